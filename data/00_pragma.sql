@@ -1,0 +1,2 @@
+-- Written once into every fresh database.
+PRAGMA user_version = 1;

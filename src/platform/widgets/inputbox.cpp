@@ -1,0 +1,489 @@
+#include "platform/widgets/inputbox.h"
+
+#include "platform/text/cp932.h"
+#include "platform/widgets/numberformat.h"
+#include "platform/widgets/units.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QValidator>
+
+namespace widgets {
+
+namespace {
+
+// Focus that comes and goes with the whole window (another program, a
+// menu) is no focus change of the screen's.
+bool screenFocusChange(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+bool fitsBytes(const QString& text, int maxBytes)
+{
+    if (!cp932::isEncodable(text))
+        return false;
+    return maxBytes <= 0 || cp932::byteLength(text) <= maxBytes;
+}
+
+class Cp932Validator : public QValidator {
+public:
+    Cp932Validator(const int* maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    State validate(QString& input, int&) const override
+    {
+        return fitsBytes(input, *maxBytes_) ? Acceptable : Invalid;
+    }
+
+private:
+    const int* maxBytes_;
+};
+
+}  // namespace
+
+void applyImeMode(QWidget* widget, int mode)
+{
+    Qt::InputMethodHints hints = widget->inputMethodHints();
+    hints &= ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin | Qt::ImhHiddenText);
+    switch (mode) {
+    case ImeMode::Off:
+        hints |= Qt::ImhPreferLatin | Qt::ImhLatinOnly;
+        break;
+    case ImeMode::Disable:
+        hints |= Qt::ImhLatinOnly;
+        break;
+    default:
+        break;
+    }
+    widget->setInputMethodHints(hints);
+    widget->setAttribute(Qt::WA_InputMethodEnabled, mode != ImeMode::Disable);
+    if (widget->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImHints | Qt::ImEnabled);
+}
+
+// --- ImBox ---
+
+ImBox::ImBox(QWidget* parent) : QLineEdit(parent)
+{
+    setBackColor(VbColor::White);
+}
+
+void ImBox::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    updateMargins();
+    update();
+}
+
+void ImBox::updateMargins()
+{
+    const int left = caption_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption_) + 10;
+    setTextMargins(left, 0, 0, 0);
+}
+
+void ImBox::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateMargins();
+}
+
+void ImBox::setBackColor(int bgr)
+{
+    backColor_ = bgr;
+    QPalette p = palette();
+    const QColor c = bgr < 0 ? QColor(Qt::white) : fromVbColor(bgr);
+    p.setColor(QPalette::Active, QPalette::Base, c);
+    p.setColor(QPalette::Inactive, QPalette::Base, c);
+    setPalette(p);
+}
+
+void ImBox::setImeMode(int mode)
+{
+    imeMode_ = mode;
+    applyImeMode(this, mode);
+}
+
+bool ImBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        KeyArgs k = keyArgsOf(static_cast<QKeyEvent*>(event));
+        emit keyDown(&k);
+        if (k.swallowed() || (navigator_ && navigator_(k))) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        KeyArgs k = keyArgsOf(static_cast<QKeyEvent*>(event));
+        emit keyUp(&k);
+        if (k.swallowed()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void ImBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!screenFocusChange(event))
+        return;
+    setBackColor(VbColor::LightCyan);
+    // A click places the cursor after focusIn; select once the click is done.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectAll();
+    });
+    emit gotFocus();
+}
+
+void ImBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (!screenFocusChange(event))
+        return;
+    setBackColor(VbColor::White);
+    emit lostFocus();
+}
+
+void ImBox::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    const int w = textMargins().left();
+    QRect r(2, 2, w - 4, height() - 4);
+    painter.fillRect(r, palette().color(QPalette::Button));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
+}
+
+// --- ImText ---
+
+ImText::ImText(QWidget* parent) : ImBox(parent)
+{
+    setValidator(new Cp932Validator(&maxBytes_, this));
+}
+
+void ImText::setMaxLength(int bytes)
+{
+    maxBytes_ = bytes;
+}
+
+// --- ImNumber ---
+
+class NumberValidator : public QValidator {
+public:
+    explicit NumberValidator(ImNumber* box) : QValidator(box), box_(box) {}
+    State validate(QString& input, int&) const override
+    {
+        // What is shown outside typing (grouped, formatted) is not typed.
+        if (!box_->editing_)
+            return Acceptable;
+        return box_->acceptable(input) ? Acceptable : Invalid;
+    }
+
+private:
+    ImNumber* box_;
+};
+
+ImNumber::ImNumber(QWidget* parent) : ImBox(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new NumberValidator(this));
+}
+
+int ImNumber::decimals() const
+{
+    return std::max(formatDecimals(format_), formatDecimals(display_));
+}
+
+bool ImNumber::acceptable(const QString& text) const
+{
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?$"));
+    if (text.isEmpty())
+        return true;
+    if (!shape.match(text).hasMatch())
+        return false;
+    if (text.startsWith(u'-') && min_ >= 0)
+        return false;
+    if (const qsizetype dot = text.indexOf(u'.'); dot >= 0 && text.size() - dot - 1 > decimals())
+        return false;
+    const double v = leadingNumber(text);
+    // More digits only move away from zero: refuse once past the range.
+    if (v > max_ && v > 0)
+        return false;
+    if (v < min_ && v < 0)
+        return false;
+    return true;
+}
+
+double ImNumber::value() const
+{
+    if (!editing_)
+        return value_;
+    const QString t = QLineEdit::text();
+    return t.trimmed().isEmpty() ? 0 : leadingNumber(t);
+}
+
+bool ImNumber::isEmpty() const
+{
+    return editing_ ? QLineEdit::text().trimmed().isEmpty() : empty_;
+}
+
+void ImNumber::setValue(double value)
+{
+    value_ = value;
+    empty_ = false;
+    render();
+}
+
+void ImNumber::clear()
+{
+    value_ = 0;
+    empty_ = true;
+    render();
+}
+
+void ImNumber::render()
+{
+    if (empty_) {
+        QLineEdit::clear();
+        return;
+    }
+    const QString fmt = editing_ ? QString(format_).remove(u',') : displayFormat();
+    QLineEdit::setText(formatNumber(value_, fmt));
+}
+
+void ImNumber::setRange(double minValue, double maxValue)
+{
+    min_ = minValue;
+    max_ = maxValue;
+}
+
+void ImNumber::setFormat(const QString& typing, const QString& display)
+{
+    format_ = typing;
+    display_ = display;
+    render();
+}
+
+void ImNumber::focusInEvent(QFocusEvent* event)
+{
+    if (screenFocusChange(event) && !editing_) {
+        editing_ = true;
+        render();
+    }
+    ImBox::focusInEvent(event);
+}
+
+void ImNumber::focusOutEvent(QFocusEvent* event)
+{
+    ImBox::focusOutEvent(event);
+    if (screenFocusChange(event) && editing_) {
+        const QString t = QLineEdit::text();
+        empty_ = t.trimmed().isEmpty();
+        value_ = empty_ ? 0 : leadingNumber(t);
+        editing_ = false;
+        render();
+    }
+}
+
+// --- ImDate ---
+
+ImDate::ImDate(QWidget* parent) : ImBox(parent)
+{
+    setFormat(QStringLiteral("yyyy/mm"));
+}
+
+void ImDate::setFormat(const QString& format)
+{
+    const QDate d = value();
+    month_ = format.size() <= 7;
+    setInputMask(month_ ? QStringLiteral("0000/00;_") : QStringLiteral("0000/00/00;_"));
+    setValue(d);
+}
+
+namespace {
+
+QString digitsOf(const QString& s)
+{
+    QString d;
+    for (QChar c : s)
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            d += c;
+    return d;
+}
+
+}  // namespace
+
+QDate ImDate::value() const
+{
+    const QString d = digitsOf(QLineEdit::text());
+    if (d.size() != (month_ ? 6 : 8))
+        return {};
+    const int y = d.left(4).toInt();
+    const int m = d.mid(4, 2).toInt();
+    const int day = month_ ? 1 : d.mid(6, 2).toInt();
+    if (y < 1)
+        return {};
+    return QDate(y, m, day);
+}
+
+int ImDate::number() const
+{
+    const QDate d = value();
+    return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0;
+}
+
+void ImDate::setValue(const QDate& date)
+{
+    if (!date.isValid()) {
+        QLineEdit::setText(QString());
+        return;
+    }
+    QLineEdit::setText(date.toString(month_ ? QStringLiteral("yyyy/MM") : QStringLiteral("yyyy/MM/dd")));
+}
+
+void ImDate::setNumber(int yyyymmdd)
+{
+    if (yyyymmdd <= 0) {
+        setValue({});
+        return;
+    }
+    setValue(QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, month_ ? 1 : yyyymmdd % 100));
+}
+
+QString ImDate::text() const
+{
+    const QDate d = value();
+    return d.isValid() ? d.toString(month_ ? QStringLiteral("yyyy/MM") : QStringLiteral("yyyy/MM/dd"))
+                       : QString();
+}
+
+void ImDate::setText(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{4})[/\\-.]?(\\d{1,2})(?:[/\\-.]?(\\d{1,2}))?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) {
+        setValue({});
+        return;
+    }
+    const int day = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+    setValue(QDate(m.captured(1).toInt(), m.captured(2).toInt(), month_ ? 1 : day));
+}
+
+void ImDate::clear()
+{
+    setValue({});
+}
+
+// --- ImMemo ---
+
+ImMemo::ImMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+bool ImMemo::fits(const QString& inserted) const
+{
+    const QTextCursor c = textCursor();
+    QString all = toPlainText();
+    all.replace(c.selectionStart(), c.selectionEnd() - c.selectionStart(), inserted);
+    all.replace(QChar::ParagraphSeparator, u'\n');
+    // Lines are kept with CR LF.
+    if (!cp932::isEncodable(QString(all).remove(u'\n')))
+        return false;
+    return maxBytes_ <= 0 || cp932::byteLength(cp932::toCrLf(all)) <= maxBytes_;
+}
+
+bool ImMemo::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        KeyArgs k = keyArgsOf(static_cast<QKeyEvent*>(event));
+        emit keyDown(&k);
+        if (k.swallowed()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void ImMemo::keyPressEvent(QKeyEvent* event)
+{
+    QString t = event->text();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        t = QStringLiteral("\n");
+    if (!t.isEmpty() && (t[0].isPrint() || t == QLatin1String("\n")) && !fits(t)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ImMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && !fits(event->commitString()))
+        event->setCommitString(QString());
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void ImMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasText() && !fits(source->text()))
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void ImMemo::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (screenFocusChange(event))
+        emit gotFocus();
+}
+
+void ImMemo::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (screenFocusChange(event))
+        emit lostFocus();
+}
+
+// --- ImFrame3D ---
+
+ImFrame3D::ImFrame3D(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+}
+
+void ImFrame3D::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void ImFrame3D::setCaptionAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
+void ImFrame3D::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(contentsRect().adjusted(4, 2, -4, -2), static_cast<int>(alignment_) | Qt::TextSingleLine,
+                     caption_);
+}
+
+}  // namespace widgets

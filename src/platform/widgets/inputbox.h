@@ -1,0 +1,212 @@
+// The input boxes of every entry, master and report screen: text boxes with
+// code-page-932 byte limits, number boxes with ranges and display formats,
+// month and date boxes, a multi-line text box and the captioned 3D frame.
+//
+// Every box hands its key-down and key-up to the screen first (keyDown /
+// keyUp with a KeyArgs the screen may swallow by setting keyCode to 0), then
+// to the window's input navigation, then to itself. A box the cursor has
+// left is white again.
+#pragma once
+
+#include "platform/widgets/keys.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <functional>
+
+namespace widgets {
+
+// Japanese input method modes of boxes and grid columns.
+namespace ImeMode {
+inline constexpr int NoControl = 0;
+inline constexpr int On = 1;
+inline constexpr int Off = 2;
+inline constexpr int Disable = 3;
+inline constexpr int Hiragana = 4;
+inline constexpr int Katakana = 5;
+inline constexpr int KatakanaHalf = 6;
+}  // namespace ImeMode
+
+// Applies an input method mode to any widget as Qt input-method hints.
+void applyImeMode(QWidget* widget, int mode);
+
+// What the common base gives every box.
+class ImBox : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(int backColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(int IMEMode READ imeMode WRITE setImeMode)
+public:
+    explicit ImBox(QWidget* parent = nullptr);
+
+    // The caption shown inside the box at its left ("業者№").
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+    int backColor() const { return backColor_; }   // &HBBGGRR
+    void setBackColor(int bgr);
+
+    int imeMode() const { return imeMode_; }
+    void setImeMode(int mode);
+
+    // Called when the screen left a key-down alone; true takes the key. The
+    // window's input navigation installs itself here.
+    using Navigator = std::function<bool(KeyArgs&)>;
+    void setNavigator(Navigator navigator) { navigator_ = std::move(navigator); }
+
+signals:
+    void keyDown(widgets::KeyArgs* key);
+    void keyUp(widgets::KeyArgs* key);
+    void gotFocus();
+    void lostFocus();
+
+protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateMargins();
+
+    QString caption_;
+    int backColor_ = 0xFFFFFF;
+    int imeMode_ = ImeMode::NoControl;
+    Navigator navigator_;
+};
+
+// A text box. MaxLength counts code-page-932 bytes (0: no limit); a
+// character with no code-page-932 form, or typing past the limit, is refused
+// whole.
+class ImText : public ImBox {
+    Q_OBJECT
+    Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
+public:
+    explicit ImText(QWidget* parent = nullptr);
+    int maxLength() const { return maxBytes_; }
+    void setMaxLength(int bytes);
+
+private:
+    int maxBytes_ = 0;
+};
+
+// A number box: Value is the number (0 for an empty box); the range refuses
+// typing beyond it; Format is the typing form ("###0", "######0.00"), the
+// display format the form shown when the cursor is elsewhere ("0000",
+// "##,###,###,##0"; the typing form when none is given).
+class ImNumber : public ImBox {
+    Q_OBJECT
+    Q_PROPERTY(double Value READ value WRITE setValue)
+public:
+    explicit ImNumber(QWidget* parent = nullptr);
+
+    double value() const;
+    void setValue(double value);
+    bool isEmpty() const;   // nothing typed: Value reads 0
+    void clear();
+
+    void setRange(double minValue, double maxValue);
+    double minValue() const { return min_; }
+    double maxValue() const { return max_; }
+    void setFormat(const QString& typing, const QString& display = QString());
+    QString format() const { return format_; }
+    QString displayFormat() const { return display_.isEmpty() ? format_ : display_; }
+    int decimals() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void render();
+    bool acceptable(const QString& text) const;
+    friend class NumberValidator;
+
+    double value_ = 0;
+    bool empty_ = true;
+
+    double min_ = -999999999999.0;
+    double max_ = 999999999999.0;
+    QString format_;
+    QString display_;
+    bool editing_ = false;
+};
+
+// A month or date box, "yyyy/mm" or "yyyy/mm/dd". Number is the date as
+// yyyymmdd (a month as its first day), 0 while the box is empty or holds no
+// valid date; Text is the shown date, "" when there is none.
+class ImDate : public ImBox {
+    Q_OBJECT
+    Q_PROPERTY(int Number READ number WRITE setNumber)
+public:
+    explicit ImDate(QWidget* parent = nullptr);
+
+    void setFormat(const QString& format);   // "yyyy/mm" or "yyyy/mm/dd"
+    QString format() const { return month_ ? QStringLiteral("yyyy/mm") : QStringLiteral("yyyy/mm/dd"); }
+    bool isMonth() const { return month_; }
+
+    int number() const;
+    void setNumber(int yyyymmdd);           // 0 empties the box
+    QDate value() const;                    // invalid when empty
+    void setValue(const QDate& date);
+    QString text() const;
+    void setText(const QString& text);      // "2024/05", "2024/05/01", "20240501"; "" empties
+    void clear();
+
+private:
+    bool month_ = true;
+};
+
+// A multi-line text box (letter texts), with the byte limit and the
+// code-page-932 refusal of ImText.
+class ImMemo : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
+public:
+    explicit ImMemo(QWidget* parent = nullptr);
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text) { setPlainText(text); }
+    int maxLength() const { return maxBytes_; }
+    void setMaxLength(int bytes) { maxBytes_ = bytes; }
+
+signals:
+    void keyDown(widgets::KeyArgs* key);
+    void gotFocus();
+    void lostFocus();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool fits(const QString& inserted) const;   // with the selection replaced
+    int maxBytes_ = 0;
+};
+
+// A sunken 3D frame: a captioned container, or a display whose Caption shows
+// a looked-up name.
+class ImFrame3D : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+public:
+    explicit ImFrame3D(QWidget* parent = nullptr);
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    void setCaptionAlignment(Qt::Alignment alignment);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+}  // namespace widgets

@@ -1,0 +1,171 @@
+#include "platform/widgets/numberformat.h"
+
+#include <cmath>
+
+namespace widgets {
+
+namespace {
+
+struct Picture {
+    QString prefix, suffix;
+    int intZeros = 0;      // '0' placeholders before the point: minimum integer digits
+    int intPlaces = 0;     // all placeholders before the point
+    int decZeros = 0;      // '0' after the point: decimals always shown
+    int decPlaces = 0;     // all placeholders after the point
+    bool grouping = false;
+    bool point = false;
+};
+
+Picture parse(const QString& format)
+{
+    Picture p;
+    bool inNumber = false, done = false, afterPoint = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        QChar c = format[i];
+        if (c == u'\\' && i + 1 < format.size()) {
+            (inNumber || done ? p.suffix : p.prefix) += format[++i];
+            if (inNumber)
+                done = true, inNumber = false;
+            continue;
+        }
+        const bool placeholder = c == u'0' || c == u'#';
+        if (!done && (placeholder || ((c == u',' || c == u'.') && (inNumber || i + 1 < format.size())))) {
+            if (c == u'.' && afterPoint) {
+                done = true;
+                inNumber = false;
+                p.suffix += c;
+                continue;
+            }
+            inNumber = true;
+            if (c == u'.') {
+                afterPoint = true;
+                p.point = true;
+            } else if (c == u',') {
+                if (!afterPoint)
+                    p.grouping = true;
+            } else if (afterPoint) {
+                ++p.decPlaces;
+                if (c == u'0')
+                    p.decZeros = p.decPlaces;
+            } else {
+                ++p.intPlaces;
+                if (c == u'0' || p.intZeros > 0)
+                    ++p.intZeros;
+            }
+            continue;
+        }
+        if (inNumber) {
+            inNumber = false;
+            done = true;
+        }
+        (done ? p.suffix : p.prefix) += c;
+    }
+    return p;
+}
+
+}  // namespace
+
+int formatDecimals(const QString& format)
+{
+    return parse(format).decPlaces;
+}
+
+QString formatNumber(double value, const QString& format)
+{
+    if (format.isEmpty()) {
+        QString s = QString::number(value, 'f', 10);
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+        }
+        return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    }
+    const Picture p = parse(format);
+    const double scale = std::pow(10.0, p.decPlaces);
+    // Round half away from zero on the decimal text to avoid 2.675 -> 2.67.
+    double magnitude = std::fabs(value);
+    magnitude = std::floor(magnitude * scale + 0.5 + 1e-9 * std::max(1.0, magnitude * scale)) / scale;
+    const bool negative = value < 0 && magnitude != 0;
+
+    QString digits = QString::number(magnitude, 'f', p.decPlaces);
+    QString intPart = digits, decPart;
+    if (const qsizetype dot = digits.indexOf(u'.'); dot >= 0) {
+        intPart = digits.left(dot);
+        decPart = digits.mid(dot + 1);
+    }
+    if (intPart == QLatin1String("0"))
+        intPart.clear();
+    while (intPart.size() < p.intZeros)
+        intPart.prepend(u'0');
+    if (p.grouping) {
+        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, u',');
+    }
+    while (decPart.size() > p.decZeros && decPart.endsWith(u'0'))
+        decPart.chop(1);
+
+    QString out = p.prefix;
+    if (negative)
+        out += u'-';
+    out += intPart;
+    // A point with only '#' after it and nothing to show is left out.
+    if (p.point && !decPart.isEmpty())
+        out += u'.' + decPart;
+    out += p.suffix;
+    return out;
+}
+
+double leadingNumber(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    bool seenDigit = false, seenPoint = false, seenSign = false;
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x3000))
+            continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            s += c;
+            seenDigit = true;
+        } else if (c == u'.' && !seenPoint) {
+            s += c;
+            seenPoint = true;
+        } else if ((c == u'-' || c == u'+') && !seenSign && !seenDigit && !seenPoint) {
+            s += c;
+            seenSign = true;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+bool isPlainNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool digit = false, point = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if ((c == u'-' || c == u'+') && i == 0)
+            continue;
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
+            digit = true;
+            continue;
+        }
+        return false;
+    }
+    return digit;
+}
+
+}  // namespace widgets

@@ -1,0 +1,28 @@
+// Number texts of the input boxes and grid cells: the display formats the
+// screens give ("####", "#0", "##,###,###,##0", "######0.00", "0000") and the
+// reading of a cell's text as a number.
+#pragma once
+
+#include <QString>
+
+namespace widgets {
+
+// Formats like the format texts of the screens: '0' a digit always shown,
+// '#' a digit shown when significant, ',' digit grouping, '.' the decimal
+// point; other characters are kept as they stand ('\' shows the next one).
+// Rounds half away from zero. "####" shows 0 as the empty text.
+QString formatNumber(double value, const QString& format);
+
+// The number of decimals a format allows (digits after its '.').
+int formatDecimals(const QString& format);
+
+// The text read as a decimal number from the front: blanks skipped, reading
+// stops at the first character that cannot continue the number; 0 when the
+// text has no leading number ("12ab" 12, "ab" 0, " -3.5" -3.5).
+double leadingNumber(const QString& text);
+
+// True when the text is a plain number (optional blanks, sign, digits, one
+// point), the only texts a grid column format applies to.
+bool isPlainNumber(const QString& text);
+
+}  // namespace widgets

@@ -1,0 +1,376 @@
+// Connections, the statement cache, and how values cross into SQLite.
+#include "platform/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+constexpr int kCacheLimit = 200;
+constexpr int kBusyTimeoutMs = 5000;
+
+bool isAsciiName(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+ColumnKind kindOf(const QString& declared, int* maxBytes)
+{
+    *maxBytes = -1;
+    const QString t = declared.toUpper();
+    if (t.startsWith(QLatin1String("DATE"))) return ColumnKind::Date;
+    if (t.contains(QLatin1String("INT"))) return ColumnKind::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
+        t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"))) {
+        const qsizetype open = t.indexOf(u'(');
+        const qsizetype close = t.indexOf(u')', open + 1);
+        if (open >= 0 && close > open) {
+            bool ok = false;
+            const int n = t.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+            if (ok && n > 0) *maxBytes = n;
+        }
+        return ColumnKind::Text;
+    }
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
+        t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURR")) ||
+        t.contains(QLatin1String("SINGLE")))
+        return ColumnKind::Real;
+    return ColumnKind::Other;
+}
+
+int findName(const QStringList& names, const std::vector<char>& ascii, QAnyStringView name)
+{
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (ascii[i] && names[i].size() != n) continue;
+        if (QAnyStringView::compare(name, names[i], Qt::CaseInsensitive) == 0) return int(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+quint64& schemaGeneration()
+{
+    static quint64 generation = 1;
+    return generation;
+}
+
+int TableInfo::indexOf(QAnyStringView column) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (QAnyStringView::compare(column, columns[i].name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+int StatementColumns::indexOf(QAnyStringView name) const { return findName(names, ascii, name); }
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (!v.isValid()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            if (!d.isValid()) {
+                rc = sqlite3_bind_null(stmt, index);
+            } else {
+                const QByteArray iso = d.toString(Qt::ISODate).toLatin1();
+                rc = sqlite3_bind_text(stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime t = v.toDateTime();
+            if (!t.isValid()) {
+                rc = sqlite3_bind_null(stmt, index);
+            } else {
+                const QByteArray iso = t.date().toString(Qt::ISODate).toLatin1();
+                rc = sqlite3_bind_text(stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString s = v.toString();
+            rc = sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i, bool isDate)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(stmt, i);
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return QVariant(int(n));
+        return QVariant(qlonglong(n));
+    }
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(stmt, i);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, i)));
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int n = sqlite3_column_bytes(stmt, i);
+        if (isDate && n == 10) {
+            const QDate d = QDate::fromString(QLatin1String(p, n), Qt::ISODate);
+            if (d.isValid()) return QVariant(d);
+        }
+        return QVariant(QString::fromUtf8(p, n));
+    }
+    }
+}
+
+Connection::Connection(const QString& path, bool create) : path_(path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    if (!create && ::stat(file.constData(), &st) != 0)
+        throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(path));
+    if (create && ::stat(file.constData(), &st) == 0)
+        throw Error(QStringLiteral("データベース ファイル '%1' は既にあります。").arg(path));
+    if (!create && S_ISDIR(st.st_mode))
+        throw Error(QStringLiteral("'%1' はデータベース ファイルではありません。").arg(path));
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create) flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(file.constData(), &h_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(h_);
+        h_ = nullptr;
+        throw Error(QStringLiteral("%1: %2").arg(path, msg), rc);
+    }
+    sqlite3_extended_result_codes(h_, 1);
+    sqlite3_busy_timeout(h_, kBusyTimeoutMs);
+    if (::stat(file.constData(), &st) == 0) {
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+    // The file had no relations or keys the program relied on; keep it so.
+    try {
+        exec("PRAGMA foreign_keys = OFF");
+    } catch (...) {
+        sqlite3_close_v2(h_);
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    for (auto& list : cache_)
+        for (CachedStatement* e : list) {
+            sqlite3_finalize(e->stmt);
+            delete e;
+        }
+    sqlite3_close_v2(h_);
+}
+
+void Connection::raise() const
+{
+    throw Error(QString::fromUtf8(sqlite3_errmsg(h_)), sqlite3_extended_errcode(h_));
+}
+
+void Connection::exec(const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(h_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(h_));
+        sqlite3_free(err);
+        throw Error(msg, sqlite3_extended_errcode(h_));
+    }
+}
+
+void Connection::checkTransaction()
+{
+    if (!inWorkspaceTransaction) return;
+    if (!transactionLost && sqlite3_get_autocommit(h_)) transactionLost = true;
+    if (transactionLost)
+        throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
+}
+
+Statement Connection::prepare(const QString& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        for (CachedStatement* e : *it)
+            if (!e->inUse) {
+                e->inUse = true;
+                e->lastUse = ++tick_;
+                return Statement(this, e);
+            }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           &tail) != SQLITE_OK)
+        raise();
+    if (!stmt) {
+        // Only blanks or comments: an empty statement the caller may step.
+        if (sqlite3_prepare_v3(h_, "SELECT 1 WHERE 0", -1, 0, &stmt, nullptr) != SQLITE_OK) raise();
+    }
+    auto* e = new CachedStatement;
+    e->stmt = stmt;
+    e->sql = sql;
+    e->inUse = true;
+    e->lastUse = ++tick_;
+    for (const char* p = tail; p && *p; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
+            e->hasTail = true;
+            break;
+        }
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        e->columns.names.push_back(name);
+        e->columns.ascii.push_back(isAsciiName(name));
+        const char* decl = sqlite3_column_decltype(stmt, i);
+        e->columns.isDate.push_back(decl && QByteArray(decl).toUpper().startsWith("DATE"));
+    }
+    cache_[sql].push_back(e);
+    if (++cached_ > kCacheLimit) evict();
+    return Statement(this, e);
+}
+
+void Connection::evict()
+{
+    // Drop the least recently used half of the idle statements.
+    std::vector<CachedStatement*> idle;
+    for (auto& list : cache_)
+        for (CachedStatement* e : list)
+            if (!e->inUse) idle.push_back(e);
+    std::sort(idle.begin(), idle.end(),
+              [](const CachedStatement* a, const CachedStatement* b) { return a->lastUse < b->lastUse; });
+    idle.resize(idle.size() / 2);
+    for (CachedStatement* e : idle) {
+        auto it = cache_.find(e->sql);
+        auto& list = *it;
+        list.erase(std::find(list.begin(), list.end(), e));
+        if (list.empty()) cache_.erase(it);
+        sqlite3_finalize(e->stmt);
+        delete e;
+        --cached_;
+    }
+}
+
+std::shared_ptr<const TableInfo> Connection::table(const QString& name)
+{
+    if (tablesGeneration_ != schemaGeneration()) {
+        tables_.clear();
+        tablesGeneration_ = schemaGeneration();
+    }
+    const QString key = name.toUpper();
+    if (auto it = tables_.find(key); it != tables_.end()) return *it;
+
+    auto info = std::make_shared<TableInfo>();
+    info->name = name;
+    {
+        Statement st = prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        st.bind({name});
+        while (st.step() == SQLITE_ROW) {
+            TableColumn c;
+            c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            c.kind = kindOf(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))),
+                            &c.maxBytes);
+            info->columns.push_back(std::move(c));
+        }
+    }
+    if (info->columns.empty()) throw Error(QStringLiteral("no such table: %1").arg(name));
+    tables_.insert(key, info);
+    return info;
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        conn_ = o.conn_;
+        e_ = o.e_;
+        o.e_ = nullptr;
+    }
+    return *this;
+}
+
+void Statement::bind(const Params& params)
+{
+    sqlite3_stmt* s = e_->stmt;
+    const int expected = sqlite3_bind_parameter_count(s);
+    if (expected != params.size())
+        throw Error(QStringLiteral("SQL の ? は %1 個、値は %2 個です: %3")
+                        .arg(expected)
+                        .arg(params.size())
+                        .arg(e_->sql));
+    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i]);
+}
+
+int Statement::step()
+{
+    const int rc = sqlite3_step(e_->stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_->h_));
+    const int code = sqlite3_extended_errcode(conn_->h_);
+    sqlite3_reset(e_->stmt);
+    throw Error(msg, code);
+}
+
+void Statement::reset() { sqlite3_reset(e_->stmt); }
+
+void Statement::release()
+{
+    if (!e_) return;
+    sqlite3_reset(e_->stmt);
+    sqlite3_clear_bindings(e_->stmt);
+    e_->inUse = false;
+    e_ = nullptr;
+}
+
+}  // namespace db

@@ -1,0 +1,136 @@
+// One SQLite connection of the workspace's pool: the handle, the file it was
+// opened on, its cache of prepared statements and of table layouts.
+// Internal to platform/db.
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// What a column's declared type says about the values it takes.
+enum class ColumnKind { Integer, Real, Text, Date, Other };
+
+struct TableColumn {
+    QString name;
+    ColumnKind kind = ColumnKind::Other;
+    int maxBytes = -1;   // TEXT(n): n code-page-932 bytes; -1 unlimited
+};
+
+struct TableInfo {
+    QString name;        // as the caller wrote it
+    std::vector<TableColumn> columns;
+    int indexOf(QAnyStringView column) const;
+};
+
+// The result columns of a prepared statement, worked out once.
+struct StatementColumns {
+    QStringList names;
+    std::vector<char> ascii;    // name is plain ASCII (allows a length pre-check)
+    std::vector<char> isDate;   // declared DATE: ISO text reads as QDate
+    int indexOf(QAnyStringView name) const;
+};
+
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    QString sql;
+    bool inUse = false;
+    bool hasTail = false;       // more statements follow the first
+    quint64 lastUse = 0;
+    StatementColumns columns;
+};
+
+class Connection;
+
+// A statement taken from the cache; reset and handed back on destruction.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Connection* conn, CachedStatement* entry) : conn_(conn), e_(entry) {}
+    ~Statement() { release(); }
+    Statement(Statement&& o) noexcept : conn_(o.conn_), e_(o.e_) { o.e_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    explicit operator bool() const { return e_ != nullptr; }
+    sqlite3_stmt* get() const { return e_->stmt; }
+    const StatementColumns& columns() const { return e_->columns; }
+    bool hasTail() const { return e_->hasTail; }
+    void bind(const Params& params);
+    // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
+    int step();
+    void reset();
+    void release();
+
+private:
+    Connection* conn_ = nullptr;
+    CachedStatement* e_ = nullptr;
+};
+
+class Connection {
+public:
+    Connection(const QString& path, bool create);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return h_; }
+    const QString& path() const { return path_; }
+    bool sameFile(dev_t dev, ino_t ino) const { return dev_ == dev && ino_ == ino; }
+
+    Statement prepare(const QString& sql);
+    void exec(const char* sql);                  // raw statements of this layer
+    [[noreturn]] void raise() const;             // the engine's last error
+    // The layout of a table, read once (PRAGMA table_info); an unknown table
+    // is an error.
+    std::shared_ptr<const TableInfo> table(const QString& name);
+    void forgetTables() { tables_.clear(); }
+
+    // Workspace transaction bookkeeping.
+    bool inWorkspaceTransaction = false;
+    int savepoints = 0;           // nested levels applied (level - 1)
+    bool transactionLost = false; // the engine rolled the transaction back by itself
+    // Raises when this connection should be inside the workspace
+    // transaction and the engine has dropped it.
+    void checkTransaction();
+
+private:
+    friend class Statement;
+    void evict();
+
+    sqlite3* h_ = nullptr;
+    QString path_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    QHash<QString, std::vector<CachedStatement*>> cache_;
+    int cached_ = 0;
+    quint64 tick_ = 0;
+    QHash<QString, std::shared_ptr<const TableInfo>> tables_;
+    quint64 tablesGeneration_ = 0;
+};
+
+// Incremented whenever this program changes a schema, so table layouts are
+// read again.
+quint64& schemaGeneration();
+
+// Binding and reading of values, shared by Database and Recordset.
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v);
+QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate);
+
+// A connection handed out by the workspace: an absolute file path, or the
+// transaction's connection while one is pending.
+std::shared_ptr<Connection> acquireConnection(const QString& path, bool create);
+QString absolutePath(const QString& path);
+
+}  // namespace db

@@ -1,0 +1,211 @@
+// The database engine binding: the default workspace with its transactions,
+// database objects, recordsets in the three access modes, and compaction.
+// Everything here sits on the SQLite 3 C API; callers never see it.
+//
+// Connections are pooled per file with a statement cache each, so opening a
+// database, running a cached query and closing it again costs microseconds:
+// name lookups may run once per line of a report. Every failure raises
+// db::Error with the engine's text.
+#pragma once
+
+#include <QAnyStringView>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace db {
+
+// Values bound to the "?" placeholders of an SQL text, in order. A Null
+// (invalid) QVariant or an invalid QDate binds NULL; a QDate binds its ISO
+// text "YYYY-MM-DD".
+using Params = QVariantList;
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& text, int engineCode = 0);
+    QString text() const { return text_; }
+    // The engine's extended result code, 0 for errors of this layer.
+    int engineCode() const { return code_; }
+
+private:
+    QString text_;
+    int code_;
+};
+
+class Connection;
+class Recordset;
+
+// An open database. Outside a transaction it holds a connection of its own;
+// while the workspace has a transaction pending, every database opened on
+// the same file shares the transaction's connection.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file for reading and writing; a missing file is an
+    // error naming the path, never created.
+    static Database Open(const QString& path);
+    // Creates a new, empty database file (an archive); an existing file is
+    // an error.
+    static Database Create(const QString& path);
+
+    bool IsOpen() const { return conn_ != nullptr; }
+    QString Path() const;
+    void Close();
+
+    // Runs one statement (or several separated by ";" when params is empty);
+    // returns the number of rows changed. Any failure raises, and a failed
+    // statement changes nothing.
+    int Execute(const QString& sql, const Params& params = {});
+    // Rows changed by the last Execute.
+    int RecordsAffected() const { return affected_; }
+
+    // User tables in the file, and a table's columns in the table's order.
+    QStringList TableNames() const;
+    QStringList ColumnNames(const QString& table) const;
+    bool TableExists(const QString& table) const;   // names match without regard to case
+
+private:
+    friend class Recordset;
+    explicit Database(std::shared_ptr<Connection> conn) : conn_(std::move(conn)) {}
+    Connection& connection() const;
+
+    std::shared_ptr<Connection> conn_;
+    int affected_ = 0;
+};
+
+// Recordset modes, as the callers pass them.
+enum Mode : int {
+    ReadOnly = 1,     // read only
+    Dynaset = 2,      // read, Edit/Update, AddNew, Delete
+    AppendOnly = 3,   // AddNew/Update only; no existing row is fetched
+};
+
+// One field of the current row (or of the row being edited or added). It reads
+// as a QVariant (Null = invalid QVariant) and takes a value by assignment
+// between AddNew/Edit and Update.
+class Field {
+public:
+    QVariant value() const;
+    operator QVariant() const { return value(); }
+    bool isNull() const { return value().isNull(); }
+    QString name() const;
+    Field& operator=(const QVariant& v);
+    Field& operator=(const Field& other) { return *this = other.value(); }
+
+private:
+    friend class Recordset;
+    Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
+    Recordset* rs_;
+    int index_;
+};
+
+// The rows of one query. Mode 1 reads rows as they are stepped; mode 2 holds
+// the rows (and their rowids) of one base table so they can be edited or
+// deleted in place; mode 3 fetches nothing and only appends. Editable modes
+// take a query on a single table: "SELECT <columns> FROM <table> [WHERE ...]
+// [ORDER BY ...]"; anything else is refused with an error.
+class Recordset {
+public:
+    Recordset();
+    Recordset(Database& database, const QString& sql, int mode, const Params& params = {});
+    ~Recordset();
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool IsOpen() const;
+    void Close();
+    int Mode() const;
+
+    // EOF is a macro of the C library, hence the spelling.
+    bool Eof() const;
+    bool Bof() const;
+    void MoveNext();
+    void MoveFirst();
+    void MoveLast();
+    // The number of rows of the query (counted when first asked).
+    int RecordCount();
+
+    // Fields by name (without regard to case) or by index. Reading a field
+    // with no current row is an error; an unknown name is an error.
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    int FieldIndex(QAnyStringView name) const;   // -1 when absent
+    Field operator[](QAnyStringView name);
+    Field operator[](int index);
+    QVariant value(QAnyStringView name) const;
+    QVariant value(int index) const;
+    void setValue(QAnyStringView name, const QVariant& v);
+
+    // Editing (modes 2 and 3). Update checks every text against its column's
+    // code-page-932 byte limit (TEXT(n)) and refuses, writing nothing, a text
+    // that is too long or holds a character with no code-page-932 form.
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    bool EditPending() const;
+
+private:
+    friend class Field;
+    struct Impl;
+    static Impl& live(const std::unique_ptr<Impl>& d);
+    std::unique_ptr<Impl> d_;
+};
+
+// The default workspace: one per program. Its transaction spans every
+// database object opened while it is pending, also those closed before the
+// commit. BeginTrans may nest (an inner CommitTrans merges into the outer
+// transaction, an inner Rollback undoes only the inner part).
+class Workspace {
+public:
+    static Workspace& Default();
+
+    void BeginTrans();
+    void CommitTrans();          // an error when no transaction is pending
+    void Rollback();             // nothing happens when no transaction is pending
+    int TransactionLevel() const;
+
+    // Closes the idle pooled connections of a file (before the file is
+    // replaced, compacted or removed). Returns false when a database object
+    // on it is still open or a transaction holds it.
+    bool ReleaseFile(const QString& path);
+
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    Workspace();
+    ~Workspace();
+    std::unique_ptr<State> state_;
+};
+
+// Compacts folder + fileName through folder + "WORK.Mdb" (a leftover one is
+// deleted first) and replaces the database with the compacted copy in one
+// atomic rename. The database is untouched unless the whole compaction
+// succeeds. Every database object on the file must be closed.
+struct CompactResult {
+    bool ok = false;
+    QString error;   // the error text when !ok
+};
+CompactResult CompactDatabase(const QString& folder, const QString& fileName);
+
+// Null becomes "", any other value its text without leading and trailing
+// U+0020 blanks (full-width blanks stay).
+QString NzText(const QVariant& v);
+// Null becomes the integer 0, any other value is handed back unconverted.
+QVariant NzValue(const QVariant& v);
+
+}  // namespace db

@@ -1,0 +1,538 @@
+// Recordsets in the three modes: read-only rows stepped from the statement,
+// editable rows of one base table held with their rowids, and append-only.
+#include "platform/db/connection.h"
+#include "platform/text/cp932.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+struct Row {
+    qint64 rowid = 0;
+    std::vector<QVariant> values;
+    bool deleted = false;
+};
+
+enum class EditState { None, Adding, Editing };
+
+QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
+
+// "SELECT <list> FROM <table> [alias] [WHERE ...|ORDER BY ...]": the only
+// shape whose rows can be written back.
+bool parseSingleTable(const QString& sql, QString* list, QString* table, QString* rest)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*SELECT\\s+(.+?)\\s+FROM\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"
+                       "(\\s+(?:AS\\s+)?(?!WHERE\\b|ORDER\\b)[A-Za-z_][A-Za-z0-9_]*)?"
+                       "(\\s+(?:WHERE|ORDER)\\b.*?)?[\\s;]*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression refused(
+        QStringLiteral("\\b(JOIN|GROUP\\s+BY|HAVING|UNION|INTERSECT|EXCEPT|DISTINCT|LIMIT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch()) return false;
+    if (m.captured(1).contains(refused) || m.captured(4).contains(refused)) return false;
+    if (m.captured(1).contains(u'(')) return false;  // computed fields cannot be written back
+    *list = m.captured(1);
+    QString t = m.captured(2);
+    if ((t.startsWith(u'[') && t.endsWith(u']')) || (t.startsWith(u'"') && t.endsWith(u'"')))
+        t = t.mid(1, t.size() - 2);
+    *table = t;
+    *rest = m.captured(3) + m.captured(4);
+    return true;
+}
+
+QString stripTail(QString sql)
+{
+    while (!sql.isEmpty() && (sql.back().isSpace() || sql.back() == u';')) sql.chop(1);
+    return sql;
+}
+
+bool parseNumber(const QString& text, double* out)
+{
+    bool ok = false;
+    *out = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+struct Recordset::Impl {
+    std::shared_ptr<Connection> conn;
+    int mode = 0;
+    QString sql;
+    Params params;
+
+    // Mode 1: the live statement; the current row is its row unless
+    // `held` carries a copied one (after MoveLast).
+    Statement stmt;
+    bool eof = true;
+    bool empty = true;
+    bool exhausted = false;      // stepped to the end at least once
+    int stepped = 0;
+    std::vector<QVariant> held;
+    bool useHeld = false;
+    int count = -1;
+
+    // Modes 2 and 3.
+    QString table;
+    std::shared_ptr<const TableInfo> info;
+    std::vector<Row> rows;
+    int pos = 0;
+    StatementColumns columns;    // the fields of the recordset
+    std::vector<int> toTable;    // field -> column of the base table, -1 none
+
+    EditState edit = EditState::None;
+    std::vector<QVariant> buffer;     // per table column
+    std::vector<char> assigned;
+    std::vector<char> lastSignature;  // the columns of the last INSERT
+    QString lastInsert;
+
+    const StatementColumns& fields() const { return mode == 1 ? stmt.columns() : columns; }
+    void stepOnce();
+    void openReadOnly();
+    void openEditable();
+    QVariant current(int index) const;
+    QVariant prepareValue(int column, const QVariant& v) const;
+};
+
+void Recordset::Impl::stepOnce()
+{
+    if (stmt.step() == SQLITE_ROW) {
+        ++stepped;
+        eof = false;
+    } else {
+        eof = true;
+        exhausted = true;
+        count = stepped;
+        stmt.reset();
+    }
+}
+
+void Recordset::Impl::openReadOnly()
+{
+    stmt = conn->prepare(sql);
+    stmt.bind(params);
+    stepOnce();
+    empty = eof;
+}
+
+void Recordset::Impl::openEditable()
+{
+    QString list, rest;
+    if (!parseSingleTable(sql, &list, &table, &rest))
+        throw Error(QStringLiteral("この SQL の行は書き込めません（一つの表の SELECT に限ります）: %1").arg(sql));
+    info = conn->table(table);
+    {
+        // The caller's SQL must itself be sound, also when no row is fetched.
+        Statement check = conn->prepare(sql);
+        columns = check.columns();
+        check.bind(params);
+    }
+    for (const QString& name : columns.names) toTable.push_back(info->indexOf(name));
+    buffer.assign(info->columns.size(), QVariant());
+    assigned.assign(info->columns.size(), 0);
+    if (mode == 3) {
+        empty = true;
+        pos = 0;
+        return;
+    }
+    Statement st = conn->prepare(QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(list, quoted(table), rest));
+    st.bind(params);
+    const int n = int(columns.names.size());
+    std::vector<char> isDate(n, 0);
+    for (int i = 0; i < n; ++i) isDate[i] = st.columns().isDate[i + 1];
+    while (st.step() == SQLITE_ROW) {
+        Row r;
+        r.rowid = sqlite3_column_int64(st.get(), 0);
+        r.values.reserve(n);
+        for (int i = 0; i < n; ++i) r.values.push_back(columnValue(st.get(), i + 1, isDate[i]));
+        rows.push_back(std::move(r));
+    }
+    empty = rows.empty();
+    pos = 0;
+}
+
+QVariant Recordset::Impl::current(int index) const
+{
+    if (mode == 1) {
+        if (useHeld) return held[index];
+        if (eof) throw Error(QStringLiteral("カレント レコードがありません。"));
+        return columnValue(stmt.get(), index, stmt.columns().isDate[index]);
+    }
+    if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
+        return buffer[toTable[index]];
+    if (edit == EditState::Adding) return QVariant();
+    if (pos >= int(rows.size()) || rows[pos].deleted)
+        throw Error(QStringLiteral("カレント レコードがありません。"));
+    return rows[pos].values[index];
+}
+
+// The value as it will be stored in the column, or an error that names the
+// column; nothing is written until every value of the row has passed.
+QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
+{
+    const TableColumn& col = info->columns[column];
+    const auto fail = [&](const QString& why) {
+        return Error(QStringLiteral("%1.%2: %3").arg(info->name, col.name, why));
+    };
+    if (!v.isValid()) return QVariant();
+    if (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) return QVariant();
+    switch (col.kind) {
+    case ColumnKind::Text: {
+        QString s;
+        if (v.typeId() == QMetaType::QDate)
+            s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        else
+            s = v.toString();
+        if (!cp932::isEncodable(s)) throw fail(QStringLiteral("シフトJISで表せない文字があります。"));
+        if (col.maxBytes >= 0 && cp932::byteLength(s) > col.maxBytes)
+            throw fail(QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
+        return s;
+    }
+    case ColumnKind::Date: {
+        QDate d;
+        switch (v.typeId()) {
+        case QMetaType::QDate: d = v.toDate(); break;
+        case QMetaType::QDateTime: d = v.toDateTime().date(); break;
+        case QMetaType::QString: {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty()) return QVariant();
+            for (const char* f : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d"}) {
+                d = QDate::fromString(s, QLatin1String(f));
+                if (d.isValid()) break;
+            }
+            break;
+        }
+        default: break;
+        }
+        if (!d.isValid()) throw fail(QStringLiteral("日付に変換できません: %1").arg(v.toString()));
+        return d;
+    }
+    case ColumnKind::Integer:
+    case ColumnKind::Real: {
+        double x = 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+            if (col.kind == ColumnKind::Integer) return v.toLongLong();
+            return double(v.toLongLong());
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            x = v.toDouble();
+            break;
+        default:
+            if (!parseNumber(v.toString(), &x)) throw fail(QStringLiteral("数値に変換できません: %1").arg(v.toString()));
+        }
+        if (col.kind == ColumnKind::Integer) {
+            if (!std::isfinite(x)) throw fail(QStringLiteral("数値に変換できません。"));
+            return qlonglong(std::nearbyint(x));   // halves to even, as the engine of old did
+        }
+        return x;
+    }
+    case ColumnKind::Other:
+        return v;
+    }
+    return v;
+}
+
+Recordset::Recordset() = default;
+
+Recordset::Recordset(Database& database, const QString& sql, int mode, const Params& params)
+    : d_(std::make_unique<Impl>())
+{
+    if (mode < 1 || mode > 3) throw Error(QStringLiteral("レコードセットのモード %1 はありません。").arg(mode));
+    d_->conn = database.conn_;
+    if (!d_->conn) throw Error(QStringLiteral("データベースは閉じられています。"));
+    d_->conn->checkTransaction();
+    d_->mode = mode;
+    d_->sql = sql;
+    d_->params = params;
+    if (mode == 1)
+        d_->openReadOnly();
+    else
+        d_->openEditable();
+}
+
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+
+bool Recordset::IsOpen() const { return d_ != nullptr; }
+
+void Recordset::Close() { d_.reset(); }
+
+Recordset::Impl& Recordset::live(const std::unique_ptr<Impl>& d)
+{
+    if (!d) throw Error(QStringLiteral("レコードセットは閉じられています。"));
+    return *d;
+}
+
+int Recordset::Mode() const { return live(d_).mode; }
+
+bool Recordset::Eof() const
+{
+    const Impl& d = live(d_);
+    if (d.mode == 1) return d.useHeld ? false : d.eof;
+    return d.pos >= int(d.rows.size());
+}
+
+bool Recordset::Bof() const { return live(d_).empty; }
+
+void Recordset::MoveNext()
+{
+    Impl& d = live(d_);
+    d.edit = EditState::None;
+    if (d.mode == 1) {
+        if (d.useHeld) {
+            d.useHeld = false;
+            d.eof = true;
+            return;
+        }
+        if (d.eof) throw Error(QStringLiteral("カレント レコードがありません。"));
+        d.stepOnce();
+        return;
+    }
+    if (d.pos >= int(d.rows.size())) throw Error(QStringLiteral("カレント レコードがありません。"));
+    do ++d.pos;
+    while (d.pos < int(d.rows.size()) && d.rows[d.pos].deleted);
+}
+
+void Recordset::MoveFirst()
+{
+    Impl& d = live(d_);
+    d.edit = EditState::None;
+    if (d.mode == 1) {
+        d.useHeld = false;
+        d.stmt.reset();
+        d.stepped = 0;
+        d.stepOnce();
+        if (d.eof) d.empty = true;
+        return;
+    }
+    d.pos = 0;
+    while (d.pos < int(d.rows.size()) && d.rows[d.pos].deleted) ++d.pos;
+}
+
+void Recordset::MoveLast()
+{
+    Impl& d = live(d_);
+    d.edit = EditState::None;
+    if (d.mode == 1) {
+        if (d.useHeld) return;
+        if (d.eof) {
+            MoveFirst();
+            if (d.eof) return;
+        }
+        const int n = sqlite3_column_count(d.stmt.get());
+        std::vector<QVariant> last(n);
+        while (!d.eof) {
+            for (int i = 0; i < n; ++i) last[i] = d.current(i);
+            d.stepOnce();
+        }
+        d.held = std::move(last);
+        d.useHeld = true;
+        return;
+    }
+    int p = int(d.rows.size()) - 1;
+    while (p >= 0 && d.rows[p].deleted) --p;
+    d.pos = p < 0 ? int(d.rows.size()) : p;
+}
+
+int Recordset::RecordCount()
+{
+    Impl& d = live(d_);
+    if (d.mode == 3) return 0;
+    if (d.mode == 2) {
+        int n = 0;
+        for (const Row& r : d.rows) n += r.deleted ? 0 : 1;
+        return n;
+    }
+    if (d.count >= 0) return d.count;
+    Statement st = d.conn->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(stripTail(d.sql)));
+    st.bind(d.params);
+    st.step();
+    d.count = sqlite3_column_int(st.get(), 0);
+    return d.count;
+}
+
+int Recordset::FieldCount() const { return int(live(d_).fields().names.size()); }
+
+QString Recordset::FieldName(int index) const
+{
+    const auto& names = live(d_).fields().names;
+    if (index < 0 || index >= names.size()) throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    return names[index];
+}
+
+int Recordset::FieldIndex(QAnyStringView name) const { return live(d_).fields().indexOf(name); }
+
+Field Recordset::operator[](QAnyStringView name)
+{
+    const int i = FieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
+    return Field(this, i);
+}
+
+Field Recordset::operator[](int index)
+{
+    FieldName(index);
+    return Field(this, index);
+}
+
+QVariant Recordset::value(QAnyStringView name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
+    return live(d_).current(i);
+}
+
+QVariant Recordset::value(int index) const
+{
+    FieldName(index);
+    return live(d_).current(index);
+}
+
+void Recordset::setValue(QAnyStringView name, const QVariant& v) { (*this)[name] = v; }
+
+void Recordset::AddNew()
+{
+    Impl& d = live(d_);
+    if (d.mode == 1) throw Error(QStringLiteral("読み取り専用のレコードセットには追加できません。"));
+    d.edit = EditState::Adding;
+    std::fill(d.assigned.begin(), d.assigned.end(), 0);
+}
+
+void Recordset::Edit()
+{
+    Impl& d = live(d_);
+    if (d.mode != 2) throw Error(QStringLiteral("このレコードセットの行は編集できません。"));
+    if (d.pos >= int(d.rows.size()) || d.rows[d.pos].deleted)
+        throw Error(QStringLiteral("カレント レコードがありません。"));
+    d.edit = EditState::Editing;
+    std::fill(d.assigned.begin(), d.assigned.end(), 0);
+}
+
+bool Recordset::EditPending() const { return live(d_).edit != EditState::None; }
+
+void Recordset::CancelUpdate()
+{
+    Impl& d = live(d_);
+    d.edit = EditState::None;
+}
+
+void Recordset::Update()
+{
+    Impl& d = live(d_);
+    if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしていない更新です。"));
+    d.conn->checkTransaction();
+    const int n = int(d.info->columns.size());
+    Params values;
+    values.reserve(n + 1);
+    for (int c = 0; c < n; ++c)
+        if (d.assigned[c]) values.push_back(d.prepareValue(c, d.buffer[c]));
+
+    if (d.edit == EditState::Adding) {
+        if (d.assigned != d.lastSignature || d.lastInsert.isEmpty()) {
+            QString cols, marks;
+            for (int c = 0; c < n; ++c)
+                if (d.assigned[c]) {
+                    if (!cols.isEmpty()) {
+                        cols += u',';
+                        marks += u',';
+                    }
+                    cols += quoted(d.info->columns[c].name);
+                    marks += u'?';
+                }
+            d.lastInsert = cols.isEmpty()
+                               ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table))
+                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(d.table), cols, marks);
+            d.lastSignature = d.assigned;
+        }
+        Statement st = d.conn->prepare(d.lastInsert);
+        st.bind(values);
+        st.step();
+        d.edit = EditState::None;
+        return;
+    }
+
+    Row& row = d.rows[d.pos];
+    if (!values.isEmpty()) {
+        QString set;
+        for (int c = 0; c < n; ++c)
+            if (d.assigned[c]) {
+                if (!set.isEmpty()) set += u',';
+                set += quoted(d.info->columns[c].name) + QStringLiteral(" = ?");
+            }
+        values.push_back(row.rowid);
+        Statement st = d.conn->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(d.table), set));
+        st.bind(values);
+        st.step();
+        if (sqlite3_changes(d.conn->handle()) == 0)
+            throw Error(QStringLiteral("編集中の行は他で削除されています。"));
+        int k = 0;
+        for (int c = 0; c < n; ++c)
+            if (d.assigned[c]) {
+                const QVariant& stored = values[k++];
+                for (size_t f = 0; f < d.toTable.size(); ++f)
+                    if (d.toTable[f] == c) row.values[f] = stored;
+            }
+    }
+    d.edit = EditState::None;
+}
+
+void Recordset::Delete()
+{
+    Impl& d = live(d_);
+    if (d.mode != 2) throw Error(QStringLiteral("このレコードセットの行は削除できません。"));
+    if (d.pos >= int(d.rows.size()) || d.rows[d.pos].deleted)
+        throw Error(QStringLiteral("カレント レコードがありません。"));
+    d.conn->checkTransaction();
+    Statement st = d.conn->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.table)));
+    st.bind({d.rows[d.pos].rowid});
+    st.step();
+    d.rows[d.pos].deleted = true;
+    d.edit = EditState::None;
+}
+
+QVariant Field::value() const { return rs_->value(index_); }
+
+QString Field::name() const { return rs_->FieldName(index_); }
+
+Field& Field::operator=(const QVariant& v)
+{
+    Recordset::Impl& d = Recordset::live(rs_->d_);
+    if (d.mode == 1) throw Error(QStringLiteral("読み取り専用のレコードセットです。"));
+    if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしてから値を入れてください。"));
+    const int c = d.toTable[index_];
+    if (c < 0) throw Error(QStringLiteral("フィールド '%1' には書き込めません。").arg(d.columns.names[index_]));
+    d.buffer[c] = v;
+    d.assigned[c] = 1;
+    return *this;
+}
+
+QString NzText(const QVariant& v)
+{
+    if (!v.isValid()) return QString();
+    QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy/MM/dd")) : v.toString();
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+QVariant NzValue(const QVariant& v) { return v.isValid() ? v : QVariant(int(0)); }
+
+}  // namespace db

@@ -1,0 +1,82 @@
+// Profile files (Windows ".ini" settings) read by the rules of the system's
+// profile-string service: section and key names match in any letter case,
+// blanks round names and values are dropped, a value in matching single or
+// double quotes loses them, a line beginning with ";" is a comment, the
+// first of repeated sections or keys wins, and a value is cut to what a
+// buffer of 255 characters holds. Files are code page 932.
+//
+// Unlike the service, a missing file, section or key is told apart from any
+// value, so no value can ever be taken for "missing".
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace profile {
+
+// The buffer the program offers for one value: 255 characters, the last for
+// the terminator, counted in code-page-932 bytes as the service does.
+inline constexpr int kBufferSize = 255;
+
+class ProfileFile {
+public:
+    enum class Status {
+        Ok,
+        Missing,      // no such file: every key is missing
+        Unreadable,   // it could not be opened or read
+    };
+
+    ProfileFile() = default;
+
+    static ProfileFile load(const QString& path);
+    static ProfileFile fromBytes(const QByteArray& bytes);   // code page 932
+    static ProfileFile fromText(const QString& text);
+
+    Status status() const { return status_; }
+    // Why the file could not be used, or which lines were not code page 932.
+    QString error() const { return error_; }
+
+    // The value, or none when the section or the key is not there. A value
+    // whose bytes were not code page 932 holds U+FFFD there; badValue tells.
+    std::optional<QString> value(const QString& section, const QString& key,
+                                 int bufferSize = kBufferSize) const;
+    bool hasSection(const QString& section) const;
+    // True when the value of the key came from bytes that are not code page 932.
+    bool badValue(const QString& section, const QString& key) const;
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+        bool bad = false;
+    };
+    struct Section {
+        QString name;
+        QList<Entry> entries;
+    };
+    const Entry* find(const QString& section, const QString& key) const;
+    void parse(const QString& text, const QList<int>& badLines);
+
+    Status status_ = Status::Missing;
+    QString error_;
+    QString path_;
+    QList<Section> sections_;
+};
+
+// The service itself: the value of the key, or the default (its trailing
+// blanks dropped) when the file, section or key is missing.
+QString GetPrivateProfileString(const QString& section, const QString& key,
+                                const QString& defaultValue, const QString& path,
+                                int bufferSize = kBufferSize);
+
+// The numeric value of a text as the Basic Val function reads it: blanks
+// skipped, a sign, decimal digits with a point and an exponent, or
+// hexadecimal after "&H" and octal after "&O" (taken as unsigned 32-bit),
+// up to the first character that cannot continue the number; 0 when the
+// text does not begin with one.
+double numberValue(const QString& text);
+
+}  // namespace profile

@@ -1,0 +1,178 @@
+#include "platform/profile/profile.h"
+
+#include "platform/text/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using profile::ProfileFile;
+
+namespace {
+
+const char* const kSample =
+    "; settings\r\n"
+    "stray=before any section\r\n"
+    "[Caption]\r\n"
+    "BackColor=&HFFFFFF\r\n"
+    "  [ Dataname ]  \r\n"
+    "  Dataname  =  estate.mdb  \r\n"
+    "DataPath=e:\\data\\\r\n"
+    "Quoted=\"  spaced, kept  \"\r\n"
+    "Single='x'\r\n"
+    "Unbalanced=\"abc\r\n"
+    "Lone=\"\r\n"
+    "Empty=\r\n"
+    "NoEquals\r\n"
+    ";Commented=1\r\n"
+    "Inline=1 ; not a comment\r\n"
+    "Twice=first\r\n"
+    "twice=second\r\n"
+    "Name=工事台帳\r\n"
+    "[Other]\r\n"
+    "Key=other\r\n"
+    "[dataname]\r\n"
+    "Late=never seen\r\n";
+
+struct ValueCase {
+    const char* section;
+    const char* key;
+    const char* expected;   // nullptr: missing
+};
+
+const ValueCase kValueCases[] = {
+    {"Caption", "BackColor", "&HFFFFFF"},
+    {"caption", "backcolor", "&HFFFFFF"},
+    {"DATANAME", "DATANAME", "estate.mdb"},
+    // A value beginning with "e" is a value like any other.
+    {"Dataname", "DataPath", "e:\\data\\"},
+    {"Dataname", "Quoted", "  spaced, kept  "},
+    {"Dataname", "Single", "x"},
+    {"Dataname", "Unbalanced", "\"abc"},
+    {"Dataname", "Lone", "\""},
+    {"Dataname", "Empty", ""},
+    {"Dataname", "NoEquals", ""},
+    {"Dataname", "Commented", nullptr},
+    {"Dataname", "Inline", "1 ; not a comment"},
+    {"Dataname", "Twice", "first"},
+    {"Dataname", "Name", "工事台帳"},
+    {"Dataname", "Key", nullptr},
+    {"Other", "Key", "other"},
+    // Only the first section of a name is looked in.
+    {"Dataname", "Late", nullptr},
+    {"Missing", "Key", nullptr},
+    {"", "stray", nullptr},
+};
+
+class ProfileFolder {
+public:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST(Profile, ReadsByTheServiceRules)
+{
+    ProfileFolder folder;
+    const QString path = folder.write("Takucho.ini", cp932::encode(QString::fromUtf8(kSample)));
+    const ProfileFile file = ProfileFile::load(path);
+    ASSERT_EQ(file.status(), ProfileFile::Status::Ok);
+    EXPECT_TRUE(file.error().isEmpty());
+    for (const ValueCase& c : kValueCases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        const auto v = file.value(QString::fromUtf8(c.section), QString::fromUtf8(c.key));
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(v.has_value());
+        } else {
+            ASSERT_TRUE(v.has_value());
+            EXPECT_EQ(*v, QString::fromUtf8(c.expected));
+        }
+    }
+    EXPECT_TRUE(file.hasSection("other"));
+    EXPECT_FALSE(file.hasSection("Kaikeioho"));
+}
+
+TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
+{
+    ProfileFolder folder;
+    const QString path = folder.write("a.ini", "[S]\r\nK=estate\r\n");
+    EXPECT_EQ(profile::GetPrivateProfileString("S", "K", "err", path), "estate");
+    EXPECT_EQ(profile::GetPrivateProfileString("S", "X", "err  ", path), "err");
+    EXPECT_EQ(profile::GetPrivateProfileString("T", "K", "err", path), "err");
+    EXPECT_EQ(profile::GetPrivateProfileString("S", "K", "err", folder.path("none.ini")), "err");
+    EXPECT_EQ(ProfileFile::load(folder.path("none.ini")).status(), ProfileFile::Status::Missing);
+    // A folder of the name is no file.
+    QDir(folder.path(QString())).mkdir("dir.ini");
+    EXPECT_EQ(ProfileFile::load(folder.path("dir.ini")).status(), ProfileFile::Status::Missing);
+}
+
+TEST(Profile, ValueIsCutToTheBufferOnACharacterBoundary)
+{
+    const QString ascii(300, QLatin1Char('a'));
+    const QString kanji = QString(127, QChar(0x5DE5)) + QStringLiteral("X");   // 工 x 127 = 254 bytes
+    const ProfileFile file = ProfileFile::fromText("[S]\nA=" + ascii + "\nK=X" + kanji + "\n");
+    EXPECT_EQ(file.value("S", "A")->size(), 254);
+    // "X" + 126 double-byte characters fill 253 bytes; the next one would cross 254.
+    EXPECT_EQ(*file.value("S", "K"), "X" + QString(126, QChar(0x5DE5)));
+    EXPECT_EQ(*file.value("S", "A", 10), QString(9, QLatin1Char('a')));
+}
+
+TEST(Profile, BytesThatAreNotCodePage932AreReported)
+{
+    const QByteArray bytes = "[S]\r\nGood=" + cp932::encode(QStringLiteral("工事")) + "\r\nBad=\x81\x20x\r\n";
+    const ProfileFile file = ProfileFile::fromBytes(bytes);
+    EXPECT_EQ(file.status(), ProfileFile::Status::Ok);
+    EXPECT_TRUE(file.error().contains("3"));
+    EXPECT_EQ(*file.value("S", "Good"), QStringLiteral("工事"));
+    EXPECT_FALSE(file.badValue("S", "Good"));
+    EXPECT_TRUE(file.badValue("S", "Bad"));
+}
+
+TEST(Profile, LineEndsOfEveryKind)
+{
+    const ProfileFile file = ProfileFile::fromBytes("[S]\nA=1\rB=2\r\nC=3");
+    EXPECT_EQ(*file.value("S", "A"), "1");
+    EXPECT_EQ(*file.value("S", "B"), "2");
+    EXPECT_EQ(*file.value("S", "C"), "3");
+}
+
+TEST(Profile, NumberValueReadsLikeVal)
+{
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"16777215", 16777215},
+        {"&HFFFFFF", 16777215},
+        {"&hC0ffc0", 0xC0FFC0},
+        {"&H00C0FFC0", 0xC0FFC0},
+        {"&HFFFF", 0xFFFF},
+        {"&H8000000F", 2147483663.0},
+        {"&O17", 15},
+        {"  12 34xyz", 1234},
+        {"-12.5e1", -125},
+        {"3.", 3},
+        {"1e", 1},
+        {"abc", 0},
+        {"", 0},
+        {"&Hxyz", 0},
+        {"１２", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(profile::numberValue(QString::fromUtf8(c.text)), c.expected);
+    }
+}

@@ -1,8 +1,12 @@
-// The program: starts the application shell.
+// The program: one copy per user, the splash, then the main window and its menu.
+#include "shell/mainwindow.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("匠帳"));
+    QApplication::setApplicationVersion(QStringLiteral("3.52"));
+    return shell::runProgram();
 }

@@ -1,0 +1,377 @@
+#include "shell/mainwindow.h"
+
+#include "platform/system/single_instance.h"
+#include "platform/widgets/units.h"
+#include "shell/about.h"
+#include "shell/database.h"
+#include "shell/messages.h"
+#include "shell/printer.h"
+#include "shell/progress.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+#include "shell/splash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenuBar>
+#include <QPainter>
+#include <QUrl>
+
+namespace shell {
+
+MainBackground::MainBackground(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MDIClient"));
+    setAutoFillBackground(false);
+}
+
+void MainBackground::setBackColor(const QColor& color)
+{
+    color_ = color;
+    update();
+}
+
+void MainBackground::setPicture(const QImage& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void MainBackground::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+    if (!picture_.isNull()) {
+        const QSize size = picture_.deviceIndependentSize().toSize();
+        p.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size),
+                    picture_);
+    }
+}
+
+Koji_Main::Koji_Main(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Koji_Main"));
+    setWindowTitle(kMainCaption);
+    background_ = new MainBackground(this);
+    setCentralWidget(background_);
+    registerScreen(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    buildMenu();
+}
+
+Koji_Main::~Koji_Main()
+{
+    // Screens are windows of their own; none outlives the program's main window.
+    for (auto& [code, window] : screens_)
+        delete window.data();
+}
+
+void Koji_Main::buildMenu()
+{
+    QMenu* parents[4] = {};
+    for (const MenuEntry& entry : menuTable()) {
+        const QString caption = QString::fromUtf16(entry.caption);
+        const QString control = QString::fromLatin1(entry.control);
+        if (entry.depth == 0) {
+            parents[0] = menuBar()->addMenu(caption);
+            parents[0]->setObjectName(control);
+            actions_.insert(control, parents[0]->menuAction());
+            continue;
+        }
+        QMenu* owner = parents[entry.depth - 1];
+        if (entry.action == MenuAction::Separator) {
+            QAction* line = owner->addSeparator();
+            line->setObjectName(control);
+            actions_.insert(control, line);
+            continue;
+        }
+        if (entry.action == MenuAction::Submenu) {
+            QMenu* sub = owner->addMenu(caption);
+            sub->setObjectName(control);
+            parents[entry.depth] = sub;
+            actions_.insert(control, sub->menuAction());
+            continue;
+        }
+        QAction* action = owner->addAction(caption);
+        action->setObjectName(control);
+        actions_.insert(control, action);
+        connect(action, &QAction::triggered, this, [this, &entry] { trigger(entry); });
+    }
+    // Screens may register after the window is built (a test, a late library).
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &Koji_Main::updateMenuState);
+    updateMenuState();
+}
+
+void Koji_Main::updateMenuState()
+{
+    for (const MenuEntry& entry : menuTable()) {
+        if (entry.action != MenuAction::Screen && entry.action != MenuAction::MasterList)
+            continue;
+        if (QAction* action = actions_.value(QString::fromLatin1(entry.control)))
+            action->setEnabled(isScreenRegistered(QString::fromLatin1(entry.screen)));
+    }
+}
+
+QAction* Koji_Main::menuAction(const QString& control) const
+{
+    return actions_.value(control);
+}
+
+void Koji_Main::trigger(const MenuEntry& entry)
+{
+    switch (entry.action) {
+    case MenuAction::Screen:
+        openScreen(QString::fromLatin1(entry.screen));
+        break;
+    case MenuAction::MasterList:
+        OpenMasterList(entry.arg);
+        break;
+    case MenuAction::PrinterSetup:
+        printerSetup();
+        break;
+    case MenuAction::Version:
+        openScreen(QStringLiteral("frmAbout"));
+        break;
+    case MenuAction::Optimize:
+        optimizeDatabase();
+        break;
+    case MenuAction::Addin:
+        openAddin(entry.arg);
+        break;
+    case MenuAction::Exit:
+        exitProgram();
+        break;
+    case MenuAction::Submenu:
+    case MenuAction::Separator:
+        break;
+    }
+}
+
+QWidget* Koji_Main::openedScreen(const QString& code) const
+{
+    for (const auto& [open, window] : screens_)
+        if (open == code && window)
+            return window.data();
+    return nullptr;
+}
+
+QWidget* Koji_Main::openScreen(const QString& code)
+{
+    QWidget* window = openedScreen(code);
+    if (!window) {
+        window = createScreen(code);
+        if (!window)
+            return nullptr;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        screens_.erase(std::remove_if(screens_.begin(), screens_.end(),
+                                      [](const auto& s) { return s.second.isNull(); }),
+                       screens_.end());
+        screens_.append({code, window});
+    }
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void Koji_Main::OpenMasterList(int listCode)
+{
+    const QString caption = masterListCaption(listCode);
+    if (caption.isEmpty())
+        return;
+    const QString code = QStringLiteral("KJM9999");
+    QWidget* list = openedScreen(code);
+    if (!list) {
+        list = createScreen(code);
+        if (!list)
+            return;
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        screens_.append({code, list});
+    }
+    // The list window chooses its list from the caption it is given.
+    list->setWindowTitle(caption);
+    openScreen(code);
+}
+
+bool Koji_Main::closeOtherWindows()
+{
+    // Menu screens first, in the order they were opened, each through its own
+    // close: a screen that stores on close stores, one that refuses stops us.
+    const auto opened = screens_;
+    for (const auto& [code, window] : opened) {
+        if (window && !window->close())
+            return false;
+    }
+    // Then whatever else is up (the code picker, a preview).
+    const auto others = QApplication::topLevelWidgets();
+    for (QWidget* w : others) {
+        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Desktop)
+            continue;
+        if (!w->close())
+            return false;
+    }
+    return true;
+}
+
+bool Koji_Main::exitProgram()
+{
+    if (!closeOtherWindows())
+        return false;
+    // The add-in workbook belongs to the spreadsheet program; we only forget it.
+    AddinFileName().clear();
+    exitDone_ = true;
+    close();
+    return true;
+}
+
+void Koji_Main::closeEvent(QCloseEvent* event)
+{
+    if (exitDone_) {
+        event->accept();
+        return;
+    }
+    if (!closeOtherWindows()) {
+        event->ignore();
+        return;
+    }
+    AddinFileName().clear();
+    exitDone_ = true;
+    event->accept();
+}
+
+bool Koji_Main::load(QString* error)
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    SharedValues& values = shared();
+    values.DataPathFromSettings = false;
+    values.DataFolderPath = ProgramFolder();
+    values.DatabaseFileName = QStringLiteral("DATA.MDB");
+    setWindowTitle(kMainCaption);
+
+    // A logo that is not a picture is left out rather than ending the start.
+    const QString logoPath = ProgramFolder() + QStringLiteral("logo.jpg");
+    if (QFileInfo(logoPath).isFile()) {
+        QImage logo;
+        if (logo.load(logoPath))
+            background_->setPicture(logo);
+    }
+    (void)error;
+    return true;
+}
+
+void Koji_Main::printerSetup()
+{
+    ChoosePrinter(this);
+}
+
+void Koji_Main::optimizeDatabase()
+{
+    if (ShowMessage(QStringLiteral("MSG4000"), MsgYesNo, QStringLiteral("データ最適化処理")) == AnswerNo)
+        return;
+    ProgressWindow progress(Progress::Optimizing);
+    QString error;
+    if (!OptimizeDatabase(shared().DataFolderPath, &error))
+        ShowErrorBox(error);
+}
+
+bool Koji_Main::openAddin(int n)
+{
+    AddinFileName() = addinFileName(n);
+    const QString path = ProgramFolder() + AddinFileName();
+    if (!QFileInfo(path).isFile()) {
+        MsgBox(QStringLiteral("%1 が見つかりません。").arg(QDir::toNativeSeparators(path)),
+               MsgOk | MsgInformation, kErrorTitle);
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        MsgBox(QStringLiteral("%1 を開けません。表計算ソフトが登録されていないか、起動できません。")
+                   .arg(QDir::toNativeSeparators(path)),
+               MsgOk | MsgInformation, kErrorTitle);
+        return false;
+    }
+    return true;
+}
+
+void Koji_Main::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+Program::Program() = default;
+Program::Program(Program&&) noexcept = default;
+Program& Program::operator=(Program&&) noexcept = default;
+Program::~Program()
+{
+    window.reset();
+    guard.reset();
+}
+
+Program startProgram(const StartOptions& options)
+{
+    Program program;
+    const QString name = options.serverName.isEmpty()
+                             ? platform::system::SingleInstanceGuard::defaultServerName()
+                             : options.serverName;
+    program.guard = std::make_unique<platform::system::SingleInstanceGuard>(name);
+    // Before any window: a second copy shows nothing of its own.
+    if (!program.guard->claim()) {
+        program.outcome = Program::OtherCopyRuns;
+        return program;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    auto splash = std::make_unique<tt0000>();
+    splash->show();
+    splash->repaint();
+    if (options.splashWait)
+        waitSplashClock();
+
+    auto window = std::make_unique<Koji_Main>();
+    QString error;
+    const bool loaded = window->load(&error);
+    splash.reset();
+    if (!loaded) {
+        QApplication::restoreOverrideCursor();
+        program.outcome = Program::Failed;
+        program.error = error;
+        MsgBox(error, MsgOk | MsgCritical, kErrorTitle);
+        return program;
+    }
+    QObject::connect(program.guard.get(), &platform::system::SingleInstanceGuard::activationRequested,
+                     window.get(), &Koji_Main::bringToFront);
+    window->showMaximized();
+    QApplication::restoreOverrideCursor();
+    program.window = std::move(window);
+    program.outcome = Program::Running;
+    return program;
+}
+
+int runProgram(const StartOptions& options)
+{
+    Program program = startProgram(options);
+    switch (program.outcome) {
+    case Program::OtherCopyRuns:
+        return 0;
+    case Program::Failed:
+        return 1;
+    case Program::Running:
+        break;
+    }
+    return QApplication::exec();
+}
+
+}  // namespace shell

@@ -1,0 +1,21 @@
+// The splash window tt0000, shown while the program starts.
+#pragma once
+
+#include <QWidget>
+
+namespace shell {
+
+class tt0000 : public QWidget {
+    Q_OBJECT
+public:
+    explicit tt0000(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Blocks, without letting window messages run, until the clock read in whole
+// seconds has moved on two seconds: between one and two seconds in all.
+void waitSplashClock();
+
+}  // namespace shell

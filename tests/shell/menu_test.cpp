@@ -1,0 +1,352 @@
+// The main menu as the user meets it: every caption in order, items of
+// screens not built yet disabled, each screen opened once, the master list
+// window captioned by its list, the add-in workbooks and the version box.
+#include "shell/about.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+struct Caption {
+    int depth;
+    const char16_t* text;
+};
+
+// The menu bar as the user reads it, top to bottom; "-" is a separator line.
+const Caption kExpected[] = {
+    {0, u"ｼｽﾃﾑ設定(&S)"},
+    {1, u"基本設定     (&C)"},
+    {1, u"ﾌﾟﾘﾝﾀｰ設定  (&P)"},
+    {1, u"財務ﾃﾞｰﾀ作成  (&Z)"},
+    {2, u"集計形式"},
+    {3, u"データ処理   (&1)"},
+    {3, u"データ表示   (&2)"},
+    {2, u"明細形式"},
+    {3, u"データ処理   (&1)"},
+    {3, u"データ表示   (&2)"},
+    {2, u"伝票形式"},
+    {3, u"データ処理   (&1)"},
+    {3, u"データ表示   (&2)"},
+    {2, u"税務署調査用データ処理"},
+    {2, u"財務ソフト用データ作成"},
+    {1, u"バージョン    (&V)"},
+    {1, u"-"},
+    {1, u"ｼｽﾃﾑの終了 (&X)"},
+    {0, u"日次入力(&D)"},
+    {1, u"工事名・完成月等入力(&1)"},
+    {2, u"個別入力処理     (&1)"},
+    {2, u"一覧入力処理     (&2)"},
+    {2, u"出力処理           (&3)"},
+    {1, u"-"},
+    {1, u"請求伝票【通常入力】 (&2)"},
+    {2, u"業者毎入力    (&1)"},
+    {2, u"工事毎入力    (&2)"},
+    {1, u"請求伝票【詳細入力】 (&3)"},
+    {2, u"業者毎入力    (&1)"},
+    {2, u"工事毎入力    (&2)"},
+    {1, u"入金伝票入力          (&4)"},
+    {2, u"工事別入力        (&1)"},
+    {2, u"処理日別入力     (&2)"},
+    {2, u"入金明細表出力  (&3)"},
+    {1, u"支払内訳入力          (&5)"},
+    {0, u"月次入力(&C)"},
+    {1, u"工事別種目予算入力  (&1)"},
+    {1, u"月別種目予算入力     (&2)"},
+    {1, u"見積書・実行予算入力 (&3)"},
+    {2, u"見積書・実行予算 入力  (&1)"},
+    {2, u"見積書・実行予算 出力  (&2)"},
+    {1, u"注文書「予算」入力     (&4)"},
+    {2, u"注文書「予算」入力     (&1)"},
+    {2, u"工事注文見積明細     (&2)"},
+    {0, u"月次帳票出力(&V)"},
+    {1, u"業者別支払一覧表    (&1)"},
+    {1, u"工事別支払内訳明細 (&2)"},
+    {1, u"支払内訳集計表       (&3)"},
+    {1, u"支払明細書             (&4)"},
+    {2, u"支払明細書        (&1)"},
+    {2, u"安全会費領収書  (&2)"},
+    {1, u"-"},
+    {1, u"支払調書「表紙」   (&5)"},
+    {1, u"支払実績算定表   (&6)"},
+    {1, u"工事別業者支払実績算定表(&7)"},
+    {1, u"支払調書「明細」   (&8)"},
+    {1, u"-"},
+    {1, u"注文額実行明細   (&9)"},
+    {1, u"支払手形集計      (&A)"},
+    {1, u"実行予算先行管理表(&B)"},
+    {1, u"払日別支払計画表   (&C)"},
+    {0, u"累計帳票出力(&T)"},
+    {1, u"工事台帳                    (&1)"},
+    {1, u"顧客別工事台帳           (&2)"},
+    {1, u"-"},
+    {1, u"月別「工事別台帳」        (&3)"},
+    {1, u"月別「業者別台帳」        (&4)"},
+    {1, u"業工別支払集計表        (&5)"},
+    {1, u"累計業者別工事別台帳  (&6)"},
+    {1, u"-"},
+    {1, u"月別「入金明細」           (&7)"},
+    {1, u"完成工事資料              (&8)"},
+    {2, u"完成工事入金明細表   (&1)"},
+    {2, u"完成工事支払集計      (&2)"},
+    {2, u"財務大科目集計         (&3)"},
+    {1, u"仕入帳                       (&9)"},
+    {1, u"工事別支払明細台帳     (&A)"},
+    {0, u"資料帳票出力(&W)"},
+    {1, u"完成工事実績算定表        (&1)"},
+    {1, u"工事別支払財務科目明細  (&2)"},
+    {1, u"工事別支払見積科目明細  (&3)"},
+    {1, u"指定業者支払集計           (&4)"},
+    {0, u"経審資料作成  (&K)"},
+    {1, u"経審データ作成     (&1)"},
+    {1, u"工事経歴書編集    (&2)"},
+    {1, u"工事経歴書出力    (&3)"},
+    {1, u"証明願ﾚｲｱｳﾄ編集 (&4)"},
+    {1, u"工事証明書出力    (&5)"},
+    {1, u"工事証明願出力    (&6)"},
+    {1, u"工事証明発送一覧表 (&7)"},
+    {1, u"DMｼｰﾙ出力         (&8)"},
+    {0, u"ﾏｽﾀ処理(&M)"},
+    {1, u"業者ﾏｽﾀ        (&1)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"社員ﾏｽﾀ        (&2)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"顧客ﾏｽﾀ        (&3)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {2, u"ＤＭ出力   (&3)"},
+    {1, u"工種ﾏｽﾀ        (&4)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"財務大科目ﾏｽﾀ(&5)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"財務科目ﾏｽﾀ  (&6)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"見積科目ﾏｽﾀ  (&7)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"工事場所ﾏｽﾀ  (&8)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"技術資格ﾏｽﾀ  (&9)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {1, u"顧客分類ﾏｽﾀ  (&A)"},
+    {2, u"入力処理  (&1)"},
+    {2, u"出力処理  (&2)"},
+    {0, u"その他処理(&O)"},
+    {1, u"旧ﾃﾞｰﾀ削除     (&1)"},
+    {1, u"-"},
+    {1, u"ﾃﾞｰﾀ最適化     (&2)"},
+    {1, u"ﾊﾞｯｸｱｯﾌﾟ･ﾘｽﾄｱ(&3)"},
+    {1, u"ﾃﾞｰﾀﾊﾟｽ変更   (&6)"},
+    {0, u"アドイン(&A)"},
+    {1, u"拡張１"},
+    {1, u"拡張２"},
+    {1, u"拡張３"},
+    {1, u"拡張４"},
+    {1, u"拡張５"},
+};
+
+void walk(const QMenu* menu, int depth, QList<QPair<int, QString>>& out)
+{
+    for (QAction* action : menu->actions()) {
+        out.append({depth, action->isSeparator() ? QStringLiteral("-") : action->text()});
+        if (action->menu())
+            walk(action->menu(), depth + 1, out);
+    }
+}
+
+QList<QPair<int, QString>> menuOf(shell::Koji_Main& window)
+{
+    QList<QPair<int, QString>> out;
+    for (QAction* top : window.menuBar()->actions()) {
+        out.append({0, top->text()});
+        walk(top->menu(), 1, out);
+    }
+    return out;
+}
+
+// A screen as later screens will be: a top-level widget that the menu opens.
+class ProbeScreen : public QWidget {
+public:
+    static inline int created = 0;
+    ProbeScreen() { ++created; }
+    QString typed;
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override { ProbeScreen::created = 0; }
+    void TearDown() override
+    {
+        shell::unregisterScreen(QStringLiteral("KJM0020"));
+        shell::unregisterScreen(QStringLiteral("KJM9999"));
+    }
+};
+
+TEST_F(MenuTest, CaptionsAndOrderAreExactlyTheMenusOfTheProgram)
+{
+    shell::Koji_Main window;
+    const auto actual = menuOf(window);
+    ASSERT_EQ(actual.size(), static_cast<qsizetype>(std::size(kExpected)));
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual[i].first, kExpected[i].depth);
+        EXPECT_EQ(actual[i].second, QString::fromUtf16(kExpected[i].text));
+    }
+    EXPECT_EQ(window.menuBar()->actions().size(), 10);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("匠帳 Ver3.52"));
+}
+
+TEST_F(MenuTest, ItemsOfScreensNotBuiltAreDisabledAndOneRegistrationEnablesThem)
+{
+    shell::Koji_Main window;
+    QAction* vendor = window.menuAction(QStringLiteral("mnuMast_Item_Gyos(0)"));
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_FALSE(vendor->isEnabled());
+    // Items that act at once work from the start.
+    for (const char* always : {"mnuSystem_Item(1)", "mnuSystem_Item(3)", "mnuSystem_Item(5)",
+                               "mnuZuiji_item(2)", "mnuAddin(0)", "mnuAddin(4)"})
+        EXPECT_TRUE(window.menuAction(QString::fromLatin1(always))->isEnabled()) << always;
+
+    shell::registerScreen(QStringLiteral("KJM0020"), [] { return new ProbeScreen; });
+    window.updateMenuState();
+    EXPECT_TRUE(vendor->isEnabled());
+    // Submenu parents stay usable whatever is registered.
+    EXPECT_TRUE(window.menuAction(QStringLiteral("mnuMast_Item(0)"))->isEnabled());
+}
+
+TEST_F(MenuTest, ChoosingAnOpenScreenAgainBringsTheSameWindowForward)
+{
+    shell::registerScreen(QStringLiteral("KJM0020"), [] { return new ProbeScreen; });
+    shell::Koji_Main window;
+    window.show();
+    QAction* vendor = window.menuAction(QStringLiteral("mnuMast_Item_Gyos(0)"));
+    vendor->trigger();
+    auto* first = static_cast<ProbeScreen*>(window.openedScreen(QStringLiteral("KJM0020")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isWindow());
+    first->typed = QStringLiteral("入力中");
+    first->showMinimized();
+
+    vendor->trigger();
+    EXPECT_EQ(ProbeScreen::created, 1);
+    EXPECT_EQ(window.openedScreen(QStringLiteral("KJM0020")), first);
+    EXPECT_EQ(first->typed, QStringLiteral("入力中"));
+    EXPECT_FALSE(first->isMinimized());
+
+    // Closed by the user, the screen loads afresh next time.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.openedScreen(QStringLiteral("KJM0020")), nullptr);
+    vendor->trigger();
+    EXPECT_EQ(ProbeScreen::created, 2);
+}
+
+TEST_F(MenuTest, MasterListWindowIsOneWindowCaptionedByTheListChosen)
+{
+    shell::registerScreen(QStringLiteral("KJM9999"), [] { return new ProbeScreen; });
+    shell::Koji_Main window;
+    window.menuAction(QStringLiteral("mnuMast_Item_Gyos(1)"))->trigger();
+    QWidget* list = window.openedScreen(QStringLiteral("KJM9999"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("業者ﾏｽﾀ出力 【 B4用紙 】"));
+
+    window.menuAction(QStringLiteral("mnuMast_Item_Syai(1)"))->trigger();
+    EXPECT_EQ(window.openedScreen(QStringLiteral("KJM9999")), list);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("社員ﾏｽﾀ出力 【 A4用紙 】"));
+    EXPECT_EQ(ProbeScreen::created, 1);
+
+    const struct {
+        const char* control;
+        const char16_t* caption;
+    } lists[] = {
+        {"mnuMast_Item_Kkya(1)", u"顧客ﾏｽﾀ出力 【 B4用紙 】"},
+        {"mnuMast_Item_Bu(1)", u"工種ﾏｽﾀ出力 【 A4用紙 】"},
+        {"mnuMast_Item_Dzaim(1)", u"財務大科目ﾏｽﾀ出力 【 A4用紙 】"},
+        {"mnuMast_Item_Zaim(1)", u"財務科目ﾏｽﾀ出力 【 A4用紙 】"},
+        {"mnuMast_Item_Mitu(1)", u"見積科目ﾏｽﾀ出力 【 A4用紙 】"},
+        {"mnuMast_Item_Basyo(1)", u"工事場所ﾏｽﾀ出力 【 A4用紙 】"},
+        {"mnuMast_Item_Sikaku(1)", u"技術資格ﾏｽﾀ出力 【 A4用紙 】"},
+        {"mnuMast_Item_kbunrui(1)", u"顧客分類ﾏｽﾀ出力 【 A4用紙 】"},
+    };
+    for (const auto& l : lists) {
+        window.menuAction(QString::fromLatin1(l.control))->trigger();
+        EXPECT_EQ(list->windowTitle(), QString::fromUtf16(l.caption)) << l.control;
+    }
+    // A code without a caption opens nothing.
+    EXPECT_TRUE(shell::masterListCaption(7).isEmpty());
+}
+
+TEST_F(MenuTest, VersionBoxOpensOnceAndComesForward)
+{
+    shell::Koji_Main window;
+    QAction* version = window.menuAction(QStringLiteral("mnuSystem_Item(3)"));
+    version->trigger();
+    QWidget* box = window.openedScreen(QStringLiteral("frmAbout"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(qobject_cast<shell::frmAbout*>(box), nullptr);
+    EXPECT_TRUE(box->isVisible());
+    version->trigger();
+    EXPECT_EQ(window.openedScreen(QStringLiteral("frmAbout")), box);
+}
+
+// Receives what would go to the desktop's spreadsheet program.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST_F(MenuTest, AddinItemsOpenTheirWorkbookBesideTheProgram)
+{
+    testing_support::DataFolder program;
+    shell::setProgramFolder(program.path());
+    program.writeBytes(QStringLiteral("TAKADD2.xls"), "workbook");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    shell::MessageRecorder boxes;
+
+    shell::Koji_Main window;
+    window.menuAction(QStringLiteral("mnuAddin(1)"))->trigger();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toLocalFile(), program.file(QStringLiteral("TAKADD2.xls")));
+    EXPECT_EQ(shell::AddinFileName(), QStringLiteral("TAKADD2.xls"));
+    EXPECT_TRUE(boxes.empty());
+
+    // Chosen twice: the desktop is asked again and shows the copy it has open.
+    window.menuAction(QStringLiteral("mnuAddin(1)"))->trigger();
+    EXPECT_EQ(catcher.urls.size(), 2);
+
+    // A workbook that is not there is said so, with where it was looked for.
+    window.menuAction(QStringLiteral("mnuAddin(4)"))->trigger();
+    EXPECT_EQ(catcher.urls.size(), 2);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("TAKADD5.xls")));
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    shell::setProgramFolder(QString());
+}
+
+}  // namespace
+
+#include "menu_test.moc"

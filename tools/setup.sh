@@ -19,3 +19,7 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Postal codes for ZIP_MST of the fresh database: fetched here, never at run
+# time; offline this says so and the database gets an empty ZIP_MST.
+"$(dirname "$0")/fetch-zip.sh"

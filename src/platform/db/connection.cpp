@@ -229,12 +229,15 @@ void Connection::exec(const char* sql)
     }
 }
 
-void Connection::checkTransaction()
+void Connection::detachReaders()
 {
-    if (!inWorkspaceTransaction) return;
-    if (!transactionLost && sqlite3_get_autocommit(h_)) transactionLost = true;
-    if (transactionLost)
-        throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
+    while (!readers_.empty()) readers_.back()->detach();   // each removes itself
+}
+
+void Connection::removeReader(Reader* r)
+{
+    auto it = std::find(readers_.begin(), readers_.end(), r);
+    if (it != readers_.end()) readers_.erase(it);
 }
 
 Statement Connection::prepare(const QString& sql)

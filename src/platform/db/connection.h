@@ -52,6 +52,17 @@ struct CachedStatement {
 
 class Connection;
 
+// A recordset that is stepping a live statement. Before this program writes
+// to the file, or rolls back, such readers copy their remaining rows and
+// let go of the statement, so that no reader ever blocks a writer of this
+// program or sees its later writes.
+class Reader {
+public:
+    virtual void detach() = 0;
+protected:
+    ~Reader() = default;
+};
+
 // A statement taken from the cache; reset and handed back on destruction.
 class Statement {
 public:
@@ -78,7 +89,7 @@ private:
     CachedStatement* e_ = nullptr;
 };
 
-class Connection {
+class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(const QString& path, bool create);
     ~Connection();
@@ -97,13 +108,19 @@ public:
     std::shared_ptr<const TableInfo> table(const QString& name);
     void forgetTables() { tables_.clear(); }
 
-    // Workspace transaction bookkeeping.
-    bool inWorkspaceTransaction = false;
-    int savepoints = 0;           // nested levels applied (level - 1)
-    bool transactionLost = false; // the engine rolled the transaction back by itself
-    // Raises when this connection should be inside the workspace
-    // transaction and the engine has dropped it.
+    // Before every statement: joins the workspace transaction up to its
+    // current level, and raises when the engine has dropped the transaction
+    // by itself (so no later statement runs outside it unnoticed).
     void checkTransaction();
+    // Before every write, and before a rollback.
+    void detachReaders();
+    void addReader(Reader* r) { readers_.push_back(r); }
+    void removeReader(Reader* r);
+
+    // Workspace transaction bookkeeping: the nesting level this connection
+    // has joined (0 none), and whether the engine lost it.
+    int level = 0;
+    bool transactionLost = false;
 
 private:
     friend class Statement;
@@ -118,6 +135,7 @@ private:
     quint64 tick_ = 0;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
     quint64 tablesGeneration_ = 0;
+    std::vector<Reader*> readers_;
 };
 
 // Incremented whenever this program changes a schema, so table layouts are

@@ -63,22 +63,36 @@ bool parseNumber(const QString& text, double* out)
 
 }  // namespace
 
-struct Recordset::Impl {
+struct Recordset::Impl final : Reader {
     std::shared_ptr<Connection> conn;
     int mode = 0;
     QString sql;
     Params params;
 
-    // Mode 1: the live statement; the current row is its row unless
-    // `held` carries a copied one (after MoveLast).
+    // Mode 1: the live statement, whose row is the current row, until the
+    // reader is detached: then the rows from the current one on are held in
+    // `rest`.
     Statement stmt;
+    StatementColumns readColumns;
     bool eof = true;
     bool empty = true;
-    bool exhausted = false;      // stepped to the end at least once
+    bool streaming = false;      // registered with the connection as a reader
+    bool detached = false;
+    std::vector<std::vector<QVariant>> rest;
+    size_t restPos = 0;
     int stepped = 0;
-    std::vector<QVariant> held;
-    bool useHeld = false;
     int count = -1;
+
+    ~Impl()
+    {
+        if (streaming) conn->removeReader(this);
+    }
+    void detach() override;
+    void stopStreaming()
+    {
+        if (streaming) conn->removeReader(this);
+        streaming = false;
+    }
 
     // Modes 2 and 3.
     QString table;
@@ -94,7 +108,7 @@ struct Recordset::Impl {
     std::vector<char> lastSignature;  // the columns of the last INSERT
     QString lastInsert;
 
-    const StatementColumns& fields() const { return mode == 1 ? stmt.columns() : columns; }
+    const StatementColumns& fields() const { return mode == 1 ? readColumns : columns; }
     void stepOnce();
     void openReadOnly();
     void openEditable();
@@ -104,23 +118,59 @@ struct Recordset::Impl {
 
 void Recordset::Impl::stepOnce()
 {
+    if (detached) {
+        ++restPos;
+        eof = restPos >= rest.size();
+        return;
+    }
     if (stmt.step() == SQLITE_ROW) {
         ++stepped;
         eof = false;
+        if (!streaming) {
+            conn->addReader(this);
+            streaming = true;
+        }
     } else {
         eof = true;
-        exhausted = true;
         count = stepped;
-        stmt.reset();
+        stopStreaming();
+        stmt.release();
     }
 }
 
 void Recordset::Impl::openReadOnly()
 {
+    detached = false;
+    rest.clear();
+    restPos = 0;
+    stepped = 0;
     stmt = conn->prepare(sql);
+    readColumns = stmt.columns();
     stmt.bind(params);
     stepOnce();
     empty = eof;
+}
+
+void Recordset::Impl::detach()
+{
+    stopStreaming();
+    if (detached || eof) return;
+    const int n = int(readColumns.names.size());
+    sqlite3_stmt* s = stmt.get();
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row.push_back(columnValue(s, i, readColumns.isDate[i]));
+        rest.push_back(std::move(row));
+        rc = sqlite3_step(s);
+    }
+    // A failed step here ends the rows early; the error shows on the
+    // statement that made the reader let go, if the engine still has it.
+    count = stepped + int(rest.size()) - 1;
+    stmt.release();
+    detached = true;
+    restPos = 0;
 }
 
 void Recordset::Impl::openEditable()
@@ -162,9 +212,9 @@ void Recordset::Impl::openEditable()
 QVariant Recordset::Impl::current(int index) const
 {
     if (mode == 1) {
-        if (useHeld) return held[index];
         if (eof) throw Error(QStringLiteral("カレント レコードがありません。"));
-        return columnValue(stmt.get(), index, stmt.columns().isDate[index]);
+        if (detached) return rest[restPos][index];
+        return columnValue(stmt.get(), index, readColumns.isDate[index]);
     }
     if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
         return buffer[toTable[index]];
@@ -285,7 +335,7 @@ int Recordset::Mode() const { return live(d_).mode; }
 bool Recordset::Eof() const
 {
     const Impl& d = live(d_);
-    if (d.mode == 1) return d.useHeld ? false : d.eof;
+    if (d.mode == 1) return d.eof;
     return d.pos >= int(d.rows.size());
 }
 
@@ -296,11 +346,6 @@ void Recordset::MoveNext()
     Impl& d = live(d_);
     d.edit = EditState::None;
     if (d.mode == 1) {
-        if (d.useHeld) {
-            d.useHeld = false;
-            d.eof = true;
-            return;
-        }
         if (d.eof) throw Error(QStringLiteral("カレント レコードがありません。"));
         d.stepOnce();
         return;
@@ -315,11 +360,9 @@ void Recordset::MoveFirst()
     Impl& d = live(d_);
     d.edit = EditState::None;
     if (d.mode == 1) {
-        d.useHeld = false;
-        d.stmt.reset();
-        d.stepped = 0;
-        d.stepOnce();
-        if (d.eof) d.empty = true;
+        d.stopStreaming();
+        d.stmt.release();
+        d.openReadOnly();
         return;
     }
     d.pos = 0;
@@ -331,19 +374,12 @@ void Recordset::MoveLast()
     Impl& d = live(d_);
     d.edit = EditState::None;
     if (d.mode == 1) {
-        if (d.useHeld) return;
         if (d.eof) {
             MoveFirst();
             if (d.eof) return;
         }
-        const int n = sqlite3_column_count(d.stmt.get());
-        std::vector<QVariant> last(n);
-        while (!d.eof) {
-            for (int i = 0; i < n; ++i) last[i] = d.current(i);
-            d.stepOnce();
-        }
-        d.held = std::move(last);
-        d.useHeld = true;
+        d.detach();
+        d.restPos = d.rest.size() - 1;
         return;
     }
     int p = int(d.rows.size()) - 1;
@@ -438,6 +474,7 @@ void Recordset::Update()
     Impl& d = live(d_);
     if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしていない更新です。"));
     d.conn->checkTransaction();
+    d.conn->detachReaders();
     const int n = int(d.info->columns.size());
     Params values;
     values.reserve(n + 1);
@@ -500,6 +537,7 @@ void Recordset::Delete()
     if (d.pos >= int(d.rows.size()) || d.rows[d.pos].deleted)
         throw Error(QStringLiteral("カレント レコードがありません。"));
     d.conn->checkTransaction();
+    d.conn->detachReaders();
     Statement st = d.conn->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.table)));
     st.bind({d.rows[d.pos].rowid});
     st.step();

@@ -17,43 +17,42 @@ Error::Error(const QString& text, int engineCode)
 {
 }
 
+// One connection per file, kept open for the whole run so its statement
+// cache stays warm; every database object on the file shares it. Sharing
+// also makes the workspace transaction span every database object, as it
+// must, and keeps this program's readers and writers from locking each
+// other out.
+struct Workspace::State {
+    int level = 0;
+    std::map<QString, std::shared_ptr<Connection>> open;
+    // Connections that have joined the pending transaction.
+    std::vector<std::shared_ptr<Connection>> joined;
+};
+
 namespace {
 
-constexpr size_t kIdlePerFile = 4;
-bool g_workspaceAlive = false;
+QByteArray savepoint(int level) { return "ws" + QByteArray::number(level); }
+
+void run(Connection& c, const QByteArray& sql) { c.exec(sql.constData()); }
 
 }  // namespace
 
-struct Workspace::State {
-    int level = 0;
-    // The transaction's connection per file while one is pending.
-    std::map<QString, std::shared_ptr<Connection>> transaction;
-    std::map<QString, std::vector<std::unique_ptr<Connection>>> idle;
-    std::map<QString, int> handedOut;
-
-    void recycle(Connection* c);
-    void attach(Connection& c);
-};
-
-void Workspace::State::recycle(Connection* c)
+void Connection::checkTransaction()
 {
-    std::unique_ptr<Connection> owned(c);
-    auto out = handedOut.find(c->path());
-    if (out != handedOut.end() && --out->second == 0) handedOut.erase(out);
-    if (c->inWorkspaceTransaction || !sqlite3_get_autocommit(c->handle())) return;  // never reuse a dirty one
-    auto& list = idle[c->path()];
-    if (list.size() < kIdlePerFile) list.push_back(std::move(owned));
-}
-
-void Workspace::State::attach(Connection& c)
-{
-    c.exec("BEGIN IMMEDIATE");
-    c.inWorkspaceTransaction = true;
-    c.transactionLost = false;
-    c.savepoints = 0;
-    for (int l = 2; l <= level; ++l) {
-        c.exec(QStringLiteral("SAVEPOINT ws%1").arg(l).toLatin1().constData());
-        ++c.savepoints;
+    Workspace::State& s = Workspace::Default().state();
+    if (level > 0 && !transactionLost && sqlite3_get_autocommit(h_)) transactionLost = true;
+    if (transactionLost)
+        throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
+    if (level >= s.level) return;
+    detachReaders();
+    if (level == 0) {
+        exec("BEGIN IMMEDIATE");
+        s.joined.push_back(shared_from_this());
+        level = 1;
+    }
+    while (level < s.level) {
+        run(*this, "SAVEPOINT " + savepoint(level + 1));
+        ++level;
     }
 }
 
@@ -63,26 +62,16 @@ Workspace& Workspace::Default()
     return ws;
 }
 
-Workspace::Workspace() : state_(std::make_unique<State>()) { g_workspaceAlive = true; }
+Workspace::Workspace() : state_(std::make_unique<State>()) {}
 
-Workspace::~Workspace()
-{
-    g_workspaceAlive = false;
-    state_->transaction.clear();
-}
+Workspace::~Workspace() = default;
 
 int Workspace::TransactionLevel() const { return state_->level; }
 
 void Workspace::BeginTrans()
 {
-    State& s = *state_;
-    const int level = s.level + 1;
-    for (auto& [path, c] : s.transaction) {
-        c->checkTransaction();
-        c->exec(QStringLiteral("SAVEPOINT ws%1").arg(level).toLatin1().constData());
-        ++c->savepoints;
-    }
-    s.level = level;
+    // Connections join when they next run a statement.
+    ++state_->level;
 }
 
 void Workspace::CommitTrans()
@@ -90,21 +79,27 @@ void Workspace::CommitTrans()
     State& s = *state_;
     if (s.level == 0)
         throw Error(QStringLiteral("トランザクションが開始されていないのに確定しようとしました。"));
-    for (auto& [path, c] : s.transaction) c->checkTransaction();
-    if (s.level > 1) {
-        for (auto& [path, c] : s.transaction) {
-            c->exec(QStringLiteral("RELEASE ws%1").arg(s.level).toLatin1().constData());
-            --c->savepoints;
+    for (auto& c : s.joined) {
+        if (c->transactionLost || sqlite3_get_autocommit(c->handle())) {
+            c->transactionLost = true;
+            throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
         }
+    }
+    if (s.level > 1) {
+        for (auto& c : s.joined)
+            if (c->level == s.level) {
+                run(*c, "RELEASE " + savepoint(s.level));
+                --c->level;
+            }
         --s.level;
         return;
     }
     // A failed COMMIT leaves the transaction pending; the caller rolls back.
-    for (auto& [path, c] : s.transaction) {
+    for (auto& c : s.joined) {
         c->exec("COMMIT");
-        c->inWorkspaceTransaction = false;
+        c->level = 0;
     }
-    s.transaction.clear();
+    s.joined.clear();
     s.level = 0;
 }
 
@@ -113,21 +108,23 @@ void Workspace::Rollback()
     State& s = *state_;
     if (s.level == 0) return;
     if (s.level > 1) {
-        for (auto& [path, c] : s.transaction) {
+        for (auto& c : s.joined) {
+            if (c->level != s.level) continue;
             if (c->transactionLost || sqlite3_get_autocommit(c->handle())) {
                 c->transactionLost = true;
                 continue;
             }
-            const QByteArray n = QByteArray::number(s.level);
-            c->exec(("ROLLBACK TO ws" + n).constData());
-            c->exec(("RELEASE ws" + n).constData());
-            --c->savepoints;
+            c->detachReaders();
+            run(*c, "ROLLBACK TO " + savepoint(s.level));
+            run(*c, "RELEASE " + savepoint(s.level));
+            --c->level;
         }
         --s.level;
         return;
     }
     QString firstError;
-    for (auto& [path, c] : s.transaction) {
+    for (auto& c : s.joined) {
+        c->detachReaders();
         if (!sqlite3_get_autocommit(c->handle())) {
             try {
                 c->exec("ROLLBACK");
@@ -135,10 +132,10 @@ void Workspace::Rollback()
                 if (firstError.isEmpty()) firstError = e.text();
             }
         }
-        c->inWorkspaceTransaction = false;
+        c->level = 0;
         c->transactionLost = false;
     }
-    s.transaction.clear();
+    s.joined.clear();
     s.level = 0;
     if (!firstError.isEmpty()) throw Error(firstError);
 }
@@ -146,9 +143,11 @@ void Workspace::Rollback()
 bool Workspace::ReleaseFile(const QString& path)
 {
     State& s = *state_;
-    const QString key = absolutePath(path);
-    s.idle.erase(key);
-    return s.transaction.find(key) == s.transaction.end() && s.handedOut.find(key) == s.handedOut.end();
+    auto it = s.open.find(absolutePath(path));
+    if (it == s.open.end()) return true;
+    if (it->second.use_count() > 1) return false;   // a database object or the transaction holds it
+    s.open.erase(it);
+    return true;
 }
 
 QString absolutePath(const QString& path)
@@ -160,41 +159,23 @@ std::shared_ptr<Connection> acquireConnection(const QString& path, bool create)
 {
     Workspace::State& s = Workspace::Default().state();
     const QString key = absolutePath(path);
-    if (s.level > 0 && !create) {
-        if (auto it = s.transaction.find(key); it != s.transaction.end()) return it->second;
-    }
-
-    std::unique_ptr<Connection> conn;
-    if (!create) {
-        auto it = s.idle.find(key);
-        if (it != s.idle.end() && !it->second.empty()) {
-            // A pooled connection serves only while the file is still the one
-            // it opened (not replaced by a restore or compaction meanwhile).
-            struct stat st {};
-            if (::stat(QFile::encodeName(key).constData(), &st) != 0) {
-                s.idle.erase(it);
-                throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(key));
-            }
-            if (it->second.back()->sameFile(st.st_dev, st.st_ino)) {
-                conn = std::move(it->second.back());
-                it->second.pop_back();
-            } else {
-                s.idle.erase(it);
-            }
+    auto it = s.open.find(key);
+    if (it != s.open.end()) {
+        if (create) throw Error(QStringLiteral("データベース ファイル '%1' は既にあります。").arg(key));
+        const bool idle = it->second.use_count() == 1;
+        struct stat st {};
+        if (::stat(QFile::encodeName(key).constData(), &st) != 0) {
+            if (idle) s.open.erase(it);
+            throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(key));
         }
+        // A file replaced meanwhile (a restore, another program's compaction)
+        // gets a new connection once nothing holds the old one.
+        if (it->second->sameFile(st.st_dev, st.st_ino) || !idle) return it->second;
+        s.open.erase(it);
     }
-    if (!conn) conn = std::make_unique<Connection>(key, create);
-
-    if (s.level > 0) s.attach(*conn);
-    ++s.handedOut[key];
-    std::shared_ptr<Connection> shared(conn.release(), [](Connection* c) {
-        if (g_workspaceAlive)
-            Workspace::Default().state().recycle(c);
-        else
-            delete c;
-    });
-    if (s.level > 0) s.transaction[key] = shared;
-    return shared;
+    auto conn = std::make_shared<Connection>(key, create);
+    s.open[key] = conn;
+    return conn;
 }
 
 Database::~Database() { Close(); }
@@ -236,6 +217,7 @@ int Database::Execute(const QString& sql, const Params& params)
         if (!params.isEmpty())
             throw Error(QStringLiteral("値を渡す SQL は一つの文にしてください: %1").arg(sql));
         st.release();
+        c.detachReaders();
         // Several statements: all or none.
         c.exec("SAVEPOINT execute_all");
         char* err = nullptr;
@@ -244,7 +226,7 @@ int Database::Execute(const QString& sql, const Params& params)
             const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(c.handle()));
             const int code = sqlite3_extended_errcode(c.handle());
             sqlite3_free(err);
-            if (!sqlite3_get_autocommit(c.handle()) || c.inWorkspaceTransaction) {
+            if (!sqlite3_get_autocommit(c.handle()) || c.level > 0) {
                 sqlite3_exec(c.handle(), "ROLLBACK TO execute_all", nullptr, nullptr, nullptr);
                 sqlite3_exec(c.handle(), "RELEASE execute_all", nullptr, nullptr, nullptr);
             }
@@ -255,6 +237,7 @@ int Database::Execute(const QString& sql, const Params& params)
         if (ddl.match(sql).hasMatch()) ++schemaGeneration();
         return affected_;
     }
+    if (!sqlite3_stmt_readonly(st.get())) c.detachReaders();
     st.bind(params);
     while (st.step() == SQLITE_ROW) {
     }

@@ -1,0 +1,454 @@
+// The database binding on a fresh copy of the shipped database.
+#include "platform/db/db.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+using db::Database;
+using db::Recordset;
+
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Database d = Database::Open(path());
+        d.Execute("DELETE FROM BUME_MST");
+        for (int code : {1, 2, 3})
+            d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (?, ?, ?, ?)",
+                      {code, QString("工種%1").arg(code), "ab", code * 10});
+    }
+    void TearDown() override { db::Workspace::Default().Rollback(); }
+
+    QString path() const { return folder.databasePath(); }
+    // Read back with a connection of its own, outside the layer.
+    QString raw(const QByteArray& sql) const
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path()).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (!out.isEmpty()) out += '|';
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                out += t ? QString::fromUtf8(t) : QStringLiteral("<null>");
+            }
+        } else {
+            out = QString::fromUtf8(sqlite3_errmsg(h));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return out;
+    }
+    QString codes() const { return raw("SELECT group_concat(BUCD, ',') FROM (SELECT BUCD FROM BUME_MST ORDER BY BUCD)"); }
+
+    testing_support::DataFolder folder;
+};
+
+TEST_F(DbTest, ReadOnlyRecordsetSteps)
+{
+    Database d = Database::Open(path());
+    Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD >= ? ORDER BY BUCD", db::ReadOnly, {2});
+    EXPECT_FALSE(rs.Bof());
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["bucd"].value(), QVariant(2));              // names match without regard to case
+    EXPECT_EQ(rs.value("BUNM").toString(), "工種2");
+    EXPECT_EQ(rs[0].name(), "BUCD");
+    EXPECT_EQ(rs.FieldIndex("nope"), -1);
+    EXPECT_THROW(rs["nope"], db::Error);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    rs.MoveNext();
+    EXPECT_EQ(rs["BUCD"].value().toInt(), 3);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_THROW(rs.value("BUCD"), db::Error);               // no current row
+    EXPECT_THROW(rs.MoveNext(), db::Error);
+    rs.MoveFirst();
+    EXPECT_EQ(rs["BUCD"].value().toInt(), 2);
+    rs.MoveLast();
+    EXPECT_EQ(rs["BUCD"].value().toInt(), 3);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_THROW(rs.AddNew(), db::Error);
+    EXPECT_THROW(rs["BUNM"] = "x", db::Error);
+
+    Recordset none(d, "SELECT * FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {99});
+    EXPECT_TRUE(none.Eof());
+    EXPECT_TRUE(none.Bof());
+    EXPECT_EQ(none.RecordCount(), 0);
+}
+
+TEST_F(DbTest, DynasetEditsAddsAndDeletesInPlace)
+{
+    Database d = Database::Open(path());
+    {
+        Recordset rs(d, "SELECT * FROM BUME_MST ORDER BY BUCD", db::Dynaset);
+        EXPECT_EQ(rs.RecordCount(), 3);
+        rs.Edit();
+        rs["BUNM"] = "建築";
+        rs["SYUCD"] = "7";                                    // a number given as text is stored as a number
+        EXPECT_EQ(rs["BUNM"].value().toString(), "建築");      // the edited value reads back before Update
+        rs.Update();
+        rs.MoveNext();
+        rs.Delete();
+        EXPECT_THROW(rs.value("BUCD"), db::Error);
+        rs.MoveNext();
+        rs.Edit();
+        rs["BUNM"] = "dropped";
+        rs.CancelUpdate();
+        EXPECT_THROW(rs.Update(), db::Error);
+        rs.AddNew();
+        rs["BUCD"] = 8;
+        rs["BUNM"] = QVariant();
+        rs.Update();
+    }
+    EXPECT_EQ(codes(), "1,3,8");
+    EXPECT_EQ(raw("SELECT BUNM || '/' || SYUCD || '/' || typeof(SYUCD) FROM BUME_MST WHERE BUCD = 1"),
+              "建築/7/integer");
+    EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 3"), "工種3");
+    EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 8"), "<null>");
+
+    EXPECT_THROW(Recordset(d, "SELECT * FROM BUME_MST B JOIN ZAIM_MST Z ON 1", db::Dynaset), db::Error);
+    EXPECT_THROW(Recordset(d, "SELECT count(*) FROM BUME_MST", db::Dynaset), db::Error);
+    EXPECT_THROW(Recordset(d, "SELECT * FROM BUME_MST", 4), db::Error);
+}
+
+TEST_F(DbTest, AppendOnlyShowsNoRowAndTakesAnyCode)
+{
+    Database d = Database::Open(path());
+    {
+        Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 2", db::AppendOnly);
+        EXPECT_TRUE(rs.Eof());
+        EXPECT_EQ(rs.RecordCount(), 0);
+        EXPECT_THROW(rs.value("BUCD"), db::Error);
+        EXPECT_THROW(rs.Edit(), db::Error);
+        for (int code : {50, 4}) {
+            rs.AddNew();
+            rs["BUCD"] = code;
+            rs["BUNM"] = QString("新%1").arg(code);
+            rs.Update();
+        }
+        EXPECT_TRUE(rs.Eof());
+    }
+    EXPECT_EQ(codes(), "1,2,3,4,50");
+    EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 50"), "新50");
+}
+
+TEST_F(DbTest, DatesAreIsoTextInTheFileAndQDateInTheProgram)
+{
+    Database d = Database::Open(path());
+    {
+        Recordset rs(d, "SELECT * FROM KOJI_MST", db::AppendOnly);
+        const QVariant dates[] = {QDate(2024, 5, 1), QString("2023/4/1"), QDate(), QString("")};
+        for (int i = 0; i < 4; ++i) {
+            rs.AddNew();
+            rs["KOJICD"] = 10.5 + i;
+            rs["KANSEIYM"] = dates[i];
+            rs["KINGAKU"] = 12345678901.0;
+            rs.Update();
+        }
+        rs.AddNew();
+        rs["KANSEIYM"] = "2024/13/01";
+        EXPECT_THROW(rs.Update(), db::Error);
+    }
+    EXPECT_EQ(raw("SELECT ifnull(KANSEIYM, '<null>') FROM KOJI_MST ORDER BY KOJICD"),
+              "2024-05-01|2023-04-01|<null>|<null>");
+    Recordset rs(d, "SELECT KOJICD, KANSEIYM, KINGAKU FROM KOJI_MST WHERE KANSEIYM >= ? ORDER BY KOJICD",
+                 db::ReadOnly, {QDate(2024, 1, 1)});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["KANSEIYM"].value(), QVariant(QDate(2024, 5, 1)));
+    EXPECT_EQ(rs["KINGAKU"].value().toDouble(), 12345678901.0);
+    EXPECT_EQ(rs["KOJICD"].value().typeId(), QMetaType::Double);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+}
+
+TEST_F(DbTest, TextOverItsByteLimitOrOutsideCodePage932IsRefusedAndNothingWritten)
+{
+    // BUME_MST.Ryaku is TEXT(2): two code-page-932 bytes.
+    struct Case { QString text; bool fits; };
+    const Case cases[] = {
+        {"ab", true}, {"建", true}, {"ｱｲ", true}, {"abc", false}, {"建築", false}, {"a建", false},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), false}, {QString::fromUtf8("\xC3\xA9"), false},
+    };
+    Database d = Database::Open(path());
+    int code = 100;
+    for (const Case& c : cases) {
+        Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
+        rs.AddNew();
+        rs["BUCD"] = ++code;
+        rs["Ryaku"] = c.text;
+        if (c.fits) {
+            EXPECT_NO_THROW(rs.Update()) << c.text.toStdString();
+        } else {
+            try {
+                rs.Update();
+                ADD_FAILURE() << "accepted " << c.text.toStdString();
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.text().contains("Ryaku")) << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(raw("SELECT count(*) FROM BUME_MST WHERE BUCD > 100"), "3");
+
+    Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = ?", db::Dynaset, {1});
+    rs.Edit();
+    rs["BUNM"] = "ok";
+    rs["Ryaku"] = "建築";
+    EXPECT_THROW(rs.Update(), db::Error);
+    EXPECT_EQ(raw("SELECT BUNM || Ryaku FROM BUME_MST WHERE BUCD = 1"), "工種1ab");
+}
+
+TEST(Nz, TextAndValue)
+{
+    struct Case { QVariant in; QString text; QVariant value; };
+    const QString fullWidth = QString::fromUtf8("\u3000工事 ");
+    const Case cases[] = {
+        {QVariant(), "", QVariant(0)},
+        {QString(""), "", QString("")},
+        {fullWidth, QString::fromUtf8("\u3000工事"), fullWidth},
+        {QString("  a b  "), "a b", QString("  a b  ")},
+        {QString("0123"), "0123", QString("0123")},
+        {QVariant(42), "42", QVariant(42)},
+        {QVariant(1.5), "1.5", QVariant(1.5)},
+        {QVariant(QDate(2024, 5, 1)), "2024/05/01", QVariant(QDate(2024, 5, 1))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(db::NzText(c.in), c.text) << c.in.toString().toStdString();
+        EXPECT_EQ(db::NzValue(c.in), c.value) << c.in.toString().toStdString();
+        EXPECT_EQ(db::NzValue(c.in).typeId(), c.value.typeId());
+    }
+}
+
+TEST_F(DbTest, TransactionSpansEveryDatabaseOpenedWhilePending)
+{
+    db::Workspace& ws = db::Workspace::Default();
+    ws.BeginTrans();
+    {
+        Database first = Database::Open(path());
+        first.Execute("DELETE FROM BUME_MST WHERE BUCD = ?", {1});
+        first.Close();                               // closed before the commit
+        Database second = Database::Open(path());
+        Recordset rs(second, "SELECT * FROM BUME_MST", db::AppendOnly);
+        rs.AddNew();
+        rs["BUCD"] = 9;
+        rs.Update();
+        Recordset seen(second, "SELECT count(*) AS n FROM BUME_MST WHERE BUCD IN (1, 9)", db::ReadOnly);
+        EXPECT_EQ(seen["n"].value().toInt(), 1);     // the transaction sees its own work
+    }
+    EXPECT_EQ(codes(), "1,2,3");                     // nothing visible outside before the commit
+    ws.Rollback();
+    EXPECT_EQ(codes(), "1,2,3");
+
+    ws.BeginTrans();
+    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 1");
+    Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (9)");
+    ws.CommitTrans();
+    EXPECT_EQ(codes(), "2,3,9");
+    EXPECT_EQ(ws.TransactionLevel(), 0);
+    EXPECT_THROW(ws.CommitTrans(), db::Error);
+    EXPECT_NO_THROW(ws.Rollback());
+}
+
+TEST_F(DbTest, NestedTransactions)
+{
+    db::Workspace& ws = db::Workspace::Default();
+    ws.BeginTrans();
+    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 1");
+    ws.BeginTrans();
+    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 2");
+    ws.Rollback();                                   // undoes the inner part only
+    ws.BeginTrans();
+    ws.BeginTrans();
+    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 3");   // joins at level 3
+    ws.CommitTrans();
+    ws.CommitTrans();
+    EXPECT_EQ(ws.TransactionLevel(), 1);
+    EXPECT_EQ(codes(), "1,2,3");
+    ws.CommitTrans();
+    EXPECT_EQ(codes(), "2");
+}
+
+TEST_F(DbTest, FailedStatementRaisesAndChangesNothing)
+{
+    Database d = Database::Open(path());
+    // BUCD is unique: the third row collides after two were already changed.
+    EXPECT_THROW(d.Execute("UPDATE BUME_MST SET BUCD = 3 WHERE BUCD >= 1"), db::Error);
+    EXPECT_EQ(codes(), "1,2,3");
+    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = 1; INSERT INTO BUME_MST (BUCD) VALUES (2)"),
+                 db::Error);
+    EXPECT_EQ(codes(), "1,2,3");
+    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = ?"), db::Error);   // a value missing
+    EXPECT_EQ(d.Execute("DELETE FROM BUME_MST WHERE BUCD = ?", {77}), 0);
+    EXPECT_EQ(d.Execute("UPDATE BUME_MST SET SYUCD = 0 WHERE BUCD <= ?", {2}), 2);
+}
+
+TEST_F(DbTest, MissingFileAndTableAreClearErrors)
+{
+    const QString missing = folder.file("NONE.MDB");
+    try {
+        Database::Open(missing);
+        ADD_FAILURE();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.text().contains(missing)) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_THROW(Database::Open(folder.path()), db::Error);   // a folder is no database
+
+    Database d = Database::Open(path());
+    for (int mode : {1, 2, 3}) {
+        try {
+            Recordset rs(d, "SELECT * FROM NO_SUCH_TBL", mode);
+            ADD_FAILURE() << mode;
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.text().contains("NO_SUCH_TBL")) << e.what();
+        }
+    }
+    EXPECT_THROW(d.Execute("DELETE FROM NO_SUCH_TBL"), db::Error);
+    EXPECT_THROW(Recordset(d, "SELECT NOCOLUMN FROM BUME_MST", 1), db::Error);
+    EXPECT_TRUE(d.TableExists("bume_mst"));
+    EXPECT_FALSE(d.TableExists("NO_SUCH_TBL"));
+    EXPECT_EQ(d.ColumnNames("BUME_MST"), QStringList({"BUCD", "BUNM", "Ryaku", "SYUCD"}));
+}
+
+TEST_F(DbTest, ValuesAreBoundNeverSpliced)
+{
+    Database d = Database::Open(path());
+    const QString nasty = "O'Reilly \"%_\" ; DROP TABLE BUME_MST; --";
+    d.Execute("UPDATE BUME_MST SET BUNM = ? WHERE BUCD = ?", {nasty, 1});
+    Recordset rs(d, "SELECT BUCD FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {nasty});
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs["BUCD"].value().toInt(), 1);
+    Recordset like(d, "SELECT count(*) AS n FROM BUME_MST WHERE BUNM LIKE ? ESCAPE '!'", db::ReadOnly,
+                   {QString("%!%!_%")});
+    EXPECT_EQ(like["n"].value().toInt(), 1);
+    Recordset none(d, "SELECT count(*) AS n FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {"1 OR 1=1"});
+    EXPECT_EQ(none["n"].value().toInt(), 0);
+    EXPECT_EQ(codes(), "1,2,3");
+}
+
+TEST_F(DbTest, CreateMakesANewFileOnly)
+{
+    const QString archive = folder.file("SV2023_1.Mdb");
+    {
+        Database a = Database::Create(archive);
+        a.Execute("CREATE TABLE SV_BUME_MST (BUCD INTEGER, BUNM TEXT(30))");
+        a.Execute("INSERT INTO SV_BUME_MST VALUES (1, 'x')");
+    }
+    EXPECT_TRUE(QFileInfo(archive).isFile());
+    EXPECT_THROW(Database::Create(archive), db::Error);
+    EXPECT_THROW(Database::Create(path()), db::Error);
+    EXPECT_EQ(Database::Open(archive).TableNames(), QStringList({"SV_BUME_MST"}));
+}
+
+// --- Compaction ------------------------------------------------------------
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST_F(DbTest, CompactionReplacesTheFileAndDeletesALeftoverWorkFile)
+{
+    {
+        Database d = Database::Open(path());
+        d.Execute("CREATE TABLE BIG (X TEXT)");
+        d.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO BIG SELECT hex(randomblob(100)) FROM n");
+        d.Execute("DROP TABLE BIG");
+    }
+    folder.writeBytes("WORK.Mdb", "left over from a failed run");
+    const qint64 before = QFileInfo(path()).size();
+
+    const db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file("WORK.Mdb")));
+    EXPECT_LT(QFileInfo(path()).size(), before);
+    EXPECT_EQ(codes(), "1,2,3");
+    EXPECT_EQ(raw("PRAGMA integrity_check"), "ok");
+
+    // A connection pooled before the compaction must not write to the old file.
+    Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (4)");
+    EXPECT_EQ(codes(), "1,2,3,4");
+}
+
+TEST_F(DbTest, FailedCompactionLeavesTheDatabaseAsItWas)
+{
+    const QByteArray original = contents(path());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("WORK.Mdb"));     // cannot be deleted as a file
+    db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("WORK.Mdb")) << r.error.toStdString();
+    EXPECT_EQ(contents(path()), original);
+    ASSERT_TRUE(QDir(folder.path()).rmdir("WORK.Mdb"));
+
+    {
+        Database held = Database::Open(path());             // still open: refused
+        r = db::CompactDatabase(folder.path(), "DATA.MDB");
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_EQ(contents(path()), original);
+
+    r = db::CompactDatabase(folder.path(), "NONE.MDB");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("NONE.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("WORK.Mdb")));
+
+    // A file that is no database: the engine's error, nothing replaced.
+    folder.writeBytes("BAD.MDB", QByteArray(4096, 'x'));
+    r = db::CompactDatabase(folder.path(), "BAD.MDB");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(contents(folder.file("BAD.MDB")), QByteArray(4096, 'x'));
+}
+
+TEST_F(DbTest, AnOpenReaderNeitherBlocksNorDelaysAWrite)
+{
+    Database reading = Database::Open(path());
+    Recordset rs(reading, "SELECT BUCD FROM BUME_MST ORDER BY BUCD", db::ReadOnly);
+    QStringList seen;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const int code = rs["BUCD"].value().toInt();
+        seen << QString::number(code);
+        // Outside a transaction the write is in the file at once.
+        Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (?)", {code + 10});
+        EXPECT_EQ(raw(QString("SELECT count(*) FROM BUME_MST WHERE BUCD = %1").arg(code + 10).toUtf8()), "1");
+    }
+    EXPECT_EQ(seen.join(','), "1,2,3");          // rows as they were when the reader opened
+
+    // A reader opened before a transaction outlives its rollback.
+    Recordset before(reading, "SELECT BUCD FROM BUME_MST ORDER BY BUCD", db::ReadOnly);
+    db::Workspace::Default().BeginTrans();
+    Database::Open(path()).Execute("DELETE FROM BUME_MST");
+    db::Workspace::Default().Rollback();
+    int n = 0;
+    for (; !before.Eof(); before.MoveNext()) ++n;
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(codes(), "1,2,3,11,12,13");
+}
+
+TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
+{
+    // Not a timing test: it only shows that a warm lookup neither leaks nor
+    // goes stale when the rows change between calls.
+    for (int i = 0; i < 2000; ++i) {
+        Database d = Database::Open(path());
+        Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1 + i % 3});
+        ASSERT_FALSE(rs.Eof());
+        if (i == 1000) Database::Open(path()).Execute("UPDATE BUME_MST SET BUNM = 'changed' WHERE BUCD = 2");
+        if (i > 1000 && i % 3 == 1) ASSERT_EQ(rs["BUNM"].value().toString(), "changed");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "platform/widgets/form_helpers.h"
+
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace widgets {
+
+QPoint centeredTopLeft(int screenWidth, int screenHeight, int windowWidth, int windowHeight)
+{
+    const auto half = [](int d) { return static_cast<int>(std::floor(d / 2.0)); };
+    return {half(screenWidth - windowWidth), half(screenHeight - windowHeight)};
+}
+
+void CenterForm(QWidget* form)
+{
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect s = screen->geometry();
+    const QRect frame = form->frameGeometry();
+    const QPoint p = centeredTopLeft(s.width(), s.height(), frame.width(), frame.height());
+    form->move(s.left() + p.x(), s.top() + p.y());
+}
+
+void MarkFocus(QWidget* control, int flag)
+{
+    const int colour = flag == 1 ? VbColor::LightCyan : VbColor::White;
+    if (auto* box = qobject_cast<ImBox*>(control)) {
+        box->setBackColor(colour);
+    } else {
+        QPalette p = control->palette();
+        p.setColor(QPalette::Base, fromVbColor(colour));
+        control->setPalette(p);
+    }
+    if (flag != 1)
+        return;
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !edit->text().isEmpty()) {
+        QString t = edit->text();
+        qsizetype n = t.size();
+        while (n > 0 && t[n - 1] == u' ')
+            --n;
+        edit->setSelection(0, static_cast<int>(n));
+    }
+}
+
+void EnableFunctionKeys(QWidget* form, bool enabled)
+{
+    for (int n = 2; n <= 12; ++n)
+        if (auto* b = form->findChild<QAbstractButton*>(QStringLiteral("CmdF%1").arg(n)))
+            b->setEnabled(enabled);
+}
+
+void SetImeMode(QWidget* control, int mode)
+{
+    if (auto* box = qobject_cast<ImBox*>(control))
+        box->setImeMode(mode);
+    else
+        applyImeMode(control, mode);
+}
+
+namespace {
+
+FolderBrowser& folderBrowser()
+{
+    static FolderBrowser browser;
+    return browser;
+}
+
+QString realFolderDialog(QWidget* owner, const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner, title, QString(),
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+}
+
+}  // namespace
+
+FolderBrowser setFolderBrowser(FolderBrowser browser)
+{
+    FolderBrowser old = std::move(folderBrowser());
+    folderBrowser() = std::move(browser);
+    return old;
+}
+
+QString folderResult(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QString p = QDir::toNativeSeparators(QDir::cleanPath(path));
+    const QChar sep = QDir::separator();
+    // A root ("/" or "C:\") keeps its separator; every other folder none.
+    const bool root = p == QString(sep) || (p.size() == 3 && p[1] == u':' && p[2] == sep);
+    while (!root && p.size() > 1 && p.endsWith(sep))
+        p.chop(1);
+    if (p.size() == 2 && p[1] == u':')
+        p += sep;
+    return p;
+}
+
+QString BrowseFolder(QWidget* form)
+{
+    const QString title = QStringLiteral("フォルダの選択");
+    const FolderBrowser& b = folderBrowser();
+    return folderResult(b ? b(form, title) : realFolderDialog(form, title));
+}
+
+}  // namespace widgets

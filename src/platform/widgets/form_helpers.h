@@ -1,0 +1,45 @@
+// The shared helpers every screen calls on itself and its controls:
+// centring, the focus colour, switching the function-key bar, the input
+// method and folder browsing.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace widgets {
+
+// Where CenterForm puts a window, in twips: top (screen height - window
+// height) / 2, left likewise; negative for a window larger than the screen.
+QPoint centeredTopLeft(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
+
+// Places the form in the middle of its screen, its outer size as it is now.
+void CenterForm(QWidget* form);
+
+// Flag 1: light cyan, and the text up to its trailing blanks selected;
+// any other flag: white.
+void MarkFocus(QWidget* control, int flag);
+
+// Enables or disables the buttons CmdF2 .. CmdF12 of the form, found by
+// name; CmdF1 is never touched.
+void EnableFunctionKeys(QWidget* form, bool enabled);
+
+// Sets the control's input method mode (ImeMode::Off, Hiragana ...).
+void SetImeMode(QWidget* control, int mode);
+
+// The folder the user picked, or "" when cancelled. No trailing separator
+// except for a root.
+QString BrowseFolder(QWidget* form);
+
+// The dialog behind BrowseFolder, replaceable so tests never block on it.
+// Returns the one installed before; an empty one restores the real dialog.
+using FolderBrowser = std::function<QString(QWidget* owner, const QString& title)>;
+FolderBrowser setFolderBrowser(FolderBrowser browser);
+
+// A picked path as BrowseFolder returns it.
+QString folderResult(const QString& path);
+
+}  // namespace widgets

@@ -1,0 +1,1175 @@
+#include "platform/widgets/grid.h"
+
+#include "platform/text/cp932.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
+#include "platform/widgets/units.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace widgets {
+
+struct GridColumn {
+    int width = 50;
+    int style = ColStyle::Text;
+    int maxLength = 0;
+    LengthUnit unit = LengthUnit::Characters;
+    QString format;
+    int ime = ImeMode::NoControl;
+    double mag = 0;
+    Qt::Alignment align;
+    bool enabled = true;
+    int exitRow = 0;
+    int exitCol = 0;
+    QString header;
+};
+
+namespace {
+
+// Cell flags kept only for rows that use them.
+constexpr quint8 kChecked = 1;
+constexpr quint8 kDisabled = 2;
+
+}  // namespace
+
+struct GridRow {
+    QList<QString> cells;
+    QString header;
+    int back = VbColor::Default;
+    QList<int> cellBack;     // empty until a cell colour is set
+    QList<quint8> flags;     // empty until a cell is ticked or disabled
+
+    quint8 flag(int col) const { return col < flags.size() ? flags[col] : 0; }
+    void setFlag(int col, quint8 bit, bool on, int cols)
+    {
+        if (flags.size() < cols)
+            flags.resize(cols, 0);
+        flags[col] = on ? (flags[col] | bit) : (flags[col] & ~bit);
+    }
+};
+
+// --- the model ---
+
+class GridModel : public QAbstractTableModel {
+public:
+    GridModel(std::vector<GridColumn>& columns, QObject* parent)
+        : QAbstractTableModel(parent), columns_(columns) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        return cellData(rows_[index.row()], index.column(), role);
+    }
+
+    QVariant cellData(const GridRow& r, int col, int role) const
+    {
+        const GridColumn& c = columns_[col];
+        switch (role) {
+        case Qt::DisplayRole: {
+            if (c.style == ColStyle::CheckBox)
+                return {};
+            const QString& t = r.cells[col];
+            if (!c.format.isEmpty() && isPlainNumber(t))
+                return formatNumber(leadingNumber(t), c.format);
+            return t;
+        }
+        case Qt::EditRole:
+            return r.cells[col];
+        case Qt::BackgroundRole: {
+            int bg = col < r.cellBack.size() ? r.cellBack[col] : VbColor::Default;
+            if (bg < 0)
+                bg = r.back;
+            if (bg < 0)
+                return {};
+            return QBrush(fromVbColor(bg));
+        }
+        case Qt::TextAlignmentRole:
+            if (c.align)
+                return static_cast<int>(c.align);
+            if (c.mag != 0 || !c.format.isEmpty())
+                return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+            return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::CheckStateRole:
+            if (c.style != ColStyle::CheckBox)
+                return {};
+            return (r.flag(col) & kChecked) ? Qt::Checked : Qt::Unchecked;
+        case Qt::ForegroundRole:
+            if ((r.flag(col) & kDisabled) || !c.enabled)
+                return QBrush(QColor(0x80, 0x80, 0x80));
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const GridColumn& c = columns_[index.column()];
+        if (c.style == ColStyle::CheckBox && c.enabled && !(rows_[index.row()].flag(index.column()) & kDisabled))
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        setFlag(index.row(), index.column(), kChecked, value.toInt() == Qt::Checked);
+        return true;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return section < static_cast<int>(columns_.size()) ? columns_[section].header : QString();
+        return section < static_cast<int>(rows_.size()) ? rows_[section].header : QString();
+    }
+
+    GridRow blankRow() const
+    {
+        GridRow r;
+        r.cells = QList<QString>(static_cast<qsizetype>(columns_.size()), textAtAdd_);
+        return r;
+    }
+
+    void setCols(int count)
+    {
+        beginResetModel();
+        const int old = static_cast<int>(columns_.size());
+        columns_.resize(count);
+        for (int c = old; c < count; ++c) {
+            columns_[c].exitCol = c + 1 < count ? c + 1 : 0;
+            columns_[c].exitRow = c + 1 < count ? 0 : 1;
+        }
+        if (old > 0 && old < count) {   // the old last column now leads on
+            columns_[old - 1].exitCol = old;
+            columns_[old - 1].exitRow = 0;
+        }
+        for (GridRow& r : rows_)
+            r.cells.resize(count);
+        totals_.cells.resize(count);
+        endResetModel();
+    }
+
+    void insert(int index, int count)
+    {
+        if (count <= 0)
+            return;
+        index = std::clamp(index, 0, rowCount());
+        beginInsertRows({}, index, index + count - 1);
+        rows_.insert(rows_.begin() + index, static_cast<size_t>(count), blankRow());
+        endInsertRows();
+    }
+
+    void remove(int index, int count)
+    {
+        if (index < 0 || index >= rowCount())
+            return;
+        count = std::min(count, rowCount() - index);
+        if (count <= 0)
+            return;
+        beginRemoveRows({}, index, index + count - 1);
+        rows_.erase(rows_.begin() + index, rows_.begin() + index + count);
+        endRemoveRows();
+    }
+
+    GridRow* rowAt(int row)
+    {
+        if (row == Grid::TotalsRow)
+            return &totals_;
+        return row >= 0 && row < rowCount() ? &rows_[row] : nullptr;
+    }
+    const GridRow* rowAt(int row) const { return const_cast<GridModel*>(this)->rowAt(row); }
+
+    void changed(int row, int col)
+    {
+        if (row == Grid::TotalsRow) {
+            if (onTotalsChanged)
+                onTotalsChanged(col);
+            return;
+        }
+        const QModelIndex i = index(row, col);
+        emit dataChanged(i, i);
+    }
+
+    void rowChanged(int row)
+    {
+        if (row == Grid::TotalsRow) {
+            if (onTotalsChanged)
+                onTotalsChanged(-1);
+            return;
+        }
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+
+    void setText(int row, int col, const QString& text)
+    {
+        GridRow* r = rowAt(row);
+        if (!r || col < 0 || col >= columnCount() || r->cells[col] == text)
+            return;
+        r->cells[col] = text;
+        changed(row, col);
+    }
+
+    void setFlag(int row, int col, quint8 bit, bool on)
+    {
+        GridRow* r = rowAt(row);
+        if (!r || col < 0 || col >= columnCount() || bool(r->flag(col) & bit) == on)
+            return;
+        r->setFlag(col, bit, on, columnCount());
+        changed(row, col);
+    }
+
+    void setRowHeader(int row, const QString& text)
+    {
+        GridRow* r = rowAt(row);
+        if (!r || r->header == text)
+            return;
+        r->header = text;
+        if (row != Grid::TotalsRow)
+            emit headerDataChanged(Qt::Vertical, row, row);
+        else if (onTotalsChanged)
+            onTotalsChanged(-1);
+    }
+
+    void setHeader(int col, const QString& text)
+    {
+        columns_[col].header = text;
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    }
+
+    void columnChanged(int col)
+    {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, col), index(rowCount() - 1, col));
+        if (onTotalsChanged)
+            onTotalsChanged(col);
+    }
+
+    std::vector<GridColumn>& columns_;
+    std::vector<GridRow> rows_;
+    GridRow totals_;
+    QString textAtAdd_;
+    std::function<void(int)> onTotalsChanged;
+};
+
+// The totals row, shown by a one-row view under the body.
+class GridFooterModel : public QAbstractTableModel {
+public:
+    GridFooterModel(GridModel* body, QObject* parent) : QAbstractTableModel(parent), body_(body)
+    {
+        body_->onTotalsChanged = [this](int col) {
+            if (col < 0)
+                emit dataChanged(index(0, 0), index(0, std::max(0, columnCount() - 1)));
+            else
+                emit dataChanged(index(0, col), index(0, col));
+            emit headerDataChanged(Qt::Vertical, 0, 0);
+        };
+        connect(body_, &QAbstractItemModel::modelReset, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : body_->columnCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::BackgroundRole && body_->totals_.back < 0)
+            return QBrush(fromVbColor(VbColor::TotalsGrey));
+        return body_->cellData(body_->totals_, index.column(), role);
+    }
+    QVariant headerData(int, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Vertical)
+            return body_->totals_.header;
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
+
+private:
+    GridModel* body_;
+};
+
+// --- the cell editor ---
+
+class CellEditor : public QLineEdit {
+public:
+    CellEditor(Grid* grid, int col, QWidget* parent) : QLineEdit(parent), grid_(grid), col_(col)
+    {
+        setFrame(false);
+        const GridColumn& c = grid->column(col);
+        applyImeMode(this, c.ime);
+        setValidator(new Validator(c, this));
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { grid_->editorTextEdited(t); });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        emit grid_->cellClick(grid_->row(), grid_->col());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseDoubleClickEvent(event);
+        emit grid_->dblClick(grid_->row(), grid_->col());
+    }
+
+private:
+    class Validator : public QValidator {
+    public:
+        Validator(const GridColumn& c, QObject* parent) : QValidator(parent), max_(c.maxLength), unit_(c.unit) {}
+        State validate(QString& input, int&) const override
+        {
+            if (!cp932::isEncodable(input))
+                return Invalid;
+            if (max_ > 0) {
+                const int length = unit_ == LengthUnit::Bytes ? cp932::byteLength(input) : static_cast<int>(input.size());
+                if (length > max_)
+                    return Invalid;
+            }
+            return Acceptable;
+        }
+
+    private:
+        int max_;
+        LengthUnit unit_;
+    };
+
+    Grid* grid_;
+    int col_;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* e = new CellEditor(grid_, index.column(), parent);
+        e->setAlignment(static_cast<Qt::Alignment>(index.data(Qt::TextAlignmentRole).toInt()));
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QLineEdit*>(editor);
+        const QString t = index.data(Qt::EditRole).toString();
+        if (e->text() != t)
+            e->setText(t);
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+protected:
+    // The grid, not the delegate, decides what Enter, Tab and focus loss do.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return grid_->handleKeyPress(static_cast<QKeyEvent*>(event), true);
+        if (event->type() == QEvent::KeyRelease)
+            return grid_->handleKeyRelease(static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    Grid* grid_;
+};
+
+// --- the view ---
+
+class GridView : public QTableView {
+public:
+    explicit GridView(Grid* grid) : QTableView(grid), grid_(grid)
+    {
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+        setWordWrap(false);
+        setTabKeyNavigation(false);
+        setSortingEnabled(false);
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        horizontalHeader()->setHighlightSections(false);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setHighlightSections(false);
+        verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    }
+
+    void keyboardSearch(const QString&) override {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && grid_->handleKeyPress(static_cast<QKeyEvent*>(event), false)) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease && grid_->handleKeyRelease(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QTableView::event(event);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QTableView::currentChanged(current, previous);
+        if (current.isValid())
+            grid_->onCurrentChanged(current.row(), current.column(), previous.row(), previous.column());
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QTableView::mousePressEvent(event);
+        const QModelIndex i = indexAt(event->position().toPoint());
+        if (i.isValid())
+            emit grid_->cellClick(i.row(), i.column());
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        QTableView::mouseDoubleClickEvent(event);
+        const QModelIndex i = indexAt(event->position().toPoint());
+        if (i.isValid())
+            emit grid_->dblClick(i.row(), i.column());
+    }
+
+private:
+    Grid* grid_;
+};
+
+// --- the grid ---
+
+Grid::Grid(QWidget* parent)
+    : QWidget(parent), columns_(std::make_unique<std::vector<GridColumn>>())
+{
+    model_ = new GridModel(*columns_, this);
+    footer_ = new GridFooterModel(model_, this);
+    view_ = new GridView(this);
+    view_->setModel(model_);
+    delegate_ = new GridDelegate(this);
+    view_->setItemDelegate(delegate_);
+
+    totals_ = new QTableView(this);
+    totals_->setModel(footer_);
+    totals_->setItemDelegate(new QStyledItemDelegate(totals_));
+    totals_->horizontalHeader()->hide();
+    totals_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    totals_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    totals_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    totals_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totals_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totals_->setFocusPolicy(Qt::NoFocus);
+    totals_->setSelectionMode(QAbstractItemView::NoSelection);
+    totals_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    totals_->hide();
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(totals_);
+
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(view_);
+    setRowHeight(20);
+    setColWidth(RowHeaderCol, 40);
+    connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
+}
+
+Grid::~Grid()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
+}
+
+GridColumn& Grid::column(int col)
+{
+    return (*columns_)[static_cast<size_t>(col)];
+}
+
+const GridColumn* Grid::columnOrNull(int col) const
+{
+    return col >= 0 && col < static_cast<int>(columns_->size()) ? &(*columns_)[static_cast<size_t>(col)] : nullptr;
+}
+
+QTableView* Grid::view() const { return view_; }
+QTableView* Grid::totalsView() const { return totals_; }
+QWidget* Grid::editor() const { return editor_.data(); }
+
+// --- columns ---
+
+void Grid::setCols(int count)
+{
+    closeEditor();
+    const int old = cols();
+    model_->setCols(std::max(0, count));
+    for (int c = old; c < count; ++c)
+        syncWidths(c);
+}
+
+int Grid::cols() const { return static_cast<int>(columns_->size()); }
+
+void Grid::syncWidths(int col)
+{
+    const int px = unitsToPixels(column(col).width, this);
+    for (QTableView* v : {static_cast<QTableView*>(view_), totals_}) {
+        v->setColumnHidden(col, px == 0);
+        if (px > 0)
+            v->setColumnWidth(col, px);
+    }
+}
+
+void Grid::setColWidth(int col, int units)
+{
+    if (col == RowHeaderCol) {
+        rowHeaderWidth_ = units;
+        const int px = unitsToPixels(units, this);
+        for (QTableView* v : {static_cast<QTableView*>(view_), totals_}) {
+            v->verticalHeader()->setVisible(px > 0);
+            v->verticalHeader()->setFixedWidth(px);
+        }
+        return;
+    }
+    if (!columnOrNull(col))
+        return;
+    column(col).width = units;
+    syncWidths(col);
+}
+
+int Grid::colWidth(int col) const
+{
+    if (col == RowHeaderCol)
+        return rowHeaderWidth_;
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->width : 0;
+}
+
+void Grid::setColStyle(int col, int style)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).style = style;
+    model_->columnChanged(col);
+    if (col == col_) {
+        closeEditor();
+        openEditor();
+    }
+}
+
+int Grid::colStyle(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->style : ColStyle::Label;
+}
+
+void Grid::setColMaxLength(int col, int length, LengthUnit unit)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).maxLength = length;
+    column(col).unit = unit;
+}
+
+int Grid::colMaxLength(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->maxLength : 0;
+}
+
+void Grid::setColFormatString(int col, const QString& format)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).format = format;
+    model_->columnChanged(col);
+}
+
+QString Grid::colFormatString(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->format : QString();
+}
+
+void Grid::setColIMEMode(int col, int mode)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).ime = mode;
+    if (editor_ && col == this->col())
+        applyImeMode(editor_, mode);
+}
+
+int Grid::colIMEMode(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->ime : ImeMode::NoControl;
+}
+
+void Grid::setColMagValue(int col, double value)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).mag = value;
+    model_->columnChanged(col);
+}
+
+double Grid::colMagValue(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->mag : 0;
+}
+
+void Grid::setColAlignment(int col, Qt::Alignment alignment)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).align = alignment;
+    model_->columnChanged(col);
+}
+
+void Grid::setColEnabled(int col, bool enabled)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).enabled = enabled;
+    model_->columnChanged(col);
+    if (col == this->col() && !enabled)
+        closeEditor();
+}
+
+bool Grid::colEnabled(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c && c->enabled;
+}
+
+void Grid::setExitMode(int mode) { exitMode_ = mode; }
+
+void Grid::setColExitRow(int col, int step)
+{
+    if (columnOrNull(col))
+        column(col).exitRow = step;
+}
+
+int Grid::colExitRow(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->exitRow : 0;
+}
+
+void Grid::setColExitCol(int col, int target)
+{
+    if (columnOrNull(col))
+        column(col).exitCol = target;
+}
+
+int Grid::colExitCol(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->exitCol : -1;
+}
+
+// --- rows ---
+
+int Grid::items() const { return model_->rowCount(); }
+
+void Grid::setTextAtAddItem(const QString& text) { model_->textAtAdd_ = text; }
+
+void Grid::addItem(int index) { addItems(index, 1); }
+
+void Grid::addItems(int index, int count)
+{
+    const bool wasEmpty = items() == 0;
+    model_->insert(index, count);
+    if (wasEmpty && items() > 0)
+        selectCell(std::min(row_, items() - 1), std::clamp(col_, 0, std::max(0, cols() - 1)));
+}
+
+void Grid::removeItem(int index) { removeItems(index, 1); }
+
+void Grid::removeItems(int index, int count)
+{
+    model_->remove(index, count);
+    if (!view_->currentIndex().isValid() && items() > 0)
+        selectCell(std::min(row_, items() - 1), col_);
+}
+
+void Grid::setRowHeight(int units)
+{
+    const int px = unitsToPixels(units, this);
+    view_->verticalHeader()->setDefaultSectionSize(px);
+    view_->verticalHeader()->setMinimumSectionSize(std::min(px, 10));
+    totals_->verticalHeader()->setMinimumSectionSize(std::min(px, 10));
+    totals_->verticalHeader()->setDefaultSectionSize(px);
+    totals_->setFixedHeight(px + 2 * totals_->frameWidth());
+}
+
+void Grid::setTotalsRowVisible(bool visible) { totals_->setVisible(visible); }
+bool Grid::totalsRowVisible() const { return !totals_->isHidden(); }
+
+// --- cells ---
+
+QString Grid::cellText(int row, int col) const
+{
+    if (row == HeaderRow) {
+        const GridColumn* c = columnOrNull(col);
+        return c ? c->header : QString();
+    }
+    const GridRow* r = model_->rowAt(row);
+    if (!r)
+        return {};
+    if (col == RowHeaderCol)
+        return r->header;
+    return col >= 0 && col < cols() ? r->cells[col] : QString();
+}
+
+void Grid::setCellText(int row, int col, const QString& text)
+{
+    if (row == HeaderRow) {
+        if (columnOrNull(col))
+            model_->setHeader(col, text);
+        return;
+    }
+    if (col == RowHeaderCol) {
+        model_->setRowHeader(row, text);
+        return;
+    }
+    model_->setText(row, col, text);
+}
+
+double Grid::cellValue(int row, int col) const { return leadingNumber(cellText(row, col)); }
+
+int Grid::rowBackColor(int row) const
+{
+    const GridRow* r = model_->rowAt(row);
+    return r ? r->back : VbColor::Default;
+}
+
+void Grid::setRowBackColor(int row, int bgr)
+{
+    GridRow* r = model_->rowAt(row);
+    if (!r || r->back == bgr)
+        return;
+    r->back = bgr;
+    model_->rowChanged(row);
+}
+
+int Grid::cellBackColor(int row, int col) const
+{
+    const GridRow* r = model_->rowAt(row);
+    if (!r || col < 0 || col >= r->cellBack.size())
+        return VbColor::Default;
+    return r->cellBack[col];
+}
+
+void Grid::setCellBackColor(int row, int col, int bgr)
+{
+    GridRow* r = model_->rowAt(row);
+    if (!r || col < 0 || col >= cols())
+        return;
+    if (r->cellBack.size() < cols())
+        r->cellBack.resize(cols(), VbColor::Default);
+    if (r->cellBack[col] == bgr)
+        return;
+    r->cellBack[col] = bgr;
+    model_->changed(row, col);
+}
+
+bool Grid::cellChecked(int row, int col) const
+{
+    const GridRow* r = model_->rowAt(row);
+    return r && (r->flag(col) & kChecked);
+}
+
+void Grid::setCellChecked(int row, int col, bool checked) { model_->setFlag(row, col, kChecked, checked); }
+
+bool Grid::cellEnabled(int row, int col) const
+{
+    const GridRow* r = model_->rowAt(row);
+    return r && !(r->flag(col) & kDisabled) && colEnabled(col);
+}
+
+void Grid::setCellEnabled(int row, int col, bool enabled)
+{
+    model_->setFlag(row, col, kDisabled, !enabled);
+    if (row == this->row() && col == this->col()) {
+        closeEditor();
+        openEditor();
+    }
+}
+
+bool Grid::isEditable(int row, int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c && c->style == ColStyle::Text && row >= 0 && row < items() && cellEnabled(row, col) && isEnabled();
+}
+
+// --- the cursor ---
+
+int Grid::row() const
+{
+    const QModelIndex i = view_->currentIndex();
+    return i.isValid() ? i.row() : row_;
+}
+
+int Grid::col() const
+{
+    const QModelIndex i = view_->currentIndex();
+    return i.isValid() ? i.column() : col_;
+}
+
+QString Grid::text() const
+{
+    if (auto* e = qobject_cast<QLineEdit*>(editor_.data()))
+        return e->text();
+    return cellText(row(), col());
+}
+
+void Grid::setText(const QString& text) { setCellText(row(), col(), text); }
+
+void Grid::selectCell(int row, int col)
+{
+    if (row < 0 || row >= items() || col < 0 || col >= cols())
+        return;
+    const QModelIndex target = model_->index(row, col);
+    if (view_->currentIndex() == target) {
+        row_ = row;
+        col_ = col;
+        if (!editor_)
+            openEditor();
+        return;
+    }
+    view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void Grid::visibleRow(int row)
+{
+    if (row >= 0 && row < items())
+        view_->scrollTo(model_->index(row, std::clamp(col(), 0, std::max(0, cols() - 1))));
+}
+
+void Grid::visibleCell(int row, int col)
+{
+    if (row >= 0 && row < items() && col >= 0 && col < cols())
+        view_->scrollTo(model_->index(row, col));
+}
+
+void Grid::refresh()
+{
+    view_->viewport()->update();
+    totals_->viewport()->update();
+}
+
+void Grid::setRowSelect(bool on)
+{
+    view_->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void Grid::holdCell()
+{
+    setColExitCol(col(), -1);
+    cellErrorHold_ = true;
+    setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(editor_.data()))
+        e->selectAll();
+}
+
+void Grid::raiseError(const QString& description, const QString& source, int number)
+{
+    emit error(number, description, source);
+}
+
+// --- focus and the editor ---
+
+bool Grid::hasFocusInside() const { return focused_; }
+
+void Grid::onFocusChanged(QWidget*, QWidget* now)
+{
+    // A message box or another window taking the focus for a while is no
+    // focus change of the grid's.
+    if (!now || now->window() != window())
+        return;
+    const bool inside = now == this || isAncestorOf(now);
+    if (inside == focused_)
+        return;
+    focused_ = inside;
+    if (inside) {
+        if (!view_->currentIndex().isValid() && items() > 0 && cols() > 0)
+            selectCell(std::min(row_, items() - 1), std::min(col_, cols() - 1));
+        openEditor();
+        emit cellGotFocus(row(), col());
+    } else {
+        emit cellLostFocus(row(), col());
+        closeEditor();
+    }
+}
+
+void Grid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    view_->setFocus(event->reason());
+}
+
+void Grid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        closeEditor();
+}
+
+void Grid::onCurrentChanged(int row, int col, int oldRow, int oldCol)
+{
+    const bool focused = focused_;
+    if (focused && oldRow >= 0 && oldCol >= 0)
+        emit cellLostFocus(oldRow, oldCol);
+    closeEditor();
+    row_ = row;
+    col_ = col;
+    if (focused) {
+        openEditor();
+        emit cellGotFocus(row, col);
+    }
+}
+
+void Grid::openEditor()
+{
+    if (editor_ || !focused_)
+        return;
+    const int r = row(), c = col();
+    if (!isEditable(r, c))
+        return;
+    const QModelIndex i = model_->index(r, c);
+    view_->openPersistentEditor(i);
+    editor_ = view_->indexWidget(i);
+    if (!editor_)
+        return;
+    editorIndex_ = i;
+    textAtEntry_ = cellText(r, c);
+    editor_->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(editor_.data()))
+        e->selectAll();
+}
+
+void Grid::closeEditor()
+{
+    if (!editor_)
+        return;
+    QWidget* e = editor_;
+    editor_ = nullptr;
+    // The editor goes; the focus must not wander out of the grid with it.
+    if (e->hasFocus())
+        view_->setFocus(Qt::OtherFocusReason);
+    // A removed row has taken its editor with it already.
+    if (editorIndex_.isValid())
+        view_->closePersistentEditor(editorIndex_);
+    editorIndex_ = QPersistentModelIndex();
+}
+
+void Grid::editorTextEdited(const QString& text)
+{
+    const int r = row(), c = col();
+    model_->setText(r, c, text);
+    const GridColumn* column = columnOrNull(c);
+    if (!exitAtMaxLength_ || !column || column->maxLength <= 0)
+        return;
+    const int length = column->unit == LengthUnit::Bytes ? cp932::byteLength(text) : static_cast<int>(text.size());
+    auto* e = qobject_cast<QLineEdit*>(editor_.data());
+    if (length >= column->maxLength && e && e->cursorPosition() == text.size())
+        exitCell();
+}
+
+void Grid::toggleCheck()
+{
+    const int r = row(), c = col();
+    if (colStyle(c) == ColStyle::CheckBox && cellEnabled(r, c) && isEnabled())
+        setCellChecked(r, c, !cellChecked(r, c));
+}
+
+// --- keys and movement ---
+
+bool Grid::handleKeyPress(QKeyEvent* event, bool fromEditor)
+{
+    KeyArgs k = keyArgsOf(event);
+    emit keyDown(&k);
+    if (k.swallowed())
+        return true;
+    auto* e = fromEditor ? qobject_cast<QLineEdit*>(editor_.data()) : nullptr;
+    switch (k.keyCode) {
+    case Key::Return:
+        exitCell();
+        return true;
+    case Key::Tab:
+        nextTabCell(!k.isShift());
+        return true;
+    case Key::Up:
+        moveBy(-1, 0, false);
+        return true;
+    case Key::Down:
+        moveBy(1, 0, false);
+        return true;
+    case Key::PageUp:
+    case Key::PageDown: {
+        const int page = std::max(1, view_->viewport()->height() / std::max(1, view_->verticalHeader()->defaultSectionSize()) - 1);
+        moveBy(k.keyCode == Key::PageUp ? -page : page, 0, false);
+        return true;
+    }
+    case Key::Left:
+        if (e && (e->cursorPosition() > 0 || e->hasSelectedText()) && !e->text().isEmpty() && e->selectedText() != e->text())
+            return false;
+        moveBy(0, -1, false);
+        return true;
+    case Key::Right:
+        if (e && (e->cursorPosition() < e->text().size() || e->hasSelectedText()) && e->selectedText() != e->text())
+            return false;
+        moveBy(0, 1, false);
+        return true;
+    case Key::Escape:
+        if (e) {
+            e->setText(textAtEntry_);
+            model_->setText(row(), col(), textAtEntry_);
+            e->selectAll();
+            return true;
+        }
+        return false;
+    case Key::Space:
+        if (!fromEditor && colStyle(col()) == ColStyle::CheckBox) {
+            toggleCheck();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool Grid::handleKeyRelease(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return false;
+    if (cellErrorHold_) {
+        cellErrorHold_ = false;
+        return true;
+    }
+    KeyArgs k = keyArgsOf(event);
+    emit keyUp(&k);
+    return k.swallowed();
+}
+
+void Grid::exitCell()
+{
+    const int r = row(), c = col();
+    const GridColumn* column = columnOrNull(c);
+    if (!column || items() == 0)
+        return;
+    if (exitMode_ != 2) {
+        nextTabCell(true);
+        return;
+    }
+    if (column->exitCol < 0) {
+        if (auto* e = qobject_cast<QLineEdit*>(editor_.data()))
+            e->selectAll();
+        return;
+    }
+    moveTo(std::clamp(r + column->exitRow, 0, items() - 1), std::min(column->exitCol, cols() - 1));
+}
+
+void Grid::moveTo(int row, int col)
+{
+    if (items() == 0 || cols() == 0)
+        return;
+    row = std::clamp(row, 0, items() - 1);
+    col = std::clamp(col, 0, cols() - 1);
+    selectCell(row, col);
+    view_->scrollTo(model_->index(row, col));
+}
+
+void Grid::moveBy(int rows, int cols, bool)
+{
+    int c = col() + cols;
+    while (c >= 0 && c < this->cols() && view_->isColumnHidden(c))
+        c += cols > 0 ? 1 : -1;
+    if (c < 0 || c >= this->cols())
+        c = col();
+    moveTo(row() + rows, c);
+}
+
+void Grid::nextTabCell(bool forward)
+{
+    int r = row(), c = col();
+    const int n = cols();
+    for (int step = 0; step < n * 2; ++step) {
+        c += forward ? 1 : -1;
+        if (c >= n) {
+            if (r + 1 >= items())
+                return;
+            c = 0;
+            ++r;
+        } else if (c < 0) {
+            if (r == 0)
+                return;
+            c = n - 1;
+            --r;
+        }
+        if (!view_->isColumnHidden(c)) {
+            moveTo(r, c);
+            return;
+        }
+    }
+}
+
+// --- the row helpers every grid screen uses ---
+
+int StripeColor(int row) { return row % 2 == 1 ? VbColor::Stripe : VbColor::Default; }
+
+void AddStripedRows(Grid* grid, int count)
+{
+    if (count <= 0)
+        return;
+    grid->addItems(0, count);
+    for (int i = 0; i < count; ++i)
+        grid->setRowBackColor(i, StripeColor(i));
+}
+
+void ClearGrid(Grid* grid) { grid->removeItems(0, grid->items()); }
+
+void NumberGridRows(Grid* grid)
+{
+    for (int r = 0; r < grid->items(); ++r)
+        grid->setCellText(r, Grid::RowHeaderCol, QStringLiteral("%1").arg(r + 1, 4, 10, QLatin1Char('0')));
+}
+
+}  // namespace widgets

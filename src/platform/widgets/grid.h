@@ -1,0 +1,202 @@
+// The editable grid of list, entry and selection screens. Cells are text by
+// row and column, held in the grid's model; the view only shows them.
+// Numbering as the screens use it: rows 0 .. items()-1, row -1 the column
+// headers, row 32701 the fixed totals row at the bottom; columns 0 .. cols()-1,
+// column -1 the row-header column. Widths and heights are in the grid's units,
+// pixels at 96 dpi (15 twips), scaled with the screen's logical dpi.
+//
+// Keys: every key-down and key-up is handed to the screen first (keyDown,
+// keyUp; a screen swallows a key by setting its code to 0). Then Enter moves
+// the cursor as the exit settings say (ExitMode 2: ColExitRow is a step from
+// the current row, ColExitCol an absolute column, -1 keeps the cursor in the
+// cell); Tab, Shift+Tab and the arrow keys are the grid's own movement.
+// An editable cell is typed into as soon as it holds the cursor; what is
+// typed is in the cell at once (Text and CellText agree), Esc restores what
+// the cell held when the cursor came.
+#pragma once
+
+#include "platform/widgets/keys.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QTableView;
+
+namespace widgets {
+
+class GridModel;
+class GridFooterModel;
+class GridView;
+class GridDelegate;
+struct GridColumn;
+
+namespace ColStyle {
+inline constexpr int Label = 0;
+inline constexpr int Text = 1;
+inline constexpr int CheckBox = 3;
+}  // namespace ColStyle
+
+enum class LengthUnit { Characters, Bytes };
+
+class Grid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int HeaderRow = -1;
+    static constexpr int RowHeaderCol = -1;
+    static constexpr int TotalsRow = 32701;
+
+    explicit Grid(QWidget* parent = nullptr);
+    ~Grid() override;
+
+    // --- columns ---
+    void setCols(int count);
+    int cols() const;
+    void setColWidth(int col, int units);      // col -1: the row-header column, 0 hides it
+    int colWidth(int col) const;
+    void setColStyle(int col, int style);      // ColStyle::Label, Text, CheckBox
+    int colStyle(int col) const;
+    // The typing limit; counted in characters unless told otherwise.
+    void setColMaxLength(int col, int length, LengthUnit unit = LengthUnit::Characters);
+    int colMaxLength(int col) const;
+    void setColFormatString(int col, const QString& format);   // display of plain-number cells
+    QString colFormatString(int col) const;
+    void setColIMEMode(int col, int mode);
+    int colIMEMode(int col) const;
+    void setColMagValue(int col, double value);   // marks a number column (right-aligned)
+    double colMagValue(int col) const;
+    void setColAlignment(int col, Qt::Alignment alignment);
+    void setColEnabled(int col, bool enabled);
+    bool colEnabled(int col) const;
+
+    // --- where Enter goes ---
+    void setExitMode(int mode);                // 2: row step and absolute column; 0: the next cell
+    int exitMode() const { return exitMode_; }
+    void setColExitRow(int col, int step);
+    int colExitRow(int col) const;
+    void setColExitCol(int col, int target);   // -1 keeps the cursor in the cell
+    int colExitCol(int col) const;
+    void setExitAtMaxLength(bool on) { exitAtMaxLength_ = on; }
+    bool exitAtMaxLength() const { return exitAtMaxLength_; }
+
+    // --- rows ---
+    int items() const;
+    void setTextAtAddItem(const QString& text);   // the text of every cell of an added row
+    void addItem(int index);                      // a blank row before index (items(): at the end)
+    void addItems(int index, int count);
+    void removeItem(int index);
+    void removeItems(int index, int count);
+    void setRowHeight(int units);
+    void setTotalsRowVisible(bool visible);       // the fixed grey row 32701
+    bool totalsRowVisible() const;
+
+    // --- cells ---
+    QString cellText(int row, int col) const;
+    void setCellText(int row, int col, const QString& text);
+    double cellValue(int row, int col) const;   // the text read as a leading number
+    int rowBackColor(int row) const;            // &HBBGGRR, -1 the default colour
+    void setRowBackColor(int row, int bgr);
+    int cellBackColor(int row, int col) const;
+    void setCellBackColor(int row, int col, int bgr);
+    bool cellChecked(int row, int col) const;
+    void setCellChecked(int row, int col, bool checked);
+    bool cellEnabled(int row, int col) const;
+    void setCellEnabled(int row, int col, bool enabled);
+
+    // --- the cursor ---
+    int row() const;
+    int col() const;
+    QString text() const;                 // the current cell as being typed
+    void setText(const QString& text);
+    void selectCell(int row, int col);
+    void visibleRow(int row);
+    void visibleCell(int row, int col);
+    void refresh();
+    // Rows are selected whole (a picker's list) instead of single cells.
+    void setRowSelect(bool on);
+
+    // While set, the grid swallows the next key release and clears it: the
+    // release of an Enter whose check failed, or that brought the cursor.
+    void setCellErrorHold(bool on) { cellErrorHold_ = on; }
+    bool cellErrorHold() const { return cellErrorHold_; }
+    // A refused cell check: the exit column of the current column becomes
+    // -1, the grid takes the focus back and holds the next key release.
+    void holdCell();
+
+    // Raises the grid's error event; the screen's handler shows the message
+    // named by the description.
+    void raiseError(const QString& description, const QString& source = QString(), int number = 0);
+
+    QTableView* view() const;        // the body, for tests and pickers
+    QTableView* totalsView() const;
+    QWidget* editor() const;         // the open cell editor, if any
+
+signals:
+    void keyDown(widgets::KeyArgs* key);
+    void keyUp(widgets::KeyArgs* key);
+    void cellGotFocus(int row, int col);
+    void cellLostFocus(int row, int col);
+    void cellClick(int row, int col);
+    void dblClick(int row, int col);
+    void error(int number, const QString& description, const QString& source);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class GridView;
+    friend class GridDelegate;
+    friend class CellEditor;
+
+    GridColumn& column(int col);
+    const GridColumn* columnOrNull(int col) const;
+    bool isEditable(int row, int col) const;
+    bool hasFocusInside() const;
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void onCurrentChanged(int row, int col, int oldRow, int oldCol);
+    void openEditor();
+    void closeEditor();
+    bool handleKeyPress(QKeyEvent* event, bool fromEditor);
+    bool handleKeyRelease(QKeyEvent* event);
+    void exitCell();
+    void moveTo(int row, int col);
+    void moveBy(int rows, int cols, bool wrap);
+    void nextTabCell(bool forward);
+    void editorTextEdited(const QString& text);
+    void toggleCheck();
+    void syncWidths(int col);
+
+    std::unique_ptr<std::vector<GridColumn>> columns_;
+    GridModel* model_;
+    GridFooterModel* footer_;
+    GridView* view_;
+    QTableView* totals_;
+    GridDelegate* delegate_;
+    QPointer<QWidget> editor_;
+    QPersistentModelIndex editorIndex_;
+    QString textAtEntry_;
+    int row_ = 0;
+    int col_ = 0;
+    int exitMode_ = 0;
+    int rowHeaderWidth_ = 40;
+    bool exitAtMaxLength_ = false;
+    bool cellErrorHold_ = false;
+    bool focused_ = false;
+    bool moving_ = false;
+};
+
+// Rows for a grid as every screen starts it: n rows inserted at 0, the odd
+// ones light green (&HBBFFBB), the even ones the default colour.
+void AddStripedRows(Grid* grid, int count);
+// Removes every row.
+void ClearGrid(Grid* grid);
+// Writes "0001", "0002", ... into the row headers.
+void NumberGridRows(Grid* grid);
+// The stripe colour of a row index: &HBBFFBB for odd rows, -1 for even.
+int StripeColor(int row);
+
+}  // namespace widgets

@@ -1,0 +1,68 @@
+#include "shell/forms.h"
+
+#include "platform/widgets/grid.h"
+#include "shell/messages.h"
+#include "shell/picker.h"
+
+#include <QObject>
+
+#include <exception>
+
+namespace shell {
+
+void ShowGridError(const QString& description, const QString& source, GridErrorParam param)
+{
+    ShowMessage(description, MsgOk, param == GridErrorParam::Source ? source : QString());
+}
+
+void ConnectGridError(widgets::Grid* grid, GridErrorParam param)
+{
+    QObject::connect(grid, &widgets::Grid::error, grid,
+                     [param](int, const QString& description, const QString& source) {
+                         ShowGridError(description, source, param);
+                     });
+}
+
+bool RequireInput(bool present, const QString& caption)
+{
+    if (!present)
+        ShowMessage(QStringLiteral("MSG0010"), MsgOk, caption);
+    return present;
+}
+
+void RefuseCell(widgets::Grid* grid, const QString& messageId, const QString& param)
+{
+    grid->raiseError(messageId, param);
+    grid->holdCell();
+}
+
+bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback)
+{
+    QString error;
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("予期しないエラーが発生しました。");
+    }
+    ShowErrorBox(error);
+    if (rollback)
+        rollback();
+    return false;
+}
+
+PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int nameCol)
+{
+    return PickerTarget::forGrid(
+        grid, row, codeCol, nameCol,
+        [grid](int r, int c, const QString& text) { grid->setCellText(r, c, text); },
+        [grid](int r, int c) {
+            grid->setFocus();
+            grid->selectCell(r, c);
+            grid->visibleCell(r, c);
+        });
+}
+
+}  // namespace shell

@@ -1,0 +1,45 @@
+// The keyboard conventions of the screens where they meet the message
+// catalogue: the grids' error event, the required-input message, a refused
+// grid cell, the "エラー" box of the saves, and the picker's hand-off into a
+// grid. The controls themselves are in platform/widgets.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace widgets {
+class Grid;
+}
+
+namespace shell {
+
+class PickerTarget;
+
+// What a grid's error handler passes for the placeholder: the event's source
+// (entry and report screens) or nothing (grid masters).
+enum class GridErrorParam { Source, None };
+
+// The grid error event: ShowMessage with the description as the identifier
+// and the OK button.
+void ShowGridError(const QString& description, const QString& source, GridErrorParam param);
+// Makes the grid's error event show its messages that way.
+void ConnectGridError(widgets::Grid* grid, GridErrorParam param = GridErrorParam::Source);
+
+// A required input: when it is missing, "MSG0010" with the caption ("業者№";
+// empty for none) and false; the caller keeps the focus where it is.
+bool RequireInput(bool present, const QString& caption = QString());
+
+// A cell check that failed: its message through the grid's error event,
+// then the cursor held in the cell and the key release swallowed.
+void RefuseCell(widgets::Grid* grid, const QString& messageId, const QString& param = QString());
+
+// The error trap of a save: runs the work; when it throws, shows the error's
+// text in the "エラー" box and, once the box is closed, runs the rollback.
+// True when the work went through.
+bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback = {});
+
+// The picker's target for a grid's code and name cells (grid mode).
+PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int nameCol);
+
+}  // namespace shell

@@ -1,8 +1,21 @@
 // The installation's settings: the program folder, Takucho.ini beside the
 // program, and the folders and values start-up fixes from them.
+//
+// Start-up (the main window's load) runs, in this order:
+//   const InstallationSettings s = ReadSettings();          // Takucho.ini
+//   if (!s.error.isEmpty()) { show it and end }              // never guess a data folder
+//   ApplySettings(s);                                        // DatabaseFileName, DataFolderPath, ExportFolder
+//   MakeFolders(shared().ExportFolder);
+//   LoadRitu();                                              // BudgetRate; raises db::Error
+// and the window takes BackColor(s) as its background.
 #pragma once
 
+#include "shell/shared.h"
+
+#include <QColor>
 #include <QString>
+
+#include <optional>
 
 namespace shell {
 
@@ -15,5 +28,68 @@ void setProgramFolder(const QString& folder);
 
 // Appends the separator when the path lacks one ("" stays "").
 QString withTrailingSeparator(const QString& path);
+
+inline const QString kSettingsFileName = QStringLiteral("Takucho.ini");
+inline const QString kExportFolderName = QStringLiteral("匠帳DATA");
+inline constexpr quint32 kDefaultBackColor = 0xFFFFFF;   // white
+
+// What Takucho.ini says. A key that is absent (or whose file or section is)
+// is none; any value that is there counts, whatever letter it begins with.
+struct InstallationSettings {
+    std::optional<QString> backColor;      // [Caption] BackColor
+    std::optional<QString> databaseName;   // [Dataname] Dataname
+    std::optional<QString> dataPath;       // [Dataname] DataPath
+    // [Kaikeioho]: read, used by no operation; 0 when missing or not a number.
+    int kcode1 = 0;
+    int hcode1 = 0;
+    int kcode2 = 0;
+    int hcode2 = 0;
+    int kazeiCd = 0;
+
+    bool fileFound = false;
+    // Set when the file could not be read or a value the program uses held
+    // bytes that are not code page 932; the values are then not to be used.
+    QString error;
+};
+
+InstallationSettings ReadSettings(const QString& iniPath);
+InstallationSettings ReadSettings();   // ProgramFolder() + "Takucho.ini"
+
+// The main window's back colour: the BackColor value (decimal, or hex after
+// "&H", as &HBBGGRR), white when missing, black when not a number.
+QColor BackColor(const InstallationSettings& settings);
+// A colour value of the settings as a colour: &HBBGGRR, or a system colour
+// (&H800000nn) from the palette.
+QColor colorFromValue(quint32 value);
+
+// The data folder a DataPath value names: everything up to and including
+// its last separator ("" when it has none).
+QString dataFolderFromPath(const QString& dataPath);
+
+// The export folder for a data folder: "匠帳DATA" at the top of its drive
+// when it has a drive letter, otherwise in the home folder (a system without
+// drive letters has no drive top a user may write to).
+QString exportFolderFor(const QString& dataFolder, const QString& homeFolder);
+
+// Fixes DatabaseFileName, DataFolderPath, DataPathFromSettings and
+// ExportFolder from the settings, the data folder defaulting to programFolder.
+void ApplySettings(const InstallationSettings& settings, const QString& programFolder,
+                   const QString& homeFolder, SharedValues& values = shared());
+void ApplySettings(const InstallationSettings& settings);
+
+// The data folder every screen stores into DataFolderPath on load: the one
+// the settings or the data-path change named, else the program folder.
+QString DataFolder(const SharedValues& values, const QString& programFolder);
+QString DataFolder();
+
+// Creates every missing folder of the path, from the top down; never fails
+// (screens that write there report their own errors). Returns whether the
+// folder exists afterwards.
+bool MakeFolders(const QString& path);
+
+// BudgetRate from RITU of the constants row (nearest whole number, halves
+// to even; Null counts as 0); no row leaves it as it was. Database errors
+// (no database at the data folder) raise db::Error.
+void LoadRitu(SharedValues& values = shared());
 
 }  // namespace shell

@@ -1,0 +1,217 @@
+// Name lookups over the masters, and the words of the fixed codes.
+#include "shell/lookups.h"
+
+#include "shell/shared.h"
+
+#include <bit>
+#include <type_traits>
+
+namespace shell {
+
+enum Lookups::Query : int {
+    Bume, Basyo, Kazei, Dai, Kbun, Mitu, Zaim, Koji, Gyos, Skub, Sika, Kkub, Ukkb, Kkya, Syai, Zip,
+    QueryCount
+};
+
+namespace {
+
+// One query per kind, each reading only what the lookup gives. The texts
+// never change, so the connection's statement cache keeps each prepared.
+const QString Sql[] = {
+    QStringLiteral("SELECT BUNM FROM BUME_MST WHERE BUCD = ?"),
+    QStringLiteral("SELECT BASYONM FROM BASY_MST WHERE BASYOCD = ?"),
+    QStringLiteral("SELECT KAZEINM FROM KAZE_MST WHERE KAZEICD = ?"),
+    QStringLiteral("SELECT DAINM FROM ZDAI_MST WHERE DAICD = ?"),
+    QStringLiteral("SELECT BUNNM FROM KBUN_MST WHERE BUNCD = ?"),
+    QStringLiteral("SELECT MITUNM, DAICD FROM MITU_MST WHERE MITUCD = ? ORDER BY MITUCD"),
+    QStringLiteral("SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = ? ORDER BY ZAIMCD"),
+    QStringLiteral("SELECT KOJINAME, KOJINM FROM KOJI_MST WHERE KOJICD = ? ORDER BY KOJICD"),
+    QStringLiteral("SELECT GYOSNAME, GYOSNM, TEL FROM GYOS_MST WHERE GYOSCD = ? ORDER BY GYOSCD"),
+    QStringLiteral("SELECT SITANM FROM SKUB_MST WHERE SITAKB = ? ORDER BY SITAKB"),
+    QStringLiteral("SELECT SIKAKUNM FROM SIKA_MST WHERE SIKAKUCD = ? ORDER BY SIKAKUCD"),
+    QStringLiteral("SELECT KEINM FROM KKUB_MST WHERE KEIKB = ? ORDER BY KEIKB"),
+    QStringLiteral("SELECT UKENM FROM UKKB_MST WHERE UKEKB = ? ORDER BY UKEKB"),
+    QStringLiteral("SELECT KKYANM FROM KKYA_MST WHERE KKYACD = ?"),
+    QStringLiteral("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ? ORDER BY SYAICD"),
+    QStringLiteral("SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?"),
+};
+
+// A project code as the old query text carried it, in plain decimal of at
+// most 15 significant digits: 1234.5 + 0.01 computed in doubles still finds
+// 1234.51.
+double projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
+
+QString trimmedCode(const QString& code) { return db::NzText(code); }
+
+}  // namespace
+
+Lookups::Lookups() : Lookups(DatabasePath()) {}
+
+Lookups::Lookups(const QString& databasePath) : db_(db::Database::Open(databasePath))
+{
+    static_assert(std::size(Sql) == QueryCount && QueryCount == std::extent_v<decltype(byNumber_)>);
+}
+
+Lookups::~Lookups() = default;
+
+const QVariantList& Lookups::read(Query query, const QVariant& key, QVariantList& into)
+{
+    db::Recordset rs(db_, Sql[query], db::ReadOnly, {key});
+    into.clear();
+    if (!rs.Eof())
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            into.append(rs.value(i));
+    return into;
+}
+
+const QVariantList& Lookups::row(Query query, qint64 key)
+{
+    auto& known = byNumber_[query];
+    auto it = known.find(key);
+    if (it != known.end())
+        return *it;
+    QVariantList values;
+    read(query, key, values);
+    return *known.insert(key, values);
+}
+
+const QVariantList& Lookups::row(Query query, const QString& key)
+{
+    auto& known = byText_[query];
+    auto it = known.find(key);
+    if (it != known.end())
+        return *it;
+    QVariantList values;
+    read(query, key, values);
+    return *known.insert(key, values);
+}
+
+QString Lookups::text(const QVariantList& row, int column)
+{
+    return column < row.size() ? db::NzText(row[column]) : QString();
+}
+
+QString Lookups::GetBumeName(int code) { return text(row(Bume, code), 0); }
+QString Lookups::GetBasyoName(int code) { return text(row(Basyo, code), 0); }
+QString Lookups::GetKazeiName(int code) { return text(row(Kazei, code), 0); }
+QString Lookups::GetDaiName(int code) { return text(row(Dai, code), 0); }
+QString Lookups::GetKbunName(int code) { return text(row(Kbun, code), 0); }
+QString Lookups::GetMituName(int code) { return text(row(Mitu, code), 0); }
+QString Lookups::GetZaimName(int code) { return text(row(Zaim, code), 0); }
+QString Lookups::GetSkubName(int code) { return text(row(Skub, code), 0); }
+QString Lookups::GetSikaName(int code) { return text(row(Sika, code), 0); }
+QString Lookups::GetKkubName(int code) { return text(row(Kkub, code), 0); }
+QString Lookups::GetUkkbName(int code) { return text(row(Ukkb, code), 0); }
+QString Lookups::GetKkyaName(const QString& code) { return text(row(Kkya, trimmedCode(code)), 0); }
+QString Lookups::GetSyaiName(const QString& code) { return text(row(Syai, trimmedCode(code)), 0); }
+
+int Lookups::GetMituDai(int code)
+{
+    const QVariantList& r = row(Mitu, code);
+    // The field kept as a 16-bit integer, as every caller stores it.
+    return r.size() > 1 ? qint16(db::NzValue(r[1]).toInt()) : 0;
+}
+
+QString Lookups::GetKojiName(double code, int kind)
+{
+    if (kind != NameKind::Full && kind != NameKind::Short)
+        return {};
+    // Held by the key's bits; the bound value is the same double.
+    const double key = projectKey(code);
+    auto& known = byNumber_[Koji];
+    const qint64 bits = std::bit_cast<qint64>(key);
+    auto it = known.find(bits);
+    if (it == known.end()) {
+        QVariantList values;
+        read(Koji, key, values);
+        it = known.insert(bits, values);
+    }
+    return text(*it, kind - 1);
+}
+
+QString Lookups::GetGyosText(int code, int kind)
+{
+    if (kind < NameKind::Full || kind > NameKind::Tel)
+        return {};
+    return text(row(Gyos, code), kind - 1);
+}
+
+QString Lookups::LookupAddressByZip(const QString& zip)
+{
+    if (zip.isEmpty())
+        return {};
+    const QString key = zip.size() >= 4 && zip.at(3) == u'-' ? zip.left(3) + zip.mid(4, 4) : zip;
+    const QVariantList& r = row(Zip, key);
+    return text(r, 0) + text(r, 1) + text(r, 2);
+}
+
+QString GetBumeName(int code) { return Lookups().GetBumeName(code); }
+QString GetBasyoName(int code) { return Lookups().GetBasyoName(code); }
+QString GetKazeiName(int code) { return Lookups().GetKazeiName(code); }
+QString GetDaiName(int code) { return Lookups().GetDaiName(code); }
+QString GetKbunName(int code) { return Lookups().GetKbunName(code); }
+QString GetMituName(int code) { return Lookups().GetMituName(code); }
+int GetMituDai(int code) { return Lookups().GetMituDai(code); }
+QString GetZaimName(int code) { return Lookups().GetZaimName(code); }
+QString GetKojiName(double code, int kind) { return Lookups().GetKojiName(code, kind); }
+QString GetGyosText(int code, int kind) { return Lookups().GetGyosText(code, kind); }
+QString GetSkubName(int code) { return Lookups().GetSkubName(code); }
+QString GetSikaName(int code) { return Lookups().GetSikaName(code); }
+QString GetKkubName(int code) { return Lookups().GetKkubName(code); }
+QString GetUkkbName(int code) { return Lookups().GetUkkbName(code); }
+QString GetKkyaName(const QString& code) { return Lookups().GetKkyaName(code); }
+QString GetSyaiName(const QString& code) { return Lookups().GetSyaiName(code); }
+
+QString LookupAddressByZip(const QString& zip)
+{
+    // An empty code reads nothing, not even the database file.
+    return zip.isEmpty() ? QString() : Lookups().LookupAddressByZip(zip);
+}
+
+QString PayslipChoiceText(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("支払明細書を出力する");
+    case 1: return QStringLiteral("支払明細書を出力しない");
+    default: return {};
+    }
+}
+
+QString YesNoText(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("する");
+    case 1: return QStringLiteral("しない");
+    default: return {};
+    }
+}
+
+QString PayMethodText(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("現金");
+    case 2: return QStringLiteral("振込");
+    case 3: return QStringLiteral("手形");
+    default: return {};
+    }
+}
+
+QString AccountTypeText(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("普通");
+    case 2: return QStringLiteral("当座");
+    default: return {};
+    }
+}
+
+QString BudgetClassText(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("注文内");
+    case 9: return QStringLiteral("予算外");
+    default: return {};
+    }
+}
+
+}  // namespace shell

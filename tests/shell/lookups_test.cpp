@@ -1,0 +1,164 @@
+// Name lookups over fixture rows in a fresh database copy.
+#include "shell/lookups.h"
+
+#include "shell/shared.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace shell;
+
+namespace {
+
+class LookupsTest : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+
+    void SetUp() override
+    {
+        shared().DataFolderPath = folder.path();
+        auto db = db::Database::Open(folder.databasePath());
+        db.Execute(QStringLiteral(
+            "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (5, '  土木工事 '), (7, NULL);"
+            "INSERT INTO BASY_MST (BASYOCD, BASYONM) VALUES (12345, '札幌市');"
+            "INSERT INTO ZDAI_MST (DAICD, DAINM) VALUES (3, '材料費');"
+            "INSERT INTO KBUN_MST (BUNCD, BUNNM) VALUES (2, '個人');"
+            "INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD) VALUES (101, '　仮設工事 ', 4), (102, NULL, NULL);"
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (11, '外注費');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINAME, KOJINM) VALUES"
+            "  (1234.5, 2024, '本社ビル新築工事', '本社ビル'), (1000.3, 2024, '倉庫改修工事', '倉庫');"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, TEL) VALUES"
+            "  (10, '東京建材株式会社', '東京建材', '03-1234-5678');"
+            "INSERT INTO SIKA_MST (SIKAKUCD, SIKAKUNM) VALUES (501, '一級建築士');"
+            "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('A001', '山田商事');"
+            "INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('0001', '鈴木　一郎');"
+            "INSERT INTO ZIP_MST (ZIPCODE, KEN, SICYOU, BANTI) VALUES"
+            "  ('1234567', '東京都', ' 千代田区 ', NULL), ('1230000', '北海道', '札幌市', '中央区');"));
+    }
+};
+
+struct Case {
+    const char* what;
+    std::function<QString()> lookup;
+    QString expected;
+};
+
+}  // namespace
+
+TEST_F(LookupsTest, EveryLookupGivesTheTrimmedFieldOrTheEmptyText)
+{
+    const Case cases[] = {
+        {"work type", [] { return GetBumeName(5); }, QStringLiteral("土木工事")},
+        {"work type, Null name", [] { return GetBumeName(7); }, QString()},
+        {"work type not on file", [] { return GetBumeName(6); }, QString()},
+        {"site", [] { return GetBasyoName(12345); }, QStringLiteral("札幌市")},
+        {"tax class (shipped)", [] { return GetKazeiName(1); }, QStringLiteral("非課税")},
+        {"major account", [] { return GetDaiName(3); }, QStringLiteral("材料費")},
+        {"customer class", [] { return GetKbunName(2); }, QStringLiteral("個人")},
+        {"estimate item keeps its ideographic space", [] { return GetMituName(101); },
+         QStringLiteral("　仮設工事")},
+        {"estimate item not on file", [] { return GetMituName(103); }, QString()},
+        {"account", [] { return GetZaimName(11); }, QStringLiteral("外注費")},
+        {"project, full", [] { return GetKojiName(1234.5, 1); }, QStringLiteral("本社ビル新築工事")},
+        {"project, short", [] { return GetKojiName(1234.5, 2); }, QStringLiteral("本社ビル")},
+        {"project, other kind", [] { return GetKojiName(1234.5, 3); }, QString()},
+        {"project computed in doubles", [] { return GetKojiName(1000.1 + 0.2, 2); },
+         QStringLiteral("倉庫")},
+        {"project not on file", [] { return GetKojiName(1234, 1); }, QString()},
+        {"vendor, full", [] { return GetGyosText(10, 1); }, QStringLiteral("東京建材株式会社")},
+        {"vendor, short", [] { return GetGyosText(10, 2); }, QStringLiteral("東京建材")},
+        {"vendor, telephone", [] { return GetGyosText(10, 3); }, QStringLiteral("03-1234-5678")},
+        {"vendor, other kind", [] { return GetGyosText(10, 4); }, QString()},
+        {"vendor not on file", [] { return GetGyosText(11, 1); }, QString()},
+        {"payment method (shipped)", [] { return GetSkubName(2); }, QStringLiteral("振込")},
+        {"qualification", [] { return GetSikaName(501); }, QStringLiteral("一級建築士")},
+        {"evaluation class (shipped)", [] { return GetKkubName(2); }, QStringLiteral("民間工事")},
+        {"contract class (shipped)", [] { return GetUkkbName(1); }, QStringLiteral("元請")},
+        {"customer with blanks round the code", [] { return GetKkyaName(QStringLiteral(" A001 ")); },
+         QStringLiteral("山田商事")},
+        {"customer code in other case", [] { return GetKkyaName(QStringLiteral("a001")); },
+         QStringLiteral("山田商事")},
+        {"customer not on file", [] { return GetKkyaName(QStringLiteral("A002")); }, QString()},
+        {"customer, empty code", [] { return GetKkyaName(QString()); }, QString()},
+        {"employee", [] { return GetSyaiName(QStringLiteral("0001 ")); }, QStringLiteral("鈴木　一郎")},
+        {"employee, quote in the code", [] { return GetSyaiName(QStringLiteral("0'1")); }, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lookup(), c.expected) << c.what;
+    EXPECT_EQ(GetMituDai(101), 4);
+    EXPECT_EQ(GetMituDai(102), 0);
+    EXPECT_EQ(GetMituDai(999), 0);
+}
+
+TEST_F(LookupsTest, PostalCodeWithOrWithoutTheDashFindsTheSameAddress)
+{
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("1234567")), QStringLiteral("東京都千代田区"));
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-4567")), QStringLiteral("東京都千代田区"));
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-0000")), QStringLiteral("北海道札幌市中央区"));
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("1234-567")), QString());   // a dash elsewhere stays
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("9999999")), QString());
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-4567-8")), QStringLiteral("東京都千代田区"));
+}
+
+TEST_F(LookupsTest, AnEmptyPostalCodeReadsNoDatabase)
+{
+    shared().DataFolderPath = folder.file(QStringLiteral("missing/"));
+    EXPECT_EQ(LookupAddressByZip(QString()), QString());
+    EXPECT_THROW(LookupAddressByZip(QStringLiteral("1234567")), db::Error);
+}
+
+TEST_F(LookupsTest, OnlyDatabaseErrorsReachTheCaller)
+{
+    db::Database::Open(folder.databasePath()).Execute(QStringLiteral("DROP TABLE BUME_MST"));
+    EXPECT_THROW(GetBumeName(5), db::Error);
+    EXPECT_EQ(GetZaimName(11), QStringLiteral("外注費"));
+    shared().DataFolderPath = folder.file(QStringLiteral("missing/"));
+    EXPECT_THROW(GetZaimName(11), db::Error);
+    EXPECT_THROW(Lookups(), db::Error);
+}
+
+TEST_F(LookupsTest, ScreensSeeAChangeAtTheNextCallAnOperationKeepsWhatItRead)
+{
+    Lookups lookups;
+    EXPECT_EQ(lookups.GetGyosText(10, 2), QStringLiteral("東京建材"));
+    EXPECT_EQ(lookups.GetBumeName(6), QString());
+    db::Database::Open(folder.databasePath())
+        .Execute(QStringLiteral("UPDATE GYOS_MST SET GYOSNM = ? WHERE GYOSCD = 10;"), {QStringLiteral("東京建材２")});
+    db::Database::Open(folder.databasePath())
+        .Execute(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (6, '舗装')"));
+    EXPECT_EQ(GetGyosText(10, 2), QStringLiteral("東京建材２"));
+    EXPECT_EQ(GetBumeName(6), QStringLiteral("舗装"));
+    // one row read serves every kind of the same code
+    EXPECT_EQ(lookups.GetGyosText(10, 2), QStringLiteral("東京建材"));
+    EXPECT_EQ(lookups.GetGyosText(10, 1), QStringLiteral("東京建材株式会社"));
+    EXPECT_EQ(lookups.GetGyosText(10, 3), QStringLiteral("03-1234-5678"));
+    EXPECT_EQ(lookups.GetBumeName(6), QString());
+    EXPECT_EQ(Lookups().GetGyosText(10, 2), QStringLiteral("東京建材２"));
+    EXPECT_EQ(lookups.LookupAddressByZip(QStringLiteral("123-4567")), QStringLiteral("東京都千代田区"));
+    EXPECT_EQ(lookups.GetMituDai(101), 4);
+    EXPECT_EQ(lookups.GetMituName(101), QStringLiteral("　仮設工事"));
+    EXPECT_EQ(lookups.GetKojiName(1000.1 + 0.2, 1), QStringLiteral("倉庫改修工事"));
+    EXPECT_EQ(lookups.GetKojiName(1000.3, 2), QStringLiteral("倉庫"));
+}
+
+TEST(CodeTexts, MatchTheirCodesAndGiveNothingElse)
+{
+    EXPECT_EQ(PayslipChoiceText(0), QStringLiteral("支払明細書を出力する"));
+    EXPECT_EQ(PayslipChoiceText(1), QStringLiteral("支払明細書を出力しない"));
+    EXPECT_EQ(PayslipChoiceText(2), QString());
+    EXPECT_EQ(YesNoText(0), QStringLiteral("する"));
+    EXPECT_EQ(YesNoText(1), QStringLiteral("しない"));
+    EXPECT_EQ(YesNoText(-1), QString());
+    EXPECT_EQ(PayMethodText(1), QStringLiteral("現金"));
+    EXPECT_EQ(PayMethodText(2), QStringLiteral("振込"));
+    EXPECT_EQ(PayMethodText(3), QStringLiteral("手形"));
+    EXPECT_EQ(PayMethodText(0), QString());
+    EXPECT_EQ(AccountTypeText(1), QStringLiteral("普通"));
+    EXPECT_EQ(AccountTypeText(2), QStringLiteral("当座"));
+    EXPECT_EQ(AccountTypeText(3), QString());
+    EXPECT_EQ(BudgetClassText(1), QStringLiteral("注文内"));
+    EXPECT_EQ(BudgetClassText(9), QStringLiteral("予算外"));
+    EXPECT_EQ(BudgetClassText(0), QString());
+}

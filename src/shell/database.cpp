@@ -9,6 +9,7 @@ void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql
                    const db::Params& params)
 {
     // Opened into locals first, so a failing recordset leaves nothing open.
+    database.Close();
     db::Database opened = db::Database::Open(DatabasePath());
     if (mode == db::ReadOnly || mode == db::Dynaset || mode == db::AppendOnly) {
         db::Recordset made(opened, sql, mode, params);

@@ -187,7 +187,7 @@ TEST_F(SchemaTest, CodeTablesShipWithTheirRows)
               (std::vector<Row>{{"1", "元請"}, {"2", "下請"}}));
     EXPECT_EQ(db.rows("SELECT KEIKB, KEINM FROM KKUB_MST ORDER BY KEIKB"),
               (std::vector<Row>{{"1", "公共工事"}, {"2", "民間工事"}}));
-    EXPECT_EQ(db.value("SELECT count(*) FROM ZIP_MST"), "0");
+    // ZIP_MST's rows come from the postal-code package at set-up: zip_test.cpp.
     for (const char* t : {"GYOS_MST", "KOJI_MST", "SEIK_HYO", "SIHA_HYO", "KEIS_HYO", "W_KJP0080"})
         EXPECT_EQ(db.value(std::string("SELECT count(*) FROM ") + t), "0") << t;
 }

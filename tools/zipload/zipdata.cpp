@@ -332,7 +332,7 @@ bool writeZipMst(const QString& databasePath, const ZipTable& table, QString* er
     auto engineError = [&] { return QString::fromUtf8(sqlite3_errmsg(db)); };
 
     // The file must exist: this fills a database that the schema has written.
-    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("cannot open: ") + engineError());
     int limits[4] = {-1, -1, -1, -1};
     QString why;
@@ -344,7 +344,8 @@ bool writeZipMst(const QString& databasePath, const ZipTable& table, QString* er
     for (const auto& [code, a] : table.rows()) {
         const QString* values[] = {&code, &a.ken, &a.sicyou, &a.banti};
         for (int i = 0; i < 4; ++i)
-            if (limits[i] >= 0 && cp932::byteLength(*values[i]) > limits[i])
+            // (a character is at most two bytes: most values need no count)
+            if (limits[i] >= 0 && values[i]->size() * 2 > limits[i] && cp932::byteLength(*values[i]) > limits[i])
                 return fail(QStringLiteral("postal code %1: %2 \"%3\" is longer than the %4 bytes of ZIP_MST.%5")
                                 .arg(code, QLatin1String(i == 0 ? "the code" : i == 1 ? "the prefecture"
                                                                           : i == 2 ? "the city" : "the district"),

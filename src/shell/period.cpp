@@ -1,0 +1,117 @@
+#include "shell/period.h"
+
+#include "platform/profile/profile.h"
+#include "shell/database.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace shell {
+namespace {
+
+const QString kSort5Query = QStringLiteral("SELECT SORT5 FROM CONS_MST");
+
+QString trimSpaces(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString readSort5()
+{
+    db::Database database;
+    db::Recordset rs;
+    OpenDataQuery(database, rs, kSort5Query, db::ReadOnly);
+    const QVariant v = rs.value("SORT5");   // no row: the engine's error
+    return v.isNull() ? QString() : v.toString();
+}
+
+template <typename Change>
+void rewriteSort5(Change change)
+{
+    db::Database database;
+    db::Recordset rs;
+    OpenDataQuery(database, rs, kSort5Query, db::Dynaset);
+    const QVariant v = rs.value("SORT5");
+    rs.Edit();
+    rs["SORT5"] = change(v.isNull() ? QString() : v.toString());
+    rs.Update();
+}
+
+QDate readDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString().trimmed();
+    for (const char* f : {"yyyy/M/d", "yyyy-M-d", "yyyy/M", "yyyy-M", "yyyyMMdd"}) {
+        const QDate d = QDate::fromString(s, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return QDate();
+}
+
+}  // namespace
+
+QString sort5WithYear(const QString& sort5, int year)
+{
+    const QString digits = year < 0 ? QLatin1Char('-') + QString::number(-qint64(year)).rightJustified(4, QLatin1Char('0'))
+                                    : QString::number(year).rightJustified(4, QLatin1Char('0'));
+    return digits + sort5.mid(4);
+}
+
+QString sort5WithDate(const QString& sort5, const QVariant& date)
+{
+    // A short year slot is filled so the date lands in characters 5 to 14.
+    const QString year = sort5.left(4).rightJustified(4, QLatin1Char('0'));
+    const QDate d = readDate(date);
+    return year + (d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString());
+}
+
+int GetSavedYear()
+{
+    return int(profile::numberValue(trimSpaces(readSort5()).left(4)));
+}
+
+void SaveYear(int year)
+{
+    rewriteSort5([year](const QString& s) { return sort5WithYear(s, year); });
+}
+
+QString GetSavedDate()
+{
+    const QString date = trimSpaces(readSort5()).mid(4);
+    return date.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy/MM")) : date;
+}
+
+void SaveDate(const QVariant& date)
+{
+    rewriteSort5([&date](const QString& s) { return sort5WithDate(s, date); });
+}
+
+int LastDayOfMonth(int date)
+{
+    const QString digits = QString::number(std::abs(qint64(date))).rightJustified(8, QLatin1Char('0'));
+    int year = digits.left(4).toInt();
+    const int month = digits.mid(4, 2).toInt();
+    if (month < 1 || month > 12)
+        return 1;
+    // Two-digit years read as the date functions read them.
+    if (year < 30)
+        year += 2000;
+    else if (year < 100)
+        year += 1900;
+    return QDate(year, month, 1).daysInMonth();
+}
+
+}  // namespace shell

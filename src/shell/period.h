@@ -1,0 +1,38 @@
+// The year and month the report and export screens remember from one use to
+// the next, kept in SORT5 of the constants row: four year digits followed by
+// the date "yyyy/mm/dd". And the last day of a month.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace shell {
+
+// Each opens the constants row and closes it again before returning; a
+// missing row or database raises db::Error.
+
+// The numeric value of the first four characters of the trimmed SORT5 (0
+// when they hold no number).
+int GetSavedYear();
+// Rewrites the year slot, keeping the date behind it; a SORT5 of fewer than
+// four characters keeps no date and gets only the year.
+void SaveYear(int year);
+// The trimmed SORT5 from its fifth character on; today's "yyyy/mm" when
+// there is none.
+QString GetSavedDate();
+// Stores a date (a QDate, or a text that reads as one: "yyyy/mm/dd",
+// "yyyy/mm", "yyyy-mm-dd") after the year slot as "yyyy/mm/dd"; a month
+// becomes its first day. A text that is no date leaves the date empty. A
+// year slot shorter than four characters is padded with zeros in front so
+// the date never slides into it.
+void SaveDate(const QVariant& date);
+
+// The text SORT5 becomes (the pure part of the two writers).
+QString sort5WithYear(const QString& sort5, int year);
+QString sort5WithDate(const QString& sort5, const QVariant& date);
+
+// The number of the last day of the month of a yyyymmdd number; 1 when the
+// month is not 1 to 12.
+int LastDayOfMonth(int date);
+
+}  // namespace shell

@@ -10,6 +10,8 @@ packages=(g++ cmake ninja-build pkg-config
           poppler-utils npm)
 missing=()
 for p in "${packages[@]}"; do
+  # A Node.js install that brings its own npm conflicts with Debian's npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then

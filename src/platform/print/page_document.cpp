@@ -1,0 +1,872 @@
+// Layout of the page document: texts in lines, "|;" tables in rows, page
+// breaks, rules, and the members set by name.
+#include "platform/print/page_document.h"
+
+#include "platform/print/page_fonts.h"
+#include "platform/print/printer.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include <cmath>
+
+namespace print {
+
+namespace {
+
+// Air between a cell's text and its rules. Unruled tables (border 0) set
+// their lines solid, as label sheets need.
+constexpr double kCellPadX = 40;
+constexpr double kCellPadY = 20;
+
+bool isBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+}  // namespace
+
+QRgb basicColor(long bgr)
+{
+    const unsigned long v = static_cast<unsigned long>(bgr);
+    return qRgb(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+PageDocument::PageDocument(QObject* parent) : QObject(parent) {}
+
+PageDocument::~PageDocument() = default;
+
+QSizeF PageDocument::paperMillimetres(int code)
+{
+    switch (code) {
+    case PaperB4: return {257, 364};   // JIS B4, as Japanese printers take it
+    case PaperB5: return {182, 257};   // JIS B5
+    case PaperA5: return {148, 210};
+    case PaperA4:
+    default: return {210, 297};
+    }
+}
+
+void PageDocument::setPaperSize(int code)
+{
+    paperSize_ = (code == PaperA4 || code == PaperA5 || code == PaperB4 || code == PaperB5) ? code : PaperA4;
+}
+
+void PageDocument::setOrientation(int code)
+{
+    orientation_ = code == Landscape ? Landscape : Portrait;
+}
+
+double PageDocument::PageWidth() const
+{
+    const QSizeF mm = paperMillimetres(paperSize_);
+    return std::round((orientation_ == Landscape ? mm.height() : mm.width()) / 25.4 * kTwipsPerInch);
+}
+
+double PageDocument::PageHeight() const
+{
+    const QSizeF mm = paperMillimetres(paperSize_);
+    return std::round((orientation_ == Landscape ? mm.width() : mm.height()) / 25.4 * kTwipsPerInch);
+}
+
+void PageDocument::setTableSep(const QString& v)
+{
+    if (v.size() >= 2)
+        tableSep_ = v.left(2);
+}
+
+// ---- the document --------------------------------------------------------
+
+void PageDocument::StartDoc()
+{
+    pages_.clear();
+    fonts_.clear();
+    metrics_.clear();
+    line_.clear();
+    nextX_.reset();
+    header_.reset();
+    lastFormat_ = {};
+    rules_.clear();
+    rulesPage_ = -1;
+    lastHPage_ = -1;
+    docPaper_ = paperSize_;
+    docOrientation_ = orientation_;
+    docWidth_ = PageWidth();
+    docHeight_ = PageHeight();
+    open_ = true;
+    previewPage_ = 0;
+    beginPage();
+    emit changed();
+}
+
+void PageDocument::ensureOpen()
+{
+    if (!open_)
+        StartDoc();
+}
+
+void PageDocument::beginPage()
+{
+    pages_.emplace_back();
+    y_ = marginTop_;
+    nextX_.reset();
+    paragraphStart_ = true;
+}
+
+void PageDocument::NewPage()
+{
+    ensureOpen();
+    if (!line_.empty())
+        finishLine(true);
+    beginPage();
+}
+
+bool PageDocument::EndDoc()
+{
+    if (!open_)
+        return false;
+    if (!line_.empty())
+        finishLine(true);
+    open_ = false;
+    previewPage_ = pages_.empty() ? 0 : 1;
+    emit changed();
+    return preview_ || sendToPrinter(*this);
+}
+
+void PageDocument::KillDoc()
+{
+    pages_.clear();
+    line_.clear();
+    open_ = false;
+    previewPage_ = 0;
+    emit changed();
+}
+
+void PageDocument::setPreviewPage(int page)
+{
+    const int count = PageCount();
+    const int p = count == 0 ? 0 : std::clamp(page, 1, count);
+    if (p != previewPage_) {
+        previewPage_ = p;
+        emit changed();
+    }
+}
+
+void PageDocument::setZoom(int percent)
+{
+    const int z = std::clamp(percent, 10, 400);
+    if (z != zoom_) {
+        zoom_ = z;
+        emit changed();
+    }
+}
+
+bool PageDocument::PrintDoc()
+{
+    if (pages_.empty())
+        return false;
+    return sendToPrinter(*this);
+}
+
+size_t PageDocument::approximateBytes() const
+{
+    size_t bytes = 0;
+    for (const Page& p : pages_) {
+        bytes += sizeof(Page) + p.ops.capacity() * sizeof(PageOp);
+        for (const PageOp& op : p.ops)
+            if (!op.text.isEmpty())
+                bytes += size_t(op.text.size()) * 2 + 16;
+    }
+    return bytes;
+}
+
+QStringList PageDocument::pageTexts(int index) const
+{
+    QStringList out;
+    for (const PageOp& op : page(index).ops)
+        if (op.kind == PageOp::Text)
+            out << op.text;
+    return out;
+}
+
+// ---- geometry ------------------------------------------------------------
+
+quint16 PageDocument::fontId(const PageFont& f)
+{
+    for (size_t i = fonts_.size(); i-- > 0;)
+        if (fonts_[i] == f)
+            return quint16(i);
+    fonts_.push_back(f);
+    metrics_.push_back(&detail::metricsFor(f));
+    return quint16(fonts_.size() - 1);
+}
+
+double PageDocument::lineLeft() const
+{
+    return marginLeft_ + indentLeft_;
+}
+
+double PageDocument::lineRight() const
+{
+    const double width = open_ || !pages_.empty() ? docWidth_ : PageWidth();
+    return width - 2 * printableOffset() - marginRight_ - indentRight_;
+}
+
+double PageDocument::bottomLimit() const
+{
+    const double height = open_ || !pages_.empty() ? docHeight_ : PageHeight();
+    return height - 2 * printableOffset() - marginBottom_;
+}
+
+bool PageDocument::pageHasContent() const
+{
+    return !pages_.back().ops.empty() || y_ > marginTop_ + 0.5;
+}
+
+QRgb PageDocument::penRgb() const
+{
+    return basicColor(penColor_);
+}
+
+double PageDocument::CurrentX() const
+{
+    double x = lineLeft() + (paragraphStart_ ? indentFirst_ : 0);
+    for (const Segment& s : line_) {
+        if (s.align != AlignLeft)
+            continue;
+        if (!std::isnan(s.x))
+            x = s.x;
+        x += s.width;
+    }
+    return nextX_ ? *nextX_ : x;
+}
+
+void PageDocument::setCurrentX(double v)
+{
+    nextX_ = v;
+}
+
+double PageDocument::CurrentY() const
+{
+    return y_;
+}
+
+void PageDocument::setCurrentY(double v)
+{
+    ensureOpen();
+    if (!line_.empty())
+        finishLine(false);
+    y_ = v;
+}
+
+// ---- text ----------------------------------------------------------------
+
+void PageDocument::Text(const QString& text)
+{
+    ensureOpen();
+    const quint16 font = fontId(font_);
+    const QRgb color = basicColor(textColor_);
+    const int align = (textAlign_ == AlignCenter || textAlign_ == AlignRight) ? textAlign_ : AlignLeft;
+    auto add = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        Segment s{text.mid(from, to - from), font, color, align, 0,
+                  nextX_ ? *nextX_ : std::numeric_limits<double>::quiet_NaN()};
+        s.width = metrics(font).advance(s.text);
+        nextX_.reset();
+        line_.push_back(std::move(s));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isBreak(text[i]))
+            continue;
+        add(start, i);
+        finishLine(true);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    add(start, text.size());
+}
+
+void PageDocument::finishLine(bool paragraphEnd)
+{
+    const double left = lineLeft();
+    const double right = lineRight();
+    const double start = left + (paragraphStart_ ? indentFirst_ : 0);
+
+    if (line_.empty()) {
+        if (paragraphEnd) {
+            // An empty line never begins a page of its own: the next thing
+            // drawn does, so a report ending on a full page gets no blank one.
+            const double h = metrics(fontId(font_)).em() * lineSpacing_ / 100.0;
+            y_ += (paragraphStart_ ? spaceBefore_ : 0) + h + spaceAfter_;
+            paragraphStart_ = true;
+            nextX_.reset();
+        }
+        return;
+    }
+
+    bool allLeft = true;
+    for (const Segment& s : line_)
+        allLeft = allLeft && s.align == AlignLeft;
+
+    if (allLeft) {
+        // Left-aligned text wraps between the indents.
+        std::vector<Segment> cur;
+        double x = start;
+        bool first = true;
+        for (const Segment& s : line_) {
+            if (!std::isnan(s.x))
+                x = s.x;
+            const detail::Metrics& m = metrics(s.font);
+            QStringView rest(s.text);
+            while (!rest.isEmpty()) {
+                const double w = m.advance(rest);
+                if (x + w <= right + 0.5) {
+                    Segment piece = s;
+                    piece.text = rest.toString();
+                    piece.width = w;
+                    piece.x = x;
+                    cur.push_back(std::move(piece));
+                    x += w;
+                    break;
+                }
+                qsizetype n = m.fitting(rest, right - x);
+                if (!cur.empty() && m.advance(rest.left(n)) > right - x + 0.5)
+                    n = 0;
+                if (n > 0) {
+                    Segment piece = s;
+                    piece.text = rest.left(n).toString();
+                    piece.width = m.advance(piece.text);
+                    piece.x = x;
+                    cur.push_back(std::move(piece));
+                    rest = rest.mid(n);
+                }
+                emitVisualLine(cur, first);
+                cur.clear();
+                first = false;
+                x = left;
+            }
+        }
+        if (!cur.empty())
+            emitVisualLine(cur, first);
+    } else {
+        std::vector<Segment> placed = line_;
+        double x = start;
+        for (size_t i = 0; i < placed.size();) {
+            size_t j = i;
+            double w = 0;
+            while (j < placed.size() && placed[j].align == placed[i].align)
+                w += placed[j++].width;
+            double gx = x;
+            if (placed[i].align == AlignCenter)
+                gx = (left + right) / 2 - w / 2;
+            else if (placed[i].align == AlignRight)
+                gx = right - w;
+            for (size_t k = i; k < j; ++k) {
+                if (placed[k].align == AlignLeft && !std::isnan(placed[k].x))
+                    gx = placed[k].x;
+                placed[k].x = gx;
+                gx += placed[k].width;
+            }
+            if (placed[i].align == AlignLeft)
+                x = gx;
+            i = j;
+        }
+        emitVisualLine(placed, true);
+    }
+
+    line_.clear();
+    nextX_.reset();
+    if (paragraphEnd) {
+        y_ += spaceAfter_;
+        paragraphStart_ = true;
+    } else {
+        paragraphStart_ = false;
+    }
+}
+
+void PageDocument::emitVisualLine(const std::vector<Segment>& segs, bool first)
+{
+    double em = 0, base = 0;
+    for (const Segment& s : segs) {
+        em = std::max(em, metrics(s.font).em());
+        base = std::max(base, metrics(s.font).baseline());
+    }
+    if (segs.empty()) {
+        em = metrics(fontId(font_)).em();
+        base = metrics(fontId(font_)).baseline();
+    }
+    const double h = em * lineSpacing_ / 100.0;
+    const double before = first && paragraphStart_ ? spaceBefore_ : 0;
+    double y = y_ + before;
+    if (y + h > bottomLimit() + 0.5 && pageHasContent()) {
+        const bool startOfParagraph = paragraphStart_;
+        beginPage();
+        paragraphStart_ = startOfParagraph;
+        y = y_ + before;
+    }
+    Page& page = current();
+    for (const Segment& s : segs) {
+        PageOp op;
+        op.kind = PageOp::Text;
+        op.font = s.font;
+        op.color = s.color;
+        op.x = float(s.x);
+        op.y = float(y);
+        op.w = float(s.width);
+        op.h = float(h);
+        op.baseline = float(y + base);
+        op.text = s.text;
+        page.ops.push_back(std::move(op));
+    }
+    y_ = y + h;
+    paragraphStart_ = false;
+}
+
+double PageDocument::TextWidth(const QString& text) const
+{
+    const detail::Metrics& m = detail::metricsFor(font_);
+    double widest = 0;
+    for (const QString& line : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
+                                   .split(QRegularExpression(QStringLiteral("[\r\n]"))))
+        widest = std::max(widest, m.advance(line));
+    return widest;
+}
+
+double PageDocument::TextHeight(const QString& text) const
+{
+    const detail::Metrics& m = detail::metricsFor(font_);
+    const QString t = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    const qsizetype lines = t.count(u'\r') + t.count(u'\n') + 1;
+    return double(lines) * m.em() * lineSpacing_ / 100.0;
+}
+
+// ---- lines and boxes -----------------------------------------------------
+
+void PageDocument::addLine(double x1, double y1, double x2, double y2)
+{
+    PageOp op;
+    op.kind = PageOp::Line;
+    op.color = penRgb();
+    op.penWidth = float(penWidth_);
+    op.penStyle = quint8(std::clamp(penStyle_, 0, 5));
+    op.x = float(x1);
+    op.y = float(y1);
+    op.x2 = float(x2);
+    op.y2 = float(y2);
+    current().ops.push_back(std::move(op));
+}
+
+void PageDocument::DrawLine(double x1, double y1, double x2, double y2)
+{
+    ensureOpen();
+    if (!line_.empty())
+        finishLine(false);
+    if (penStyle_ == 5)
+        return;
+    addLine(x1, y1, x2, y2);
+}
+
+void PageDocument::DrawRectangle(double x1, double y1, double x2, double y2)
+{
+    ensureOpen();
+    if (!line_.empty())
+        finishLine(false);
+    PageOp op;
+    op.kind = PageOp::Box;
+    op.color = penRgb();
+    op.penWidth = float(penWidth_);
+    op.penStyle = quint8(std::clamp(penStyle_, 0, 5));
+    // Solid brushes fill; transparent and hatched ones leave the box empty.
+    op.fill = brushStyle_ == 0 ? basicColor(brushColor_) : 0;
+    op.x = float(x1);
+    op.y = float(y1);
+    op.x2 = float(x2);
+    op.y2 = float(y2);
+    current().ops.push_back(std::move(op));
+}
+
+// ---- tables --------------------------------------------------------------
+
+const std::vector<PageDocument::Column>& PageDocument::parseFormat(const QString& format)
+{
+    if (format == lastFormat_.text && !lastFormat_.columns.empty())
+        return lastFormat_.columns;
+    lastFormat_.text = format;
+    lastFormat_.columns.clear();
+    QString f = format;
+    const qsizetype end = f.indexOf(tableSep_[1]);
+    if (end >= 0)
+        f.truncate(end);
+    for (const QString& item : f.split(tableSep_[0])) {
+        Column c{AlignLeft, 0};
+        QString t = item.trimmed();
+        while (!t.isEmpty() && !t[0].isDigit() && t[0] != u'.') {
+            if (t[0] == u'<')
+                c.align = AlignLeft;
+            else if (t[0] == u'^')
+                c.align = AlignCenter;
+            else if (t[0] == u'>')
+                c.align = AlignRight;
+            t.remove(0, 1);   // "+" and the other flags are read and pass
+        }
+        c.width = std::max(0.0, t.toDouble());
+        lastFormat_.columns.push_back(c);
+    }
+    return lastFormat_.columns;
+}
+
+std::vector<QStringList> PageDocument::parseRows(const QString& text) const
+{
+    std::vector<QStringList> rows;
+    if (text.isEmpty())
+        return rows;
+    QStringList parts = text.split(tableSep_[1]);
+    if (parts.size() > 1 && parts.last().isEmpty())
+        parts.removeLast();
+    rows.reserve(size_t(parts.size()));
+    for (const QString& p : parts)
+        rows.push_back(p.split(tableSep_[0]));
+    return rows;
+}
+
+QStringList PageDocument::cellLines(const QString& cell, quint16 font, double width) const
+{
+    QStringList lines;
+    const detail::Metrics& m = metrics(font);
+    qsizetype start = 0;
+    auto add = [&](QStringView line) {
+        // A text wider than its column goes on in further lines of the cell.
+        while (width > 0 && m.advance(line) > width + 0.5) {
+            const qsizetype n = m.fitting(line, width);
+            lines << line.left(n).toString();
+            line = line.mid(n);
+        }
+        lines << line.toString();
+    };
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (!isBreak(cell[i]))
+            continue;
+        add(QStringView(cell).mid(start, i - start));
+        if (cell[i] == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    add(QStringView(cell).mid(start));
+    return lines;
+}
+
+void PageDocument::AddTable(const QString& format, const QString& header, const QString& body,
+                            long headerShade, long bodyShade, bool append)
+{
+    ensureOpen();
+    if (!line_.empty())
+        finishLine(true);
+    const std::vector<Column> cols = parseFormat(format);
+    if (cols.empty())
+        return;
+    double width = 0;
+    for (const Column& c : cols)
+        width += c.width;
+    const double left = lineLeft();
+    const double right = lineRight();
+    double x = left;
+    if (textAlign_ == AlignCenter)
+        x = left + (right - left - width) / 2;
+    else if (textAlign_ == AlignRight)
+        x = right - width;
+
+    const quint16 font = fontId(font_);
+    const QRgb hShade = headerShade ? basicColor(headerShade) : 0;
+    const QRgb bShade = bodyShade ? basicColor(bodyShade) : 0;
+    const std::vector<QStringList> headRows = parseRows(header);
+    const std::vector<QStringList> bodyRows = parseRows(body);
+
+    std::vector<BlockRow> block;
+    if (!append) {
+        header_.reset();
+        if (!headRows.empty())
+            header_ = HeaderMemo{cols, headRows, x, font, tableBorder_, hShade};
+        drawRows(cols, headRows, true, x, font, tableBorder_, hShade, block, std::nullopt);
+    }
+    drawRows(cols, bodyRows, false, x, font, tableBorder_, bShade, block, header_);
+    closeBlock(cols, x, tableBorder_, block);
+    paragraphStart_ = true;
+}
+
+void PageDocument::drawRows(const std::vector<Column>& cols, const std::vector<QStringList>& rows, bool header,
+                            double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
+                            const std::optional<HeaderMemo>& repeat)
+{
+    const detail::Metrics& m = metrics(font);
+    const double lh = m.em() * lineSpacing_ / 100.0;
+    const double padY = border == 0 ? 0 : kCellPadY;
+    std::vector<QStringList> lines(cols.size());
+    for (const QStringList& row : rows) {
+        size_t most = 1;
+        for (size_t c = 0; c < cols.size(); ++c) {
+            if (c < size_t(row.size()) && !row[qsizetype(c)].isEmpty())
+                lines[c] = cellLines(row[qsizetype(c)], font, cols[c].width);
+            else
+                lines[c].clear();
+            most = std::max(most, size_t(lines[c].size()));
+        }
+        const double rowH = double(most) * lh + 2 * padY;
+        if (y_ + rowH > bottomLimit() + 0.5 && pageHasContent()) {
+            closeBlock(cols, x, border, block);
+            beginPage();
+            if (!header && repeat) {
+                std::vector<BlockRow> headBlock;
+                drawRows(repeat->columns, repeat->rows, true, repeat->x, repeat->font, repeat->border,
+                         repeat->shade, headBlock, std::nullopt);
+                closeBlock(repeat->columns, repeat->x, repeat->border, headBlock);
+            }
+        }
+        const double top = y_;
+        Page& page = current();
+        double total = 0;
+        for (const Column& c : cols)
+            total += c.width;
+        if (qAlpha(shade)) {
+            PageOp op;
+            op.kind = PageOp::Fill;
+            op.fill = shade;
+            op.x = float(x);
+            op.y = float(top);
+            op.x2 = float(x + total);
+            op.y2 = float(top + rowH);
+            page.ops.push_back(std::move(op));
+        }
+        double cx = x;
+        const QRgb color = basicColor(textColor_);
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const Column& col = cols[c];
+            for (qsizetype i = 0; i < lines[c].size(); ++i) {
+                const QString& t = lines[c][i];
+                if (t.isEmpty())
+                    continue;
+                const double tw = m.advance(t);
+                double tx = cx + kCellPadX;
+                if (col.align == AlignRight)
+                    tx = std::max(cx, cx + col.width - kCellPadX - tw);
+                else if (col.align == AlignCenter)
+                    tx = cx + (col.width - tw) / 2;
+                else if (tx + tw > cx + col.width)
+                    tx = std::max(cx, cx + col.width - tw);
+                PageOp op;
+                op.kind = PageOp::Text;
+                op.font = font;
+                op.color = color;
+                op.x = float(tx);
+                op.y = float(top + padY + double(i) * lh);
+                op.w = float(tw);
+                op.h = float(lh);
+                op.baseline = float(op.y + m.baseline());
+                op.text = t;
+                page.ops.push_back(std::move(op));
+            }
+            cx += col.width;
+        }
+        y_ = top + rowH;
+        block.push_back({top, y_, header});
+    }
+}
+
+void PageDocument::hLine(double x1, double x2, double y)
+{
+    const int pageIndex = PageCount() - 1;
+    if (pageIndex == lastHPage_ && std::abs(y - lastHY_) < 0.5 && std::abs(x1 - lastHX1_) < 0.5
+        && std::abs(x2 - lastHX2_) < 0.5)
+        return;
+    addLine(x1, y, x2, y);
+    lastHPage_ = pageIndex;
+    lastHY_ = y;
+    lastHX1_ = x1;
+    lastHX2_ = x2;
+}
+
+void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block)
+{
+    if (block.empty())
+        return;
+    const double top = block.front().top;
+    const double bottom = block.back().bottom;
+    std::vector<double> edges{x};
+    for (const Column& c : cols)
+        edges.push_back(edges.back() + c.width);
+    const double right = edges.back();
+
+    double headerBottom = -1;
+    bool hasBody = false;
+    for (const BlockRow& r : block) {
+        if (r.header)
+            headerBottom = r.bottom;
+        else
+            hasBody = true;
+    }
+    const bool separator = headerBottom >= 0 && hasBody;
+
+    bool top_ = false, bottom_ = false, rows = false, outer = false, inner = false;
+    switch (border) {
+    case 1: bottom_ = true; break;
+    case 2: top_ = true; break;
+    case 3: top_ = bottom_ = true; break;
+    case 4: top_ = bottom_ = outer = true; break;
+    case 5: outer = inner = true; break;
+    case 6: top_ = bottom_ = outer = inner = true; break;
+    case 7: top_ = bottom_ = outer = inner = rows = true; break;
+    case 8: top_ = bottom_ = outer = rows = true; break;
+    case 9: top_ = bottom_ = outer = inner = true; break;
+    default: block.clear(); rules_.clear(); return;
+    }
+
+    if (top_)
+        hLine(x, right, top);
+    if (rows) {
+        for (size_t i = 1; i < block.size(); ++i)
+            hLine(x, right, block[i].top);
+    } else if (separator) {
+        hLine(x, right, headerBottom);
+    }
+    if (bottom_)
+        hLine(x, right, bottom);
+
+    // Column rules lengthen those of the block just above instead of adding
+    // a piece per row, which keeps long tables small.
+    std::vector<double> xs;
+    if (outer || inner)
+        for (size_t i = 0; i < edges.size(); ++i)
+            if ((i == 0 || i + 1 == edges.size()) ? outer : inner)
+                xs.push_back(edges[i]);
+    const int pageIndex = PageCount() - 1;
+    const bool joins = pageIndex == rulesPage_ && std::abs(rulesBottom_ - top) < 0.5;
+    std::vector<OpenRule> next;
+    Page& page = current();
+    for (double rx : xs) {
+        bool extended = false;
+        if (joins) {
+            for (const OpenRule& r : rules_) {
+                PageOp& op = page.ops[r.op];
+                if (std::abs(r.x - rx) < 0.5 && op.penWidth == float(penWidth_) && op.color == penRgb()) {
+                    op.y2 = float(bottom);
+                    next.push_back(r);
+                    extended = true;
+                    break;
+                }
+            }
+        }
+        if (!extended) {
+            addLine(rx, top, rx, bottom);
+            next.push_back({rx, page.ops.size() - 1});
+        }
+    }
+    rules_ = std::move(next);
+    rulesPage_ = pageIndex;
+    rulesBottom_ = bottom;
+    block.clear();
+}
+
+// ---- members by name -----------------------------------------------------
+
+bool PageDocument::setByName(const QString& name, const QVariant& value)
+{
+    using Setter = std::function<void(PageDocument&, const QVariant&)>;
+    static const QHash<QString, Setter> setters = {
+        {"preview", [](PageDocument& d, const QVariant& v) { d.setPreview(v.toBool()); }},
+        {"papersize", [](PageDocument& d, const QVariant& v) { d.setPaperSize(v.toInt()); }},
+        {"orientation", [](PageDocument& d, const QVariant& v) { d.setOrientation(v.toInt()); }},
+        {"marginleft", [](PageDocument& d, const QVariant& v) { d.setMarginLeft(v.toDouble()); }},
+        {"margintop", [](PageDocument& d, const QVariant& v) { d.setMarginTop(v.toDouble()); }},
+        {"marginright", [](PageDocument& d, const QVariant& v) { d.setMarginRight(v.toDouble()); }},
+        {"marginbottom", [](PageDocument& d, const QVariant& v) { d.setMarginBottom(v.toDouble()); }},
+        {"indentleft", [](PageDocument& d, const QVariant& v) { d.setIndentLeft(v.toDouble()); }},
+        {"indentright", [](PageDocument& d, const QVariant& v) { d.setIndentRight(v.toDouble()); }},
+        {"indentfirst", [](PageDocument& d, const QVariant& v) { d.setIndentFirst(v.toDouble()); }},
+        {"indenttab", [](PageDocument& d, const QVariant& v) { d.setIndentTab(v.toDouble()); }},
+        {"spacebefore", [](PageDocument& d, const QVariant& v) { d.setSpaceBefore(v.toDouble()); }},
+        {"spaceafter", [](PageDocument& d, const QVariant& v) { d.setSpaceAfter(v.toDouble()); }},
+        {"linespacing", [](PageDocument& d, const QVariant& v) { d.setLineSpacing(v.toInt()); }},
+        {"fontname", [](PageDocument& d, const QVariant& v) { d.setFontName(v.toString()); }},
+        {"fontsize", [](PageDocument& d, const QVariant& v) { d.setFontSize(v.toDouble()); }},
+        {"fontbold", [](PageDocument& d, const QVariant& v) { d.setFontBold(v.toBool()); }},
+        {"fontitalic", [](PageDocument& d, const QVariant& v) { d.setFontItalic(v.toBool()); }},
+        {"fontunderline", [](PageDocument& d, const QVariant& v) { d.setFontUnderline(v.toBool()); }},
+        {"fontstrikethru", [](PageDocument& d, const QVariant& v) { d.setFontStrikethru(v.toBool()); }},
+        {"textalign", [](PageDocument& d, const QVariant& v) { d.setTextAlign(v.toInt()); }},
+        {"textcolor", [](PageDocument& d, const QVariant& v) { d.setTextColor(long(v.toLongLong())); }},
+        {"tableborder", [](PageDocument& d, const QVariant& v) { d.setTableBorder(v.toInt()); }},
+        {"tablesep", [](PageDocument& d, const QVariant& v) { d.setTableSep(v.toString()); }},
+        {"currentx", [](PageDocument& d, const QVariant& v) { d.setCurrentX(v.toDouble()); }},
+        {"currenty", [](PageDocument& d, const QVariant& v) { d.setCurrentY(v.toDouble()); }},
+        {"x1", [](PageDocument& d, const QVariant& v) { d.setX1(v.toDouble()); }},
+        {"y1", [](PageDocument& d, const QVariant& v) { d.setY1(v.toDouble()); }},
+        {"x2", [](PageDocument& d, const QVariant& v) { d.setX2(v.toDouble()); }},
+        {"y2", [](PageDocument& d, const QVariant& v) { d.setY2(v.toDouble()); }},
+        {"penwidth", [](PageDocument& d, const QVariant& v) { d.setPenWidth(v.toDouble()); }},
+        {"penstyle", [](PageDocument& d, const QVariant& v) { d.setPenStyle(v.toInt()); }},
+        {"pencolor", [](PageDocument& d, const QVariant& v) { d.setPenColor(long(v.toLongLong())); }},
+        {"brushstyle", [](PageDocument& d, const QVariant& v) { d.setBrushStyle(v.toInt()); }},
+        {"brushcolor", [](PageDocument& d, const QVariant& v) { d.setBrushColor(long(v.toLongLong())); }},
+        {"previewpage", [](PageDocument& d, const QVariant& v) { d.setPreviewPage(v.toInt()); }},
+        {"zoom", [](PageDocument& d, const QVariant& v) { d.setZoom(v.toInt()); }},
+        {"text", [](PageDocument& d, const QVariant& v) { d.Text(v.toString()); }},
+    };
+    // Kept for the printer or the preview, without effect on the layout.
+    static const QStringList kept = {
+        "physicalpage", "abortwindow", "abortwindowpos", "action", "collate", "colormode", "columns",
+        "copies", "duplex", "emptycolor", "footer", "header", "hdrcolor", "hdrfontbold", "hdrfontitalic",
+        "hdrfontname", "hdrfontsize", "hdrfontstrikethru", "hdrfontunderline", "mousepage", "mousescroll",
+        "mousezoom", "pageborder", "paperbin", "previewmode", "textangle"};
+    const QString key = name.toLower();
+    const auto it = setters.constFind(key);
+    if (it != setters.constEnd()) {
+        (*it)(*this, value);
+        return true;
+    }
+    if (kept.contains(key)) {
+        kept_.insert(key, value);
+        return true;
+    }
+    return false;
+}
+
+QVariant PageDocument::byName(const QString& name) const
+{
+    const QString key = name.toLower();
+    if (kept_.contains(key))
+        return kept_.value(key);
+    static const QHash<QString, std::function<QVariant(const PageDocument&)>> getters = {
+        {"preview", [](const PageDocument& d) { return QVariant(d.Preview()); }},
+        {"papersize", [](const PageDocument& d) { return QVariant(d.PaperSize()); }},
+        {"orientation", [](const PageDocument& d) { return QVariant(d.Orientation()); }},
+        {"marginleft", [](const PageDocument& d) { return QVariant(d.MarginLeft()); }},
+        {"margintop", [](const PageDocument& d) { return QVariant(d.MarginTop()); }},
+        {"marginright", [](const PageDocument& d) { return QVariant(d.MarginRight()); }},
+        {"marginbottom", [](const PageDocument& d) { return QVariant(d.MarginBottom()); }},
+        {"indentleft", [](const PageDocument& d) { return QVariant(d.IndentLeft()); }},
+        {"indentright", [](const PageDocument& d) { return QVariant(d.IndentRight()); }},
+        {"spacebefore", [](const PageDocument& d) { return QVariant(d.SpaceBefore()); }},
+        {"spaceafter", [](const PageDocument& d) { return QVariant(d.SpaceAfter()); }},
+        {"linespacing", [](const PageDocument& d) { return QVariant(d.LineSpacing()); }},
+        {"fontname", [](const PageDocument& d) { return QVariant(d.FontName()); }},
+        {"fontsize", [](const PageDocument& d) { return QVariant(d.FontSize()); }},
+        {"fontbold", [](const PageDocument& d) { return QVariant(d.FontBold()); }},
+        {"fontunderline", [](const PageDocument& d) { return QVariant(d.FontUnderline()); }},
+        {"textalign", [](const PageDocument& d) { return QVariant(d.TextAlign()); }},
+        {"tableborder", [](const PageDocument& d) { return QVariant(d.TableBorder()); }},
+        {"tablesep", [](const PageDocument& d) { return QVariant(d.TableSep()); }},
+        {"currentx", [](const PageDocument& d) { return QVariant(d.CurrentX()); }},
+        {"currenty", [](const PageDocument& d) { return QVariant(d.CurrentY()); }},
+        {"penwidth", [](const PageDocument& d) { return QVariant(d.PenWidth()); }},
+        {"pagecount", [](const PageDocument& d) { return QVariant(d.PageCount()); }},
+        {"previewpage", [](const PageDocument& d) { return QVariant(d.PreviewPage()); }},
+        {"zoom", [](const PageDocument& d) { return QVariant(d.Zoom()); }},
+    };
+    const auto it = getters.constFind(key);
+    return it != getters.constEnd() ? (*it)(*this) : QVariant();
+}
+
+}  // namespace print

@@ -1,0 +1,351 @@
+// The page document every report draws into (the stand-in for the page
+// control of the preview window). A report sets the paper, starts the
+// document, writes texts and "|;" tables page by page and ends it; the pages
+// are kept as drawing operations in twips (1440 to the inch), laid out with
+// font metrics that do not depend on any screen, and the renderer draws
+// them onto the preview, a printer or a PDF file.
+//
+// Coordinates (CurrentX, CurrentY, margins, the recorded operations) are
+// measured from the top left of the printable area, which lies
+// printableOffset() inside the paper on every side, as on a laser printer.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+
+namespace print {
+
+namespace detail {
+class Metrics;
+}
+
+// Paper codes of the page control.
+enum PaperCodes { PaperA4 = 9, PaperA5 = 11, PaperB4 = 12, PaperB5 = 13 };
+enum OrientationCodes { Portrait = 0, Landscape = 1 };
+enum AlignCodes { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kTwipsPerPoint = 20.0;
+
+struct PageFont {
+    QString name;      // as the report named it ("ＭＳ ゴシック")
+    double size = 10;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+    bool operator==(const PageFont&) const = default;
+};
+
+// One recorded drawing operation. Text: the run starts at (x, y) = left and
+// top of its line, w is its advance, h the line height, baseline its base
+// line. Line: from (x, y) to (x2, y2). Box: the rectangle (x, y)-(x2, y2)
+// with pen and fill. Fill: the rectangle filled with `fill`, no pen.
+struct PageOp {
+    enum Kind : quint8 { Text, Line, Box, Fill };
+    Kind kind = Text;
+    quint8 penStyle = 0;    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
+    quint16 font = 0;       // index into PageDocument::fonts()
+    QRgb color = 0xff000000;  // text or pen colour
+    QRgb fill = 0;            // box or fill colour; alpha 0: none
+    float x = 0, y = 0;
+    float w = 0, h = 0;       // text advance and line height
+    float x2 = 0, y2 = 0;     // line end, box corner
+    float baseline = 0;
+    float penWidth = 0;
+    QString text;
+};
+
+struct Page {
+    std::vector<PageOp> ops;
+};
+
+class PageDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit PageDocument(QObject* parent = nullptr);
+    ~PageDocument() override;
+
+    // Output settings.
+    bool Preview() const { return preview_; }
+    void setPreview(bool v) { preview_ = v; }
+    int PaperSize() const { return paperSize_; }
+    void setPaperSize(int code);
+    int Orientation() const { return orientation_; }
+    void setOrientation(int code);
+    // The paper of the current settings, in twips, orientation applied.
+    double PageWidth() const;
+    double PageHeight() const;
+    static double printableOffset() { return 240; }
+    // Paper in millimetres (portrait) of a code; A4 for an unknown code.
+    static QSizeF paperMillimetres(int code);
+
+    // Layout settings, in twips.
+    double MarginLeft() const { return marginLeft_; }
+    void setMarginLeft(double v) { marginLeft_ = v; }
+    double MarginTop() const { return marginTop_; }
+    void setMarginTop(double v) { marginTop_ = v; }
+    double MarginRight() const { return marginRight_; }
+    void setMarginRight(double v) { marginRight_ = v; }
+    double MarginBottom() const { return marginBottom_; }
+    void setMarginBottom(double v) { marginBottom_ = v; }
+    double IndentLeft() const { return indentLeft_; }
+    void setIndentLeft(double v) { indentLeft_ = v; }
+    double IndentRight() const { return indentRight_; }
+    void setIndentRight(double v) { indentRight_ = v; }
+    double IndentFirst() const { return indentFirst_; }
+    void setIndentFirst(double v) { indentFirst_ = v; }
+    double IndentTab() const { return indentTab_; }
+    void setIndentTab(double v) { indentTab_ = v; }
+    double SpaceBefore() const { return spaceBefore_; }
+    void setSpaceBefore(double v) { spaceBefore_ = v; }
+    double SpaceAfter() const { return spaceAfter_; }
+    void setSpaceAfter(double v) { spaceAfter_ = v; }
+    int LineSpacing() const { return lineSpacing_; }   // percent of a single line
+    void setLineSpacing(int v) { lineSpacing_ = v > 0 ? v : 100; }
+
+    // Font and text.
+    QString FontName() const { return font_.name; }
+    void setFontName(const QString& v) { font_.name = v; }
+    double FontSize() const { return font_.size; }
+    void setFontSize(double v) { font_.size = v > 0 ? v : font_.size; }
+    bool FontBold() const { return font_.bold; }
+    void setFontBold(bool v) { font_.bold = v; }
+    bool FontItalic() const { return font_.italic; }
+    void setFontItalic(bool v) { font_.italic = v; }
+    bool FontUnderline() const { return font_.underline; }
+    void setFontUnderline(bool v) { font_.underline = v; }
+    bool FontStrikethru() const { return font_.strikeout; }
+    void setFontStrikethru(bool v) { font_.strikeout = v; }
+    int TextAlign() const { return textAlign_; }   // 0 left, 1 centre, 2 right
+    void setTextAlign(int v) { textAlign_ = v; }
+    long TextColor() const { return textColor_; }  // a Basic colour, &HBBGGRR
+    void setTextColor(long v) { textColor_ = v; }
+
+    // Tables.
+    int TableBorder() const { return tableBorder_; }
+    void setTableBorder(int v) { tableBorder_ = v; }
+    QString TableSep() const { return tableSep_; }  // cell and row separators, "|;"
+    void setTableSep(const QString& v);
+
+    // Lines and boxes.
+    double X1() const { return x1_; }
+    void setX1(double v) { x1_ = v; }
+    double Y1() const { return y1_; }
+    void setY1(double v) { y1_ = v; }
+    double X2() const { return x2_; }
+    void setX2(double v) { x2_ = v; }
+    double Y2() const { return y2_; }
+    void setY2(double v) { y2_ = v; }
+    double PenWidth() const { return penWidth_; }
+    void setPenWidth(double v) { penWidth_ = v; }
+    int PenStyle() const { return penStyle_; }
+    void setPenStyle(int v) { penStyle_ = v; }
+    long PenColor() const { return penColor_; }
+    void setPenColor(long v) { penColor_ = v; }
+    int BrushStyle() const { return brushStyle_; }   // 0 solid, 1 transparent
+    void setBrushStyle(int v) { brushStyle_ = v; }
+    long BrushColor() const { return brushColor_; }
+    void setBrushColor(long v) { brushColor_ = v; }
+
+    // The position of the next text: CurrentX the left of the next
+    // left-aligned run, CurrentY the top of the next line.
+    double CurrentX() const;
+    void setCurrentX(double v);
+    double CurrentY() const;
+    void setCurrentY(double v);
+
+    // The document.
+    void StartDoc();
+    // Ends the document; with Preview off the pages go to the printer, and
+    // false says they could not (no printer, or it refused the job).
+    bool EndDoc();
+    // Drops the document begun or ended: no pages are left.
+    void KillDoc();
+    void NewPage();
+    bool isDocOpen() const { return open_; }
+
+    // Writes a text at the current position in the current font and
+    // alignment. Texts continue one line until a carriage return (Chr(13),
+    // or CR LF) ends it, so a left and a right aligned text can share a
+    // line; a left-aligned text longer than the line wraps between the
+    // indents. A line that does not fit above the bottom margin begins a
+    // new page.
+    void Text(const QString& text);
+    void setText(const QString& text) { Text(text); }
+
+    // Draws a table under the current position. `format` gives per column
+    // an alignment mark ("<" left, "^" centre, ">" right), an optional "+"
+    // and the width in twips; `header` and `body` are cells split by "|",
+    // rows ended by ";", a carriage return breaking a line inside a cell.
+    // The shades are Basic colours, 0 for none. With `append` the body
+    // goes on as further rows of the table above, without its header. A row
+    // that would run past the bottom margin begins a new page, where the
+    // header of the table is drawn again. The table is placed by TextAlign
+    // between the margins and indents.
+    void AddTable(const QString& format, const QString& header, const QString& body,
+                  long headerShade = 0, long bodyShade = 0, bool append = false);
+
+    // A line or box in the current pen (and brush), twips.
+    void DrawLine(double x1, double y1, double x2, double y2);
+    void DrawLine() { DrawLine(x1_, y1_, x2_, y2_); }
+    void DrawRectangle(double x1, double y1, double x2, double y2);
+    void DrawRectangle() { DrawRectangle(x1_, y1_, x2_, y2_); }
+
+    // Measures in the current font, twips: the widest line and the height
+    // of all lines of the text.
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text) const;
+
+    // Pages and preview.
+    int PageCount() const { return int(pages_.size()); }
+    int PreviewPage() const { return previewPage_; }
+    void setPreviewPage(int page);   // kept within 1 .. PageCount (0 with no pages)
+    int Zoom() const { return zoom_; }
+    void setZoom(int percent);       // kept within 10 .. 400
+    // Sends the whole document to the program's printer (see printer.h).
+    bool PrintDoc();
+
+    // A member by its name, for the settings that a report or the reset
+    // procedure sets by name. Names that the document only keeps (Copies,
+    // Duplex, Header ...) are stored; an unknown name returns false.
+    bool setByName(const QString& name, const QVariant& value);
+    QVariant byName(const QString& name) const;
+
+    // The recorded document. Page indexes here are 0-based.
+    const Page& page(int index) const { return pages_.at(size_t(index)); }
+    const std::vector<PageFont>& fonts() const { return fonts_; }
+    // The paper of the document as started (twips, orientation applied).
+    double docPageWidth() const { return docWidth_; }
+    double docPageHeight() const { return docHeight_; }
+    int docPaperSize() const { return docPaper_; }
+    int docOrientation() const { return docOrientation_; }
+    // Memory held by the pages, in bytes (operations and their texts).
+    size_t approximateBytes() const;
+
+    // The texts of a page in drawing order, for tests and searches.
+    QStringList pageTexts(int index) const;
+
+    // Output (renderer in page_render.cpp).
+    bool writePdf(const QString& path) const;
+    bool print(QPrinter& printer) const;
+    void renderPage(int index, QPainter& painter) const;   // painter in paper twips
+
+signals:
+    void changed();   // pages, preview page or zoom changed
+
+private:
+    struct Segment {
+        QString text;
+        quint16 font;
+        QRgb color;
+        int align;
+        double width;
+        double x;   // NaN: after the text before it
+    };
+    struct Column {
+        int align;
+        double width;
+    };
+    struct ParsedFormat {
+        QString text;
+        std::vector<Column> columns;
+    };
+    struct HeaderMemo {
+        std::vector<Column> columns;
+        std::vector<QStringList> rows;
+        double x;
+        quint16 font;
+        int border;
+        QRgb shade;
+    };
+    struct BlockRow {
+        double top, bottom;
+        bool header;
+    };
+
+    void ensureOpen();
+    void beginPage();
+    Page& current() { return pages_.back(); }
+    quint16 fontId(const PageFont& f);
+    double lineLeft() const;
+    double lineRight() const;
+    double bottomLimit() const;
+    bool pageHasContent() const;
+    void finishLine(bool paragraphEnd);
+    void emitVisualLine(const std::vector<Segment>& segs, bool first);
+    const std::vector<Column>& parseFormat(const QString& format);
+    std::vector<QStringList> parseRows(const QString& text) const;
+    QStringList cellLines(const QString& cell, quint16 font, double width) const;
+    void drawRows(const std::vector<Column>& cols, const std::vector<QStringList>& rows, bool header,
+                  double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
+                  const std::optional<HeaderMemo>& repeat);
+    void closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block);
+    void hLine(double x1, double x2, double y);
+    void addLine(double x1, double y1, double x2, double y2);
+    QRgb penRgb() const;
+
+    // settings
+    bool preview_ = false;
+    int paperSize_ = PaperA4;
+    int orientation_ = Portrait;
+    double marginLeft_ = 0, marginTop_ = 1008, marginRight_ = 0, marginBottom_ = 0;
+    double indentLeft_ = 0, indentRight_ = 0, indentFirst_ = 0, indentTab_ = 0;
+    double spaceBefore_ = 20, spaceAfter_ = 20;
+    int lineSpacing_ = 100;
+    PageFont font_{QStringLiteral("ＭＳ ゴシック"), 10};
+    int textAlign_ = AlignLeft;
+    long textColor_ = 0;
+    int tableBorder_ = 0;
+    QString tableSep_ = QStringLiteral("|;");
+    double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    double penWidth_ = 10;
+    int penStyle_ = 0;
+    long penColor_ = 0;
+    int brushStyle_ = 0;
+    long brushColor_ = 0;
+    int previewPage_ = 0;
+    int zoom_ = 100;
+    QVariantMap kept_;
+
+    // document
+    bool open_ = false;
+    int docPaper_ = PaperA4;
+    int docOrientation_ = Portrait;
+    double docWidth_ = 0, docHeight_ = 0;
+    std::vector<Page> pages_;
+    std::vector<PageFont> fonts_;
+    std::vector<const detail::Metrics*> metrics_;
+    const detail::Metrics& metrics(quint16 id) const { return *metrics_[id]; }
+    double y_ = 0;
+    std::optional<double> nextX_;
+    bool paragraphStart_ = true;
+    std::vector<Segment> line_;
+    ParsedFormat lastFormat_;
+    std::optional<HeaderMemo> header_;
+    // vertical rules of the last table block, to lengthen rather than repeat
+    struct OpenRule {
+        double x;
+        size_t op;
+    };
+    int rulesPage_ = -1;
+    double rulesBottom_ = 0;
+    std::vector<OpenRule> rules_;
+    int lastHPage_ = -1;
+    double lastHY_ = 0, lastHX1_ = 0, lastHX2_ = 0;
+};
+
+// A Basic colour (&HBBGGRR) as an opaque QRgb.
+QRgb basicColor(long bgr);
+
+}  // namespace print

@@ -1,0 +1,398 @@
+#include "platform/print/page_document.h"
+#include "platform/print/page_fonts.h"
+#include "platform/print/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using print::PageDocument;
+using print::PageOp;
+
+std::vector<const PageOp*> ops(const PageDocument& d, int page, PageOp::Kind kind)
+{
+    std::vector<const PageOp*> out;
+    for (const PageOp& op : d.page(page).ops)
+        if (op.kind == kind)
+            out.push_back(&op);
+    return out;
+}
+
+const PageOp* findText(const PageDocument& d, int page, const QString& text)
+{
+    for (const PageOp& op : d.page(page).ops)
+        if (op.kind == PageOp::Text && op.text == text)
+            return &op;
+    return nullptr;
+}
+
+// The page document as a report finds it after the reset of the preview.
+class PageDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.setPreview(true);
+        doc.setFontName(QStringLiteral("ＭＳ ゴシック"));
+        doc.setFontSize(10);
+        doc.setMarginTop(1008);
+        doc.setSpaceBefore(20);
+        doc.setSpaceAfter(20);
+    }
+    double bottom() const { return doc.docPageHeight() - 2 * PageDocument::printableOffset() - doc.MarginBottom(); }
+    double right() const { return doc.docPageWidth() - 2 * PageDocument::printableOffset() - doc.MarginRight(); }
+    PageDocument doc;
+};
+
+TEST_F(PageDocumentTest, PaperSizesInTwips)
+{
+    struct {
+        int code;
+        double width, height;
+    } papers[] = {{print::PaperA4, 11906, 16838},
+                  {print::PaperB4, 14570, 20636},
+                  {print::PaperB5, 10318, 14570},
+                  {print::PaperA5, 8391, 11906}};
+    for (const auto& p : papers) {
+        doc.setPaperSize(p.code);
+        doc.setOrientation(print::Portrait);
+        EXPECT_EQ(doc.PageWidth(), p.width) << p.code;
+        EXPECT_EQ(doc.PageHeight(), p.height) << p.code;
+        doc.setOrientation(print::Landscape);
+        EXPECT_EQ(doc.PageWidth(), p.height) << p.code;
+        EXPECT_EQ(doc.PageHeight(), p.width) << p.code;
+        doc.StartDoc();
+        EXPECT_EQ(doc.docPageWidth(), p.height);
+        EXPECT_EQ(doc.docPageHeight(), p.width);
+    }
+    doc.setPaperSize(99);
+    EXPECT_EQ(doc.PaperSize(), print::PaperA4);
+}
+
+TEST_F(PageDocumentTest, TextsShareALineUntilACarriageReturn)
+{
+    doc.setPaperSize(print::PaperA4);
+    doc.setOrientation(print::Landscape);
+    doc.StartDoc();
+    doc.setTextAlign(print::AlignLeft);
+    doc.Text(QStringLiteral("2024/03/01"));
+    doc.setTextAlign(print::AlignRight);
+    doc.Text(QStringLiteral("担当者:山田     \r"));
+    doc.setFontSize(14);
+    doc.setFontBold(true);
+    doc.setTextAlign(print::AlignCenter);
+    doc.Text(QStringLiteral("支払実績算定表"));
+    doc.setFontBold(false);
+    doc.setFontSize(10);
+    doc.setTextAlign(print::AlignRight);
+    doc.Text(QStringLiteral("Page:1     \r"));
+    doc.EndDoc();
+
+    const PageOp* date = findText(doc, 0, "2024/03/01");
+    const PageOp* who = findText(doc, 0, "担当者:山田     ");
+    const PageOp* title = findText(doc, 0, "支払実績算定表");
+    const PageOp* pageNo = findText(doc, 0, "Page:1     ");
+    ASSERT_TRUE(date && who && title && pageNo);
+    EXPECT_EQ(date->y, who->y);
+    EXPECT_DOUBLE_EQ(date->y, 1008 + 20);   // margin and space before
+    EXPECT_EQ(date->x, 0);
+    EXPECT_NEAR(who->x + who->w, right(), 0.01);
+    // Line two: 14 points with a 10-point text on the same base line.
+    EXPECT_DOUBLE_EQ(title->y, 1008 + 20 + 200 + 20 + 20);
+    EXPECT_EQ(title->y, pageNo->y);
+    EXPECT_EQ(title->baseline, pageNo->baseline);
+    EXPECT_EQ(title->h, 280);
+    EXPECT_NEAR(title->x + title->w / 2, right() / 2, 0.01);
+    EXPECT_TRUE(doc.fonts()[title->font].bold);
+    EXPECT_EQ(doc.fonts()[title->font].size, 14);
+    EXPECT_DOUBLE_EQ(doc.CurrentY(), title->y + 280 + 20);
+}
+
+TEST_F(PageDocumentTest, LongTextWrapsBetweenTheIndents)
+{
+    doc.StartDoc();
+    doc.setIndentLeft(2000);
+    doc.setIndentRight(1000);
+    doc.setFontSize(12);
+    const QString body = QString(60, QChar(u'あ')) + "\r" + QStringLiteral("次の段落");
+    doc.Text(body);
+    doc.EndDoc();
+    const auto texts = ops(doc, 0, PageOp::Text);
+    ASSERT_GE(texts.size(), 3u);
+    double lastY = -1;
+    QString joined;
+    for (const PageOp* t : texts) {
+        EXPECT_GE(t->x, 2000 - 0.01);
+        EXPECT_LE(t->x + t->w, right() - 1000 + 0.5);
+        EXPECT_GT(t->y, lastY);
+        lastY = t->y;
+        joined += t->text;
+    }
+    EXPECT_EQ(joined, QString(60, QChar(u'あ')) + QStringLiteral("次の段落"));
+    EXPECT_EQ(texts.front()->x, 2000);
+}
+
+TEST_F(PageDocumentTest, TableOfTwoHundredRowsBreaksPagesWithItsHeader)
+{
+    doc.setPaperSize(print::PaperA4);
+    doc.setOrientation(print::Portrait);
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    const QString format = QStringLiteral("<+2000|>+800;");
+    const QString header = QStringLiteral("名前|金額;");
+    QString body;
+    for (int i = 1; i <= 200; ++i)
+        body += QStringLiteral("行%1|%2;").arg(i).arg(i * 100);
+    doc.AddTable(format, header, body);
+    doc.EndDoc();
+
+    ASSERT_GT(doc.PageCount(), 3);
+    int next = 1;
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        const auto texts = ops(doc, p, PageOp::Text);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[0]->text, "名前") << "page " << p + 1;
+        EXPECT_EQ(texts[1]->text, "金額");
+        EXPECT_DOUBLE_EQ(texts[0]->y, 1008 + 20);   // header at the top margin, padded
+        for (size_t i = 2; i < texts.size(); i += 2) {
+            EXPECT_EQ(texts[i]->text, QStringLiteral("行%1").arg(next));
+            EXPECT_EQ(texts[i + 1]->text, QString::number(next * 100));
+            EXPECT_LE(texts[i]->y + texts[i]->h + 20, bottom() + 0.5);
+            // right-aligned in its 800-twip column after the 2000 one
+            EXPECT_NEAR(texts[i + 1]->x + texts[i + 1]->w, 2000 + 800 - 40, 0.01);
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, 201);
+    // The last row of a full page leaves no room for one more.
+    const auto first = ops(doc, 0, PageOp::Text);
+    EXPECT_GT(first.back()->y + first.back()->h + 20 + 240, bottom());
+}
+
+TEST_F(PageDocumentTest, AppendedRowsRepeatTheTableHeaderOnANewPage)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.setTextAlign(print::AlignCenter);
+    doc.AddTable("^+1400|^+1800;", "\r借方科目\r|金  額;", "");
+    int rows = 0;
+    while (doc.PageCount() == 1) {
+        doc.AddTable("<+1400|>+1800;", "x|y;", QStringLiteral("科目|%1;").arg(++rows), 0, 0, true);
+    }
+    doc.EndDoc();
+    const auto texts = ops(doc, 1, PageOp::Text);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0]->text, "借方科目");   // the stored header, not the appended call's
+    EXPECT_EQ(texts[1]->text, "金  額");
+    EXPECT_EQ(texts[3]->text, QString::number(rows));
+    // Centred table on the new page as on the first.
+    EXPECT_EQ(findText(doc, 0, "借方科目")->x, texts[0]->x);
+}
+
+TEST_F(PageDocumentTest, CarriageReturnInACellMakesTwoLines)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.AddTable(">+1200|<+4050;", "カナ\r業者C|業者名;", "ﾔﾏﾀﾞ\r0001|山田建設;");
+    doc.EndDoc();
+    const PageOp* kana = findText(doc, 0, "ﾔﾏﾀﾞ");
+    const PageOp* code = findText(doc, 0, "0001");
+    const PageOp* name = findText(doc, 0, "山田建設");
+    ASSERT_TRUE(kana && code && name);
+    EXPECT_EQ(code->y - kana->y, 200);
+    EXPECT_EQ(name->y, kana->y);
+    // Header two lines high, so the body row starts 2 × 200 + padding lower.
+    const PageOp* headTop = findText(doc, 0, "カナ");
+    EXPECT_EQ(kana->y - headTop->y, 400 + 40);
+    EXPECT_DOUBLE_EQ(doc.CurrentY(), kana->y - 20 + 400 + 40);
+}
+
+TEST_F(PageDocumentTest, EveryTableBorderDrawsItsRules)
+{
+    struct {
+        int border;
+        int horizontal, vertical;
+    } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 3, 0}, {4, 3, 2},
+                 {5, 1, 4}, {6, 3, 4}, {7, 4, 4}, {8, 4, 2}};
+    for (const auto& c : cases) {
+        PageDocument d;
+        d.setPreview(true);
+        d.setTableBorder(c.border);
+        d.StartDoc();
+        // a header and two body rows in three columns
+        d.AddTable("<+1000|<+1000|<+1000;", "a|b|c;", "1|2|3;4|5|6;");
+        d.EndDoc();
+        int h = 0, v = 0;
+        for (const PageOp* l : ops(d, 0, PageOp::Line))
+            (l->y == l->y2 ? h : v)++;
+        EXPECT_EQ(h, c.horizontal) << "border " << c.border;
+        EXPECT_EQ(v, c.vertical) << "border " << c.border;
+    }
+}
+
+TEST_F(PageDocumentTest, RowsAddedOneByOneShareTheirColumnRules)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.AddTable("<+1000|>+1000;", "a|b;", "");
+    for (int i = 0; i < 40; ++i)
+        doc.AddTable("<+1000|>+1000;", "a|b;", QStringLiteral("%1|%2;").arg(i).arg(i), 0, 0, true);
+    doc.setTableBorder(4);
+    doc.AddTable("<+1000|>+1000;", "a|b;", "計|999;", 0, 0, true);
+    doc.EndDoc();
+    int vertical = 0, horizontal = 0;
+    for (const PageOp* l : ops(doc, 0, PageOp::Line))
+        (l->x == l->x2 ? vertical : horizontal)++;
+    EXPECT_EQ(vertical, 3);            // one rule per column edge, lengthened row by row
+    EXPECT_EQ(horizontal, 42 + 1);     // a rule between rows, none twice
+    // The total's box has no middle rule: that one stops above it.
+    const PageOp* total = findText(doc, 0, "計");
+    for (const PageOp* l : ops(doc, 0, PageOp::Line))
+        if (l->x == 1000 && l->x2 == 1000)
+            EXPECT_NEAR(l->y2, total->y - 20, 0.01);
+        else if (l->x == l->x2)
+            EXPECT_NEAR(l->y2, total->y - 20 + 240, 0.01);
+}
+
+TEST_F(PageDocumentTest, TableFollowsTheAlignmentAndMargins)
+{
+    doc.setMarginLeft(288);
+    doc.setMarginRight(288);
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.setTextAlign(print::AlignRight);
+    doc.AddTable("^+1000|^+1000;", "担当者|電算;", "");
+    doc.AddTable("^+1000|^+1000;", "", "\r\r|\r\r;", 0, 0, true);
+    doc.setTextAlign(print::AlignLeft);
+    doc.Text("工事名:\r");
+    doc.EndDoc();
+    const PageOp* stamp = findText(doc, 0, "担当者");
+    ASSERT_TRUE(stamp);
+    EXPECT_NEAR(stamp->x + stamp->w / 2, right() - 2000 + 500, 0.01);
+    const PageOp* line = findText(doc, 0, "工事名:");
+    EXPECT_EQ(line->x, 288);
+    // Under the three-line seal row.
+    EXPECT_DOUBLE_EQ(line->y, stamp->y - 20 + 240 + 640 + 20);
+}
+
+TEST_F(PageDocumentTest, UnruledTablesKeepTheLinePitch)
+{
+    doc.setFontName("ＭＳ明朝");
+    doc.setFontSize(12);
+    doc.StartDoc();
+    doc.AddTable("898|4939|440|4939;", "|||;", "\r\r|一\r二\r三\r四\r五||一\r二\r三\r四\r五;\r\r\r\r", 0, 0, true);
+    doc.AddTable("898|4939|440|4939;", "|||;", "\r\r|六||七;", 0, 0, true);
+    doc.EndDoc();
+    EXPECT_DOUBLE_EQ(findText(doc, 0, "六")->y - findText(doc, 0, "一")->y, 2400);
+    EXPECT_EQ(findText(doc, 0, "一")->x, 898 + 40);
+    EXPECT_EQ(ops(doc, 0, PageOp::Line).size(), 0u);
+}
+
+TEST_F(PageDocumentTest, LinesBoxesAndMeasures)
+{
+    doc.StartDoc();
+    doc.setPenWidth(30);
+    doc.DrawLine(100, 200, 3000, 200);
+    doc.setBrushStyle(1);
+    doc.DrawRectangle(100, 300, 2000, 900);
+    doc.setPenStyle(5);
+    doc.DrawLine(0, 0, 10, 10);
+    doc.EndDoc();
+    const auto lines = ops(doc, 0, PageOp::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->penWidth, 30);
+    const auto boxes = ops(doc, 0, PageOp::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(qAlpha(boxes[0]->fill), 0);
+    // Half-width characters of the fixed-pitch Gothic are half an em.
+    EXPECT_DOUBLE_EQ(doc.TextWidth("ABCD"), 400);
+    EXPECT_DOUBLE_EQ(doc.TextWidth("漢字\r漢"), 400);
+    EXPECT_DOUBLE_EQ(doc.TextHeight("a\rb"), 400);
+}
+
+TEST_F(PageDocumentTest, DocumentLifecycle)
+{
+    int printed = 0;
+    print::setPrintHandler([&](const PageDocument& d) {
+        printed += d.PageCount();
+        return true;
+    });
+    doc.setPreview(false);
+    doc.StartDoc();
+    doc.Text("1\r");
+    doc.NewPage();
+    doc.Text("2");
+    doc.EndDoc();
+    EXPECT_EQ(printed, 2);          // a direct print goes at EndDoc
+    EXPECT_EQ(doc.PageCount(), 2);
+    EXPECT_EQ(doc.pageTexts(1), QStringList{"2"});
+    doc.setPreviewPage(5);
+    EXPECT_EQ(doc.PreviewPage(), 2);
+    doc.setPreviewPage(0);
+    EXPECT_EQ(doc.PreviewPage(), 1);
+    EXPECT_TRUE(doc.PrintDoc());
+    EXPECT_EQ(printed, 4);
+    doc.KillDoc();
+    EXPECT_EQ(doc.PageCount(), 0);
+    EXPECT_FALSE(doc.PrintDoc());
+    print::setPrintHandler({});
+
+    doc.setPreview(true);
+    doc.StartDoc();
+    for (int i = 0; i < 200; ++i)
+        doc.Text("line\r");
+    doc.EndDoc();
+    EXPECT_GT(doc.PageCount(), 1);   // text runs on to a new page by itself
+    EXPECT_EQ(printed, 4);
+}
+
+TEST_F(PageDocumentTest, MembersByName)
+{
+    EXPECT_TRUE(doc.setByName("FontName", "ＭＳ 明朝"));
+    EXPECT_TRUE(doc.setByName("MarginTop", 300));
+    EXPECT_TRUE(doc.setByName("TableSep", "|;"));
+    EXPECT_TRUE(doc.setByName("EmptyColor", qint64(2147483660LL)));
+    EXPECT_TRUE(doc.setByName("Zoom", 100));
+    EXPECT_FALSE(doc.setByName("NoSuchMember", 1));
+    EXPECT_EQ(doc.FontName(), "ＭＳ 明朝");
+    EXPECT_EQ(doc.MarginTop(), 300);
+    EXPECT_EQ(doc.byName("emptycolor").toLongLong(), 2147483660LL);
+    doc.setZoom(1000);
+    EXPECT_EQ(doc.Zoom(), 400);
+}
+
+TEST(PageFonts, WindowsNamesBecomeIpaFonts)
+{
+    using print::detail::substituteFamily;
+    EXPECT_EQ(substituteFamily("ＭＳ ゴシック"), "IPAGothic");
+    EXPECT_EQ(substituteFamily("ＭＳ Ｐゴシック"), "IPAPGothic");
+    EXPECT_EQ(substituteFamily("ＭＳ 明朝"), "IPAMincho");
+    EXPECT_EQ(substituteFamily("ＭＳ明朝"), "IPAMincho");
+    EXPECT_EQ(substituteFamily("ＭＳ Ｐ明朝"), "IPAPMincho");
+    EXPECT_EQ(substituteFamily("MS Gothic"), "IPAGothic");
+    EXPECT_EQ(QFontInfo(print::detail::drawingFont({"ＭＳ 明朝", 10})).family(), "IPAMincho");
+}
+
+TEST_F(PageDocumentTest, RendersAPageOntoAnImage)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.AddTable("<+3000;", "見出し;", "本文;");
+    doc.EndDoc();
+    QImage image(794, 1123, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.scale(794.0 / doc.docPageWidth(), 794.0 / doc.docPageWidth());
+        doc.renderPage(0, p);
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200);
+}
+
+}  // namespace

@@ -723,9 +723,15 @@ void Grid::removeItem(int index) { removeItems(index, 1); }
 
 void Grid::removeItems(int index, int count)
 {
+    // The editor of a removed row goes before the row does, so the focus
+    // stays in the grid.
+    if (editor_ && editorIndex_.row() >= index && editorIndex_.row() < index + count)
+        closeEditor();
     model_->remove(index, count);
     if (!view_->currentIndex().isValid() && items() > 0)
         selectCell(std::min(row_, items() - 1), col_);
+    else
+        openEditor();
 }
 
 void Grid::setRowHeight(int units)
@@ -924,6 +930,8 @@ void Grid::onFocusChanged(QWidget*, QWidget* now)
     if (!now || now->window() != window())
         return;
     const bool inside = now == this || isAncestorOf(now);
+    if (inside && focused_ && now == view_ && editor_)
+        editor_->setFocus(Qt::OtherFocusReason);   // the grid focused as a whole types into its cell
     if (inside == focused_)
         return;
     focused_ = inside;

@@ -135,7 +135,8 @@ void ImBox::focusInEvent(QFocusEvent* event)
     if (!screenFocusChange(event))
         return;
     setBackColor(VbColor::LightCyan);
-    // A click places the cursor after focusIn; select once the click is done.
+    selectAll();
+    // A click places the cursor after focusIn; select again once it is done.
     QTimer::singleShot(0, this, [this] {
         if (hasFocus())
             selectAll();
@@ -347,6 +348,7 @@ void ImDate::setValue(const QDate& date)
 {
     if (!date.isValid()) {
         QLineEdit::setText(QString());
+        setCursorPosition(0);
         return;
     }
     QLineEdit::setText(date.toString(month_ ? QStringLiteral("yyyy/MM") : QStringLiteral("yyyy/MM/dd")));

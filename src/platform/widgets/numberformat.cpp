@@ -1,6 +1,7 @@
 #include "platform/widgets/numberformat.h"
 
 #include <cmath>
+#include <limits>
 
 namespace widgets {
 
@@ -86,7 +87,8 @@ QString formatNumber(double value, const QString& format)
     const double scale = std::pow(10.0, p.decPlaces);
     // Round half away from zero on the decimal text to avoid 2.675 -> 2.67.
     double magnitude = std::fabs(value);
-    magnitude = std::floor(magnitude * scale + 0.5 + 1e-9 * std::max(1.0, magnitude * scale)) / scale;
+    const double scaled = magnitude * scale;
+    magnitude = std::floor(scaled + 0.5 + scaled * 4 * std::numeric_limits<double>::epsilon()) / scale;
     const bool negative = value < 0 && magnitude != 0;
 
     QString digits = QString::number(magnitude, 'f', p.decPlaces);

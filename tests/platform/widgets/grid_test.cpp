@@ -1,0 +1,283 @@
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
+#include "widgets_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace widgets;
+using widgets_test::press;
+using widgets_test::showActive;
+using widgets_test::type;
+
+namespace {
+
+// A four-column entry grid of five rows that walks 0 -> 1 -> 2 -> 3 -> next
+// row's 0 on Enter, in a window with a box beside it.
+class EntryGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(grid);
+        window.resize(600, 400);
+        grid->setCols(4);
+        grid->setExitMode(2);
+        for (int c = 0; c < 3; ++c)
+            grid->setColExitCol(c, c + 1);
+        grid->setColExitRow(3, 1);
+        grid->setColExitCol(3, 0);
+        AddStripedRows(grid, 5);
+        ASSERT_TRUE(showActive(&window));
+        grid->setFocus();
+        grid->selectCell(0, 0);
+        QApplication::processEvents();
+    }
+    QString at() const { return QStringLiteral("%1,%2").arg(grid->row()).arg(grid->col()); }
+
+    QWidget window;
+    ImText* box = new ImText;
+    Grid* grid = new Grid;
+};
+
+}  // namespace
+
+TEST(GridRows, StripesClearsAndNumbers)
+{
+    Grid grid;
+    grid.setCols(2);
+    AddStripedRows(&grid, 0);
+    EXPECT_EQ(grid.items(), 0);
+    ClearGrid(&grid);
+    EXPECT_EQ(grid.items(), 0);
+    AddStripedRows(&grid, 3);
+    EXPECT_EQ(grid.items(), 3);
+    EXPECT_EQ(grid.rowBackColor(0), -1);
+    EXPECT_EQ(grid.rowBackColor(1), 0xBBFFBB);
+    EXPECT_EQ(grid.rowBackColor(2), -1);
+    // &HBBFFBB is red BB, green FF, blue BB.
+    EXPECT_EQ(grid.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(0xBB, 0xFF, 0xBB));
+    ClearGrid(&grid);
+    AddStripedRows(&grid, 12);
+    NumberGridRows(&grid);
+    EXPECT_EQ(grid.cellText(0, Grid::RowHeaderCol), QStringLiteral("0001"));
+    EXPECT_EQ(grid.cellText(11, Grid::RowHeaderCol), QStringLiteral("0012"));
+    EXPECT_EQ(grid.view()->model()->headerData(11, Qt::Vertical).toString(), QStringLiteral("0012"));
+}
+
+TEST(GridCells, HeadersTotalsFormatsAndWidths)
+{
+    Grid grid;
+    grid.setCols(3);
+    grid.addItems(0, 2);
+    grid.setCellText(Grid::HeaderRow, 1, QStringLiteral("工事名"));
+    EXPECT_EQ(grid.cellText(-1, 1), QStringLiteral("工事名"));
+    EXPECT_EQ(grid.view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("工事名"));
+
+    grid.setTotalsRowVisible(true);
+    grid.setCellText(Grid::TotalsRow, 2, QStringLiteral("12345"));
+    EXPECT_EQ(grid.cellText(32701, 2), QStringLiteral("12345"));
+    EXPECT_EQ(grid.items(), 2);   // not a row of the body
+    EXPECT_EQ(grid.totalsView()->model()->index(0, 2).data().toString(), QStringLiteral("12345"));
+    EXPECT_EQ(grid.totalsView()->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(0xE0, 0xE0, 0xE0));
+
+    grid.setColFormatString(0, QStringLiteral("######0.00"));
+    grid.setCellText(0, 0, QStringLiteral("12"));
+    grid.setCellText(1, 0, QStringLiteral("ab"));
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("12"));   // the cell keeps what was written
+    EXPECT_EQ(grid.view()->model()->index(0, 0).data().toString(), QStringLiteral("12.00"));
+    EXPECT_EQ(grid.view()->model()->index(1, 0).data().toString(), QStringLiteral("ab"));
+    EXPECT_EQ(grid.cellValue(0, 0), 12);
+    EXPECT_EQ(grid.cellValue(1, 0), 0);
+    EXPECT_EQ(grid.cellText(5, 0), QString());
+
+    grid.setColWidth(1, 270);
+    EXPECT_EQ(grid.view()->columnWidth(1), unitsToPixels(270, &grid));
+    grid.setColWidth(2, 0);
+    EXPECT_TRUE(grid.view()->isColumnHidden(2));
+    grid.setColWidth(Grid::RowHeaderCol, 0);
+    EXPECT_TRUE(grid.view()->verticalHeader()->isHidden());
+
+    grid.setCellBackColor(1, 1, 0xE0E0E0);
+    EXPECT_EQ(grid.cellBackColor(1, 1), 0xE0E0E0);
+    EXPECT_EQ(grid.cellBackColor(1, 0), -1);
+}
+
+TEST_F(EntryGrid, EnterWalksTheExitColumnsAndWrapsToTheNextRow)
+{
+    QStringList visited{at()};
+    for (int i = 0; i < 4; ++i) {
+        type(QStringLiteral("%1").arg(i));
+        press(Qt::Key_Return);
+        visited << at();
+    }
+    EXPECT_EQ(visited, (QStringList{"0,0", "0,1", "0,2", "0,3", "1,0"}));
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(grid->cellText(0, 3), QStringLiteral("3"));
+    // On the last row the step down has nowhere to go.
+    grid->selectCell(4, 3);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), QStringLiteral("4,0"));
+}
+
+TEST_F(EntryGrid, ARefusedCellHoldsTheCursorAndSwallowsTheKeyRelease)
+{
+    QStringList errors;
+    int keyUps = 0;
+    QObject::connect(grid, &Grid::error, grid, [&](int, const QString& d, const QString& s) { errors << d + s; });
+    QObject::connect(grid, &Grid::keyUp, grid, [&](KeyArgs*) { ++keyUps; });
+    QObject::connect(grid, &Grid::keyDown, grid, [&](KeyArgs* k) {
+        if (k->keyCode == Key::Return && grid->col() == 0 && grid->text().trimmed().isEmpty()) {
+            grid->raiseError(QStringLiteral("MSG0010"), QStringLiteral("工事№"));
+            grid->holdCell();
+        }
+    });
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), QStringLiteral("0,0"));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("MSG0010工事№")});
+    EXPECT_EQ(keyUps, 0);
+    EXPECT_FALSE(grid->cellErrorHold());   // the release was swallowed once
+    EXPECT_EQ(grid->colExitCol(0), -1);
+    // Once the cell passes, the screen gives the exit column back.
+    grid->setColExitCol(0, 1);
+    type(QStringLiteral("5"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), QStringLiteral("0,1"));
+    EXPECT_EQ(keyUps, 1);
+}
+
+TEST_F(EntryGrid, TabAndArrowsAreTheGridsOwnMovement)
+{
+    int enters = 0;
+    QObject::connect(grid, &Grid::keyDown, grid, [&](KeyArgs* k) { enters += k->keyCode == Key::Return; });
+    grid->selectCell(0, 3);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(at(), QStringLiteral("1,0"));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(at(), QStringLiteral("0,3"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(at(), QStringLiteral("0,2"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(at(), QStringLiteral("2,2"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(at(), QStringLiteral("1,2"));
+    press(Qt::Key_Left);   // an empty cell: the cursor leaves it
+    EXPECT_EQ(at(), QStringLiteral("1,1"));
+    type(QStringLiteral("ab"));
+    press(Qt::Key_Left);   // inside a text the caret moves
+    EXPECT_EQ(at(), QStringLiteral("1,1"));
+    EXPECT_EQ(enters, 0);
+}
+
+TEST_F(EntryGrid, TypingLimitsAndCodePage932)
+{
+    grid->setColMaxLength(0, 3);                        // characters
+    grid->setColMaxLength(1, 4, LengthUnit::Bytes);
+    grid->selectCell(1, 0);
+    type(QStringLiteral("あいうえ"));
+    EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("あいう"));
+    grid->selectCell(1, 1);
+    type(QStringLiteral("a鷗あい"));
+    EXPECT_EQ(grid->cellText(1, 1), QStringLiteral("aあ"));
+    EXPECT_EQ(grid->text(), QStringLiteral("aあ"));
+}
+
+TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)
+{
+    int enters = 0;
+    QObject::connect(grid, &Grid::keyDown, grid, [&](KeyArgs* k) { enters += k->keyCode == Key::Return; });
+    grid->setExitAtMaxLength(true);
+    grid->setColMaxLength(0, 2);
+    type(QStringLiteral("12"));
+    EXPECT_EQ(at(), QStringLiteral("0,1"));
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12"));
+    EXPECT_EQ(enters, 0);
+    grid->setColExitCol(0, -1);   // a held column stays even when full
+    grid->selectCell(1, 0);
+    type(QStringLiteral("34"));
+    EXPECT_EQ(at(), QStringLiteral("1,0"));
+}
+
+TEST_F(EntryGrid, TheScreenSeesKeysFirstAndCellFocusInOrder)
+{
+    QStringList events;
+    QObject::connect(grid, &Grid::keyDown, grid, [&](KeyArgs* k) {
+        if (k->keyCode == 'X')
+            k->keyCode = 0;
+    });
+    QObject::connect(grid, &Grid::cellLostFocus, grid, [&](int r, int c) { events << QStringLiteral("lost %1,%2").arg(r).arg(c); });
+    QObject::connect(grid, &Grid::cellGotFocus, grid, [&](int r, int c) { events << QStringLiteral("got %1,%2").arg(r).arg(c); });
+    type(QStringLiteral("aXb"));
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("ab"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(events, (QStringList{"lost 0,0", "got 0,1"}));
+    events.clear();
+    box->setFocus();
+    QApplication::processEvents();
+    grid->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(events, (QStringList{"lost 0,1", "got 0,1"}));
+}
+
+TEST_F(EntryGrid, EscapeRestoresTheCellAndScreenWritesReachTheEditor)
+{
+    grid->setCellText(0, 0, QStringLiteral("7"));
+    EXPECT_EQ(grid->text(), QStringLiteral("7"));
+    grid->selectCell(0, 1);
+    type(QStringLiteral("abc"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(grid->cellText(0, 1), QString());
+    grid->setText(QStringLiteral("written"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(grid->editor())->text(), QStringLiteral("written"));
+}
+
+TEST_F(EntryGrid, LabelsCheckBoxesAndDisabledCellsTakeNoTyping)
+{
+    grid->setColStyle(1, ColStyle::Label);
+    grid->setColStyle(2, ColStyle::CheckBox);
+    grid->setCellText(0, 1, QStringLiteral("名前"));
+    grid->selectCell(0, 1);
+    EXPECT_EQ(grid->editor(), nullptr);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(grid->cellText(0, 1), QStringLiteral("名前"));
+    grid->selectCell(0, 2);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(grid->cellChecked(0, 2));
+    press(Qt::Key_Space);
+    EXPECT_FALSE(grid->cellChecked(0, 2));
+    grid->setColEnabled(2, false);
+    press(Qt::Key_Space);
+    EXPECT_FALSE(grid->cellChecked(0, 2));
+    grid->setCellEnabled(1, 3, false);
+    grid->selectCell(1, 3);
+    EXPECT_EQ(grid->editor(), nullptr);
+}
+
+TEST_F(EntryGrid, RowsComeAndGoUnderTheCursor)
+{
+    grid->selectCell(2, 1);
+    type(QStringLiteral("x"));
+    grid->removeItem(2);   // the row with the open editor
+    EXPECT_EQ(grid->items(), 4);
+    grid->selectCell(1, 0);
+    type(QStringLiteral("y"));
+    EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("y"));
+    grid->addItem(1);   // a row inserted at the cursor pushes it down
+    EXPECT_EQ(grid->cellText(2, 0), QStringLiteral("y"));
+    EXPECT_EQ(grid->cellText(1, 0), QString());
+    ClearGrid(grid);
+    EXPECT_EQ(grid->items(), 0);
+    AddStripedRows(grid, 3);
+    grid->selectCell(0, 0);
+    type(QStringLiteral("z"));
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("z"));
+}

@@ -1,0 +1,219 @@
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
+#include "widgets_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QInputMethodEvent>
+#include <QVBoxLayout>
+
+using namespace widgets;
+using widgets_test::press;
+using widgets_test::showActive;
+using widgets_test::type;
+
+namespace {
+
+// A window with the boxes under test, the first one focused.
+class Boxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(number),
+                           static_cast<QWidget*>(date), static_cast<QWidget*>(other)})
+            layout->addWidget(w);
+        ASSERT_TRUE(showActive(&window));
+    }
+    void focus(QWidget* w)
+    {
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+
+    QWidget window;
+    ImText* text = new ImText;
+    ImNumber* number = new ImNumber;
+    ImDate* date = new ImDate;
+    ImText* other = new ImText;
+};
+
+}  // namespace
+
+TEST_F(Boxes, TextRefusesWhatCodePage932CannotHoldAndTypingPastTheByteLimit)
+{
+    text->setMaxLength(6);
+    focus(text);
+    type(QStringLiteral("あい"));
+    type(QStringLiteral("鷗"));          // no code-page-932 form
+    type(QStringLiteral("😀"));
+    EXPECT_EQ(text->text(), QStringLiteral("あい"));
+    type(QStringLiteral("a"));            // 5 bytes
+    type(QStringLiteral("う"));           // would be 7: refused whole, never half
+    EXPECT_EQ(text->text(), QStringLiteral("あいa"));
+    type(QStringLiteral("ｶ"));            // half-width katakana is one byte
+    EXPECT_EQ(text->text(), QStringLiteral("あいaｶ"));
+    type(QStringLiteral("b"));
+    EXPECT_EQ(text->text(), QStringLiteral("あいaｶ"));
+}
+
+TEST_F(Boxes, TextRefusesAPasteOrInputMethodTextThatDoesNotFitWhole)
+{
+    text->setMaxLength(8);
+    focus(text);
+    text->insert(QStringLiteral("ab"));
+    text->insert(QStringLiteral("かきく"));   // 2 + 6 = 8 fits
+    EXPECT_EQ(text->text(), QStringLiteral("abかきく"));
+    text->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("工事台帳入力"));   // 12 bytes
+    QApplication::sendEvent(text, &commit);
+    EXPECT_EQ(text->text(), QString());
+    QInputMethodEvent fits;
+    fits.setCommitString(QStringLiteral("工事台帳"));
+    QApplication::sendEvent(text, &fits);
+    EXPECT_EQ(text->text(), QStringLiteral("工事台帳"));
+}
+
+TEST_F(Boxes, KeyDownHookSeesTheKeyFirstAndMaySwallowIt)
+{
+    focus(text);
+    QList<int> seen;
+    QObject::connect(text, &ImBox::keyDown, text, [&](KeyArgs* k) {
+        seen.append(k->keyCode);
+        if (k->keyCode == 'X' || k->keyCode == Key::Tab)
+            k->keyCode = 0;
+    });
+    type(QStringLiteral("aXb"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_F5);
+    EXPECT_EQ(text->text(), QStringLiteral("ab"));
+    EXPECT_EQ(QApplication::focusWidget(), text);   // the swallowed Tab moved nothing
+    EXPECT_EQ(seen, (QList<int>{'A', 'X', 'B', Key::Tab, Key::F(5)}));
+}
+
+TEST_F(Boxes, ALeftBoxIsWhiteAndReportsItsFocus)
+{
+    focus(other);
+    int got = 0, lost = 0;
+    QObject::connect(text, &ImBox::gotFocus, text, [&] { ++got; });
+    QObject::connect(text, &ImBox::lostFocus, text, [&] { ++lost; });
+    focus(text);
+    EXPECT_EQ(got, 1);
+    EXPECT_NE(text->backColor(), VbColor::White);
+    focus(other);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(text->backColor(), VbColor::White);
+    EXPECT_EQ(text->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+}
+
+TEST_F(Boxes, NumberKeepsToItsRangeAndDecimals)
+{
+    number->setRange(0, 99);
+    number->setFormat(QStringLiteral("#0"));
+    focus(number);
+    type(QStringLiteral("-100"));    // no minus below a range from 0; 100 past 99
+    EXPECT_EQ(number->value(), 10);
+    number->clear();
+    number->setRange(-9999, 9999);
+    number->setFormat(QStringLiteral("####"));
+    type(QStringLiteral("-12345"));
+    EXPECT_EQ(number->value(), -1234);
+    number->setRange(0, 9999999.99);
+    number->setFormat(QStringLiteral("######0.00"));
+    number->clear();
+    type(QStringLiteral("12.345"));
+    EXPECT_DOUBLE_EQ(number->value(), 12.34);
+}
+
+TEST_F(Boxes, NumberShowsItsDisplayFormatOnceTheCursorLeaves)
+{
+    number->setRange(0, 99999999999);
+    number->setFormat(QStringLiteral("##########0"), QStringLiteral("##,###,###,##0"));
+    focus(number);
+    type(QStringLiteral("1234567"));
+    focus(other);
+    EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("1,234,567"));
+    EXPECT_EQ(number->value(), 1234567);
+    focus(number);
+    EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("1234567"));
+
+    // A code box: 0 written clears it, an empty box reads 0.
+    number->setFormat(QStringLiteral("####"));
+    focus(other);
+    number->setValue(0);
+    EXPECT_EQ(number->QLineEdit::text(), QString());
+    EXPECT_EQ(number->value(), 0);
+    number->clear();
+    EXPECT_TRUE(number->isEmpty());
+    EXPECT_EQ(number->value(), 0);
+    number->setFormat(QStringLiteral("###0"), QStringLiteral("0000"));
+    number->setValue(5);
+    EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("0005"));
+}
+
+TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
+{
+    date->setFormat(QStringLiteral("yyyy/mm"));
+    EXPECT_EQ(date->number(), 0);
+    EXPECT_EQ(date->text(), QString());
+    date->setNumber(20240517);
+    EXPECT_EQ(date->text(), QStringLiteral("2024/05"));
+    EXPECT_EQ(date->number(), 20240501);   // a month is its first day
+    date->setText(QStringLiteral("2005/3"));
+    EXPECT_EQ(date->number(), 20050301);
+    date->setNumber(0);
+    EXPECT_EQ(date->number(), 0);
+    EXPECT_FALSE(date->value().isValid());
+
+    focus(date);
+    type(QStringLiteral("202412"));
+    EXPECT_EQ(date->number(), 20241201);
+    EXPECT_EQ(date->text(), QStringLiteral("2024/12"));
+    date->clear();
+    type(QStringLiteral("202413"));   // no such month
+    EXPECT_EQ(date->number(), 0);
+}
+
+TEST_F(Boxes, DateBoxTakesWholeDatesOnly)
+{
+    date->setFormat(QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(date->QLineEdit::displayText(), QStringLiteral("____/__/__"));
+    date->setValue(QDate(2014, 4, 1));
+    EXPECT_EQ(date->number(), 20140401);
+    EXPECT_EQ(date->text(), QStringLiteral("2014/04/01"));
+    focus(date);
+    date->clear();
+    type(QStringLiteral("2024022"));   // incomplete
+    EXPECT_EQ(date->number(), 0) << date->QLineEdit::text().toStdString() << date->cursorPosition();
+    type(QStringLiteral("9"));
+    EXPECT_EQ(date->number(), 20240229) << date->QLineEdit::text().toStdString() << " " << date->cursorPosition();
+    date->clear();
+    type(QStringLiteral("20230229"));   // not a leap year
+    EXPECT_EQ(date->number(), 0);
+}
+
+TEST(Memo, RefusesPastItsByteLimitCountingLineEndsAsCrLf)
+{
+    QWidget window;
+    auto* memo = new ImMemo(&window);
+    memo->setMaxLength(7);
+    ASSERT_TRUE(showActive(&window));
+    memo->setFocus();
+    QApplication::processEvents();
+    type(QStringLiteral("あい"));
+    press(Qt::Key_Return);           // CR LF: 6 bytes
+    type(QStringLiteral("う"));       // 8: refused
+    type(QStringLiteral("鷗"));
+    type(QStringLiteral("a"));
+    EXPECT_EQ(memo->text(), QStringLiteral("あい\na"));
+}
+
+TEST(Frame3D, ShowsItsCaption)
+{
+    ImFrame3D frame;
+    frame.setCaption(QStringLiteral("株式会社 山田建設"));
+    EXPECT_EQ(frame.caption(), QStringLiteral("株式会社 山田建設"));
+    EXPECT_EQ(frame.property("Caption").toString(), QStringLiteral("株式会社 山田建設"));
+}

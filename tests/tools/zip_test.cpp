@@ -84,8 +84,8 @@ TEST(ZipRead, PackageFilesGiveOneRowPerSevenDigitCode)
         {"4520962", "愛知県|清須市|春日県"},
         {"0791571", "北海道|富良野市|山部西"},                  // 山部西１２線, １３線: no "１"
         {"5950000", "大阪府||"},                                // 泉大津市, 泉北郡忠岡町: no "泉"
-        {"1000", "(none)"},                                      // the three-digit index records
-        {"100", "(none)"},
+        {"100", "(none)"},                                       // the three-digit index records
+        {"452", "(none)"},
     };
     for (const auto& c : cases) EXPECT_EQ(address(t, c.code), QString::fromUtf8(c.expected)) << c.code;
     EXPECT_EQ(t.rows().size(), 10u);

@@ -1,6 +1,8 @@
 // The code picker window and its targets.
 #include "shell/picker.h"
 
+#include "platform/widgets/inputbox.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
@@ -106,18 +108,30 @@ PickerTarget* PickerTarget::forControl(QWidget* codeBox, TextSetter setCode, QOb
     return new ControlTarget(codeBox, std::move(setCode), nameDisplay, std::move(setName));
 }
 
-PickerTarget* PickerTarget::forControl(QLineEdit* codeBox, QLabel* nameDisplay)
+PickerTarget::TextSetter PickerTarget::setterFor(QLineEdit* box)
 {
-    return forControl(
-        codeBox, [codeBox](const QString& t) { codeBox->setText(t); }, nameDisplay,
-        [nameDisplay](const QString& t) { nameDisplay->setText(t); });
+    return [box](const QString& t) { box->setText(t); };
 }
 
-PickerTarget* PickerTarget::forControl(QLineEdit* codeBox, QLineEdit* nameDisplay)
+PickerTarget::TextSetter PickerTarget::setterFor(widgets::ImNumber* box)
 {
-    return forControl(
-        codeBox, [codeBox](const QString& t) { codeBox->setText(t); }, nameDisplay,
-        [nameDisplay](const QString& t) { nameDisplay->setText(t); });
+    // The number the code stands for; an empty code empties the box.
+    return [box](const QString& t) {
+        if (t.trimmed().isEmpty())
+            box->clear();
+        else
+            box->setValue(t.toDouble());
+    };
+}
+
+PickerTarget::TextSetter PickerTarget::setterFor(QLabel* label)
+{
+    return [label](const QString& t) { label->setText(t); };
+}
+
+PickerTarget::TextSetter PickerTarget::setterFor(widgets::ImFrame3D* frame)
+{
+    return [frame](const QString& t) { frame->setCaption(t); };
 }
 
 PickerTarget* PickerTarget::forGrid(QWidget* grid, int row, int codeCol, int nameCol,

@@ -20,6 +20,11 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace widgets {
+class ImFrame3D;
+class ImNumber;
+}  // namespace widgets
+
 namespace shell {
 
 // Where a pick is written. The target lives as a child of the caller's
@@ -35,10 +40,14 @@ public:
     // A code box and the label, frame or box that shows the name.
     static PickerTarget* forControl(QWidget* codeBox, TextSetter setCode,
                                     QObject* nameDisplay, TextSetter setName);
-    // The same for the usual kinds: a line edit (any of the input boxes
-    // built on it) for the code; a label or a line edit for the name.
-    static PickerTarget* forControl(QLineEdit* codeBox, QLabel* nameDisplay);
-    static PickerTarget* forControl(QLineEdit* codeBox, QLineEdit* nameDisplay);
+    // The same for the usual kinds: a text box (ImText or any line edit) or a
+    // number box (ImNumber) for the code; a label, a frame (ImFrame3D, its
+    // Caption) or a text box for the name.
+    template <class CodeBox, class NameDisplay>
+    static PickerTarget* forControl(CodeBox* codeBox, NameDisplay* nameDisplay)
+    {
+        return forControl(codeBox, setterFor(codeBox), nameDisplay, setterFor(nameDisplay));
+    }
 
     // A cell pair of a grid: PickerRow, PickerCodeCol, PickerNameCol.
     static PickerTarget* forGrid(QWidget* grid, int row, int codeCol, int nameCol,
@@ -61,6 +70,11 @@ public:
 
 protected:
     PickerTarget(QObject* owner, bool isGrid, int row, int codeCol, int nameCol);
+
+    static TextSetter setterFor(QLineEdit* box);
+    static TextSetter setterFor(widgets::ImNumber* box);
+    static TextSetter setterFor(QLabel* label);
+    static TextSetter setterFor(widgets::ImFrame3D* frame);
 
 private:
     bool isGrid_;

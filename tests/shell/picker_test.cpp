@@ -2,6 +2,10 @@
 // decided or cancelled from the keyboard and the mouse.
 #include "shell/picker.h"
 
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+#include "shell/forms.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -252,4 +256,39 @@ TEST_F(PickerTest, AListLongerThanThePickerHoldsIsCut)
     QTest::keyClick(picker->codeList(), Qt::Key_Return);
     settle();
     EXPECT_EQ(caller.code->text(), QString::number(PickerMaxRows - 1));
+}
+
+// The screens' own controls: a number box with a name frame, and the grid.
+TEST_F(PickerTest, WritesIntoTheScreensNumberBoxFrameAndGrid)
+{
+    QWidget window;
+    auto* number = new widgets::ImNumber(&window);
+    auto* frame = new widgets::ImFrame3D(&window);
+    auto* grid = new widgets::Grid(&window);
+    grid->move(0, 60);
+    grid->resize(300, 200);
+    grid->setCols(3);
+    grid->addItems(0, 5);
+    number->setValue(5);
+    frame->setCaption(QStringLiteral("元"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    SRC0000* picker = open(PickerTarget::forControl(number, frame),
+                           {{QStringLiteral("1234.00"), QStringLiteral(" 本社ビル ")}});
+    QTest::keyClick(picker->codeList(), Qt::Key_F12);
+    settle();
+    EXPECT_EQ(number->value(), 1234);
+    EXPECT_EQ(frame->caption(), QStringLiteral("本社ビル"));
+
+    picker = open(GridPickerTarget(grid, 2, 0, 1));
+    QTest::keyClick(picker->codeList(), Qt::Key_Down);
+    QTest::keyClick(picker->codeList(), Qt::Key_Enter);
+    settle();
+    EXPECT_EQ(grid->cellText(2, 0), QStringLiteral("20"));
+    EXPECT_EQ(grid->cellText(2, 1), QStringLiteral("大阪設備"));
+    EXPECT_EQ(grid->row(), 2);
+    EXPECT_EQ(grid->col(), 0);
+    EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
 }

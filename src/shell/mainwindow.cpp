@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QUrl>
 
 namespace shell {
@@ -252,7 +253,7 @@ bool Koji_Main::load(QString* error)
     setWindowState(windowState() | Qt::WindowMaximized);
     SharedValues& values = shared();
     values.DataPathFromSettings = false;
-    values.DataFolderPath = ProgramFolder();
+    values.DataFolderPath = DataFolder();
     values.DatabaseFileName = QStringLiteral("DATA.MDB");
     setWindowTitle(kMainCaption);
 
@@ -263,7 +264,30 @@ bool Koji_Main::load(QString* error)
         if (logo.load(logoPath))
             background_->setPicture(logo);
     }
-    (void)error;
+
+    const QString iniPath = ProgramFolder() + kSettingsFileName;
+    const InstallationSettings settings = ReadSettings(iniPath);
+    if (!settings.error.isEmpty()) {
+        *error = QStringLiteral("設定ファイルを読めません。\n%1\n\n%2")
+                     .arg(QDir::toNativeSeparators(iniPath), settings.error);
+        return false;
+    }
+    background_->setBackColor(BackColor(settings));
+    ApplySettings(settings);
+    MakeFolders(values.ExportFolder);
+
+    try {
+        LoadRitu();
+    } catch (const db::Error& e) {
+        const QString why = settings.dataPath
+                                ? QStringLiteral("%1 の [Dataname] DataPath が指すフォルダです").arg(kSettingsFileName)
+                                : QStringLiteral("%1 に DataPath がないため、プログラムのフォルダを探しました")
+                                      .arg(kSettingsFileName);
+        *error = QStringLiteral("データベースを開けません。\n\n探した場所: %1\n（%2）\n設定ファイル: %3\n\n%4")
+                     .arg(QDir::toNativeSeparators(DatabasePath()), why,
+                          QDir::toNativeSeparators(iniPath), e.text());
+        return false;
+    }
     return true;
 }
 
@@ -278,7 +302,7 @@ void Koji_Main::optimizeDatabase()
         return;
     ProgressWindow progress(Progress::Optimizing);
     QString error;
-    if (!OptimizeDatabase(shared().DataFolderPath, &error))
+    if (!OptimizeDatabase(DataFolder(), &error))
         ShowErrorBox(error);
 }
 
@@ -353,6 +377,10 @@ Program startProgram(const StartOptions& options)
     }
     QObject::connect(program.guard.get(), &platform::system::SingleInstanceGuard::activationRequested,
                      window.get(), &Koji_Main::bringToFront);
+    // Filling the screen first keeps the window full-size where no window
+    // manager carries out the maximising.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     QApplication::restoreOverrideCursor();
     program.window = std::move(window);

@@ -1,0 +1,331 @@
+// The program as the user first meets it: start-up on a prepared program and
+// data folder, the settings it takes from Takucho.ini, the export folder, the
+// budget rate, data optimisation on a real file, and exit through every open
+// screen's own closing steps.
+#include "platform/db/db.h"
+#include "platform/text/cp932.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/progress.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+QByteArray iniBytes(const QString& text)
+{
+    return cp932::encode(cp932::toCrLf(text + QLatin1Char('\n')));
+}
+
+QString uniqueServer()
+{
+    return QStringLiteral("takucho-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+// A program folder (Takucho.ini, Message.ini) and a data folder with a fresh
+// database, and a home of its own for the export folder.
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedHome_ = qgetenv("HOME");
+        qputenv("HOME", home_.path().toUtf8());
+        QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
+                    program_.file(QStringLiteral("Message.ini")));
+        shell::setProgramFolder(program_.path());
+        shell::shared() = shell::SharedValues();
+    }
+    void TearDown() override
+    {
+        shell::setProgramFolder(QString());
+        qputenv("HOME", savedHome_);
+        shell::shared() = shell::SharedValues();
+    }
+
+    void writeIni(const QString& text) { program_.writeBytes(QStringLiteral("Takucho.ini"), iniBytes(text)); }
+    void pointAtData() { writeIni(QStringLiteral("[Dataname]\nDataPath=%1").arg(data_.path())); }
+
+    shell::Program start()
+    {
+        shell::StartOptions options;
+        options.splashWait = false;
+        options.serverName = uniqueServer();
+        return shell::startProgram(options);
+    }
+
+    testing_support::DataFolder program_;   // its DATA.MDB is not the one used
+    testing_support::DataFolder data_;
+    QTemporaryDir home_;
+    QByteArray savedHome_;
+};
+
+TEST_F(StartUpTest, StartsMaximisedOnTheDataFolderOfTheSettings)
+{
+    writeIni(QStringLiteral("[Caption]\nBackColor=&H00C0FFC0\n[Dataname]\nDataname=DATA.MDB\nDataPath=%1")
+                 .arg(data_.databasePath()));
+    shell::MessageRecorder boxes;
+    QElapsedTimer clock;
+    clock.start();
+    shell::Program program = start();
+    const qint64 ms = clock.elapsed();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    std::printf("start-up to the main window without the splash wait: %lld ms\n",
+                static_cast<long long>(ms));
+    EXPECT_LT(ms, 2000);   // 200 ms is the aim on a quiet machine; see shell_bench
+
+    shell::Koji_Main& window = *program.window;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("匠帳 Ver3.52"));
+    EXPECT_EQ(window.background()->backColor(), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(shell::shared().DataFolderPath, data_.path());
+    EXPECT_TRUE(shell::shared().DataPathFromSettings);
+    EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));
+    EXPECT_EQ(shell::shared().BudgetRate, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The export folder is made at start-up.
+    ASSERT_FALSE(shell::shared().ExportFolder.isEmpty());
+    EXPECT_TRUE(shell::shared().ExportFolder.contains(QStringLiteral("匠帳DATA")));
+    EXPECT_TRUE(QFileInfo(shell::shared().ExportFolder).isDir());
+}
+
+TEST_F(StartUpTest, SettingsKeysFollowTheirRules)
+{
+    const QString other = data_.file(QStringLiteral("OTHER.MDB"));
+    QFile::copy(data_.databasePath(), other);
+    const struct {
+        const char* ini;        // %1 the data folder
+        QColor back;
+        const char* file;       // database file name taken
+    } cases[] = {
+        {"[Dataname]\nDataPath=%1", Qt::white, "DATA.MDB"},
+        {"[caption]\nbackcolor=16777215\n[dataname]\ndatapath=%1", Qt::white, "DATA.MDB"},
+        {"[Caption]\nBackColor=abc\n[Dataname]\nDataPath=%1", Qt::black, "DATA.MDB"},
+        {"[Caption]\nBackColor=&HFF0000\n[Dataname]\nDataname=OTHER.MDB\nDataPath=%1IGNORED.MDB",
+         QColor(0, 0, 0xFF), "OTHER.MDB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        writeIni(QString::fromLatin1(c.ini).arg(data_.path()));
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        EXPECT_EQ(program.window->background()->backColor(), c.back);
+        EXPECT_EQ(shell::shared().DatabaseFileName, QString::fromLatin1(c.file));
+        EXPECT_EQ(shell::shared().DataFolderPath, data_.path());
+    }
+}
+
+TEST_F(StartUpTest, WithoutDataPathTheProgramFolderIsTheDataFolder)
+{
+    writeIni(QStringLiteral("[Caption]\nBackColor=&HFFFFFF"));
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    EXPECT_EQ(shell::shared().DataFolderPath, program_.path());
+    EXPECT_FALSE(shell::shared().DataPathFromSettings);
+}
+
+TEST_F(StartUpTest, MissingDatabaseIsToldWithWhereItWasLookedFor)
+{
+    // DataPath without a trailing separator names the folder above it.
+    writeIni(QStringLiteral("[Dataname]\nDataPath=%1nowhere").arg(data_.path() + QStringLiteral("sub/")));
+    shell::MessageRecorder boxes;
+    shell::Program program = start();
+    EXPECT_EQ(program.outcome, shell::Program::Failed);
+    EXPECT_EQ(program.window, nullptr);
+    EXPECT_EQ(shell::shared().DataFolderPath, data_.path() + QStringLiteral("sub/"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("エラー"));
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(data_.path() + QStringLiteral("sub/DATA.MDB"))))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Takucho.ini")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StartUpTest, BudgetRateIsReadAndANullRateCountsAsZero)
+{
+    pointAtData();
+    {
+        db::Database d = db::Database::Open(data_.databasePath());
+        d.Execute(QStringLiteral("UPDATE CONS_MST SET RITU = 72.5"));
+    }
+    {
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        EXPECT_EQ(shell::shared().BudgetRate, 72);   // halves to even
+    }
+    {
+        db::Database d = db::Database::Open(data_.databasePath());
+        d.Execute(QStringLiteral("UPDATE CONS_MST SET RITU = NULL"));
+    }
+    shell::MessageRecorder boxes;
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    EXPECT_EQ(shell::shared().BudgetRate, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartUpTest, LogoIsShownAndOneThatIsNotAPictureIsIgnored)
+{
+    pointAtData();
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(program_.file(QStringLiteral("logo.jpg")), "JPG"));
+    {
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running);
+        EXPECT_EQ(program.window->background()->picture().size(), QSize(40, 20));
+    }
+    program_.writeBytes(QStringLiteral("logo.jpg"), "not a picture");
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running);
+    EXPECT_TRUE(program.window->background()->picture().isNull());
+}
+
+TEST_F(StartUpTest, SecondStartBringsTheFirstForwardAndEnds)
+{
+    pointAtData();
+    shell::StartOptions options;
+    options.splashWait = false;
+    options.serverName = uniqueServer();
+    shell::Program first = shell::startProgram(options);
+    ASSERT_EQ(first.outcome, shell::Program::Running);
+    first.window->showMinimized();
+
+    shell::Program second = shell::startProgram(options);
+    EXPECT_EQ(second.outcome, shell::Program::OtherCopyRuns);
+    EXPECT_EQ(second.window, nullptr);
+    for (int i = 0; i < 100 && first.window->isMinimized(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(first.window->isMinimized());
+    EXPECT_TRUE(first.window->isVisible());
+}
+
+TEST_F(StartUpTest, DataOptimisationCompactsTheDatabase)
+{
+    pointAtData();
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    {
+        db::Database d = db::Database::Open(data_.databasePath());
+        d.Execute(QStringLiteral("CREATE TABLE BULK (T TEXT)"));
+        d.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                 "INSERT INTO BULK SELECT printf('%0500d', i) FROM n"));
+        d.Execute(QStringLiteral("DELETE FROM BULK"));
+    }
+    const qint64 before = QFileInfo(data_.databasePath()).size();
+    QAction* optimise = program.window->menuAction(QStringLiteral("mnuZuiji_item(2)"));
+
+    shell::MessageRecorder boxes;
+    boxes.queueAnswer(shell::AnswerNo);
+    optimise->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("データ最適化処理")));
+    EXPECT_EQ(QFileInfo(data_.databasePath()).size(), before);
+
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    optimise->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1);   // the question only: no error box
+    EXPECT_LT(QFileInfo(data_.databasePath()).size(), before / 4);
+    EXPECT_FALSE(QFile::exists(data_.file(QStringLiteral("WORK.Mdb"))));
+    EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+    db::Database d = db::Database::Open(data_.databasePath());
+    EXPECT_TRUE(d.TableExists(QStringLiteral("CONS_MST")));
+}
+
+// A screen with closing steps: it stores its input when closed, or refuses.
+class ClosingScreen : public QWidget {
+public:
+    static inline QStringList log;
+    static inline bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        log.append(refuse ? QStringLiteral("refused") : QStringLiteral("stored"));
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+class ExitTest : public StartUpTest {
+protected:
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        ClosingScreen::log.clear();
+        ClosingScreen::refuse = false;
+        shell::registerScreen(QStringLiteral("KJI0001"), [] { return new ClosingScreen; });
+        shell::registerScreen(QStringLiteral("KJM0050"), [] { return new ClosingScreen; });
+        pointAtData();
+    }
+    void TearDown() override
+    {
+        shell::unregisterScreen(QStringLiteral("KJI0001"));
+        shell::unregisterScreen(QStringLiteral("KJM0050"));
+        StartUpTest::TearDown();
+    }
+};
+
+TEST_F(ExitTest, ExitRunsEveryOpenScreensClosingSteps)
+{
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running);
+    shell::Koji_Main& window = *program.window;
+    window.menuAction(QStringLiteral("mnuDInput_Item_Tuujyo(0)"))->trigger();
+    window.menuAction(QStringLiteral("mnuMast_Item_Bu(0)"))->trigger();
+    ASSERT_NE(window.openedScreen(QStringLiteral("KJI0001")), nullptr);
+
+    window.menuAction(QStringLiteral("mnuSystem_Item(5)"))->trigger();
+    EXPECT_EQ(ClosingScreen::log, QStringList({QStringLiteral("stored"), QStringLiteral("stored")}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.openedScreen(QStringLiteral("KJI0001")), nullptr);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ExitTest, AScreenThatRefusesToCloseCancelsTheExit)
+{
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running);
+    shell::Koji_Main& window = *program.window;
+    window.menuAction(QStringLiteral("mnuDInput_Item_Tuujyo(0)"))->trigger();
+    ClosingScreen::refuse = true;
+
+    // By the menu and by the close box alike.
+    window.menuAction(QStringLiteral("mnuSystem_Item(5)"))->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    QWidget* slip = window.openedScreen(QStringLiteral("KJI0001"));
+    ASSERT_NE(slip, nullptr);
+    EXPECT_TRUE(slip->isVisible());
+    EXPECT_EQ(ClosingScreen::log.size(), 2);
+
+    ClosingScreen::refuse = false;
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(ClosingScreen::log.last(), QStringLiteral("stored"));
+}
+
+}  // namespace

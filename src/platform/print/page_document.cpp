@@ -108,6 +108,8 @@ void PageDocument::ensureOpen()
 
 void PageDocument::beginPage()
 {
+    if (!pages_.empty())
+        pages_.back().ops.shrink_to_fit();   // a finished page keeps no slack
     pages_.emplace_back();
     y_ = marginTop_;
     nextX_.reset();
@@ -129,6 +131,8 @@ bool PageDocument::EndDoc()
     if (!line_.empty())
         finishLine(true);
     open_ = false;
+    if (!pages_.empty())
+        pages_.back().ops.shrink_to_fit();
     previewPage_ = pages_.empty() ? 0 : 1;
     emit changed();
     return preview_ || sendToPrinter(*this);

@@ -258,7 +258,9 @@ double PageDocument::CurrentY() const
 
 void PageDocument::setCurrentY(double v)
 {
-    ensureOpen();
+    // Before a document there is nothing to move: StartDoc begins at the top.
+    if (!open_)
+        return;
     if (!line_.empty())
         finishLine(false);
     y_ = v;

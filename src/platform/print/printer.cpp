@@ -3,9 +3,8 @@
 
 #include "platform/print/page_document.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
-
-#include <memory>
 
 namespace print {
 
@@ -17,12 +16,32 @@ PrintHandler& handler()
     return h;
 }
 
+QPrinter* g_used = nullptr;
+QPrinter* g_own = nullptr;
+
+void releaseOwn()
+{
+    delete g_own;
+    g_own = nullptr;
+}
+
 }  // namespace
 
 QPrinter& programPrinter()
 {
-    static std::unique_ptr<QPrinter> printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer;
+    if (g_used)
+        return *g_used;
+    if (!g_own) {
+        g_own = new QPrinter(QPrinter::HighResolution);
+        // Gone with the application, before the print system is.
+        qAddPostRoutine(releaseOwn);
+    }
+    return *g_own;
+}
+
+void useProgramPrinter(QPrinter* printer)
+{
+    g_used = printer;
 }
 
 void setPrintHandler(PrintHandler h)

@@ -10,8 +10,11 @@ namespace print {
 
 class PageDocument;
 
-// The printer every document goes to (created on first use, high resolution).
+// The printer every document goes to: the one given to useProgramPrinter,
+// else one of our own made on first use (high resolution, system default).
 QPrinter& programPrinter();
+// The program's printer as the printer set-up keeps it (not owned).
+void useProgramPrinter(QPrinter* printer);
 
 // Where documents go instead of the printer, while set (tests, or a screen
 // that sends them elsewhere); an empty handler restores the printer.

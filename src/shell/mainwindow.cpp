@@ -19,7 +19,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QUrl>
 
@@ -332,6 +334,34 @@ void Koji_Main::bringToFront()
     activateWindow();
 }
 
+namespace {
+
+// The program's icon: the first character of its name on a slate square.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x2a, 0x4a, 0x75));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0, 0, side, side), side / 6.0, side / 6.0);
+        QFont font(QStringLiteral("IPAMincho"));
+        font.setPixelSize(side * 3 / 4);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("匠"));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
 Program::Program() = default;
 Program::Program(Program&&) noexcept = default;
 Program& Program::operator=(Program&&) noexcept = default;
@@ -354,6 +384,8 @@ Program startProgram(const StartOptions& options)
         return program;
     }
 
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(programIcon());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

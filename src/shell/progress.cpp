@@ -1,29 +1,18 @@
 #include "shell/progress.h"
 
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 #include "shell/shared.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace shell {
 
 namespace {
 QPointer<ex0000> g_current;
-
-void centerOnScreen(QWidget* w)
-{
-    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = w->frameGeometry().size();
-    w->move(area.left() + (area.width() - outer.width()) / 2,
-            area.top() + (area.height() - outer.height()) / 2);
-}
 }  // namespace
 
 ProgressUse progressUse(Progress kind)
@@ -62,7 +51,7 @@ ex0000::ex0000(QWidget* parent)
     busy_->setRange(0, 0);   // busy: no end known
     busy_->setTextVisible(false);
     layout->addWidget(busy_);
-    centerOnScreen(this);
+    widgets::CenterForm(this);
 }
 
 bool ex0000::openClip(const QString& path)

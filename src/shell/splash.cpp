@@ -1,12 +1,11 @@
 #include "shell/splash.h"
 
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QScreen>
 #include <QThread>
 
 namespace shell {
@@ -17,10 +16,7 @@ tt0000::tt0000(QWidget* parent)
     setObjectName(QStringLiteral("tt0000"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(widgets::twipsToPixels(4455, this), widgets::twipsToPixels(3855, this));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    widgets::CenterForm(this);
 }
 
 void tt0000::paintEvent(QPaintEvent*)

@@ -4,18 +4,21 @@
 // screen's own closing steps.
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
+#include "platform/widgets/units.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/splash.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -250,6 +253,34 @@ TEST_F(StartUpTest, DataOptimisationCompactsTheDatabase)
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
     db::Database d = db::Database::Open(data_.databasePath());
     EXPECT_TRUE(d.TableExists(QStringLiteral("CONS_MST")));
+}
+
+TEST_F(StartUpTest, DataOptimisationThatFailsSaysWhy)
+{
+    pointAtData();
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running);
+    ASSERT_TRUE(QFile::rename(data_.databasePath(), data_.file(QStringLiteral("MOVED.MDB"))));
+    shell::MessageRecorder boxes;
+    program.window->menuAction(QStringLiteral("mnuZuiji_item(2)"))->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("エラー"));
+    EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+}
+
+TEST(Splash, WaitsUntilTheClockHasMovedTwoWholeSeconds)
+{
+    shell::tt0000 splash;
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(splash.width(), widgets::twipsToPixels(4455, &splash));
+    EXPECT_EQ(splash.height(), widgets::twipsToPixels(3855, &splash));
+
+    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
+    QElapsedTimer clock;
+    clock.start();
+    shell::waitSplashClock();
+    EXPECT_GE(QDateTime::currentSecsSinceEpoch(), startSecond + 2);
+    EXPECT_LE(clock.elapsed(), 2100);
 }
 
 // A screen with closing steps: it stores its input when closed, or refuses.

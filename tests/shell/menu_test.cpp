@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
+#include "shell/printer.h"
 #include "shell/settings.h"
 #include "support/fixture.h"
 
@@ -14,6 +15,10 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QApplication>
 #include <QTest>
 #include <QUrl>
 
@@ -306,6 +311,29 @@ TEST_F(MenuTest, VersionBoxOpensOnceAndComesForward)
     EXPECT_TRUE(box->isVisible());
     version->trigger();
     EXPECT_EQ(window.openedScreen(QStringLiteral("frmAbout")), box);
+}
+
+TEST_F(MenuTest, PrinterSetupKeepsTheProgramsPrinterAndCancelChangesNothing)
+{
+    QPrinter& printer = shell::ProgramPrinter();
+    EXPECT_EQ(&printer, &shell::ProgramPrinter());
+    printer.setCopyCount(1);
+    const QString before = printer.printerName();
+
+    shell::Koji_Main window;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
+            dialog->reject();
+        }
+    });
+    window.menuAction(QStringLiteral("mnuSystem_Item(1)"))->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(&shell::ProgramPrinter(), &printer);
+    EXPECT_EQ(printer.printerName(), before);
+    EXPECT_EQ(printer.copyCount(), 1);
 }
 
 // Receives what would go to the desktop's spreadsheet program.

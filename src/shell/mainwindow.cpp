@@ -127,6 +127,19 @@ QAction* Koji_Main::menuAction(const QString& control) const
 
 void Koji_Main::trigger(const MenuEntry& entry)
 {
+    // A screen whose load fails, or an action that fails, says why and the
+    // program goes on.
+    try {
+        runAction(entry);
+    } catch (const db::Error& e) {
+        ShowErrorBox(e.text());
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Koji_Main::runAction(const MenuEntry& entry)
+{
     switch (entry.action) {
     case MenuAction::Screen:
         openScreen(QString::fromLatin1(entry.screen));
@@ -398,7 +411,12 @@ Program startProgram(const StartOptions& options)
 
     auto window = std::make_unique<Koji_Main>();
     QString error;
-    const bool loaded = window->load(&error);
+    bool loaded = false;
+    try {
+        loaded = window->load(&error);
+    } catch (const std::exception& e) {
+        error = QStringLiteral("起動できません。\n\n%1").arg(QString::fromLocal8Bit(e.what()));
+    }
     splash.reset();
     if (!loaded) {
         QApplication::restoreOverrideCursor();

@@ -83,6 +83,7 @@ protected:
 private:
     void buildMenu();
     void trigger(const MenuEntry& entry);
+    void runAction(const MenuEntry& entry);
     bool closeOtherWindows();
 
     MainBackground* background_;

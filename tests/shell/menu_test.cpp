@@ -1,6 +1,7 @@
 // The main menu as the user meets it: every caption in order, items of
 // screens not built yet disabled, each screen opened once, the master list
 // window captioned by its list, the add-in workbooks and the version box.
+#include "platform/db/db.h"
 #include "shell/about.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
@@ -263,6 +264,20 @@ TEST_F(MenuTest, ChoosingAnOpenScreenAgainBringsTheSameWindowForward)
     EXPECT_EQ(window.openedScreen(QStringLiteral("KJM0020")), nullptr);
     vendor->trigger();
     EXPECT_EQ(ProbeScreen::created, 2);
+}
+
+TEST_F(MenuTest, AScreenWhoseLoadFailsSaysWhyAndTheProgramGoesOn)
+{
+    shell::registerScreen(QStringLiteral("KJM0020"), []() -> QWidget* {
+        throw db::Error(QStringLiteral("no such table: GYOS_MST"));
+    });
+    shell::MessageRecorder boxes;
+    shell::Koji_Main window;
+    window.menuAction(QStringLiteral("mnuMast_Item_Gyos(0)"))->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("エラー"));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("GYOS_MST")));
+    EXPECT_EQ(window.openedScreen(QStringLiteral("KJM0020")), nullptr);
 }
 
 TEST_F(MenuTest, MasterListWindowIsOneWindowCaptionedByTheListChosen)

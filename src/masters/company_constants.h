@@ -1,0 +1,83 @@
+// ｺﾝｽﾀﾝﾄﾏｽﾀ保守: the company constants, the one row of CONS_MST. The screen
+// keeps the company's names, the tax rates with their change date, the
+// eight stamp labels, the budget rate and the slip entry style; the other
+// columns of the row belong to other screens and are never written here.
+#pragma once
+
+#include "platform/widgets/function_keys.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QGroupBox;
+class QRadioButton;
+
+namespace widgets {
+class ImDate;
+class ImNumber;
+class ImText;
+}  // namespace widgets
+
+namespace masters {
+
+struct CompanyConstants {
+    QString address;    // ADDRESS
+    QString company;    // KAISYANM
+    QString assoc;      // KAINM
+    QString daihyo;     // DAIHYO
+    double oldTax = 0;  // OLDTAX
+    double newTax = 0;  // NEWTAX
+    QDate kaiseibi;     // KAISEIBI, invalid for Null
+    int denpyo = 1;     // DENPYO: 1 通常, 2 詳細
+    std::array<QString, 8> stamps;   // STAMP1 .. STAMP8
+    double ritu = 0;    // RITU
+};
+
+// The first row of CONS_MST, or none when the table has no row. Database
+// errors raise db::Error.
+std::optional<CompanyConstants> loadConstants();
+// Writes the screen's own columns of that row and nothing else; a table
+// without its row is an error (db::Error), nothing written.
+void storeConstants(const CompanyConstants& values);
+
+class KJM0110 : public widgets::FunctionKeyForm {
+    Q_OBJECT
+public:
+    explicit KJM0110(QWidget* parent = nullptr);
+
+    // 終了: check and store; true when the row was written.
+    bool store();
+    void storeAndClose();   // F1
+    void cancel();          // F10
+
+    CompanyConstants values() const;
+    void showValues(const CompanyConstants& values);
+
+    widgets::ImText* txtAddress;
+    widgets::ImText* txtKaisyaNM;
+    widgets::ImText* txtKaiNM;
+    widgets::ImText* txtDaihyo;
+    widgets::ImNumber* cnbOldTax;
+    widgets::ImNumber* cnbNewTax;
+    widgets::ImDate* cdtKaiseibi;
+    std::array<widgets::ImText*, 8> ctxStamp{};
+    widgets::ImNumber* imnRITU;
+    std::array<QRadioButton*, 2> chkDenpyo{};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool check();
+    void unload();
+
+    QGroupBox* frmAnzen_;
+    bool saved_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace masters

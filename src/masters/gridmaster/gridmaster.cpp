@@ -1,0 +1,465 @@
+#include "masters/gridmaster/gridmaster.h"
+
+#include "platform/db/db.h"
+#include "platform/text/bytetext.h"
+#include "platform/widgets/form_helpers.h"
+#include "platform/widgets/numberformat.h"
+#include "platform/widgets/units.h"
+#include "shell/database.h"
+#include "shell/forms.h"
+#include "shell/messages.h"
+#include "shell/progress.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHash>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace masters {
+
+namespace {
+
+const QList<int> kButtonLefts{45, 990, 1950, 2895, 3990, 4950, 5895, 6840, 7995, 8940, 9900, 10845};
+
+QString rowName(int row, const QString& what)
+{
+    return QStringLiteral("%1行目の%2").arg(row + 1).arg(what);
+}
+
+QString cellOf(const GridRows& rows, int row, int col)
+{
+    const QStringList& r = rows[static_cast<size_t>(row)];
+    return col < r.size() ? r[col] : QString();
+}
+
+bool needsName(const GridMasterConfig& config, const QString& code)
+{
+    if (config.nameNeeded == NameNeeded::CodeNotEmpty)
+        return !code.isEmpty();
+    return cellNumber(code) > 0;
+}
+
+// A named row's code: the refusal when it cannot be stored as typed.
+std::optional<RowRefusal> codeRefusal(const GridMasterConfig& config, int row, const QString& code)
+{
+    const QString what = config.columns.front().header;
+    if (code.trimmed().isEmpty())
+        return RowRefusal{row, 0, QStringLiteral("MSG0010"), rowName(row, what)};
+    const std::optional<qint64> value = codeOf(code);
+    if (!value || *value < config.lowestCode)
+        return RowRefusal{row, 0, QStringLiteral("MSG0100"), rowName(row, what)};
+    return std::nullopt;
+}
+
+QVariant storedValue(const GridMasterColumn& column, const QString& cell)
+{
+    if (column.kind == CellKind::Number)
+        return cellInteger(cell);
+    return column.bytes > 0 ? text::TruncateBytes(cell, column.bytes) : cell;
+}
+
+}  // namespace
+
+double cellNumber(const QString& text) { return widgets::leadingNumber(text); }
+
+qint64 cellInteger(const QString& text)
+{
+    const double v = cellNumber(text);
+    if (!std::isfinite(v) || std::fabs(v) > 9.0e15)
+        return 0;
+    return static_cast<qint64>(std::nearbyint(v));
+}
+
+std::optional<qint64> codeOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 15)
+        return std::nullopt;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+std::optional<RowRefusal> checkRows(const GridMasterConfig& config, const GridRows& rows)
+{
+    const QString codeHeader = config.columns.front().header;
+    QHash<qint64, int> seen;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QString code = cellOf(rows, r, 0);
+        const bool named = !cellOf(rows, r, config.nameCol).isEmpty();
+        if (!named) {
+            if (needsName(config, code))
+                return RowRefusal{r, config.nameCol, QStringLiteral("MSG0010"), config.nameCaption};
+            continue;
+        }
+        if (auto refusal = codeRefusal(config, r, code))
+            return refusal;
+        const qint64 value = *codeOf(code);
+        if (const auto earlier = seen.constFind(value); earlier != seen.constEnd())
+            return RowRefusal{r, 0, QStringLiteral("MSG0130"),
+                              QStringLiteral("%1 %2（%3行目と%4行目）")
+                                  .arg(codeHeader).arg(value).arg(*earlier + 1).arg(r + 1)};
+        seen.insert(value, r);
+    }
+    return std::nullopt;
+}
+
+std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows)
+{
+    std::vector<int> out;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        if (cellOf(rows, r, config.nameCol).isEmpty())
+            continue;
+        const auto code = codeOf(cellOf(rows, r, 0));
+        if (code && *code >= config.lowestCode)
+            out.push_back(r);
+    }
+    return out;
+}
+
+GridRows loadTable(const GridMasterConfig& config)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config.table, config.codeField),
+                         db::ReadOnly);
+    std::vector<int> fieldIndex;
+    for (const GridMasterColumn& column : config.columns)
+        fieldIndex.push_back(column.field.isEmpty() ? -1 : rs.FieldIndex(column.field));
+    GridRows rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList cells;
+        for (size_t c = 0; c < config.columns.size(); ++c) {
+            const GridMasterColumn& column = config.columns[c];
+            if (fieldIndex[c] < 0) {
+                cells << QString();
+                continue;
+            }
+            const QVariant v = rs.value(fieldIndex[c]);
+            if (column.kind == CellKind::Number && !column.nullShowsEmpty)
+                cells << db::NzText(db::NzValue(v));
+            else
+                cells << db::NzText(v);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
+{
+    const std::vector<int> records = recordRows(config, rows);
+    shell::BeginTrans();
+    try {
+        shell::ExecuteSql(QStringLiteral("DELETE FROM %1").arg(config.table));
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(config.table), db::AppendOnly);
+        for (int r : records) {
+            rs.AddNew();
+            for (size_t c = 0; c < config.columns.size(); ++c) {
+                const GridMasterColumn& column = config.columns[c];
+                if (!column.field.isEmpty())
+                    rs[column.field] = storedValue(column, cellOf(rows, r, static_cast<int>(c)));
+            }
+            rs.Update();
+        }
+        rs.Close();
+        database.Close();
+        shell::CommitTrans();
+    } catch (...) {
+        shell::Rollback();
+        throw;
+    }
+}
+
+// --- the window ---
+
+GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
+    : FunctionKeyForm(widgets::KeyRegime::Entry, parent), config_(std::move(config)), grid_(new widgets::Grid(this))
+{
+    setWindowTitle(config_.caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setSizeTwips(config_.widthTwips, config_.heightTwips);
+    widgets::CenterForm(this);
+    shell::shared().DataFolderPath = shell::DataFolder();
+
+    functionKeyBar()->setButtonLefts(config_.buttonLefts.isEmpty() ? kButtonLefts : config_.buttonLefts);
+    placeFunctionKeyBar(6800);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(0, widgets::twipsToPixels(6700, this), widgets::twipsToPixels(12000, this), 2);
+
+    const QRect g = config_.gridTwips;
+    grid_->setGeometry(widgets::twipsToPixels(g.x(), this), widgets::twipsToPixels(g.y(), this),
+                       widgets::twipsToPixels(g.width(), this), widgets::twipsToPixels(g.height(), this));
+    grid_->setCols(static_cast<int>(config_.columns.size()));
+    grid_->setExitAtMaxLength(true);
+    grid_->setExitMode(2);
+    grid_->setColWidth(widgets::Grid::RowHeaderCol, 0);
+    for (int c = 0; c < grid_->cols(); ++c) {
+        const GridMasterColumn& column = config_.columns[static_cast<size_t>(c)];
+        grid_->setColWidth(c, column.width);
+        grid_->setColStyle(c, column.style);
+        grid_->setColMaxLength(c, column.maxLength);
+        grid_->setColEnabled(c, column.enabled);
+        grid_->setCellText(widgets::Grid::HeaderRow, c, column.header);
+    }
+
+    connect(grid_, &widgets::Grid::keyDown, this, &GridMaster::onKeyDown);
+    connect(grid_, &widgets::Grid::cellGotFocus, this, &GridMaster::onCellGotFocus);
+    connect(grid_, &widgets::Grid::cellLostFocus, this, &GridMaster::onCellLostFocus);
+    if (config_.gridErrorIsRequired)
+        connect(grid_, &widgets::Grid::error, this,
+                [] { shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QString()); });
+    else
+        shell::ConnectGridError(grid_, shell::GridErrorParam::None);
+
+    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { saveAndClose(); });
+    setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
+    setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
+    setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] { appendRow(); });
+    setFunctionKey(5, QStringLiteral("   複写         ( &C )"), [this] { copyAbove(); });
+    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), {});
+    setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
+
+    widgets::AddStripedRows(grid_, config_.startRows);
+    loadRows();
+    grid_->selectCell(0, 0);
+    grid_->visibleRow(0);
+
+    enableFunctionKeys(false);
+    if (config_.rowKeys)
+        for (int n = 2; n <= 5; ++n)
+            cmdF(n)->setEnabled(true);
+    cmdF(10)->setEnabled(true);
+    grid_->setCellErrorHold(false);
+    grid_->setFocus();
+}
+
+GridMaster::~GridMaster() = default;
+
+void GridMaster::loadRows()
+{
+    // A table that cannot be read leaves the grid blank; the error is told,
+    // and a save from there would empty the table, so the window closes.
+    GridRows rows;
+    if (!shell::RunWithErrorBox([&] { rows = loadTable(config_); })) {
+        QMetaObject::invokeMethod(this, [this] { unload(); }, Qt::QueuedConnection);
+        return;
+    }
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        if (r >= grid_->items()) {
+            grid_->addItem(grid_->items());
+            grid_->setRowBackColor(r, widgets::StripeColor(r));
+        }
+        const QStringList& cells = rows[static_cast<size_t>(r)];
+        for (int c = 0; c < cells.size(); ++c)
+            grid_->setCellText(r, c, cells[c]);
+    }
+}
+
+GridRows GridMaster::rows() const
+{
+    GridRows out;
+    out.reserve(static_cast<size_t>(grid_->items()));
+    for (int r = 0; r < grid_->items(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid_->cols(); ++c)
+            cells << grid_->cellText(r, c);
+        out.push_back(cells);
+    }
+    return out;
+}
+
+void GridMaster::goTo(int row, int col)
+{
+    grid_->setFocus();
+    grid_->selectCell(row, col);
+    grid_->visibleCell(row, col);
+}
+
+bool GridMaster::save()
+{
+    saved_ = true;
+    const GridRows cells = rows();
+    if (const auto refusal = checkRows(config_, cells)) {
+        shell::ShowMessage(refusal->messageId, shell::MsgOk, refusal->param);
+        grid_->setCellErrorHold(true);
+        goTo(refusal->row, refusal->col);
+        saved_ = false;
+        return false;
+    }
+    shell::ProgressWindow progress(shell::Progress::Updating);
+    if (!shell::RunWithErrorBox([&] { rewriteTable(config_, cells); }))
+        saved_ = false;
+    return saved_;
+}
+
+void GridMaster::saveAndClose()
+{
+    if (save())
+        unload();
+}
+
+void GridMaster::cancel()
+{
+    widgets::ClearGrid(grid_);
+    unload();
+}
+
+void GridMaster::unload()
+{
+    unloading_ = true;
+    close();
+}
+
+void GridMaster::closeEvent(QCloseEvent* event)
+{
+    // Only the user's close box saves; the program's own closing (after a
+    // save, 中止, the main window's exit) drops what is left.
+    if (unloading_ || !event->spontaneous()) {
+        event->accept();
+        return;
+    }
+    if (save())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void GridMaster::refuseCell(const QString& messageId, const QString& param)
+{
+    shell::ShowMessage(messageId, shell::MsgOk, param);
+    grid_->holdCell();
+}
+
+bool GridMaster::checkCodeCell(int row)
+{
+    const QString code = grid_->cellText(row, 0);
+    if (cellNumber(code) == 0) {
+        // The grid's error handling tells of it, as of its own refusals.
+        grid_->raiseError(QStringLiteral("MSG0010"));
+        grid_->holdCell();
+        return false;
+    }
+    const auto value = codeOf(code);
+    if (!value || *value < config_.lowestCode) {
+        refuseCell(QStringLiteral("MSG0100"), config_.columns.front().header);
+        return false;
+    }
+    return true;
+}
+
+bool GridMaster::enterCell(int, int) { return true; }
+void GridMaster::cellFocused(int, int) {}
+
+void GridMaster::onKeyDown(widgets::KeyArgs* key)
+{
+    if (key->keyCode != widgets::Key::Return)
+        return;
+    const int r = grid_->row(), c = grid_->col();
+    if (r < 0 || c < 0 || c >= grid_->cols() || r >= grid_->items())
+        return;
+    const GridMasterColumn& column = config_.columns[static_cast<size_t>(c)];
+    if (column.style != widgets::ColStyle::CheckBox) {
+        QString t = grid_->text();
+        if (column.onEnter != OnEnter::AsTyped)
+            t = db::NzText(t);
+        if (column.onEnter == OnEnter::TrimAndCut && column.bytes > 0)
+            t = text::TruncateBytes(t, column.bytes);
+        if (t != grid_->cellText(r, c))
+            grid_->setCellText(r, c, t);
+    }
+    if (c == 0 && config_.codeCheckOnEnter && !checkCodeCell(r))
+        return;
+    if (!enterCell(r, c))
+        return;
+    grid_->setCellErrorHold(false);
+    grid_->setColExitRow(c, column.exitRow);
+    grid_->setColExitCol(c, column.exitCol);
+}
+
+void GridMaster::onCellGotFocus(int row, int col)
+{
+    grid_->setCellErrorHold(true);
+    grid_->setColExitCol(col, -1);
+    const int ime = config_.columns[static_cast<size_t>(col)].imeMode;
+    if (ime != widgets::ImeMode::NoControl)
+        grid_->setColIMEMode(col, ime);
+    cellFocused(row, col);
+}
+
+void GridMaster::onCellLostFocus(int, int col)
+{
+    if (config_.imeOffOnLeave)
+        grid_->setColIMEMode(col, widgets::ImeMode::Off);
+}
+
+void GridMaster::restripe(bool withCodeCell)
+{
+    for (int r = 0; r < grid_->items(); ++r) {
+        grid_->setRowBackColor(r, widgets::StripeColor(r));
+        if (withCodeCell)
+            grid_->setCellBackColor(r, 0, widgets::StripeColor(r));
+    }
+}
+
+void GridMaster::insertRow()
+{
+    const int r = std::max(0, grid_->row());
+    grid_->addItem(r);
+    if (config_.insertMarkCol >= 0)
+        grid_->setCellChecked(r, config_.insertMarkCol, true);
+    restripe(false);
+    grid_->refresh();
+    goTo(r, 0);
+}
+
+void GridMaster::deleteRow()
+{
+    int r = grid_->row();
+    const int answer = shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1));
+    if (answer == shell::AnswerYes) {
+        grid_->setCellErrorHold(true);
+        grid_->removeItem(r);
+        if (grid_->items() == 0) {
+            grid_->addItem(0);
+            r = 0;
+        } else if (r >= grid_->items()) {
+            r = grid_->items() - 1;
+        }
+        restripe(true);
+    }
+    grid_->refresh();
+    goTo(r, 0);
+}
+
+void GridMaster::appendRow()
+{
+    const int r = grid_->items();
+    grid_->addItem(r);
+    grid_->setRowBackColor(r, widgets::StripeColor(r));
+    grid_->setFocus();
+    grid_->selectCell(r, 0);
+    grid_->visibleRow(r);
+    grid_->refresh();
+}
+
+void GridMaster::copyAbove()
+{
+    const int r = grid_->row(), c = grid_->col();
+    if (r > 0)
+        grid_->setCellText(r, c, grid_->cellText(r - 1, c));
+    grid_->setFocus();
+    grid_->selectCell(r, c);
+}
+
+}  // namespace masters

@@ -1,0 +1,171 @@
+// The grid code master: one code table kept whole in one editable grid.
+// The table is loaded ordered by code into at least 100 striped rows; Enter
+// checks a cell and moves on; F2/F3/F4/F5 insert, delete, add and copy; F1
+// (and the close box) checks every row and rewrites the table in one
+// transaction behind the progress window; F10 closes without saving.
+//
+// A screen is a GridMasterConfig (its column table and a few switches)
+// handed to GridMaster, plus overrides of enterCell/cellFocused where its
+// columns do more than trim and cut:
+//
+//     KJM0130::KJM0130() : GridMaster(customerClassConfig()) {}
+//
+// The row rules sit in plain functions (checkRows, rewriteTable, loadTable)
+// that tests call without a window.
+#pragma once
+
+#include "platform/widgets/function_keys.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace masters {
+
+enum class CellKind {
+    Number,   // stored as the number of the cell
+    Text,     // stored as the text cut to its byte limit
+};
+
+// What Enter does to the typed text before the cell's check.
+enum class OnEnter {
+    Trim,         // blanks at both ends removed
+    TrimAndCut,   // and cut to the column's byte limit
+    AsTyped,
+};
+
+struct GridMasterColumn {
+    QString header;
+    QString field;                 // column of the table; empty: never stored
+    int width = 80;                // grid units (pixels at 96 dpi)
+    int maxLength = 0;             // characters a cell takes while typing
+    int imeMode = widgets::ImeMode::NoControl;   // switched to when a cell gets the focus
+    CellKind kind = CellKind::Text;
+    int bytes = 0;                 // byte limit of a stored text
+    OnEnter onEnter = OnEnter::Trim;
+    int exitRow = 0;               // where a passed Enter goes: rows down ...
+    int exitCol = -1;              // ... and the column; -1 keeps the cursor
+    int style = widgets::ColStyle::Text;
+    bool enabled = true;
+    bool nullShowsEmpty = false;   // a Null number loads as "" rather than "0"
+};
+
+// Which rows must carry a name.
+enum class NameNeeded {
+    CodeAboveZero,   // rows whose code reads as a number above 0
+    CodeNotEmpty,    // rows whose code cell holds any text at all
+};
+
+struct GridMasterConfig {
+    QString caption;
+    QString table;
+    QString codeField;               // the load order
+    std::vector<GridMasterColumn> columns;   // column 0 is the code
+    int nameCol = 1;
+    QString nameCaption;             // MSG0010's parameter for a code without a name
+    qint64 lowestCode = 1;           // lowest code a row may be saved under
+    NameNeeded nameNeeded = NameNeeded::CodeAboveZero;
+    bool codeCheckOnEnter = true;    // Enter in the code cell refuses an unusable code
+    bool rowKeys = true;             // F2 .. F5
+    int insertMarkCol = -1;          // check-box column ticked on rows inserted with F2
+    bool gridErrorIsRequired = false;   // every error of the grid shows "MSG0010"
+    bool imeOffOnLeave = false;      // a cell losing the focus turns the input method off
+    int widthTwips = 12000;
+    int heightTwips = 8000;
+    QRect gridTwips;                 // left, top, width, height
+    QList<int> buttonLefts;          // the function-key bar; empty: the usual places
+    int startRows = 100;
+};
+
+// The cells of the grid, row by row.
+using GridRows = std::vector<QStringList>;
+
+// The number of a cell: its text read as a decimal number from the front
+// ("12ab" 12, "ab" 0, " -3" -3).
+double cellNumber(const QString& text);
+// A cell value stored into an INTEGER column: the number of the cell, a
+// fraction rounded half to even as the engine's conversion does.
+qint64 cellInteger(const QString& text);
+// A code as it can be stored: the trimmed text all half-width digits.
+std::optional<qint64> codeOf(const QString& text);
+
+// Why a save is refused: the message and where the cursor goes.
+struct RowRefusal {
+    int row = 0;
+    int col = 0;
+    QString messageId;
+    QString param;
+};
+
+// The rows' check, from the top: a code without a name, a named row whose
+// code is missing, unusable, negative or below the lowest code, and a code
+// that stands twice. Every row with a name is saved or refused, never
+// dropped; a row without a name and without a usable code is a blank row.
+std::optional<RowRefusal> checkRows(const GridMasterConfig& config, const GridRows& rows);
+// The rows checkRows lets through, in grid order.
+std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows);
+
+// Every row of the table, ordered by code, as the cells show them.
+GridRows loadTable(const GridMasterConfig& config);
+// Deletes every row of the table and appends the record rows, all inside
+// one transaction of the default workspace: a failure (db::Error) leaves the
+// table as it was.
+void rewriteTable(const GridMasterConfig& config, const GridRows& rows);
+
+class GridMaster : public widgets::FunctionKeyForm {
+    Q_OBJECT
+public:
+    explicit GridMaster(GridMasterConfig config, QWidget* parent = nullptr);
+    ~GridMaster() override;
+
+    widgets::Grid* grid() const { return grid_; }
+    const GridMasterConfig& config() const { return config_; }
+    GridRows rows() const;
+
+    // 終了: checks and rewrites the table; true when it was written. A
+    // refusal or an error has shown its message and left the grid as it was.
+    bool save();
+    void saveAndClose();   // F1
+    void cancel();         // F10: closes, nothing saved, nothing asked
+
+    void insertRow();      // F2
+    void deleteRow();      // F3
+    void appendRow();      // F4
+    void copyAbove();      // F5
+
+    bool saved() const { return saved_; }
+
+protected:
+    // Enter in a cell, after the trim and cut of its column and the code
+    // check; false refuses (the override has shown its message).
+    virtual bool enterCell(int row, int col);
+    virtual void cellFocused(int row, int col);
+
+    // Refuses the current cell: the message, the cursor held in the cell.
+    void refuseCell(const QString& messageId, const QString& param = QString());
+    void restripe(bool withCodeCell);
+    void unload();
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void onKeyDown(widgets::KeyArgs* key);
+    void onCellGotFocus(int row, int col);
+    void onCellLostFocus(int row, int col);
+    bool checkCodeCell(int row);
+    void loadRows();
+    void goTo(int row, int col);
+
+    GridMasterConfig config_;
+    widgets::Grid* grid_;
+    bool saved_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace masters

@@ -5,12 +5,30 @@
 
 namespace shell {
 
+namespace {
+
+// DatabasePath() as one string kept while the folder and name stay, so the
+// database layer recognises the file of every open at once.
+const QString& databaseFile()
+{
+    static QString folder, name, path;
+    const SharedValues& v = shared();
+    if (path.isEmpty() || v.DataFolderPath != folder || v.DatabaseFileName != name) {
+        folder = v.DataFolderPath;
+        name = v.DatabaseFileName;
+        path = DatabasePath();
+    }
+    return path;
+}
+
+}  // namespace
+
 void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                    const db::Params& params)
 {
     // Opened into locals first, so a failing recordset leaves nothing open.
     database.Close();
-    db::Database opened = db::Database::Open(DatabasePath());
+    db::Database opened = db::Database::Open(databaseFile());
     if (mode == db::ReadOnly || mode == db::Dynaset || mode == db::AppendOnly) {
         db::Recordset made(opened, sql, mode, params);
         rs = std::move(made);
@@ -21,7 +39,7 @@ void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql
 int ExecuteSql(db::Database& database, const QString& sql, const db::Params& params)
 {
     database.Close();
-    db::Database opened = db::Database::Open(DatabasePath());
+    db::Database opened = db::Database::Open(databaseFile());
     return opened.Execute(sql, params);
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <type_traits>
 #include <limits>
 
 namespace db {
@@ -50,12 +52,38 @@ ColumnKind kindOf(const QString& declared, int* maxBytes)
     return ColumnKind::Other;
 }
 
+inline char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+// Field names are plain ASCII as a rule: compared here without decoding;
+// anything else goes through Qt's comparison.
+template <typename Char>
+bool sameAsciiName(const Char* a, qsizetype n, const QString& b)
+{
+    const QChar* q = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = char16_t(static_cast<std::make_unsigned_t<Char>>(a[i]));
+        if (c >= 0x80) return QAnyStringView::compare(QAnyStringView(a, n), b, Qt::CaseInsensitive) == 0;
+        if (foldAscii(c) != foldAscii(q[i].unicode())) return false;
+    }
+    return true;
+}
+
 int findName(const QStringList& names, const std::vector<char>& ascii, QAnyStringView name)
 {
     const qsizetype n = name.size();
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (ascii[i] && names[i].size() != n) continue;
-        if (QAnyStringView::compare(name, names[i], Qt::CaseInsensitive) == 0) return int(i);
+        const bool same = name.visit([&](auto view) {
+            using View = decltype(view);
+            if constexpr (std::is_same_v<View, QStringView>) {
+                return ascii[i] ? sameAsciiName(reinterpret_cast<const char16_t*>(view.utf16()), n, names[i])
+                                : QAnyStringView::compare(view, names[i], Qt::CaseInsensitive) == 0;
+            } else {
+                return ascii[i] ? sameAsciiName(view.data(), n, names[i])
+                                : QAnyStringView::compare(view, names[i], Qt::CaseInsensitive) == 0;
+            }
+        });
+        if (same) return int(i);
     }
     return -1;
 }
@@ -106,11 +134,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
             break;
         case QMetaType::QDate: {
             const QDate d = v.toDate();
-            if (!d.isValid()) {
-                rc = sqlite3_bind_null(stmt, index);
+            if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+                rc = d.isValid() ? SQLITE_RANGE : sqlite3_bind_null(stmt, index);
             } else {
-                const QByteArray iso = d.toString(Qt::ISODate).toLatin1();
-                rc = sqlite3_bind_text(stmt, index, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+                char iso[16];
+                const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+                rc = sqlite3_bind_text(stmt, index, iso, n, SQLITE_TRANSIENT);
             }
             break;
         }
@@ -271,14 +300,16 @@ Statement Connection::prepare(const QString& sql)
             e->hasTail = true;
             break;
         }
+    auto columns = std::make_shared<StatementColumns>();
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        e->columns.names.push_back(name);
-        e->columns.ascii.push_back(isAsciiName(name));
+        columns->names.push_back(name);
+        columns->ascii.push_back(isAsciiName(name));
         const char* decl = sqlite3_column_decltype(stmt, i);
-        e->columns.isDate.push_back(decl && QByteArray(decl).toUpper().startsWith("DATE"));
+        columns->isDate.push_back(decl && QByteArray(decl).toUpper().startsWith("DATE"));
     }
+    e->columns = std::move(columns);
     cache_[sql].push_back(e);
     if (++cached_ > kCacheLimit) evict();
     return Statement(this, e);

@@ -47,7 +47,7 @@ struct CachedStatement {
     bool inUse = false;
     bool hasTail = false;       // more statements follow the first
     quint64 lastUse = 0;
-    StatementColumns columns;
+    std::shared_ptr<const StatementColumns> columns;
 };
 
 class Connection;
@@ -76,7 +76,8 @@ public:
 
     explicit operator bool() const { return e_ != nullptr; }
     sqlite3_stmt* get() const { return e_->stmt; }
-    const StatementColumns& columns() const { return e_->columns; }
+    const StatementColumns& columns() const { return *e_->columns; }
+    std::shared_ptr<const StatementColumns> sharedColumns() const { return e_->columns; }
     bool hasTail() const { return e_->hasTail; }
     void bind(const Params& params);
     // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
@@ -99,6 +100,8 @@ public:
     sqlite3* handle() const { return h_; }
     const QString& path() const { return path_; }
     bool sameFile(dev_t dev, ino_t ino) const { return dev_ == dev && ino_ == ino; }
+    // When the file was last seen to be the one this connection opened (ms).
+    qint64 verifiedAt = 0;
 
     Statement prepare(const QString& sql);
     void exec(const char* sql);                  // raw statements of this layer

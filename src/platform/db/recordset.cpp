@@ -73,7 +73,7 @@ struct Recordset::Impl final : Reader {
     // reader is detached: then the rows from the current one on are held in
     // `rest`.
     Statement stmt;
-    StatementColumns readColumns;
+    std::shared_ptr<const StatementColumns> readColumns;
     bool eof = true;
     bool empty = true;
     bool streaming = false;      // registered with the connection as a reader
@@ -108,7 +108,7 @@ struct Recordset::Impl final : Reader {
     std::vector<char> lastSignature;  // the columns of the last INSERT
     QString lastInsert;
 
-    const StatementColumns& fields() const { return mode == 1 ? readColumns : columns; }
+    const StatementColumns& fields() const { return mode == 1 ? *readColumns : columns; }
     void stepOnce();
     void openReadOnly();
     void openEditable();
@@ -145,7 +145,7 @@ void Recordset::Impl::openReadOnly()
     restPos = 0;
     stepped = 0;
     stmt = conn->prepare(sql);
-    readColumns = stmt.columns();
+    readColumns = stmt.sharedColumns();
     stmt.bind(params);
     stepOnce();
     empty = eof;
@@ -155,13 +155,13 @@ void Recordset::Impl::detach()
 {
     stopStreaming();
     if (detached || eof) return;
-    const int n = int(readColumns.names.size());
+    const int n = int(readColumns->names.size());
     sqlite3_stmt* s = stmt.get();
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row.push_back(columnValue(s, i, readColumns.isDate[i]));
+        for (int i = 0; i < n; ++i) row.push_back(columnValue(s, i, readColumns->isDate[i]));
         rest.push_back(std::move(row));
         rc = sqlite3_step(s);
     }
@@ -214,7 +214,7 @@ QVariant Recordset::Impl::current(int index) const
     if (mode == 1) {
         if (eof) throw Error(QStringLiteral("カレント レコードがありません。"));
         if (detached) return rest[restPos][index];
-        return columnValue(stmt.get(), index, readColumns.isDate[index]);
+        return columnValue(stmt.get(), index, readColumns->isDate[index]);
     }
     if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
         return buffer[toTable[index]];
@@ -424,7 +424,7 @@ Field Recordset::operator[](QAnyStringView name)
 
 Field Recordset::operator[](int index)
 {
-    FieldName(index);
+    if (index < 0 || index >= FieldCount()) throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
     return Field(this, index);
 }
 
@@ -437,8 +437,10 @@ QVariant Recordset::value(QAnyStringView name) const
 
 QVariant Recordset::value(int index) const
 {
-    FieldName(index);
-    return live(d_).current(index);
+    const Impl& d = live(d_);
+    if (index < 0 || index >= d.fields().names.size())
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    return d.current(index);
 }
 
 void Recordset::setValue(QAnyStringView name, const QVariant& v) { (*this)[name] = v; }
@@ -545,7 +547,7 @@ void Recordset::Delete()
     d.edit = EditState::None;
 }
 
-QVariant Field::value() const { return rs_->value(index_); }
+QVariant Field::value() const { return Recordset::live(rs_->d_).current(index_); }
 
 QString Field::name() const { return rs_->FieldName(index_); }
 

@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -22,8 +24,16 @@ Error::Error(const QString& text, int engineCode)
 // also makes the workspace transaction span every database object, as it
 // must, and keeps this program's readers and writers from locking each
 // other out.
+constexpr qint64 kVerifyAfterMs = 100;
+
 struct Workspace::State {
+    State() { clock.start(); }
     int level = 0;
+    QElapsedTimer clock;
+    QHash<QString, QString> keys;   // paths as callers give them -> absolute
+    // The file of the last open, for the run of opens on one file.
+    QString lastPath;
+    std::shared_ptr<Connection> lastConn;
     std::map<QString, std::shared_ptr<Connection>> open;
     // Connections that have joined the pending transaction.
     std::vector<std::shared_ptr<Connection>> joined;
@@ -145,6 +155,7 @@ bool Workspace::ReleaseFile(const QString& path)
     State& s = *state_;
     auto it = s.open.find(absolutePath(path));
     if (it == s.open.end()) return true;
+    if (it->second == s.lastConn) s.lastConn.reset();
     if (it->second.use_count() > 1) return false;   // a database object or the transaction holds it
     s.open.erase(it);
     return true;
@@ -158,23 +169,50 @@ QString absolutePath(const QString& path)
 std::shared_ptr<Connection> acquireConnection(const QString& path, bool create)
 {
     Workspace::State& s = Workspace::Default().state();
-    const QString key = absolutePath(path);
+    // The same path text as last time (the very same string, as the shell
+    // hands it on) needs neither cleaning nor a search.
+    if (!create && s.lastConn && path.constData() == s.lastPath.constData() && path.size() == s.lastPath.size() &&
+        s.clock.elapsed() - s.lastConn->verifiedAt < kVerifyAfterMs)
+        return s.lastConn;
+    auto known = s.keys.constFind(path);
+    const QString key = known != s.keys.cend() ? *known : absolutePath(path);
+    if (known == s.keys.cend() && s.keys.size() < 64) s.keys.insert(path, key);
     auto it = s.open.find(key);
     if (it != s.open.end()) {
         if (create) throw Error(QStringLiteral("データベース ファイル '%1' は既にあります。").arg(key));
-        const bool idle = it->second.use_count() == 1;
+        const bool idle = it->second.use_count() - (s.lastConn == it->second ? 1 : 0) == 1;
+        // The file is looked at again once it has not been for a moment:
+        // a check per lookup would cost more than the lookup.
+        const qint64 now = s.clock.elapsed();
+        if (now - it->second->verifiedAt < kVerifyAfterMs) {
+            s.lastPath = path;
+            s.lastConn = it->second;
+            return it->second;
+        }
         struct stat st {};
         if (::stat(QFile::encodeName(key).constData(), &st) != 0) {
-            if (idle) s.open.erase(it);
+            if (idle) {
+                s.lastConn.reset();
+                s.open.erase(it);
+            }
             throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(key));
         }
         // A file replaced meanwhile (a restore, another program's compaction)
         // gets a new connection once nothing holds the old one.
-        if (it->second->sameFile(st.st_dev, st.st_ino) || !idle) return it->second;
+        if (it->second->sameFile(st.st_dev, st.st_ino) || !idle) {
+            it->second->verifiedAt = now;
+            s.lastPath = path;
+            s.lastConn = it->second;
+            return it->second;
+        }
+        s.lastConn.reset();
         s.open.erase(it);
     }
     auto conn = std::make_shared<Connection>(key, create);
+    conn->verifiedAt = s.clock.elapsed();
     s.open[key] = conn;
+    s.lastPath = path;
+    s.lastConn = conn;
     return conn;
 }
 

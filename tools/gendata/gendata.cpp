@@ -1,0 +1,295 @@
+// Writes the generated rows straight through SQLite prepared statements in
+// one transaction: half a million lines take a few seconds.
+#include "gendata.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace gendata {
+
+namespace {
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Db {
+public:
+    explicit Db(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Db() { sqlite3_close_v2(h_); }
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+    }
+    [[noreturn]] void fail() { throw Failure(sqlite3_errmsg(h_)); }
+    sqlite3* h_ = nullptr;
+};
+
+// One INSERT, bound and stepped per row.
+class Insert {
+public:
+    Insert(Db& db, const char* sql) : db_(db)
+    {
+        if (sqlite3_prepare_v2(db.h_, sql, -1, &st_, nullptr) != SQLITE_OK) db.fail();
+    }
+    ~Insert() { sqlite3_finalize(st_); }
+    void row(std::initializer_list<QVariant> values)
+    {
+        int i = 0;
+        for (const QVariant& v : values) {
+            ++i;
+            switch (v.typeId()) {
+            case QMetaType::UnknownType: sqlite3_bind_null(st_, i); break;
+            case QMetaType::Int:
+            case QMetaType::LongLong: sqlite3_bind_int64(st_, i, v.toLongLong()); break;
+            case QMetaType::Double: sqlite3_bind_double(st_, i, v.toDouble()); break;
+            case QMetaType::QDate: {
+                const QByteArray t = v.toDate().toString(Qt::ISODate).toLatin1();
+                sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (sqlite3_step(st_) != SQLITE_DONE) db_.fail();
+        sqlite3_reset(st_);
+    }
+
+private:
+    Db& db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+class Random {
+public:
+    explicit Random(unsigned seed) : g_(seed) {}
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(g_); }
+    template <typename T, size_t N> const T& pick(const T (&list)[N]) { return list[between(0, int(N) - 1)]; }
+
+private:
+    std::mt19937 g_;
+};
+
+const char* const kSurnames[] = {"山田", "田中", "佐藤", "鈴木", "高橋", "伊藤", "渡辺", "中村", "小林", "加藤",
+                                 "吉田", "山本", "松本", "井上", "木村", "林",   "清水", "山口", "森",   "池田"};
+const char* const kKana[] = {"ﾔﾏﾀﾞ", "ﾀﾅｶ", "ｻﾄｳ", "ｽｽﾞｷ", "ﾀｶﾊｼ", "ｲﾄｳ", "ﾜﾀﾅﾍﾞ", "ﾅｶﾑﾗ", "ｺﾊﾞﾔｼ", "ｶﾄｳ",
+                             "ﾖｼﾀﾞ", "ﾔﾏﾓﾄ", "ﾏﾂﾓﾄ", "ｲﾉｳｴ", "ｷﾑﾗ", "ﾊﾔｼ", "ｼﾐｽﾞ", "ﾔﾏｸﾞﾁ", "ﾓﾘ", "ｲｹﾀﾞ"};
+const char* const kTrades[] = {"建設", "工業", "電気", "設備", "塗装", "商店", "組", "鉄筋", "左官", "産業"};
+const char* const kWorks[] = {"仮設工事", "土工事", "鉄筋工事", "型枠工事", "コンクリート", "鉄骨工事", "防水工事",
+                              "屋根工事", "金属工事", "左官工事", "建具工事", "ガラス工事", "塗装工事", "内装工事",
+                              "電気設備", "給排水設備", "空調設備", "外構工事", "解体工事", "諸経費"};
+const char* const kUnits[] = {"式", "m2", "m3", "人工", "本", "枚", "t", "台", "ｍ", "個"};
+const char* const kPlaces[] = {"本町", "中央", "緑が丘", "桜台", "東町", "西区", "南台", "北野", "若葉", "旭町"};
+const char* const kBuildings[] = {"邸新築工事", "ビル改修", "倉庫新築", "店舗内装", "工場増築", "マンション", "事務所",
+                                  "集会所", "保育園", "診療所"};
+
+QDate monthStart(int firstYear, int index) { return QDate(firstYear, 4, 1).addMonths(index); }
+
+void fill(Db& db, const Options& o)
+{
+    Random r(o.seed);
+    db.exec("BEGIN");
+    for (const char* t : {"GYOS_MST", "KOJI_MST", "KKYA_MST", "SYAI_MST", "BUME_MST", "ZAIM_MST", "MITU_MST",
+                          "SEIK_HYO", "SIHA_HYO"}) {
+        const QByteArray sql = QByteArray("DELETE FROM ") + t;
+        db.exec(sql.constData());
+    }
+
+    {
+        Insert bume(db, "INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (?, ?, ?, ?)");
+        const char* const names[] = {"建築", "土木", "舗装", "管", "電気", "内装", "解体", "造園", "塗装"};
+        const char* const ryaku[] = {"建", "土", "舗", "管", "電", "内", "解", "園", "塗"};
+        for (int i = 0; i < 9; ++i) bume.row({i + 1, QString::fromUtf8(names[i]), QString::fromUtf8(ryaku[i]), i + 1});
+        bume.row({90, QString::fromUtf8("一般管理"), QString::fromUtf8("管"), 90});
+    }
+    {
+        Insert zaim(db, "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE, KCode, HCode) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const char* const names[] = {"材料費", "労務費", "外注費", "経費", "機械損料", "運搬費", "産廃処分", "設計料"};
+        for (int i = 0; i < 8; ++i)
+            zaim.row({i + 1, QString::fromUtf8(names[i]), 1 + i / 4, QString::fromUtf8(i < 4 ? "工事原価" : "諸経費"),
+                      i + 1, 500 + i, 600 + i});
+    }
+    {
+        Insert mitu(db, "INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD, DAINM) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < 20; ++i)
+            mitu.row({i + 1, QString::fromUtf8(kWorks[i]), 1 + i / 5, QString::fromUtf8("直接工事費")});
+    }
+    {
+        Insert syai(db, "INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM, TEL, KKIN, SIKAKUCD) VALUES (?, ?, ?, ?, ?, ?)");
+        for (int i = 1; i <= 30; ++i) {
+            const int s = (i * 7) % 20;
+            syai.row({QString::asprintf("%04d", i), QString::fromUtf8(kKana[s]),
+                      QString::fromUtf8(kSurnames[s]) + QString::fromUtf8(i % 2 ? "太郎" : "花子"),
+                      QStringLiteral("03-0000-%1").arg(i, 4, 10, QLatin1Char('0')), 0.0, 0});
+        }
+    }
+    {
+        Insert kkya(db, "INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM, SIMEBI, TANTOCD, TEL, BUNCD) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 1; i <= o.customers; ++i) {
+            const int s = i % 20;
+            kkya.row({QString::asprintf("%07d", i), QString::fromUtf8(kKana[s]),
+                      QString::fromUtf8(kSurnames[s]) + QString::fromUtf8(i % 3 ? "不動産" : "商事"), 20 + i % 11,
+                      QString::asprintf("%04d", 1 + i % 30), QStringLiteral("06-1111-%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
+                      1 + i % 5});
+        }
+    }
+
+    struct Vendor { int code; int payDay; };
+    std::vector<Vendor> vendors;
+    {
+        Insert gyos(db, "INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM, GYOSNAME, POST, ADDRESS, TEL, MITUCD, "
+                        "ZAIMCD, HOUHOU, SIHAKB, BANKNM, SITENNM, KAMOKU, KOUZANO, KOUZANM, UKENO, HARAIBI) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 1; i <= o.vendors; ++i) {
+            const int s = (i * 13) % 20;
+            const QString name = QString::fromUtf8(kSurnames[s]) + QString::fromUtf8(kTrades[i % 10]);
+            const int payDay = i % 4 == 0 ? 25 : 99;
+            vendors.push_back({i, payDay});
+            gyos.row({i, QString::fromUtf8(kKana[s]), name, QString::fromUtf8("株式会社") + name,
+                      QStringLiteral("%1").arg(1000000 + i * 37 % 9000000), QString::fromUtf8("東京都") +
+                      QString::fromUtf8(kPlaces[i % 10]) + QString::number(i % 50 + 1) + QString::fromUtf8("丁目"),
+                      QStringLiteral("03-%1").arg(1000 + i % 9000), 1 + i % 20, 1 + i % 8, 1 + i % 2, 0,
+                      QString::fromUtf8("みずほ銀行"), QString::fromUtf8(kPlaces[i % 10]) + QString::fromUtf8("支店"),
+                      1, QString::asprintf("%07d", i * 91 % 10000000), QString::fromUtf8(kKana[s]), i % 1000, payDay});
+        }
+    }
+
+    // Projects: an even share per fiscal year; codes are year * 1000 + number.
+    struct Project { double code; int year; };
+    std::vector<std::vector<Project>> byYear(o.years);
+    {
+        Insert koji(db, "INSERT INTO KOJI_MST (KOJICD, NENDO, KANSEIYM, KOJINM, KOJINAME, KANKOJICD, BUCD, BASYOCD, "
+                        "MENSEKI, KEISKB, UKEKB, KINGAKU, Tax, ZIKKOKIN, PC, KKYACD, Startym, Endym, TANTOCD, EIGYOCD, "
+                        "KOUKI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < o.projects; ++i) {
+            const int y = i % o.years;
+            const int year = o.firstYear + y;
+            const double code = year * 1000.0 + double(i / o.years + 1);
+            byYear[y].push_back({code, year});
+            const QDate start = monthStart(year, r.between(0, 11));
+            const QDate end = start.addMonths(r.between(2, 14));
+            const double amount = double(r.between(30, 5000)) * 100000.0;
+            const QString place = QString::fromUtf8(kPlaces[i % 10]);
+            const bool admin = i % 97 == 0;
+            koji.row({code, year, end < QDate(o.firstYear + o.years, 4, 1) ? QVariant(QDate(end.year(), end.month(), 1)) : QVariant(),
+                      place + QString::fromUtf8(kBuildings[i % 10]).left(5),
+                      QString::fromUtf8(kSurnames[i % 20]) + QString::fromUtf8("様 ") + place +
+                          QString::fromUtf8(kBuildings[i % 10]),
+                      code, admin ? 90 : 1 + i % 9, 1 + i % 10, double(r.between(50, 3000)), 1 + i % 2, 1 + i % 3,
+                      amount, std::floor(amount * (start < QDate(2019, 10, 1) ? 8 : 10) / 100), amount * 0.8, 0.0,
+                      QString::asprintf("%07d", 1 + i % o.customers), start, end,
+                      QString::asprintf("%04d", 1 + i % 30), QString::asprintf("%04d", 1 + (i / 7) % 30),
+                      QString::fromUtf8("%1ヶ月").arg(start.daysTo(end) / 30)});
+        }
+    }
+
+    // Invoice lines: every month an even share, as slips of one vendor and
+    // pay day with 5 to 40 lines. Vendor 1 bills every month.
+    Insert seik(db, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
+                    "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Insert siha(db, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const int months = o.years * 12;
+    int written = 0;
+    for (int m = 0; m < months && written < o.lines; ++m) {
+        const QDate ymd = monthStart(o.firstYear, m);
+        const int fiscal = m / 12;
+        const int target = (o.lines - written) / (months - m);
+        const int rate = ymd < QDate(2019, 10, 1) ? 8 : 10;
+        int inMonth = 0;
+        bool first = true;
+        while (inMonth < target) {
+            const Vendor& v = first ? vendors[0] : vendors[r.between(0, int(vendors.size()) - 1)];
+            first = false;
+            const int n = std::min(target - inMonth, r.between(5, 40));
+            const auto& projects = byYear[fiscal].empty() ? byYear[0] : byYear[fiscal];
+            double total = 0;
+            for (int line = 1; line <= n; ++line) {
+                const Project& p = projects[r.between(0, int(projects.size()) - 1)];
+                const int work = r.between(0, 19);
+                const double qty = double(r.between(1, 100));
+                const double price = double(r.between(10, 500)) * 100.0;
+                const double amount = qty * price;
+                const bool exempt = r.chance(0.03);
+                total += amount;
+                seik.row({ymd, v.code, v.payDay, line, p.code,
+                          QString::fromUtf8(kWorks[work]) + QString::fromUtf8("　") + QString::number(line) +
+                              QString::fromUtf8("階"),
+                          1 + work % 8, qty, QString::fromUtf8(kUnits[work % 10]), price, amount,
+                          exempt ? 0.0 : std::floor(amount * rate / 100), 1 + work, 0.0, r.chance(0.5) ? 1 : 0,
+                          exempt ? 1 : 0});
+            }
+            siha.row({ymd, v.code, v.payDay, r.chance(0.2) ? std::floor(total / 2) : 0.0, std::floor(total * 0.002),
+                      0.0, 0.0, QVariant(), v.code % 2 + 1});
+            inMonth += n;
+        }
+        written += inMonth;
+    }
+    db.exec("COMMIT");
+    db.exec("ANALYZE");
+}
+
+}  // namespace
+
+bool generate(const QString& templatePath, const QString& outPath, const Options& options, QString* error)
+{
+    const QString part = outPath + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        if (options.vendors < 1 || options.projects < options.years || options.years < 1 || options.customers < 1)
+            throw Failure("at least one vendor, one customer and one project per year are needed");
+        if (!QFile::copy(templatePath, part))
+            throw Failure(qPrintable(QStringLiteral("cannot copy %1 to %2").arg(templatePath, part)));
+        QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        {
+            Db db(part);
+            fill(db, options);
+        }
+        QFile::remove(outPath);
+        if (!QFile::rename(part, outPath))
+            throw Failure(qPrintable(QStringLiteral("cannot write %1").arg(outPath)));
+        return true;
+    } catch (const std::exception& e) {
+        QFile::remove(part);
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString cachedDatabase(const QString& templatePath, const Options& o, QString* error)
+{
+    const QFileInfo t(templatePath);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|3")
+                  .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
+                  .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
+                  .toUtf8());
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
+    if (QFileInfo::exists(path)) return path;
+    if (!generate(templatePath, path, o, error)) return QString();
+    return path;
+}
+
+}  // namespace gendata

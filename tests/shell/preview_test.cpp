@@ -216,6 +216,8 @@ TEST_F(PreviewWindow, ViewOnlyReportOffersNoPrinting)
         enabled = w->CmdPrint->isEnabled();
         key(w, Qt::Key_F7);
         stillOpen = w->isVisible();
+        key(w, Qt::Key_Escape);
+        stillOpen = stillOpen && w->isVisible();
         key(w, Qt::Key_F3);
         page = w->vsPrinter().PreviewPage();
         key(w, Qt::Key_F12);

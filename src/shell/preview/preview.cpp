@@ -209,6 +209,9 @@ bool PRN0000::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12)
             return functionKey(key->key());
+        // The window closes by F12, its button and its close box only.
+        if (key->key() == Qt::Key_Escape)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

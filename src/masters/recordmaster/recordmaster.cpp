@@ -1,0 +1,568 @@
+// The shared steps of the vendor, employee and customer masters.
+#include "masters/recordmaster/recordmaster.h"
+
+#include "platform/text/bytetext.h"
+#include "platform/widgets/form_helpers.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
+#include "shell/database.h"
+#include "shell/forms.h"
+#include "shell/lookups.h"
+#include "shell/messages.h"
+#include "shell/picker.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace masters {
+
+RecordColumn::RecordColumn(const char* column, widgets::ImText* box)
+    : column(QString::fromLatin1(column)), kind(Text), box(box)
+{
+}
+
+RecordColumn::RecordColumn(const char* column, widgets::ImNumber* box, Kind kind)
+    : column(QString::fromLatin1(column)), kind(kind), box(box)
+{
+}
+
+RecordColumn::RecordColumn(const char* column, widgets::ImDate* box)
+    : column(QString::fromLatin1(column)), kind(Date), box(box)
+{
+}
+
+RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Entry, parent)
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    for (int n : {2, 3, 6, 7, 8, 11, 12})
+        setFunctionKey(n, QString(), {});
+    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { exitScreen(); });
+    setFunctionKey(4, QStringLiteral("   登録         ( &U )"), [this] { save(); });
+    setFunctionKey(5, QStringLiteral("   削除         ( &D )"), [this] { remove(); });
+    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { search(); });
+    setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
+    // The chain of boxes ends on 登録, where Enter stores the record.
+    cmdF(4)->setAutoDefault(true);
+}
+
+RecordMaster::~RecordMaster() = default;
+
+QString RecordMaster::storedText(const QString& boxText)
+{
+    return db::NzText(QVariant(boxText));
+}
+
+QString RecordMaster::fitToColumn(const QString& text, int bytes)
+{
+    // FitBytes cuts on a character boundary and pads to the width; a box
+    // keeps no padding, or there would be no room left to type.
+    QString fitted = text::FitBytes(text, bytes);
+    while (fitted.endsWith(u' '))
+        fitted.chop(1);
+    return fitted;
+}
+
+// --- the description ---
+
+void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, widgets::ImNumber* keyBox,
+                                const QString& messageId, const QString& messageParam)
+{
+    table_ = table;
+    keyColumn_ = keyColumn;
+    keyNumber_ = keyBox;
+    keyText_ = nullptr;
+    keyBox_ = keyBox;
+    keyMessage_ = messageId;
+    keyParam_ = messageParam;
+}
+
+void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,
+                                const QString& messageId, const QString& messageParam)
+{
+    table_ = table;
+    keyColumn_ = keyColumn;
+    keyNumber_ = nullptr;
+    keyText_ = keyBox;
+    keyBox_ = keyBox;
+    keyMessage_ = messageId;
+    keyParam_ = messageParam;
+}
+
+void RecordMaster::setColumns(const QList<RecordColumn>& columns)
+{
+    columns_ = columns;
+}
+
+void RecordMaster::setNameLabels(const QList<QLabel*>& labels)
+{
+    nameLabels_.clear();
+    for (QLabel* l : labels)
+        nameLabels_.append(l);
+}
+
+void RecordMaster::setRecordInputs(const QList<QWidget*>& inputs)
+{
+    QList<QWidget*> order = inputs;
+    order.append(cmdF(4));
+    setInputOrder(order);
+    recordBoxes_.clear();
+    for (QWidget* w : inputs) {
+        if (w != keyBox_)
+            recordBoxes_.append(w);
+        attachBox(w);
+    }
+    setEnterCheck(keyBox_, [this] { return confirmKey(); });
+    // Up (and Left) in the code box go nowhere.
+    setPreviousInput(keyBox_, nullptr);
+}
+
+void RecordMaster::attachBox(QWidget* box)
+{
+    auto* im = qobject_cast<widgets::ImBox*>(box);
+    if (!im)
+        return;
+    if (box == keyBox_)
+        connect(im, &widgets::ImBox::gotFocus, this, [this] { enterCodeEntry(); });
+    else
+        connect(im, &widgets::ImBox::gotFocus, this, [this, box] { focusChanged(box); });
+}
+
+void RecordMaster::setSearch(QWidget* box, std::function<void()> search)
+{
+    searches_.insert(box, std::move(search));
+}
+
+void RecordMaster::dropSearch()
+{
+    currentSearch_ = {};
+    cmdF(9)->setEnabled(false);
+}
+
+void RecordMaster::focusChanged(QWidget* box)
+{
+    currentSearch_ = searches_.value(box);
+    cmdF(9)->setEnabled(bool(currentSearch_));
+}
+
+void RecordMaster::finishLoad(int widthTwips, int heightTwips)
+{
+    setSizeTwips(widthTwips, heightTwips);
+    widgets::CenterForm(this);
+    shell::shared().DataFolderPath = shell::DataFolder();
+    resetKeyBox();
+    enterCodeEntry();
+    keyBox_->setFocus();
+}
+
+// --- the states ---
+
+void RecordMaster::resetKeyBox()
+{
+    if (keyNumber_)
+        keyNumber_->setValue(0);
+    else if (keyText_)
+        keyText_->clear();
+}
+
+void RecordMaster::enterCodeEntry()
+{
+    enableFunctionKeys(false);
+    // Clearing once is enough: a name a search dialog put beside the code
+    // stays while the code box keeps (or gets back) the focus.
+    if (!inCodeEntry_) {
+        clearScreen();
+        inCodeEntry_ = true;
+    }
+    setRecordBoxesEnabled(false);
+    recordOpen_ = false;
+    recordExists_ = false;
+    key_ = QVariant();
+    currentSearch_ = searches_.value(keyBox_);
+    cmdF(9)->setEnabled(bool(currentSearch_));
+}
+
+void RecordMaster::setRecordBoxesEnabled(bool enabled)
+{
+    for (const RecordColumn& c : std::as_const(columns_))
+        c.box->setEnabled(enabled);
+    for (const auto& w : std::as_const(recordBoxes_))
+        if (w)
+            w->setEnabled(enabled);
+    for (const auto& l : std::as_const(nameLabels_))
+        if (l)
+            l->setEnabled(enabled);
+}
+
+void RecordMaster::clearScreen()
+{
+    for (const RecordColumn& c : std::as_const(columns_)) {
+        switch (c.kind) {
+        case RecordColumn::Text:
+            static_cast<widgets::ImText*>(c.box)->clear();
+            break;
+        case RecordColumn::Integer:
+        case RecordColumn::Amount:
+            static_cast<widgets::ImNumber*>(c.box)->setValue(0);
+            break;
+        case RecordColumn::Date:
+            static_cast<widgets::ImDate*>(c.box)->clear();
+            break;
+        }
+    }
+    for (const auto& l : std::as_const(nameLabels_))
+        if (l)
+            l->clear();
+    screenCleared();
+}
+
+bool RecordMaster::confirmKey()
+{
+    QVariant key;
+    if (keyNumber_) {
+        const double v = keyNumber_->value();
+        if (v > 0)
+            key = qint64(std::llround(v));
+    } else if (keyText_) {
+        const QString t = storedText(keyText_->text());
+        if (!t.isEmpty())
+            key = t;
+    }
+    if (!key.isValid()) {
+        shell::ShowMessage(keyMessage_, shell::MsgOk, keyParam_);
+        recordOpen_ = false;
+        return false;
+    }
+
+    bool found = false;
+    const bool ok = databaseWork([&] {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table_, keyColumn_),
+                             db::ReadOnly, {key});
+        setRecordBoxesEnabled(true);
+        clearScreen();
+        if (!rs.Eof()) {
+            loadRow(rs);
+            found = true;
+        }
+    });
+    if (!ok) {
+        clearScreen();
+        setRecordBoxesEnabled(false);
+        return false;
+    }
+    key_ = key;
+    inCodeEntry_ = false;
+    recordOpen_ = true;
+    recordExists_ = found;
+    cmdF(4)->setEnabled(true);
+    cmdF(5)->setEnabled(found);
+    cmdF(10)->setEnabled(true);
+    return true;
+}
+
+void RecordMaster::loadRow(db::Recordset& rs)
+{
+    for (const RecordColumn& c : std::as_const(columns_)) {
+        const QVariant v = rs.value(c.column);
+        switch (c.kind) {
+        case RecordColumn::Text:
+            static_cast<widgets::ImText*>(c.box)->setText(db::NzText(v));
+            break;
+        case RecordColumn::Integer:
+        case RecordColumn::Amount:
+            static_cast<widgets::ImNumber*>(c.box)->setValue(db::NzValue(v).toDouble());
+            break;
+        case RecordColumn::Date: {
+            auto* box = static_cast<widgets::ImDate*>(c.box);
+            const QDate d = v.isNull() ? QDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+            box->setValue(d);
+            break;
+        }
+        }
+    }
+    recordLoaded(rs);
+}
+
+void RecordMaster::writeRow(db::Recordset& rs) const
+{
+    rs.setValue(keyColumn_, key_);
+    for (const RecordColumn& c : std::as_const(columns_)) {
+        QVariant v;
+        switch (c.kind) {
+        case RecordColumn::Text:
+            v = storedText(static_cast<widgets::ImText*>(c.box)->text());
+            break;
+        case RecordColumn::Integer:
+            v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value()));
+            break;
+        case RecordColumn::Amount:
+            v = static_cast<widgets::ImNumber*>(c.box)->value();
+            break;
+        case RecordColumn::Date: {
+            const QDate d = static_cast<widgets::ImDate*>(c.box)->value();
+            v = d.isValid() ? QVariant(d) : QVariant();
+            break;
+        }
+        }
+        rs.setValue(c.column, v);
+    }
+}
+
+// --- the steps ---
+
+bool RecordMaster::save()
+{
+    if (!recordOpen_)
+        return true;
+    // One unit: the old row goes only when the new one is written.
+    const bool ok = shell::RunWithErrorBox(
+        [this] {
+            shell::BeginTrans();
+            shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table_, keyColumn_), {key_});
+            db::Database database;
+            db::Recordset rs;
+            shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(table_), db::AppendOnly);
+            rs.AddNew();
+            writeRow(rs);
+            rs.Update();
+            rs.Close();
+            database.Close();
+            shell::CommitTrans();
+        },
+        [] { shell::Rollback(); });
+    if (!ok)
+        return false;   // the record stays open with its edits
+    cancel();
+    return true;
+}
+
+void RecordMaster::remove()
+{
+    if (!recordOpen_ || !recordExists_)
+        return;
+    if (shell::ShowMessage(QStringLiteral("MSG0090"), shell::MsgYesNo, QString()) != shell::AnswerYes)
+        return;
+    const QVariant key = key_;
+    if (!databaseWork([&] {
+            shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table_, keyColumn_), {key});
+        }))
+        return;
+    cancel();
+}
+
+void RecordMaster::cancel()
+{
+    resetKeyBox();
+    // Code entry now, whether or not the window has the focus to give.
+    enterCodeEntry();
+    keyBox_->setFocus();
+}
+
+void RecordMaster::exitScreen()
+{
+    if (recordOpen_ && !save())
+        return;
+    closing_ = true;
+    close();
+}
+
+void RecordMaster::closeEvent(QCloseEvent* event)
+{
+    // The close box, and the main window closing every screen, store an
+    // open record first; a record that cannot be stored keeps the window.
+    if (!closing_ && recordOpen_ && !save()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    event->accept();
+}
+
+void RecordMaster::search()
+{
+    if (auto s = currentSearch_)
+        s();
+}
+
+// --- controls ---
+
+namespace {
+constexpr int BoxHeight = 345;
+}
+
+widgets::ImText* RecordMaster::addText(const char* name, const QString& caption, int maxBytes, int imeMode,
+                                       int left, int top, int width)
+{
+    auto* box = new widgets::ImText(this);
+    box->setObjectName(QLatin1String(name));
+    box->setCaption(caption);
+    box->setMaxLength(maxBytes);
+    box->setImeMode(imeMode);
+    widgets::placeTwips(box, left, top, width, BoxHeight);
+    return box;
+}
+
+widgets::ImNumber* RecordMaster::addNumber(const char* name, const QString& caption, double minValue,
+                                           double maxValue, const QString& format, int left, int top, int width,
+                                           const QString& displayFormat)
+{
+    auto* box = new widgets::ImNumber(this);
+    box->setObjectName(QLatin1String(name));
+    box->setCaption(caption);
+    box->setRange(minValue, maxValue);
+    box->setFormat(format, displayFormat);
+    widgets::placeTwips(box, left, top, width, BoxHeight);
+    return box;
+}
+
+widgets::ImDate* RecordMaster::addDate(const char* name, const QString& caption, int left, int top, int width)
+{
+    auto* box = new widgets::ImDate(this);
+    box->setObjectName(QLatin1String(name));
+    box->setCaption(caption);
+    box->setFormat(QStringLiteral("yyyy/mm/dd"));
+    widgets::placeTwips(box, left, top, width, BoxHeight);
+    return box;
+}
+
+QLabel* RecordMaster::addNameLabel(const char* name, int left, int top, int width, int height)
+{
+    auto* label = new QLabel(this);
+    label->setObjectName(QLatin1String(name));
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, widgets::fromVbColor(widgets::VbColor::TotalsGrey));
+    label->setPalette(p);
+    label->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12));
+    label->setWordWrap(height > BoxHeight);
+    widgets::placeTwips(label, left, top, width, height);
+    return label;
+}
+
+QLabel* RecordMaster::addNote(const char* name, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    label->move(widgets::twipsToPixels(left, this), widgets::twipsToPixels(top, this));
+    label->adjustSize();
+    return label;
+}
+
+widgets::ImFrame3D* RecordMaster::addCodeFrame(const char* name, const QString& caption, int left, int top,
+                                               int width, int height)
+{
+    auto* frame = new widgets::ImFrame3D(this);
+    frame->setObjectName(QLatin1String(name));
+    frame->setCaption(caption);
+    widgets::placeTwips(frame, left, top, width, height);
+    frame->lower();
+    return frame;
+}
+
+// --- helpers ---
+
+bool RecordMaster::databaseWork(const std::function<void()>& work)
+{
+    return shell::RunWithErrorBox(work);
+}
+
+std::optional<QString> RecordMaster::readName(const QString& table, const QString& keyColumn,
+                                              const QString& nameColumn, const QVariant& key, bool* failed)
+{
+    std::optional<QString> name;
+    const bool ok = databaseWork([&] {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(nameColumn, table, keyColumn),
+                             db::ReadOnly, {key});
+        if (!rs.Eof())
+            name = db::NzText(rs.value(0));
+    });
+    if (failed)
+        *failed = !ok;
+    return name;
+}
+
+bool RecordMaster::checkCode(QLabel* label, const QString& table, const QString& keyColumn,
+                             const QString& nameColumn, const QVariant& key,
+                             const std::optional<QString>& missingParam)
+{
+    bool failed = false;
+    const std::optional<QString> name = readName(table, keyColumn, nameColumn, key, &failed);
+    if (name) {
+        label->setText(*name);
+        return true;
+    }
+    label->clear();
+    if (failed)
+        return false;
+    if (!missingParam)
+        return true;
+    shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, *missingParam);
+    return false;
+}
+
+void RecordMaster::fillAddress(const QString& zip, widgets::ImText* address, int columnBytes)
+{
+    if (!address->text().isEmpty())
+        return;
+    QString found;
+    if (databaseWork([&] { found = shell::LookupAddressByZip(zip); }))
+        address->setText(fitToColumn(found, columnBytes));
+}
+
+void RecordMaster::copyName(const QString& fullName, widgets::ImText* shortName, int columnBytes)
+{
+    if (shortName->text().isEmpty())
+        shortName->setText(fitToColumn(fullName, columnBytes));
+}
+
+void RecordMaster::offerPicker(widgets::ImBox* codeBox, QLabel* label,
+                               const std::function<shell::CodeList()>& fill, const QString& caption)
+{
+    shell::CodeList rows;
+    if (!databaseWork([&] { rows = fill(); }))
+        return;
+    shell::PickerTarget* target = nullptr;
+    if (auto* number = qobject_cast<widgets::ImNumber*>(codeBox))
+        target = shell::PickerTarget::forControl(number, label);
+    else
+        target = shell::PickerTarget::forControl(static_cast<QLineEdit*>(codeBox), label);
+    shell::ShowPicker(target, rows, caption);
+}
+
+shell::PickerTarget* RecordMaster::keyPickerTarget(widgets::ImText* nameBox)
+{
+    QPointer<widgets::ImText> name(nameBox);
+    auto setCode = [this](const QString& code) {
+        if (keyNumber_) {
+            if (code.trimmed().isEmpty())
+                keyNumber_->clear();
+            else
+                keyNumber_->setValue(code.toDouble());
+        } else if (keyText_) {
+            keyText_->setText(code);
+        }
+        // The code box is about to get the focus: code entry, cleared now so
+        // the picked name written next is not cleared after it.
+        enterCodeEntry();
+    };
+    auto setName = [name](const QString& text) {
+        if (name)
+            name->setText(text);
+    };
+    return shell::PickerTarget::forControl(keyBox_, setCode, nameBox, setName);
+}
+
+}  // namespace masters

@@ -1,0 +1,197 @@
+// The record master: a screen that keeps one row of a master at a time,
+// keyed by its code. The code box opens the row with Enter (or starts a new
+// one under a code not on file); 登録 rewrites it, 削除 removes it after
+// "MSG0090", 中止 drops the edits, 終了 and the close box store an open record
+// first, and 検索 opens the list of the box that has the focus.
+//
+// A screen is its boxes, its column table and its lookups:
+//
+//     setRecordKey("GYOS_MST", "GYOSCD", cnbGyosCD, KeyRule::PositiveNumber, "MSG0060");
+//     setColumns({{"GYOSKANA", txtGyosKana}, {"GYOSNM", txtGyosNM}, ...});
+//     setNameLabels({lblMituCDN, ...});
+//     setRecordInputs({cnbGyosCD, txtGyosName, ..., cnbUkeNO});
+//     setSearch(cnbZaimCD, [this] { offerPicker(cnbZaimCD, lblZaimCDN, shell::FillZaimList, "財務科目検索"); });
+//
+// 登録 deletes the row by its code and appends the screen's row in one
+// transaction: a failed append leaves the stored row as it was. Every
+// database error of the screen shows the "エラー" box and leaves the screen
+// where it was.
+#pragma once
+
+#include "platform/db/db.h"
+#include "platform/widgets/function_keys.h"
+#include "shell/pickerlists.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace widgets {
+class ImBox;
+class ImDate;
+class ImFrame3D;
+class ImNumber;
+class ImText;
+}  // namespace widgets
+
+namespace shell {
+class PickerTarget;
+}
+
+namespace masters {
+
+// A column of the row and the box that edits it. Texts are stored trimmed
+// (NzText), numbers as the box's Value (an emptied box gives 0), dates as the
+// date or Null.
+struct RecordColumn {
+    enum Kind { Text, Integer, Amount, Date };
+
+    RecordColumn(const char* column, widgets::ImText* box);
+    RecordColumn(const char* column, widgets::ImNumber* box, Kind kind = Integer);
+    RecordColumn(const char* column, widgets::ImDate* box);
+
+    QString column;
+    Kind kind;
+    QWidget* box;
+};
+
+// How a confirmed code is told good.
+enum class KeyRule {
+    PositiveNumber,   // a number box: 1 and up
+    NonEmptyText,     // a text box: not empty once trimmed
+};
+
+class RecordMaster : public widgets::FunctionKeyForm {
+    Q_OBJECT
+public:
+    ~RecordMaster() override;
+
+    bool recordOpen() const { return recordOpen_; }
+    bool recordExists() const { return recordExists_; }
+    // The code the open record is stored under (a number or the trimmed text).
+    QVariant recordKey() const { return key_; }
+
+    // The steps as the keys and buttons run them.
+    bool save();          // 登録: true when stored (or nothing was open)
+    void remove();        // 削除
+    void cancel();        // 中止
+    void exitScreen();    // 終了
+    void search();        // 検索
+
+    // The texts of a row as the boxes would store them, for callers that
+    // prepare a row without a window.
+    static QString storedText(const QString& boxText);
+    // A text made to fit a column of n bytes: cut on a character boundary.
+    static QString fitToColumn(const QString& text, int bytes);
+
+protected:
+    explicit RecordMaster(QWidget* parent = nullptr);
+
+    // --- the screen's description ---
+    void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImNumber* keyBox,
+                      const QString& messageId, const QString& messageParam = QString());
+    void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,
+                      const QString& messageId, const QString& messageParam = QString());
+    // The columns after the key, in the order the row is written.
+    void setColumns(const QList<RecordColumn>& columns);
+    // Labels that show the name of a code: emptied with the screen.
+    void setNameLabels(const QList<QLabel*>& labels);
+    // The code box first, then every record box in the order Enter walks
+    // them; the 登録 button follows the last.
+    void setRecordInputs(const QList<QWidget*>& inputs);
+    // 検索 while the box has the focus; a box without one turns 検索 off.
+    void setSearch(QWidget* box, std::function<void()> search);
+    // 検索 off until the box is entered again (a key was pressed in it).
+    void dropSearch();
+    // Makes the window as the record masters are: size, no minimise or
+    // maximise, centred, the data folder taken, the code box ready.
+    void finishLoad(int widthTwips, int heightTwips);
+
+    // Hooks: after a row was loaded into the boxes (the name labels), and
+    // after the screen was cleared.
+    virtual void recordLoaded(db::Recordset&) {}
+    virtual void screenCleared() {}
+    // Empties the code box (中止): a number box shows 0, a text box nothing.
+    virtual void resetKeyBox();
+
+    // --- the screen's controls, placed in twips (boxes 345 high) ---
+    widgets::ImText* addText(const char* name, const QString& caption, int maxBytes, int imeMode, int left,
+                             int top, int width);
+    widgets::ImNumber* addNumber(const char* name, const QString& caption, double minValue, double maxValue,
+                                 const QString& format, int left, int top, int width,
+                                 const QString& displayFormat = QString());
+    widgets::ImDate* addDate(const char* name, const QString& caption, int left, int top, int width);
+    // A looked-up name beside its code: bordered, grey, "ＭＳ 明朝" 12 pt.
+    QLabel* addNameLabel(const char* name, int left, int top, int width, int height = 345);
+    QLabel* addNote(const char* name, const QString& text, int left, int top);
+    // The sunken frame the code box sits on, with its caption.
+    widgets::ImFrame3D* addCodeFrame(const char* name, const QString& caption, int left, int top, int width,
+                                     int height);
+
+    // --- helpers of the screens' lookups ---
+    // The name of a code in a master, or none when no row has it.
+    // Database errors show the "エラー" box and give none with *failed set.
+    std::optional<QString> readName(const QString& table, const QString& keyColumn,
+                                    const QString& nameColumn, const QVariant& key,
+                                    bool* failed = nullptr);
+    // The Enter check of a code box with a name label: the label shows the
+    // trimmed name; with no row it is emptied and, when a message parameter
+    // is given, "MSG0060" names it and the focus stays (false).
+    bool checkCode(QLabel* label, const QString& table, const QString& keyColumn,
+                   const QString& nameColumn, const QVariant& key,
+                   const std::optional<QString>& missingParam);
+    // Fills an empty address box from the postal code, cut to its column.
+    void fillAddress(const QString& zip, widgets::ImText* address, int columnBytes);
+    // Fills an empty short-name box from the full name, cut to its column.
+    static void copyName(const QString& fullName, widgets::ImText* shortName, int columnBytes);
+    // The picker with a master's list for a code box and its name label.
+    void offerPicker(widgets::ImBox* codeBox, QLabel* label, const std::function<shell::CodeList()>& fill,
+                     const QString& caption);
+    // The picker hand-off for the code box and the box that shows the name
+    // a search dialog picks: the name survives the code box's return to
+    // code entry.
+    shell::PickerTarget* keyPickerTarget(widgets::ImText* nameBox);
+    // Runs database work; an error shows the "エラー" box and gives false.
+    static bool databaseWork(const std::function<void()>& work);
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void attachBox(QWidget* box);
+    void enterCodeEntry();
+    bool confirmKey();
+    void openRecord();
+    void clearScreen();
+    void loadRow(db::Recordset& rs);
+    void writeRow(db::Recordset& rs) const;
+    void setRecordBoxesEnabled(bool enabled);
+    void focusChanged(QWidget* box);
+
+    QString table_;
+    QString keyColumn_;
+    QPointer<widgets::ImNumber> keyNumber_;
+    QPointer<widgets::ImText> keyText_;
+    QWidget* keyBox_ = nullptr;
+    QString keyMessage_;
+    QString keyParam_;
+    QList<RecordColumn> columns_;
+    QList<QPointer<QLabel>> nameLabels_;
+    QList<QPointer<QWidget>> recordBoxes_;
+    QHash<QWidget*, std::function<void()>> searches_;
+    std::function<void()> currentSearch_;
+
+    QVariant key_;
+    bool recordOpen_ = false;
+    bool recordExists_ = false;
+    bool inCodeEntry_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace masters

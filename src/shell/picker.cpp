@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 
 namespace shell {
 
@@ -33,11 +34,34 @@ QString trimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-void focusWidget(QWidget* w)
-{
-    w->activateWindow();
-    w->setFocus(Qt::OtherFocusReason);
-}
+// Waits for the window's activation, then enters the control once.
+class FocusOnActivation : public QObject {
+public:
+    explicit FocusOnActivation(QWidget* control) : QObject(control), control_(control)
+    {
+        control->window()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            QWidget* control = control_;
+            QTimer::singleShot(0, control, [control] {
+                if (control->window()->isActiveWindow() && control->isVisible()) {
+                    if (control->hasFocus())
+                        control->clearFocus();
+                    control->setFocus(Qt::OtherFocusReason);
+                }
+            });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* control_;
+};
+
+void focusWidget(QWidget* w) { FocusControl(w); }
 
 class ControlTarget : public PickerTarget {
 public:
@@ -399,6 +423,19 @@ void SRC0000::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FocusControl(QWidget* control)
+{
+    if (!control)
+        return;
+    control->activateWindow();
+    if (control->window()->isActiveWindow()) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    new FocusOnActivation(control);
 }
 
 SRC0000* ShowPicker(PickerTarget* target, const CodeList& rows, const QString& title)

@@ -123,6 +123,11 @@ private:
     QPointer<PickerTarget> target_;
 };
 
+// Gives the control the focus as the user would, also when its window is
+// not active yet: input boxes take focus that arrives with a window's
+// activation as no entering, so it is given again once the window is active.
+void FocusControl(QWidget* control);
+
 // Load, set the target, fill, show with the title and let the window paint.
 SRC0000* ShowPicker(PickerTarget* target, const CodeList& rows, const QString& title);
 

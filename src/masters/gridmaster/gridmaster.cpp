@@ -297,9 +297,16 @@ bool GridMaster::save()
         saved_ = false;
         return false;
     }
-    shell::ProgressWindow progress(shell::Progress::Updating);
-    if (!shell::RunWithErrorBox([&] { rewriteTable(config_, cells); }))
-        saved_ = false;
+    {
+        shell::ProgressWindow progress(shell::Progress::Updating);
+        if (!shell::RunWithErrorBox([&] { rewriteTable(config_, cells); }))
+            saved_ = false;
+    }
+    if (!saved_) {
+        // Back to the grid as the user left it, for another try.
+        activateWindow();
+        grid_->setFocus();
+    }
     return saved_;
 }
 

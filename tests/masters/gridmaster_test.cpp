@@ -1,0 +1,407 @@
+// The grid master pattern: the row check shared by every code master, and
+// the work-type master KJM0050 as a user meets it.
+#include "gridmaster_test_support.h"
+
+#include "masters/customer_class_master.h"
+#include "masters/estimate_item_master.h"
+#include "masters/financial_account_master.h"
+#include "masters/major_account_master.h"
+#include "masters/worktype_master.h"
+#include "shell/menu.h"
+#include "shell/progress.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+using namespace masters;
+using namespace masters_test;
+
+namespace {
+
+struct CheckCase {
+    const char* what;
+    GridRows rows;
+    std::optional<RowRefusal> expected;
+};
+
+void expectRefusal(const GridMasterConfig& config, const CheckCase& c)
+{
+    SCOPED_TRACE(c.what);
+    const auto got = checkRows(config, c.rows);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (!got)
+        return;
+    EXPECT_EQ(got->row, c.expected->row);
+    EXPECT_EQ(got->col, c.expected->col);
+    EXPECT_EQ(got->messageId, c.expected->messageId);
+    EXPECT_EQ(got->param, c.expected->param);
+}
+
+RowRefusal refusal(int row, int col, const char* id, const QString& param)
+{
+    return {row, col, QString::fromLatin1(id), param};
+}
+
+}  // namespace
+
+TEST(GridMasterRows, CellNumbersAndCodes)
+{
+    EXPECT_EQ(cellNumber(u"12"_qs), 12);
+    EXPECT_EQ(cellNumber(u" 12"_qs), 12);
+    EXPECT_EQ(cellNumber(u"12ab"_qs), 12);
+    EXPECT_EQ(cellNumber(u"ab"_qs), 0);
+    EXPECT_EQ(cellNumber(QString()), 0);
+    EXPECT_EQ(cellNumber(u"-3"_qs), -3);
+    EXPECT_EQ(cellInteger(u"2.5"_qs), 2);
+    EXPECT_EQ(cellInteger(u"x"_qs), 0);
+    EXPECT_EQ(codeOf(u" 12 "_qs), 12);
+    EXPECT_EQ(codeOf(u"0"_qs), 0);
+    for (const char* bad : {"", " ", "-3", "12x", "1.5", "+1", "ab"})
+        EXPECT_FALSE(codeOf(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST(GridMasterRows, WorkTypeCheckRefusesEveryRowItWouldDrop)
+{
+    const GridMasterConfig config = workTypeConfig();
+    const std::vector<CheckCase> cases{
+        {"blank rows, and rows without a name or usable code, pass",
+         {{"", "", "", ""}, {"-3", "", "", ""}, {"ab", "", "x", ""}, {"0", "", "", ""}}, std::nullopt},
+        {"a code without its name", {{"1", "土木", "", ""}, {"7", "", "", ""}, {"7", "建築", "", ""}},
+         refusal(1, 1, "MSG0010", u"工種"_qs)},
+        {"a code of blanks and a name", {{" ", "土木", "", ""}}, refusal(0, 0, "MSG0010", u"1行目の工C"_qs)},
+        {"an empty code and a name", {{"1", "a", "", ""}, {"", "土木", "", ""}}, refusal(1, 0, "MSG0010", u"2行目の工C"_qs)},
+        {"a negative code", {{"-3", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
+        {"code 0", {{"0", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
+        {"a code that is no number", {{"ab", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
+        {"a code with letters after it", {{"1a", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
+        {"the same code twice", {{"5", "a", "", ""}, {"6", "b", "", ""}, {" 5", "c", "", ""}},
+         refusal(2, 0, "MSG0130", u"工C 5（1行目と3行目）"_qs)},
+        {"a name of blanks is a name", {{"", " ", "", ""}}, refusal(0, 0, "MSG0010", u"1行目の工C"_qs)},
+    };
+    for (const auto& c : cases)
+        expectRefusal(config, c);
+    EXPECT_EQ(recordRows(config, {{"", ""}, {"3", "a"}, {"-1", ""}, {"4", "b"}}), (std::vector<int>{1, 3}));
+}
+
+TEST(GridMasterRows, MajorAndFinancialAccountChecks)
+{
+    const GridMasterConfig major = majorAccountConfig();
+    for (const auto& c : std::vector<CheckCase>{
+             {"rows without a name are blank", {{"0", "", ""}, {"-1", "", ""}, {"", "", ""}}, std::nullopt},
+             {"account 0 with a name", {{"0", "材料費", ""}}, std::nullopt},
+             {"a named row without a code", {{"", "材料費", ""}}, refusal(0, 0, "MSG0010", u"1行目の№"_qs)},
+             {"a code without its name", {{"5", "", ""}}, refusal(0, 1, "MSG0010", u"財務大科目"_qs)},
+             {"a negative code", {{"-1", "a", ""}}, refusal(0, 0, "MSG0100", u"1行目の№"_qs)},
+         })
+        expectRefusal(major, c);
+
+    const GridMasterConfig accounts = financialAccountConfig();
+    const QStringList blank{"", "", "", "", "", "", ""};
+    auto row = [&](const char* code, const char* name) {
+        QStringList r = blank;
+        r[0] = QString::fromUtf8(code);
+        r[1] = QString::fromUtf8(name);
+        return r;
+    };
+    for (const auto& c : std::vector<CheckCase>{
+             {"account 0", {row("0", "現金")}, std::nullopt},
+             {"a code of one blank without a name", {row(" ", "")}, refusal(0, 1, "MSG0010", u"財務科目名"_qs)},
+             {"a code -1 without a name", {row("-1", "")}, refusal(0, 1, "MSG0010", u"財務科目名"_qs)},
+             {"a code -1 with a name", {row("-1", "現金")}, refusal(0, 0, "MSG0100", u"1行目の財務科目№"_qs)},
+             {"12 twice, once as 12x", {row("12", "a"), row("12x", "b")}, refusal(1, 0, "MSG0100", u"2行目の財務科目№"_qs)},
+             {"12 twice", {row("12", "a"), row("3", "b"), row("12", "c")},
+              refusal(2, 0, "MSG0130", u"財務科目№ 12（1行目と3行目）"_qs)},
+         })
+        expectRefusal(accounts, c);
+}
+
+TEST(GridMasterMenu, EveryCodeMasterAndTheConstantsAreRegistered)
+{
+    // Referenced so their registrations are linked.
+    (void)workTypeConfig();
+    (void)estimateItemConfig();
+    (void)customerClassConfig();
+    (void)financialAccountConfig();
+    (void)majorAccountConfig();
+    for (const char* code : {"KJM0050", "KJM0070", "KJM0130", "KJM0060", "KJM0140", "KJM0110"})
+        EXPECT_TRUE(shell::isScreenRegistered(QString::fromLatin1(code))) << code;
+}
+
+// --- the work-type master on screen ---
+
+class WorkTypeScreen : public ScreenTest {
+protected:
+    KJM0050* open()
+    {
+        screen = std::make_unique<KJM0050>();
+        EXPECT_TRUE(showActive(screen.get()));
+        return screen.get();
+    }
+    widgets::Grid* grid() const { return screen->grid(); }
+    QString at() const { return QStringLiteral("%1,%2").arg(grid()->row()).arg(grid()->col()); }
+    void seed()
+    {
+        sql(u"INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, '土木', '土', 10), (2, '建築', '建', NULL)"_qs);
+    }
+    QList<QStringList> table() const { return query(u"SELECT BUCD, BUNM, Ryaku, SYUCD FROM BUME_MST ORDER BY BUCD"_qs); }
+
+    std::unique_ptr<KJM0050> screen;
+};
+
+TEST_F(WorkTypeScreen, OpensTheTableIntoStripedRows)
+{
+    open();
+    EXPECT_EQ(screen->windowTitle(), u"工種ﾏｽﾀ保守"_qs);
+    EXPECT_EQ(grid()->items(), 100);
+    EXPECT_EQ(grid()->rowBackColor(0), -1);
+    EXPECT_EQ(grid()->rowBackColor(1), 0xBBFFBB);
+    EXPECT_EQ(at(), u"0,0"_qs);
+    EXPECT_EQ(grid()->cellText(-1, 3), u"国ｺｰﾄﾞ"_qs);
+    EXPECT_TRUE(screen->cmdF(2)->isEnabled());
+    EXPECT_FALSE(screen->cmdF(9)->isEnabled());
+    screen.reset();
+
+    for (int i = 1; i <= 130; ++i)
+        sql(u"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)"_qs, {131 - i, QStringLiteral("工種%1").arg(i)});
+    sql(u"INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (NULL, 'x', NULL)"_qs);
+    open();
+    EXPECT_EQ(grid()->items(), 131);
+    EXPECT_EQ(grid()->rowBackColor(129), 0xBBFFBB);
+    EXPECT_EQ(grid()->rowBackColor(130), -1);
+    EXPECT_EQ(grid()->cellText(0, 0), u"0"_qs);   // a Null code shows as 0, a Null 国ｺｰﾄﾞ empty
+    EXPECT_EQ(grid()->cellText(0, 3), QString());
+    EXPECT_EQ(grid()->cellText(1, 0), u"1"_qs);
+    EXPECT_EQ(grid()->cellText(130, 1), u"工種1"_qs);
+}
+
+TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
+{
+    open();
+    enter();   // an empty code
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0010")});
+    EXPECT_EQ(at(), u"0,0"_qs);
+    enter(u"ab"_qs);
+    EXPECT_EQ(at(), u"0,0"_qs);
+    EXPECT_EQ(boxes.last().text, message("MSG0010"));
+    boxes.clear();
+    grid()->setCellText(0, 0, QString());
+    enter(u"-3"_qs);   // stored nowhere, so refused at once
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0100", u"工C"_qs)});
+    EXPECT_EQ(at(), u"0,0"_qs);
+    boxes.clear();
+
+    grid()->setCellText(0, 0, QString());
+    enter(u"5"_qs);
+    EXPECT_EQ(at(), u"0,1"_qs);
+    enter(u" 土木工事 "_qs);
+    EXPECT_EQ(grid()->cellText(0, 1), u"土木工事"_qs);
+    EXPECT_EQ(grid()->cellText(0, 2), u"土"_qs);   // the abbreviation defaults to the name's start
+    EXPECT_EQ(at(), u"0,2"_qs);
+    enter();
+    enter(u"12"_qs);
+    EXPECT_EQ(at(), u"1,0"_qs);
+    EXPECT_TRUE(boxes.empty());
+
+    enter(u"6"_qs);
+    enter(u"aｱ"_qs);
+    EXPECT_EQ(grid()->cellText(1, 2), u"aｱ"_qs);   // two single-byte characters
+    grid()->setCellText(2, 2, u"X"_qs);
+    grid()->selectCell(2, 0);
+    enter(u"7"_qs);
+    enter(u"a土"_qs);
+    EXPECT_EQ(grid()->cellText(2, 2), u"X"_qs);     // one already typed stays
+    grid()->selectCell(3, 1);
+    enter(u"a土"_qs);
+    EXPECT_EQ(grid()->cellText(3, 2), u"a"_qs);     // a double-byte character is never split
+}
+
+TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
+{
+    seed();
+    open();
+    grid()->selectCell(2, 0);
+    enter(u"3"_qs);
+    enter(u"電気"_qs);
+    enter(u"電"_qs);
+    enter(u"30"_qs);
+    grid()->setCellText(0, 1, u"土木一式"_qs);
+
+    // The progress window lets pending events run once it is up.
+    QString progressCaption;
+    QTimer::singleShot(0, [&] {
+        if (auto* w = shell::ProgressWindow::current())
+            progressCaption = w->windowTitle();
+    });
+    functionKey(1);
+    EXPECT_EQ(progressCaption, u"更新中....."_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木一式", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "電", "30"}}));
+
+    open();
+    EXPECT_EQ(grid()->cellText(2, 1), u"電気"_qs);
+    EXPECT_EQ(grid()->cellText(1, 3), u"0"_qs);
+    // Saving without a change rewrites the same rows.
+    functionKey(1);
+    EXPECT_EQ(table().size(), 3);
+}
+
+TEST_F(WorkTypeScreen, ARowItWouldDropRefusesTheSaveAndWritesNothing)
+{
+    seed();
+    struct Case {
+        int row;
+        const char* code;
+        const char* name;
+        QString message;
+        QString cell;
+    };
+    const std::vector<Case> cases{
+        {3, "", "新工種", message("MSG0010", u"4行目の工C"_qs), u"3,0"_qs},
+        {3, "-2", "新工種", message("MSG0100", u"4行目の工C"_qs), u"3,0"_qs},
+        {3, "2", "重複", message("MSG0130", u"工C 2（2行目と4行目）"_qs), u"3,0"_qs},
+        {3, "7", "", message("MSG0010", u"工種"_qs), u"3,1"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        open();
+        grid()->setCellText(c.row, 0, QString::fromUtf8(c.code));
+        grid()->setCellText(c.row, 1, QString::fromUtf8(c.name));
+        boxes.clear();
+        functionKey(1);
+        EXPECT_EQ(boxTexts(), QStringList{c.message});
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(at(), c.cell);
+        EXPECT_EQ(table().size(), 2);
+        EXPECT_EQ(grid()->cellText(c.row, 1), QString::fromUtf8(c.name));   // the grid as the user left it
+        screen.reset();
+    }
+}
+
+TEST_F(WorkTypeScreen, ASaveFailingPartWayLeavesTheTableAsItWas)
+{
+    seed();
+    // A later row's insert fails inside the engine, after the delete and the first rows.
+    sql(u"CREATE TRIGGER refuse_nine BEFORE INSERT ON BUME_MST WHEN NEW.BUCD = 9 "
+        "BEGIN SELECT RAISE(ABORT, 'row nine refused'); END"_qs);
+    const auto before = table();
+    open();
+    grid()->setCellText(2, 0, u"9"_qs);
+    grid()->setCellText(2, 1, u"九"_qs);
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(boxes.last().text.contains(u"row nine refused"_qs));
+    EXPECT_EQ(table(), before);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(screen->saved());
+    EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+
+    // A text the access layer refuses (no code-page-932 form) does the same;
+    // the save can be tried again once it is mended.
+    sql(u"DROP TRIGGER refuse_nine"_qs);
+    grid()->setCellText(2, 1, QString::fromUtf8("\xED\x95\x9C"));   // a Hangul syllable
+    boxes.clear();
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_EQ(table(), before);
+    grid()->setCellText(2, 1, u"九"_qs);
+    boxes.clear();
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(table().size(), 3);
+}
+
+TEST_F(WorkTypeScreen, RowKeys)
+{
+    seed();
+    open();
+    grid()->selectCell(1, 1);
+    functionKey(2);   // 行挿入 at row 1
+    EXPECT_EQ(grid()->items(), 101);
+    EXPECT_EQ(at(), u"1,0"_qs);
+    EXPECT_EQ(grid()->cellText(1, 1), QString());
+    EXPECT_EQ(grid()->cellText(2, 1), u"建築"_qs);
+    EXPECT_EQ(grid()->rowBackColor(2), -1);
+    EXPECT_EQ(grid()->rowBackColor(3), 0xBBFFBB);
+
+    grid()->selectCell(2, 1);
+    functionKey(5);   // 複写 from the row above: empty
+    EXPECT_EQ(grid()->cellText(2, 1), QString());
+    EXPECT_EQ(at(), u"2,1"_qs);
+    grid()->selectCell(0, 1);
+    functionKey(5);   // row 0 has nothing above
+    EXPECT_EQ(grid()->cellText(0, 1), u"土木"_qs);
+    grid()->selectCell(1, 1);
+    functionKey(5);
+    EXPECT_EQ(grid()->cellText(1, 1), u"土木"_qs);
+
+    boxes.queueAnswer(shell::AnswerNo);
+    grid()->selectCell(1, 2);
+    functionKey(3);   // 行削除, answered No
+    EXPECT_EQ(boxes.last().text, message("MSG0080"));
+    EXPECT_EQ(grid()->items(), 101);
+    EXPECT_EQ(at(), u"1,0"_qs);
+    functionKey(3);   // Yes
+    EXPECT_EQ(grid()->items(), 100);
+    EXPECT_EQ(grid()->cellText(1, 1), QString());   // row 2's blank row moved up
+    EXPECT_EQ(grid()->rowBackColor(1), 0xBBFFBB);
+
+    grid()->selectCell(99, 1);
+    functionKey(3);   // the last row: the cursor goes to the new last one
+    EXPECT_EQ(grid()->items(), 99);
+    EXPECT_EQ(at(), u"98,0"_qs);
+
+    functionKey(4);   // 行追加
+    EXPECT_EQ(grid()->items(), 100);
+    EXPECT_EQ(at(), u"99,0"_qs);
+    EXPECT_EQ(grid()->rowBackColor(99), 0xBBFFBB);
+
+    while (grid()->items() > 1)
+        grid()->removeItem(0);
+    functionKey(3);   // the only row: one blank row stays
+    EXPECT_EQ(grid()->items(), 1);
+    EXPECT_EQ(at(), u"0,0"_qs);
+}
+
+TEST_F(WorkTypeScreen, F10DiscardsAndTheCloseBoxSaves)
+{
+    seed();
+    const auto before = table();
+    open();
+    grid()->setCellText(0, 1, u"変更"_qs);
+    functionKey(10);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(table(), before);
+
+    // The program closing the window (the main window's exit) drops the edits too.
+    open();
+    grid()->setCellText(0, 1, u"変更"_qs);
+    EXPECT_TRUE(screen->close());
+    EXPECT_EQ(table(), before);
+
+    open();
+    grid()->setCellText(5, 0, u"8"_qs);
+    EXPECT_FALSE(closeBox(screen.get()));   // a code without its name keeps the window open
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"工種"_qs)});
+    EXPECT_EQ(table(), before);
+    grid()->setCellText(5, 1, u"八"_qs);
+    EXPECT_TRUE(closeBox(screen.get()));
+    EXPECT_EQ(table().size(), 3);
+}
+
+TEST_F(WorkTypeScreen, IdleFunctionKeysDoNothing)
+{
+    seed();
+    open();
+    grid()->selectCell(1, 1);
+    for (int n : {6, 7, 8, 9, 11, 12})
+        functionKey(n);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(grid()->items(), 100);
+    EXPECT_EQ(at(), u"1,1"_qs);
+}

@@ -1,7 +1,10 @@
 // The code picker window and its targets.
 #include "shell/picker.h"
 
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -10,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -18,8 +20,7 @@ namespace shell {
 
 namespace {
 
-// Twips of the window's design, at 15 twips to a pixel.
-constexpr int px(int twips) { return twips / 15; }
+int px(int twips) { return widgets::twipsToPixels(twips); }
 
 const QColor CurrentRowColour(0xBB, 0xFF, 0xBB);
 
@@ -255,8 +256,9 @@ SRC0000::SRC0000()
     list_->setObjectName(QStringLiteral("pfgCodeList"));
     list_->setModel(model_);
     list_->setGeometry(px(105), px(105), px(6330), px(4515));
-    list_->setFont(QFont(QStringLiteral("ＭＳ 明朝"), 12));
-    list_->horizontalHeader()->setFont(QFont(QStringLiteral("ＭＳ 明朝"), 10));
+    widgets::installFontSubstitutions();
+    list_->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12));
+    list_->horizontalHeader()->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 9.75));
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->horizontalHeader()->setSectionsClickable(false);
@@ -273,7 +275,7 @@ SRC0000::SRC0000()
     list_->setWordWrap(false);
     list_->installEventFilter(this);
 
-    const QFont buttonFont(QStringLiteral("ＭＳ Ｐ明朝"), 11);
+    const QFont buttonFont = widgets::screenFont(QStringLiteral("ＭＳ Ｐ明朝"), 11.25);
     cmdEnd_->setObjectName(QStringLiteral("cmdEnd"));
     cmdEnd_->setGeometry(px(3900), px(4800), px(1215), px(495));
     cmdEnd_->setFont(buttonFont);
@@ -291,10 +293,7 @@ SRC0000::SRC0000()
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { model_->mark(current.isValid() ? current.row() : -1); });
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
-    }
+    widgets::CenterForm(this);
 }
 
 SRC0000::~SRC0000()

@@ -248,7 +248,8 @@ TEST_F(StartUpTest, DataOptimisationCompactsTheDatabase)
     boxes.queueAnswer(shell::AnswerYes);
     optimise->trigger();
     ASSERT_EQ(boxes.boxes().size(), 1);   // the question only: no error box
-    EXPECT_LT(QFileInfo(data_.databasePath()).size(), before / 4);
+    // The 10 MB of deleted rows are given back.
+    EXPECT_LT(QFileInfo(data_.databasePath()).size(), before - 9000000);
     EXPECT_FALSE(QFile::exists(data_.file(QStringLiteral("WORK.Mdb"))));
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
     db::Database d = db::Database::Open(data_.databasePath());

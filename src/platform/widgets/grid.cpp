@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -209,8 +210,14 @@ public:
     void changed(int row, int col)
     {
         if (row == Grid::TotalsRow) {
-            if (onTotalsChanged)
+            if (batch_)
+                totalsDirty_ = true;
+            else if (onTotalsChanged)
                 onTotalsChanged(col);
+            return;
+        }
+        if (batch_) {
+            dirty_ |= QRect(col, row, 1, 1);
             return;
         }
         const QModelIndex i = index(row, col);
@@ -220,11 +227,33 @@ public:
     void rowChanged(int row)
     {
         if (row == Grid::TotalsRow) {
-            if (onTotalsChanged)
-                onTotalsChanged(-1);
+            changed(row, -1);
+            return;
+        }
+        if (batch_) {
+            dirty_ |= QRect(0, row, columnCount(), 1);
             return;
         }
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+
+    // While a batch is open, changes are gathered and told once at its end.
+    void beginBatch() { ++batch_; }
+    void endBatch()
+    {
+        if (batch_ == 0 || --batch_ > 0)
+            return;
+        const QRect all(0, 0, columnCount(), rowCount());
+        const QRect cells = dirty_ & all;
+        const QRect headers = headersDirty_ & QRect(0, 0, 1, rowCount());
+        dirty_ = headersDirty_ = QRect();
+        if (!cells.isEmpty())
+            emit dataChanged(index(cells.top(), cells.left()), index(cells.bottom(), cells.right()));
+        if (!headers.isEmpty())
+            emit headerDataChanged(Qt::Vertical, headers.top(), headers.bottom());
+        if (totalsDirty_ && onTotalsChanged)
+            onTotalsChanged(-1);
+        totalsDirty_ = false;
     }
 
     void setText(int row, int col, const QString& text)
@@ -251,10 +280,12 @@ public:
         if (!r || r->header == text)
             return;
         r->header = text;
-        if (row != Grid::TotalsRow)
+        if (row == Grid::TotalsRow)
+            changed(row, -1);
+        else if (batch_)
+            headersDirty_ |= QRect(0, row, 1, 1);
+        else
             emit headerDataChanged(Qt::Vertical, row, row);
-        else if (onTotalsChanged)
-            onTotalsChanged(-1);
     }
 
     void setHeader(int col, const QString& text)
@@ -276,6 +307,10 @@ public:
     GridRow totals_;
     QString textAtAdd_;
     std::function<void(int)> onTotalsChanged;
+    int batch_ = 0;
+    QRect dirty_;
+    QRect headersDirty_;
+    bool totalsDirty_ = false;
 };
 
 // The totals row, shown by a one-row view under the body.
@@ -388,6 +423,44 @@ public:
             e->setText(t);
     }
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+    // Text cells are painted straight from the row: a screen of 20 columns
+    // repaints some 900 cells at a time.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const GridModel* m = grid_->model_;
+        const int col = index.column();
+        const GridColumn& c = m->columns_[static_cast<size_t>(col)];
+        if (c.style == ColStyle::CheckBox || index.model() != m) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const GridRow& row = m->rows_[static_cast<size_t>(index.row())];
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        } else {
+            int bg = col < row.cellBack.size() ? row.cellBack[col] : VbColor::Default;
+            if (bg < 0)
+                bg = row.back;
+            if (bg >= 0)
+                painter->fillRect(option.rect, fromVbColor(bg));
+        }
+        const QString& raw = row.cells[col];
+        if (raw.isEmpty())
+            return;
+        const QString shown = !c.format.isEmpty() && isPlainNumber(raw) ? formatNumber(leadingNumber(raw), c.format) : raw;
+        Qt::Alignment align = c.align;
+        if (!align)
+            align = (c.mag != 0 || !c.format.isEmpty()) ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
+        const bool disabled = (row.flag(col) & kDisabled) || !c.enabled;
+        painter->setPen(selected ? option.palette.color(group, QPalette::HighlightedText)
+                        : disabled ? QColor(0x80, 0x80, 0x80)
+                                   : option.palette.color(group, QPalette::Text));
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(align) | Qt::TextSingleLine, shown);
+    }
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         editor->setGeometry(option.rect);
@@ -1159,6 +1232,17 @@ void Grid::nextTabCell(bool forward)
     }
 }
 
+Grid::Batch::Batch(Grid* grid) : grid_(grid)
+{
+    grid_->model_->beginBatch();
+}
+
+Grid::Batch::~Batch()
+{
+    if (grid_)
+        grid_->model_->endBatch();
+}
+
 // --- the row helpers every grid screen uses ---
 
 int StripeColor(int row) { return row % 2 == 1 ? VbColor::Stripe : VbColor::Default; }
@@ -1167,6 +1251,7 @@ void AddStripedRows(Grid* grid, int count)
 {
     if (count <= 0)
         return;
+    Grid::Batch batch(grid);
     grid->addItems(0, count);
     for (int i = 0; i < count; ++i)
         grid->setRowBackColor(i, StripeColor(i));
@@ -1176,6 +1261,7 @@ void ClearGrid(Grid* grid) { grid->removeItems(0, grid->items()); }
 
 void NumberGridRows(Grid* grid)
 {
+    Grid::Batch batch(grid);
     for (int r = 0; r < grid->items(); ++r)
         grid->setCellText(r, Grid::RowHeaderCol, QStringLiteral("%1").arg(r + 1, 4, 10, QLatin1Char('0')));
 }

@@ -52,6 +52,19 @@ public:
     explicit Grid(QWidget* parent = nullptr);
     ~Grid() override;
 
+    // Holds back the grid's repaints while a screen fills many cells (a
+    // load of 800 rows); the grid repaints once when the last batch ends.
+    class Batch {
+    public:
+        explicit Batch(Grid* grid);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        QPointer<Grid> grid_;
+    };
+
     // --- columns ---
     void setCols(int count);
     int cols() const;

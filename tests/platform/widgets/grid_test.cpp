@@ -281,3 +281,22 @@ TEST_F(EntryGrid, RowsComeAndGoUnderTheCursor)
     type(QStringLiteral("z"));
     EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("z"));
 }
+
+TEST_F(EntryGrid, ABatchOfChangesReachesTheViewAndTheOpenCellAtItsEnd)
+{
+    int changes = 0;
+    QObject::connect(grid->view()->model(), &QAbstractItemModel::dataChanged, grid, [&] { ++changes; });
+    {
+        Grid::Batch batch(grid);
+        for (int r = 0; r < grid->items(); ++r)
+            for (int c = 0; c < grid->cols(); ++c)
+                grid->setCellText(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
+        NumberGridRows(grid);
+        EXPECT_EQ(grid->cellText(4, 3), QStringLiteral("4-3"));   // the model has it at once
+        EXPECT_EQ(changes, 0);
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(grid->view()->model()->index(4, 3).data().toString(), QStringLiteral("4-3"));
+    EXPECT_EQ(grid->view()->model()->headerData(4, Qt::Vertical).toString(), QStringLiteral("0005"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(grid->editor())->text(), QStringLiteral("0-0"));
+}

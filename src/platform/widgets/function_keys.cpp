@@ -20,7 +20,9 @@ FunctionKeyBar::FunctionKeyBar(QWidget* parent) : QWidget(parent)
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("CmdF%1").arg(n));
         b->setFont(font);
-        b->setAutoDefault(false);
+        // Enter on a focused button presses it, as the last input hands
+        // the cursor to 印刷 or 実行.
+        b->setAutoDefault(true);
         buttons_[static_cast<size_t>(n - 1)] = b;
     }
     setButtonLefts({45, 990, 1950, 2895, 3990, 4950, 5895, 6840, 7995, 8940, 9900, 10845});
@@ -45,7 +47,7 @@ void FunctionKeyBar::setButtonLefts(const QList<int>& leftsTwips, int widthTwips
 
 FunctionKeyForm::FunctionKeyForm(KeyRegime regime, QWidget* parent) : QWidget(parent), regime_(regime)
 {
-    installFontSubstitutions();
+    setFont(screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     bar_ = new FunctionKeyBar(this);
     mappings_.fill(KeyMapping::PassOn);
     switch (regime) {
@@ -111,6 +113,10 @@ bool FunctionKeyForm::pressFunctionKey(int n)
 {
     const KeyMapping m = keyMapping(n);
     if (m == KeyMapping::PassOn)
+        return false;
+    // Entry screens take every function key; the others only the keys of
+    // the buttons they carry.
+    if (regime_ != KeyRegime::Entry && !actions_[static_cast<size_t>(n)])
         return false;
     if (m == KeyMapping::WhenEnabled && !cmdF(n)->isEnabled())
         return true;

@@ -89,6 +89,17 @@ TEST(FunctionKeys, ReportScreensRunF7AndF12WhateverTheirStateAndF9WhileEnabled)
     press(Qt::Key_F12);
     EXPECT_EQ(s.ran, (QList<int>{7, 9, 12}));
     EXPECT_EQ(s.seen, QStringList{QStringLiteral("1:114")});
+
+    // A screen without 検索 lets F9 through; Enter on a focused button presses it.
+    Screen t(KeyRegime::Report);
+    t.setFunctionKey(9, QString(), nullptr);
+    ASSERT_TRUE(showActive(&t));
+    t.focus(0);
+    press(Qt::Key_F9);
+    EXPECT_EQ(t.seen, QStringList{QStringLiteral("0:120")});
+    t.cmdF(7)->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(t.ran, QList<int>{7});
 }
 
 TEST(FunctionKeys, SearchDialogsRunF1AndEscape)

@@ -281,14 +281,15 @@ void BM_ReportLoop_Bare(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 
-BENCHMARK(BM_AppendSlip_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendSlip_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthTotal_Layer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MonthTotal_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NameLookup_Layer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NameLookup_Bare)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReportLoop_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportLoop_Bare)->Unit(benchmark::kMillisecond);
+#define DB_BENCH(name, unit) BENCHMARK(name)->Unit(unit)->Repetitions(5)->ReportAggregatesOnly(true)
+DB_BENCH(BM_AppendSlip_Layer, benchmark::kMillisecond);
+DB_BENCH(BM_AppendSlip_Bare, benchmark::kMillisecond);
+DB_BENCH(BM_MonthTotal_Layer, benchmark::kMicrosecond);
+DB_BENCH(BM_MonthTotal_Bare, benchmark::kMicrosecond);
+DB_BENCH(BM_NameLookup_Layer, benchmark::kMicrosecond);
+DB_BENCH(BM_NameLookup_Bare, benchmark::kMicrosecond);
+DB_BENCH(BM_ReportLoop_Layer, benchmark::kMillisecond);
+DB_BENCH(BM_ReportLoop_Bare, benchmark::kMillisecond);
 
 // Prints each layer/bare pair's ratio after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -296,9 +297,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // The median of the repetitions: a slip's commit waits for the disk,
+        // whose delays vary far more than the work compared here.
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                perIteration_[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred &&
+                r.iterations > 0)
+                perIteration_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
     }
     void Finalize() override
     {

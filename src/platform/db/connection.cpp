@@ -3,9 +3,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +23,7 @@ namespace {
 
 constexpr int kCacheLimit = 200;
 constexpr int kBusyTimeoutMs = 5000;
+constexpr qint64 kSnapshotMs = 200;
 
 bool isAsciiName(const QString& s)
 {
@@ -89,6 +94,13 @@ int findName(const QStringList& names, const std::vector<char>& ascii, QAnyStrin
 }
 
 }  // namespace
+
+qint64 coarseNow()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 quint64& schemaGeneration()
 {
@@ -235,6 +247,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
 
 Connection::~Connection()
 {
+    sqlite3_finalize(hold_);
     for (auto& list : cache_)
         for (CachedStatement* e : list) {
             sqlite3_finalize(e->stmt);
@@ -261,6 +274,40 @@ void Connection::exec(const char* sql)
 void Connection::detachReaders()
 {
     while (!readers_.empty()) readers_.back()->detach();   // each removes itself
+    releaseSnapshot();
+}
+
+void Connection::holdSnapshot(qint64 now)
+{
+    if (level > 0) return;   // the transaction holds the file already
+    if (holding_ && now - heldSince_ <= kSnapshotMs) return;
+    releaseSnapshot();
+    if (!hold_ && sqlite3_prepare_v3(h_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &hold_, nullptr) != SQLITE_OK)
+        return;   // reads simply go without
+    if (sqlite3_step(hold_) != SQLITE_ROW) {
+        sqlite3_reset(hold_);
+        return;
+    }
+    holding_ = true;
+    heldSince_ = now;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && !releaseQueued_ && QThread::currentThread() == app->thread()) {
+        releaseQueued_ = true;
+        std::weak_ptr<Connection> self = weak_from_this();
+        QTimer::singleShot(0, app, [self] {
+            if (auto c = self.lock()) {
+                c->releaseQueued_ = false;
+                c->releaseSnapshot();
+            }
+        });
+    }
+}
+
+void Connection::releaseSnapshot()
+{
+    if (!holding_) return;
+    sqlite3_reset(hold_);
+    holding_ = false;
 }
 
 void Connection::removeReader(Reader* r)
@@ -401,8 +448,8 @@ void Statement::reset() { sqlite3_reset(e_->stmt); }
 void Statement::release()
 {
     if (!e_) return;
+    // Bindings stay: every use binds all of them again (bind() checks the count).
     sqlite3_reset(e_->stmt);
-    sqlite3_clear_bindings(e_->stmt);
     e_->inUse = false;
     e_ = nullptr;
 }

@@ -115,8 +115,14 @@ public:
     // current level, and raises when the engine has dropped the transaction
     // by itself (so no later statement runs outside it unnoticed).
     void checkTransaction();
-    // Before every write, and before a rollback.
+    // Before every write, and before a rollback: readers let go of their
+    // statements and the read snapshot is given up.
     void detachReaders();
+    // Reads outside a transaction share one read snapshot until the event
+    // loop next runs (or for a moment at most), so a run of lookups pays
+    // the engine's file locking once instead of per lookup.
+    void holdSnapshot(qint64 now);
+    void releaseSnapshot();
     void addReader(Reader* r) { readers_.push_back(r); }
     void removeReader(Reader* r);
 
@@ -139,7 +145,14 @@ private:
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
     quint64 tablesGeneration_ = 0;
     std::vector<Reader*> readers_;
+    sqlite3_stmt* hold_ = nullptr;
+    bool holding_ = false;
+    bool releaseQueued_ = false;
+    qint64 heldSince_ = 0;
 };
+
+// Milliseconds of the coarse monotonic clock: cheap enough for every open.
+qint64 coarseNow();
 
 // Incremented whenever this program changes a schema, so table layouts are
 // read again.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace db {
 
@@ -52,6 +53,13 @@ QString stripTail(QString sql)
 {
     while (!sql.isEmpty() && (sql.back().isSpace() || sql.back() == u';')) sql.chop(1);
     return sql;
+}
+
+// As an integer column reads back: int when it fits.
+QVariant integerValue(qlonglong n)
+{
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
+    return n;
 }
 
 bool parseNumber(const QString& text, double* out)
@@ -107,6 +115,7 @@ struct Recordset::Impl final : Reader {
     std::vector<char> assigned;
     std::vector<char> lastSignature;  // the columns of the last INSERT
     QString lastInsert;
+    Statement insert;                 // kept for the next row of the same columns
 
     const StatementColumns& fields() const { return mode == 1 ? *readColumns : columns; }
     void stepOnce();
@@ -144,7 +153,10 @@ void Recordset::Impl::openReadOnly()
     rest.clear();
     restPos = 0;
     stepped = 0;
+    conn->holdSnapshot(coarseNow());
     stmt = conn->prepare(sql);
+    if (!sqlite3_stmt_readonly(stmt.get()))
+        throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
     readColumns = stmt.sharedColumns();
     stmt.bind(params);
     stepOnce();
@@ -182,6 +194,8 @@ void Recordset::Impl::openEditable()
     {
         // The caller's SQL must itself be sound, also when no row is fetched.
         Statement check = conn->prepare(sql);
+        if (!sqlite3_stmt_readonly(check.get()))
+            throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
         columns = check.columns();
         check.bind(params);
     }
@@ -241,8 +255,10 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
             s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             s = v.toString();
-        if (!cp932::isEncodable(s)) throw fail(QStringLiteral("シフトJISで表せない文字があります。"));
-        if (col.maxBytes >= 0 && cp932::byteLength(s) > col.maxBytes)
+        bool encodable = true;
+        const qsizetype bytes = cp932::encode(s, &encodable).size();
+        if (!encodable) throw fail(QStringLiteral("シフトJISで表せない文字があります。"));
+        if (col.maxBytes >= 0 && bytes > col.maxBytes)
             throw fail(QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
         return s;
     }
@@ -275,7 +291,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
-            if (col.kind == ColumnKind::Integer) return v.toLongLong();
+            if (col.kind == ColumnKind::Integer) return integerValue(v.toLongLong());
             return double(v.toLongLong());
         case QMetaType::Bool:
             return v.toBool() ? 1 : 0;
@@ -288,7 +304,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         }
         if (col.kind == ColumnKind::Integer) {
             if (!std::isfinite(x)) throw fail(QStringLiteral("数値に変換できません。"));
-            return qlonglong(std::nearbyint(x));   // halves to even, as the engine of old did
+            return integerValue(qlonglong(std::nearbyint(x)));   // halves to even
         }
         return x;
     }
@@ -499,10 +515,12 @@ void Recordset::Update()
                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d.table))
                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(d.table), cols, marks);
             d.lastSignature = d.assigned;
+            d.insert.release();
         }
-        Statement st = d.conn->prepare(d.lastInsert);
-        st.bind(values);
-        st.step();
+        if (!d.insert) d.insert = d.conn->prepare(d.lastInsert);
+        d.insert.bind(values);
+        d.insert.step();
+        d.insert.reset();
         d.edit = EditState::None;
         return;
     }
@@ -566,7 +584,12 @@ Field& Field::operator=(const QVariant& v)
 QString NzText(const QVariant& v)
 {
     if (!v.isValid()) return QString();
-    QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy/MM/dd")) : v.toString();
+    QString s;
+    switch (v.typeId()) {
+    case QMetaType::QString: s = *static_cast<const QString*>(v.constData()); break;
+    case QMetaType::QDate: s = v.toDate().toString(QStringLiteral("yyyy/MM/dd")); break;
+    default: s = v.toString();
+    }
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] == u' ') ++b;
     while (e > b && s[e - 1] == u' ') --e;

@@ -3,12 +3,12 @@
 #include "platform/db/connection.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <map>
 
@@ -26,10 +26,13 @@ Error::Error(const QString& text, int engineCode)
 // other out.
 constexpr qint64 kVerifyAfterMs = 100;
 
+struct CoarseClock {
+    qint64 elapsed() const { return coarseNow(); }
+};
+
 struct Workspace::State {
-    State() { clock.start(); }
     int level = 0;
-    QElapsedTimer clock;
+    CoarseClock clock;
     QHash<QString, QString> keys;   // paths as callers give them -> absolute
     // The file of the last open, for the run of opens on one file.
     QString lastPath;

@@ -300,3 +300,15 @@ TEST_F(SearchDialogTest, ADatabaseErrorKeepsTheDialogOpen)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(SRC0000::openPicker(), nullptr);
 }
+
+TEST_F(SearchDialogTest, TheCloseBoxOnlyUnloads)
+{
+    txtName->setFocus();
+    auto* dialog = open<KJM0035>(PickerTarget::forControl(txtCode, txtName));
+    QTest::keyClicks(dialog->txtSyaiCD, QStringLiteral("0001"));
+    dialog->close();
+    settle();
+    EXPECT_EQ(SRC0000::openPicker(), nullptr);
+    EXPECT_EQ(txtCode->text(), QString());
+    EXPECT_NE(QApplication::focusWidget(), txtCode);
+}

@@ -161,8 +161,10 @@ TEST_F(WorkTypeScreen, OpensTheTableIntoStripedRows)
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
     screen.reset();
 
+    shell::BeginTrans();
     for (int i = 1; i <= 130; ++i)
         sql(u"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)"_qs, {131 - i, QStringLiteral("工種%1").arg(i)});
+    shell::CommitTrans();
     sql(u"INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (NULL, 'x', NULL)"_qs);
     open();
     EXPECT_EQ(grid()->items(), 131);

@@ -1,0 +1,198 @@
+// The company constants KJM0110: the one CONS_MST row shown, checked and
+// written back, its other screens' columns untouched.
+#include "gridmaster_test_support.h"
+
+#include "masters/company_constants.h"
+#include "platform/widgets/inputbox.h"
+
+#include <QRadioButton>
+
+using namespace masters;
+using namespace masters_test;
+
+namespace {
+
+class ConstantsScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        // Values of the other screens' columns that a store must keep.
+        sql(u"UPDATE CONS_MST SET SORT1 = '0203100', SORT5 = '2024/05/01', KCODE1 = 11, KCODE2 = 22, KCODE3 = 33, "
+            "KAIKEIO = 2, ADDRESS = '大阪市', STAMP3 = '課長'"_qs);
+    }
+    void open()
+    {
+        screen = std::make_unique<KJM0110>();
+        ASSERT_TRUE(showActive(screen.get()));
+    }
+    QList<QStringList> row() const { return query(u"SELECT * FROM CONS_MST"_qs); }
+    QStringList others() const
+    {
+        const auto rows = query(u"SELECT SORT1, SORT5, KCODE1, KCODE2, KCODE3, KAIKEIO FROM CONS_MST"_qs);
+        return rows.isEmpty() ? QStringList() : rows.front();
+    }
+    QString focusName() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    // Replaces what the focused box holds with the text.
+    void retype(const QString& text)
+    {
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+        type(text);
+    }
+
+    std::unique_ptr<KJM0110> screen;
+};
+
+}  // namespace
+
+TEST_F(ConstantsScreen, OpensOnTheRowAndWalksTheBoxes)
+{
+    open();
+    EXPECT_EQ(screen->windowTitle(), u"ｺﾝｽﾀﾝﾄﾏｽﾀ保守"_qs);
+    EXPECT_EQ(screen->txtAddress->text(), u"大阪市"_qs);
+    EXPECT_EQ(screen->cnbOldTax->value(), 8);
+    EXPECT_EQ(screen->cnbNewTax->value(), 10);
+    EXPECT_EQ(screen->cdtKaiseibi->number(), 20191001);
+    EXPECT_EQ(screen->ctxStamp[2]->text(), u"課長"_qs);
+    EXPECT_TRUE(screen->chkDenpyo[0]->isChecked());
+    EXPECT_EQ(focusName(), u"txtAddress"_qs);
+
+    QStringList walk;
+    for (int i = 0; i < 16; ++i) {
+        press(Qt::Key_Return);
+        walk << focusName();
+    }
+    EXPECT_EQ(walk, (QStringList{"txtKaisyaNM", "txtKaiNM", "txtDaihyo", "cnbOldTax", "cnbNewTax", "cdtKaiseibi",
+                                 "ctxStamp(0)", "ctxStamp(1)", "ctxStamp(2)", "ctxStamp(3)", "ctxStamp(4)",
+                                 "ctxStamp(5)", "ctxStamp(6)", "ctxStamp(7)", "imnRITU", "imnRITU"}));
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusName(), u"ctxStamp(7)"_qs);
+    screen->txtAddress->setFocus();
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusName(), u"imnRITU"_qs);
+    EXPECT_EQ(row().size(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConstantsScreen, F1WritesOnlyItsOwnColumns)
+{
+    const QStringList before = others();
+    open();
+    retype(u"  東京都千代田区  "_qs);
+    press(Qt::Key_Return);
+    retype(u"匠建設株式会社"_qs);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    retype(u" 山田太郎"_qs);
+    press(Qt::Key_Return);
+    retype(u"-3"_qs);   // a negative rate passes
+    press(Qt::Key_Return);
+    retype(u"10"_qs);
+    press(Qt::Key_Return);
+    screen->cdtKaiseibi->setText(u"2024/04/01"_qs);
+    press(Qt::Key_Return);
+    retype(u" 社長 "_qs);
+    screen->ctxStamp[2]->setText(QString());
+    screen->imnRITU->clear();
+    screen->chkDenpyo[1]->setChecked(true);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+
+    const auto stored = query(u"SELECT ADDRESS, KAISYANM, KAINM, DAIHYO, OLDTAX, NEWTAX, KAISEIBI, DENPYO, "
+                              "STAMP1, STAMP3, RITU FROM CONS_MST"_qs);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front(), (QStringList{"東京都千代田区", "匠建設株式会社", "", "山田太郎", "-3", "10", "2024-04-01",
+                                           "2", "社長", "", "0"}));
+    EXPECT_EQ(others(), before);
+
+    open();
+    EXPECT_EQ(screen->txtAddress->text(), u"東京都千代田区"_qs);
+    EXPECT_TRUE(screen->chkDenpyo[1]->isChecked());
+    EXPECT_EQ(screen->cdtKaiseibi->number(), 20240401);
+}
+
+TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)
+{
+    sql(u"UPDATE CONS_MST SET KAISEIBI = NULL, DENPYO = 3"_qs);
+    const auto before = row();
+    open();
+    EXPECT_EQ(screen->cdtKaiseibi->number(), 0);
+    EXPECT_TRUE(screen->chkDenpyo[0]->isChecked());   // any style but 2 is the normal one
+
+    screen->cnbOldTax->setValue(0);
+    functionKey(1);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0010")});
+    EXPECT_EQ(focusName(), u"cnbOldTax"_qs);
+    screen->cnbOldTax->setValue(5);
+    screen->cnbNewTax->setValue(0);
+    EXPECT_FALSE(closeBox(screen.get()));
+    EXPECT_EQ(focusName(), u"cnbNewTax"_qs);
+    screen->cnbNewTax->setValue(8);
+    functionKey(1);
+    EXPECT_EQ(focusName(), u"cdtKaiseibi"_qs);
+    EXPECT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(row(), before);
+    EXPECT_TRUE(screen->isVisible());
+
+    screen->cdtKaiseibi->setText(u"2019/10/01"_qs);
+    boxes.clear();
+    EXPECT_TRUE(closeBox(screen.get()));   // the close box stores after the check
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(query(u"SELECT OLDTAX, NEWTAX, KAISEIBI, DENPYO FROM CONS_MST"_qs).front(),
+              (QStringList{"5", "8", "2019-10-01", "1"}));
+}
+
+TEST_F(ConstantsScreen, F10AndTheProgramsOwnCloseDropTheChanges)
+{
+    const auto before = row();
+    open();
+    screen->txtAddress->setText(u"変更"_qs);
+    functionKey(10);
+    EXPECT_FALSE(screen->isVisible());
+    open();
+    screen->txtAddress->setText(u"変更"_qs);
+    EXPECT_TRUE(screen->close());
+    EXPECT_EQ(row(), before);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConstantsScreen, AMissingRowOrADatabaseErrorShowsTheErrorBox)
+{
+    sql(u"DELETE FROM CONS_MST"_qs);
+    open();
+    EXPECT_EQ(screen->txtAddress->text(), QString());
+    EXPECT_EQ(screen->cnbOldTax->value(), 0);
+    EXPECT_TRUE(screen->chkDenpyo[0]->isChecked());
+    screen->cnbOldTax->setValue(8);
+    screen->cnbNewTax->setValue(10);
+    screen->cdtKaiseibi->setText(u"2019/10/01"_qs);
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(row().isEmpty());
+    screen.reset();
+
+    sql(u"INSERT INTO CONS_MST (ADDRESS, OLDTAX, NEWTAX, KAISEIBI, SORT5) VALUES ('元', 8, 10, '2019-10-01', '2024')"_qs);
+    sql(u"CREATE TRIGGER refuse BEFORE UPDATE ON CONS_MST BEGIN SELECT RAISE(ABORT, 'constants locked'); END"_qs);
+    const auto before = row();
+    open();
+    screen->txtAddress->setText(u"新"_qs);
+    boxes.clear();
+    EXPECT_FALSE(closeBox(screen.get()));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(boxes.last().text.contains(u"constants locked"_qs));
+    EXPECT_EQ(row(), before);
+
+    // A database that cannot be read at all: the box, and the window goes
+    // rather than offer blank boxes to store.
+    screen.reset();
+    shell::shared().DataFolderPath = data.path() + u"missing/"_qs;
+    boxes.clear();
+    screen = std::make_unique<KJM0110>();
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+}

@@ -1,4 +1,4 @@
-// One SQLite connection of the workspace's pool: the handle, the file it was
+// The SQLite connection of one file: the handle, the file it was
 // opened on, its cache of prepared statements and of table layouts.
 // Internal to platform/db.
 #pragma once

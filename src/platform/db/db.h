@@ -2,10 +2,18 @@
 // database objects, recordsets in the three access modes, and compaction.
 // Everything here sits on the SQLite 3 C API; callers never see it.
 //
-// Connections are pooled per file with a statement cache each, so opening a
-// database, running a cached query and closing it again costs microseconds:
-// name lookups may run once per line of a report. Every failure raises
-// db::Error with the engine's text.
+// Each file has one connection, kept open for the run, with a cache of
+// prepared statements; every database object on the file shares it. Opening
+// a database, running a cached query and closing it again costs about a
+// microsecond: name lookups may run once per line of a report. Reads outside
+// a transaction share one read snapshot until the Qt event loop next runs
+// (a read 200 ms after it was taken takes a fresh one), so a run of lookups
+// pays the file locking once; any write gives it up first and is in the file
+// when it returns.
+//
+// For the user-interface thread only (connections are opened without
+// SQLite's own mutexes). Every failure raises db::Error with the engine's
+// text or a message naming what failed.
 #pragma once
 
 #include <QAnyStringView>
@@ -39,9 +47,8 @@ private:
 class Connection;
 class Recordset;
 
-// An open database. Outside a transaction it holds a connection of its own;
-// while the workspace has a transaction pending, every database opened on
-// the same file shares the transaction's connection.
+// An open database: a handle on the file's shared connection. Close() (or
+// the destructor) lets it go; recordsets opened on it stay usable.
 class Database {
 public:
     Database() = default;
@@ -166,8 +173,8 @@ private:
 };
 
 // The default workspace: one per program. Its transaction spans every
-// database object opened while it is pending, also those closed before the
-// commit. BeginTrans may nest (an inner CommitTrans merges into the outer
+// database object used while it is pending (the file's connection joins at
+// its next statement), also those closed before the commit. BeginTrans may nest (an inner CommitTrans merges into the outer
 // transaction, an inner Rollback undoes only the inner part).
 class Workspace {
 public:
@@ -178,11 +185,12 @@ public:
     void Rollback();             // nothing happens when no transaction is pending
     int TransactionLevel() const;
 
-    // Closes the idle pooled connections of a file (before the file is
-    // replaced, compacted or removed). Returns false when a database object
-    // on it is still open or a transaction holds it.
+    // Closes the connection of a file (before the file is replaced,
+    // compacted or removed). Returns false when a database object or
+    // recordset on it is still open or a transaction holds it.
     bool ReleaseFile(const QString& path);
 
+    // Internal to the binding.
     struct State;
     State& state() { return *state_; }
 

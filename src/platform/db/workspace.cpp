@@ -1,4 +1,4 @@
-// The default workspace: the connection pool per file, the workspace-wide
+// The default workspace: the one connection per file, the workspace-wide
 // transaction, and database objects.
 #include "platform/db/connection.h"
 

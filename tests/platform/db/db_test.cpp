@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,9 @@ TEST_F(DbTest, DynasetEditsAddsAndDeletesInPlace)
     EXPECT_THROW(Recordset(d, "SELECT * FROM BUME_MST B JOIN ZAIM_MST Z ON 1", db::Dynaset), db::Error);
     EXPECT_THROW(Recordset(d, "SELECT count(*) FROM BUME_MST", db::Dynaset), db::Error);
     EXPECT_THROW(Recordset(d, "SELECT * FROM BUME_MST", 4), db::Error);
+    for (int mode : {1, 2, 3})   // a statement that writes is no recordset
+        EXPECT_THROW(Recordset(d, "DELETE FROM BUME_MST", mode), db::Error) << mode;
+    EXPECT_EQ(codes(), "1,3,8");
 }
 
 TEST_F(DbTest, AppendOnlyShowsNoRowAndTakesAnyCode)
@@ -436,6 +440,26 @@ TEST_F(DbTest, AnOpenReaderNeitherBlocksNorDelaysAWrite)
     for (; !before.Eof(); before.MoveNext()) ++n;
     EXPECT_EQ(n, 6);
     EXPECT_EQ(codes(), "1,2,3,11,12,13");
+}
+
+TEST_F(DbTest, ReadsLetOtherProgramsWriteOnceTheEventLoopRuns)
+{
+    {
+        Database d = Database::Open(path());
+        Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1});
+        ASSERT_FALSE(rs.Eof());
+    }
+    QCoreApplication::processEvents();
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(other, 0);   // no waiting: the file must be free now
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE BUME_MST SET BUNM = 'other' WHERE BUCD = 1", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    Database d = Database::Open(path());
+    Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1});
+    EXPECT_EQ(rs["BUNM"].value().toString(), "other");
 }
 
 TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)

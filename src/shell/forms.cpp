@@ -1,6 +1,8 @@
 #include "shell/forms.h"
 
 #include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 
@@ -63,6 +65,19 @@ PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int na
             grid->selectCell(r, c);
             grid->visibleCell(r, c);
         });
+}
+
+PickerTarget* BoxPickerTarget(widgets::ImBox* codeBox, widgets::ImFrame3D* nameFrame)
+{
+    return PickerTarget::forControl(
+        codeBox,
+        [codeBox](const QString& code) {
+            if (auto* number = qobject_cast<widgets::ImNumber*>(codeBox))
+                number->setValue(widgets::leadingNumber(code));
+            else
+                codeBox->setText(code);
+        },
+        nameFrame, [nameFrame](const QString& name) { nameFrame->setCaption(name); });
 }
 
 }  // namespace shell

@@ -10,6 +10,8 @@
 
 namespace widgets {
 class Grid;
+class ImBox;
+class ImFrame3D;
 }
 
 namespace shell {
@@ -41,5 +43,8 @@ bool RunWithErrorBox(const std::function<void()>& work, const std::function<void
 
 // The picker's target for a grid's code and name cells (grid mode).
 PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int nameCol);
+// The picker's target for a code box (a number box takes the code as its
+// value) and the 3D frame whose caption shows the name.
+PickerTarget* BoxPickerTarget(widgets::ImBox* codeBox, widgets::ImFrame3D* nameFrame);
 
 }  // namespace shell

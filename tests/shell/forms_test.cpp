@@ -2,6 +2,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/settings.h"
@@ -100,5 +101,19 @@ TEST_F(Forms, ThePickerWritesIntoTheGridRow)
     target->refocus();
     EXPECT_EQ(grid.row(), 2);
     EXPECT_EQ(grid.col(), 0);
+    delete target;
+}
+
+TEST_F(Forms, ThePickerWritesACodeBoxAndItsNameFrame)
+{
+    QWidget window;
+    auto* code = new widgets::ImNumber(&window);
+    code->setFormat(QStringLiteral("####"));
+    auto* name = new widgets::ImFrame3D(&window);
+    shell::PickerTarget* target = shell::BoxPickerTarget(code, name);
+    EXPECT_FALSE(target->isGrid());
+    target->write(QStringLiteral("12"), QStringLiteral("山田工務店"));
+    EXPECT_EQ(code->value(), 12);
+    EXPECT_EQ(name->caption(), QStringLiteral("山田工務店"));
     delete target;
 }

@@ -161,8 +161,9 @@ bool FunctionKeyForm::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
+    // Keys of this window's own controls (a child window has its own keys).
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this)
+    if (!w || (w != this && !isAncestorOf(w)) || (w->window() != window()))
         return false;
     if (type == QEvent::KeyRelease) {
         lastEvent_ = nullptr;
@@ -267,7 +268,7 @@ bool FunctionKeyForm::navigate(QWidget* input, KeyArgs& key)
         if (!check() || !guard)
             return true;
         const QWidget* f = QApplication::focusWidget();
-        if (f && f != input && f->window() == this)
+        if (f && f != input && isAncestorOf(f))
             return true;   // the check has put the cursor where it belongs
     }
     focusNext(input);

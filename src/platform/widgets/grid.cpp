@@ -994,8 +994,6 @@ void Grid::raiseError(const QString& description, const QString& source, int num
 
 // --- focus and the editor ---
 
-bool Grid::hasFocusInside() const { return focused_; }
-
 void Grid::onFocusChanged(QWidget*, QWidget* now)
 {
     // A message box or another window taking the focus for a while is no
@@ -1117,26 +1115,26 @@ bool Grid::handleKeyPress(QKeyEvent* event, bool fromEditor)
         nextTabCell(!k.isShift());
         return true;
     case Key::Up:
-        moveBy(-1, 0, false);
+        moveBy(-1, 0);
         return true;
     case Key::Down:
-        moveBy(1, 0, false);
+        moveBy(1, 0);
         return true;
     case Key::PageUp:
     case Key::PageDown: {
         const int page = std::max(1, view_->viewport()->height() / std::max(1, view_->verticalHeader()->defaultSectionSize()) - 1);
-        moveBy(k.keyCode == Key::PageUp ? -page : page, 0, false);
+        moveBy(k.keyCode == Key::PageUp ? -page : page, 0);
         return true;
     }
     case Key::Left:
         if (e && (e->cursorPosition() > 0 || e->hasSelectedText()) && !e->text().isEmpty() && e->selectedText() != e->text())
             return false;
-        moveBy(0, -1, false);
+        moveBy(0, -1);
         return true;
     case Key::Right:
         if (e && (e->cursorPosition() < e->text().size() || e->hasSelectedText()) && e->selectedText() != e->text())
             return false;
-        moveBy(0, 1, false);
+        moveBy(0, 1);
         return true;
     case Key::Escape:
         if (e) {
@@ -1198,7 +1196,7 @@ void Grid::moveTo(int row, int col)
     view_->scrollTo(model_->index(row, col));
 }
 
-void Grid::moveBy(int rows, int cols, bool)
+void Grid::moveBy(int rows, int cols)
 {
     int c = col() + cols;
     while (c >= 0 && c < this->cols() && view_->isColumnHidden(c))

@@ -168,7 +168,6 @@ private:
     GridColumn& column(int col);
     const GridColumn* columnOrNull(int col) const;
     bool isEditable(int row, int col) const;
-    bool hasFocusInside() const;
     void onFocusChanged(QWidget* old, QWidget* now);
     void onCurrentChanged(int row, int col, int oldRow, int oldCol);
     void openEditor();
@@ -177,7 +176,7 @@ private:
     bool handleKeyRelease(QKeyEvent* event);
     void exitCell();
     void moveTo(int row, int col);
-    void moveBy(int rows, int cols, bool wrap);
+    void moveBy(int rows, int cols);
     void nextTabCell(bool forward);
     void editorTextEdited(const QString& text);
     void toggleCheck();

@@ -199,6 +199,13 @@ ImNumber::ImNumber(QWidget* parent) : ImBox(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new NumberValidator(this));
+    // A text set from outside (a picker writing a code) is the new value.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (rendering_ || editing_)
+            return;
+        empty_ = t.trimmed().isEmpty();
+        value_ = empty_ ? 0 : leadingNumber(QString(t).remove(u','));
+    });
 }
 
 int ImNumber::decimals() const
@@ -255,12 +262,15 @@ void ImNumber::clear()
 
 void ImNumber::render()
 {
+    const bool was = rendering_;
+    rendering_ = true;
     if (empty_) {
         QLineEdit::clear();
-        return;
+    } else {
+        const QString fmt = editing_ ? QString(format_).remove(u',') : displayFormat();
+        QLineEdit::setText(formatNumber(value_, fmt));
     }
-    const QString fmt = editing_ ? QString(format_).remove(u',') : displayFormat();
-    QLineEdit::setText(formatNumber(value_, fmt));
+    rendering_ = was;
 }
 
 void ImNumber::setRange(double minValue, double maxValue)

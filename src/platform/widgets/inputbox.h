@@ -127,6 +127,7 @@ private:
 
     double value_ = 0;
     bool empty_ = true;
+    bool rendering_ = false;
 
     double min_ = -999999999999.0;
     double max_ = 999999999999.0;

@@ -148,6 +148,12 @@ TEST_F(Boxes, NumberShowsItsDisplayFormatOnceTheCursorLeaves)
     number->clear();
     EXPECT_TRUE(number->isEmpty());
     EXPECT_EQ(number->value(), 0);
+    // A code written into the box as text (the picker does) is its value.
+    number->setText(QStringLiteral("105"));
+    EXPECT_EQ(number->value(), 105);
+    focus(number);
+    EXPECT_EQ(number->value(), 105);
+    focus(other);
     number->setFormat(QStringLiteral("###0"), QStringLiteral("0000"));
     number->setValue(5);
     EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("0005"));

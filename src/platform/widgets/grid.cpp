@@ -136,6 +136,13 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
+        if (!index.isValid())
+            return false;
+        // Writers that know only the model (the picker) write text.
+        if (role == Qt::EditRole || role == Qt::DisplayRole) {
+            setText(index.row(), index.column(), value.toString());
+            return true;
+        }
         if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
             return false;
         setFlag(index.row(), index.column(), kChecked, value.toInt() == Qt::Checked);

@@ -106,6 +106,10 @@ TEST(GridCells, HeadersTotalsFormatsAndWidths)
     grid.setColWidth(Grid::RowHeaderCol, 0);
     EXPECT_TRUE(grid.view()->verticalHeader()->isHidden());
 
+    QAbstractItemModel* m = grid.view()->model();
+    EXPECT_TRUE(m->setData(m->index(1, 1), QStringLiteral("山田"), Qt::EditRole));
+    EXPECT_EQ(grid.cellText(1, 1), QStringLiteral("山田"));
+
     grid.setCellBackColor(1, 1, 0xE0E0E0);
     EXPECT_EQ(grid.cellBackColor(1, 1), 0xE0E0E0);
     EXPECT_EQ(grid.cellBackColor(1, 0), -1);

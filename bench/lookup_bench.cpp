@@ -1,7 +1,7 @@
 // Name lookups as a report loop makes them: one per printed line, over a
 // database of realistic size (2,000 vendors, 5,000 projects). An operation's
-// Lookups object keeps its database and queries open; the free functions, as
-// screens call them, open and close per call.
+// Lookups object keeps its database open and its queries prepared; the free
+// functions, as screens call them, open and close per call.
 #include "shell/lookups.h"
 #include "shell/shared.h"
 
@@ -72,7 +72,7 @@ void BM_ReportLoop(benchmark::State& state)
 }
 BENCHMARK(BM_ReportLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One lookup of a code not yet read: the prepared query run once.
+// The first lookup of a fresh Lookups object.
 void BM_LookupCold(benchmark::State& state)
 {
     data();
@@ -89,7 +89,7 @@ void BM_LookupCold(benchmark::State& state)
 }
 BENCHMARK(BM_LookupCold);
 
-// Once warm: a code the operation has read before.
+// Once warm: the operation's queries prepared, the pages cached.
 void BM_LookupWarm(benchmark::State& state)
 {
     data();

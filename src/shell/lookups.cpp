@@ -3,8 +3,7 @@
 
 #include "shell/shared.h"
 
-#include <bit>
-#include <type_traits>
+#include <iterator>
 
 namespace shell {
 
@@ -49,41 +48,19 @@ Lookups::Lookups() : Lookups(DatabasePath()) {}
 
 Lookups::Lookups(const QString& databasePath) : db_(db::Database::Open(databasePath))
 {
-    static_assert(std::size(Sql) == QueryCount && QueryCount == std::extent_v<decltype(byNumber_)>);
+    static_assert(std::size(Sql) == QueryCount);
 }
 
 Lookups::~Lookups() = default;
 
-const QVariantList& Lookups::read(Query query, const QVariant& key, QVariantList& into)
+const QVariantList& Lookups::row(Query query, const QVariant& key)
 {
     db::Recordset rs(db_, Sql[query], db::ReadOnly, {key});
-    into.clear();
+    row_.clear();
     if (!rs.Eof())
         for (int i = 0; i < rs.FieldCount(); ++i)
-            into.append(rs.value(i));
-    return into;
-}
-
-const QVariantList& Lookups::row(Query query, qint64 key)
-{
-    auto& known = byNumber_[query];
-    auto it = known.find(key);
-    if (it != known.end())
-        return *it;
-    QVariantList values;
-    read(query, key, values);
-    return *known.insert(key, values);
-}
-
-const QVariantList& Lookups::row(Query query, const QString& key)
-{
-    auto& known = byText_[query];
-    auto it = known.find(key);
-    if (it != known.end())
-        return *it;
-    QVariantList values;
-    read(query, key, values);
-    return *known.insert(key, values);
+            row_.append(rs.value(i));
+    return row_;
 }
 
 QString Lookups::text(const QVariantList& row, int column)
@@ -116,17 +93,7 @@ QString Lookups::GetKojiName(double code, int kind)
 {
     if (kind != NameKind::Full && kind != NameKind::Short)
         return {};
-    // Held by the key's bits; the bound value is the same double.
-    const double key = projectKey(code);
-    auto& known = byNumber_[Koji];
-    const qint64 bits = std::bit_cast<qint64>(key);
-    auto it = known.find(bits);
-    if (it == known.end()) {
-        QVariantList values;
-        read(Koji, key, values);
-        it = known.insert(bits, values);
-    }
-    return text(*it, kind - 1);
+    return text(row(Koji, projectKey(code)), kind - 1);
 }
 
 QString Lookups::GetGyosText(int code, int kind)

@@ -6,12 +6,13 @@
 // GetMituDai); only a database error (db::Error) reaches the caller. Results
 // are trimmed of half-width blanks; ideographic spaces inside stay.
 //
-// Screens call the free functions, each reading the database afresh, so a
-// change to a master shows at the next call. A loop that looks up once per
-// line (a report, an export) keeps one Lookups object for the operation: it
-// holds the database open with its queries prepared and remembers each code
-// it has read, so a repeated code costs no database work at all. Make one per
-// operation and let it go at the end; never keep one across user actions.
+// Nothing is remembered: every call reads the database afresh, so a change
+// to a master shows at the next call. Screens call the free functions. A
+// loop that looks up once per line (a report, an export) keeps one Lookups
+// object for the operation: it holds the database open and runs one fixed
+// query text per kind, which the connection keeps prepared, so a lookup
+// costs a microsecond or two. Make one per operation and let it go at the
+// end; never keep one across user actions.
 //
 //     shell::Lookups lookups;
 //     for (...) line.name = lookups.GetGyosText(code, 2);
@@ -19,7 +20,6 @@
 
 #include "platform/db/db.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -62,15 +62,12 @@ public:
 
 private:
     enum Query : int;
-    // The first row of the query for the key (empty when none), as read once.
-    const QVariantList& row(Query query, qint64 key);
-    const QVariantList& row(Query query, const QString& key);
-    const QVariantList& read(Query query, const QVariant& key, QVariantList& into);
+    // The first row of the query for the key; empty when there is none.
+    const QVariantList& row(Query query, const QVariant& key);
     static QString text(const QVariantList& row, int column);
 
     db::Database db_;
-    QHash<qint64, QVariantList> byNumber_[16];
-    QHash<QString, QVariantList> byText_[16];
+    QVariantList row_;
 };
 
 // The same lookups, one call each.

@@ -119,28 +119,31 @@ TEST_F(LookupsTest, OnlyDatabaseErrorsReachTheCaller)
     EXPECT_THROW(Lookups(), db::Error);
 }
 
-TEST_F(LookupsTest, ScreensSeeAChangeAtTheNextCallAnOperationKeepsWhatItRead)
+TEST_F(LookupsTest, AChangeToAMasterShowsAtTheNextCall)
 {
     Lookups lookups;
     EXPECT_EQ(lookups.GetGyosText(10, 2), QStringLiteral("東京建材"));
     EXPECT_EQ(lookups.GetBumeName(6), QString());
+    EXPECT_EQ(GetBumeName(6), QString());
     db::Database::Open(folder.databasePath())
-        .Execute(QStringLiteral("UPDATE GYOS_MST SET GYOSNM = ? WHERE GYOSCD = 10;"), {QStringLiteral("東京建材２")});
+        .Execute(QStringLiteral("UPDATE GYOS_MST SET GYOSNM = ? WHERE GYOSCD = 10"), {QStringLiteral("東京建材２")});
     db::Database::Open(folder.databasePath())
         .Execute(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (6, '舗装')"));
+    EXPECT_EQ(lookups.GetGyosText(10, 2), QStringLiteral("東京建材２"));
+    EXPECT_EQ(lookups.GetBumeName(6), QStringLiteral("舗装"));
     EXPECT_EQ(GetGyosText(10, 2), QStringLiteral("東京建材２"));
     EXPECT_EQ(GetBumeName(6), QStringLiteral("舗装"));
-    // one row read serves every kind of the same code
-    EXPECT_EQ(lookups.GetGyosText(10, 2), QStringLiteral("東京建材"));
+    // the operation's lookups give what the per-call ones give
     EXPECT_EQ(lookups.GetGyosText(10, 1), QStringLiteral("東京建材株式会社"));
     EXPECT_EQ(lookups.GetGyosText(10, 3), QStringLiteral("03-1234-5678"));
-    EXPECT_EQ(lookups.GetBumeName(6), QString());
-    EXPECT_EQ(Lookups().GetGyosText(10, 2), QStringLiteral("東京建材２"));
+    EXPECT_EQ(lookups.GetGyosText(10, 4), QString());
     EXPECT_EQ(lookups.LookupAddressByZip(QStringLiteral("123-4567")), QStringLiteral("東京都千代田区"));
+    EXPECT_EQ(lookups.LookupAddressByZip(QString()), QString());
     EXPECT_EQ(lookups.GetMituDai(101), 4);
     EXPECT_EQ(lookups.GetMituName(101), QStringLiteral("　仮設工事"));
     EXPECT_EQ(lookups.GetKojiName(1000.1 + 0.2, 1), QStringLiteral("倉庫改修工事"));
-    EXPECT_EQ(lookups.GetKojiName(1000.3, 2), QStringLiteral("倉庫"));
+    EXPECT_EQ(lookups.GetKkyaName(QStringLiteral(" a001")), QStringLiteral("山田商事"));
+    EXPECT_EQ(lookups.GetSyaiName(QStringLiteral("0001")), QStringLiteral("鈴木　一郎"));
 }
 
 TEST(CodeTexts, MatchTheirCodesAndGiveNothingElse)

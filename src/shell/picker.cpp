@@ -47,9 +47,9 @@ public:
         if (event->type() == QEvent::WindowActivate) {
             QWidget* control = control_;
             QTimer::singleShot(0, control, [control] {
-                if (control->window()->isActiveWindow() && control->isVisible()) {
-                    if (control->hasFocus())
-                        control->clearFocus();
+                // Unless the user has put the cursor elsewhere meanwhile.
+                if (control->window()->isActiveWindow() && control->window()->focusWidget() == control) {
+                    control->clearFocus();
                     control->setFocus(Qt::OtherFocusReason);
                 }
             });

@@ -88,6 +88,7 @@ struct Recordset::Impl final : Reader {
     bool detached = false;
     std::vector<std::vector<QVariant>> rest;
     size_t restPos = 0;
+    Error detachError{QString()};
     int stepped = 0;
     int count = -1;
 
@@ -130,9 +131,20 @@ void Recordset::Impl::stepOnce()
     if (detached) {
         ++restPos;
         eof = restPos >= rest.size();
+        if (eof && !detachError.text().isEmpty()) throw detachError;
         return;
     }
-    if (stmt.step() == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    try {
+        rc = stmt.step();
+    } catch (const Error&) {
+        // A failed statement ends the rows; it is never stepped again from its start.
+        eof = true;
+        stopStreaming();
+        stmt.release();
+        throw;
+    }
+    if (rc == SQLITE_ROW) {
         ++stepped;
         eof = false;
         if (!streaming) {
@@ -150,6 +162,7 @@ void Recordset::Impl::stepOnce()
 void Recordset::Impl::openReadOnly()
 {
     detached = false;
+    detachError = Error(QString());
     rest.clear();
     restPos = 0;
     stepped = 0;
@@ -177,8 +190,10 @@ void Recordset::Impl::detach()
         rest.push_back(std::move(row));
         rc = sqlite3_step(s);
     }
-    // A failed step here ends the rows early; the error shows on the
-    // statement that made the reader let go, if the engine still has it.
+    // A failed step ends the rows early; the error is raised when the reader
+    // reaches that point, never passed over as the end of the rows.
+    if (rc != SQLITE_DONE)
+        detachError = Error(QString::fromUtf8(sqlite3_errmsg(conn->handle())), sqlite3_extended_errcode(conn->handle()));
     count = stepped + int(rest.size()) - 1;
     stmt.release();
     detached = true;

@@ -263,6 +263,30 @@ TEST_F(DbTest, TransactionSpansEveryDatabaseOpenedWhilePending)
     EXPECT_NO_THROW(ws.Rollback());
 }
 
+TEST_F(DbTest, ADatabaseOpenedBeforeBeginTransIsInTheTransaction)
+{
+    Database early = Database::Open(path());
+    db::Workspace::Default().BeginTrans();
+    early.Execute("DELETE FROM BUME_MST");
+    db::Workspace::Default().Rollback();
+    EXPECT_EQ(codes(), "1,2,3");
+}
+
+TEST_F(DbTest, NoStatementRunsOutsideATransactionTheEngineDropped)
+{
+    db::Workspace& ws = db::Workspace::Default();
+    ws.BeginTrans();
+    Database d = Database::Open(path());
+    d.Execute("DELETE FROM BUME_MST WHERE BUCD = 1");
+    d.Execute("ROLLBACK");                    // as the engine does by itself on some failures
+    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = 2"), db::Error);
+    EXPECT_THROW(ws.CommitTrans(), db::Error);
+    ws.Rollback();
+    EXPECT_EQ(codes(), "1,2,3");
+    d.Execute("DELETE FROM BUME_MST WHERE BUCD = 2");   // usable again after the rollback
+    EXPECT_EQ(codes(), "1,3");
+}
+
 TEST_F(DbTest, NestedTransactions)
 {
     db::Workspace& ws = db::Workspace::Default();

@@ -407,3 +407,15 @@ TEST_F(WorkTypeScreen, IdleFunctionKeysDoNothing)
     EXPECT_EQ(grid()->items(), 100);
     EXPECT_EQ(at(), u"1,1"_qs);
 }
+
+TEST_F(WorkTypeScreen, ATableThatCannotBeReadClosesTheWindowRatherThanOfferABlankGrid)
+{
+    // A save from a blank grid would empty the table.
+    sql(u"ALTER TABLE BUME_MST RENAME TO BUME_OLD"_qs);
+    screen = std::make_unique<KJM0050>();
+    screen->show();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->isVisible());
+}

@@ -1,6 +1,7 @@
 #include "masters/company_constants.h"
 
 #include "platform/db/db.h"
+#include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
@@ -34,12 +35,7 @@ QRect twips(QWidget* w, int left, int top, int width, int height)
     return {twipsToPixels(left, w), twipsToPixels(top, w), twipsToPixels(width, w), twipsToPixels(height, w)};
 }
 
-QFont minchoFont()
-{
-    QFont font(QStringLiteral("ＭＳ 明朝"));
-    font.setPointSizeF(12);
-    return font;
-}
+QFont minchoFont() { return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12); }
 
 }  // namespace
 

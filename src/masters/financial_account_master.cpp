@@ -81,9 +81,7 @@ KJM0060::KJM0060(QWidget* parent) : GridMaster(financialAccountConfig(), parent)
     note_->setFrameShape(QFrame::Box);
     note_->setAutoFillBackground(true);
     note_->setStyleSheet(QStringLiteral("background-color: #C0FFC0;"));
-    QFont font(QStringLiteral("ＭＳ 明朝"));
-    font.setPointSizeF(12);
-    note_->setFont(font);
+    note_->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12));
     note_->setGeometry(widgets::twipsToPixels(11520, this), widgets::twipsToPixels(240, this),
                        widgets::twipsToPixels(3615, this), widgets::twipsToPixels(6495, this));
 

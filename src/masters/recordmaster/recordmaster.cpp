@@ -15,6 +15,7 @@
 #include "shell/shared.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -128,10 +129,38 @@ void RecordMaster::attachBox(QWidget* box)
     auto* im = qobject_cast<widgets::ImBox*>(box);
     if (!im)
         return;
-    if (box == keyBox_)
-        connect(im, &widgets::ImBox::gotFocus, this, [this] { enterCodeEntry(); });
-    else
-        connect(im, &widgets::ImBox::gotFocus, this, [this, box] { focusChanged(box); });
+    connect(im, &widgets::ImBox::gotFocus, this, [this, box] {
+        lastFocusedBox_ = box;
+        if (box == keyBox_)
+            enterCodeEntry();
+        else
+            focusChanged(box);
+    });
+}
+
+bool RecordMaster::eventFilter(QObject* watched, QEvent* event)
+{
+    // A box given the focus while the window was not active (on opening, or
+    // by the picker) gets it when the window activates, and the boxes take
+    // that for no focus change of the screen's: no typing mode for a number
+    // box, no code entry. Give it the focus once more as the screen's own.
+    if (event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+        auto* box = qobject_cast<widgets::ImBox*>(watched);
+        if (box && box->window() == this && box != lastFocusedBox_) {
+            QPointer<widgets::ImBox> guard(box);
+            QMetaObject::invokeMethod(
+                this,
+                [this, guard] {
+                    if (guard && guard->hasFocus() && guard != lastFocusedBox_) {
+                        guard->clearFocus();
+                        guard->setFocus(Qt::OtherFocusReason);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return widgets::FunctionKeyForm::eventFilter(watched, event);
 }
 
 void RecordMaster::setSearch(QWidget* box, std::function<void()> search)

@@ -162,6 +162,7 @@ protected:
     static bool databaseWork(const std::function<void()>& work);
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void attachBox(QWidget* box);
@@ -186,6 +187,7 @@ private:
     QList<QPointer<QWidget>> recordBoxes_;
     QHash<QWidget*, std::function<void()>> searches_;
     std::function<void()> currentSearch_;
+    QPointer<QWidget> lastFocusedBox_;
 
     QVariant key_;
     bool recordOpen_ = false;

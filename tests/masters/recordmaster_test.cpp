@@ -1,0 +1,192 @@
+// What every record master shares: 登録 as one unit that a failing append
+// cannot break, database errors told in the "エラー" box, and the byte limit
+// of every text box, on each of the three screens.
+#include "masters/customer_master.h"
+#include "masters/employee_master.h"
+#include "masters/vendor_master.h"
+
+#include "platform/widgets/inputbox.h"
+#include "recordmaster_fixture.h"
+
+#include <QPushButton>
+
+using namespace masters;
+
+namespace {
+
+struct ScreenCase {
+    const char* name;
+    std::function<RecordMaster*()> make;
+    QString table;
+    QString keyColumn;
+    QString typedCode;
+    QVariant key;
+    const char* nameBox;
+    QString nameColumn;
+    QList<std::pair<const char*, int>> textLimits;   // every text box and its bytes
+};
+
+const ScreenCase Screens[] = {
+    {"Vendor", [] { return new KJM0020; }, QStringLiteral("GYOS_MST"), QStringLiteral("GYOSCD"),
+     QStringLiteral("321"), 321, "txtGyosName", QStringLiteral("GYOSNAME"),
+     {{"txtGyosName", 40}, {"txtGyosKana", 10}, {"txtGyosNM", 16}, {"txtPost", 8}, {"txtAddress", 36},
+      {"txtAddress2", 20}, {"txtTel", 12}, {"txtFax", 12}, {"txtBankNM", 20}, {"txtSitenNM", 20},
+      {"cnbKouzaNO", 10}, {"txtKouzaNM", 20}}},
+    {"Employee", [] { return new KJM0030; }, QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"),
+     QStringLiteral(" E7 "), QStringLiteral("E7"), "txtSyaiNM", QStringLiteral("SYAINM"),
+     {{"txtSyaiKana", 10}, {"txtSyaiNM", 16}, {"txtPost", 8}, {"txtAddress", 36}, {"txtTel", 12}}},
+    {"Customer", [] { return new KJM0040; }, QStringLiteral("KKYA_MST"), QStringLiteral("KKYACD"),
+     QStringLiteral("K000321"), QStringLiteral("K000321"), "txtKkyaNM", QStringLiteral("KKYANM"),
+     {{"txtKkyaKana", 10}, {"txtKkyaNM", 20}, {"txtKkyaNM2", 20}, {"txtTantoCD", 4}, {"txtPost", 8},
+      {"txtAddr1", 36}, {"txtAddr2", 20}, {"txtTel", 12}, {"txtFax", 12}, {"txtEMail", 30}, {"txtBikou", 12}}},
+};
+
+class RecordMasterTest : public recordmaster_test::ScreenTest, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    std::unique_ptr<RecordMaster> openScreen()
+    {
+        std::unique_ptr<RecordMaster> s(GetParam().make());
+        s->show();
+        s->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(s.get()));
+        settle();
+        return s;
+    }
+    widgets::ImText* box(RecordMaster* s, const char* name)
+    {
+        auto* b = s->findChild<widgets::ImText*>(QLatin1String(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+    void storeRow(const QString& name) const
+    {
+        const ScreenCase& c = GetParam();
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(c.table, c.keyColumn, c.nameColumn),
+             {c.key, name});
+    }
+    QString storedName() const
+    {
+        const ScreenCase& c = GetParam();
+        return row(c.table, c.keyColumn, c.key).value(c.nameColumn).toString();
+    }
+    // The boxes shown since the last look were exactly one "エラー" box.
+    void expectErrorBox(const char* fragment)
+    {
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+        EXPECT_TRUE(boxes.last().text.contains(QLatin1String(fragment))) << boxes.last().text.toStdString();
+        boxes.clear();
+    }
+};
+
+TEST_P(RecordMasterTest, AFailedAppendKeepsTheStoredRowAndTheEdits)
+{
+    const ScreenCase& c = GetParam();
+    storeRow(QStringLiteral("旧名"));
+    auto s = openScreen();
+    typeEnter(c.typedCode);
+    ASSERT_TRUE(s->recordExists());
+    widgets::ImText* name = box(s.get(), c.nameBox);
+    QTest::mouseClick(name, Qt::LeftButton);
+    retype(QStringLiteral("新名"));
+
+    failInserts(c.table);
+    key(Qt::Key_F4);
+    expectErrorBox("disk full");
+    EXPECT_EQ(count(c.table), 1);
+    EXPECT_EQ(storedName(), u"旧名"_qs);
+    EXPECT_TRUE(s->recordOpen());
+    EXPECT_EQ(name->text(), u"新名"_qs);
+
+    // 終了 and the close box cannot store either: the window stays.
+    s->setFocus();
+    key(Qt::Key_F1);
+    expectErrorBox("disk full");
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_FALSE(s->close());
+    expectErrorBox("disk full");
+    EXPECT_EQ(storedName(), u"旧名"_qs);
+
+    // Once the disk is back, 終了 stores the edits and closes.
+    healInserts(c.table);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(count(c.table), 1);
+    EXPECT_EQ(storedName(), u"新名"_qs);
+}
+
+TEST_P(RecordMasterTest, AFailedDeleteIsToldAndTheRecordStays)
+{
+    const ScreenCase& c = GetParam();
+    storeRow(QStringLiteral("消せない"));
+    exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'locked'); END")
+             .arg(c.table));
+    auto s = openScreen();
+    typeEnter(c.typedCode);
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[0].text, message(QStringLiteral("MSG0090")));
+    EXPECT_EQ(boxes.boxes()[1].title, shell::kErrorTitle);
+    boxes.clear();
+    EXPECT_EQ(storedName(), u"消せない"_qs);
+    EXPECT_TRUE(s->recordOpen());
+    EXPECT_TRUE(s->cmdF(5)->isEnabled());
+}
+
+TEST_P(RecordMasterTest, EveryTextBoxHoldsItsBytesAndNoMore)
+{
+    const ScreenCase& c = GetParam();
+    auto s = openScreen();
+    typeEnter(c.typedCode);
+    ASSERT_TRUE(s->recordOpen());
+    const QString wide(40, QChar(0x6F22));   // 漢, two bytes each
+    for (const auto& [name, limit] : c.textLimits) {
+        widgets::ImText* b = box(s.get(), name);
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(focus(), b) << name;
+        type(wide);
+        type(QStringLiteral("xx"));
+        // Double-byte characters up to the limit, a half-width one in an odd last byte.
+        const QString expected = QString(limit / 2, QChar(0x6F22)) + (limit % 2 ? QStringLiteral("x") : QString());
+        EXPECT_EQ(b->text(), expected) << name;
+        EXPECT_EQ(bytes(b->text()), limit) << name;
+    }
+    key(Qt::Key_F4);
+    EXPECT_TRUE(boxes.empty());
+    const QVariantMap stored = row(c.table, c.keyColumn, c.key);
+    EXPECT_EQ(bytes(stored.value(c.nameColumn).toString()),
+              std::find_if(c.textLimits.begin(), c.textLimits.end(),
+                           [&](const auto& l) { return QLatin1String(l.first) == QLatin1String(c.nameBox); })
+                  ->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RecordMasterTest, ::testing::ValuesIn(Screens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The code boxes of the text keys: four and seven bytes.
+using CodeBoxTest = recordmaster_test::ScreenTest;
+
+TEST_F(CodeBoxTest, TextCodesHoldTheirBytes)
+{
+    KJM0030 employee;
+    employee.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&employee));
+    settle();
+    ASSERT_EQ(focus(), employee.txtSyaiCD);
+    type(QStringLiteral("漢漢漢x"));
+    EXPECT_EQ(employee.txtSyaiCD->text(), u"漢漢"_qs);
+    employee.hide();
+
+    KJM0040 customer;
+    customer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&customer));
+    settle();
+    ASSERT_EQ(focus(), customer.txtKkyaCD);
+    type(QStringLiteral("漢漢漢漢x"));
+    EXPECT_EQ(customer.txtKkyaCD->text(), u"漢漢漢x"_qs);
+    customer.hide();
+}
+
+}  // namespace

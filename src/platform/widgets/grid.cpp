@@ -1033,7 +1033,11 @@ void Grid::focusInEvent(QFocusEvent* event)
 void Grid::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    if (isEnabled())
+        openEditor();
+    else
         closeEditor();
 }
 

@@ -1,0 +1,173 @@
+// The master list printer's window and the order of a run: paper question,
+// range, the records, the preview window.
+#include "masters/lists/master_list_window.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/preview/preview.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include <optional>
+
+namespace masters {
+
+namespace {
+
+// The hourglass pointer of a run, put back at the latest when the run ends.
+class Hourglass {
+public:
+    void show()
+    {
+        if (!shown_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        shown_ = true;
+    }
+    void restore()
+    {
+        if (shown_)
+            QApplication::restoreOverrideCursor();
+        shown_ = false;
+    }
+    ~Hourglass() { restore(); }
+
+private:
+    bool shown_ = false;
+};
+
+}  // namespace
+
+KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
+{
+    setObjectName(QStringLiteral("KJM9999"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
+
+    ImFrame3D1 = new widgets::ImFrame3D(this);
+    ImFrame3D1->setObjectName(QStringLiteral("ImFrame3D1"));
+    widgets::placeTwips(ImFrame3D1, 480, 360, 3975, 2175);
+
+    Label3 = new QLabel(QStringLiteral("(全件印刷はそのまま)"), ImFrame3D1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(mincho);
+    Label3->setAlignment(Qt::AlignCenter);
+    widgets::placeTwips(Label3, 600, 360, 2775, 375);
+
+    Line1 = new QFrame(ImFrame3D1);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    widgets::placeTwips(Line1, 120, 790, 3720, 30);
+
+    auto codeBox = [&](const char* name, const QString& hint, int top) {
+        auto* box = new widgets::ImText(ImFrame3D1);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setPlaceholderText(hint);
+        widgets::placeTwips(box, 360, top, 3000, 405);
+        return box;
+    };
+    ImStart = codeBox("ImStart", QStringLiteral("開始コード"), 1095);
+    ImEnd = codeBox("ImEnd", QStringLiteral("終了コード"), 1605);
+    setInputOrder({ImStart, ImEnd});
+
+    CmdPrev = new QPushButton(QStringLiteral(" ﾌﾟﾚﾋﾞｭｰ    ( &V ) "), this);
+    CmdPrev->setObjectName(QStringLiteral("CmdPrev"));
+    CmdPrev->setAutoDefault(false);
+    connect(CmdPrev, &QPushButton::clicked, this, &KJM9999::previewList);
+
+    // 印刷 and 終了 are the report keys F7 and F12, their buttons beside プレビュー.
+    setFunctionKey(7, QStringLiteral("  印 刷     ( &P ) "), [this] { printList(); });
+    setFunctionKey(12, QStringLiteral("  終 了     ( &E )"), [this] { close(); });
+    CmdF7 = cmdF(7);
+    CmdF12 = cmdF(12);
+    functionKeyBar()->hide();
+    int left = 550;
+    for (QPushButton* b : {CmdPrev, CmdF7, CmdF12}) {
+        b->setParent(this);
+        b->setFont(mincho);
+        widgets::placeTwips(b, left, 3000, 1200, 735);
+        b->show();
+        left += 1250;
+    }
+
+    // Load steps: size, centre, the data folder, both code boxes empty.
+    setSizeTwips(5000, 4700);
+    setFixedSize(size());
+    widgets::CenterForm(this);
+    shell::shared().DataFolderPath = shell::DataFolder();
+    ImStart->clear();
+    ImEnd->clear();
+    ImStart->setFocus();
+}
+
+void KJM9999::previewList()
+{
+    buildList(true);
+}
+
+void KJM9999::printList()
+{
+    buildList(false);
+}
+
+void KJM9999::buildList(bool preview)
+{
+    const MasterList* list = masterListByCaption(windowTitle());
+    if (!list)
+        return;
+    shell::previewValues().PaperCode = list->paperCode;
+    if (!preview
+        && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QString::fromUtf16(list->paperName))
+               == shell::AnswerNo)
+        return;
+
+    Hourglass hourglass;
+    if (list->hourglass)
+        hourglass.show();
+    const ListRange range = masterListRange(*list, ImStart->text(), ImEnd->text());
+    if (range.endText != ImEnd->text())
+        ImEnd->setText(range.endText);
+
+    try {
+        shell::PRN0000* prn = nullptr;
+        const ListRun run = runMasterList(
+            *list, range,
+            [&]() -> print::PageDocument& {
+                prn = shell::PRN0000::Load();
+                prn->setWindowTitle(QString::fromUtf16(list->previewCaption));
+                print::PageDocument& vp = prn->vsPrinter();
+                shell::ResetPrinter(vp);
+                vp.setPreview(preview);
+                return vp;
+            },
+            [&] { hourglass.restore(); });
+        if (run.records == 0) {
+            shell::ShowMessage(QStringLiteral("MSG0070"));
+            return;
+        }
+        hourglass.restore();
+        if (preview && prn)
+            prn->ShowModal();
+    } catch (const db::Error& e) {
+        hourglass.restore();
+        shell::PRN0000::Unload();
+        shell::ShowErrorBox(e.text());
+    }
+}
+
+}  // namespace masters
+
+TAKUCHO_REGISTER_SCREEN_WITH(KJM9999, []() -> QWidget* { return new masters::KJM9999; });

@@ -1,0 +1,120 @@
+// The printed lists of ten masters: what each list is (its table, range,
+// paper, titles and table texts) and the run that reads a list's records
+// and draws them, a page head on every page, into a page document.
+//
+//     const MasterList* list = masterListByCaption(windowTitle());
+//     const ListRange range = masterListRange(*list, start, end);
+//     const ListRun run = runMasterList(*list, range, [&]() -> print::PageDocument& {
+//         ... load the preview window, ResetPrinter, Preview ...
+//     });
+//     if (run.records == 0) ShowMessage("MSG0070");
+//
+// The codes typed for the range reach the query as bound values only.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <span>
+
+namespace db {
+class Recordset;
+}
+namespace print {
+class PageDocument;
+}
+namespace shell {
+class Lookups;
+}
+
+namespace masters {
+
+// One record of a list as its row builder reads it.
+class ListRecord {
+public:
+    ListRecord(db::Recordset& rs, shell::Lookups& lookups) : rs_(rs), lookups_(lookups) {}
+    // The field's NzText, fit for a table cell.
+    QString text(const char* field) const;
+    // The field's NzValue (Null as 0) formatted with the pattern ("0000").
+    QString number(const char* field, const char* pattern) const;
+    // The field's NzValue as a plain number: "12", "0" for Null.
+    QString plainNumber(const char* field) const;
+    // The field's NzValue as a whole number, for a name lookup.
+    int code(const char* field) const;
+    QVariant value(const char* field) const;
+    shell::Lookups& lookups() const { return lookups_; }
+
+private:
+    db::Recordset& rs_;
+    shell::Lookups& lookups_;
+};
+
+// A data text as one table cell: the table's cell and row separators inside
+// it are printed as their full-width forms, so a stored "|" or ";" never
+// shifts the columns or starts a row.
+QString tableCell(const QString& text);
+
+enum class CodeKind { Number, Text };
+
+struct MasterList {
+    int code;                  // the list code the menu passes (1 .. 6, 8 .. 11)
+    const char16_t* windowCaption;   // KJM9999's caption for it
+    const char* table;
+    const char* codeField;
+    CodeKind codeKind;
+    int paperSize;             // page control paper: 9 A4, 12 B4
+    int orientation;           // 0 portrait, 1 landscape
+    qint16 paperCode;          // the preview window's PaperCode
+    const char16_t* paperName; // the paper question's parameter, "Ａ４用紙"
+    const char16_t* previewCaption;
+    const char16_t* title;     // the page title
+    const char* orderBy;
+    int linesPerRecord;
+    int pageLimit;             // a page is full once the line counter passes it
+    bool hourglass;            // the long lists show the hourglass while they read
+    const char16_t* format;
+    const char16_t* header;
+    QString (*row)(const ListRecord& record);   // the body row, ended by ";"
+};
+
+// All ten, in the order of their codes.
+std::span<const MasterList> masterLists();
+const MasterList* masterListByCode(int code);
+// The list whose window caption is exactly this; nullptr for none.
+const MasterList* masterListByCaption(const QString& caption);
+
+// The range of codes of a run, from the two code boxes.
+struct ListRange {
+    bool all = true;     // an empty start box: the whole table
+    QVariant from, to;   // numbers or texts, both included
+    QString endText;     // what the end box holds afterwards
+};
+// An end below the start (as numbers for number codes, by character code
+// for text codes) becomes the start: the end box takes the start's text.
+// Number boxes read the number at the start of their text, 0 for none.
+ListRange masterListRange(const MasterList& list, const QString& startText, const QString& endText);
+
+// The query of a run and its bound values.
+QString masterListSql(const MasterList& list, const ListRange& range);
+QVariantList masterListParams(const ListRange& range);
+
+struct ListRun {
+    int records = 0;
+    int pages = 0;
+    bool sent = true;   // a direct print reached the printer (EndDoc)
+};
+
+// Reads the list's records in the range. With none, returns 0 records and
+// never asks for the document. Otherwise `document` gives the page document
+// to draw into (reset, Preview set); the run sets the list's paper,
+// orientation and TableBorder 7, starts it, draws every record under a page
+// head, calls `afterLastRow` and ends the document. `clock` gives the time
+// every page head shows, read once.
+ListRun runMasterList(const MasterList& list, const ListRange& range,
+                      const std::function<print::PageDocument&()>& document,
+                      const std::function<void()>& afterLastRow = {},
+                      const std::function<QDateTime()>& clock = &QDateTime::currentDateTime);
+
+}  // namespace masters

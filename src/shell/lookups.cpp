@@ -36,8 +36,8 @@ const QString Sql[] = {
 };
 
 // A project code as the old query text carried it, in plain decimal of at
-// most 15 significant digits: 1234.5 + 0.01 computed in doubles still finds
-// 1234.51.
+// most 15 significant digits: 1000.1 + 0.2 computed in doubles
+// (1000.3000000000001) still finds 1000.3.
 double projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
 
 QString trimmedCode(const QString& code) { return db::NzText(code); }

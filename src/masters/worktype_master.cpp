@@ -17,7 +17,6 @@ GridMasterConfig workTypeConfig()
     c.codeField = QStringLiteral("BUCD");
     c.nameCaption = QStringLiteral("工種");
     c.gridTwips = QRect(1680, 240, 7215, 6345);
-    //            header           field     width max  input     kind              bytes on Enter               exit
     c.columns = {
         {u"工C"_qs, u"BUCD"_qs, 80, 2, Off, CellKind::Number, 0, OnEnter::Trim, 0, 1},
         {u"工種"_qs, u"BUNM"_qs, 180, 10, Hiragana, CellKind::Text, 30, OnEnter::TrimAndCut, 0, 2},

@@ -40,6 +40,9 @@ enum class OnEnter {
     AsTyped,
 };
 
+// One column, written by a screen as
+//   {header, field, width, typed length, input method, kind, stored bytes,
+//    Enter rule, exit row, exit column[, style, enabled]}
 struct GridMasterColumn {
     QString header;
     QString field;                 // column of the table; empty: never stored

@@ -26,6 +26,8 @@ struct ScreenCase {
     QList<std::pair<const char*, int>> textLimits;   // every text box and its bytes
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 const ScreenCase Screens[] = {
     {"Vendor", [] { return new KJM0020; }, QStringLiteral("GYOS_MST"), QStringLiteral("GYOSCD"),
      QStringLiteral("321"), 321, "txtGyosName", QStringLiteral("GYOSNAME"),

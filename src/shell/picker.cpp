@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 
 namespace shell {
 
@@ -34,33 +33,6 @@ QString trimBlanks(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
-
-// Waits for the window's activation, then enters the control once.
-class FocusOnActivation : public QObject {
-public:
-    explicit FocusOnActivation(QWidget* control) : QObject(control), control_(control)
-    {
-        control->window()->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate) {
-            QWidget* control = control_;
-            QTimer::singleShot(0, control, [control] {
-                // Unless the user has put the cursor elsewhere meanwhile.
-                if (control->window()->isActiveWindow() && control->window()->focusWidget() == control) {
-                    control->clearFocus();
-                    control->setFocus(Qt::OtherFocusReason);
-                }
-            });
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget* control_;
-};
 
 void focusWidget(QWidget* w) { FocusControl(w); }
 
@@ -429,12 +401,7 @@ void FocusControl(QWidget* control)
     if (!control)
         return;
     control->activateWindow();
-    if (control->window()->isActiveWindow()) {
-        control->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     control->setFocus(Qt::OtherFocusReason);
-    new FocusOnActivation(control);
 }
 
 SRC0000* ShowPicker(PickerTarget* target, const CodeList& rows, const QString& title)

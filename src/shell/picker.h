@@ -123,9 +123,7 @@ private:
     QPointer<PickerTarget> target_;
 };
 
-// Gives the control the focus as the user would, also when its window is
-// not active yet: input boxes take focus that arrives with a window's
-// activation as no entering, so it is given again once the window is active.
+// Brings the control's window to the front and gives the control the focus.
 void FocusControl(QWidget* control);
 
 // Load, set the target, fill, show with the title and let the window paint.

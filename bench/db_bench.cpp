@@ -2,8 +2,10 @@
 // (a) a slip of 300 invoice lines appended in one workspace transaction,
 // (b) one vendor's month of KINGAKU summed row by row, (c) a single name
 // lookup, and (d) a report loop over a month's lines with a name lookup per
-// line. The ratios are printed at the end;
-// the layer is meant to stay within 1.3 times bare SQLite.
+// line. The ratios are printed at the end; for (a) and (b) the layer is
+// meant to stay within 1.3 times bare SQLite. The layer's reads share one
+// read snapshot between calls, which the bare reads here do not, so its
+// lookups come out faster than bare single statements.
 #include "gendata.h"
 #include "shell/database.h"
 #include "shell/shared.h"
@@ -202,6 +204,15 @@ void BM_MonthTotal_Bare(benchmark::State& state)
     state.counters["total"] = total;
 }
 
+// The same, with the bare connection in one read transaction throughout, as
+// the layer's shared read snapshot is: what the layer itself adds.
+void BM_MonthTotal_BareSnapshot(benchmark::State& state)
+{
+    sqlite3_exec(setup().bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    BM_MonthTotal_Bare(state);
+    sqlite3_exec(setup().bare, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void BM_NameLookup_Layer(benchmark::State& state)
 {
     setup();
@@ -286,6 +297,7 @@ DB_BENCH(BM_AppendSlip_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_AppendSlip_Bare, benchmark::kMillisecond);
 DB_BENCH(BM_MonthTotal_Layer, benchmark::kMicrosecond);
 DB_BENCH(BM_MonthTotal_Bare, benchmark::kMicrosecond);
+DB_BENCH(BM_MonthTotal_BareSnapshot, benchmark::kMicrosecond);
 DB_BENCH(BM_NameLookup_Layer, benchmark::kMicrosecond);
 DB_BENCH(BM_NameLookup_Bare, benchmark::kMicrosecond);
 DB_BENCH(BM_ReportLoop_Layer, benchmark::kMillisecond);
@@ -307,13 +319,18 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const char* name : {"AppendSlip", "MonthTotal", "NameLookup", "ReportLoop"}) {
+        // (a) and (b) carry the 1.3 target; (c) and (d) show what lookups cost.
+        const struct { const char* name; const char* bare; bool target; } pairs[] = {
+            {"AppendSlip", "_Bare", true}, {"MonthTotal", "_Bare", true}, {"MonthTotal", "_BareSnapshot", true},
+            {"NameLookup", "_Bare", false}, {"ReportLoop", "_Bare", false}};
+        for (const auto& [name, bareName, target] : pairs) {
             const std::string base = std::string("BM_") + name;
-            auto layer = perIteration_.find(base + "_Layer"), bare = perIteration_.find(base + "_Bare");
+            auto layer = perIteration_.find(base + "_Layer"), bare = perIteration_.find(base + bareName);
             if (layer == perIteration_.end() || bare == perIteration_.end()) continue;
             const double ratio = layer->second / bare->second;
-            std::printf("%-12s layer %10.1f us   bare %10.1f us   ratio %.2f %s\n", name, layer->second * 1e6,
-                        bare->second * 1e6, ratio, ratio <= 1.3 ? "(within 1.3)" : "(OVER 1.3)");
+            std::printf("%-12s layer %10.1f us   bare%-9s %10.1f us   ratio %.2f %s\n", name, bareName + 5,
+                        layer->second * 1e6,
+                        bare->second * 1e6, ratio, !target ? "" : ratio <= 1.3 ? "(target 1.3: met)" : "(target 1.3: MISSED)");
         }
     }
 

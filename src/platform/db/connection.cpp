@@ -124,8 +124,18 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         rc = sqlite3_bind_null(stmt, index);
     } else {
         switch (v.typeId()) {
-        case QMetaType::Bool:
         case QMetaType::Int:
+            rc = sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData()));
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
+            break;
+        case QMetaType::QString: {
+            const QString& s = *static_cast<const QString*>(v.constData());
+            rc = sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::Bool:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::Short:
@@ -140,18 +150,29 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         case QMetaType::ULongLong:
             rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
             break;
-        case QMetaType::Double:
         case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, index, v.toDouble());
             break;
         case QMetaType::QDate: {
-            const QDate d = v.toDate();
-            if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+            const QDate& d = *static_cast<const QDate*>(v.constData());
+            int y = 0, m = 0, day = 0;
+            if (d.isValid()) d.getDate(&y, &m, &day);
+            if (!d.isValid() || y < 1 || y > 9999) {
                 rc = d.isValid() ? SQLITE_RANGE : sqlite3_bind_null(stmt, index);
             } else {
-                char iso[16];
-                const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-                rc = sqlite3_bind_text(stmt, index, iso, n, SQLITE_TRANSIENT);
+                // By hand: snprintf costs more than the whole lookup it serves.
+                char iso[10];
+                iso[0] = char('0' + y / 1000);
+                iso[1] = char('0' + y / 100 % 10);
+                iso[2] = char('0' + y / 10 % 10);
+                iso[3] = char('0' + y % 10);
+                iso[4] = '-';
+                iso[5] = char('0' + m / 10);
+                iso[6] = char('0' + m % 10);
+                iso[7] = '-';
+                iso[8] = char('0' + day / 10);
+                iso[9] = char('0' + day % 10);
+                rc = sqlite3_bind_text(stmt, index, iso, 10, SQLITE_TRANSIENT);
             }
             break;
         }

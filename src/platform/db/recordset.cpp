@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <limits>
 
 namespace db {
@@ -88,7 +90,8 @@ struct Recordset::Impl final : Reader {
     bool detached = false;
     std::vector<std::vector<QVariant>> rest;
     size_t restPos = 0;
-    Error detachError{QString()};
+    QString detachError;         // why the detached rows ended early
+    int detachCode = 0;
     int stepped = 0;
     int count = -1;
 
@@ -119,6 +122,10 @@ struct Recordset::Impl final : Reader {
     Statement insert;                 // kept for the next row of the same columns
 
     const StatementColumns& fields() const { return mode == 1 ? *readColumns : columns; }
+    static constexpr int kRecentNames = 4;
+    mutable std::pair<QByteArray, int> recentNames[kRecentNames];
+    mutable unsigned recentNext = 0;
+    mutable unsigned asked = 0;
     void stepOnce();
     void openReadOnly();
     void openEditable();
@@ -131,7 +138,7 @@ void Recordset::Impl::stepOnce()
     if (detached) {
         ++restPos;
         eof = restPos >= rest.size();
-        if (eof && !detachError.text().isEmpty()) throw detachError;
+        if (eof && !detachError.isEmpty()) throw Error(detachError, detachCode);
         return;
     }
     int rc = SQLITE_DONE;
@@ -162,7 +169,7 @@ void Recordset::Impl::stepOnce()
 void Recordset::Impl::openReadOnly()
 {
     detached = false;
-    detachError = Error(QString());
+    detachError.clear();
     rest.clear();
     restPos = 0;
     stepped = 0;
@@ -192,8 +199,10 @@ void Recordset::Impl::detach()
     }
     // A failed step ends the rows early; the error is raised when the reader
     // reaches that point, never passed over as the end of the rows.
-    if (rc != SQLITE_DONE)
-        detachError = Error(QString::fromUtf8(sqlite3_errmsg(conn->handle())), sqlite3_extended_errcode(conn->handle()));
+    if (rc != SQLITE_DONE) {
+        detachError = QString::fromUtf8(sqlite3_errmsg(conn->handle()));
+        detachCode = sqlite3_extended_errcode(conn->handle());
+    }
     count = stepped + int(rest.size()) - 1;
     stmt.release();
     detached = true;
@@ -444,7 +453,36 @@ QString Recordset::FieldName(int index) const
     return names[index];
 }
 
-int Recordset::FieldIndex(QAnyStringView name) const { return live(d_).fields().indexOf(name); }
+int Recordset::FieldIndex(QAnyStringView name) const
+{
+    const Impl& d = live(d_);
+    // A loop asks for the same few names on every row: a name asked before
+    // on this recordset, kept as its bytes, answers after one comparison.
+    return name.visit([&](auto view) -> int {
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            return d.fields().indexOf(view);
+        } else {
+            const char* p = view.data();
+            const qsizetype n = view.size();
+            for (const auto& [bytes, index] : d.recentNames) {
+                if (bytes.size() != n) continue;
+                const char* b = bytes.constData();
+                qsizetype i = 0;
+                while (i < n && b[i] == p[i]) ++i;
+                if (i == n) return index;
+            }
+            const int index = d.fields().indexOf(view);
+            bool ascii = true;
+            for (qsizetype i = 0; i < n; ++i) ascii = ascii && static_cast<unsigned char>(p[i]) < 0x80;
+            // Not on the first ask: a lookup reads one field once and should not pay for the copy.
+            if (index >= 0 && ascii && d.asked++ > 0) {
+                auto& slot = d.recentNames[d.recentNext++ % Impl::kRecentNames];
+                slot = {QByteArray(p, n), index};
+            }
+            return index;
+        }
+    });
+}
 
 Field Recordset::operator[](QAnyStringView name)
 {

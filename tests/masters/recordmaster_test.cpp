@@ -7,6 +7,7 @@
 
 #include "platform/widgets/inputbox.h"
 #include "recordmaster_fixture.h"
+#include "shell/menu.h"
 
 #include <QPushButton>
 
@@ -189,6 +190,46 @@ TEST_F(CodeBoxTest, TextCodesHoldTheirBytes)
     type(QStringLiteral("漢漢漢漢x"));
     EXPECT_EQ(customer.txtKkyaCD->text(), u"漢漢漢x"_qs);
     customer.hide();
+}
+
+}  // namespace
+
+namespace {
+
+// The menu items of the three masters open their screens.
+TEST(RecordMasterMenu, TheThreeScreensAreRegistered)
+{
+    testing_support::DataFolder data;
+    shell::shared().DataFolderPath = data.path();
+    shell::shared().DataPathFromSettings = true;
+    for (const char* code : {"KJM0020", "KJM0030", "KJM0040"}) {
+        EXPECT_TRUE(shell::isScreenRegistered(QLatin1String(code))) << code;
+        std::unique_ptr<QWidget> w(shell::createScreen(QLatin1String(code)));
+        ASSERT_NE(w, nullptr) << code;
+        EXPECT_EQ(QLatin1String(w->metaObject()->className()), QLatin1String("masters::") + QLatin1String(code));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using MissingDatabaseTest = recordmaster_test::ScreenTest;
+
+// A database that cannot be opened is told in the "エラー" box; the screen
+// stays in code entry instead of ending the program.
+TEST_F(MissingDatabaseTest, OpeningARecordIsToldAndTheScreenWaits)
+{
+    auto s = open<KJM0040>();
+    QFile::remove(data.databasePath());
+    typeEnter(QStringLiteral("C1"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    boxes.clear();
+    EXPECT_FALSE(s->recordOpen());
+    EXPECT_FALSE(s->txtKkyaNM->isEnabled());
+    EXPECT_EQ(focus(), s->txtKkyaCD);
+    EXPECT_TRUE(s->close());
 }
 
 }  // namespace

@@ -270,8 +270,9 @@ void KJM0110::unload()
 
 void KJM0110::closeEvent(QCloseEvent* event)
 {
-    // The user's close box stores first; the program's own closing does not.
-    if (unloading_ || !event->spontaneous()) {
+    // The close box and the main window's exit both store first; only the
+    // screen's own closing (after 登録, 中止) skips it.
+    if (unloading_) {
         event->accept();
         return;
     }

@@ -144,17 +144,18 @@ TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)
               (QStringList{"5", "8", "2019-10-01", "1"}));
 }
 
-TEST_F(ConstantsScreen, F10AndTheProgramsOwnCloseDropTheChanges)
+TEST_F(ConstantsScreen, F10DropsTheChangesAndTheMainWindowsExitStoresThem)
 {
     const auto before = row();
     open();
     screen->txtAddress->setText(u"変更"_qs);
     functionKey(10);
     EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(row(), before);
     open();
     screen->txtAddress->setText(u"変更"_qs);
-    EXPECT_TRUE(screen->close());
-    EXPECT_EQ(row(), before);
+    EXPECT_TRUE(screen->close());   // as the main window's exit closes it
+    EXPECT_NE(row(), before);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -379,17 +379,20 @@ TEST_F(WorkTypeScreen, F10DiscardsAndTheCloseBoxSaves)
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(table(), before);
 
-    // The program closing the window (the main window's exit) drops the edits too.
+    // The main window's exit closes the window as the close box does: the
+    // edits are saved, never thrown away.
     open();
     grid()->setCellText(0, 1, u"変更"_qs);
     EXPECT_TRUE(screen->close());
-    EXPECT_EQ(table(), before);
+    const auto saved = table();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved.at(0).at(1), u"変更"_qs);
 
     open();
     grid()->setCellText(5, 0, u"8"_qs);
     EXPECT_FALSE(closeBox(screen.get()));   // a code without its name keeps the window open
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"工種"_qs)});
-    EXPECT_EQ(table(), before);
+    EXPECT_EQ(table(), saved);
     grid()->setCellText(5, 1, u"八"_qs);
     EXPECT_TRUE(closeBox(screen.get()));
     EXPECT_EQ(table().size(), 3);

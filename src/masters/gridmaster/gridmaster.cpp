@@ -330,9 +330,9 @@ void GridMaster::unload()
 
 void GridMaster::closeEvent(QCloseEvent* event)
 {
-    // Only the user's close box saves; the program's own closing (after a
-    // save, 中止, the main window's exit) drops what is left.
-    if (unloading_ || !event->spontaneous()) {
+    // The close box and the main window's exit both save first, so no edit is
+    // lost; only the screen's own closing (after a save, 中止) skips it.
+    if (unloading_) {
         event->accept();
         return;
     }

@@ -10,6 +10,11 @@ struct NumberCase {
     const char* expected;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.value << " \"" << c.pattern << "\"";
+}
+
 class NumberFormat : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberFormat, MatchesBasicFormat)

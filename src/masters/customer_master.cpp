@@ -95,7 +95,7 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
     finishLoad(12000, 8000);
 }
 
-void KJM0040::recordLoaded(db::Recordset&)
+void KJM0040::recordLoaded()
 {
     lblTantoCDN->setText(shell::GetSyaiName(storedText(txtTantoCD->text())));
     lblBUNCD->setText(shell::GetKbunName(int(imnBUNCD->value())));

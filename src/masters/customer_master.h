@@ -32,7 +32,7 @@ public:
     widgets::ImText* txtBikou;
 
 protected:
-    void recordLoaded(db::Recordset& rs) override;
+    void recordLoaded() override;
 };
 
 }  // namespace masters

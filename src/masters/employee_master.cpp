@@ -100,7 +100,7 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
     finishLoad(12000, 8000);
 }
 
-void KJM0030::recordLoaded(db::Recordset&)
+void KJM0030::recordLoaded()
 {
     lblGijyutu->setText(shell::GetSikaName(int(imnGCode->value())));
 }

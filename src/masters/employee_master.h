@@ -29,7 +29,7 @@ public:
     QLabel* Label1;
 
 protected:
-    void recordLoaded(db::Recordset& rs) override;
+    void recordLoaded() override;
 };
 
 }  // namespace masters

@@ -118,7 +118,7 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     finishLoad(12000, 8600);
 }
 
-void KJM0020::recordLoaded(db::Recordset&)
+void KJM0020::recordLoaded()
 {
     lblMituCDN->setText(shell::GetMituName(int(cnbMituCD->value())));
     lblZaimCDN->setText(shell::GetZaimName(int(cnbZaimCD->value())));

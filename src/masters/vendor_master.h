@@ -41,7 +41,7 @@ public:
     widgets::ImNumber* cnbUkeNO;
 
 protected:
-    void recordLoaded(db::Recordset& rs) override;
+    void recordLoaded() override;
 };
 
 }  // namespace masters

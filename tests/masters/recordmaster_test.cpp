@@ -233,3 +233,40 @@ TEST_F(MissingDatabaseTest, OpeningARecordIsToldAndTheScreenWaits)
 }
 
 }  // namespace
+
+namespace {
+
+using RecordStoreTest = recordmaster_test::ScreenTest;
+
+// Without a window: a replace that cannot append leaves the stored row and
+// no transaction behind, whether the engine or the byte check refuses.
+TEST_F(RecordStoreTest, AReplaceThatCannotAppendChangesNothing)
+{
+    exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('A01', '山田太郎')"));
+    const RecordValues tooLong{{QStringLiteral("SYAICD"), QStringLiteral("A01")},
+                               {QStringLiteral("SYAINM"), QStringLiteral("山田山田山田山田太")}};   // 18 bytes
+    EXPECT_THROW(ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), tooLong),
+                 db::Error);
+    EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
+    EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
+
+    failInserts(QStringLiteral("SYAI_MST"));
+    const RecordValues fine{{QStringLiteral("SYAICD"), QStringLiteral("A01")},
+                            {QStringLiteral("SYAINM"), QStringLiteral("山田次郎")}};
+    EXPECT_THROW(ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine),
+                 db::Error);
+    EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = 'A01'")).toString(), u"山田太郎"_qs);
+
+    healInserts(QStringLiteral("SYAI_MST"));
+    ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine);
+    EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
+    EXPECT_EQ(ReadName(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("SYAINM"),
+                       QStringLiteral("A01")),
+              std::optional<QString>(u"山田次郎"_qs));
+    EXPECT_EQ(ReadName(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("SYAINM"),
+                       QStringLiteral("ZZ")),
+              std::nullopt);
+}
+
+}  // namespace

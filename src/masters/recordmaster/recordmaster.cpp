@@ -1,12 +1,12 @@
 // The shared steps of the vendor, employee and customer masters.
 #include "masters/recordmaster/recordmaster.h"
 
+#include "masters/recordmaster/record_store.h"
 #include "platform/text/bytetext.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
-#include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/messages.h"
@@ -269,20 +269,15 @@ bool RecordMaster::confirmKey()
         return false;
     }
 
-    bool found = false;
+    std::optional<QVariantMap> stored;
     const bool ok = databaseWork([&] {
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table_, keyColumn_),
-                             db::ReadOnly, {key});
+        stored = ReadRecord(table_, keyColumn_, key);
         setRecordBoxesEnabled(true);
         clearScreen();
-        if (!rs.Eof()) {
-            loadRow(rs);
-            found = true;
-        }
+        if (stored)
+            loadRow(*stored);
     });
+    const bool found = ok && stored.has_value();
     if (!ok) {
         clearScreen();
         setRecordBoxesEnabled(false);
@@ -298,10 +293,10 @@ bool RecordMaster::confirmKey()
     return true;
 }
 
-void RecordMaster::loadRow(db::Recordset& rs)
+void RecordMaster::loadRow(const QVariantMap& row)
 {
     for (const RecordColumn& c : std::as_const(columns_)) {
-        const QVariant v = rs.value(c.column);
+        const QVariant v = row.value(c.column);
         switch (c.kind) {
         case RecordColumn::Text:
             static_cast<widgets::ImText*>(c.box)->setText(db::NzText(v));
@@ -318,12 +313,12 @@ void RecordMaster::loadRow(db::Recordset& rs)
         }
         }
     }
-    recordLoaded(rs);
+    recordLoaded();
 }
 
-void RecordMaster::writeRow(db::Recordset& rs) const
+RecordValues RecordMaster::rowValues() const
 {
-    rs.setValue(keyColumn_, key_);
+    RecordValues values{{keyColumn_, key_}};
     for (const RecordColumn& c : std::as_const(columns_)) {
         QVariant v;
         switch (c.kind) {
@@ -342,8 +337,9 @@ void RecordMaster::writeRow(db::Recordset& rs) const
             break;
         }
         }
-        rs.setValue(c.column, v);
+        values.append({c.column, v});
     }
+    return values;
 }
 
 // --- the steps ---
@@ -353,21 +349,8 @@ bool RecordMaster::save()
     if (!recordOpen_)
         return true;
     // One unit: the old row goes only when the new one is written.
-    const bool ok = shell::RunWithErrorBox(
-        [this] {
-            shell::BeginTrans();
-            shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table_, keyColumn_), {key_});
-            db::Database database;
-            db::Recordset rs;
-            shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(table_), db::AppendOnly);
-            rs.AddNew();
-            writeRow(rs);
-            rs.Update();
-            rs.Close();
-            database.Close();
-            shell::CommitTrans();
-        },
-        [] { shell::Rollback(); });
+    const RecordValues values = rowValues();
+    const bool ok = databaseWork([&] { ReplaceRecord(table_, keyColumn_, key_, values); });
     if (!ok)
         return false;   // the record stays open with its edits
     cancel();
@@ -381,9 +364,7 @@ void RecordMaster::remove()
     if (shell::ShowMessage(QStringLiteral("MSG0090"), shell::MsgYesNo, QString()) != shell::AnswerYes)
         return;
     const QVariant key = key_;
-    if (!databaseWork([&] {
-            shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table_, keyColumn_), {key});
-        }))
+    if (!databaseWork([&] { DeleteRecord(table_, keyColumn_, key); }))
         return;
     cancel();
 }
@@ -509,15 +490,7 @@ std::optional<QString> RecordMaster::readName(const QString& table, const QStrin
                                               const QString& nameColumn, const QVariant& key, bool* failed)
 {
     std::optional<QString> name;
-    const bool ok = databaseWork([&] {
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(nameColumn, table, keyColumn),
-                             db::ReadOnly, {key});
-        if (!rs.Eof())
-            name = db::NzText(rs.value(0));
-    });
+    const bool ok = databaseWork([&] { name = ReadName(table, keyColumn, nameColumn, key); });
     if (failed)
         *failed = !ok;
     return name;

@@ -18,7 +18,7 @@
 // where it was.
 #pragma once
 
-#include "platform/db/db.h"
+#include "masters/recordmaster/record_store.h"
 #include "platform/widgets/function_keys.h"
 #include "shell/pickerlists.h"
 
@@ -116,7 +116,7 @@ protected:
 
     // Hooks: after a row was loaded into the boxes (the name labels), and
     // after the screen was cleared.
-    virtual void recordLoaded(db::Recordset&) {}
+    virtual void recordLoaded() {}
     virtual void screenCleared() {}
     // Empties the code box (中止): a number box shows 0, a text box nothing.
     virtual void resetKeyBox();
@@ -170,8 +170,8 @@ private:
     bool confirmKey();
     void openRecord();
     void clearScreen();
-    void loadRow(db::Recordset& rs);
-    void writeRow(db::Recordset& rs) const;
+    void loadRow(const QVariantMap& row);
+    RecordValues rowValues() const;
     void setRecordBoxesEnabled(bool enabled);
     void focusChanged(QWidget* box);
 

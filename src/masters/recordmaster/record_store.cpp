@@ -1,0 +1,62 @@
+// The record masters' reads and writes through the shared database procedures.
+#include "masters/recordmaster/record_store.h"
+
+#include "shell/database.h"
+
+namespace masters {
+
+std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn),
+                         db::ReadOnly, {key});
+    if (rs.Eof())
+        return std::nullopt;
+    QVariantMap row;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        row.insert(rs.FieldName(i), rs.value(i));
+    return row;
+}
+
+void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key,
+                   const RecordValues& values)
+{
+    shell::BeginTrans();
+    try {
+        shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(table), db::AppendOnly);
+        rs.AddNew();
+        for (const auto& [column, value] : values)
+            rs.setValue(column, value);
+        rs.Update();
+        rs.Close();
+        database.Close();
+        shell::CommitTrans();
+    } catch (...) {
+        shell::Rollback();
+        throw;
+    }
+}
+
+int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    return shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+}
+
+std::optional<QString> ReadName(const QString& table, const QString& keyColumn, const QString& nameColumn,
+                                const QVariant& key)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(nameColumn, table, keyColumn),
+                         db::ReadOnly, {key});
+    if (rs.Eof())
+        return std::nullopt;
+    return db::NzText(rs.value(0));
+}
+
+}  // namespace masters

@@ -76,6 +76,10 @@ FunctionKeyForm::FunctionKeyForm(KeyRegime regime, QWidget* parent) : QWidget(pa
 FunctionKeyForm::~FunctionKeyForm()
 {
     qApp->removeEventFilter(this);
+    // The inputs outlive the navigation while the window's children go.
+    for (auto it = navigation_.cbegin(); it != navigation_.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    navigation_.clear();
 }
 
 void FunctionKeyForm::setFunctionKey(int n, const QString& caption, std::function<void()> action)
@@ -192,15 +196,14 @@ FunctionKeyForm::Navigation& FunctionKeyForm::navigation(QWidget* input)
 
 void FunctionKeyForm::attach(QWidget* input)
 {
-    if (!input)
+    if (!input || navigation_.contains(input))
         return;
     navigation(input);
     if (auto* box = qobject_cast<ImBox*>(input)) {
         QPointer<QWidget> guard(input);
         box->setNavigator([this, guard](KeyArgs& k) { return guard && navigate(guard, k); });
     }
-    connect(input, &QObject::destroyed, this, [this, input] { navigation_.remove(input); },
-            Qt::UniqueConnection);
+    connect(input, &QObject::destroyed, this, [this, input] { navigation_.remove(input); });
 }
 
 void FunctionKeyForm::setInputOrder(const QList<QWidget*>& inputs)

@@ -4,7 +4,10 @@
 #include "platform/widgets/numberformat.h"
 #include "platform/widgets/units.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -129,11 +132,46 @@ bool ImBox::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
-void ImBox::focusInEvent(QFocusEvent* event)
+// Which box of each window holds the screen's focus. The window's own
+// activation (opening, another window closing) is no focus change of the
+// screen's, but a box first focused then, or a control focused while the
+// window was inactive, is.
+namespace {
+
+QHash<const QWidget*, QPointer<ImBox>>& screenFocusOwners()
 {
-    QLineEdit::focusInEvent(event);
-    if (!screenFocusChange(event))
+    static QHash<const QWidget*, QPointer<ImBox>> owners;
+    return owners;
+}
+
+void watchFocusChanges()
+{
+    static const bool once = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (!now)
+                return;
+            const auto it = screenFocusOwners().constFind(now->window());
+            if (it != screenFocusOwners().constEnd() && *it && *it != now)
+                (*it)->leaveScreenFocus();
+        });
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+}  // namespace
+
+void ImBox::enterScreenFocus()
+{
+    if (screenFocus_)
         return;
+    watchFocusChanges();
+    QPointer<ImBox>& owner = screenFocusOwners()[window()];
+    if (owner && owner != this)
+        owner->leaveScreenFocus();
+    owner = this;
+    screenFocus_ = true;
+    focusEntered();
     setBackColor(VbColor::LightCyan);
     selectAll();
     // A click places the cursor after focusIn; select again once it is done.
@@ -144,13 +182,28 @@ void ImBox::focusInEvent(QFocusEvent* event)
     emit gotFocus();
 }
 
+void ImBox::leaveScreenFocus()
+{
+    if (!screenFocus_)
+        return;
+    screenFocus_ = false;
+    focusLeft();
+    setBackColor(VbColor::White);
+    emit lostFocus();
+}
+
+void ImBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        enterScreenFocus();
+}
+
 void ImBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!screenFocusChange(event))
-        return;
-    setBackColor(VbColor::White);
-    emit lostFocus();
+    if (screenFocusChange(event))
+        leaveScreenFocus();
 }
 
 void ImBox::paintEvent(QPaintEvent* event)
@@ -286,19 +339,17 @@ void ImNumber::setFormat(const QString& typing, const QString& display)
     render();
 }
 
-void ImNumber::focusInEvent(QFocusEvent* event)
+void ImNumber::focusEntered()
 {
-    if (screenFocusChange(event) && !editing_) {
+    if (!editing_) {
         editing_ = true;
         render();
     }
-    ImBox::focusInEvent(event);
 }
 
-void ImNumber::focusOutEvent(QFocusEvent* event)
+void ImNumber::focusLeft()
 {
-    ImBox::focusOutEvent(event);
-    if (screenFocusChange(event) && editing_) {
+    if (editing_) {
         const QString t = QLineEdit::text();
         empty_ = t.trimmed().isEmpty();
         value_ = empty_ ? 0 : leadingNumber(t);
@@ -456,15 +507,19 @@ void ImMemo::insertFromMimeData(const QMimeData* source)
 void ImMemo::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
-    if (screenFocusChange(event))
+    if (event->reason() != Qt::PopupFocusReason && !screenFocus_) {
+        screenFocus_ = true;
         emit gotFocus();
+    }
 }
 
 void ImMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    if (screenFocusChange(event))
+    if (screenFocusChange(event) && screenFocus_) {
+        screenFocus_ = false;
         emit lostFocus();
+    }
 }
 
 // --- ImFrame3D ---

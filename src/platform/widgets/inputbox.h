@@ -56,6 +56,11 @@ public:
     using Navigator = std::function<bool(KeyArgs&)>;
     void setNavigator(Navigator navigator) { navigator_ = std::move(navigator); }
 
+    // True from the box's got-focus to its lost-focus: it is where the
+    // screen's cursor is, even while its window is not the active one.
+    bool hasScreenFocus() const { return screenFocus_; }
+    void leaveScreenFocus();
+
 signals:
     void keyDown(widgets::KeyArgs* key);
     void keyUp(widgets::KeyArgs* key);
@@ -68,9 +73,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    virtual void focusEntered() {}
+    virtual void focusLeft() {}
 
 private:
     void updateMargins();
+    void enterScreenFocus();
+    bool screenFocus_ = false;
 
     QString caption_;
     int backColor_ = 0xFFFFFF;
@@ -117,8 +126,8 @@ public:
     int decimals() const;
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void focusEntered() override;
+    void focusLeft() override;
 
 private:
     void render();
@@ -189,6 +198,7 @@ protected:
 private:
     bool fits(const QString& inserted) const;   // with the selection replaced
     int maxBytes_ = 0;
+    bool screenFocus_ = false;
 };
 
 // A sunken 3D frame: a captioned container, or a display whose Caption shows

@@ -223,3 +223,34 @@ TEST(Frame3D, ShowsItsCaption)
     EXPECT_EQ(frame.caption(), QStringLiteral("株式会社 山田建設"));
     EXPECT_EQ(frame.property("Caption").toString(), QStringLiteral("株式会社 山田建設"));
 }
+
+TEST(ScreenFocus, ABoxFocusedWhileItsWindowWasInactiveGetsItsGotFocusOnActivation)
+{
+    QWidget a, b;
+    auto* layout = new QVBoxLayout(&a);
+    auto* first = new ImNumber;
+    auto* second = new ImText;
+    layout->addWidget(first);
+    layout->addWidget(second);
+    QStringList events;
+    QObject::connect(first, &ImBox::gotFocus, &a, [&] { events << "first got"; });
+    QObject::connect(first, &ImBox::lostFocus, &a, [&] { events << "first lost"; });
+    QObject::connect(second, &ImBox::gotFocus, &a, [&] { events << "second got"; });
+    first->setFocus();   // before the window opens, as a screen's load does
+    ASSERT_TRUE(showActive(&a));
+    EXPECT_EQ(events, QStringList{"first got"});
+    EXPECT_TRUE(first->hasScreenFocus());
+
+    // Another window comes and goes: no focus change of the screen's.
+    ASSERT_TRUE(showActive(&b));
+    ASSERT_TRUE(showActive(&a));
+    EXPECT_EQ(events, QStringList{"first got"});
+
+    // The cursor moved while the window was inactive (a picker handing back).
+    ASSERT_TRUE(showActive(&b));
+    second->setFocus();
+    ASSERT_TRUE(showActive(&a));
+    EXPECT_EQ(events, (QStringList{"first got", "first lost", "second got"}));
+    EXPECT_EQ(first->backColor(), VbColor::White);
+    EXPECT_FALSE(first->hasScreenFocus());
+}

@@ -6,7 +6,7 @@
 //
 // A screen is its boxes, its column table and its lookups:
 //
-//     setRecordKey("GYOS_MST", "GYOSCD", cnbGyosCD, KeyRule::PositiveNumber, "MSG0060");
+//     setRecordKey("GYOS_MST", "GYOSCD", cnbGyosCD, "MSG0060");   // a number box: 1 and up
 //     setColumns({{"GYOSKANA", txtGyosKana}, {"GYOSNM", txtGyosNM}, ...});
 //     setNameLabels({lblMituCDN, ...});
 //     setRecordInputs({cnbGyosCD, txtGyosName, ..., cnbUkeNO});
@@ -22,6 +22,7 @@
 #include "platform/widgets/function_keys.h"
 #include "shell/pickerlists.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -62,12 +63,6 @@ struct RecordColumn {
     QWidget* box;
 };
 
-// How a confirmed code is told good.
-enum class KeyRule {
-    PositiveNumber,   // a number box: 1 and up
-    NonEmptyText,     // a text box: not empty once trimmed
-};
-
 class RecordMaster : public widgets::FunctionKeyForm {
     Q_OBJECT
 public:
@@ -95,6 +90,8 @@ protected:
     explicit RecordMaster(QWidget* parent = nullptr);
 
     // --- the screen's description ---
+    // The table and its key, and the message for a code that is no key: a
+    // number box takes 1 and up, a text box any code not empty once trimmed.
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImNumber* keyBox,
                       const QString& messageId, const QString& messageParam = QString());
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,

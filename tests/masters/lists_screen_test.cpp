@@ -243,6 +243,15 @@ TEST_F(ListWindowTest, NoRecordsSaysSoAndShowsNoPreview)
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
     EXPECT_EQ(PRN0000::loaded(), nullptr);
     EXPECT_TRUE(w->isVisible());
+
+    // A database that cannot be read says why; the window goes on.
+    boxes.clear();
+    exec(QStringLiteral("DROP TABLE ZDAI_MST"));
+    const Previewed failed = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); });
+    EXPECT_FALSE(failed.shown);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, "エラー");
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(ListWindowTest, EmployeeCodesSwapIntoTheEndBoxAndCustomersShowTheHourglassOnlyWhileReading)

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "shell/menu.h"
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
@@ -278,6 +279,17 @@ TEST(MasterListTable, CaptionsNameTheirListsExactly)
         EXPECT_EQ(masterListByCode(l.code), &l);
     }
     EXPECT_EQ(masterLists().size(), 10u);
+    // Every master-list item of the menu captions the window for its own list.
+    int items = 0;
+    for (const shell::MenuEntry& e : shell::menuTable()) {
+        if (e.action != shell::MenuAction::MasterList)
+            continue;
+        ++items;
+        const MasterList* l = masterListByCaption(shell::masterListCaption(e.arg));
+        ASSERT_NE(l, nullptr) << e.control;
+        EXPECT_EQ(l->code, e.arg);
+    }
+    EXPECT_EQ(items, 10);
     EXPECT_EQ(masterListByCaption("工種ﾏｽﾀ出力 【 A4用紙 】")->table, std::string("BUME_MST"));
     EXPECT_EQ(masterListByCaption("工種ﾏｽﾀ出力【 A4用紙 】"), nullptr);
     EXPECT_EQ(masterListByCaption(""), nullptr);

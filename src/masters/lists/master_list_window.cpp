@@ -46,6 +46,17 @@ private:
     bool shown_ = false;
 };
 
+// A caption too wide for its button breaks at its long blank, as the
+// button's text wraps there: " ﾌﾟﾚﾋﾞｭｰ    ( &V ) " shows as two lines.
+QString wrappedCaption(const QString& caption)
+{
+    const QString text = caption.trimmed();
+    const qsizetype gap = text.indexOf(QStringLiteral("  "));
+    if (gap < 0)
+        return text;
+    return text.left(gap) + u'\n' + text.mid(gap).trimmed();
+}
+
 }  // namespace
 
 KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
@@ -98,6 +109,7 @@ KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     for (QPushButton* b : {CmdPrev, CmdF7, CmdF12}) {
         b->setParent(this);
         b->setFont(mincho);
+        b->setText(wrappedCaption(b->text()));
         widgets::placeTwips(b, left, 3000, 1200, 735);
         b->show();
         left += 1250;

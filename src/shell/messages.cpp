@@ -1,5 +1,6 @@
 #include "shell/messages.h"
 
+#include "platform/profile/profile.h"
 #include "platform/text/cp932.h"
 #include "shell/settings.h"
 
@@ -31,21 +32,6 @@ int present(const MessageBoxSpec& box)
     return p ? p(box) : execMessageBox(box);
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
 
 bool isLineEnd(QChar c)
 {
@@ -154,12 +140,12 @@ QStringList catalogueItems(const QString& t)
     const qsizetype n = t.size();
     qsizetype p = 0;
     while (p < n) {
-        while (p < n && isBlank(t[p]))
+        while (p < n && profile::isBlank(t[p]))
             ++p;
         if (p < n && t[p] == QLatin1Char('"')) {
             const qsizetype close = t.indexOf(QLatin1Char('"'), p + 1);
             const qsizetype end = close < 0 ? n : close;
-            items.append(trimBlanks(t.mid(p + 1, end - p - 1)));
+            items.append(profile::trimBlanks(t.mid(p + 1, end - p - 1)));
             // What stands between the closing quote and the next comma or line end is dropped.
             p = end + 1;
             while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
@@ -173,7 +159,7 @@ QStringList catalogueItems(const QString& t)
         const qsizetype start = p;
         while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
             ++p;
-        items.append(trimBlanks(t.mid(start, p - start)));
+        items.append(profile::trimBlanks(t.mid(start, p - start)));
         if (p < n && t[p] == QLatin1Char(','))
             ++p;
         else
@@ -209,7 +195,7 @@ std::optional<QString> findMessage(const QString& catalogueText, const QString& 
 
 QString insertMessageParam(const QString& text, const QString& param)
 {
-    if (trimBlanks(text).isEmpty())
+    if (profile::trimBlanks(text).isEmpty())
         return text;
     const qsizetype at = text.indexOf(kMessagePlaceholder);
     if (at < 0)

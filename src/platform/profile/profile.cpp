@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace profile {
-namespace {
 
 bool isBlank(QChar c)
 {
@@ -27,6 +26,8 @@ QString trimBlanks(const QString& s)
         --e;
     return s.mid(b, e - b);
 }
+
+namespace {
 
 bool sameName(const QString& a, const QString& b)
 {

@@ -79,4 +79,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
 // text does not begin with one.
 double numberValue(const QString& text);
 
+// Blanks as these text files know them: the half-width space and the tab.
+bool isBlank(QChar c);
+QString trimBlanks(const QString& s);
+
 }  // namespace profile

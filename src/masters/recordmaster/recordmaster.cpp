@@ -75,22 +75,24 @@ QString RecordMaster::fitToColumn(const QString& text, int bytes)
 void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, widgets::ImNumber* keyBox,
                                 const QString& messageId, const QString& messageParam)
 {
-    table_ = table;
-    keyColumn_ = keyColumn;
+    setRecordKey(table, keyColumn, static_cast<QWidget*>(keyBox), messageId, messageParam);
     keyNumber_ = keyBox;
-    keyText_ = nullptr;
-    keyBox_ = keyBox;
-    keyMessage_ = messageId;
-    keyParam_ = messageParam;
 }
 
 void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,
                                 const QString& messageId, const QString& messageParam)
 {
+    setRecordKey(table, keyColumn, static_cast<QWidget*>(keyBox), messageId, messageParam);
+    keyText_ = keyBox;
+}
+
+void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, QWidget* keyBox,
+                                const QString& messageId, const QString& messageParam)
+{
     table_ = table;
     keyColumn_ = keyColumn;
     keyNumber_ = nullptr;
-    keyText_ = keyBox;
+    keyText_ = nullptr;
     keyBox_ = keyBox;
     keyMessage_ = messageId;
     keyParam_ = messageParam;

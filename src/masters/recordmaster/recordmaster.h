@@ -167,6 +167,9 @@ private:
     bool confirmKey();
     void openRecord();
     void clearScreen();
+    // What both key kinds share; the overloads add the typed box.
+    void setRecordKey(const QString& table, const QString& keyColumn, QWidget* keyBox,
+                      const QString& messageId, const QString& messageParam);
     void loadRow(const QVariantMap& row);
     RecordValues rowValues() const;
     void setRecordBoxesEnabled(bool enabled);

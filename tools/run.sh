@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-"$root/tools/build.sh"
+"$root/tools/build.sh" takucho template_db
 build=${TAKUCHO_BUILD:-$root/build}
 data=${TAKUCHO_DATA:-$root/run-data}
 mkdir -p "$data"

@@ -6,8 +6,8 @@
 //   shell::OpenDataQuery(database, rs, "SELECT * FROM GYOS_MST WHERE GYOSCD = ?", 1, {code});
 //   if (!rs.Eof()) name = db::NzText(rs["GYOSNM"]);
 //
-// Writers: BeginTrans(); ExecuteSql(...DELETE...); OpenDataQuery(..., 3);
-// AddNew/Update per row; CommitTrans(); on db::Error show it, then Rollback().
+// Writers: ScopedTransaction tx; ExecuteSql(...DELETE...); OpenDataQuery(..., 3);
+// AddNew/Update per row; tx.Commit(). A throw before Commit rolls it all back.
 #pragma once
 
 #include "platform/db/db.h"
@@ -35,6 +35,39 @@ int ExecuteSql(const QString& sql, const db::Params& params = {});
 void BeginTrans();
 void CommitTrans();
 void Rollback();
+
+// A transaction of the default workspace that commits only when told and
+// rolls back when it goes out of scope otherwise (a throw, an early return).
+// Every save of more than one statement runs inside one.
+class ScopedTransaction {
+public:
+    ScopedTransaction() { BeginTrans(); }
+    ~ScopedTransaction()
+    {
+        if (!done_)
+            Rollback();
+    }
+    ScopedTransaction(const ScopedTransaction&) = delete;
+    ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+
+    void Commit()
+    {
+        CommitTrans();
+        done_ = true;
+    }
+    // Rolls back now, before the end of the scope (an error box shown
+    // between the failure and the rollback).
+    void Rollback()
+    {
+        if (!done_) {
+            done_ = true;
+            shell::Rollback();
+        }
+    }
+
+private:
+    bool done_ = false;
+};
 
 // Compacts folder + DatabaseFileName in place (through folder + "WORK.Mdb").
 // Returns false with the error text when it did not work; the database is

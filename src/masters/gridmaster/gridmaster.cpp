@@ -155,28 +155,23 @@ GridRows loadTable(const GridMasterConfig& config)
 void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
 {
     const std::vector<int> records = recordRows(config, rows);
-    shell::BeginTrans();
-    try {
-        shell::ExecuteSql(QStringLiteral("DELETE FROM %1").arg(config.table));
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(config.table), db::AppendOnly);
-        for (int r : records) {
-            rs.AddNew();
-            for (size_t c = 0; c < config.columns.size(); ++c) {
-                const GridMasterColumn& column = config.columns[c];
-                if (!column.field.isEmpty())
-                    rs[column.field] = storedValue(column, cellOf(rows, r, static_cast<int>(c)));
-            }
-            rs.Update();
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(QStringLiteral("DELETE FROM %1").arg(config.table));
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(config.table), db::AppendOnly);
+    for (int r : records) {
+        rs.AddNew();
+        for (size_t c = 0; c < config.columns.size(); ++c) {
+            const GridMasterColumn& column = config.columns[c];
+            if (!column.field.isEmpty())
+                rs[column.field] = storedValue(column, cellOf(rows, r, static_cast<int>(c)));
         }
-        rs.Close();
-        database.Close();
-        shell::CommitTrans();
-    } catch (...) {
-        shell::Rollback();
-        throw;
+        rs.Update();
     }
+    rs.Close();
+    database.Close();
+    tx.Commit();
 }
 
 // --- the window ---

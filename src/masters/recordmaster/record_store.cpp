@@ -22,23 +22,18 @@ std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyCo
 void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key,
                    const RecordValues& values)
 {
-    shell::BeginTrans();
-    try {
-        shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(table), db::AppendOnly);
-        rs.AddNew();
-        for (const auto& [column, value] : values)
-            rs.setValue(column, value);
-        rs.Update();
-        rs.Close();
-        database.Close();
-        shell::CommitTrans();
-    } catch (...) {
-        shell::Rollback();
-        throw;
-    }
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(table), db::AppendOnly);
+    rs.AddNew();
+    for (const auto& [column, value] : values)
+        rs.setValue(column, value);
+    rs.Update();
+    rs.Close();
+    database.Close();
+    tx.Commit();
 }
 
 int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant& key)

@@ -1,5 +1,7 @@
 #include "shell/forms.h"
 
+#include "shell/dberror.h"
+
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
@@ -45,7 +47,7 @@ bool RunWithErrorBox(const std::function<void()>& work, const std::function<void
         work();
         return true;
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = ErrorText(e);
     } catch (...) {
         error = QStringLiteral("予期しないエラーが発生しました。");
     }

@@ -501,15 +501,19 @@ constexpr int kCallgrindRuns = 20;
     }
 }
 
-[[gnu::noinline]] void callgrindBare(const std::string& action, sqlite3* h)
+struct BareActions {
+    explicit BareActions(sqlite3* h) : append(h), total(h, kMonthTotalSql), report(h) {}
+    BareAppend append;
+    Bare total;
+    BareReport report;
+};
+
+[[gnu::noinline]] void callgrindBare(const std::string& action, BareActions& b)
 {
-    BareAppend append(h);
-    Bare total(h, kMonthTotalSql);
-    BareReport report(h);
     for (int i = 0; i < kCallgrindRuns; ++i) {
-        if (action == "append") appendBare(append);
-        else if (action == "total") benchmark::DoNotOptimize(monthTotalBare(total));
-        else benchmark::DoNotOptimize(reportBare(report));
+        if (action == "append") appendBare(b.append);
+        else if (action == "total") benchmark::DoNotOptimize(monthTotalBare(b.total));
+        else benchmark::DoNotOptimize(reportBare(b.report));
         eventLoop();
     }
 }
@@ -518,26 +522,23 @@ int runCallgrind(const std::string& action, int lines)
 {
     if (action != "append" && action != "total" && action != "report") die("--callgrind", "append, total or report");
     useLayer(lines);
-    sqlite3* h = files(lines).bare;
+    BareActions bare(files(lines).bare);
     // Once each beforehand: statements prepared and pages read on both sides.
     for (int pass = 0; pass < 2; ++pass) {
         if (action == "append") {
             appendLayer();
-            BareAppend b(h);
-            appendBare(b);
+            appendBare(bare.append);
         } else if (action == "total") {
             monthTotalLayer();
-            Bare q(h, kMonthTotalSql);
-            monthTotalBare(q);
+            monthTotalBare(bare.total);
         } else {
             reportLayer();
-            BareReport b(h);
-            reportBare(b);
+            reportBare(bare.report);
         }
         eventLoop();
     }
     callgrindLayer(action);
-    callgrindBare(action, h);
+    callgrindBare(action, bare);
     return 0;
 }
 

@@ -335,7 +335,15 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     if (!create && S_ISDIR(st.st_mode))
         throw Error(QStringLiteral("'%1' はデータベース ファイルではありません。").arg(path));
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // An empty file would silently become an empty database on the first
+    // write; it is a lost or damaged data file.
+    if (!create && S_ISREG(st.st_mode) && st.st_size == 0)
+        throw Error(QStringLiteral("データベース ファイル '%1' は空です（0 バイト）。").arg(path), SQLITE_NOTADB);
+
+    // A file marked read-only (no write permission for anyone) stays so,
+    // whoever runs the program.
+    int flags = (!create && (st.st_mode & 0222) == 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.constData(), &h_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -547,7 +555,7 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
             info->columns.push_back(std::move(c));
         }
     }
-    if (info->columns.empty()) throw Error(QStringLiteral("no such table: %1").arg(name));
+    if (info->columns.empty()) throw Error(QStringLiteral("no such table: %1").arg(name), SQLITE_ERROR);
     tables_.insert(key, info);
     return info;
 }

@@ -31,21 +31,38 @@ Month monthOf(int yyyymmdd)
     return monthOf(QDate(year, month, 1));
 }
 
-QString amountText(double yen)
-{
-    return text::Format(yen, kAmount);
-}
-
 QString amountText(qint64 yen)
 {
+    // Whole yen, as Format writes them with "##,###,###,##0", without its
+    // pattern parse: a list formats three amounts on every row.
+    if (yen == 0)
+        return QStringLiteral("0");
+    char buf[32];
+    int n = sizeof buf;
+    quint64 v = yen < 0 ? 0 - quint64(yen) : quint64(yen);
+    for (int digits = 0; v != 0; ++digits) {
+        if (digits > 0 && digits % 3 == 0)
+            buf[--n] = ',';
+        buf[--n] = char('0' + v % 10);
+        v /= 10;
+    }
+    if (yen < 0)
+        buf[--n] = '-';
+    return QString::fromLatin1(buf + n, qsizetype(sizeof buf) - n);
+}
+
+QString amountText(double yen)
+{
+    if (yen == std::trunc(yen) && std::fabs(yen) < 1e15)
+        return amountText(qint64(yen));
     return text::Format(yen, kAmount);
 }
 
 qint64 addYen(qint64 sum, double value)
 {
-    // Whole yen sums stay exact in a double far beyond any office's totals;
-    // nearbyint rounds halves to even in the default rounding mode.
-    return sum + qint64(std::nearbyint(value));
+    // The result is rounded, not the value (halves to even in the default
+    // rounding mode); whole yen stay exact in a double up to 2^53.
+    return qint64(std::nearbyint(double(sum) + value));
 }
 
 ListPrinter::ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,

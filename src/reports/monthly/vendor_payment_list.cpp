@@ -8,6 +8,8 @@
 #include "platform/text/format.h"
 #include "shell/database.h"
 
+#include <cmath>
+
 namespace reports::monthly {
 
 namespace {
@@ -29,11 +31,36 @@ QString totalRow(const QString& label, const Sums& s)
            + amountText(s.total) + u';';
 }
 
+// A whole-number code as "###0" and "#0" write it.
+QString codeText(const QVariant& code)
+{
+    bool whole = false;
+    const qlonglong n = code.toLongLong(&whole);
+    if (whole && code.typeId() != QMetaType::Double)
+        return QString::number(n);
+    return text::Format(code, QStringLiteral("###0"));
+}
+
 // The account cell: the code right-aligned in two places, a blank, the name.
 QString accountCell(const QVariant& code, const QString& name)
 {
-    const QString digits = QStringLiteral("  ") + text::Format(db::NzValue(code), QStringLiteral("#0"));
-    return digits.right(2) + u' ' + masters::tableCell(name);
+    return (QStringLiteral("  ") + codeText(db::NzValue(code))).right(2) + u' ' + masters::tableCell(name);
+}
+
+// A project code as "######0.00" writes it; empty for none.
+QString projectText(const QVariant& code)
+{
+    if (code.isNull())
+        return QString();
+    const double v = code.toDouble();
+    const double cents = std::nearbyint(v * 100);
+    if (std::fabs(v * 100 - cents) < 1e-6 && std::fabs(cents) < 1e15) {
+        const qint64 c = qint64(cents);
+        const qint64 a = c < 0 ? -c : c;
+        return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.'
+               + QString::number(a % 100).rightJustified(2, u'0');
+    }
+    return text::Format(code, QStringLiteral("######0.00"));
 }
 
 }  // namespace
@@ -93,9 +120,8 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
         const QVariant skin = db::NzValue(rs.value(3));
         const QVariant stax = db::NzValue(rs.value(4));
         const double amount = skin.toDouble(), tax = stax.toDouble();
-        const QString row = text::Format(code, QStringLiteral("###0")) + u'|'
-                            + masters::tableCell(db::NzText(rs.value(5))) + u'|'
-                            + text::Format(rs.value(1), QStringLiteral("######0.00")) + u'|'
+        const QString row = codeText(code) + u'|' + masters::tableCell(db::NzText(rs.value(5))) + u'|'
+                            + projectText(rs.value(1)) + u'|'
                             + masters::tableCell(db::NzText(rs.value(6))) + u'|'
                             + accountCell(rs.value(2), db::NzText(rs.value(7))) + u'|' + amountText(amount) + u'|'
                             + amountText(tax) + u'|' + amountText(amount + tax) + u'|';

@@ -4,7 +4,8 @@
 -- nothing here is unique, and every column accepts NULL.
 
 -- 請求伝票: invoice-slip lines. A slip is a view: month + vendor + pay day,
--- or month + project. HARAIBI 99 (and a stored 0) is the month end.
+-- or month + project. HARAIBI 99 is the month end; a 0 (a vendor without a
+-- pay day, or an older row) is the same key and is written back as 99.
 CREATE TABLE SEIK_HYO (
   YMD     DATE,
   GYOSCD  INTEGER,
@@ -24,7 +25,8 @@ CREATE TABLE SEIK_HYO (
   KAZEI   INTEGER
 );
 
--- 支払内訳伝票: payment headers, one per vendor, month and pay day.
+-- 支払内訳伝票: payment headers, one per vendor, month and pay day
+-- (a unique index in 40_indexes.sql).
 -- HOUHOU 9999 marks a header about to be deleted within one save.
 CREATE TABLE SIHA_HYO (
   YMD      DATE,

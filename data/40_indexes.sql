@@ -45,7 +45,11 @@ CREATE INDEX SEIK_HYO_YMD_GYOSCD ON SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO);
 CREATE INDEX SEIK_HYO_GYOSCD_YMD ON SEIK_HYO (GYOSCD, YMD);
 CREATE INDEX SEIK_HYO_KOJICD_YMD ON SEIK_HYO (KOJICD, YMD);
 
-CREATE INDEX SIHA_HYO_YMD_GYOSCD ON SIHA_HYO (YMD, GYOSCD, HARAIBI);
+-- One payment header per month, vendor and pay day: the slips by vendor and
+-- the payment breakdown find a header by these three, so a second one would
+-- be counted twice by the monthly reports. Writers store the month end as 99
+-- (shell::codes::PayDayKey), never 0.
+CREATE UNIQUE INDEX SIHA_HYO_YMD_GYOSCD ON SIHA_HYO (YMD, GYOSCD, HARAIBI);
 CREATE INDEX SIHA_HYO_GYOSCD_YMD ON SIHA_HYO (GYOSCD, YMD);
 
 CREATE INDEX MITU_HYO_KOJICD_MITUCD ON MITU_HYO (KOJICD, MITUCD);

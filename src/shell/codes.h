@@ -9,6 +9,10 @@ inline constexpr int OverheadWorkType = 90;
 inline constexpr int CertificateClass = 2;
 // GYOS_MST.HARAIBI, SEIK_HYO.HARAIBI, SIHA_HYO.HARAIBI: the month end.
 inline constexpr int MonthEndPayDay = 99;
+// The pay day a slip or header is keyed and stored by: 0 (no pay day on the
+// vendor record, or an older row) is the month end, so the two never split
+// one vendor's month into two slips. Reads match both.
+inline constexpr int PayDayKey(int payDay) { return payDay == 0 ? MonthEndPayDay : payDay; }
 // ZAIM_MST.DAICD: expenses, broken down by GCODE 1 to 9.
 inline constexpr int ExpenseGroup = 7;
 // SIHA_HYO.HOUHOU: a header marked for deletion within the same save.

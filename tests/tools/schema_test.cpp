@@ -265,6 +265,12 @@ TEST_F(SchemaTest, MasterCodesAreUniqueWhereOneCodeMeansOneRow)
     EXPECT_EQ(db.exec("INSERT INTO ZIP_MST (ZIPCODE, KEN, SICYOU, BANTI) VALUES "
                       "('0600000', '北海道', '札幌市中央区', ''), ('0600000', '北海道', '札幌市中央区', '大通')"),
               SQLITE_DONE);
+    // One payment header per month, vendor and pay day; another pay day of
+    // the same vendor and month is a header of its own.
+    ASSERT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99)"), SQLITE_DONE);
+    EXPECT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99)"),
+              SQLITE_CONSTRAINT);
+    EXPECT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 25)"), SQLITE_DONE);
     // Voucher lines repeat their slip keys freely.
     EXPECT_EQ(db.exec("INSERT INTO SEIK_HYO (YMD, GYOSCD, GYONO) VALUES "
                       "('2024-05-01', 1, 1), ('2024-05-01', 1, 1)"), SQLITE_DONE);

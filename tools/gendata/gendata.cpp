@@ -205,11 +205,14 @@ void fill(Db& db, const Options& o)
     }
 
     // Invoice lines: every month an even share, as slips of one vendor and
-    // pay day with 5 to 40 lines. Vendor 1 bills every month.
+    // pay day with 5 to 40 lines. Vendor 1 bills every month. A vendor drawn
+    // twice in a month adds to its slip (line numbers go on), and every slip
+    // gets one payment header, as the slip screens keep them.
     Insert seik(db, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
                     "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     Insert siha(db, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    struct Slip { int lines = 0; double total = 0; };
     const int months = o.years * 12;
     int written = 0;
     for (int m = 0; m < months && written < o.lines; ++m) {
@@ -217,22 +220,25 @@ void fill(Db& db, const Options& o)
         const int fiscal = m / 12;
         const int target = (o.lines - written) / (months - m);
         const int rate = ymd < QDate(2019, 10, 1) ? 8 : 10;
+        std::vector<Slip> slips(vendors.size());
         int inMonth = 0;
         bool first = true;
         while (inMonth < target) {
-            const Vendor& v = first ? vendors[0] : vendors[r.between(0, int(vendors.size()) - 1)];
+            const int vi = first ? 0 : r.between(0, int(vendors.size()) - 1);
+            const Vendor& v = vendors[vi];
+            Slip& slip = slips[vi];
             first = false;
             const int n = std::min(target - inMonth, r.between(5, 40));
             const auto& projects = byYear[fiscal].empty() ? byYear[0] : byYear[fiscal];
-            double total = 0;
-            for (int line = 1; line <= n; ++line) {
+            for (int k = 0; k < n; ++k) {
+                const int line = ++slip.lines;
                 const Project& p = projects[r.between(0, int(projects.size()) - 1)];
                 const int work = r.between(0, 19);
                 const double qty = double(r.between(1, 100));
                 const double price = double(r.between(10, 500)) * 100.0;
                 const double amount = qty * price;
                 const bool exempt = r.chance(0.03);
-                total += amount;
+                slip.total += amount;
                 seik.row({ymd, v.code, v.payDay, line, p.code,
                           QString::fromUtf8(kWorks[work]) + QString::fromUtf8("　") + QString::number(line) +
                               QString::fromUtf8("階"),
@@ -240,9 +246,14 @@ void fill(Db& db, const Options& o)
                           exempt ? 0.0 : std::floor(amount * rate / 100), 1 + work, 0.0, r.chance(0.5) ? 1 : 0,
                           exempt ? 1 : 0});
             }
-            siha.row({ymd, v.code, v.payDay, r.chance(0.2) ? std::floor(total / 2) : 0.0, std::floor(total * 0.002),
-                      0.0, 0.0, QVariant(), v.code % 2 + 1});
             inMonth += n;
+        }
+        for (size_t vi = 0; vi < vendors.size(); ++vi) {
+            const Slip& slip = slips[vi];
+            if (slip.lines == 0) continue;
+            const Vendor& v = vendors[vi];
+            siha.row({ymd, v.code, v.payDay, r.chance(0.2) ? std::floor(slip.total / 2) : 0.0,
+                      std::floor(slip.total * 0.002), 0.0, 0.0, QVariant(), v.code % 2 + 1});
         }
         written += inMonth;
     }
@@ -281,7 +292,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
 {
     const QFileInfo t(templatePath);
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|3")
+    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|4")
                   .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
                   .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());

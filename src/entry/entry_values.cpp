@@ -1,0 +1,90 @@
+#include "entry/entry_values.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace entry {
+
+double AmountValue(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == QChar(0x3000)))
+        ++i;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        s += text[i++];
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            s += c;
+            digits = true;
+        } else if (c == u',' && digits && !point && i + 1 < n && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
+            continue;
+        } else if (c == u'.' && !point) {
+            s += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return s.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                  : std::numeric_limits<double>::infinity();
+    return v;
+}
+
+QString NumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == std::floor(value) && std::fabs(value) <= MaxYen)
+        return QString::number(qint64(value));
+    QString t = QString::number(value, 'f', 6);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QDate ParseDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    QStringList parts = t.split(QRegularExpression(QStringLiteral("[/-]")));
+    if (parts.size() == 1 && t.size() == 8)
+        parts = {t.left(4), t.mid(4, 2), t.mid(6, 2)};
+    if (parts.size() == 2)
+        parts << QStringLiteral("1");
+    if (parts.size() != 3)
+        return {};
+    int v[3];
+    for (int k = 0; k < 3; ++k) {
+        bool ok = false;
+        v[k] = parts[k].toInt(&ok);
+        if (!ok || parts[k].isEmpty())
+            return {};
+    }
+    if (parts[0].size() != 4)
+        return {};
+    return QDate(v[0], v[1], v[2]);   // invalid for a day the month lacks
+}
+
+MonthRange monthOf(const QDate& day)
+{
+    const QDate first(day.year(), day.month(), 1);
+    return {first, first.addMonths(1)};
+}
+
+}  // namespace entry

@@ -1,0 +1,168 @@
+// The payment breakdown through the shared database procedures.
+#include "entry/slips/kji0020_store.h"
+
+#include "entry/entry_values.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+
+#include <set>
+#include <utility>
+
+namespace entry::slips {
+
+namespace {
+
+int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
+double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+// HARAIBI keyed in SQL: the month end under either spelling.
+#define PAYDAY_KEY(col) "CASE " col " WHEN 0 THEN 99 ELSE " col " END"
+
+int otherSpelling(int payDay) { return payDay == shell::codes::MonthEndPayDay ? 0 : payDay; }
+
+}  // namespace
+
+LoadedPayments LoadPayments(const QDate& month)
+{
+    const MonthRange m = monthOf(month);
+    LoadedPayments out;
+    db::Database database;
+    db::Recordset rs;
+    // The month's lines summed once per vendor and pay day, joined to the
+    // headers: one grouped query, not a sum per row.
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT h.GYOSCD, " PAYDAY_KEY("h.HARAIBI") " AS PD, g.GYOSNM, s.SKIN, s.STAX,"
+                       " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
+                       " FROM SIHA_HYO h"
+                       " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
+                       " LEFT JOIN (SELECT GYOSCD, " PAYDAY_KEY("HARAIBI") " AS PD,"
+                       "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
+                       "   WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, PD) s"
+                       "   ON s.GYOSCD = h.GYOSCD AND s.PD = " PAYDAY_KEY("h.HARAIBI") ""
+                       " WHERE h.YMD >= ? AND h.YMD < ?"
+                       " ORDER BY h.GYOSCD, PD"),
+        db::ReadOnly, {m.first, m.next, m.first, m.next});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        PaymentRow r;
+        r.row = int(out.rows.size());
+        r.vendor = intOf(rs.value(0));
+        r.payDay = intOf(rs.value(1));
+        r.vendorName = db::NzText(rs.value(2));
+        r.invoiced = numberOf(rs.value(3)) + numberOf(rs.value(4));
+        r.tegata = numberOf(rs.value(5));
+        const QDate settlement = rs.value(6).toDate();
+        r.settlementText = settlement.isValid() ? settlement.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+        r.anzen = numberOf(rs.value(7));
+        r.kaihi2 = numberOf(rs.value(8));
+        r.tatekae = numberOf(rs.value(9));
+        const int method = intOf(rs.value(10));
+        r.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+        // Two stored spellings of one key (0 and 99) show as one row.
+        const PayKey key{r.vendor, r.payDay};
+        if (!out.keys.empty() && out.keys.back() == key)
+            continue;
+        out.keys.push_back(key);
+        out.rows.push_back(std::move(r));
+    }
+    return out;
+}
+
+double VendorPayTotal(const QDate& month, int vendor, int payDay)
+{
+    const MonthRange m = monthOf(month);
+    const int pay = shell::codes::PayDayKey(payDay);
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT sum(KINGAKU), sum(Tax) FROM SEIK_HYO"
+                                        " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
+                         db::ReadOnly, {m.first, m.next, vendor, pay, otherSpelling(pay)});
+    return rs.Eof() ? 0.0 : numberOf(rs.value(0)) + numberOf(rs.value(1));
+}
+
+void ResolvePayDays(std::vector<PaymentRow>& rows)
+{
+    for (PaymentRow& r : rows) {
+        if (!IsSavedRow(r) || r.payDay >= 0)
+            continue;
+        if (const std::optional<Vendor> v = ReadVendor(r.vendor))
+            r.payDay = v->payDay;
+    }
+}
+
+std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
+{
+    ResolvePayDays(rows);
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QString(), 0);
+    const auto exists = [&](const char* sql, int key) {
+        db::Recordset found(database, QString::fromLatin1(sql), db::ReadOnly, {key});
+        return !found.Eof();
+    };
+    std::set<std::pair<int, int>> seen;
+    for (const PaymentRow& r : rows) {
+        if (!IsSavedRow(r))
+            continue;
+        const auto fault = [&](int col, const char* id, const QString& param) {
+            return CellFault{r.row, col, QString::fromLatin1(id), param};
+        };
+        if (!exists("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?", r.vendor) || r.payDay < 0)
+            return fault(PayCol::Vendor, "MSG0060", QStringLiteral("業者№"));
+        if (!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid())
+            return fault(PayCol::Settlement, "MSG0105", QString());
+        if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
+            return fault(PayCol::Method, "MSG0110", QStringLiteral("支払方法"));
+        if (!exists("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?", r.method))
+            return fault(PayCol::Method, "MSG0060", QStringLiteral("支払方法"));
+        const std::pair<int, double> amounts[] = {{PayCol::Tegata, r.tegata}, {PayCol::Anzen, r.anzen},
+                                                  {PayCol::Kaihi2, r.kaihi2}, {PayCol::Tatekae, r.tatekae}};
+        for (const auto& [col, value] : amounts)
+            if (!FitsYen(value))
+                return fault(col, "MSG0030", QStringLiteral("金額"));
+        if (!seen.insert({r.vendor, shell::codes::PayDayKey(r.payDay)}).second)
+            return fault(PayCol::Vendor, "MSG0130", QStringLiteral("業者№と支払日"));
+    }
+    return std::nullopt;
+}
+
+void SavePayments(const QDate& month, const std::vector<PayKey>& loaded, const std::vector<PaymentRow>& rows)
+{
+    const MonthRange m = monthOf(month);
+    shell::ScopedTransaction tx;
+    db::Database database;
+    for (const PayKey& k : loaded) {
+        const int pay = shell::codes::PayDayKey(k.payDay);
+        shell::ExecuteSql(database,
+                          QStringLiteral("DELETE FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD = ?"
+                                         " AND HARAIBI IN (?, ?)"),
+                          {m.first, m.next, k.vendor, pay, otherSpelling(pay)});
+    }
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU"
+                                        " FROM SIHA_HYO"),
+                         db::AppendOnly);
+    for (const PaymentRow& r : rows) {
+        if (!IsSavedRow(r))
+            continue;
+        const QDate settlement = ParseDateText(r.settlementText);
+        rs.AddNew();
+        rs.setValue(u"YMD", m.first);
+        rs.setValue(u"GYOSCD", r.vendor);
+        rs.setValue(u"HARAIBI", shell::codes::PayDayKey(r.payDay));
+        rs.setValue(u"TEGATA", r.tegata);
+        rs.setValue(u"ANZEN", r.anzen);
+        rs.setValue(u"TATEKAE", r.tatekae);
+        rs.setValue(u"KAIHI2", r.kaihi2);
+        rs.setValue(u"KESSAIBI", settlement.isValid() ? QVariant(settlement) : QVariant());
+        rs.setValue(u"HOUHOU", r.method);
+        rs.Update();
+    }
+    rs.Close();
+    database.Close();
+    tx.Commit();
+}
+
+}  // namespace entry::slips

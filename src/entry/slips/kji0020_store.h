@@ -1,0 +1,84 @@
+// The database work of the payment breakdown (KJI0020), without a window:
+// the month's payment headers with each vendor's invoiced total in one
+// grouped query, the invoiced total of one vendor and pay day, the check
+// before a save and the save in one transaction. A header is keyed by
+// month, vendor and pay day (shell::codes::PayDayKey). Errors raise db::Error.
+#pragma once
+
+#include "entry/slips/kji0001_store.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace entry::slips {
+
+// The breakdown grid's columns.
+namespace PayCol {
+inline constexpr int Vendor = 0;
+inline constexpr int VendorName = 1;
+inline constexpr int Invoiced = 2;
+inline constexpr int Tegata = 3;
+inline constexpr int Settlement = 4;
+inline constexpr int Anzen = 5;
+inline constexpr int Kaihi2 = 6;
+inline constexpr int Tatekae = 7;
+inline constexpr int Method = 8;
+inline constexpr int MethodName = 9;
+inline constexpr int PayDay = 10;
+inline constexpr int Count = 11;
+}  // namespace PayCol
+
+// The key of a stored header.
+struct PayKey {
+    int vendor = 0;
+    int payDay = 0;
+    bool operator==(const PayKey&) const = default;
+};
+
+struct PaymentRow {
+    int row = 0;                 // grid row
+    int vendor = 0;              // GYOSCD
+    int payDay = -1;             // HARAIBI keyed; -1: the vendor's own, looked up by the check
+    QString vendorName;          // GYOSNM (load)
+    double invoiced = 0;         // KINGAKU + Tax of the vendor's lines of this pay day (load)
+    double tegata = 0;
+    QString settlementText;      // 手形決済日 as typed
+    double anzen = 0;
+    double kaihi2 = 0;
+    double tatekae = 0;
+    int method = 0;              // 支払 as typed (0 for an empty cell)
+};
+
+struct LoadedPayments {
+    std::vector<PaymentRow> rows;   // by vendor, then pay day
+    std::vector<PayKey> keys;       // what a save replaces
+};
+
+LoadedPayments LoadPayments(const QDate& month);
+
+// KINGAKU + Tax of a vendor's lines of one pay day in the month.
+double VendorPayTotal(const QDate& month, int vendor, int payDay);
+
+// Rows the save writes: those whose vendor code is above 0.
+inline bool IsSavedRow(const PaymentRow& row) { return row.vendor > 0; }
+
+// Gives every saved row without a pay day its vendor's (a vendor not on
+// file gets none and is refused by the check).
+void ResolvePayDays(std::vector<PaymentRow>& rows);
+
+// The check before a save, row by row: vendor on file (MSG0060 業者№), a
+// settlement date that is a date (MSG0105), a payment method of 1 or 2
+// (MSG0110 支払方法) held in SKUB_MST (MSG0060 支払方法), amounts held by
+// the amount columns (MSG0030), and no second row of the same vendor and
+// pay day (MSG0130). Resolves missing pay days first.
+std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows);
+
+// Deletes the loaded headers (also those whose rows were removed) and no
+// others, and writes one header per saved row, in one transaction. Rows
+// must have passed CheckPayments.
+void SavePayments(const QDate& month, const std::vector<PayKey>& loaded, const std::vector<PaymentRow>& rows);
+
+}  // namespace entry::slips

@@ -1,17 +1,31 @@
-// The access layer beside bare SQLite on the same generated database:
-// (a) a slip of 300 invoice lines appended in one workspace transaction,
-// (b) one vendor's month of KINGAKU summed row by row, (c) a single name
-// lookup, and (d) a report loop over a month's lines with a name lookup per
-// line. The ratios are printed at the end; for (a) and (b) the layer is
-// meant to stay within 1.3 times bare SQLite. The layer's reads share one
-// read snapshot between calls, which the bare reads here do not, so its
-// lookups come out faster than bare single statements.
+// The access layer beside bare SQLite doing equal work on the generated
+// database, at 50,000, 500,000 and 2,000,000 invoice lines:
+//   AppendSlip  a slip of 300 lines appended in one transaction
+//   MonthTotal  one vendor's month of KINGAKU summed row by row
+//   ReportLoop  a month's lines, each with its vendor's name looked up
+//   NameLookup  one name lookup as a user action of its own
+// Each side has its own copy of the file and its own connection, opened with
+// the same flags (read-write, no SQLite mutexes, the same busy timeout). One
+// iteration is one user action holding one read snapshot on both sides: the
+// layer's shared snapshot, the bare side's autocommit statement or explicit
+// read transaction; the Qt event loop runs after every action on both sides,
+// which is where the layer lets its snapshot go. The two sides run
+// interleaved in random order, three repetitions, and the medians and their
+// ratio are printed at the end.
+//
+// With --callgrind=<action> the program instead runs that action 20 times
+// on both sides, each in a function of its own, for
+//   valgrind --tool=callgrind --toggle-collect='*callgrindLayer*' ...
+// (tools/bench.sh does this and prints the instruction ratio).
+// TAKUCHO_BENCH_DIR puts the files elsewhere than the temporary folder (a RAM
+// disk such as /dev/shm takes the disk out of the append's time).
 #include "gendata.h"
 #include "shell/database.h"
 #include "shell/shared.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -19,9 +33,13 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,319 +48,528 @@ constexpr int kSlipVendor = 9999;
 constexpr int kSlipPayDay = 99;
 constexpr int kSlipLines = 300;
 const QDate kMonth(2019, 11, 1);
+constexpr int kSizes[] = {50000, 500000, 2000000};
 
-struct Setup {
-    QTemporaryDir dir;
-    QString path;
+[[noreturn]] void die(const char* what, const char* why)
+{
+    std::fprintf(stderr, "db_bench: %s: %s\n", what, why);
+    std::exit(1);
+}
+
+// One generated database, copied once for each side.
+struct Files {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString layerFolder;
     sqlite3* bare = nullptr;
 
-    Setup()
+    explicit Files(int lines)
     {
+        gendata::Options options;
+        options.lines = lines;
         QString error;
-        const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (cached.isEmpty()) {
-            std::fprintf(stderr, "db_bench: %s\n", qPrintable(error));
-            std::exit(1);
+        const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), options, &error);
+        if (cached.isEmpty()) die("generating", qPrintable(error));
+        const QString root = qEnvironmentVariable("TAKUCHO_BENCH_DIR", QDir::tempPath());
+        dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("takucho-bench-XXXXXX")));
+        QDir d(dir->path());
+        d.mkdir(QStringLiteral("layer"));
+        d.mkdir(QStringLiteral("bare"));
+        layerFolder = d.filePath(QStringLiteral("layer")) + QDir::separator();
+        const QString barePath = d.filePath(QStringLiteral("bare/DATA.MDB"));
+        for (const QString& copy : {layerFolder + QStringLiteral("DATA.MDB"), barePath}) {
+            if (!QFile::copy(cached, copy)) die("copying", qPrintable(copy));
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         }
-        path = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
-        QFile::copy(cached, path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        shell::shared().DataFolderPath = dir.path() + QDir::separator();
-        shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
+        // The flags and settings the layer's connection has.
+        if (sqlite3_open_v2(QFile::encodeName(barePath).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            die("opening", sqlite3_errmsg(bare));
+        sqlite3_extended_result_codes(bare, 1);
         sqlite3_busy_timeout(bare, 5000);
+        sqlite3_exec(bare, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Files() { sqlite3_close_v2(bare); }
 };
 
-Setup& setup()
+Files& files(int lines)
 {
-    static Setup s;
-    return s;
+    static std::map<int, std::unique_ptr<Files>> all;
+    auto& f = all[lines];
+    if (!f) f = std::make_unique<Files>(lines);
+    return *f;
 }
 
-sqlite3_stmt* prepare(const char* sql)
+// The layer's side: the program's database is the layer's copy.
+void useLayer(int lines)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(setup().bare, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "db_bench: %s\n", sqlite3_errmsg(setup().bare));
-        std::exit(1);
+    shell::shared().DataFolderPath = files(lines).layerFolder;
+    shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
+}
+
+// Bare statements, prepared once as the layer's cache keeps them.
+class Bare {
+public:
+    Bare(sqlite3* h, const char* sql) : h_(h)
+    {
+        if (sqlite3_prepare_v3(h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
+            die(sql, sqlite3_errmsg(h));
     }
-    return st;
-}
+    ~Bare() { sqlite3_finalize(st_); }
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    void text(int i, const QByteArray& t) { sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_STATIC); }
+    void run()
+    {
+        if (sqlite3_step(st_) != SQLITE_DONE) die("step", sqlite3_errmsg(h_));
+        sqlite3_reset(st_);
+    }
 
-void bindText(sqlite3_stmt* st, int i, const QByteArray& t) { sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT); }
+private:
+    sqlite3* h_;
+    sqlite3_stmt* st_ = nullptr;
+};
 
-// One line as the slip screen writes it.
+QByteArray iso(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); }
+
+// Between two user actions.
+void eventLoop() { QCoreApplication::processEvents(); }
+
+// --- AppendSlip --------------------------------------------------------------
+
+// One line as the slip screen holds it before the save.
 struct Line {
     int gyono;
     double kojicd, suryo, tanka, kingaku, tax;
     QString naiyo, tani;
 };
 
-Line line(int i)
+const std::vector<Line>& slip()
 {
-    const double suryo = 1 + i % 50, tanka = 1000.0 * (1 + i % 30);
-    return {i + 1, 2019000.0 + 1 + i % 400, suryo, tanka, suryo * tanka, std::floor(suryo * tanka * 10 / 100),
-            QStringLiteral("鉄筋工事　%1階").arg(i % 9 + 1), QStringLiteral("式")};
+    static const std::vector<Line> lines = [] {
+        std::vector<Line> out;
+        for (int i = 0; i < kSlipLines; ++i) {
+            const double suryo = 1 + i % 50, tanka = 1000.0 * (1 + i % 30);
+            out.push_back({i + 1, 2019000.0 + 1 + i % 400, suryo, tanka, suryo * tanka,
+                           std::floor(suryo * tanka * 10 / 100), QStringLiteral("鉄筋工事　%1階").arg(i % 9 + 1),
+                           QStringLiteral("式")});
+        }
+        return out;
+    }();
+    return lines;
 }
+
+void appendLayer()
+{
+    const db::Params key{kSlipMonth, kSlipVendor, kSlipPayDay};
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"), key);
+    db::Database d;
+    db::Recordset rs;
+    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT * FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"),
+                         db::AppendOnly, key);
+    for (const Line& l : slip()) {
+        rs.AddNew();
+        rs["YMD"] = kSlipMonth;
+        rs["GYOSCD"] = kSlipVendor;
+        rs["HARAIBI"] = kSlipPayDay;
+        rs["GYONO"] = l.gyono;
+        rs["KOJICD"] = l.kojicd;
+        rs["NAIYO"] = l.naiyo;
+        rs["ZAIMCD"] = 3;
+        rs["Suryo"] = l.suryo;
+        rs["TANI"] = l.tani;
+        rs["TANKA"] = l.tanka;
+        rs["KINGAKU"] = l.kingaku;
+        rs["Tax"] = l.tax;
+        rs["MITUCD"] = 0;
+        rs["TATEKAE"] = 0.0;
+        rs["YOSANCD"] = 0;
+        rs["KAZEI"] = 0;
+        rs.Update();
+    }
+    rs.Close();
+    d.Close();
+    tx.Commit();
+}
+
+struct BareAppend {
+    explicit BareAppend(sqlite3* h)
+        : begin(h, "BEGIN IMMEDIATE"), commit(h, "COMMIT"),
+          del(h, "DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"),
+          ins(h, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
+                 "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    {
+    }
+    Bare begin, commit, del, ins;
+};
+
+void appendBare(BareAppend& b)
+{
+    const QByteArray month = iso(kSlipMonth);
+    b.begin.run();
+    b.del.text(1, month);
+    sqlite3_bind_int(b.del.get(), 2, kSlipVendor);
+    sqlite3_bind_int(b.del.get(), 3, kSlipPayDay);
+    b.del.run();
+    sqlite3_stmt* ins = b.ins.get();
+    for (const Line& l : slip()) {
+        const QByteArray naiyo = l.naiyo.toUtf8(), tani = l.tani.toUtf8();
+        b.ins.text(1, month);
+        sqlite3_bind_int(ins, 2, kSlipVendor);
+        sqlite3_bind_int(ins, 3, kSlipPayDay);
+        sqlite3_bind_int(ins, 4, l.gyono);
+        sqlite3_bind_double(ins, 5, l.kojicd);
+        b.ins.text(6, naiyo);
+        sqlite3_bind_int(ins, 7, 3);
+        sqlite3_bind_double(ins, 8, l.suryo);
+        b.ins.text(9, tani);
+        sqlite3_bind_double(ins, 10, l.tanka);
+        sqlite3_bind_double(ins, 11, l.kingaku);
+        sqlite3_bind_double(ins, 12, l.tax);
+        sqlite3_bind_int(ins, 13, 0);
+        sqlite3_bind_double(ins, 14, 0);
+        sqlite3_bind_int(ins, 15, 0);
+        sqlite3_bind_int(ins, 16, 0);
+        b.ins.run();
+    }
+    b.commit.run();
+}
+
+// --- MonthTotal --------------------------------------------------------------
+
+double monthTotalLayer()
+{
+    db::Database d;
+    db::Recordset rs;
+    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?"),
+                         db::ReadOnly, {gendata::busiestVendor(), kMonth, kMonth.addMonths(1)});
+    double total = 0;
+    for (; !rs.Eof(); rs.MoveNext()) total += db::NzValue(rs["KINGAKU"]).toDouble();
+    return total;
+}
+
+double monthTotalBare(Bare& q)
+{
+    sqlite3_stmt* st = q.get();
+    const QByteArray from = iso(kMonth), to = iso(kMonth.addMonths(1));
+    sqlite3_bind_int(st, 1, gendata::busiestVendor());
+    q.text(2, from);
+    q.text(3, to);
+    double total = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL) total += sqlite3_column_double(st, 0);
+    sqlite3_reset(st);
+    return total;
+}
+
+const char* const kMonthTotalSql = "SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?";
+
+// --- ReportLoop and NameLookup ------------------------------------------------
+
+QString nameLayer(const QVariant& code)
+{
+    db::Database d;
+    db::Recordset rs;
+    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?"), db::ReadOnly, {code});
+    return rs.Eof() ? QString() : db::NzText(rs["GYOSNM"]);
+}
+
+// NzText's trimming of U+0020 blanks.
+QString trimmedName(sqlite3_stmt* st)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    int b = 0, e = sqlite3_column_bytes(st, 0);
+    while (b < e && p[b] == ' ') ++b;
+    while (e > b && p[e - 1] == ' ') --e;
+    return QString::fromUtf8(p + b, e - b);
+}
+
+QString nameBare(Bare& q, int code)
+{
+    sqlite3_stmt* st = q.get();
+    sqlite3_bind_int(st, 1, code);
+    QString name;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) name = trimmedName(st);
+    sqlite3_reset(st);
+    return name;
+}
+
+int reportLayer()
+{
+    db::Database d;
+    db::Recordset rs;
+    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"),
+                         db::ReadOnly, {kMonth, kMonth.addMonths(1)});
+    int lines = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++lines) {
+        QString text = nameLayer(rs["GYOSCD"].value());
+        benchmark::DoNotOptimize(text);
+    }
+    return lines;
+}
+
+struct BareReport {
+    explicit BareReport(sqlite3* h)
+        : begin(h, "BEGIN"), commit(h, "COMMIT"),
+          outer(h, "SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"),
+          name(h, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?")
+    {
+    }
+    Bare begin, commit, outer, name;
+};
+
+int reportBare(BareReport& b)
+{
+    // Many statements in one action: one read transaction round them.
+    b.begin.run();
+    const QByteArray from = iso(kMonth), to = iso(kMonth.addMonths(1));
+    sqlite3_stmt* outer = b.outer.get();
+    b.outer.text(1, from);
+    b.outer.text(2, to);
+    int lines = 0;
+    while (sqlite3_step(outer) == SQLITE_ROW) {
+        ++lines;
+        QString text = nameBare(b.name, sqlite3_column_int(outer, 0));
+        benchmark::DoNotOptimize(text);
+    }
+    sqlite3_reset(outer);
+    b.commit.run();
+    return lines;
+}
+
+// --- Google Benchmark ---------------------------------------------------------
 
 void BM_AppendSlip_Layer(benchmark::State& state)
 {
-    setup();
-    const db::Params key{kSlipMonth, kSlipVendor, kSlipPayDay};
+    useLayer(int(state.range(0)));
     for (auto _ : state) {
-        shell::BeginTrans();
-        shell::ExecuteSql("DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?", key);
-        db::Database d;
-        db::Recordset rs;
-        shell::OpenDataQuery(d, rs, "SELECT * FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?", 3, key);
-        for (int i = 0; i < kSlipLines; ++i) {
-            const Line l = line(i);
-            rs.AddNew();
-            rs["YMD"] = kSlipMonth;
-            rs["GYOSCD"] = kSlipVendor;
-            rs["HARAIBI"] = kSlipPayDay;
-            rs["GYONO"] = l.gyono;
-            rs["KOJICD"] = l.kojicd;
-            rs["NAIYO"] = l.naiyo;
-            rs["ZAIMCD"] = 3;
-            rs["Suryo"] = l.suryo;
-            rs["TANI"] = l.tani;
-            rs["TANKA"] = l.tanka;
-            rs["KINGAKU"] = l.kingaku;
-            rs["Tax"] = l.tax;
-            rs["MITUCD"] = 0;
-            rs["TATEKAE"] = 0.0;
-            rs["YOSANCD"] = 0;
-            rs["KAZEI"] = 0;
-            rs.Update();
-        }
-        rs.Close();
-        d.Close();
-        shell::CommitTrans();
+        appendLayer();
+        eventLoop();
     }
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }
 
 void BM_AppendSlip_Bare(benchmark::State& state)
 {
-    sqlite3* h = setup().bare;
-    sqlite3_stmt* del = prepare("DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?");
-    sqlite3_stmt* ins = prepare(
-        "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, "
-        "MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QByteArray month = kSlipMonth.toString(Qt::ISODate).toLatin1();
+    BareAppend b(files(int(state.range(0))).bare);
     for (auto _ : state) {
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        bindText(del, 1, month);
-        sqlite3_bind_int(del, 2, kSlipVendor);
-        sqlite3_bind_int(del, 3, kSlipPayDay);
-        sqlite3_step(del);
-        sqlite3_reset(del);
-        for (int i = 0; i < kSlipLines; ++i) {
-            const Line l = line(i);
-            bindText(ins, 1, month);
-            sqlite3_bind_int(ins, 2, kSlipVendor);
-            sqlite3_bind_int(ins, 3, kSlipPayDay);
-            sqlite3_bind_int(ins, 4, l.gyono);
-            sqlite3_bind_double(ins, 5, l.kojicd);
-            bindText(ins, 6, l.naiyo.toUtf8());
-            sqlite3_bind_int(ins, 7, 3);
-            sqlite3_bind_double(ins, 8, l.suryo);
-            bindText(ins, 9, l.tani.toUtf8());
-            sqlite3_bind_double(ins, 10, l.tanka);
-            sqlite3_bind_double(ins, 11, l.kingaku);
-            sqlite3_bind_double(ins, 12, l.tax);
-            sqlite3_bind_int(ins, 13, 0);
-            sqlite3_bind_double(ins, 14, 0);
-            sqlite3_bind_int(ins, 15, 0);
-            sqlite3_bind_int(ins, 16, 0);
-            if (sqlite3_step(ins) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(h));
-            sqlite3_reset(ins);
-        }
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        appendBare(b);
+        eventLoop();
     }
-    sqlite3_finalize(del);
-    sqlite3_finalize(ins);
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }
 
 void BM_MonthTotal_Layer(benchmark::State& state)
 {
-    setup();
-    const db::Params params{gendata::busiestVendor(), kMonth, kMonth.addMonths(1)};
+    useLayer(int(state.range(0)));
     double total = 0;
     for (auto _ : state) {
-        db::Database d;
-        db::Recordset rs;
-        shell::OpenDataQuery(d, rs, "SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?", 1, params);
-        total = 0;
-        for (; !rs.Eof(); rs.MoveNext()) total += db::NzValue(rs["KINGAKU"]).toDouble();
+        total = monthTotalLayer();
         benchmark::DoNotOptimize(total);
+        eventLoop();
     }
     state.counters["total"] = total;
 }
 
 void BM_MonthTotal_Bare(benchmark::State& state)
 {
-    sqlite3_stmt* st = prepare("SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?");
-    const QByteArray from = kMonth.toString(Qt::ISODate).toLatin1();
-    const QByteArray to = kMonth.addMonths(1).toString(Qt::ISODate).toLatin1();
+    Bare q(files(int(state.range(0))).bare, kMonthTotalSql);
     double total = 0;
     for (auto _ : state) {
-        sqlite3_bind_int(st, 1, gendata::busiestVendor());
-        bindText(st, 2, from);
-        bindText(st, 3, to);
-        total = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            if (sqlite3_column_type(st, 0) != SQLITE_NULL) total += sqlite3_column_double(st, 0);
-        sqlite3_reset(st);
+        total = monthTotalBare(q);
         benchmark::DoNotOptimize(total);
+        eventLoop();
     }
-    sqlite3_finalize(st);
     state.counters["total"] = total;
 }
 
-// The same, with the bare connection in one read transaction throughout, as
-// the layer's shared read snapshot is: what the layer itself adds.
-void BM_MonthTotal_BareSnapshot(benchmark::State& state)
-{
-    sqlite3_exec(setup().bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    BM_MonthTotal_Bare(state);
-    sqlite3_exec(setup().bare, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-void BM_NameLookup_Layer(benchmark::State& state)
-{
-    setup();
-    int code = 0;
-    for (auto _ : state) {
-        db::Database d;
-        db::Recordset rs;
-        shell::OpenDataQuery(d, rs, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?", 1, {1 + code++ % 800});
-        QString name = rs.Eof() ? QString() : db::NzText(rs["GYOSNM"]);
-        benchmark::DoNotOptimize(name);
-    }
-}
-
-void BM_NameLookup_Bare(benchmark::State& state)
-{
-    sqlite3_stmt* st = prepare("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?");
-    int code = 0;
-    for (auto _ : state) {
-        sqlite3_bind_int(st, 1, 1 + code++ % 800);
-        QString name;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                     sqlite3_column_bytes(st, 0)).trimmed();
-        sqlite3_reset(st);
-        benchmark::DoNotOptimize(name);
-    }
-    sqlite3_finalize(st);
-}
-
-// A report loop: one month's lines, each with its vendor's name looked up.
 void BM_ReportLoop_Layer(benchmark::State& state)
 {
-    setup();
+    useLayer(int(state.range(0)));
     int lines = 0;
     for (auto _ : state) {
-        db::Database d;
-        db::Recordset rs;
-        shell::OpenDataQuery(d, rs, "SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?", 1,
-                             {kMonth, kMonth.addMonths(1)});
-        lines = 0;
-        for (; !rs.Eof(); rs.MoveNext(), ++lines) {
-            db::Database ld;
-            db::Recordset name;
-            shell::OpenDataQuery(ld, name, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?", 1, {rs["GYOSCD"].value()});
-            QString text = name.Eof() ? QString() : db::NzText(name["GYOSNM"]);
-            benchmark::DoNotOptimize(text);
-        }
+        lines = reportLayer();
+        eventLoop();
     }
     state.counters["lines"] = lines;
 }
 
 void BM_ReportLoop_Bare(benchmark::State& state)
 {
-    sqlite3_stmt* outer = prepare("SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
-    sqlite3_stmt* st = prepare("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?");
-    const QByteArray from = kMonth.toString(Qt::ISODate).toLatin1();
-    const QByteArray to = kMonth.addMonths(1).toString(Qt::ISODate).toLatin1();
+    BareReport b(files(int(state.range(0))).bare);
     int lines = 0;
     for (auto _ : state) {
-        bindText(outer, 1, from);
-        bindText(outer, 2, to);
-        lines = 0;
-        while (sqlite3_step(outer) == SQLITE_ROW) {
-            ++lines;
-            sqlite3_bind_int(st, 1, sqlite3_column_int(outer, 0));
-            QString name;
-            if (sqlite3_step(st) == SQLITE_ROW)
-                name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                         sqlite3_column_bytes(st, 0)).trimmed();
-            sqlite3_reset(st);
-            benchmark::DoNotOptimize(name);
-        }
-        sqlite3_reset(outer);
+        lines = reportBare(b);
+        eventLoop();
     }
-    sqlite3_finalize(outer);
-    sqlite3_finalize(st);
     state.counters["lines"] = lines;
 }
 
-#define DB_BENCH(name, unit) BENCHMARK(name)->Unit(unit)->Repetitions(5)->ReportAggregatesOnly(true)
+void BM_NameLookup_Layer(benchmark::State& state)
+{
+    useLayer(int(state.range(0)));
+    int code = 0;
+    for (auto _ : state) {
+        QString name = nameLayer(1 + code++ % 800);
+        benchmark::DoNotOptimize(name);
+        eventLoop();
+    }
+}
+
+void BM_NameLookup_Bare(benchmark::State& state)
+{
+    Bare q(files(int(state.range(0))).bare, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?");
+    int code = 0;
+    for (auto _ : state) {
+        QString name = nameBare(q, 1 + code++ % 800);
+        benchmark::DoNotOptimize(name);
+        eventLoop();
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : kSizes) b->Arg(n);
+}
+
+#define DB_BENCH(name, unit) BENCHMARK(name)->Apply(sizes)->Unit(unit)->Repetitions(3)->ReportAggregatesOnly(true)
 DB_BENCH(BM_AppendSlip_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_AppendSlip_Bare, benchmark::kMillisecond);
 DB_BENCH(BM_MonthTotal_Layer, benchmark::kMicrosecond);
 DB_BENCH(BM_MonthTotal_Bare, benchmark::kMicrosecond);
-DB_BENCH(BM_MonthTotal_BareSnapshot, benchmark::kMicrosecond);
-DB_BENCH(BM_NameLookup_Layer, benchmark::kMicrosecond);
-DB_BENCH(BM_NameLookup_Bare, benchmark::kMicrosecond);
 DB_BENCH(BM_ReportLoop_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_ReportLoop_Bare, benchmark::kMillisecond);
+BENCHMARK(BM_NameLookup_Layer)->Arg(500000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NameLookup_Bare)->Arg(500000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Prints each layer/bare pair's ratio after the usual table.
+// Prints each layer/bare pair's medians and their ratio after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // The median of the repetitions: a slip's commit waits for the disk,
-        // whose delays vary far more than the work compared here.
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred &&
                 r.iterations > 0)
-                perIteration_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+                medians_[r.run_name.function_name + "/" + r.run_name.args] = {
+                    r.real_accumulated_time / double(r.iterations), r.cpu_accumulated_time / double(r.iterations)};
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        // (a) and (b) carry the 1.3 target; (c) and (d) show what lookups cost.
-        const struct { const char* name; const char* bare; bool target; } pairs[] = {
-            {"AppendSlip", "_Bare", true}, {"MonthTotal", "_Bare", true}, {"MonthTotal", "_BareSnapshot", true},
-            {"NameLookup", "_Bare", false}, {"ReportLoop", "_Bare", false}};
-        for (const auto& [name, bareName, target] : pairs) {
-            const std::string base = std::string("BM_") + name;
-            auto layer = perIteration_.find(base + "_Layer"), bare = perIteration_.find(base + bareName);
-            if (layer == perIteration_.end() || bare == perIteration_.end()) continue;
-            const double ratio = layer->second / bare->second;
-            std::printf("%-12s layer %10.1f us   bare%-9s %10.1f us   ratio %.2f %s\n", name, bareName + 5,
-                        layer->second * 1e6,
-                        bare->second * 1e6, ratio, !target ? "" : ratio <= 1.3 ? "(target 1.3: met)" : "(target 1.3: MISSED)");
-        }
+        const struct { const char* name; double target; } pairs[] = {
+            {"AppendSlip", 1.2}, {"MonthTotal", 1.15}, {"ReportLoop", 1.15}, {"NameLookup", 0}};
+        std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu\n");
+        for (const auto& [name, target] : pairs)
+            for (int n : kSizes) {
+                const std::string suffix = "/" + std::to_string(n);
+                auto layer = medians_.find(std::string("BM_") + name + "_Layer" + suffix);
+                auto bare = medians_.find(std::string("BM_") + name + "_Bare" + suffix);
+                if (layer == medians_.end() || bare == medians_.end()) continue;
+                const double real = layer->second.real / bare->second.real;
+                const double cpu = layer->second.cpu / bare->second.cpu;
+                char goal[48] = "";
+                if (target > 0)
+                    std::snprintf(goal, sizeof goal, "(goal %.2f: %s)", target, real <= target ? "met" : "MISSED");
+                std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f %s\n", name, n,
+                            layer->second.real * 1e6, layer->second.cpu * 1e6, bare->second.real * 1e6,
+                            bare->second.cpu * 1e6, real, cpu, goal);
+            }
     }
 
 private:
-    std::map<std::string, double> perIteration_;
+    struct Times {
+        double real, cpu;
+    };
+    std::map<std::string, Times> medians_;
 };
+
+// --- instruction counts ---------------------------------------------------------
+
+constexpr int kCallgrindRuns = 20;
+
+// The two sides of one action for callgrind's --toggle-collect: nothing
+// outside these functions is counted.
+[[gnu::noinline]] void callgrindLayer(const std::string& action)
+{
+    for (int i = 0; i < kCallgrindRuns; ++i) {
+        if (action == "append") appendLayer();
+        else if (action == "total") benchmark::DoNotOptimize(monthTotalLayer());
+        else benchmark::DoNotOptimize(reportLayer());
+        eventLoop();
+    }
+}
+
+struct BareActions {
+    explicit BareActions(sqlite3* h) : append(h), total(h, kMonthTotalSql), report(h) {}
+    BareAppend append;
+    Bare total;
+    BareReport report;
+};
+
+[[gnu::noinline]] void callgrindBare(const std::string& action, BareActions& b)
+{
+    for (int i = 0; i < kCallgrindRuns; ++i) {
+        if (action == "append") appendBare(b.append);
+        else if (action == "total") benchmark::DoNotOptimize(monthTotalBare(b.total));
+        else benchmark::DoNotOptimize(reportBare(b.report));
+        eventLoop();
+    }
+}
+
+int runCallgrind(const std::string& action, int lines)
+{
+    if (action != "append" && action != "total" && action != "report") die("--callgrind", "append, total or report");
+    useLayer(lines);
+    BareActions bare(files(lines).bare);
+    // Once each beforehand: statements prepared and pages read on both sides.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (action == "append") {
+            appendLayer();
+            appendBare(bare.append);
+        } else if (action == "total") {
+            monthTotalLayer();
+            monthTotalBare(bare.total);
+        } else {
+            reportLayer();
+            reportBare(bare.report);
+        }
+        eventLoop();
+    }
+    callgrindLayer(action);
+    callgrindBare(action, bare);
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string callgrind;
+    int lines = 500000;
+    bool interleaving = false;
+    for (auto it = args.begin() + 1; it != args.end();) {
+        if (std::strncmp(*it, "--callgrind=", 12) == 0) {
+            callgrind = *it + 12;
+            it = args.erase(it);
+        } else if (std::strncmp(*it, "--lines=", 8) == 0) {
+            lines = std::atoi(*it + 8);
+            it = args.erase(it);
+        } else {
+            interleaving = interleaving || std::strncmp(*it, "--benchmark_enable_random_interleaving", 38) == 0;
+            ++it;
+        }
+    }
+    if (!callgrind.empty()) return runCallgrind(callgrind, lines);
+    // Interleaved unless told otherwise: the machine's drift falls on both sides alike.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleaving) args.push_back(interleave);
+    int n = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

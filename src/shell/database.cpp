@@ -1,6 +1,7 @@
 // The shared database procedures over the program's database file.
 #include "shell/database.h"
 
+#include "shell/dberror.h"
 #include "shell/shared.h"
 
 namespace shell {
@@ -56,7 +57,7 @@ void Rollback() { db::Workspace::Default().Rollback(); }
 bool OptimizeDatabase(const QString& folder, QString* error)
 {
     const db::CompactResult r = db::CompactDatabase(folder, shared().DatabaseFileName);
-    if (error) *error = r.error;
+    if (error) *error = r.ok ? QString() : ErrorText(r.engineCode, r.error);
     return r.ok;
 }
 

@@ -2,12 +2,93 @@
 
 #include "platform/db/db.h"
 
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
 namespace shell {
+
+namespace {
+
+QString explanation(int code, const QString& text)
+{
+    switch (code) {
+    case SQLITE_READONLY_DBMOVED:
+        return QStringLiteral("データ ファイルが、ほかのコンピューターのデータ最適化で置き換えられました。\n"
+                              "この画面を閉じて、開き直してから入力し直してください。");
+    case SQLITE_BUSY_SNAPSHOT:
+        return QStringLiteral("ほかのユーザーがデータを更新しました。\n"
+                              "この画面を閉じて、開き直してから入力し直してください。");
+    default:
+        break;
+    }
+    static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("ほかのユーザーがデータを保存中か最適化中のため、処理できませんでした。\n"
+                              "しばらく待ってから、もう一度実行してください。");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("データ ファイルが読み取り専用のため、保存できません。\n"
+                              "データ ファイルとデータ フォルダの書き込み権限を確認してください。");
+    case SQLITE_NOTADB:
+    case SQLITE_EMPTY:
+    case SQLITE_FORMAT:
+        return QStringLiteral("データ ファイルが空か、このプログラムのデータベースではありません。\n"
+                              "データ フォルダの設定（Takucho.ini の DataPath）とデータ ファイルを確認してください。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("データ ファイルが壊れています。\n"
+                              "ほかのユーザーの作業を止めて、バックアップから戻してください。");
+    case SQLITE_FULL:
+        return QStringLiteral("ディスクがいっぱいのため、保存できませんでした。\n"
+                              "ディスクの空きを作ってから、もう一度実行してください。");
+    case SQLITE_IOERR:
+        return QStringLiteral("データ ファイルの読み書きに失敗しました。\n"
+                              "ネットワークやディスクの状態を確認してから、もう一度実行してください。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("データ ファイルを開けません。\n"
+                              "データ フォルダの場所と、その書き込み権限を確認してください。");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("同じコードのデータが既にあるか、必ず入れる項目が空のため、保存できませんでした。");
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+        return QStringLiteral("保存できない値が含まれています。入力を確認してください。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("メモリが足りません。ほかのプログラムを閉じてから、もう一度実行してください。");
+    case SQLITE_RANGE:
+        return QStringLiteral("プログラムの内部エラーです（値の数が SQL と合いません）。\n"
+                              "この画面の名前と操作を控えて、サポートに連絡してください。");
+    case SQLITE_ERROR:
+        if (const auto m = missing.match(text); m.hasMatch())
+            return (m.captured(1) == QLatin1String("table")
+                        ? QStringLiteral("データ ファイルに表 %1 がありません。")
+                        : QStringLiteral("データ ファイルに項目 %1 がありません。"))
+                       .arg(m.captured(2)) +
+                   QStringLiteral("\nこのプログラムのデータベースでないか、版が違います。"
+                                  "データ フォルダの設定（Takucho.ini の DataPath）を確認してください。");
+        return QStringLiteral("データベースの処理でエラーが起きました。\n"
+                              "この画面の名前と操作を控えて、サポートに連絡してください。");
+    default:
+        return QStringLiteral("データベースの処理でエラーが起きました。");
+    }
+}
+
+}  // namespace
+
+QString ErrorText(int engineCode, const QString& engineText)
+{
+    // This program's own messages say what happened already.
+    if (engineCode == 0) return engineText;
+    const QString what = explanation(engineCode, engineText);
+    return QStringLiteral("%1\n\n（詳細: %2）").arg(what, engineText);
+}
 
 QString ErrorText(const std::exception& e)
 {
     if (const auto* dbError = dynamic_cast<const db::Error*>(&e))
-        return dbError->text();
+        return ErrorText(dbError->engineCode(), dbError->text());
     return QString::fromUtf8(e.what());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/widgets/units.h"
 #include "shell/about.h"
 #include "shell/database.h"
+#include "shell/dberror.h"
 #include "shell/messages.h"
 #include "shell/printer.h"
 #include "shell/progress.h"
@@ -132,7 +133,7 @@ void Koji_Main::trigger(const MenuEntry& entry)
     try {
         runAction(entry);
     } catch (const db::Error& e) {
-        ShowErrorBox(e.text());
+        ShowErrorBox(ErrorText(e));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     }
@@ -290,6 +291,11 @@ bool Koji_Main::load(QString* error)
     background_->setBackColor(BackColor(settings));
     ApplySettings(settings);
     MakeFolders(values.ExportFolder);
+    startNotices_.clear();
+    if (!settings.notice.isEmpty())
+        startNotices_ << settings.notice;
+    // What a killed or failed compaction left behind, unless one runs now.
+    db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
 
     try {
         LoadRitu();
@@ -300,9 +306,15 @@ bool Koji_Main::load(QString* error)
                                       .arg(kSettingsFileName);
         *error = QStringLiteral("データベースを開けません。\n\n探した場所: %1\n（%2）\n設定ファイル: %3\n\n%4")
                      .arg(QDir::toNativeSeparators(DatabasePath()), why,
-                          QDir::toNativeSeparators(iniPath), e.text());
+                          QDir::toNativeSeparators(iniPath), ErrorText(e));
         return false;
     }
+    const QFileInfo file(DatabasePath());
+    const bool marked = !(file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    if (marked || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+        startNotices_ << QStringLiteral("データ ファイル %1 は読み取り専用です（ファイルかフォルダに書き込めません）。\n"
+                                        "データを見ることはできますが、登録・変更はできません。")
+                             .arg(QDir::toNativeSeparators(DatabasePath()));
     return true;
 }
 
@@ -433,6 +445,8 @@ Program startProgram(const StartOptions& options)
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     QApplication::restoreOverrideCursor();
+    for (const QString& notice : window->startNotices())
+        MsgBox(notice, MsgOk | MsgExclamation, kErrorTitle);
     program.window = std::move(window);
     program.outcome = Program::Running;
     return program;

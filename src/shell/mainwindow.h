@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -51,6 +52,9 @@ public:
     // the budget rate. False, with what went wrong and where it looked, when
     // the database cannot be read.
     bool load(QString* error);
+    // What the load wants the user to know although the program goes on
+    // (a DataPath it could not read, a read-only data file).
+    const QStringList& startNotices() const { return startNotices_; }
 
     // Opens the screen modeless, or brings its open window to the front.
     // nullptr when the screen is not registered.
@@ -90,6 +94,7 @@ private:
     QHash<QString, QAction*> actions_;
     QList<QPair<QString, QPointer<QWidget>>> screens_;   // in the order they were opened
     bool exitDone_ = false;
+    QStringList startNotices_;
 };
 
 struct StartOptions {

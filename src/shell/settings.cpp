@@ -85,9 +85,17 @@ InstallationSettings ReadSettings(const QString& iniPath)
     for (const auto& [section, key] : used)
         if (file.badValue(QString::fromLatin1(section), QString::fromLatin1(key)))
             bad.append(QStringLiteral("[%1] %2").arg(QString::fromLatin1(section), QString::fromLatin1(key)));
-    if (!bad.isEmpty())
+    if (!bad.isEmpty()) {
         s.error = QStringLiteral("%1 の %2 に Shift-JIS として読めない文字があります。")
                       .arg(QDir::toNativeSeparators(iniPath), bad.join(QStringLiteral("、")));
+        if (file.byteOrderMark())
+            s.error += QStringLiteral("\nファイルが UTF-8 で保存されています。Shift-JIS で保存し直してください。");
+    }
+    if (!s.dataPath && file.mentionsKey(QStringLiteral("DataPath")))
+        s.notice = QStringLiteral("%1 の DataPath を [Dataname] の値として読めませんでした。\n"
+                                  "プログラムのフォルダのデータベースを開きます。\n"
+                                  "%1 の [Dataname] の行と書き方を確認してください。")
+                       .arg(QDir::toNativeSeparators(iniPath));
     return s;
 }
 

@@ -50,6 +50,10 @@ struct InstallationSettings {
     // Set when the file could not be read or a value the program uses held
     // bytes that are not code page 932; the values are then not to be used.
     QString error;
+    // Set when the file names a DataPath that could not be read (outside a
+    // readable [Dataname] section): the program folder is used, and the
+    // user is told so.
+    QString notice;
 };
 
 InstallationSettings ReadSettings(const QString& iniPath);

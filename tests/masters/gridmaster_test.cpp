@@ -9,6 +9,7 @@
 #include "masters/worktype_master.h"
 #include "shell/menu.h"
 #include "shell/progress.h"
+#include "support/child.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -314,6 +315,33 @@ TEST_F(WorkTypeScreen, ASaveFailingPartWayLeavesTheTableAsItWas)
     functionKey(1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(table().size(), 3);
+}
+
+TEST_F(WorkTypeScreen, ASaveHeldUpByAnotherComputersSaveSaysSoKeepsTheEditsAndWorksOnceItIsDone)
+{
+    seed();
+    open();
+    grid()->setCellText(2, 0, u"3"_qs);
+    grid()->setCellText(2, 1, u"電気"_qs);
+    {
+        // Another copy of the program is saving and holds the file past the busy timeout.
+        testing_support::Child other({u"hold"_qs, data.databasePath(), u"write"_qs});
+        ASSERT_TRUE(other.ready());
+        functionKey(1);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+        EXPECT_TRUE(boxes.last().text.startsWith(u"ほかのユーザーがデータを保存中"_qs)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_FALSE(screen->saved());
+        EXPECT_EQ(grid()->cellText(2, 1), u"電気"_qs);
+        EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
+        other.release();
+    }
+    EXPECT_EQ(table().size(), 3);   // the other save: its row 99
+    boxes.clear();
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "電", "0"}}));
 }
 
 TEST_F(WorkTypeScreen, RowKeys)

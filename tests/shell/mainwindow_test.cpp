@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "shell/splash.h"
+#include "support/child.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,108 @@ TEST_F(StartUpTest, DataOptimisationThatFailsSaysWhy)
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.last().title, QStringLiteral("エラー"));
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+}
+
+TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItWas)
+{
+    pointAtData();
+    const QString path = data_.databasePath();
+    auto bytes = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    auto write = [&](const QByteArray& b) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    };
+    const QByteArray fresh = bytes();
+    const struct {
+        const char* what;
+        const char* says;   // in the box
+        bool runs;
+    } cases[] = {
+        {"zero bytes", "データ ファイルが空か", false},
+        {"truncated", "データ ファイル", false},
+        {"text", "データ ファイルが空か", false},
+        {"locked", "ほかのユーザーがデータを保存中", false},
+        {"read-only", "読み取り専用", true},
+        {"no CONS_MST", "表 CONS_MST がありません", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
+        write(fresh);
+        std::unique_ptr<testing_support::Child> other;
+        if (what == "zero bytes") write({});
+        if (what == "truncated") write(fresh.left(8192));
+        if (what == "text") write(cp932::encode(QStringLiteral("工事台帳の控え\r\n").repeated(300)));
+        if (what == "locked") {
+            other = std::make_unique<testing_support::Child>(QStringList{"hold", path, "exclusive"});
+            ASSERT_TRUE(other->ready());
+        }
+        if (what == "read-only") QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (what == "no CONS_MST") db::Database::Open(path).Execute(QStringLiteral("DROP TABLE CONS_MST"));
+        db::Workspace::Default().ReleaseFile(path);
+        const QByteArray damaged = bytes();
+
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        EXPECT_EQ(program.outcome == shell::Program::Running, c.runs) << program.error.toStdString();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.says))) << boxes.last().text.toStdString();
+        program = shell::Program();
+        db::Workspace::Default().ReleaseFile(path);
+        if (other) other->release();
+        EXPECT_EQ(bytes(), damaged);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST_F(StartUpTest, SettingsSavedAsUtf8WithAByteOrderMarkAreReadAndTheirNonShiftJisTextRefused)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    program_.writeBytes(QStringLiteral("Takucho.ini"),
+                        bom + QStringLiteral("[Dataname]\r\nDataPath=%1\r\n").arg(data_.path()).toUtf8());
+    {
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        EXPECT_EQ(shell::shared().DataFolderPath, data_.path());
+        EXPECT_TRUE(boxes.empty());
+    }
+    program_.writeBytes(QStringLiteral("Takucho.ini"),
+                        bom + QStringLiteral("[Dataname]\r\nDataPath=%1データ/\r\n").arg(data_.path()).toUtf8());
+    shell::MessageRecorder boxes;
+    shell::Program program = start();
+    EXPECT_EQ(program.outcome, shell::Program::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("UTF-8"))) << boxes.last().text.toStdString();
+}
+
+TEST_F(StartUpTest, FallingBackFromADataPathThatCouldNotBeReadSaysSo)
+{
+    // A header without its "]": the DataPath under it belongs to no section.
+    writeIni(QStringLiteral("[Dataname\nDataPath=%1").arg(data_.path()));
+    shell::MessageRecorder boxes;
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    EXPECT_EQ(shell::shared().DataFolderPath, program_.path());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("DataPath"))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("プログラムのフォルダ")));
+}
+
+TEST_F(StartUpTest, ALeftoverWorkFileOfAKilledCompactionIsRemovedAtStart)
+{
+    pointAtData();
+    data_.writeBytes(QStringLiteral("WORK.Mdb"), "half a compaction");
+    data_.writeBytes(QStringLiteral("WORK.Mdb-journal"), "its journal");
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb"))));
+    EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb-journal"))));
 }
 
 TEST(Splash, WaitsUntilTheClockHasMovedTwoWholeSeconds)

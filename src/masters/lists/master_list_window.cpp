@@ -8,6 +8,7 @@
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
+#include "shell/dberror.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
@@ -176,7 +177,7 @@ void KJM9999::buildList(bool preview)
     } catch (const db::Error& e) {
         hourglass.restore();
         shell::PRN0000::Unload();
-        shell::ShowErrorBox(e.text());
+        shell::ShowErrorBox(shell::ErrorText(e));
     }
 }
 

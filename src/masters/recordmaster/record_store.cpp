@@ -20,15 +20,27 @@ std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyCo
 }
 
 void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key,
-                   const RecordValues& values)
+                   const RecordValues& values, const QStringList& kept)
 {
     shell::ScopedTransaction tx;
+    RecordValues row = values;
+    if (!kept.isEmpty()) {
+        const std::optional<QVariantMap> stored = ReadRecord(table, keyColumn, key);
+        for (const QString& column : kept) {
+            QVariant v;
+            if (stored)
+                for (auto it = stored->cbegin(); it != stored->cend(); ++it)
+                    if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+                        v = it.value();
+            row.append({column, v});
+        }
+    }
     shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(table), db::AppendOnly);
     rs.AddNew();
-    for (const auto& [column, value] : values)
+    for (const auto& [column, value] : row)
         rs.setValue(column, value);
     rs.Update();
     rs.Close();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -26,8 +27,11 @@ std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyCo
 // Deletes every row of the key and appends the given row, in one transaction
 // of the default workspace: when the append fails, the transaction is rolled
 // back, so the stored row is kept, and the error is raised.
+// Columns named in `kept` are not the screen's: they take the values the
+// replaced row held (Null when there was none), read inside the same
+// transaction.
 void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key,
-                   const RecordValues& values);
+                   const RecordValues& values, const QStringList& kept = {});
 
 // Deletes every row of the key; returns how many went.
 int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant& key);

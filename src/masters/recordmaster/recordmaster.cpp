@@ -258,8 +258,14 @@ bool RecordMaster::confirmKey()
     QVariant key;
     if (keyNumber_) {
         const double v = keyNumber_->value();
-        if (v > 0)
+        if (const int decimals = keyNumber_->decimals(); decimals > 0) {
+            // A code with decimals is compared as that number: 12.5 is 12.50.
+            const double scale = std::pow(10.0, decimals);
+            if (v > 0)
+                key = double(std::llround(v * scale)) / scale;
+        } else if (v > 0) {
             key = qint64(std::llround(v));
+        }
     } else if (keyText_) {
         const QString t = storedText(keyText_->text());
         if (!t.isEmpty())
@@ -278,6 +284,8 @@ bool RecordMaster::confirmKey()
         clearScreen();
         if (stored)
             loadRow(*stored);
+        else
+            recordStarted();
     });
     const bool found = ok && stored.has_value();
     if (!ok) {
@@ -352,7 +360,7 @@ bool RecordMaster::save()
         return true;
     // One unit: the old row goes only when the new one is written.
     const RecordValues values = rowValues();
-    const bool ok = databaseWork([&] { ReplaceRecord(table_, keyColumn_, key_, values); });
+    const bool ok = databaseWork([&] { ReplaceRecord(table_, keyColumn_, key_, values, keptColumns_); });
     if (!ok)
         return false;   // the record stays open with its edits
     cancel();

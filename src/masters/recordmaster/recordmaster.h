@@ -26,6 +26,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -91,13 +92,16 @@ protected:
 
     // --- the screen's description ---
     // The table and its key, and the message for a code that is no key: a
-    // number box takes 1 and up, a text box any code not empty once trimmed.
+    // number box takes 1 and up (a box with decimals any value above 0, kept
+    // to its decimals), a text box any code not empty once trimmed.
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImNumber* keyBox,
                       const QString& messageId, const QString& messageParam = QString());
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,
                       const QString& messageId, const QString& messageParam = QString());
     // The columns after the key, in the order the row is written.
     void setColumns(const QList<RecordColumn>& columns);
+    // Columns no box shows: 登録 carries them over from the replaced row.
+    void setKeptColumns(const QStringList& columns) { keptColumns_ = columns; }
     // Labels that show the name of a code: emptied with the screen.
     void setNameLabels(const QList<QLabel*>& labels);
     // The code box first, then every record box in the order Enter walks
@@ -114,6 +118,8 @@ protected:
     // Hooks: after a row was loaded into the boxes (the name labels), and
     // after the screen was cleared.
     virtual void recordLoaded() {}
+    // After a code not on file was accepted: the new row's defaults.
+    virtual void recordStarted() {}
     virtual void screenCleared() {}
     // Empties the code box (中止): a number box shows 0, a text box nothing.
     virtual void resetKeyBox();
@@ -183,6 +189,7 @@ private:
     QString keyMessage_;
     QString keyParam_;
     QList<RecordColumn> columns_;
+    QStringList keptColumns_;
     QList<QPointer<QLabel>> nameLabels_;
     QList<QPointer<QWidget>> recordBoxes_;
     QHash<QWidget*, std::function<void()>> searches_;

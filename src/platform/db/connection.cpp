@@ -25,13 +25,6 @@ constexpr int kCacheLimit = 200;
 constexpr int kBusyTimeoutMs = 5000;
 constexpr qint64 kSnapshotMs = 200;
 
-bool isAsciiName(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 ColumnKind kindOf(const QString& declared, int* maxBytes)
 {
     *maxBytes = -1;
@@ -57,40 +50,55 @@ ColumnKind kindOf(const QString& declared, int* maxBytes)
     return ColumnKind::Other;
 }
 
-inline char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+inline char16_t upperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-// Field names are plain ASCII as a rule: compared here without decoding;
-// anything else goes through Qt's comparison.
-template <typename Char>
-bool sameAsciiName(const Char* a, qsizetype n, const QString& b)
+inline quint32 mixName(quint32 h, char16_t c) { return (h ^ c) * 16777619u; }   // FNV-1a
+constexpr quint32 kNameSeed = 2166136261u;
+
+template <typename View>
+char16_t unitAt(View v, qsizetype i)
 {
-    const QChar* q = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = char16_t(static_cast<std::make_unsigned_t<Char>>(a[i]));
-        if (c >= 0x80) return QAnyStringView::compare(QAnyStringView(a, n), b, Qt::CaseInsensitive) == 0;
-        if (foldAscii(c) != foldAscii(q[i].unicode())) return false;
-    }
-    return true;
+    if constexpr (std::is_same_v<View, QStringView>)
+        return v.utf16()[i];
+    else
+        return char16_t(static_cast<unsigned char>(v.data()[i]));
 }
 
-int findName(const QStringList& names, const std::vector<char>& ascii, QAnyStringView name)
+// UTF-16 to UTF-8 into a buffer that keeps its capacity between rows; a lone
+// surrogate becomes U+FFFD, as the engine's own conversion makes it.
+void toUtf8(const QString& s, std::string& out)
 {
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (ascii[i] && names[i].size() != n) continue;
-        const bool same = name.visit([&](auto view) {
-            using View = decltype(view);
-            if constexpr (std::is_same_v<View, QStringView>) {
-                return ascii[i] ? sameAsciiName(reinterpret_cast<const char16_t*>(view.utf16()), n, names[i])
-                                : QAnyStringView::compare(view, names[i], Qt::CaseInsensitive) == 0;
-            } else {
-                return ascii[i] ? sameAsciiName(view.data(), n, names[i])
-                                : QAnyStringView::compare(view, names[i], Qt::CaseInsensitive) == 0;
+    const qsizetype n = s.size();
+    out.resize(size_t(n) * 3);
+    char* o = out.data();
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *o++ = char(0xC0 | c >> 6);
+            *o++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), p[++i]);
+                *o++ = char(0xF0 | c >> 18);
+                *o++ = char(0x80 | (c >> 12 & 0x3F));
+                *o++ = char(0x80 | (c >> 6 & 0x3F));
+                *o++ = char(0x80 | (c & 0x3F));
+                continue;
             }
-        });
-        if (same) return int(i);
+            c = 0xFFFD;
+        }
+        *o++ = char(0xE0 | c >> 12);
+        *o++ = char(0x80 | (c >> 6 & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
     }
-    return -1;
+    out.resize(size_t(o - out.data()));
 }
 
 }  // namespace
@@ -115,9 +123,95 @@ int TableInfo::indexOf(QAnyStringView column) const
     return -1;
 }
 
-int StatementColumns::indexOf(QAnyStringView name) const { return findName(names, ascii, name); }
+void StatementColumns::add(const QString& name, bool date)
+{
+    names.push_back(name);
+    isDate.push_back(date);
+    if (names.size() * 2 > qsizetype(slots_.size()))
+        rebuild();
+    else if (!slots_.empty()) {
+        // Placed as rebuild() places it.
+        const int k = int(names.size()) - 1;
+        quint32 h = kNameSeed;
+        for (QChar c : name) {
+            if (c.unicode() >= 0x80) {
+                nonAscii_ = true;
+                return;
+            }
+            h = mixName(h, upperAscii(c.unicode()));
+        }
+        if (indexOf(name) >= 0) return;   // the first of equal names answers
+        const size_t mask = slots_.size() - 1;
+        size_t i = h & mask;
+        while (slots_[i] >= 0) i = (i + 1) & mask;
+        slots_[i] = k;
+    }
+}
 
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+void StatementColumns::rebuild()
+{
+    size_t capacity = 8;
+    while (capacity < size_t(names.size()) * 2) capacity *= 2;
+    slots_.assign(capacity, -1);
+    nonAscii_ = false;
+    const size_t mask = capacity - 1;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        quint32 h = kNameSeed;
+        bool ascii = true;
+        for (QChar c : names[k]) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+            h = mixName(h, upperAscii(c.unicode()));
+        }
+        if (!ascii) {
+            nonAscii_ = true;
+            continue;
+        }
+        size_t i = h & mask;
+        bool taken = false;
+        while (slots_[i] >= 0) {
+            if (QString::compare(names[slots_[i]], names[k], Qt::CaseInsensitive) == 0) taken = true;
+            i = (i + 1) & mask;
+        }
+        if (!taken) slots_[i] = int(k);
+    }
+}
+
+int StatementColumns::indexOf(QAnyStringView name) const
+{
+    const auto linear = [&] {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (QAnyStringView::compare(name, names[i], Qt::CaseInsensitive) == 0) return int(i);
+        return -1;
+    };
+    return name.visit([&](auto view) -> int {
+        const qsizetype n = view.size();
+        quint32 h = kNameSeed;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = unitAt(view, i);
+            if (c >= 0x80) return linear();
+            h = mixName(h, upperAscii(c));
+        }
+        if (!slots_.empty()) {
+            const size_t mask = slots_.size() - 1;
+            for (size_t i = h & mask; slots_[i] >= 0; i = (i + 1) & mask) {
+                const QString& candidate = names[slots_[i]];
+                if (candidate.size() != n) continue;
+                const char16_t* q = reinterpret_cast<const char16_t*>(candidate.utf16());
+                qsizetype j = 0;
+                while (j < n && upperAscii(unitAt(view, j)) == upperAscii(q[j])) ++j;
+                if (j == n) return slots_[i];
+            }
+        }
+        // Full case folding may still match an ASCII name to another one.
+        return nonAscii_ ? linear() : -1;
+    });
+}
+
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
 {
     int rc = SQLITE_OK;
     if (!v.isValid()) {
@@ -130,11 +224,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
         case QMetaType::Double:
             rc = sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
             break;
-        case QMetaType::QString: {
-            const QString& s = *static_cast<const QString*>(v.constData());
-            rc = sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        case QMetaType::QString:
+            toUtf8(*static_cast<const QString*>(v.constData()), utf8);
+            rc = sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
             break;
-        }
         case QMetaType::Bool:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -161,7 +254,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
                 rc = d.isValid() ? SQLITE_RANGE : sqlite3_bind_null(stmt, index);
             } else {
                 // By hand: snprintf costs more than the whole lookup it serves.
-                char iso[10];
+                utf8.resize(10);
+                char* iso = utf8.data();
                 iso[0] = char('0' + y / 1000);
                 iso[1] = char('0' + y / 100 % 10);
                 iso[2] = char('0' + y / 10 % 10);
@@ -172,7 +266,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
                 iso[7] = '-';
                 iso[8] = char('0' + day / 10);
                 iso[9] = char('0' + day % 10);
-                rc = sqlite3_bind_text(stmt, index, iso, 10, SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(stmt, index, iso, 10, SQLITE_STATIC);
             }
             break;
         }
@@ -191,11 +285,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
             rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QString s = v.toString();
-            rc = sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        default:
+            toUtf8(v.toString(), utf8);
+            rc = sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
             break;
-        }
         }
     }
     if (rc != SQLITE_OK)
@@ -242,7 +335,15 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     if (!create && S_ISDIR(st.st_mode))
         throw Error(QStringLiteral("'%1' はデータベース ファイルではありません。").arg(path));
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    // An empty file would silently become an empty database on the first
+    // write; it is a lost or damaged data file.
+    if (!create && S_ISREG(st.st_mode) && st.st_size == 0)
+        throw Error(QStringLiteral("データベース ファイル '%1' は空です（0 バイト）。").arg(path), SQLITE_NOTADB);
+
+    // A file marked read-only (no write permission for anyone) stays so,
+    // whoever runs the program.
+    int flags = (!create && (st.st_mode & 0222) == 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                SQLITE_OPEN_NOMUTEX;
     if (create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.constData(), &h_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -269,8 +370,8 @@ Connection::Connection(const QString& path, bool create) : path_(path)
 Connection::~Connection()
 {
     sqlite3_finalize(hold_);
-    for (auto& list : cache_)
-        for (CachedStatement* e : list) {
+    for (auto& [sql, slot] : cache_)
+        for (CachedStatement* e : slot->statements) {
             sqlite3_finalize(e->stmt);
             delete e;
         }
@@ -339,16 +440,39 @@ void Connection::removeReader(Reader* r)
 
 Statement Connection::prepare(const QString& sql)
 {
-    auto it = cache_.find(sql);
-    if (it != cache_.end()) {
-        for (CachedStatement* e : *it)
-            if (!e->inUse) {
-                e->inUse = true;
-                e->lastUse = ++tick_;
-                return Statement(this, e);
-            }
+    const bool literal = !sql.data_ptr().isMutable();   // static data, as QStringLiteral makes it
+    const char16_t* address = reinterpret_cast<const char16_t*>(sql.constData());
+    if (literal) {
+        auto it = literals_.find(address);
+        if (it != literals_.end() && it->second->sql.size() == sql.size()) return take(*it->second);
     }
-    const QByteArray utf8 = sql.toUtf8();
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        auto slot = std::make_unique<Slot>();
+        slot->sql = sql;
+        it = cache_.emplace(sql, std::move(slot)).first;
+    }
+    Slot& slot = *it->second;
+    Statement st;
+    try {
+        st = take(slot);
+    } catch (...) {
+        if (slot.statements.empty()) cache_.erase(it);   // a failing text is not remembered
+        throw;
+    }
+    if (literal) literals_[address] = &slot;
+    return st;
+}
+
+Statement Connection::take(Slot& slot)
+{
+    for (CachedStatement* e : slot.statements)
+        if (!e->inUse) {
+            e->inUse = true;
+            e->lastUse = ++tick_;
+            return Statement(this, e);
+        }
+    const QByteArray utf8 = slot.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
@@ -360,8 +484,9 @@ Statement Connection::prepare(const QString& sql)
     }
     auto* e = new CachedStatement;
     e->stmt = stmt;
-    e->sql = sql;
+    e->sql = slot.sql;
     e->inUse = true;
+    e->writes = !sqlite3_stmt_readonly(stmt);
     e->lastUse = ++tick_;
     for (const char* p = tail; p && *p; ++p)
         if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') {
@@ -371,14 +496,13 @@ Statement Connection::prepare(const QString& sql)
     auto columns = std::make_shared<StatementColumns>();
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        columns->names.push_back(name);
-        columns->ascii.push_back(isAsciiName(name));
         const char* decl = sqlite3_column_decltype(stmt, i);
-        columns->isDate.push_back(decl && QByteArray(decl).toUpper().startsWith("DATE"));
+        columns->add(QString::fromUtf8(sqlite3_column_name(stmt, i)),
+                     decl && QByteArray(decl).toUpper().startsWith("DATE"));
     }
     e->columns = std::move(columns);
-    cache_[sql].push_back(e);
+    e->text.resize(size_t(sqlite3_bind_parameter_count(stmt)));
+    slot.statements.push_back(e);
     if (++cached_ > kCacheLimit) evict();
     return Statement(this, e);
 }
@@ -387,21 +511,26 @@ void Connection::evict()
 {
     // Drop the least recently used half of the idle statements.
     std::vector<CachedStatement*> idle;
-    for (auto& list : cache_)
-        for (CachedStatement* e : list)
+    for (auto& [sql, slot] : cache_)
+        for (CachedStatement* e : slot->statements)
             if (!e->inUse) idle.push_back(e);
     std::sort(idle.begin(), idle.end(),
               [](const CachedStatement* a, const CachedStatement* b) { return a->lastUse < b->lastUse; });
     idle.resize(idle.size() / 2);
+    bool emptied = false;
     for (CachedStatement* e : idle) {
-        auto it = cache_.find(e->sql);
-        auto& list = *it;
+        auto& list = cache_.find(e->sql)->second->statements;
         list.erase(std::find(list.begin(), list.end(), e));
-        if (list.empty()) cache_.erase(it);
+        emptied = emptied || list.empty();
         sqlite3_finalize(e->stmt);
         delete e;
         --cached_;
     }
+    if (!emptied) return;
+    for (auto it = literals_.begin(); it != literals_.end();)
+        it = it->second->statements.empty() ? literals_.erase(it) : std::next(it);
+    for (auto it = cache_.begin(); it != cache_.end();)
+        it = it->second->statements.empty() ? cache_.erase(it) : std::next(it);
 }
 
 std::shared_ptr<const TableInfo> Connection::table(const QString& name)
@@ -426,7 +555,7 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
             info->columns.push_back(std::move(c));
         }
     }
-    if (info->columns.empty()) throw Error(QStringLiteral("no such table: %1").arg(name));
+    if (info->columns.empty()) throw Error(QStringLiteral("no such table: %1").arg(name), SQLITE_ERROR);
     tables_.insert(key, info);
     return info;
 }
@@ -451,7 +580,25 @@ void Statement::bind(const Params& params)
                         .arg(expected)
                         .arg(params.size())
                         .arg(e_->sql));
-    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i]);
+    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i], e_->text[size_t(i)]);
+}
+
+void Statement::bindAt(int index, const QVariant& v) { bindValue(e_->stmt, index, v, e_->text[size_t(index - 1)]); }
+
+const WriteTarget& Statement::target()
+{
+    if (!e_->target) {
+        Connection* conn = conn_;
+        e_->target = std::make_shared<const WriteTarget>(writeTarget(e_->sql, [conn](const QString& table) {
+            QStringList names;
+            try {
+                for (const TableColumn& c : conn->table(table)->columns) names << c.name;
+            } catch (const Error&) {
+            }
+            return names;
+        }));
+    }
+    return *e_->target;
 }
 
 int Statement::step()

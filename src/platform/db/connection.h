@@ -13,7 +13,10 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -33,21 +36,49 @@ struct TableInfo {
     int indexOf(QAnyStringView column) const;
 };
 
-// The result columns of a prepared statement, worked out once.
+// Raises, naming the column, when the value cannot be stored in it as it is:
+// a text too long for TEXT(n) or with a character that has no code-page-932
+// form, a number that is not finite, or one beyond a 64-bit integer column.
+void checkStorable(const TableInfo& table, int column, const QVariant& v);
+// The same for a value whose column is not known: the text must have a
+// code-page-932 form and a number must be finite. `what` names the value.
+void checkStorable(const QString& what, const QVariant& v);
+
+// The result columns of a prepared statement, worked out once, with an index
+// of their names so that a field asked by name on every row costs one probe.
 struct StatementColumns {
     QStringList names;
-    std::vector<char> ascii;    // name is plain ASCII (allows a length pre-check)
     std::vector<char> isDate;   // declared DATE: ISO text reads as QDate
+    void add(const QString& name, bool date);
     int indexOf(QAnyStringView name) const;
+
+private:
+    void rebuild();
+    std::vector<int> slots_;    // open addressing over names folded to upper case; -1 free
+    bool nonAscii_ = false;     // some name needs Qt's full case folding
 };
+
+// Where the values bound to a write statement go: for "INSERT INTO t (...)
+// VALUES (...)", "INSERT ... SELECT" and "UPDATE t SET c = ?, ..." the column
+// each plain "?" stands for (empty when it is not simply a column's value).
+struct WriteTarget {
+    QString table;
+    QStringList columns;        // per parameter, in order
+};
+// tableColumns(table): a table's columns in order, for an INSERT without a
+// column list ({} when unknown).
+WriteTarget writeTarget(const QString& sql, const std::function<QStringList(const QString&)>& tableColumns);
 
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     QString sql;
     bool inUse = false;
     bool hasTail = false;       // more statements follow the first
+    bool writes = false;        // not read-only
     quint64 lastUse = 0;
     std::shared_ptr<const StatementColumns> columns;
+    std::shared_ptr<const WriteTarget> target;   // write statements, worked out on first use
+    std::vector<std::string> text;               // UTF-8 of the bound texts, kept until rebound
 };
 
 class Connection;
@@ -79,7 +110,13 @@ public:
     const StatementColumns& columns() const { return *e_->columns; }
     std::shared_ptr<const StatementColumns> sharedColumns() const { return e_->columns; }
     bool hasTail() const { return e_->hasTail; }
+    bool writes() const { return e_->writes; }
+    const QString& sql() const { return e_->sql; }
+    const WriteTarget& target();
+    int parameterCount() const { return sqlite3_bind_parameter_count(e_->stmt); }
     void bind(const Params& params);
+    // One value into parameter index (from 1); the caller binds every one.
+    void bindAt(int index, const QVariant& v);
     // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
     int step();
     void reset();
@@ -133,13 +170,24 @@ public:
 
 private:
     friend class Statement;
+    struct Slot {
+        QString sql;
+        std::vector<CachedStatement*> statements;
+    };
+    Statement take(Slot& slot);
     void evict();
 
     sqlite3* h_ = nullptr;
     QString path_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    QHash<QString, std::vector<CachedStatement*>> cache_;
+    // Statements by their text; a text of static storage (QStringLiteral,
+    // one per call site) is found again by its address, without hashing it.
+    struct TextHash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, std::unique_ptr<Slot>, TextHash> cache_;
+    std::unordered_map<const char16_t*, Slot*> literals_;
     int cached_ = 0;
     quint64 tick_ = 0;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
@@ -159,7 +207,9 @@ qint64 coarseNow();
 quint64& schemaGeneration();
 
 // Binding and reading of values, shared by Database and Recordset.
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v);
+// A text binds as UTF-8 from `utf8`, which must stay until the parameter is
+// bound again.
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8);
 QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate);
 
 // A connection handed out by the workspace: an absolute file path, or the

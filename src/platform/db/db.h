@@ -200,15 +200,26 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Compacts folder + fileName through folder + "WORK.Mdb" (a leftover one is
+// Compacts folder + fileName through "WORK.Mdb" beside the file (beside the
+// target of a symbolic link, which is what gets compacted; a leftover one is
 // deleted first) and replaces the database with the compacted copy in one
-// atomic rename. The database is untouched unless the whole compaction
-// succeeds. Every database object on the file must be closed.
+// atomic rename; the copy keeps the file's owner, group and mode. The
+// database is untouched unless the whole compaction succeeds, and no work
+// file is left behind when it fails. A database named WORK.Mdb, a read-only
+// one and one whose owner cannot be kept are refused. Every database object
+// on the file must be closed.
 struct CompactResult {
     bool ok = false;
-    QString error;   // the error text when !ok
+    QString error;        // the error text when !ok
+    int engineCode = 0;   // the engine's result code behind it, 0 when none
 };
 CompactResult CompactDatabase(const QString& folder, const QString& fileName);
+// Where a compaction of folder + fileName writes its work file.
+QString CompactWorkPath(const QString& folder, const QString& fileName);
+// Removes the work file (and its journal) a failed or killed compaction left
+// behind, unless a compaction of the database is running right now (in any
+// process) or the work file is the database itself. True when one was removed.
+bool RemoveLeftoverWork(const QString& folder, const QString& fileName);
 
 // Null becomes "", any other value its text without leading and trailing
 // U+0020 blanks (full-width blanks stay).

@@ -71,7 +71,70 @@ bool parseNumber(const QString& text, double* out)
     return ok;
 }
 
+// The largest magnitudes a double may round to and still be a 64-bit integer.
+bool fitsInteger(double x) { return x >= -9223372036854775808.0 && x < 9223372036854775808.0; }
+
+Error columnError(const TableInfo& table, const TableColumn& col, const QString& why)
+{
+    return Error(QStringLiteral("%1.%2: %3").arg(table.name, col.name, why));
+}
+
+QString noFormText() { return QStringLiteral("シフトJISで表せない文字があります。"); }
+QString notFiniteText() { return QStringLiteral("数値でない値（無限大、非数）は入れられません。"); }
+
+void checkText(const TableInfo& table, const TableColumn& col, const QString& s)
+{
+    const int bytes = cp932::checkedLength(s);
+    if (bytes < 0) throw columnError(table, col, noFormText());
+    if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && bytes > col.maxBytes)
+        throw columnError(table, col, QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
+}
+
+void checkNumber(const TableInfo& table, const TableColumn& col, double x)
+{
+    if (!std::isfinite(x)) throw columnError(table, col, notFiniteText());
+    if (col.kind == ColumnKind::Integer && !fitsInteger(std::nearbyint(x)))
+        throw columnError(table, col, QStringLiteral("整数の範囲を超えています: %1").arg(x));
+}
+
 }  // namespace
+
+void checkStorable(const TableInfo& table, int column, const QVariant& v)
+{
+    const TableColumn& col = table.columns[size_t(column)];
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        checkText(table, col, *static_cast<const QString*>(v.constData()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        checkNumber(table, col, v.toDouble());
+        break;
+    case QMetaType::QDate:
+        // Bound as its ISO text.
+        if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && col.maxBytes < 10 && v.toDate().isValid())
+            throw columnError(table, col, QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
+        break;
+    default:
+        break;
+    }
+}
+
+void checkStorable(const QString& what, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        if (cp932::checkedLength(*static_cast<const QString*>(v.constData())) < 0)
+            throw Error(QStringLiteral("%1: %2").arg(what, noFormText()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(v.toDouble())) throw Error(QStringLiteral("%1: %2").arg(what, notFiniteText()));
+        break;
+    default:
+        break;
+    }
+}
 
 struct Recordset::Impl final : Reader {
     std::shared_ptr<Connection> conn;
@@ -116,16 +179,13 @@ struct Recordset::Impl final : Reader {
 
     EditState edit = EditState::None;
     std::vector<QVariant> buffer;     // per table column
+    std::vector<QVariant> stored;     // the checked values of Update, per table column
     std::vector<char> assigned;
     std::vector<char> lastSignature;  // the columns of the last INSERT
     QString lastInsert;
     Statement insert;                 // kept for the next row of the same columns
 
     const StatementColumns& fields() const { return mode == 1 ? *readColumns : columns; }
-    static constexpr int kRecentNames = 4;
-    mutable std::pair<QByteArray, int> recentNames[kRecentNames];
-    mutable unsigned recentNext = 0;
-    mutable unsigned asked = 0;
     void stepOnce();
     void openReadOnly();
     void openEditable();
@@ -225,6 +285,7 @@ void Recordset::Impl::openEditable()
     }
     for (const QString& name : columns.names) toTable.push_back(info->indexOf(name));
     buffer.assign(info->columns.size(), QVariant());
+    stored.assign(info->columns.size(), QVariant());
     assigned.assign(info->columns.size(), 0);
     if (mode == 3) {
         empty = true;
@@ -267,23 +328,19 @@ QVariant Recordset::Impl::current(int index) const
 QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
 {
     const TableColumn& col = info->columns[column];
-    const auto fail = [&](const QString& why) {
-        return Error(QStringLiteral("%1.%2: %3").arg(info->name, col.name, why));
-    };
+    const auto fail = [&](const QString& why) { return columnError(*info, col, why); };
     if (!v.isValid()) return QVariant();
     if (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) return QVariant();
     switch (col.kind) {
     case ColumnKind::Text: {
         QString s;
-        if (v.typeId() == QMetaType::QDate)
+        if (v.typeId() == QMetaType::QString)
+            s = *static_cast<const QString*>(v.constData());
+        else if (v.typeId() == QMetaType::QDate)
             s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             s = v.toString();
-        bool encodable = true;
-        const qsizetype bytes = cp932::encode(s, &encodable).size();
-        if (!encodable) throw fail(QStringLiteral("シフトJISで表せない文字があります。"));
-        if (col.maxBytes >= 0 && bytes > col.maxBytes)
-            throw fail(QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
+        checkText(*info, col, s);
         return s;
     }
     case ColumnKind::Date: {
@@ -310,6 +367,8 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         double x = 0;
         switch (v.typeId()) {
         case QMetaType::Int:
+            if (col.kind == ColumnKind::Integer) return v;
+            return double(*static_cast<const int*>(v.constData()));
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::Short:
@@ -320,19 +379,21 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         case QMetaType::Bool:
             return v.toBool() ? 1 : 0;
         case QMetaType::Double:
+            x = *static_cast<const double*>(v.constData());
+            break;
         case QMetaType::Float:
             x = v.toDouble();
             break;
         default:
             if (!parseNumber(v.toString(), &x)) throw fail(QStringLiteral("数値に変換できません: %1").arg(v.toString()));
         }
-        if (col.kind == ColumnKind::Integer) {
-            if (!std::isfinite(x)) throw fail(QStringLiteral("数値に変換できません。"));
-            return integerValue(qlonglong(std::nearbyint(x)));   // halves to even
-        }
+        checkNumber(*info, col, x);
+        if (col.kind == ColumnKind::Integer) return integerValue(qlonglong(std::nearbyint(x)));   // halves to even
+        if (v.typeId() == QMetaType::Double) return v;
         return x;
     }
     case ColumnKind::Other:
+        checkStorable(*info, column, v);
         return v;
     }
     return v;
@@ -453,36 +514,7 @@ QString Recordset::FieldName(int index) const
     return names[index];
 }
 
-int Recordset::FieldIndex(QAnyStringView name) const
-{
-    const Impl& d = live(d_);
-    // A loop asks for the same few names on every row: a name asked before
-    // on this recordset, kept as its bytes, answers after one comparison.
-    return name.visit([&](auto view) -> int {
-        if constexpr (std::is_same_v<decltype(view), QStringView>) {
-            return d.fields().indexOf(view);
-        } else {
-            const char* p = view.data();
-            const qsizetype n = view.size();
-            for (const auto& [bytes, index] : d.recentNames) {
-                if (bytes.size() != n) continue;
-                const char* b = bytes.constData();
-                qsizetype i = 0;
-                while (i < n && b[i] == p[i]) ++i;
-                if (i == n) return index;
-            }
-            const int index = d.fields().indexOf(view);
-            bool ascii = true;
-            for (qsizetype i = 0; i < n; ++i) ascii = ascii && static_cast<unsigned char>(p[i]) < 0x80;
-            // Not on the first ask: a lookup reads one field once and should not pay for the copy.
-            if (index >= 0 && ascii && d.asked++ > 0) {
-                auto& slot = d.recentNames[d.recentNext++ % Impl::kRecentNames];
-                slot = {QByteArray(p, n), index};
-            }
-            return index;
-        }
-    });
-}
+int Recordset::FieldIndex(QAnyStringView name) const { return live(d_).fields().indexOf(name); }
 
 Field Recordset::operator[](QAnyStringView name)
 {
@@ -545,12 +577,11 @@ void Recordset::Update()
     Impl& d = live(d_);
     if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしていない更新です。"));
     d.conn->checkTransaction();
-    d.conn->detachReaders();
     const int n = int(d.info->columns.size());
-    Params values;
-    values.reserve(n + 1);
+    // Every value passes before anything is bound or written.
     for (int c = 0; c < n; ++c)
-        if (d.assigned[c]) values.push_back(d.prepareValue(c, d.buffer[c]));
+        if (d.assigned[c]) d.stored[c] = d.prepareValue(c, d.buffer[c]);
+    d.conn->detachReaders();
 
     if (d.edit == EditState::Adding) {
         if (d.assigned != d.lastSignature || d.lastInsert.isEmpty()) {
@@ -571,7 +602,10 @@ void Recordset::Update()
             d.insert.release();
         }
         if (!d.insert) d.insert = d.conn->prepare(d.lastInsert);
-        d.insert.bind(values);
+        // Bound one by one: no list of values per row.
+        int k = 0;
+        for (int c = 0; c < n; ++c)
+            if (d.assigned[c]) d.insert.bindAt(++k, d.stored[c]);
         d.insert.step();
         d.insert.reset();
         d.edit = EditState::None;
@@ -579,6 +613,9 @@ void Recordset::Update()
     }
 
     Row& row = d.rows[d.pos];
+    Params values;
+    for (int c = 0; c < n; ++c)
+        if (d.assigned[c]) values.push_back(d.stored[c]);
     if (!values.isEmpty()) {
         QString set;
         for (int c = 0; c < n; ++c)

@@ -246,6 +246,34 @@ Connection& Database::connection() const
     return *conn_;
 }
 
+namespace {
+
+// A write statement's values meet the checks a recordset's Update makes:
+// against the column a value goes into where the statement says it, and
+// otherwise (a value inside an expression or a condition) at least the
+// code-page-932 form of a text and a finite number.
+void checkValues(Connection& c, Statement& st, const Params& params)
+{
+    if (params.isEmpty()) return;
+    const WriteTarget& target = st.target();
+    std::shared_ptr<const TableInfo> info;
+    if (!target.table.isEmpty() && target.columns.size() == params.size()) {
+        try {
+            info = c.table(target.table);
+        } catch (const Error&) {
+        }
+    }
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const int column = info && !target.columns[i].isEmpty() ? info->indexOf(target.columns[i]) : -1;
+        if (column >= 0)
+            checkStorable(*info, column, params[i]);
+        else
+            checkStorable(QStringLiteral("%1 番目の値").arg(i + 1), params[i]);
+    }
+}
+
+}  // namespace
+
 int Database::Execute(const QString& sql, const Params& params)
 {
     Connection& c = connection();
@@ -278,11 +306,14 @@ int Database::Execute(const QString& sql, const Params& params)
         if (ddl.match(sql).hasMatch()) ++schemaGeneration();
         return affected_;
     }
-    if (!sqlite3_stmt_readonly(st.get())) c.detachReaders();
+    if (st.writes()) {
+        checkValues(c, st, params);
+        c.detachReaders();
+    }
     st.bind(params);
     while (st.step() == SQLITE_ROW) {
     }
-    affected_ = sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes(c.handle());
+    affected_ = st.writes() ? sqlite3_changes(c.handle()) : 0;
     if (ddl.match(sql).hasMatch()) ++schemaGeneration();
     return affected_;
 }

@@ -84,16 +84,25 @@ ProfileFile ProfileFile::load(const QString& path)
     return parsed;
 }
 
-ProfileFile ProfileFile::fromBytes(const QByteArray& bytes)
+ProfileFile ProfileFile::fromBytes(const QByteArray& input)
 {
     ProfileFile f;
     f.status_ = Status::Ok;
+    // A file saved by an editor as UTF-8 may begin with a byte-order mark,
+    // which would otherwise hide its first section; its other bytes beyond
+    // ASCII are UTF-8, whatever they would read as in code page 932.
+    f.byteOrderMark_ = input.startsWith("\xEF\xBB\xBF");
+    const QByteArray bytes = f.byteOrderMark_ ? input.mid(3) : input;
     QStringList lines;
     QList<int> badLines;
     const QList<QByteArray> raw = splitLines(bytes);
     for (qsizetype i = 0; i < raw.size(); ++i) {
         bool ok = true;
         lines.append(cp932::decode(raw[i], &ok));
+        if (f.byteOrderMark_)
+            for (char c : raw[i])
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    ok = false;
         if (!ok)
             badLines.append(int(i));
     }
@@ -102,6 +111,8 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& bytes)
         for (int n : badLines)
             numbers.append(QString::number(n + 1));
         f.error_ = QStringLiteral("%1 行目に Shift-JIS でない文字があります。").arg(numbers.join(QStringLiteral("、")));
+        if (f.byteOrderMark_)
+            f.error_ += QStringLiteral("（UTF-8 で保存されています。Shift-JIS で保存し直してください。）");
     }
     f.parse(lines.join(QLatin1Char('\n')), badLines);
     return f;
@@ -169,6 +180,15 @@ bool ProfileFile::hasSection(const QString& section) const
     for (qsizetype i = 1; i < sections_.size(); ++i)
         if (sameName(sections_[i].name, section))
             return true;
+    return false;
+}
+
+bool ProfileFile::mentionsKey(const QString& key) const
+{
+    for (const Section& s : sections_)
+        for (const Entry& e : s.entries)
+            if (sameName(e.key, key))
+                return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
+#include <vector>
 
 namespace cp932 {
 namespace {
@@ -68,25 +69,10 @@ private:
     iconv_t cd_;
 };
 
-Converter& encoder()
-{
-    thread_local Converter c("CP932", "UTF-8");
-    return c;
-}
-
 Converter& decoder()
 {
     thread_local Converter c("UTF-8", "CP932");
     return c;
-}
-
-int utf8SequenceLength(const QByteArray& in, qsizetype pos)
-{
-    const auto lead = static_cast<unsigned char>(in[pos]);
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
 }
 
 bool isAscii(const QString& text)
@@ -103,6 +89,69 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
+// The code-page-932 form of every UTF-16 unit, read from the converter once:
+// counting and checking a value must not cost a conversion. 0 is "no form"
+// (U+0000 is told apart by hand); surrogates never have one, as the code page
+// holds nothing beyond the basic plane and a lone surrogate is no character.
+class Table {
+public:
+    Table() : code_(0x10000, 0)
+    {
+        iconv_t cd = iconv_open("CP932", "UTF-16LE");
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932 converter");
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            char in[2] = {char(c & 0xFF), char(c >> 8)};
+            unsigned char out[4] = {};
+            char* src = in;
+            char* dst = reinterpret_cast<char*>(out);
+            size_t srcLeft = 2, dstLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
+            const size_t n = sizeof out - dstLeft;
+            if (n == 1) code_[c] = out[0];
+            else if (n == 2) code_[c] = quint16(out[0] << 8 | out[1]);
+        }
+        iconv_close(cd);
+    }
+    // The code of one unit: 0 for none; U+0000 is its own code 0.
+    quint16 code(char16_t u) const { return code_[u]; }
+    bool hasForm(char16_t u) const { return u == 0 || code_[u] != 0; }
+
+private:
+    std::vector<quint16> code_;
+};
+
+const Table& table()
+{
+    static const Table t;
+    return t;
+}
+
+// Walks the text by characters: fn(code, ok), code 0x3F ("?") with ok false
+// for a character with no form (a surrogate pair, a lone surrogate, or a
+// character outside the code page).
+template <typename Fn>
+void eachChar(const QString& text, Fn fn)
+{
+    const Table& t = table();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0x80) {
+            fn(quint16(u), true);
+        } else if (QChar::isSurrogate(u)) {
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) ++i;
+            fn(quint16('?'), false);
+        } else if (t.hasForm(u)) {
+            fn(t.code(u), true);
+        } else {
+            fn(quint16('?'), false);
+        }
+    }
+}
+
 }  // namespace
 
 QByteArray encode(const QString& text, bool* ok)
@@ -112,7 +161,13 @@ QByteArray encode(const QString& text, bool* ok)
         return text.toLatin1();
     }
     QByteArray out;
-    const bool clean = encoder().run(text.toUtf8(), out, QByteArrayLiteral("?"), utf8SequenceLength);
+    out.reserve(text.size() * 2);
+    bool clean = true;
+    eachChar(text, [&](quint16 code, bool has) {
+        clean = clean && has;
+        if (code > 0xFF) out.append(char(code >> 8));
+        out.append(char(code & 0xFF));
+    });
     if (ok) *ok = clean;
     return out;
 }
@@ -132,15 +187,31 @@ QString decode(const QByteArray& bytes, bool* ok)
 
 bool isEncodable(const QString& text)
 {
-    bool ok = true;
-    encode(text, &ok);
-    return ok;
+    const Table& t = table();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = p[i];
+        if (u >= 0x80 && (QChar::isSurrogate(u) || !t.hasForm(u))) return false;
+    }
+    return true;
 }
 
 int byteLength(const QString& text)
 {
-    if (isAscii(text)) return static_cast<int>(text.size());
-    return static_cast<int>(encode(text).size());
+    int bytes = 0;
+    eachChar(text, [&](quint16 code, bool) { bytes += code > 0xFF ? 2 : 1; });
+    return bytes;
+}
+
+int checkedLength(const QString& text)
+{
+    int bytes = 0;
+    bool clean = true;
+    eachChar(text, [&](quint16 code, bool has) {
+        clean = clean && has;
+        bytes += code > 0xFF ? 2 : 1;
+    });
+    return clean ? bytes : -1;
 }
 
 bool readFile(const QString& path, QString& text, QString* error)

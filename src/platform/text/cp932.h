@@ -7,8 +7,8 @@
 
 namespace cp932 {
 
-// Encodes text; a character with no code-page-932 form becomes "?" and
-// clears *ok.
+// Encodes text; a character with no code-page-932 form (a lone surrogate
+// among them) becomes "?" and clears *ok.
 QByteArray encode(const QString& text, bool* ok = nullptr);
 
 // Decodes bytes; a byte sequence that is not code page 932 becomes U+FFFD
@@ -21,6 +21,10 @@ bool isEncodable(const QString& text);
 // Length in code-page-932 bytes (a double-byte character counts two; a
 // character with no form counts as its "?").
 int byteLength(const QString& text);
+
+// Length in code-page-932 bytes, or -1 when some character has no form:
+// the check of a value before it is stored, in one pass.
+int checkedLength(const QString& text);
 
 // Whole files. Reading fails (false, with *error) on a missing or unreadable
 // file or on bytes that are not code page 932; writing fails on a character

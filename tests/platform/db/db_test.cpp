@@ -351,7 +351,7 @@ TEST_F(DbTest, MissingFileAndTableAreClearErrors)
 TEST_F(DbTest, ValuesAreBoundNeverSpliced)
 {
     Database d = Database::Open(path());
-    const QString nasty = "O'Reilly \"%_\" ; DROP TABLE BUME_MST; --";
+    const QString nasty = "x'\"%_\";DROP TABLE BUME_MST;--";   // within BUNM's 30 bytes
     d.Execute("UPDATE BUME_MST SET BUNM = ? WHERE BUCD = ?", {nasty, 1});
     Recordset rs(d, "SELECT BUCD FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {nasty});
     ASSERT_FALSE(rs.Eof());

@@ -141,6 +141,24 @@ TEST(Profile, BytesThatAreNotCodePage932AreReported)
     EXPECT_TRUE(file.badValue("S", "Bad"));
 }
 
+TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
+{
+    // "工事" in UTF-8 happens to be valid code page 932 too, as other text.
+    const QByteArray bytes = "\xEF\xBB\xBF[Dataname]\r\nDataPath=C:\\DATA\\\r\nName=" + QStringLiteral("工事").toUtf8() + "\r\n";
+    const ProfileFile file = ProfileFile::fromBytes(bytes);
+    EXPECT_TRUE(file.byteOrderMark());
+    EXPECT_EQ(*file.value("Dataname", "DataPath"), "C:\\DATA\\");
+    EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
+    EXPECT_TRUE(file.badValue("Dataname", "Name"));
+    EXPECT_TRUE(file.error().contains("UTF-8")) << file.error().toStdString();
+
+    const ProfileFile plain = ProfileFile::fromBytes("[Dataname\r\nDataPath=C:\\DATA\\\r\n");
+    EXPECT_FALSE(plain.byteOrderMark());
+    EXPECT_FALSE(plain.value("Dataname", "DataPath"));
+    EXPECT_TRUE(plain.mentionsKey("datapath"));
+    EXPECT_FALSE(plain.mentionsKey("Dataname"));
+}
+
 TEST(Profile, LineEndsOfEveryKind)
 {
     const ProfileFile file = ProfileFile::fromBytes("[S]\nA=1\rB=2\r\nC=3");

@@ -1,0 +1,133 @@
+#include "projects/project_list_print.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "projects/project_record.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/pickerlists.h"
+
+namespace projects {
+
+namespace {
+
+// The name text as a LIKE pattern: the user's "*" and "?" keep their
+// meaning, "%", "_" and the escape itself are taken literally.
+QString wildcardPattern(const QString& text)
+{
+    QString p = QStringLiteral("%");
+    for (QChar c : text) {
+        if (c == u'*')
+            p += u'%';
+        else if (c == u'?')
+            p += u'_';
+        else {
+            if (c == u'%' || c == u'_' || c == u'\\')
+                p += u'\\';
+            p += c;
+        }
+    }
+    return p + u'%';
+}
+
+QString amountText(double v)
+{
+    return text::Format(v, QStringLiteral("###,###,##0"));
+}
+
+}  // namespace
+
+std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& range)
+{
+    QStringList where;
+    db::Params params;
+    if (range.year != 0) {
+        where << QStringLiteral("NENDO = ?");
+        params << range.year;
+    }
+    if (range.start != 0) {
+        where << QStringLiteral("KOJICD >= ? AND KOJICD <= ?");
+        params << ProjectCode(range.start) << ProjectCode(range.end);
+    } else if (!range.nameText.isEmpty()) {
+        where << QStringLiteral("KOJINM LIKE ? ESCAPE '\\'");
+        params << wildcardPattern(range.nameText);
+    }
+    const QString sql = QStringLiteral("SELECT * FROM KOJI_MST%1 ORDER BY KOJICD")
+                            .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, params);
+    shell::Lookups names;
+    std::vector<ProjectPrintLine> lines;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        ProjectPrintLine line;
+        line.amount = NumberOf(rs.value("KINGAKU"));
+        line.tax = NumberOf(rs.value("Tax"));
+        line.budget = NumberOf(rs.value("ZIKKOKIN"));
+        const auto cell = [](const QString& t) { return masters::tableCell(t); };
+        line.cells << cell(names.GetBumeName(int(NumberOf(rs.value("BUCD")))))
+                   << shell::ProjectCodeText(NumberOf(rs.value("KOJICD")))
+                   << cell(db::NzText(rs.value("KOJINAME")))
+                   << cell(names.GetKkyaName(db::NzText(rs.value("KKYACD"))))
+                   << cell(names.GetKkubName(int(NumberOf(rs.value("KEISKB")))))
+                   << cell(names.GetUkkbName(int(NumberOf(rs.value("UKEKB"))))) << amountText(line.amount)
+                   << amountText(line.tax) << amountText(line.amount + line.tax) << amountText(line.budget)
+                   << cell(names.GetSyaiName(db::NzText(rs.value("TANTOCD"))));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+QString ProjectListTitle(int year)
+{
+    if (year == 0)
+        return QStringLiteral("工事マスタリスト(全件)");
+    return QStringLiteral("%1年度 工事マスタリスト").arg(year);
+}
+
+void DrawProjectList(print::PageDocument& doc, const QString& title, const std::vector<ProjectPrintLine>& lines,
+                     const QDateTime& moment)
+{
+    doc.setPaperSize(print::PaperB4);
+    doc.setOrientation(print::Landscape);
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    const QString stamp = text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    int counter = 99;
+    int page = 1;
+    double amount = 0, tax = 0, total = 0, budget = 0;
+    for (const ProjectPrintLine& line : lines) {
+        if (counter > ProjectLinesPerPage) {
+            if (counter != 99) {
+                doc.NewPage();
+                ++page;
+            }
+            doc.setFontSize(14);
+            doc.setFontBold(true);
+            doc.setTextAlign(print::AlignCenter);
+            doc.Text(title + u'\r');
+            doc.setFontSize(10);
+            doc.setFontBold(false);
+            doc.setTextAlign(print::AlignRight);
+            doc.Text(QStringLiteral("%1  Page:%2\r").arg(stamp).arg(page));
+            doc.setTextAlign(print::AlignCenter);
+            doc.AddTable(kProjectListFormat, kProjectListHeader, QString(), 0, 0);
+            counter = 1;
+        }
+        doc.AddTable(kProjectListFormat, kProjectListHeader, line.cells.join(u'|') + u';', 0, 0, true);
+        amount += line.amount;
+        tax += line.tax;
+        total += line.amount + line.tax;
+        budget += line.budget;
+        ++counter;
+    }
+    doc.AddTable(kProjectListFormat, kProjectListHeader, QStringLiteral("||||||||||;"), 0, 0, true);
+    doc.AddTable(kProjectListFormat, kProjectListHeader,
+                 QStringLiteral("||【総合計】||||%1|%2|%3|%4|;")
+                     .arg(amountText(amount), amountText(tax), amountText(total), amountText(budget)),
+                 0, 0, true);
+}
+
+}  // namespace projects

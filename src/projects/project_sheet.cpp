@@ -1,0 +1,131 @@
+#include "projects/project_sheet.h"
+
+#include "masters/recordmaster/record_store.h"
+#include "platform/db/db.h"
+#include "projects/project_record.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/messages.h"
+#include "shell/pickerlists.h"
+#include "shell/shared.h"
+
+namespace projects {
+
+using namespace SheetCol;
+
+std::vector<ListColumn> SheetColumns(const QList<int>& editable)
+{
+    using widgets::LengthUnit;
+    const int off = widgets::ImeMode::Off;
+    const int hira = widgets::ImeMode::Hiragana;
+    std::vector<ListColumn> columns{
+        {QStringLiteral("工事№"), 80, 0, 10, LengthUnit::Characters, QStringLiteral("######0.00"), off, false},
+        {QStringLiteral("工事名(略)"), 120, 0, ShortNameBytes, LengthUnit::Bytes, {}, hira, false},
+        {QStringLiteral("関連工事№"), 80, 0, 10, LengthUnit::Characters, QStringLiteral("######0.00"), off, false},
+        {QStringLiteral("部№"), 80, 0, 2, LengthUnit::Characters, {}, off, false},
+        {QStringLiteral("契約金   "), 95, 0, 11, LengthUnit::Characters, {}, off, true},
+        {QStringLiteral("実行予算  "), 95, 0, 11, LengthUnit::Characters, {}, off, true},
+        {QStringLiteral("担当№"), 60, 0, 4, LengthUnit::Bytes, {}, off, false},
+        {QStringLiteral("担当名"), 90, 0, 0, LengthUnit::Characters, {}, off, false},
+        {QStringLiteral("延面積"), 70, 0, 8, LengthUnit::Characters, QStringLiteral("#####0.0"), off, false},
+        {QStringLiteral("年度"), 80, 0, 4, LengthUnit::Characters, {}, off, false},
+        {QStringLiteral("工事名"), 200, 0, FullNameBytes, LengthUnit::Bytes, {}, hira, false},
+        {QStringLiteral("部名"), 80, 0, 0, LengthUnit::Characters, {}, off, false},
+        {QStringLiteral("消費税   "), 95, 0, 11, LengthUnit::Characters, {}, off, true},
+        {QStringLiteral("    工期"), 95, 0, KoukiBytes, LengthUnit::Bytes, {}, off, false},
+        {QStringLiteral("顧客№"), 60, 0, 7, LengthUnit::Bytes, {}, off, false},
+        {QStringLiteral("顧客名"), 90, 0, 0, LengthUnit::Characters, {}, off, false},
+        {QStringLiteral("完成月"), 70, 0, 7, LengthUnit::Characters, {}, off, false},
+    };
+    for (int c : editable)
+        columns[static_cast<size_t>(c)].style = widgets::ColStyle::Text;
+    return columns;
+}
+
+QStringList SheetRowOf(const QVariantMap& project, shell::Lookups& names)
+{
+    const auto field = [&](const char* name) {
+        for (auto it = project.cbegin(); it != project.cend(); ++it)
+            if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return it.value();
+        return QVariant();
+    };
+    const auto num = [&](const char* name) { return PlainNumber(NumberOf(field(name))); };
+    const auto text = [&](const char* name) { return db::NzText(field(name)); };
+    QStringList r;
+    for (int c = 0; c < Count; ++c)
+        r << QString();
+    r[Code] = num("KOJICD");
+    r[ShortName] = text("KOJINM");
+    r[GroupCode] = num("KANKOJICD");
+    r[WorkType] = num("BUCD");
+    r[Amount] = num("KINGAKU");
+    r[Budget] = num("ZIKKOKIN");
+    r[Manager] = text("TANTOCD");
+    r[ManagerName] = names.GetSyaiName(r[Manager]);
+    r[Area] = num("MENSEKI");
+    r[Year] = num("NENDO");
+    r[FullName] = text("KOJINAME");
+    r[WorkTypeName] = names.GetBumeName(int(AmountOfText(r[WorkType])));
+    r[Tax] = num("Tax");
+    r[Kouki] = text("KOUKI");
+    r[Customer] = text("KKYACD");
+    r[CustomerName] = names.GetKkyaName(r[Customer]);
+    r[Completion] = MonthText(StoredDate(field("KANSEIYM")));
+    return r;
+}
+
+std::optional<QVariantMap> ReadProject(double code)
+{
+    return masters::ReadRecord(kProjectTable, QStringLiteral("KOJICD"), ProjectCode(code));
+}
+
+QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields)
+{
+    const bool shown = fields == SheetFields::Shown;
+    const QString sql = shown ? QStringLiteral("UPDATE KOJI_MST SET KINGAKU = ?, ZIKKOKIN = ?, Tax = ?, KANSEIYM = ?, "
+                                               "KOJINM = ?, KANKOJICD = ?, BUCD = ?, TANTOCD = ?, MENSEKI = ?, "
+                                               "NENDO = ?, KOJINAME = ?, KOUKI = ?, KKYACD = ? WHERE KOJICD = ?")
+                              : QStringLiteral("UPDATE KOJI_MST SET KINGAKU = ?, ZIKKOKIN = ?, Tax = ?, KANSEIYM = ? "
+                                               "WHERE KOJICD = ?");
+    const auto cell = [](const QStringList& row, int col) { return col < row.size() ? row[col] : QString(); };
+    QList<double> vanished;
+    shell::ScopedTransaction tx;
+    db::Database database = db::Database::Open(shell::DatabasePath());
+    for (const QStringList& row : rows) {
+        const double number = AmountOfText(cell(row, Code));
+        if (cell(row, Code).trimmed().isEmpty() || number <= 0)
+            continue;
+        const double code = ProjectCode(number);
+        const QDate month = MonthStart(DateOfText(cell(row, Completion)));
+        db::Params params{AmountOfText(cell(row, Amount)), AmountOfText(cell(row, Budget)),
+                          AmountOfText(cell(row, Tax)), month.isValid() ? QVariant(month) : QVariant()};
+        if (shown) {
+            const double group = AmountOfText(cell(row, GroupCode));
+            params << FitName(cell(row, ShortName), ShortNameBytes) << (group == 0 ? code : ProjectCode(group))
+                   << qint64(std::nearbyint(AmountOfText(cell(row, WorkType)))) << cell(row, Manager).trimmed()
+                   << AmountOfText(cell(row, Area)) << qint64(std::nearbyint(AmountOfText(cell(row, Year))))
+                   << FitName(cell(row, FullName), FullNameBytes) << FitName(cell(row, Kouki), KoukiBytes)
+                   << cell(row, Customer).trimmed();
+        }
+        params << code;
+        if (database.Execute(sql, params) == 0)
+            vanished << code;
+    }
+    database.Close();
+    tx.Commit();
+    return vanished;
+}
+
+void ShowVanishedProjects(const QList<double>& codes)
+{
+    if (codes.isEmpty())
+        return;
+    QStringList texts;
+    for (double code : codes)
+        texts << shell::ProjectCodeText(code);
+    shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk,
+                       QStringLiteral("工事№ %1").arg(texts.join(QStringLiteral("、"))));
+}
+
+}  // namespace projects

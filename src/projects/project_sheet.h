@@ -1,0 +1,55 @@
+// The project sheet of the completion-month list and the list-individual
+// entry: seventeen columns of a project (code, names, group, work type,
+// amounts, person in charge, floor area, year, term, customer, completion
+// month), the row read from a stored project, and the in-place update of
+// the stored projects from the rows.
+#pragma once
+
+#include "projects/project_list.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace shell {
+class Lookups;
+}
+
+namespace projects {
+
+namespace SheetCol {
+enum : int {
+    Code, ShortName, GroupCode, WorkType, Amount, Budget, Manager, ManagerName, Area, Year, FullName, WorkTypeName,
+    Tax, Kouki, Customer, CustomerName, Completion,
+    Count
+};
+}
+
+// The columns; `editable` those that take entry (the rest are labels).
+std::vector<ListColumn> SheetColumns(const QList<int>& editable);
+
+using SheetRows = std::vector<QStringList>;
+
+// Columns 1 .. 16 of a row from a stored project (the code cell is the caller's).
+QStringList SheetRowOf(const QVariantMap& project, shell::Lookups& names);
+
+// The stored project of a code, or none.
+std::optional<QVariantMap> ReadProject(double code);
+
+// Which fields of a project the update writes.
+enum class SheetFields {
+    AmountsAndMonth,   // KINGAKU, ZIKKOKIN, Tax, KANSEIYM
+    Shown,             // every field a column holds
+};
+
+// In one transaction, updates in place the stored project of every row
+// whose code reads above 0; what no column holds is left as it is. Returns
+// the codes of rows whose project is no longer on file (nothing written
+// for them). A failure (db::Error) leaves the table as it was.
+QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields);
+
+// The message that names the rows whose project has gone.
+void ShowVanishedProjects(const QList<double>& codes);
+
+}  // namespace projects

@@ -1,0 +1,220 @@
+#include "projects/yearly_list_store.h"
+
+#include "platform/db/db.h"
+#include "projects/project_list.h"
+#include "projects/project_record.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/pickerlists.h"
+
+#include <QHash>
+
+namespace projects {
+
+namespace {
+
+// The listing as a condition on KOJI_MST, its values appended to params.
+QString listingCondition(const ProjectListing& listing, db::Params& params)
+{
+    if (listing.year > 0) {
+        params << listing.year;
+        return QStringLiteral("NENDO = ?");
+    }
+    if (!listing.nameText.isEmpty()) {
+        params << shell::ContainsPattern(listing.nameText);
+        return QStringLiteral("KOJINM LIKE ? ESCAPE '\\'");
+    }
+    return QStringLiteral("1");
+}
+
+QString cell(const QStringList& row, int col)
+{
+    return col < row.size() ? row[col] : QString();
+}
+
+double number(const QStringList& row, int col)
+{
+    return AmountOfText(cell(row, col));
+}
+
+QVariant storedDay(const QString& text)
+{
+    const QDate d = MonthStart(DateOfText(text));
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+}  // namespace
+
+bool RowHasCode(const QStringList& row)
+{
+    return !cell(row, YearCol::Code).trimmed().isEmpty() && number(row, YearCol::Code) > 0;
+}
+
+YearListRows LoadYearList(const ProjectListing& listing)
+{
+    db::Params params;
+    const QString where = listingCondition(listing, params);
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST WHERE %1 ORDER BY KOJICD").arg(where),
+                         db::ReadOnly, params);
+    shell::Lookups names;
+    const auto num = [&](const char* field) { return PlainNumber(NumberOf(rs.value(field))); };
+    const auto text = [&](const char* field) { return db::NzText(rs.value(field)); };
+    YearListRows rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList r;
+        r.reserve(YearCol::Count);
+        for (int c = 0; c < YearCol::Count; ++c)
+            r << QString();
+        r[YearCol::Code] = num("KOJICD");
+        r[YearCol::ShortName] = text("KOJINM");
+        r[YearCol::GroupCode] = num("KANKOJICD");
+        r[YearCol::WorkType] = num("BUCD");
+        r[YearCol::Contract] = num("KEISKB");
+        r[YearCol::Amount] = num("KINGAKU");
+        r[YearCol::Budget] = num("ZIKKOKIN");
+        r[YearCol::Customer] = text("KKYACD");
+        r[YearCol::Manager] = text("TANTOCD");
+        r[YearCol::Year] = num("NENDO");
+        r[YearCol::Completion] = MonthText(StoredDate(rs.value("KANSEIYM")));
+        r[YearCol::FullName] = text("KOJINAME");
+        r[YearCol::Site] = num("BASYOCD");
+        r[YearCol::Subcontract] = num("UKEKB");
+        r[YearCol::Tax] = num("Tax");
+        r[YearCol::PC] = num("PC");
+        r[YearCol::Start] = DateText(StoredDate(rs.value("Startym")));
+        r[YearCol::End] = DateText(StoredDate(rs.value("Endym")));
+        r[YearCol::Sales] = text("EIGYOCD");
+        r[YearCol::Area] = num("MENSEKI");
+        r[YearCol::Kouki] = text("KOUKI");
+        r[YearCol::WorkTypeName] = names.GetBumeName(int(AmountOfText(r[YearCol::WorkType])));
+        r[YearCol::ContractName] = names.GetKkubName(int(AmountOfText(r[YearCol::Contract])));
+        r[YearCol::CustomerName] = names.GetKkyaName(r[YearCol::Customer]);
+        r[YearCol::ManagerName] = names.GetSyaiName(r[YearCol::Manager]);
+        r[YearCol::SiteName] = names.GetBasyoName(int(AmountOfText(r[YearCol::Site])));
+        r[YearCol::SubcontractName] = names.GetUkkbName(int(AmountOfText(r[YearCol::Subcontract])));
+        r[YearCol::SalesName] = names.GetSyaiName(r[YearCol::Sales]);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+bool CodeOutsideListing(const ProjectListing& listing, double code)
+{
+    db::Params params{ProjectCode(code)};
+    const QString where = listingCondition(listing, params);
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT count(*) FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(%1, 0)").arg(where),
+                         db::ReadOnly, params);
+    return rs.value(0).toInt() > 0;
+}
+
+std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, const YearListRows& rows)
+{
+    const auto refusal = [](int row, int col, const char* id, const QString& param) {
+        return masters::RowRefusal{row, col, QString::fromLatin1(id), param};
+    };
+    QHash<qint64, int> firstRow;
+    const int n = static_cast<int>(rows.size());
+    std::vector<qint64> codes(static_cast<size_t>(n), -1);
+    for (int r = 0; r < n; ++r) {
+        if (!RowHasCode(rows[static_cast<size_t>(r)]))
+            continue;
+        const qint64 key = std::llround(ProjectCode(number(rows[static_cast<size_t>(r)], YearCol::Code)) * 100);
+        codes[static_cast<size_t>(r)] = key;
+        if (!firstRow.contains(key))
+            firstRow.insert(key, r);
+    }
+    const QString codeParam = QStringLiteral("工事№");
+    for (int r = 0; r < n; ++r) {
+        const QStringList& row = rows[static_cast<size_t>(r)];
+        if (!RowHasCode(row))
+            continue;
+        const qint64 key = codes[static_cast<size_t>(r)];
+        for (int o = 0; o < n; ++o)
+            if (o != r && codes[static_cast<size_t>(o)] == key)
+                return refusal(o, YearCol::Code, "MSG0130", codeParam);
+        const double code = number(row, YearCol::Code);
+        if (code > MaxProjectCode)
+            return refusal(r, YearCol::Code, "MSG0110", codeParam);
+        if (CodeOutsideListing(listing, code))
+            return refusal(r, YearCol::Code, "MSG0130", codeParam);
+        if (number(row, YearCol::Year) == 0)
+            return refusal(r, YearCol::Year, "MSG0010", QStringLiteral("年度"));
+        if (!MasterName(Master::WorkType, number(row, YearCol::WorkType)))
+            return refusal(r, YearCol::WorkType, "MSG0010", QStringLiteral("工種№"));
+        struct Coded {
+            int col;
+            Master master;
+            const char16_t* param;
+            bool text;
+        };
+        for (const Coded& c : {Coded{YearCol::Manager, Master::Employee, u"担当№", true},
+                               Coded{YearCol::Customer, Master::Customer, u"顧客№", true},
+                               Coded{YearCol::Sales, Master::Employee, u"営業№", true},
+                               Coded{YearCol::Contract, Master::ContractClass, u"契約区分", false},
+                               Coded{YearCol::Site, Master::Site, u"場所", false},
+                               Coded{YearCol::Subcontract, Master::SubcontractClass, u"請負区分", false}}) {
+            const QString t = cell(row, c.col).trimmed();
+            // A class or site of 0 (a Null as loaded) names nothing.
+            if (t.isEmpty() || (!c.text && AmountOfText(t) == 0))
+                continue;
+            const QVariant key = c.text ? QVariant(t) : QVariant(AmountOfText(t));
+            if (!MasterName(c.master, key))
+                return refusal(r, c.col, "MSG0060", QString::fromUtf16(c.param));
+        }
+        const QString month = cell(row, YearCol::Completion).trimmed();
+        if (!month.isEmpty() && !DateOfText(month).isValid())
+            return refusal(r, YearCol::Completion, "MSG0100", QStringLiteral("完成月"));
+    }
+    return std::nullopt;
+}
+
+void SaveYearList(const ProjectListing& listing, const YearListRows& rows)
+{
+    db::Params params;
+    const QString where = listingCondition(listing, params);
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(QStringLiteral("DELETE FROM KOJI_MST WHERE %1").arg(where), params);
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST"), db::AppendOnly);
+    for (const QStringList& row : rows) {
+        if (!RowHasCode(row))
+            continue;
+        const double code = ProjectCode(number(row, YearCol::Code));
+        const double group = number(row, YearCol::GroupCode);
+        rs.AddNew();
+        rs.setValue("KOJICD", code);
+        rs.setValue("KOJINM", FitName(cell(row, YearCol::ShortName), ShortNameBytes));
+        rs.setValue("KANKOJICD", group == 0 ? code : ProjectCode(group));
+        rs.setValue("BUCD", qint64(std::nearbyint(number(row, YearCol::WorkType))));
+        rs.setValue("KEISKB", qint64(std::nearbyint(number(row, YearCol::Contract))));
+        rs.setValue("KINGAKU", number(row, YearCol::Amount));
+        rs.setValue("ZIKKOKIN", number(row, YearCol::Budget));
+        rs.setValue("KKYACD", cell(row, YearCol::Customer).trimmed());
+        rs.setValue("TANTOCD", cell(row, YearCol::Manager).trimmed());
+        rs.setValue("NENDO", qint64(std::nearbyint(number(row, YearCol::Year))));
+        rs.setValue("KANSEIYM", storedDay(cell(row, YearCol::Completion)));
+        rs.setValue("KOJINAME", FitName(cell(row, YearCol::FullName), FullNameBytes));
+        rs.setValue("BASYOCD", qint64(std::nearbyint(number(row, YearCol::Site))));
+        rs.setValue("UKEKB", qint64(std::nearbyint(number(row, YearCol::Subcontract))));
+        rs.setValue("Tax", number(row, YearCol::Tax));
+        rs.setValue("PC", number(row, YearCol::PC));
+        rs.setValue("Startym", storedDay(cell(row, YearCol::Start)));
+        rs.setValue("Endym", storedDay(cell(row, YearCol::End)));
+        rs.setValue("EIGYOCD", cell(row, YearCol::Sales).trimmed());
+        rs.setValue("MENSEKI", number(row, YearCol::Area));
+        rs.setValue("KOUKI", FitName(cell(row, YearCol::Kouki), KoukiBytes));
+        rs.Update();
+    }
+    rs.Close();
+    database.Close();
+    tx.Commit();
+}
+
+}  // namespace projects

@@ -1,0 +1,57 @@
+// The database work of the yearly project list, without a window: the
+// projects a listing condition selects (one fiscal year, or every year by a
+// part of the short name), the check of the rows before a save, and the
+// save that replaces exactly the listed projects with the rows.
+#pragma once
+
+#include "masters/gridmaster/gridmaster.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace projects {
+
+// The grid's columns.
+namespace YearCol {
+enum : int {
+    Code, ShortName, GroupCode, WorkType, WorkTypeName, Contract, ContractName, Amount, Budget, Customer,
+    CustomerName, Manager, ManagerName, Year, Completion, FullName, Site, SiteName, Subcontract, SubcontractName,
+    Tax, PC, Start, End, Sales, SalesName,
+    Area,    // MENSEKI, carried from the load to the save
+    Kouki,   // KOUKI, likewise
+    Count
+};
+}
+
+// Which projects a list holds: a year above 0 selects NENDO; year 0 every
+// project, or those whose KOJINM contains the text, taken literally.
+struct ProjectListing {
+    int year = 0;
+    QString nameText;
+};
+
+// One row's cells, YearCol::Count of them.
+using YearListRows = std::vector<QStringList>;
+
+// The listed projects in code order, as the grid shows them (names looked up).
+YearListRows LoadYearList(const ProjectListing& listing);
+
+// True when a project with the code exists that the listing does not
+// select: a save would store that code twice.
+bool CodeOutsideListing(const ProjectListing& listing, double code);
+
+// The rows' check, from the top; rows whose code is empty or not above 0
+// are not checked (and not saved).
+std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, const YearListRows& rows);
+
+// In one transaction: deletes the listed projects and appends one record per
+// row with a code above 0. A failure (db::Error) leaves the table as it was.
+void SaveYearList(const ProjectListing& listing, const YearListRows& rows);
+
+// Whether a row is saved: its code text is not empty and reads above 0.
+bool RowHasCode(const QStringList& row);
+
+}  // namespace projects

@@ -1,0 +1,134 @@
+// The shared page layout of the monthly payment lists.
+#include "reports/monthly/list_printer.h"
+
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+
+#include <cmath>
+
+namespace reports::monthly {
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString kAmount = QStringLiteral("##,###,###,##0");
+
+}  // namespace
+
+Month monthOf(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    const QDate first(date.year(), date.month(), 1);
+    return {first.toString(QStringLiteral("yyyy/MM")), first, first.addMonths(1)};
+}
+
+Month monthOf(int yyyymmdd)
+{
+    if (yyyymmdd <= 0)
+        return {};
+    const int year = yyyymmdd / 10000, month = yyyymmdd / 100 % 100;
+    return monthOf(QDate(year, month, 1));
+}
+
+QString amountText(qint64 yen)
+{
+    // Whole yen, as Format writes them with "##,###,###,##0", without its
+    // pattern parse: a list formats three amounts on every row.
+    if (yen == 0)
+        return QStringLiteral("0");
+    char buf[32];
+    int n = sizeof buf;
+    quint64 v = yen < 0 ? 0 - quint64(yen) : quint64(yen);
+    for (int digits = 0; v != 0; ++digits) {
+        if (digits > 0 && digits % 3 == 0)
+            buf[--n] = ',';
+        buf[--n] = char('0' + v % 10);
+        v /= 10;
+    }
+    if (yen < 0)
+        buf[--n] = '-';
+    return QString::fromLatin1(buf + n, qsizetype(sizeof buf) - n);
+}
+
+QString amountText(double yen)
+{
+    if (yen == std::trunc(yen) && std::fabs(yen) < 1e15)
+        return amountText(qint64(yen));
+    return text::Format(yen, kAmount);
+}
+
+qint64 addYen(qint64 sum, double value)
+{
+    // The result is rounded, not the value (halves to even in the default
+    // rounding mode); whole yen stay exact in a double up to 2^53.
+    return qint64(std::nearbyint(double(sum) + value));
+}
+
+ListPrinter::ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,
+                         const QDateTime& runTime)
+    : vp_(document), layout_(layout), title_(title),
+      stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+{
+    vp_.setPaperSize(layout_.paperSize);
+    vp_.setOrientation(layout_.orientation);
+    border(1);
+    vp_.StartDoc();
+}
+
+void ListPrinter::border(int value)
+{
+    if (layout_.borders)
+        vp_.setTableBorder(value);
+}
+
+void ListPrinter::pageHead()
+{
+    if (pageUnderway()) {
+        vp_.NewPage();
+        ++page_;
+    }
+    vp_.setFontSize(14);
+    vp_.setFontBold(true);
+    vp_.setTextAlign(print::AlignCenter);
+    vp_.Text(title_);
+    vp_.setFontSize(10);
+    vp_.setFontBold(false);
+    vp_.setTextAlign(print::AlignRight);
+    vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + CR);
+    vp_.Text(CR);
+    border(7);
+    vp_.setTextAlign(print::AlignCenter);
+    vp_.AddTable(layout_.format, layout_.header, QString(), 0, 0);
+    border(6);
+    lines_ = 1;
+}
+
+void ListPrinter::bodyRow(const QString& row)
+{
+    if (lines_ > layout_.pageLimit)
+        pageHead();
+    border(6);
+    vp_.AddTable(layout_.format, layout_.header, row, 0, 0, true);
+    ++lines_;
+}
+
+void ListPrinter::totalRow(const QString& row, bool counted)
+{
+    border(4);
+    vp_.AddTable(layout_.format, layout_.header, row, 0, 0, true);
+    if (counted)
+        ++lines_;
+}
+
+void ListPrinter::endTotals()
+{
+    border(6);
+}
+
+bool ListPrinter::finish()
+{
+    return vp_.EndDoc();
+}
+
+}  // namespace reports::monthly

@@ -1,0 +1,100 @@
+// The page layout every monthly payment list shares: the page head (title,
+// run time and page number, the table of column heads), the line counter
+// that starts a page once it passes the list's limit, body rows, group and
+// total rows, and the borders. A list is its layout plus the rows it
+// writes; the sums are 64-bit whole yen, so an office beyond 2^31 yen still
+// prints its totals.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace print {
+class PageDocument;
+}
+
+namespace reports::monthly {
+
+// The month of a run, "yyyy/mm", as the month box gives it, and its first
+// day and the first day of the month after: records are selected with
+// YMD >= from AND YMD < to so the month index serves them.
+struct Month {
+    QString key;   // "2024/05"
+    QDate from;
+    QDate to;
+    bool isValid() const { return from.isValid(); }
+};
+// From a yyyymmdd number (the month box's Number); invalid for 0 or a
+// number that is no month.
+Month monthOf(int yyyymmdd);
+Month monthOf(const QDate& date);
+
+// "##,###,###,##0", a minus sign for negatives.
+QString amountText(double yen);
+QString amountText(qint64 yen);
+// A sum plus a value, rounded to whole yen with halves to the even number.
+qint64 addYen(qint64 sum, double value);
+
+struct ListLayout {
+    int paperSize;        // page control paper (9 A4, 12 B4)
+    int orientation;      // 0 portrait, 1 landscape
+    bool borders;         // TableBorder 1, 7 and 6 of the head and rows
+    int pageLimit;        // a page is full once the line counter passes it
+    QString format;       // column format text "…|…;"
+    QString header;       // column-head text "…|…;"
+};
+
+// What a list run gives back to the screen's report run.
+struct ListRun {
+    int records = 0;   // 0: nothing was drawn and no document was asked for
+    int pages = 0;
+    bool sent = true;  // a direct print reached the printer
+};
+
+// Supplies the page document of a run, reset and with Preview set, once the
+// query has found rows.
+using DocumentSource = std::function<print::PageDocument&()>;
+using Clock = std::function<QDateTime()>;
+
+class ListPrinter {
+public:
+    static constexpr int kNoPage = 99;   // the line counter before the first page
+
+    // Sets paper, orientation and the first border on the document and
+    // starts it. `title` is the page title ("2024/05月業者別支払一覧表");
+    // the run time is printed on every page.
+    ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,
+                const QDateTime& runTime);
+
+    // A body row: a new page with its head when the counter is past the
+    // limit, then the row; counts one line.
+    void bodyRow(const QString& row);
+    // A group or grand total row in a box (TableBorder 4), drawn before the
+    // page test so it may be the page's line past the limit; counted or not.
+    void totalRow(const QString& row, bool counted);
+    // Back to the rows' border after the closing totals.
+    void endTotals();
+    // Ends the document; false when a direct print did not reach the printer.
+    bool finish();
+
+    bool pageUnderway() const { return lines_ != kNoPage; }
+    int lines() const { return lines_; }
+    int page() const { return page_; }
+    print::PageDocument& document() { return vp_; }
+
+private:
+    void pageHead();
+    void border(int value);
+
+    print::PageDocument& vp_;
+    const ListLayout& layout_;
+    QString title_;
+    QString stamp_;
+    int lines_ = kNoPage;
+    int page_ = 1;
+};
+
+}  // namespace reports::monthly

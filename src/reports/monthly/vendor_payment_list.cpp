@@ -1,0 +1,148 @@
+// 業者別支払一覧表: one grouped query with the names joined in, then one
+// table row per record and a total row per vendor.
+#include "reports/monthly/vendor_payment_list.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "shell/database.h"
+
+#include <cmath>
+
+namespace reports::monthly {
+
+namespace {
+
+struct Sums {
+    qint64 amount = 0, tax = 0, total = 0;
+    bool isZero() const { return amount == 0 && tax == 0 && total == 0; }
+    void add(const Sums& other)
+    {
+        amount += other.amount;
+        tax += other.tax;
+        total += other.total;
+    }
+};
+
+QString totalRow(const QString& label, const Sums& s)
+{
+    return QStringLiteral("||||") + label + u'|' + amountText(s.amount) + u'|' + amountText(s.tax) + u'|'
+           + amountText(s.total) + u';';
+}
+
+// A whole-number code as "###0" and "#0" write it.
+QString codeText(const QVariant& code)
+{
+    bool whole = false;
+    const qlonglong n = code.toLongLong(&whole);
+    if (whole && code.typeId() != QMetaType::Double)
+        return QString::number(n);
+    return text::Format(code, QStringLiteral("###0"));
+}
+
+// The account cell: the code right-aligned in two places, a blank, the name.
+QString accountCell(const QVariant& code, const QString& name)
+{
+    return (QStringLiteral("  ") + codeText(db::NzValue(code))).right(2) + u' ' + masters::tableCell(name);
+}
+
+// A project code as "######0.00" writes it; empty for none.
+QString projectText(const QVariant& code)
+{
+    if (code.isNull())
+        return QString();
+    const double v = code.toDouble();
+    const double cents = std::nearbyint(v * 100);
+    if (std::fabs(v * 100 - cents) < 1e-6 && std::fabs(cents) < 1e15) {
+        const qint64 c = qint64(cents);
+        const qint64 a = c < 0 ? -c : c;
+        return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.'
+               + QString::number(a % 100).rightJustified(2, u'0');
+    }
+    return text::Format(code, QStringLiteral("######0.00"));
+}
+
+}  // namespace
+
+QString vendorPaymentListSql()
+{
+    // Null codes find the master row of code 0, as a lookup of the code read
+    // as 0 would; a Null project finds none and prints an empty name.
+    return QStringLiteral(
+        "SELECT s.GYOSCD, s.KOJICD, s.ZAIMCD, s.SKIN, s.STAX, g.GYOSNM, k.KOJINM, z.ZAIMNM"
+        " FROM (SELECT GYOSCD, KOJICD, ZAIMCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
+        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
+        " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
+        " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
+        " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+        " ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD");
+}
+
+const ListLayout& vendorPaymentListLayout()
+{
+    static const ListLayout layout{
+        print::PaperA4,
+        print::Landscape,
+        true,
+        35,
+        QStringLiteral(">+600|<+1800|>+1150|<+2200|<+1700|>+1400|>+1200|>+1400;"),
+        QStringLiteral("\r業C\r|業者名|工事C|工事名|科目名|支払金額|消費税|総支払額;"),
+    };
+    return layout;
+}
+
+ListRun runVendorPaymentList(const Month& month, const DocumentSource& document, const Clock& clock)
+{
+    ListRun run;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, vendorPaymentListSql(), db::ReadOnly, {month.from, month.to});
+    if (rs.Eof())
+        return run;
+
+    ListPrinter out(document(), vendorPaymentListLayout(), month.key + QStringLiteral("月業者別支払一覧表"),
+                    clock());
+    const QString kVendorTotal = QStringLiteral("【計】");
+    int vendor = 0;
+    Sums vendorSums, grand;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QVariant code = db::NzValue(rs.value(0));
+        const int gyoscd = code.toInt();
+        if (gyoscd != vendor) {
+            if (out.pageUnderway() && !vendorSums.isZero()) {
+                out.totalRow(totalRow(kVendorTotal, vendorSums), true);
+                grand.add(vendorSums);
+            }
+            vendor = gyoscd;
+            vendorSums = {};
+        }
+        const QVariant skin = db::NzValue(rs.value(3));
+        const QVariant stax = db::NzValue(rs.value(4));
+        const double amount = skin.toDouble(), tax = stax.toDouble();
+        const QString row = codeText(code) + u'|' + masters::tableCell(db::NzText(rs.value(5))) + u'|'
+                            + projectText(rs.value(1)) + u'|'
+                            + masters::tableCell(db::NzText(rs.value(6))) + u'|'
+                            + accountCell(rs.value(2), db::NzText(rs.value(7))) + u'|' + amountText(amount) + u'|'
+                            + amountText(tax) + u'|' + amountText(amount + tax) + u'|';
+        vendorSums.amount = addYen(vendorSums.amount, amount);
+        vendorSums.tax = addYen(vendorSums.tax, tax);
+        vendorSums.total = addYen(vendorSums.total, amount + tax);
+        out.bodyRow(row);
+        ++run.records;
+    }
+    rs.Close();
+    database.Close();
+
+    if (!vendorSums.isZero()) {
+        out.totalRow(totalRow(kVendorTotal, vendorSums), false);
+        grand.add(vendorSums);
+    }
+    out.totalRow(totalRow(QStringLiteral("【総計】"), grand), false);
+    out.endTotals();
+    run.sent = out.finish();
+    run.pages = out.document().PageCount();
+    return run;
+}
+
+}  // namespace reports::monthly

@@ -1,0 +1,26 @@
+// 業者別支払一覧表: what is owed to every vendor for one month, the month's
+// invoice lines summed per vendor, project and financial account, with a
+// 【計】 per vendor and a 【総計】. A4 landscape, 35 table lines a page.
+#pragma once
+
+#include "reports/monthly/list_printer.h"
+
+#include <QDateTime>
+
+namespace reports::monthly {
+
+// The grouped sums and the names beside them, in one query: one row per
+// vendor, project and account of the month, in code order. Bound: the
+// month's first day and the first day of the next.
+QString vendorPaymentListSql();
+
+const ListLayout& vendorPaymentListLayout();
+
+// Reads the month's lines; with none returns 0 records without asking for
+// the document. Otherwise draws the list into the document it is given and
+// ends it. A database error raises db::Error; the document is the caller's
+// to discard then.
+ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
+                             const Clock& clock = &QDateTime::currentDateTime);
+
+}  // namespace reports::monthly

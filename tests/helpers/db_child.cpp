@@ -1,0 +1,81 @@
+// A second copy of the program's data layer, run by the tests as a separate
+// process: it holds a lock on a data file the way another computer's save
+// does, or saves or compacts with a fault armed that kills it with SIGKILL
+// at one write, sync or file operation.
+//
+//   test_db_child hold <db> write|exclusive   lock, print "ready", wait for a line on stdin, end
+//   test_db_child save <db> [<kind> <n>]       the test save (see support/faultsave.h)
+//   test_db_child compact <folder> <file> [<kind> <n>]
+// <kind> is write, sync or fileop. Exit 0 when the work succeeded.
+#include "platform/db/db.h"
+#include "support/faultsave.h"
+#include "support/faultvfs.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+using testing_support::FaultAction;
+using testing_support::FaultKind;
+using testing_support::FaultVfs;
+
+namespace {
+
+int hold(const char* path, const char* how)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    const bool write = std::strcmp(how, "write") == 0;
+    const char* begin = write ? "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other');"
+                              : "BEGIN EXCLUSIVE;";
+    char* err = nullptr;
+    if (sqlite3_exec(h, begin, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err ? err : "?");
+        return 2;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    sqlite3_exec(h, write ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return 0;
+}
+
+void armFrom(int argc, char** argv, int at)
+{
+    if (argc <= at + 1) return;
+    const std::string kind = argv[at];
+    FaultVfs::install();
+    FaultVfs::arm(kind == "write" ? FaultKind::Write : kind == "sync" ? FaultKind::Sync : FaultKind::FileOp,
+                  std::atoi(argv[at + 1]), FaultAction::Kill);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return 2;
+    const std::string what = argv[1];
+    if (what == "hold" && argc >= 4) return hold(argv[2], argv[3]);
+    if (what == "save") {
+        armFrom(argc, argv, 3);
+        try {
+            testing_support::faultSave(QString::fromLocal8Bit(argv[2]));
+        } catch (const db::Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    if (what == "compact" && argc >= 4) {
+        armFrom(argc, argv, 4);
+        const db::CompactResult r = db::CompactDatabase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (!r.ok) std::fprintf(stderr, "%s\n", r.error.toLocal8Bit().constData());
+        return r.ok ? 0 : 1;
+    }
+    return 2;
+}

@@ -1,0 +1,241 @@
+// What may be stored: every write path (a recordset's Update, Execute with
+// bound values) refuses a value its column cannot hold, naming the column,
+// and writes nothing.
+#include "platform/db/db.h"
+#include "platform/text/cp932.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+using db::Database;
+using db::Recordset;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::nan("");
+const QString kLoneHigh = QString(QChar(0xD83D));
+const QString kLoneLow = QString(QChar(0xDE00));
+
+class ValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Database::Open(path()).Execute("DELETE FROM BUME_MST"); }
+    void TearDown() override { db::Workspace::Default().Rollback(); }
+    QString path() const { return folder.databasePath(); }
+
+    // A value read back with a connection of its own, with its storage class.
+    QString raw(const QByteArray& sql) const
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path()).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (!out.isEmpty()) out += '|';
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                out += t ? QString::fromUtf8(t) : QStringLiteral("<null>");
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return out;
+    }
+    int rows() const { return raw("SELECT count(*) FROM BUME_MST").toInt(); }
+
+    testing_support::DataFolder folder;
+};
+
+// The error of `write`, or "" when it succeeded.
+template <typename Fn>
+QString errorOf(Fn write)
+{
+    try {
+        write();
+    } catch (const db::Error& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+TEST_F(ValuesTest, NumbersOutsideTheirColumnAreRefusedOnEveryWritePath)
+{
+    // BUME_MST: BUCD and SYUCD INTEGER; SEIK_HYO.KINGAKU REAL.
+    struct Case { const char* column; QVariant value; const char* stored; };
+    const Case cases[] = {
+        {"SYUCD", 1e300, nullptr},
+        {"SYUCD", -1e300, nullptr},
+        {"SYUCD", 9223372036854775808.0, nullptr},            // 2^63
+        {"SYUCD", -9223372036854777856.0, nullptr},           // the double below -2^63
+        {"SYUCD", kInf, nullptr},
+        {"SYUCD", -kInf, nullptr},
+        {"SYUCD", kNaN, nullptr},
+        {"SYUCD", QStringLiteral("1e300"), nullptr},
+        {"SYUCD", QStringLiteral("inf"), nullptr},
+        {"SYUCD", 9223372036854774784.0, "9223372036854774784"},   // the largest double below 2^63
+        {"SYUCD", -9223372036854775808.0, "-9223372036854775808"}, // -2^63
+        {"SYUCD", 2.5, "2"},                                        // halves to even
+        {"SYUCD", QVariant(), "<null>"},
+    };
+    Database d = Database::Open(path());
+    int code = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        ++code;
+        const QString error = errorOf([&] {
+            Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
+            rs.AddNew();
+            rs["BUCD"] = code;
+            rs[c.column] = c.value;
+            rs.Update();
+        });
+        if (!c.stored) {
+            EXPECT_TRUE(error.contains("BUME_MST.SYUCD")) << error.toStdString();
+            EXPECT_EQ(raw("SELECT count(*) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code)), "0");
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(raw("SELECT SYUCD FROM BUME_MST WHERE BUCD = " + QByteArray::number(code)), c.stored);
+        }
+    }
+
+    // Through Execute: a double is bound as it is, so only non-finite ones
+    // and those beyond an integer column are refused.
+    d.Execute("INSERT INTO BUME_MST (BUCD, SYUCD) VALUES (500, 7)");
+    const QVariant refused[] = {1e300, kInf, -kInf, kNaN};
+    for (const QVariant& v : refused) {
+        SCOPED_TRACE(v.toString().toStdString());
+        EXPECT_TRUE(errorOf([&] { d.Execute("UPDATE BUME_MST SET SYUCD = ? WHERE BUCD = 500", {v}); })
+                        .contains("BUME_MST.SYUCD"));
+        EXPECT_TRUE(errorOf([&] { d.Execute("INSERT INTO BUME_MST (BUCD, SYUCD) VALUES (?, ?)", {501, v}); })
+                        .contains("BUME_MST.SYUCD"));
+    }
+    EXPECT_EQ(raw("SELECT group_concat(BUCD || '=' || SYUCD) FROM BUME_MST WHERE BUCD >= 500"), "500=7");
+
+    // A real column takes any finite number and refuses the rest.
+    Database::Open(path()).Execute("DELETE FROM SEIK_HYO");
+    for (const QVariant& v : refused) {
+        SCOPED_TRACE(v.toString().toStdString());
+        const QString error = errorOf([&] {
+            Recordset rs(d, "SELECT * FROM SEIK_HYO", db::AppendOnly);
+            rs.AddNew();
+            rs["KINGAKU"] = v;
+            rs.Update();
+        });
+        EXPECT_EQ(error.contains("SEIK_HYO.KINGAKU"), !std::isfinite(v.toDouble())) << error.toStdString();
+        EXPECT_TRUE(errorOf([&] { d.Execute("INSERT INTO SEIK_HYO (KINGAKU) VALUES (?)", {v}); })
+                        .contains("SEIK_HYO.KINGAKU") == !std::isfinite(v.toDouble()));
+    }
+    EXPECT_EQ(raw("SELECT KINGAKU FROM SEIK_HYO"), "1.0e+300|1.0e+300");
+}
+
+TEST_F(ValuesTest, ExecuteChecksTextsAsARecordsetDoes)
+{
+    // BUME_MST.BUNM is TEXT(30), Ryaku TEXT(2).
+    const QString long80 = QString(40, QChar(u'建'));
+    const QString fits30 = QString(15, QChar(u'建'));
+    struct Case { const char* sql; QVariantList params; const char* column; };
+    const Case cases[] = {
+        {"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {1, long80}, "BUME_MST.BUNM"},
+        {"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {1, fits30 + "a"}, "BUME_MST.BUNM"},
+        {"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {1, fits30}, nullptr},
+        {"insert or replace into [BUME_MST] (\"BUCD\", bunm) values (?, ?)", {2, long80}, "BUME_MST.BUNM"},
+        {"INSERT INTO BUME_MST VALUES (?, ?, ?, ?)", {3, "x", "abc", 1}, "BUME_MST.Ryaku"},
+        {"INSERT INTO BUME_MST VALUES (?, ?, ?, ?)", {3, "x", "ab", 1}, nullptr},
+        {"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?), (?, ?)", {4, "x", 5, long80}, "BUME_MST.BUNM"},
+        {"INSERT INTO BUME_MST (BUCD, Ryaku) SELECT ?, ? WHERE 1", {6, "建築"}, "BUME_MST.Ryaku"},
+        {"UPDATE BUME_MST SET BUNM = ? WHERE BUCD = ?", {long80, 1}, "BUME_MST.BUNM"},
+        {"UPDATE BUME_MST SET SYUCD = SYUCD + 1, Ryaku = ? WHERE BUCD = ?", {"abc", 1}, "BUME_MST.Ryaku"},
+        {"UPDATE BUME_MST SET BUNM = ? WHERE BUCD = ?", {"ok", 1}, nullptr},
+        // Not a column's value: the text still needs a code-page-932 form.
+        {"UPDATE BUME_MST SET BUNM = 'x' || ? WHERE BUCD = ?", {QString::fromUtf8("\xF0\x9F\x98\x80"), 1}, "1 番目"},
+        {"DELETE FROM BUME_MST WHERE BUNM = ?", {QString::fromUtf8("\xED\x95\x9C")}, "1 番目"},
+        {"DELETE FROM BUME_MST WHERE BUNM = ?", {"ok"}, nullptr},
+    };
+    Database d = Database::Open(path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString before = raw("SELECT group_concat(BUCD || BUNM || ifnull(Ryaku, '')) FROM BUME_MST");
+        const QString error = errorOf([&] { d.Execute(c.sql, c.params); });
+        if (c.column) {
+            EXPECT_TRUE(error.contains(c.column)) << error.toStdString();
+            EXPECT_EQ(raw("SELECT group_concat(BUCD || BUNM || ifnull(Ryaku, '')) FROM BUME_MST"), before);
+        } else {
+            EXPECT_EQ(error, "");
+        }
+    }
+    EXPECT_EQ(raw("SELECT BUCD || BUNM FROM BUME_MST ORDER BY BUCD"), "3x");
+}
+
+TEST_F(ValuesTest, ALoneSurrogateIsRefusedAndNeverStoredAltered)
+{
+    const QString cases[] = {kLoneHigh, kLoneLow, "a" + kLoneHigh, kLoneLow + kLoneHigh, "建" + kLoneLow};
+    Database d = Database::Open(path());
+    int code = 0;
+    for (const QString& text : cases) {
+        SCOPED_TRACE(++code);
+        EXPECT_FALSE(cp932::isEncodable(text));
+        EXPECT_LT(cp932::checkedLength(text), 0);
+        bool ok = true;
+        cp932::encode(text, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(errorOf([&] {
+            Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
+            rs.AddNew();
+            rs["BUCD"] = code;
+            rs["BUNM"] = text;
+            rs.Update();
+        }).contains("BUME_MST.BUNM"));
+        EXPECT_TRUE(errorOf([&] { d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {code, text}); })
+                        .contains("BUME_MST.BUNM"));
+    }
+    EXPECT_EQ(rows(), 0);
+    // A whole pair is one character with no form: one "?" when encoded.
+    EXPECT_EQ(cp932::encode(kLoneHigh + kLoneLow), "?");
+    EXPECT_EQ(cp932::byteLength("a" + kLoneHigh + kLoneLow + "建"), 4);
+}
+
+TEST_F(ValuesTest, FieldsAreFoundByNameWhateverTheirCaseAndNumber)
+{
+    Database d = Database::Open(path());
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, '建築', 'ab', 10)");
+    QString list;
+    for (int i = 0; i < 40; ++i) list += QStringLiteral("BUCD + %1 AS C%1, ").arg(i);
+    Recordset rs(d, "SELECT " + list + "BUNM AS 名称, Ryaku, SYUCD AS ryaku, BUNM AS \"Ä\" FROM BUME_MST",
+                 db::ReadOnly);
+    ASSERT_FALSE(rs.Eof());
+    struct Case { QString name; int index; };
+    const Case cases[] = {
+        {"C0", 0}, {"c39", 39}, {"C40", -1}, {"名称", 40}, {"RYAKU", 41}, {"ryaku", 41},   // the first of equal names
+        {"ä", 43}, {"Ä", 43}, {"", -1}, {"C", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rs.FieldIndex(c.name), c.index) << c.name.toStdString();
+        const QByteArray latin1 = c.name.toLatin1();
+        if (QString::fromLatin1(latin1) == c.name) EXPECT_EQ(rs.FieldIndex(QLatin1StringView(latin1)), c.index);
+        EXPECT_EQ(rs.FieldIndex(QUtf8StringView(c.name.toUtf8())), c.index) << c.name.toStdString();
+    }
+    EXPECT_EQ(rs["c39"].value().toInt(), 40);
+    EXPECT_EQ(rs["名称"].value().toString(), "建築");
+}
+
+TEST_F(ValuesTest, StatementsStaySoundWhenTheCacheOverflows)
+{
+    // More distinct texts than the cache keeps, a fixed one among them.
+    Database d = Database::Open(path());
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'a')");
+    for (int i = 0; i < 600; ++i) {
+        Recordset dynamic(d, QStringLiteral("SELECT BUCD + %1 AS N FROM BUME_MST").arg(i), db::ReadOnly);
+        ASSERT_EQ(dynamic["N"].value().toInt(), 1 + i);
+        Recordset fixed(d, QStringLiteral("SELECT BUNM FROM BUME_MST WHERE BUCD = ?"), db::ReadOnly, {1});
+        ASSERT_EQ(fixed["BUNM"].value().toString(), "a");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The completion-month list KJM0015 and the list-individual entry KJM0016
+// as the office meets them: amounts, tax and months corrected in place, a
+// project called into a row by its code and changed; the fields the grids
+// do not show read back unchanged.
+#include "projects/completion_list.h"
+#include "projects/list_entry.h"
+
+#include "masters/gridmaster_test_support.h"
+#include "platform/widgets/inputbox.h"
+#include "projects_fixture.h"
+#include "shell/menu.h"
+
+#include <QPushButton>
+#include <QStatusBar>
+
+using namespace projects;
+using namespace projects::SheetCol;
+
+namespace {
+
+class SheetListTest : public projects_test::ProjectScreenTest {
+protected:
+    void SetUp() override
+    {
+        ProjectScreenTest::SetUp();
+        // Two projects with every field the sheets do not show filled in.
+        exec(QStringLiteral(
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME, KANKOJICD, BUCD, BASYOCD, MENSEKI, KEISKB, "
+            "UKEKB, KINGAKU, Tax, ZIKKOKIN, PC, KKYACD, Startym, Endym, TANTOCD, EIGYOCD, KOUKI, KANSEIYM) VALUES "
+            "(10, 2004, '甲', '甲工事', 10, 1, 3, 120.5, 1, 2, 1000000, 80000, 0, 777, 'C01', '2004-03-17', "
+            "'2004-12-20', 'T1', 'E2', '工期甲', NULL), "
+            "(20, 2004, '乙', '乙工事', 10, 90, 3, 0, 2, 1, 2000000, 160000, 1500000, 888, 'C02', '2004-04-01', "
+            "NULL, 'T1', 'E2', '工期乙', '2004-09-15')"));
+    }
+    static QString at(ProjectListScreen* s) { return QStringLiteral("%1,%2").arg(s->grid()->row()).arg(s->grid()->col()); }
+    static void enterCell(const QString& text = QString())
+    {
+        masters_test::enter(text);
+        settle();
+    }
+    // The fields neither sheet shows, as stored.
+    QString unshown(double code) const
+    {
+        const QVariantMap p = project(code);
+        QStringList v;
+        for (const char* f : {"Startym", "Endym", "BASYOCD", "KEISKB", "UKEKB", "PC", "EIGYOCD"})
+            v << p.value(QLatin1String(f)).toString();
+        return v.join(u'|');
+    }
+};
+
+TEST_F(SheetListTest, CompletionListCorrectsAmountsAndMonthsInPlace)
+{
+    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJM0015")));
+    const QString before10 = unshown(10), before20 = unshown(20);
+    auto s = open<KJM0015>();
+    EXPECT_EQ(s->windowTitle(), u"完成月（一覧）入力"_qs);
+    typeEnter(u"2003"_qs);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0070"))});
+    EXPECT_FALSE(s->listLoaded());
+    EXPECT_EQ(focus(), s->cnbYear);
+    retype(u"2004"_qs);
+    enter();
+    ASSERT_TRUE(s->listLoaded());
+    widgets::Grid* g = s->grid();
+    EXPECT_EQ(g->items(), 400);
+    EXPECT_EQ(at(s.get()), u"0,4"_qs);
+    EXPECT_EQ(g->cellText(0, ManagerName), u"山田"_qs);
+    EXPECT_EQ(g->cellText(0, Kouki), u"工期甲"_qs);
+    EXPECT_EQ(g->cellText(1, Completion), u"2004/09"_qs);
+    EXPECT_FALSE(g->cellEnabled(1, Completion));   // work type 90
+    EXPECT_EQ(g->cellText(2, Year), u"2004"_qs);
+    EXPECT_EQ(g->colStyle(ShortName), widgets::ColStyle::Label);
+
+    // 1,500,000 at 8 %: tax 120,000, and the empty budget 1,200,000.
+    enterCell(u"1,500,000"_qs);
+    EXPECT_EQ(g->cellText(0, Tax), u"120000"_qs);
+    EXPECT_EQ(g->cellText(0, Budget), u"1200000"_qs);
+    EXPECT_EQ(at(s.get()), u"0,12"_qs);
+    enterCell();
+    EXPECT_EQ(s->stbMessage->currentMessage(), message(QStringLiteral("MSG0020")));
+    enterCell(u"2005/13"_qs);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0100"), QStringLiteral("完成月"))});
+    EXPECT_EQ(at(s.get()), u"0,16"_qs);
+    key(Qt::Key_A, Qt::ControlModifier);
+    enterCell(u"2005/03"_qs);
+    EXPECT_EQ(at(s.get()), u"1,4"_qs);
+    // 0 clears the tax and leaves the budget.
+    enterCell(u"0"_qs);
+    EXPECT_EQ(g->cellText(1, Tax), u"0"_qs);
+    EXPECT_EQ(g->cellText(1, Budget), u"1500000"_qs);
+
+    // F2 .. F9 do nothing here; F1 writes the three values and the budget.
+    key(Qt::Key_F2);
+    EXPECT_EQ(g->items(), 400);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(s->isVisible());
+    QVariantMap p = project(10);
+    EXPECT_EQ(p["KINGAKU"].toDouble(), 1500000);
+    EXPECT_EQ(p["Tax"].toDouble(), 120000);
+    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 1200000);
+    EXPECT_EQ(p["KANSEIYM"].toString(), u"2005-03-01"_qs);
+    EXPECT_EQ(p["KOUKI"].toString(), u"工期甲"_qs);
+    EXPECT_EQ(project(20)["KINGAKU"].toDouble(), 0);
+    EXPECT_EQ(project(20)["KANSEIYM"].toString(), u"2004-09-01"_qs);   // stored again as the 1st
+    EXPECT_EQ(unshown(10), before10);
+    EXPECT_EQ(unshown(20), before20);
+}
+
+TEST_F(SheetListTest, CompletionListTellsOfAProjectThatVanishedBeforeTheSave)
+{
+    auto s = open<KJM0015>();
+    typeEnter(u"2004"_qs);
+    enterCell(u"3000000"_qs);
+    exec(QStringLiteral("DELETE FROM KOJI_MST WHERE KOJICD = 20"));
+    EXPECT_TRUE(masters_test::closeBox(s.get()));
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("工事№ 20.00"))});
+    EXPECT_EQ(project(10)["KINGAKU"].toDouble(), 3000000);
+    EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 1);
+}
+
+TEST_F(SheetListTest, ListEntryUpdatesTheShownFieldsAndKeepsTheRest)
+{
+    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJM0016")));
+    const QString before10 = unshown(10), before20 = unshown(20);
+    auto s = open<KJM0016>();
+    EXPECT_EQ(s->windowTitle(), u"一覧個別入力"_qs);
+    widgets::Grid* g = s->grid();
+    EXPECT_EQ(g->items(), 100);
+    EXPECT_EQ(at(s.get()), u"0,0"_qs);
+    enterCell();
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0010"), QStringLiteral("工事№"))});
+    enterCell(u"11"_qs);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("工事№"))});
+    EXPECT_EQ(at(s.get()), u"0,0"_qs);
+    key(Qt::Key_A, Qt::ControlModifier);
+    enterCell(u"10"_qs);
+    EXPECT_EQ(g->cellText(0, ShortName), u"甲"_qs);
+    EXPECT_EQ(g->cellText(0, Kouki), u"工期甲"_qs);
+    EXPECT_EQ(g->cellText(0, CustomerName), u"さくら市"_qs);
+    EXPECT_EQ(at(s.get()), u"0,9"_qs);
+    enterCell(u"2005"_qs);
+    enterCell(u"甲改"_qs);
+    EXPECT_EQ(g->cellText(0, FullName), u"甲工事"_qs);   // a full name stays
+    enterCell();
+    enterCell();    // 関連工事№
+    enterCell(u"90"_qs);
+    EXPECT_TRUE(g->cellText(0, WorkTypeName).isEmpty());
+    EXPECT_FALSE(g->cellEnabled(0, Completion));
+    EXPECT_EQ(at(s.get()), u"0,4"_qs);
+    enterCell();    // the amount passes unchanged: the stored tax stays
+    EXPECT_EQ(g->cellText(0, Tax), u"80000"_qs);
+    EXPECT_EQ(g->cellText(0, Budget), u"800000"_qs);   // the empty budget is filled
+    enterCell();
+    enterCell();
+    enterCell(u"６ヶ月"_qs);
+    enterCell(u"ZZ"_qs);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("担当№"))});
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    enterCell();
+    EXPECT_TRUE(g->cellText(0, ManagerName).isEmpty());
+    enterCell(u"C02"_qs);
+    EXPECT_EQ(g->cellText(0, CustomerName), u"みどり工業"_qs);
+    enterCell(u"99.5"_qs);
+    EXPECT_EQ(at(s.get()), u"1,0"_qs);   // 完成月 is off in this row: on to the next row
+
+    // Row 2: project 20, its amount changed and the cell left with the mouse.
+    enterCell(u"20"_qs);
+    g->selectCell(1, Amount);
+    masters_test::type(u"2500000"_qs);
+    g->selectCell(1, Kouki);
+    settle();
+    EXPECT_EQ(g->cellText(1, Tax), u"200000"_qs);
+    EXPECT_EQ(g->cellText(1, Budget), u"1500000"_qs);
+
+    // A code written over a confirmed row without Enter is not saved under
+    // the other project's code.
+    g->setCellText(2, Code, u"10"_qs);
+    key(Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0130"), QStringLiteral("工事№"))});
+    EXPECT_EQ(at(s.get()), u"2,0"_qs);
+    g->setCellText(2, Code, QString());
+    g->setCellText(1, Code, u"10"_qs);   // 20's data under 10's code
+    EXPECT_FALSE(s->close());
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0130"), QStringLiteral("工事№"))});
+    g->setCellText(1, Code, u"20.00"_qs);
+    EXPECT_TRUE(s->close());
+    const QStringList afterSave = shown();
+    EXPECT_TRUE(afterSave.isEmpty()) << afterSave.join(u'/').toStdString();
+
+    QVariantMap p = project(10);
+    EXPECT_EQ(p["NENDO"].toInt(), 2005);
+    EXPECT_EQ(p["KOJINM"].toString(), u"甲改"_qs);
+    EXPECT_EQ(p["BUCD"].toInt(), 90);
+    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 800000);
+    EXPECT_EQ(p["KOUKI"].toString(), u"６ヶ月"_qs);
+    EXPECT_EQ(p["TANTOCD"].toString(), QString());
+    EXPECT_EQ(p["KKYACD"].toString(), u"C02"_qs);
+    EXPECT_DOUBLE_EQ(p["MENSEKI"].toDouble(), 99.5);
+    p = project(20);
+    EXPECT_EQ(p["KINGAKU"].toDouble(), 2500000);
+    EXPECT_EQ(p["Tax"].toDouble(), 200000);
+    EXPECT_EQ(p["KOJINM"].toString(), u"乙"_qs);
+    EXPECT_EQ(unshown(10), before10);
+    EXPECT_EQ(unshown(20), before20);
+    EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
+}
+
+TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNothing)
+{
+    auto s = open<KJM0016>();
+    widgets::Grid* g = s->grid();
+    enterCell(u"10"_qs);
+    g->selectCell(0, Code);
+    ASSERT_TRUE(s->cmdF(9)->isEnabled());
+    key(Qt::Key_F9);   // 検索 has no key here
+    EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
+    s->cmdF(9)->click();
+    shell::SRC0000* p = picker();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), u"工事検索"_qs);
+    pick(u"20.00"_qs);
+    EXPECT_EQ(g->cellText(0, Code), u"20.00"_qs);
+    EXPECT_EQ(g->cellText(0, FullName), u"乙"_qs);   // the picker's name is the short one
+    key(Qt::Key_F1);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0010"), QStringLiteral("工事№"))});
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(project(20)["KOJINM"].toString(), u"乙"_qs);
+    key(Qt::Key_F10);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(project(10)["KOJINM"].toString(), u"甲"_qs);
+    EXPECT_EQ(project(20)["KOJINAME"].toString(), u"乙工事"_qs);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The amounts of the monthly lists read as the "##,###,###,##0" pattern
+// writes them, and the months of a run.
+#include "reports/monthly/list_printer.h"
+
+#include "platform/text/format.h"
+
+#include <gtest/gtest.h>
+
+using namespace reports::monthly;
+
+TEST(ListPrinterTest, AmountsAsThePatternWritesThem)
+{
+    for (double v : {0.0, 1.0, -1.0, 999.0, 1000.0, -1000.0, 1234567.0, 2147483648.0, -9876543210.0, 0.5, 1.5,
+                     -2.5, 1234.49, 99999999999999.0, 1e16})
+        EXPECT_EQ(amountText(v), text::Format(v, QStringLiteral("##,###,###,##0"))) << v;
+    EXPECT_EQ(amountText(qint64(5300000000)), "5,300,000,000");
+}
+
+TEST(ListPrinterTest, MonthsOfARun)
+{
+    const Month m = monthOf(20241215);
+    EXPECT_EQ(m.key, "2024/12");
+    EXPECT_EQ(m.from, QDate(2024, 12, 1));
+    EXPECT_EQ(m.to, QDate(2025, 1, 1));
+    EXPECT_FALSE(monthOf(0).isValid());
+    EXPECT_EQ(addYen(2147483647, 0.5), 2147483648);   // halves to even, past 32 bits
+    EXPECT_EQ(addYen(10, 1.5), 12);
+}

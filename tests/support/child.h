@@ -1,0 +1,42 @@
+// A second process on the test's data file (tests/helpers/db_child.cpp):
+// another computer's copy of the program holding a lock, saving or compacting.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+namespace testing_support {
+
+struct Child {
+    QProcess p;
+    explicit Child(const QStringList& args)
+    {
+        p.setProgram(QStringLiteral(TAKUCHO_DB_CHILD));
+        p.setArguments(args);
+        p.start();
+        p.waitForStarted();
+    }
+    // Waits for "ready": the child holds its lock.
+    bool ready()
+    {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(10000)) return false;
+        return p.readLine().trimmed() == "ready";
+    }
+    // Lets the held lock go (a held save commits) and waits for the end.
+    void release()
+    {
+        p.write("\n");
+        p.closeWriteChannel();
+        p.waitForFinished(10000);
+    }
+    ~Child()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+};
+
+}  // namespace testing_support

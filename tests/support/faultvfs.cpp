@@ -1,0 +1,163 @@
+#include "support/faultvfs.h"
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstring>
+
+namespace testing_support {
+
+namespace {
+
+struct State {
+    sqlite3_vfs* root = nullptr;
+    bool armed = false;
+    FaultKind kind = FaultKind::Write;
+    int n = 0;
+    FaultAction action = FaultAction::Fail;
+    bool sticky = false;
+    bool fired = false;
+    int counts[3] = {0, 0, 0};
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// True when this call is to fail; does not return when it is to kill.
+bool hit(FaultKind kind)
+{
+    State& s = state();
+    const int seen = ++s.counts[int(kind)];
+    if (!s.armed || kind != s.kind) return false;
+    if (seen == s.n || (s.sticky && seen > s.n)) {
+        s.fired = true;
+        if (s.action == FaultAction::Kill) std::raise(SIGKILL);
+        return true;
+    }
+    return false;
+}
+
+struct FaultFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+
+int fClose(sqlite3_file* f)
+{
+    sqlite3_file* r = real(f);
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+int fRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off) { return real(f)->pMethods->xRead(real(f), p, n, off); }
+int fWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
+{
+    if (hit(FaultKind::Write)) return SQLITE_IOERR_WRITE;
+    return real(f)->pMethods->xWrite(real(f), p, n, off);
+}
+int fTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    if (hit(FaultKind::FileOp)) return SQLITE_IOERR_TRUNCATE;
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
+int fSync(sqlite3_file* f, int flags)
+{
+    if (hit(FaultKind::Sync)) return SQLITE_IOERR_FSYNC;
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int fFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int fLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int fUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int fCheckReserved(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int fFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int fSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int fDevice(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int fShmMap(sqlite3_file* f, int pg, int sz, int extend, void volatile** p)
+{
+    return real(f)->pMethods->xShmMap(real(f), pg, sz, extend, p);
+}
+int fShmLock(sqlite3_file* f, int off, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), off, n, flags); }
+void fShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
+int fShmUnmap(sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); }
+int fFetch(sqlite3_file* f, sqlite3_int64 off, int n, void** p) { return real(f)->pMethods->xFetch(real(f), off, n, p); }
+int fUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return real(f)->pMethods->xUnfetch(real(f), off, p); }
+
+const sqlite3_io_methods kMethods = {
+    3,         fClose,      fRead,        fWrite,  fTruncate,   fSync,     fFileSize, fLock,    fUnlock,
+    fCheckReserved, fFileControl, fSectorSize, fDevice, fShmMap, fShmLock, fShmBarrier, fShmUnmap, fFetch,
+    fUnfetch,
+};
+
+int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* f = reinterpret_cast<FaultFile*>(file);
+    f->base.pMethods = nullptr;
+    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+    if (hit(FaultKind::FileOp)) return SQLITE_CANTOPEN;
+    sqlite3_vfs* root = state().root;
+    const int rc = root->xOpen(root, name, f->real, flags, outFlags);
+    if (f->real->pMethods) f->base.pMethods = &kMethods;
+    return rc;
+}
+
+int vDelete(sqlite3_vfs*, const char* name, int syncDir)
+{
+    if (hit(FaultKind::FileOp)) return SQLITE_IOERR_DELETE;
+    sqlite3_vfs* root = state().root;
+    return root->xDelete(root, name, syncDir);
+}
+
+sqlite3_vfs& vfs()
+{
+    static sqlite3_vfs v;
+    return v;
+}
+
+}  // namespace
+
+void FaultVfs::install()
+{
+    State& s = state();
+    if (s.root) return;
+    sqlite3_initialize();
+    s.root = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs& v = vfs();
+    v = *s.root;
+    v.pNext = nullptr;
+    v.zName = "faults";
+    v.szOsFile = int(sizeof(FaultFile)) + s.root->szOsFile;
+    v.xOpen = vOpen;
+    v.xDelete = vDelete;
+    sqlite3_vfs_register(&v, 1);
+}
+
+void FaultVfs::arm(FaultKind kind, int n, FaultAction action, bool sticky)
+{
+    State& s = state();
+    s.armed = true;
+    s.kind = kind;
+    s.n = n;
+    s.action = action;
+    s.sticky = sticky;
+    s.fired = false;
+    std::memset(s.counts, 0, sizeof s.counts);
+}
+
+void FaultVfs::disarm() { state().armed = false; }
+int FaultVfs::count(FaultKind kind) { return state().counts[int(kind)]; }
+bool FaultVfs::fired() { return state().fired; }
+
+const char* faultKindName(FaultKind kind)
+{
+    switch (kind) {
+    case FaultKind::Write: return "write";
+    case FaultKind::Sync: return "sync";
+    case FaultKind::FileOp: return "file operation";
+    }
+    return "?";
+}
+
+}  // namespace testing_support

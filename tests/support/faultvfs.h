@@ -1,0 +1,27 @@
+// An SQLite VFS for tests that passes every call to the system's own VFS and
+// makes the Nth write, sync or file operation (open, delete, truncate) fail
+// with an I/O error, or kills the process with SIGKILL just before it.
+// Installed as the default VFS, so every connection opened afterwards goes
+// through it; while it is not armed it only counts.
+#pragma once
+
+namespace testing_support {
+
+enum class FaultKind { Write, Sync, FileOp };
+enum class FaultAction { Fail, Kill };
+
+class FaultVfs {
+public:
+    static void install();
+    // From now on the nth call of the kind (1 = the next one) fails or kills;
+    // with sticky every call after it fails too (a full disk).
+    static void arm(FaultKind kind, int n, FaultAction action = FaultAction::Fail, bool sticky = false);
+    static void disarm();
+    // Calls of the kind since the last arm, and whether the fault happened.
+    static int count(FaultKind kind);
+    static bool fired();
+};
+
+const char* faultKindName(FaultKind kind);
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds and runs the database benchmark: the access layer beside bare SQLite,
+# interleaved, three repetitions, medians and ratios at the end; then the
+# instruction counts of both sides under callgrind. Not part of the tests.
+#   tools/bench.sh                 everything
+#   tools/bench.sh --no-callgrind  the timings only
+# Extra arguments go to the benchmark (e.g. --benchmark_filter=MonthTotal).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAKUCHO_BUILD:-$root/build}
+callgrind=1
+args=()
+for a in "$@"; do
+  if [ "$a" = --no-callgrind ]; then callgrind=0; else args+=("$a"); fi
+done
+
+# valgrind is needed here only, never by the build or the tests.
+if ((callgrind)) && ! command -v valgrind >/dev/null; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends valgrind
+fi
+
+"$root/tools/build.sh" bench_db_bench
+bench=$build/bench/bench_db_bench
+"$bench" "${args[@]}"
+
+((callgrind)) || exit 0
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+echo
+echo "instructions per action under callgrind (20 runs each side, warmed up)"
+for action in append total report; do
+  for lines in 500000; do
+    ir() {
+      valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$1.out" --toggle-collect="*callgrind$1*" \
+        "$bench" --callgrind=$action --lines=$lines >/dev/null 2>"$out/$1.log"
+      grep -m1 '^summary:\|^totals:' "$out/$1.out" | awk '{print $2}'
+    }
+    layer=$(ir Layer)
+    bare=$(ir Bare)
+    awk -v a="$action" -v n="$lines" -v l="$layer" -v b="$bare" \
+      'BEGIN { printf "%-7s %8d lines  layer %14d  bare %14d  ratio %.3f\n", a, n, l / 20, b / 20, l / b }'
+  done
+done

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the test programs of the layers below the screens (text, profile,
+# database, tools) with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ (or $TAKUCHO_ASAN_BUILD) and runs them: memory faults and
+# undefined behaviour (an out-of-range cast, an overflow) fail the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAKUCHO_ASAN_BUILD:-$root/build-asan}
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAKUCHO_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
+programs=(test_platform_text test_platform_profile test_platform_db test_tools)
+targets=()
+for t in "${programs[@]}" test_db_child; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "${TAKUCHO_JOBS:-$(nproc)}" "${targets[@]}"
+export QT_QPA_PLATFORM=offscreen
+# Leaks of the uninstrumented system libraries (fontconfig, Qt) are not ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+for t in "${programs[@]}"; do
+  echo "sanitized: $t"
+  (cd "$build/tests" && "./$t" --gtest_brief=1) || status=1
+done
+exit $status

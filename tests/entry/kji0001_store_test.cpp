@@ -133,6 +133,11 @@ TEST_F(SlipStore, ZeroTotalKeepsTheHeaderAndNoLineDeletesIt)
     EXPECT_EQ(SaveSlip({kMay, 1, 25}, {}, changed), HeaderWrite::Deleted);
     EXPECT_EQ(rows("SELECT count(*) FROM SIHA_HYO"), QStringList{"0"});
     EXPECT_EQ(rows("SELECT count(*) FROM SEIK_HYO"), QStringList{"0"});
+    // A header the breakdown wrote for a slip without lines is not the
+    // slip's to drop when it is saved as loaded.
+    exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA) VALUES ('2024-05-01', 1, 25, 40)");
+    EXPECT_EQ(SaveSlip({kMay, 1, 25}, {}, changed), HeaderWrite::Kept);
+    EXPECT_EQ(rows("SELECT TEGATA FROM SIHA_HYO"), QStringList{"40"});
 }
 
 TEST_F(SlipStore, AFailingLineLeavesLinesAndHeaderAsTheyWere)

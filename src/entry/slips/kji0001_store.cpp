@@ -153,7 +153,7 @@ HeaderWrite SaveSlip(const SlipKey& key, const std::vector<SlipLine>& lines, con
     const int payDay = shell::codes::PayDayKey(key.payDay);
 
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, where);
+    const int removed = shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, where);
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
@@ -201,11 +201,11 @@ HeaderWrite SaveSlip(const SlipKey& key, const std::vector<SlipLine>& lines, con
     rs.Close();
 
     HeaderWrite result = HeaderWrite::Kept;
-    if (saved == 0) {
+    if (saved == 0 && removed > 0) {
         // No line left: no deductions or bill may stay behind for the reports.
         shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO") + kSlipWhere, where);
         result = HeaderWrite::Deleted;
-    } else if (total != 0) {
+    } else if (saved > 0 && total != 0) {
         shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO") + kSlipWhere, where);
         shell::OpenDataQuery(database, rs,
                              QStringLiteral("SELECT GYOSCD, HARAIBI, YMD, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI,"
@@ -235,7 +235,7 @@ void DeleteSlip(const SlipKey& key)
 {
     const db::Params where = slipParams(key);
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, where);
+    const int removed = shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, where);
     shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO") + kSlipWhere, where);
     tx.Commit();
 }

@@ -112,7 +112,8 @@ enum class HeaderWrite { Replaced, Kept, Deleted };
 
 // Replaces the slip's lines and decides its header, in one transaction:
 // lines left → the header is replaced when the total is not 0 and kept as
-// stored when it is 0; no line left → the header is deleted too. A loaded
+// stored when it is 0; the last lines removed → the header is deleted too
+// (a header without lines before, from the breakdown, stays). A loaded
 // line keeps its hidden fields; when its amount changed here it gets
 // quantity 1 and unit price = amount. On any failure nothing has changed.
 HeaderWrite SaveSlip(const SlipKey& key, const std::vector<SlipLine>& lines, const SlipHeader& header);

@@ -155,10 +155,7 @@ std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, 
         };
         for (const Coded& c : {Coded{YearCol::Manager, Master::Employee, u"担当№", true},
                                Coded{YearCol::Customer, Master::Customer, u"顧客№", true},
-                               Coded{YearCol::Sales, Master::Employee, u"営業№", true},
-                               Coded{YearCol::Contract, Master::ContractClass, u"契約区分", false},
-                               Coded{YearCol::Site, Master::Site, u"場所", false},
-                               Coded{YearCol::Subcontract, Master::SubcontractClass, u"請負区分", false}}) {
+                               Coded{YearCol::Sales, Master::Employee, u"営業№", true}}) {
             const QString t = cell(row, c.col).trimmed();
             // A class or site of 0 (a Null as loaded) names nothing.
             if (t.isEmpty() || (!c.text && AmountOfText(t) == 0))

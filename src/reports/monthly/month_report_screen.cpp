@@ -76,6 +76,7 @@ MonthReportScreen::MonthReportScreen(const MonthScreenSpec& spec, QWidget* paren
         auto* frame = new widgets::ImFrame3D(this);
         frame->setObjectName(QString::fromLatin1(name));
         frame->setCaption(caption);
+        frame->setCaptionAlignment(Qt::AlignLeft | Qt::AlignTop);   // above the box, not beside it
         widgets::placeTwips(frame, left, top, 2220, 795);
         return frame;
     };

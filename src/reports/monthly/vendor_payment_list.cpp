@@ -106,6 +106,7 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
     const QString kVendorTotal = QStringLiteral("【計】");
     int vendor = 0;
     Sums vendorSums, grand;
+    QString row;
     for (; !rs.Eof(); rs.MoveNext()) {
         const QVariant code = db::NzValue(rs.value(0));
         const int gyoscd = code.toInt();
@@ -120,11 +121,15 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
         const QVariant skin = db::NzValue(rs.value(3));
         const QVariant stax = db::NzValue(rs.value(4));
         const double amount = skin.toDouble(), tax = stax.toDouble();
-        const QString row = codeText(code) + u'|' + masters::tableCell(db::NzText(rs.value(5))) + u'|'
-                            + projectText(rs.value(1)) + u'|'
-                            + masters::tableCell(db::NzText(rs.value(6))) + u'|'
-                            + accountCell(rs.value(2), db::NzText(rs.value(7))) + u'|' + amountText(amount) + u'|'
-                            + amountText(tax) + u'|' + amountText(amount + tax) + u'|';
+        if (row.capacity() == 0)
+            row.reserve(160);
+        row.resize(0);   // the buffer is kept from row to row
+        row.append(codeText(code)).append(u'|').append(masters::tableCell(db::NzText(rs.value(5)))).append(u'|');
+        row.append(projectText(rs.value(1))).append(u'|');
+        row.append(masters::tableCell(db::NzText(rs.value(6)))).append(u'|');
+        row.append(accountCell(rs.value(2), db::NzText(rs.value(7)))).append(u'|');
+        row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');
+        row.append(amountText(amount + tax)).append(u'|');
         vendorSums.amount = addYen(vendorSums.amount, amount);
         vendorSums.tax = addYen(vendorSums.tax, tax);
         vendorSums.total = addYen(vendorSums.total, amount + tax);

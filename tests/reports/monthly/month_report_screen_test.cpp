@@ -1,0 +1,119 @@
+// KJP0010 as a user meets it: the month box's Enter, an empty month, a month
+// without lines, the paper question, a direct print, a constants row that
+// cannot be read, and its menu item.
+#include "reports/monthly/vendor_payment_list_screen.h"
+
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/print/printer.h"
+#include "platform/widgets/inputbox.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/preview/preview.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+using namespace reports::monthly;
+
+namespace {
+
+class MonthScreenTest : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    shell::MessageRecorder boxes;
+    std::vector<QStringList> printed;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
+        shell::SharedValues& v = shell::shared();
+        v.DataFolderPath = folder.path();
+        v.DatabaseFileName = QStringLiteral("DATA.MDB");
+        v.DataPathFromSettings = true;
+        print::setPrintHandler([this](const print::PageDocument& d) {
+            printed.push_back(d.pageTexts(0));
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        print::setPrintHandler({});
+        shell::PRN0000::Unload();
+    }
+    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const shell::MessageBoxSpec& b : boxes.boxes())
+            out << b.text;
+        return out;
+    }
+};
+
+TEST_F(MonthScreenTest, EmptyMonthNoLinesAndADirectPrint)
+{
+    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJP0010")));
+    exec(QStringLiteral("UPDATE CONS_MST SET SORT5 = '20242024/05/01'"));
+    auto w = std::make_unique<KJP0010>();
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "業者別支払一覧表  【 A4用紙 】");
+    EXPECT_EQ(w->cdtYM->text(), "2024/05");
+
+    // An empty month: MSG0010 on Enter, the focus still goes to 印刷.
+    w->cdtYM->clear();
+    w->cdtYM->setFocus();
+    QTest::keyClick(w->cdtYM, Qt::Key_Return);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(messages().value(0), shell::GetMessage(QStringLiteral("MSG0010")));
+    EXPECT_EQ(w->focusWidget(), w->CmdF7);
+
+    // A month without lines: MSG0070, no preview window.
+    boxes.clear();
+    w->cdtYM->setText(QStringLiteral("2024/05"));
+    w->CmdPrev->click();
+    EXPECT_EQ(messages(), QStringList{shell::GetMessage(QStringLiteral("MSG0070"))});
+    EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // 印刷: No prints nothing, Yes prints.
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU, Tax)"
+                        " VALUES ('2024-05-01', 1, 2024001, 5, 100, 10)"));
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerNo);
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    EXPECT_TRUE(printed.empty());
+    boxes.queueAnswer(shell::AnswerYes);
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].value(0), "2024/05月業者別支払一覧表");
+    EXPECT_EQ(w->focusWidget(), w->cdtYM);
+}
+
+TEST_F(MonthScreenTest, NoConstantsRowOpensOnThisMonth)
+{
+    exec(QStringLiteral("DELETE FROM CONS_MST"));
+    KJP0010 w;
+    EXPECT_EQ(w.cdtYM->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM")));
+}
+
+TEST_F(MonthScreenTest, ADatabaseErrorMidRunShowsTheErrorBox)
+{
+    KJP0010 w;
+    w.show();
+    w.cdtYM->setText(QStringLiteral("2024/05"));
+    exec(QStringLiteral("DROP TABLE SEIK_HYO"));
+    w.CmdPrev->click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

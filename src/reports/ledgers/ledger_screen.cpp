@@ -113,6 +113,7 @@ LedgerScreen::LedgerScreen(const LedgerScreenSpec& spec, QWidget* parent)
         auto* f = new widgets::ImFrame3D(this);
         f->setObjectName(QString::fromLatin1(name));
         f->setCaption(caption);
+        f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
         widgets::placeTwips(f, left, top, width, height);
         return f;
     };

@@ -109,7 +109,7 @@ void fill(Db& db, const Options& o)
     Random r(o.seed);
     db.exec("BEGIN");
     for (const char* t : {"GYOS_MST", "KOJI_MST", "KKYA_MST", "SYAI_MST", "BUME_MST", "ZAIM_MST", "MITU_MST",
-                          "SEIK_HYO", "SIHA_HYO"}) {
+                          "SEIK_HYO", "SIHA_HYO", "NYUK_HYO"}) {
         const QByteArray sql = QByteArray("DELETE FROM ") + t;
         db.exec(sql.constData());
     }
@@ -256,6 +256,25 @@ void fill(Db& db, const Options& o)
                       std::floor(slip.total * 0.002), 0.0, 0.0, QVariant(), v.code % 2 + 1});
         }
         written += inMonth;
+    }
+
+    // Deposits: two to four a project in months of its fiscal year, drawn
+    // from their own sequence so the rows above stay as they were.
+    {
+        Random d(o.seed + 1);
+        Insert nyuk(db, "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (int y = 0; y < o.years; ++y) {
+            int line = 0;
+            for (const Project& p : byYear[y]) {
+                const int count = d.between(2, 4);
+                for (int k = 0; k < count; ++k) {
+                    const QDate ymd = monthStart(p.year, d.between(0, 11));
+                    const double amount = double(d.between(10, 2000)) * 10000.0;
+                    nyuk.row({ymd, ++line, p.code, d.between(1, 3), amount, std::floor(amount / 11),
+                              ymd.addDays(d.between(0, 27))});
+                }
+            }
+        }
     }
     db.exec("COMMIT");
     db.exec("ANALYZE");

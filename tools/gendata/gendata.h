@@ -1,6 +1,7 @@
 // A business database of realistic size, written from the fresh template:
-// vendors, customers, employees, the code masters, projects, and years of
-// invoice lines grouped into monthly slips with their payment headers.
+// vendors, customers, employees, the code masters, projects, years of
+// invoice lines grouped into monthly slips with their payment headers, and
+// the projects' deposits.
 // The same options and seed always give the same file.
 #pragma once
 

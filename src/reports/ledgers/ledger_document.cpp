@@ -1,0 +1,114 @@
+// The drawing conventions the ledgers share.
+#include "reports/ledgers/ledger_document.h"
+
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+
+namespace reports {
+
+namespace {
+constexpr int kBorderUnder = 1;
+constexpr int kBorderBox = 4;
+constexpr int kBorderAll = 7;
+}  // namespace
+
+LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head,
+                               QDateTime printedAt)
+    : vp_(vp),
+      title_(std::move(title)),
+      format_(std::move(format)),
+      head_(std::move(head)),
+      printedAt_(text::Format(printedAt, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+{
+}
+
+void LedgerDocument::begin()
+{
+    vp_.setPaperSize(print::PaperB4);
+    vp_.setOrientation(print::Landscape);
+    vp_.setTableBorder(kBorderUnder);
+    vp_.StartDoc();
+    lines_ = kNoPage;
+    page_ = 1;
+}
+
+void LedgerDocument::pageHead()
+{
+    vp_.setFontSize(14);
+    vp_.setFontBold(true);
+    vp_.setTextAlign(print::AlignCenter);
+    vp_.Text(title_);
+    vp_.setFontSize(10);
+    vp_.setFontBold(false);
+    vp_.setTextAlign(print::AlignRight);
+    vp_.Text(printedAt_ + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
+    vp_.Text(QStringLiteral("\r"));
+    vp_.setTableBorder(kBorderAll);
+    vp_.setTextAlign(print::AlignCenter);
+    vp_.AddTable(format_, head_, QString(), 0, 0);
+}
+
+void LedgerDocument::detailRow(const QString& row)
+{
+    if (lines_ > kLedgerLinesPerPage) {
+        if (lines_ != kNoPage) {
+            vp_.NewPage();
+            ++page_;
+        }
+        pageHead();
+        lines_ = 1;
+    }
+    vp_.setTableBorder(kBorderAll);
+    vp_.AddTable(format_, head_, row, 0, 0, true);
+    ++lines_;
+}
+
+void LedgerDocument::groupRow(const QString& row)
+{
+    vp_.setTableBorder(kBorderBox);
+    vp_.AddTable(format_, head_, row, 0, 0, true);
+    vp_.setTableBorder(kBorderAll);
+    ++lines_;
+}
+
+void LedgerDocument::closingRow(const QString& row)
+{
+    vp_.setTableBorder(kBorderBox);
+    vp_.AddTable(format_, head_, row, 0, 0, true);
+}
+
+void LedgerDocument::end()
+{
+    vp_.setTableBorder(kBorderAll);
+}
+
+QString tableRow(const QStringList& cells)
+{
+    return cells.join(u'|') + u';';
+}
+
+QString ledgerHead(const QStringList& heads)
+{
+    QStringList cells = heads;
+    if (!cells.isEmpty())
+        cells.first() = u'\r' + cells.first() + u'\r';
+    return tableRow(cells);
+}
+
+QString amountText(double value)
+{
+    return text::Format(value, QStringLiteral("##,###,###,##0"));
+}
+
+QString monthText(const QDate& month)
+{
+    return text::Format(month, QStringLiteral("yyyy/mm"));
+}
+
+QString ledgerTitle(int year, const QString& name, const QDate& month)
+{
+    return text::Format(year, QStringLiteral("0000")) + QStringLiteral("年度 ") + name + u' ' + monthText(month)
+           + QStringLiteral("月現在");
+}
+
+}  // namespace reports

@@ -1,0 +1,79 @@
+// How every ledger draws its document: B4 landscape, a page head with the
+// title, the print time and the page number over the column heads, 45
+// counted rows a page, and group and total rows boxed (TableBorder 4) where
+// detail rows carry every line (TableBorder 7).
+//
+//     reports::LedgerDocument doc(vp, title, format, head, printedAt);
+//     doc.begin();                       // after ResetPrinter and Preview
+//     for (...) { if (groupEnds) doc.groupRow(subtotal); doc.detailRow(row); }
+//     doc.closingRow(lastSubtotal); doc.closingRow(total);
+//     doc.end();                         // EndDoc is the run's
+//
+// A new page starts only in front of a detail row, so a group row closing
+// the 45th line stands 46th on its page and the last page may carry the
+// closing rows as lines 46 to 48.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace print {
+class PageDocument;
+}
+
+namespace reports {
+
+// Counted rows a page holds before the next detail row starts a new one.
+inline constexpr int kLedgerLinesPerPage = 45;
+
+class LedgerDocument {
+public:
+    LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head, QDateTime printedAt);
+
+    // Paper B4, landscape, TableBorder 1, StartDoc.
+    void begin();
+    // A detail row: a page head first when the page is full or none has begun.
+    void detailRow(const QString& row);
+    // A group row closing a group while detail rows go on: counted, but it
+    // never starts a page.
+    void groupRow(const QString& row);
+    // A row after the last detail row: no page test, not counted.
+    void closingRow(const QString& row);
+    // TableBorder back to 7.
+    void end();
+
+    // Whether any detail row was drawn.
+    bool hasRows() const { return lines_ != kNoPage; }
+    // One more than the rows counted on the page (the count starts at 1
+    // under the page head); 99 before the first page.
+    int lines() const { return lines_; }
+    int page() const { return page_; }
+    print::PageDocument& document() { return vp_; }
+
+private:
+    static constexpr int kNoPage = 99;
+    void pageHead();
+
+    print::PageDocument& vp_;
+    QString title_;
+    QString format_;
+    QString head_;
+    QString printedAt_;
+    int lines_ = kNoPage;
+    int page_ = 1;
+};
+
+// Table texts: cells joined by "|", the row ended by ";".
+QString tableRow(const QStringList& cells);
+// The column heads of a ledger: the first one between two carriage returns,
+// which makes the head row three lines high.
+QString ledgerHead(const QStringList& heads);
+
+// Amounts "##,###,###,##0", and the "yyyy/mm" month text of a date.
+QString amountText(double value);
+QString monthText(const QDate& month);
+// The ledger title: "2024年度 工事台帳 2024/05月現在".
+QString ledgerTitle(int year, const QString& name, const QDate& month);
+
+}  // namespace reports

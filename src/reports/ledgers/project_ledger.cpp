@@ -1,0 +1,363 @@
+// The project-row ledgers: the reader of the projects and their sums, the
+// writer, and the three ledgers of all, completed and uncompleted works.
+#include "reports/ledgers/project_ledger.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "reports/ledgers/ledger_document.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace reports {
+
+namespace {
+
+// The sums of one voucher table per project of the year, to the month and
+// in it: one pass over the lines of the year's projects (the project and
+// date index), the month bounds as ISO dates.
+QString sumsOf(const char* table, const char* alias)
+{
+    return QStringLiteral(
+               "LEFT JOIN (SELECT l.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
+               "SUM(CASE WHEN l.YMD >= ? THEN l.KINGAKU END) AS INMONTH "
+               "FROM KOJI_MST p JOIN %1 l ON l.KOJICD = p.KOJICD "
+               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD < ? GROUP BY l.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
+        .arg(QLatin1StringView(table), QLatin1StringView(alias))
+        .arg(shell::codes::OverheadWorkType);
+}
+
+QDate dateOf(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
+}
+
+double amountOf(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+// Int(x * 1000 + 0.5) / 10 with Int the floor, kept in single precision.
+float percent(double ratio)
+{
+    return float(std::floor(ratio * 1000 + 0.5) / 10);
+}
+
+QString workTypeCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.workType, QStringLiteral("#0")); }
+QString codeCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.code, QStringLiteral("######0.00")); }
+QString nameCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.name); }
+QString customerCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.customerName); }
+QString personCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.personName); }
+QString startMonthShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm")); }
+QString startDayShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm/dd")); }
+QString completedCell(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.completed); }
+// Completed by the month: its month; completed later or not at all: empty.
+QString completedByMonthCell(const ProjectRow& r, const LedgerPeriod& p)
+{
+    return r.completed.isValid() && monthText(r.completed) <= monthText(p.month) ? monthText(r.completed) : QString();
+}
+
+double contract(const ProjectRow& r) { return r.contract; }
+double paid(const ProjectRow& r) { return r.paid; }
+double paidInMonth(const ProjectRow& r) { return r.paidInMonth; }
+double received(const ProjectRow& r) { return r.received; }
+double receivedInMonth(const ProjectRow& r) { return r.receivedInMonth; }
+double uncollected(const ProjectRow& r) { return r.contract - r.received; }
+double budget(const ProjectRow& r) { return r.budget; }
+double unpaid(const ProjectRow& r) { return r.contract - r.paid; }
+double budgetLeft(const ProjectRow& r) { return r.budget - r.paid; }
+double forecastProfit(const ProjectRow& r) { return r.contract - r.budget; }
+
+template <double (*F)(const ProjectRow&)>
+QString amountCell(const ProjectRow& r, const LedgerPeriod&)
+{
+    return amountText(F(r));
+}
+template <double (*F)(const ProjectRow&)>
+ProjectColumn summed(const char16_t* head, const char16_t* format)
+{
+    return {head, format, &amountCell<F>, F};
+}
+template <float (*F)(const ProjectRow&)>
+QString rateCell(const ProjectRow& r, const LedgerPeriod&)
+{
+    return rateText(F(r));
+}
+
+QString groupKey(GroupBy by, const ProjectRow& r)
+{
+    return by == GroupBy::WorkType ? QString::number(r.workType) : r.customerCode.toUpper();
+}
+
+QString totalRow(const ProjectLedger& ledger, const char16_t* label, const std::vector<double>& sums)
+{
+    QStringList cells;
+    cells.reserve(qsizetype(ledger.columns.size()));
+    for (size_t c = 0; c < ledger.columns.size(); ++c) {
+        if (int(c) == ledger.labelColumn)
+            cells << QString::fromUtf16(label);
+        else if (int(c) > ledger.labelColumn && ledger.columns[c].amount)
+            cells << amountText(sums[c]);
+        else
+            cells << QString();
+    }
+    return tableRow(cells);
+}
+
+bool anyNonZero(const std::vector<double>& sums)
+{
+    for (double s : sums)
+        if (s != 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
+{
+    const QString monthStart = period.month.toString(Qt::ISODate);
+    const QString nextMonth = period.month.addMonths(1).toString(Qt::ISODate);
+    ProjectQuery q;
+    q.sql = QStringLiteral(
+                "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
+                "k.ZIKKOKIN, "
+                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1), "
+                "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1), "
+                "s.TODATE, s.INMONTH, n.TODATE, n.INMONTH "
+                "FROM KOJI_MST k ")
+            + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
+            + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
+    q.params = {monthStart, period.year, nextMonth, monthStart, period.year, nextMonth, period.year};
+    // Completion months compare by month: completed by the month is before
+    // the first day of the next.
+    switch (selection) {
+    case ProjectSelection::All: break;
+    case ProjectSelection::Completed:
+        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? ");
+        q.params << nextMonth;
+        break;
+    case ProjectSelection::Uncompleted:
+        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?) ");
+        q.params << nextMonth;
+        break;
+    }
+    q.sql += order == ProjectOrder::WorkType ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")
+                                             : QStringLiteral("ORDER BY k.KKYACD, k.KOJICD");
+    return q;
+}
+
+std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
+{
+    const ProjectQuery q = projectRowsQuery(period, selection, order);
+    std::vector<ProjectRow> rows;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        ProjectRow r;
+        r.year = rs.value(0).toInt();
+        r.workType = rs.value(1).toInt();
+        r.code = rs.value(2).toDouble();
+        r.name = db::NzText(rs.value(3));
+        r.customerCode = db::NzText(rs.value(4));
+        r.started = dateOf(rs.value(5));
+        r.completed = dateOf(rs.value(6));
+        r.contract = amountOf(rs.value(7));
+        r.budget = amountOf(rs.value(8));
+        r.customerName = db::NzText(rs.value(9));
+        r.personName = db::NzText(rs.value(10));
+        r.paid = amountOf(rs.value(11));
+        r.paidInMonth = amountOf(rs.value(12));
+        r.received = amountOf(rs.value(13));
+        r.receivedInMonth = amountOf(rs.value(14));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+float expenseRatio(const ProjectRow& r)
+{
+    if (r.contract == 0 || r.contract - r.paid == 0)
+        return 0;
+    return percent((r.contract - r.paid) / r.contract);
+}
+
+float completedExpenseRatio(const ProjectRow& r)
+{
+    if (r.paid == 0 || r.contract == 0)
+        return 0;
+    return percent((r.contract - r.paid) / r.contract);
+}
+
+float progressRate(const ProjectRow& r)
+{
+    if (r.paid == 0 || r.budget == 0)
+        return 0;
+    return percent(r.paid / r.budget);
+}
+
+QString rateText(float rate)
+{
+    return text::FormatSingle(rate, QStringLiteral("###0.0"));
+}
+
+const ProjectLedger& constructionLedger()
+{
+    static const ProjectLedger ledger{
+        u"工事台帳",
+        ProjectSelection::All,
+        ProjectOrder::WorkType,
+        GroupBy::WorkType,
+        false,
+        {
+            {u"工種", u">+400", &workTypeCell},
+            {u"工事C", u">+1150", &codeCell},
+            {u"工事名", u"<+2400", &nameCell},
+            {u"発註者名", u"<+2350", &customerCell},
+            {u"着工月", u"<+800", &startMonthShort},
+            {u"担当者", u"<+1600", &personCell},
+            {u"完成月", u"^+1000", &completedByMonthCell},
+            summed<&contract>(u"工事契約金", u">+1400"),
+            summed<&paid>(u"総支払額", u">+1400"),
+            summed<&received>(u"総入金額", u">+1400"),
+            summed<&uncollected>(u"未収入金額", u">+1400"),
+            summed<&budget>(u"実行予算", u">+1400"),
+            summed<&unpaid>(u"入金差額", u">+1400"),
+            {u"経費率", u">+1000", &rateCell<&expenseRatio>},
+        },
+        6,
+        u"【計】",
+        u"【総計】",
+    };
+    return ledger;
+}
+
+const ProjectLedger& completedWorksLedger()
+{
+    static const ProjectLedger ledger{
+        u"工事台帳(完成工事)",
+        ProjectSelection::Completed,
+        ProjectOrder::WorkType,
+        GroupBy::WorkType,
+        false,
+        {
+            {u"工種", u">+400", &workTypeCell},
+            {u"工事C", u">+1150", &codeCell},
+            {u"工事名", u"<+2390", &nameCell},
+            {u"着工月", u"<+800", &startMonthShort},
+            {u"完成月", u"^+1000", &completedCell},
+            summed<&contract>(u"工事契約金", u">+1400"),
+            summed<&received>(u"総入金額", u">+1300"),
+            summed<&receivedInMonth>(u"当月入金額", u">+1300"),
+            summed<&uncollected>(u"未収入金額", u">+1400"),
+            summed<&paid>(u"総支払額", u">+1400"),
+            summed<&paidInMonth>(u"当月支払額", u">+1400"),
+            summed<&budget>(u"実行予算", u">+1400"),
+            summed<&unpaid>(u"工事利益", u">+1400"),
+            {u"経費率", u">+1000", &rateCell<&completedExpenseRatio>},
+        },
+        4,
+        u"【計】",
+        u"【総計】",
+    };
+    return ledger;
+}
+
+const ProjectLedger& uncompletedWorksLedger()
+{
+    static const ProjectLedger ledger{
+        u"工事台帳(未完成工事)",
+        ProjectSelection::Uncompleted,
+        ProjectOrder::WorkType,
+        GroupBy::WorkType,
+        false,
+        {
+            {u"工種", u">+400", &workTypeCell},
+            {u"工事C", u">+1150", &codeCell},
+            {u"工事名", u"<+2400", &nameCell},
+            {u"着工月", u"<+1400", &startDayShort},
+            summed<&contract>(u"工事契約金", u">+1400"),
+            summed<&received>(u"総入金額", u">+1400"),
+            summed<&receivedInMonth>(u"当月入金額", u">+1400"),
+            summed<&paid>(u"総支払額", u">+1400"),
+            summed<&paidInMonth>(u"当月支払額", u">+1400"),
+            summed<&budget>(u"実行予算額", u">+1400"),
+            summed<&budgetLeft>(u"実行予算残", u">+1400"),
+            summed<&forecastProfit>(u"予想利益額", u">+1400"),
+            {u"出来高", u">+1000", &rateCell<&progressRate>},
+        },
+        3,
+        u"    【計】",
+        u"   【総計】",
+    };
+    return ledger;
+}
+
+QString projectLedgerHead(const ProjectLedger& ledger)
+{
+    QStringList heads;
+    for (const ProjectColumn& c : ledger.columns)
+        heads << QString::fromUtf16(c.head);
+    return ledgerHead(heads);
+}
+
+QString projectLedgerFormat(const ProjectLedger& ledger)
+{
+    QStringList pieces;
+    for (const ProjectColumn& c : ledger.columns)
+        pieces << QString::fromUtf16(c.format);
+    return tableRow(pieces);
+}
+
+int writeProjectLedger(print::PageDocument& vp, const ProjectLedger& ledger, const LedgerPeriod& period,
+                       const std::vector<ProjectRow>& rows, const QDateTime& printedAt)
+{
+    LedgerDocument doc(vp, ledgerTitle(period.year, QString::fromUtf16(ledger.name), period.month),
+                       projectLedgerFormat(ledger), projectLedgerHead(ledger), printedAt);
+    doc.begin();
+    const size_t n = ledger.columns.size();
+    std::vector<double> groupSums(n, 0.0);
+    std::vector<double> totals(n, 0.0);
+    auto closeGroup = [&](bool last) {
+        if (ledger.subtotalAlways || anyNonZero(groupSums)) {
+            const QString row = totalRow(ledger, ledger.subtotalLabel, groupSums);
+            last ? doc.closingRow(row) : doc.groupRow(row);
+            for (size_t c = 0; c < n; ++c)
+                totals[c] += groupSums[c];
+        }
+        std::fill(groupSums.begin(), groupSums.end(), 0.0);
+    };
+
+    std::optional<QString> group;
+    QStringList cells;
+    for (const ProjectRow& r : rows) {
+        const QString key = groupKey(ledger.groupBy, r);
+        if (group && key != *group)
+            closeGroup(false);
+        group = key;
+        cells.clear();
+        for (size_t c = 0; c < n; ++c) {
+            const ProjectColumn& column = ledger.columns[c];
+            cells << column.cell(r, period);
+            if (column.amount)
+                groupSums[c] += column.amount(r);
+        }
+        doc.detailRow(tableRow(cells));
+    }
+    closeGroup(true);
+    doc.closingRow(totalRow(ledger, ledger.totalLabel, totals));
+    doc.end();
+    return vp.PageCount();
+}
+
+}  // namespace reports

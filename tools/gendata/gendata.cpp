@@ -311,7 +311,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
 {
     const QFileInfo t(templatePath);
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|4")
+    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|5")
                   .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
                   .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());

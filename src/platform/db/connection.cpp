@@ -50,8 +50,6 @@ ColumnKind kindOf(const QString& declared, int* maxBytes)
     return ColumnKind::Other;
 }
 
-inline char16_t upperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 inline quint32 mixName(quint32 h, char16_t c) { return (h ^ c) * 16777619u; }   // FNV-1a
 constexpr quint32 kNameSeed = 2166136261u;
 
@@ -127,55 +125,55 @@ void StatementColumns::add(const QString& name, bool date)
 {
     names.push_back(name);
     isDate.push_back(date);
-    if (names.size() * 2 > qsizetype(slots_.size()))
-        rebuild();
-    else if (!slots_.empty()) {
-        // Placed as rebuild() places it.
-        const int k = int(names.size()) - 1;
-        quint32 h = kNameSeed;
-        for (QChar c : name) {
-            if (c.unicode() >= 0x80) {
-                nonAscii_ = true;
-                return;
-            }
-            h = mixName(h, upperAscii(c.unicode()));
-        }
-        if (indexOf(name) >= 0) return;   // the first of equal names answers
-        const size_t mask = slots_.size() - 1;
-        size_t i = h & mask;
-        while (slots_[i] >= 0) i = (i + 1) & mask;
-        slots_[i] = k;
-    }
+    rebuild();   // a statement's columns are listed once, when it is prepared
 }
+
+namespace {
+
+// ASCII folded to upper case; every other unit maps to 0, which no name holds.
+struct FoldTable {
+    unsigned char up[256];
+    constexpr FoldTable() : up()
+    {
+        for (int c = 1; c < 0x80; ++c) up[c] = (c >= 'a' && c <= 'z') ? c - 32 : c;
+    }
+};
+constexpr FoldTable kFold;
+
+}  // namespace
 
 void StatementColumns::rebuild()
 {
     size_t capacity = 8;
     while (capacity < size_t(names.size()) * 2) capacity *= 2;
     slots_.assign(capacity, -1);
+    folded_.assign(size_t(names.size()), QByteArray());
     nonAscii_ = false;
     const size_t mask = capacity - 1;
     for (qsizetype k = 0; k < names.size(); ++k) {
+        QByteArray up;
         quint32 h = kNameSeed;
-        bool ascii = true;
         for (QChar c : names[k]) {
-            if (c.unicode() >= 0x80) {
-                ascii = false;
+            const unsigned char f = c.unicode() < 0x80 ? kFold.up[c.unicode()] : 0;
+            if (!f) {
+                up.clear();
                 break;
             }
-            h = mixName(h, upperAscii(c.unicode()));
+            up.append(char(f));
+            h = mixName(h, f);
         }
-        if (!ascii) {
+        if (up.size() != names[k].size()) {
             nonAscii_ = true;
             continue;
         }
         size_t i = h & mask;
         bool taken = false;
         while (slots_[i] >= 0) {
-            if (QString::compare(names[slots_[i]], names[k], Qt::CaseInsensitive) == 0) taken = true;
+            taken = taken || folded_[size_t(slots_[i])] == up;
             i = (i + 1) & mask;
         }
-        if (!taken) slots_[i] = int(k);
+        folded_[size_t(k)] = up;
+        if (!taken) slots_[i] = int(k);   // the first of equal names answers
     }
 }
 
@@ -188,28 +186,27 @@ int StatementColumns::indexOf(QAnyStringView name) const
     };
     return name.visit([&](auto view) -> int {
         const qsizetype n = view.size();
+        if (n == 0 || slots_.empty()) return linear();
         quint32 h = kNameSeed;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = unitAt(view, i);
-            if (c >= 0x80) return linear();
-            h = mixName(h, upperAscii(c));
+            const unsigned char f = c < 0x80 ? kFold.up[c] : 0;
+            if (!f) return linear();
+            h = mixName(h, f);
         }
-        if (!slots_.empty()) {
-            const size_t mask = slots_.size() - 1;
-            for (size_t i = h & mask; slots_[i] >= 0; i = (i + 1) & mask) {
-                const QString& candidate = names[slots_[i]];
-                if (candidate.size() != n) continue;
-                const char16_t* q = reinterpret_cast<const char16_t*>(candidate.utf16());
-                qsizetype j = 0;
-                while (j < n && upperAscii(unitAt(view, j)) == upperAscii(q[j])) ++j;
-                if (j == n) return slots_[i];
-            }
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask; slots_[i] >= 0; i = (i + 1) & mask) {
+            const QByteArray& candidate = folded_[size_t(slots_[i])];
+            if (candidate.size() != n) continue;
+            const char* q = candidate.constData();
+            qsizetype j = 0;
+            while (j < n && kFold.up[unitAt(view, j)] == static_cast<unsigned char>(q[j])) ++j;
+            if (j == n) return slots_[i];
         }
         // Full case folding may still match an ASCII name to another one.
         return nonAscii_ ? linear() : -1;
     });
 }
-
 
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
 {

@@ -55,6 +55,7 @@ struct StatementColumns {
 private:
     void rebuild();
     std::vector<int> slots_;    // open addressing over names folded to upper case; -1 free
+    std::vector<QByteArray> folded_;   // an ASCII name in upper case, else empty
     bool nonAscii_ = false;     // some name needs Qt's full case folding
 };
 

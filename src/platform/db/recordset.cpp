@@ -235,7 +235,7 @@ void Recordset::Impl::openReadOnly()
     stepped = 0;
     conn->holdSnapshot(coarseNow());
     stmt = conn->prepare(sql);
-    if (!sqlite3_stmt_readonly(stmt.get()))
+    if (stmt.writes())
         throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
     readColumns = stmt.sharedColumns();
     stmt.bind(params);

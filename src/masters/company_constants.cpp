@@ -167,6 +167,7 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     functionKeyBar()->setButtonLefts({110, 1065, 2025, 2970, 4065, 5025, 5970, 6915, 8070, 9015, 9975, 10920});
     placeFunctionKeyBar(6800);
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setStoreStep([this] { return store(); });
     setFunctionKey(4, QStringLiteral(" "), {});
     setFunctionKey(5, QStringLiteral(" "), {});
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
@@ -254,33 +255,7 @@ bool KJM0110::store()
     return saved_;
 }
 
-void KJM0110::storeAndClose()
-{
-    if (store())
-        unload();
-}
-
 void KJM0110::cancel() { unload(); }
-
-void KJM0110::unload()
-{
-    unloading_ = true;
-    close();
-}
-
-void KJM0110::closeEvent(QCloseEvent* event)
-{
-    // The close box and the main window's exit both store first; only the
-    // screen's own closing (after 登録, 中止) skips it.
-    if (unloading_) {
-        event->accept();
-        return;
-    }
-    if (store())
-        event->accept();
-    else
-        event->ignore();
-}
 
 bool KJM0110::eventFilter(QObject* watched, QEvent* event)
 {

@@ -49,8 +49,7 @@ public:
     explicit KJM0110(QWidget* parent = nullptr);
 
     // 終了: check and store; true when the row was written.
-    bool store();
-    void storeAndClose();   // F1
+    bool store();           // also the store step of F1, the close box and the exit
     void cancel();          // F10
 
     CompanyConstants values() const;
@@ -68,16 +67,13 @@ public:
     std::array<QRadioButton*, 2> chkDenpyo{};
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool check();
-    void unload();
 
     QGroupBox* frmAnzen_;
     bool saved_ = false;
-    bool unloading_ = false;
 };
 
 }  // namespace masters

@@ -217,7 +217,8 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
     else
         shell::ConnectGridError(grid_, shell::GridErrorParam::None);
 
-    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { saveAndClose(); });
+    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setStoreStep([this] { return save(); });
     setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
     setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
     setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] { appendRow(); });
@@ -305,36 +306,10 @@ bool GridMaster::save()
     return saved_;
 }
 
-void GridMaster::saveAndClose()
-{
-    if (save())
-        unload();
-}
-
 void GridMaster::cancel()
 {
     widgets::ClearGrid(grid_);
     unload();
-}
-
-void GridMaster::unload()
-{
-    unloading_ = true;
-    close();
-}
-
-void GridMaster::closeEvent(QCloseEvent* event)
-{
-    // The close box and the main window's exit both save first, so no edit is
-    // lost; only the screen's own closing (after a save, 中止) skips it.
-    if (unloading_) {
-        event->accept();
-        return;
-    }
-    if (save())
-        event->accept();
-    else
-        event->ignore();
 }
 
 void GridMaster::refuseCell(const QString& messageId, const QString& param)

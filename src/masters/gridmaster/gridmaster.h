@@ -133,8 +133,7 @@ public:
 
     // 終了: checks and rewrites the table; true when it was written. A
     // refusal or an error has shown its message and left the grid as it was.
-    bool save();
-    void saveAndClose();   // F1
+    bool save();           // also the store step of F1, the close box and the exit
     void cancel();         // F10: closes, nothing saved, nothing asked
 
     void insertRow();      // F2
@@ -153,9 +152,6 @@ protected:
     // Refuses the current cell: the message, the cursor held in the cell.
     void refuseCell(const QString& messageId, const QString& param = QString());
     void restripe(bool withCodeCell);
-    void unload();
-
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void onKeyDown(widgets::KeyArgs* key);
@@ -168,7 +164,6 @@ private:
     GridMasterConfig config_;
     widgets::Grid* grid_;
     bool saved_ = false;
-    bool unloading_ = false;
 };
 
 }  // namespace masters

@@ -44,7 +44,9 @@ RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::
                    | Qt::WindowCloseButtonHint);
     for (int n : {2, 3, 6, 7, 8, 11, 12})
         setFunctionKey(n, QString(), {});
-    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { exitScreen(); });
+    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    // An open record is stored before any close; one that cannot be stored keeps the window.
+    setStoreStep([this] { return !recordOpen_ || save(); });
     setFunctionKey(4, QStringLiteral("   登録         ( &U )"), [this] { save(); });
     setFunctionKey(5, QStringLiteral("   削除         ( &D )"), [this] { remove(); });
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { search(); });
@@ -385,26 +387,6 @@ void RecordMaster::cancel()
     // Code entry now, whether or not the window has the focus to give.
     enterCodeEntry();
     keyBox_->setFocus();
-}
-
-void RecordMaster::exitScreen()
-{
-    if (recordOpen_ && !save())
-        return;
-    closing_ = true;
-    close();
-}
-
-void RecordMaster::closeEvent(QCloseEvent* event)
-{
-    // The close box, and the main window closing every screen, store an
-    // open record first; a record that cannot be stored keeps the window.
-    if (!closing_ && recordOpen_ && !save()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    event->accept();
 }
 
 void RecordMaster::search()

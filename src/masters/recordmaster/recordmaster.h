@@ -78,7 +78,6 @@ public:
     bool save();          // 登録: true when stored (or nothing was open)
     void remove();        // 削除
     void cancel();        // 中止
-    void exitScreen();    // 終了
     void search();        // 検索
 
     // The texts of a row as the boxes would store them, for callers that
@@ -164,7 +163,6 @@ protected:
     // Runs database work; an error shows the "エラー" box and gives false.
     static bool databaseWork(const std::function<void()>& work);
 
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -200,7 +198,6 @@ private:
     bool recordOpen_ = false;
     bool recordExists_ = false;
     bool inCodeEntry_ = false;
-    bool closing_ = false;
 };
 
 }  // namespace masters

@@ -6,6 +6,7 @@
 #include "platform/widgets/units.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -44,6 +45,29 @@ void FunctionKeyBar::setButtonLefts(const QList<int>& leftsTwips, int widthTwips
 }
 
 // --- the window ---
+
+namespace {
+
+// What a user does to a window: keys, clicks, the wheel.
+bool takesInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 FunctionKeyForm::FunctionKeyForm(KeyRegime regime, QWidget* parent) : QWidget(parent), regime_(regime)
 {
@@ -163,6 +187,11 @@ bool FunctionKeyForm::formKey(KeyArgs& key)
 bool FunctionKeyForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (storing_ && takesInput(type)) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == window())
+            return true;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     // Keys of this window's own controls (a child window has its own keys).
@@ -174,10 +203,15 @@ bool FunctionKeyForm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     // A key the focused control left alone travels up to its parents; the
-    // window has seen it already.
-    if (event == lastEvent_ && lastReceiver_ && w->isAncestorOf(lastReceiver_))
+    // window has seen it already. Keys sent one after another may reuse one
+    // address (Shift, then F1 with Shift), so the key and a strict parent
+    // tell a travelling key from a new one.
+    const int qtKey = static_cast<QKeyEvent*>(event)->key();
+    if (event == lastEvent_ && qtKey == lastKey_ && lastReceiver_ && w != lastReceiver_
+        && w->isAncestorOf(lastReceiver_))
         return false;
     lastEvent_ = event;
+    lastKey_ = qtKey;
     lastReceiver_ = w;
     KeyArgs k = keyArgsOf(static_cast<QKeyEvent*>(event));
     if (formKey(k)) {
@@ -315,6 +349,55 @@ void FunctionKeyForm::focusPrevious(QWidget* input)
             order_[i]->setFocus(Qt::BacktabFocusReason);
             return;
         }
+}
+
+// --- storing and closing ---
+
+void FunctionKeyForm::setStoreStep(std::function<bool()> store)
+{
+    store_ = std::move(store);
+}
+
+bool FunctionKeyForm::storeAndClose()
+{
+    if (store_ && !runStoring(store_))
+        return false;
+    unload();
+    return true;
+}
+
+void FunctionKeyForm::unload()
+{
+    unloading_ = true;
+    close();
+}
+
+bool FunctionKeyForm::runStoring(const std::function<bool()>& work)
+{
+    // A step inside a step (the save that 終了 runs) is part of the same work.
+    if (storing_)
+        return work();
+    storing_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{storing_};
+    return work();
+}
+
+void FunctionKeyForm::closeEvent(QCloseEvent* event)
+{
+    // A close that arrives while a save runs would close over it.
+    if (storing_) {
+        event->ignore();
+        return;
+    }
+    if (!unloading_ && store_ && !runStoring(store_)) {
+        event->ignore();
+        return;
+    }
+    unloading_ = true;
+    event->accept();
 }
 
 }  // namespace widgets

@@ -90,6 +90,23 @@ public:
     void addEnterKey(QWidget* input, int keyCode);
     void addUpKey(QWidget* input, int keyCode);
 
+    // --- storing and closing ---
+    // What the screen stores before it closes: false (after its message)
+    // keeps the window open. The close box, 終了 and the main window's exit
+    // all run it; only unload() closes without it.
+    void setStoreStep(std::function<bool()> store);
+    // 終了: the store step, then the window closes; false when it stayed.
+    bool storeAndClose();
+    // Closes without the store step (中止 of a master, a load that failed).
+    void unload();
+    // Runs a save or a delete with the window taking no input meanwhile:
+    // keys, clicks and closes that arrive while it runs (the progress
+    // window lets pending events run) are dropped, so no second save can
+    // start inside the first. Returns what the work returned; a step run
+    // inside another is part of it.
+    bool runStoring(const std::function<bool()>& work);
+    bool isStoring() const { return storing_; }
+
 signals:
     // Every key the window sees, before the regime maps it; a screen may
     // swallow it.
@@ -97,6 +114,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     // Runs when a key reached the window; true takes the key.
     virtual bool formKey(KeyArgs& key);
 
@@ -124,7 +142,11 @@ private:
     QList<QPointer<QWidget>> order_;
     QHash<QWidget*, Navigation> navigation_;
     const QEvent* lastEvent_ = nullptr;
+    int lastKey_ = 0;
     QPointer<QWidget> lastReceiver_;
+    std::function<bool()> store_;
+    bool storing_ = false;
+    bool unloading_ = false;
 };
 
 }  // namespace widgets

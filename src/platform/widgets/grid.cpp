@@ -59,6 +59,41 @@ struct GridRow {
     }
 };
 
+namespace {
+
+// How a body cell looks: what the model answers for its roles and what the
+// delegate paints come from here alone.
+struct CellLook {
+    int back = VbColor::Default;   // -1: the grid's own colour
+    Qt::Alignment align;
+    bool grey = false;             // a disabled cell or column
+};
+
+CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
+{
+    CellLook look;
+    look.back = col < r.cellBack.size() ? r.cellBack[col] : VbColor::Default;
+    if (look.back < 0)
+        look.back = r.back;
+    look.align = c.align ? c.align
+                 : (c.mag != 0 || !c.format.isEmpty()) ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                       : (Qt::AlignLeft | Qt::AlignVCenter);
+    look.grey = (r.flag(col) & kDisabled) || !c.enabled;
+    return look;
+}
+
+// The text a cell shows: a plain number in its column's format.
+QString shownText(const GridColumn& c, const QString& raw)
+{
+    if (!c.format.isEmpty() && isPlainNumber(raw))
+        return formatNumber(leadingNumber(raw), c.format);
+    return raw;
+}
+
+const QColor kGreyText(0x80, 0x80, 0x80);
+
+}  // namespace
+
 // --- the model ---
 
 class GridModel : public QAbstractTableModel {
@@ -86,37 +121,27 @@ public:
     {
         const GridColumn& c = columns_[col];
         switch (role) {
-        case Qt::DisplayRole: {
+        case Qt::DisplayRole:
             if (c.style == ColStyle::CheckBox)
                 return {};
-            const QString& t = r.cells[col];
-            if (!c.format.isEmpty() && isPlainNumber(t))
-                return formatNumber(leadingNumber(t), c.format);
-            return t;
-        }
+            return shownText(c, r.cells[col]);
         case Qt::EditRole:
             return r.cells[col];
         case Qt::BackgroundRole: {
-            int bg = col < r.cellBack.size() ? r.cellBack[col] : VbColor::Default;
-            if (bg < 0)
-                bg = r.back;
+            const int bg = cellLook(c, r, col).back;
             if (bg < 0)
                 return {};
             return QBrush(fromVbColor(bg));
         }
         case Qt::TextAlignmentRole:
-            if (c.align)
-                return static_cast<int>(c.align);
-            if (c.mag != 0 || !c.format.isEmpty())
-                return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
-            return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+            return static_cast<int>(cellLook(c, r, col).align);
         case Qt::CheckStateRole:
             if (c.style != ColStyle::CheckBox)
                 return {};
             return (r.flag(col) & kChecked) ? Qt::Checked : Qt::Unchecked;
         case Qt::ForegroundRole:
-            if ((r.flag(col) & kDisabled) || !c.enabled)
-                return QBrush(QColor(0x80, 0x80, 0x80));
+            if (cellLook(c, r, col).grey)
+                return QBrush(kGreyText);
             return {};
         default:
             return {};
@@ -270,6 +295,8 @@ public:
             return;
         r->cells[col] = text;
         changed(row, col);
+        if (row != Grid::TotalsRow && onTextChanged)
+            onTextChanged(row, col);
     }
 
     void setFlag(int row, int col, quint8 bit, bool on)
@@ -314,6 +341,7 @@ public:
     GridRow totals_;
     QString textAtAdd_;
     std::function<void(int)> onTotalsChanged;
+    std::function<void(int, int)> onTextChanged;
     int batch_ = 0;
     QRect dirty_;
     QRect headersDirty_;
@@ -443,29 +471,21 @@ public:
             return;
         }
         const GridRow& row = m->rows_[static_cast<size_t>(index.row())];
+        const CellLook look = cellLook(c, row, col);
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
-        if (selected) {
+        if (selected)
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        } else {
-            int bg = col < row.cellBack.size() ? row.cellBack[col] : VbColor::Default;
-            if (bg < 0)
-                bg = row.back;
-            if (bg >= 0)
-                painter->fillRect(option.rect, fromVbColor(bg));
-        }
+        else if (look.back >= 0)
+            painter->fillRect(option.rect, fromVbColor(look.back));
         const QString& raw = row.cells[col];
         if (raw.isEmpty())
             return;
-        const QString shown = !c.format.isEmpty() && isPlainNumber(raw) ? formatNumber(leadingNumber(raw), c.format) : raw;
-        Qt::Alignment align = c.align;
-        if (!align)
-            align = (c.mag != 0 || !c.format.isEmpty()) ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
-        const bool disabled = (row.flag(col) & kDisabled) || !c.enabled;
-        painter->setPen(selected ? option.palette.color(group, QPalette::HighlightedText)
-                        : disabled ? QColor(0x80, 0x80, 0x80)
-                                   : option.palette.color(group, QPalette::Text));
-        painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(align) | Qt::TextSingleLine, shown);
+        painter->setPen(selected    ? option.palette.color(group, QPalette::HighlightedText)
+                        : look.grey ? kGreyText
+                                    : option.palette.color(group, QPalette::Text));
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(look.align) | Qt::TextSingleLine,
+                          shownText(c, raw));
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -556,6 +576,7 @@ Grid::Grid(QWidget* parent)
     : QWidget(parent), columns_(std::make_unique<std::vector<GridColumn>>())
 {
     model_ = new GridModel(*columns_, this);
+    model_->onTextChanged = [this](int row, int col) { emit cellTextChanged(row, col); };
     footer_ = new GridFooterModel(model_, this);
     view_ = new GridView(this);
     view_->setModel(model_);
@@ -1058,6 +1079,12 @@ void Grid::onCurrentChanged(int row, int col, int oldRow, int oldCol)
 void Grid::openEditor()
 {
     if (editor_ || !focused_)
+        return;
+    // The focus has gone to another box of the window (active or not) whose
+    // got-focus is still running, a header box emptying the grid: the grid
+    // must not take it back before it hears of the change.
+    const QWidget* f = window()->focusWidget();
+    if (f && f != this && !isAncestorOf(f))
         return;
     const int r = row(), c = col();
     if (!isEditable(r, c))

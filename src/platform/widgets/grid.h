@@ -155,6 +155,8 @@ signals:
     void cellClick(int row, int col);
     void dblClick(int row, int col);
     void error(int number, const QString& description, const QString& source);
+    // The text of a body cell changed, typed or set.
+    void cellTextChanged(int row, int col);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

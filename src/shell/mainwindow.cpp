@@ -4,6 +4,7 @@
 #include "platform/widgets/units.h"
 #include "shell/about.h"
 #include "shell/database.h"
+#include "shell/forms.h"
 #include "shell/messages.h"
 #include "shell/printer.h"
 #include "shell/progress.h"
@@ -129,13 +130,7 @@ void Koji_Main::trigger(const MenuEntry& entry)
 {
     // A screen whose load fails, or an action that fails, says why and the
     // program goes on.
-    try {
-        runAction(entry);
-    } catch (const db::Error& e) {
-        ShowErrorBox(e.text());
-    } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromLocal8Bit(e.what()));
-    }
+    RunWithErrorBox([&] { runAction(entry); });
 }
 
 void Koji_Main::runAction(const MenuEntry& entry)
@@ -211,7 +206,8 @@ void Koji_Main::OpenMasterList(int listCode)
         list->setAttribute(Qt::WA_DeleteOnClose);
         screens_.append({code, list});
     }
-    // The list window chooses its list from the caption it is given.
+    // The list window takes its list by code.
+    list->setProperty("listCode", listCode);
     list->setWindowTitle(caption);
     openScreen(code);
 }

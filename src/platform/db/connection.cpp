@@ -348,6 +348,7 @@ Statement Connection::prepare(const QString& sql)
                 return Statement(this, e);
             }
     }
+    ++statementsPrepared();
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;

@@ -1,5 +1,6 @@
 // The program: one copy per user, the splash, then the main window and its menu.
 #include "shell/mainwindow.h"
+#include "shell/translations.h"
 
 #include <QApplication>
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("匠帳"));
     QApplication::setApplicationVersion(QStringLiteral("3.52"));
+    shell::InstallQtTranslations();
     return shell::runProgram();
 }

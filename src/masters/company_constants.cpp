@@ -100,11 +100,12 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
         f->setGeometry(place);
         return f;
     };
-    auto text = [](QWidget* in, const QString& name, const QString& caption, int bytes, QRect place) {
+    // A box takes the byte limit of the CONS_MST column it stores into.
+    auto text = [](QWidget* in, const QString& name, const QString& caption, const QString& column, QRect place) {
         auto* box = new widgets::ImText(in);
         box->setObjectName(name);
         box->setCaption(caption);
-        box->setMaxLength(bytes);
+        box->setMaxLength(shell::TextLimit(QStringLiteral("CONS_MST"), column));
         box->setImeMode(widgets::ImeMode::Hiragana);
         box->setGeometry(place);
         return box;
@@ -123,10 +124,10 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     frmAnzen_ = frame(u"frmAnzen"_qs, u"安全会費領収書宛先"_qs, twips(this, 1100, 400, 5550, 1920));
     frmAnzen_->installEventFilter(this);
     auto inAnzen = [this](int top) { return twips(this, 1395 - 1100, top - 400, 4755, 330); };
-    txtAddress = text(frmAnzen_, u"txtAddress"_qs, u"住所"_qs, 30, inAnzen(795));
-    txtKaisyaNM = text(frmAnzen_, u"txtKaisyaNM"_qs, u"会社名"_qs, 30, inAnzen(1115));
-    txtKaiNM = text(frmAnzen_, u"txtKaiNM"_qs, u"会名称"_qs, 30, inAnzen(1435));
-    txtDaihyo = text(frmAnzen_, u"txtDaihyo"_qs, u"代表者"_qs, 30, inAnzen(1755));
+    txtAddress = text(frmAnzen_, u"txtAddress"_qs, u"住所"_qs, u"ADDRESS"_qs, inAnzen(795));
+    txtKaisyaNM = text(frmAnzen_, u"txtKaisyaNM"_qs, u"会社名"_qs, u"KAISYANM"_qs, inAnzen(1115));
+    txtKaiNM = text(frmAnzen_, u"txtKaiNM"_qs, u"会名称"_qs, u"KAINM"_qs, inAnzen(1435));
+    txtDaihyo = text(frmAnzen_, u"txtDaihyo"_qs, u"代表者"_qs, u"DAIHYO"_qs, inAnzen(1755));
 
     QGroupBox* frmTax = frame(u"frmTax"_qs, u"消費税"_qs, twips(this, 1100, 2400, 5550, 1600));
     cnbOldTax = numberBox(frmTax, u"cnbOldTax"_qs, u"旧消費税(％)"_qs, 99, u"#0"_qs, twips(this, 345, 380, 2295, 330));
@@ -143,7 +144,7 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
         const int left = i < 4 ? 1395 : 3600;
         const int top = 4395 + 320 * (i % 4);
         ctxStamp[static_cast<size_t>(i)] =
-            text(frmStamp, QStringLiteral("ctxStamp(%1)").arg(i), QStringLiteral("%1.").arg(QChar(0xFF11 + i)), 8,
+            text(frmStamp, QStringLiteral("ctxStamp(%1)").arg(i), QStringLiteral("%1.").arg(QChar(0xFF11 + i)), kStampFields[i],
                  twips(this, left - 1100, top - 4100, 1995, 330));
     }
 
@@ -160,10 +161,7 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
         chkDenpyo[static_cast<size_t>(i)]->setFocusPolicy(Qt::ClickFocus);
     }
 
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->setFrameShape(QFrame::HLine);
-    line->setGeometry(0, widgets::twipsToPixels(6700, this), widgets::twipsToPixels(12000, this), 2);
+    widgets::AddRule(this, 0, 6700, 12000);
     functionKeyBar()->setButtonLefts({110, 1065, 2025, 2970, 4065, 5025, 5970, 6915, 8070, 9015, 9975, 10920});
     placeFunctionKeyBar(6800);
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });

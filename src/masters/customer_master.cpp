@@ -2,6 +2,7 @@
 #include "masters/customer_master.h"
 
 #include "masters/search/search_dialogs.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -20,26 +21,27 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
     setWindowTitle(QStringLiteral("顧客ﾏｽﾀ保守"));
 
     cfrKkyaCD = addCodeFrame("cfrKkyaCD", QStringLiteral("  顧客№"), 1920, 420, 2895, 555);
-    txtKkyaCD = addText("txtKkyaCD", QString(), 7, NoControl, 3540, 540, 975);
+    txtKkyaCD = addText("txtKkyaCD", QString(), NoControl, 3540, 540, 975);
     Label1 = addNote("Label1", QStringLiteral("半角７文字"), 5040, 600);
-    txtKkyaKana = addText("txtKkyaKana", QStringLiteral("顧客名カナ"), 10, KatakanaHalf, 1980, 1260, 3615);
-    txtKkyaNM = addText("txtKkyaNM", QStringLiteral("顧  客  名"), 20, Hiragana, 1980, 1620, 4095);
-    txtKkyaNM2 = addText("txtKkyaNM2", QStringLiteral("顧 客 名 ２"), 20, Hiragana, 1980, 1980, 4095);
+    txtKkyaKana = addText("txtKkyaKana", QStringLiteral("顧客名カナ"), KatakanaHalf, 1980, 1260, 3615);
+    txtKkyaNM = addText("txtKkyaNM", QStringLiteral("顧  客  名"), Hiragana, 1980, 1620, 4095);
+    txtKkyaNM2 = addText("txtKkyaNM2", QStringLiteral("顧 客 名 ２"), Hiragana, 1980, 1980, 4095);
     cnbSimebi = addNumber("cnbSimebi", QStringLiteral("締    日"), -99, 99, QStringLiteral("##"), 1980, 2460, 2235);
-    txtTantoCD = addText("txtTantoCD", QStringLiteral("担 当 者"), 4, NoControl, 1965, 2820, 2250);
+    txtTantoCD = addText("txtTantoCD", QStringLiteral("担 当 者"), NoControl, 1965, 2820, 2250);
     lblTantoCDN = addNameLabel("lblTantoCDN", 4245, 2820, 2085);
-    txtPost = addText("txtPost", QStringLiteral("〒"), 8, NoControl, 1980, 3300, 2715);
-    txtAddr1 = addText("txtAddr1", QStringLiteral("住    所"), 36, Hiragana, 1980, 3660, 6435);
-    txtAddr2 = addText("txtAddr2", QString(), 20, Hiragana, 3540, 4020, 4875);
-    txtTel = addText("txtTel", QStringLiteral("電話番号"), 12, NoControl, 1980, 4380, 3555);
-    txtFax = addText("txtFax", QStringLiteral("ＦＡＸ番号"), 12, NoControl, 1980, 4725, 3555);
-    txtEMail = addText("txtEMail", QStringLiteral("Ｅメール"), 30, NoControl, 1980, 5100, 6435);
+    txtPost = addText("txtPost", QStringLiteral("〒"), NoControl, 1980, 3300, 2715);
+    txtAddr1 = addText("txtAddr1", QStringLiteral("住    所"), Hiragana, 1980, 3660, 6435);
+    txtAddr2 = addText("txtAddr2", QString(), Hiragana, 3540, 4020, 4875);
+    txtTel = addText("txtTel", QStringLiteral("電話番号"), NoControl, 1980, 4380, 3555);
+    txtFax = addText("txtFax", QStringLiteral("ＦＡＸ番号"), NoControl, 1980, 4725, 3555);
+    txtEMail = addText("txtEMail", QStringLiteral("Ｅメール"), NoControl, 1980, 5100, 6435);
     imnBUNCD = addNumber("imnBUNCD", QStringLiteral("顧客分類"), 0, 99, QStringLiteral("##"), 1980, 5490, 2235);
     lblBUNCD = addNameLabel("lblBUNCD", 4245, 5490, 2085);
-    txtBikou = addText("txtBikou", QStringLiteral("備    考"), 12, Hiragana, 1980, 5925, 3555);
+    txtBikou = addText("txtBikou", QStringLiteral("備    考"), Hiragana, 1980, 5925, 3555);
     txtKkyaCD->raise();
 
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
+    Line1 = widgets::AddRule(this, 0, 6700, 12000);
     placeFunctionKeyBar(6800);
 
     setRecordKey(QStringLiteral("KKYA_MST"), QStringLiteral("KKYACD"), txtKkyaCD, QStringLiteral("MSG0010"),
@@ -71,7 +73,7 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
                          storedText(txtTantoCD->text()), QStringLiteral("担当者"));
     });
     setEnterCheck(txtPost, [this] {
-        fillAddress(txtPost->text(), txtAddr1, 36);
+        fillAddress(txtPost->text(), txtAddr1);
         return true;
     });
     setEnterCheck(imnBUNCD, [this] {

@@ -5,6 +5,8 @@
 
 #include "masters/recordmaster/recordmaster.h"
 
+class QFrame;
+
 namespace masters {
 
 class KJM0040 : public RecordMaster {
@@ -15,6 +17,7 @@ public:
     widgets::ImFrame3D* cfrKkyaCD;
     widgets::ImText* txtKkyaCD;
     QLabel* Label1;
+    QFrame* Line1;
     widgets::ImText* txtKkyaKana;
     widgets::ImText* txtKkyaNM;
     widgets::ImText* txtKkyaNM2;

@@ -3,6 +3,7 @@
 
 #include "masters/search/search_dialogs.h"
 #include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/lookups.h"
@@ -23,13 +24,13 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
 
     const QFont noteFont = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12);
     cfrSyaiCD = addCodeFrame("cfrSyaiCD", QStringLiteral("   社員№"), 1920, 720, 2895, 555);
-    txtSyaiCD = addText("txtSyaiCD", QString(), 4, NoControl, 3540, 840, 915);
+    txtSyaiCD = addText("txtSyaiCD", QString(), NoControl, 3540, 840, 915);
     Label4 = addNote("Label4", QStringLiteral("半角４文字"), 4920, 840);
-    txtSyaiKana = addText("txtSyaiKana", QStringLiteral("社員カナ"), 10, KatakanaHalf, 1980, 1500, 3615);
-    txtSyaiNM = addText("txtSyaiNM", QStringLiteral("社員名"), 16, Hiragana, 1980, 1860, 3615);
-    txtPost = addText("txtPost", QStringLiteral("〒"), 8, NoControl, 1980, 2220, 2715);
-    txtAddress = addText("txtAddress", QStringLiteral("住  所"), 36, Hiragana, 1980, 2580, 6435);
-    txtTel = addText("txtTel", QStringLiteral("電話番号"), 12, NoControl, 1980, 2940, 3555);
+    txtSyaiKana = addText("txtSyaiKana", QStringLiteral("社員カナ"), KatakanaHalf, 1980, 1500, 3615);
+    txtSyaiNM = addText("txtSyaiNM", QStringLiteral("社員名"), Hiragana, 1980, 1860, 3615);
+    txtPost = addText("txtPost", QStringLiteral("〒"), NoControl, 1980, 2220, 2715);
+    txtAddress = addText("txtAddress", QStringLiteral("住  所"), Hiragana, 1980, 2580, 6435);
+    txtTel = addText("txtTel", QStringLiteral("電話番号"), NoControl, 1980, 2940, 3555);
     cdtBirthDay = addDate("cdtBirthDay", QStringLiteral("誕生日"), 1980, 3300, 3555);
     Label2 = addNote("Label2", QStringLiteral("（購入日）"), 5640, 3300);
     Label2->setFont(noteFont);
@@ -58,6 +59,7 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
     widgets::placeTwips(Label1, 2040, 5280, 6375, 975);
     txtSyaiCD->raise();
 
+    Line1 = widgets::AddRule(this, 0, 6700, 12000);
     placeFunctionKeyBar(6800);
 
     setRecordKey(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), txtSyaiCD, QStringLiteral("MSG0010"));
@@ -74,7 +76,7 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
         {txtSyaiCD, txtSyaiKana, txtSyaiNM, txtPost, txtAddress, txtTel, cdtBirthDay, imnKKIN, imnGCode});
 
     setEnterCheck(txtPost, [this] {
-        fillAddress(txtPost->text(), txtAddress, 36);
+        fillAddress(txtPost->text(), txtAddress);
         return true;
     });
     setEnterCheck(imnGCode, [this] {

@@ -5,6 +5,8 @@
 
 #include "masters/recordmaster/recordmaster.h"
 
+class QFrame;
+
 namespace masters {
 
 class KJM0030 : public RecordMaster {
@@ -27,6 +29,7 @@ public:
     widgets::ImNumber* imnGCode;
     QLabel* lblGijyutu;
     QLabel* Label1;
+    QFrame* Line1;
 
 protected:
     void recordLoaded() override;

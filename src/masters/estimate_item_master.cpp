@@ -20,10 +20,10 @@ GridMasterConfig estimateItemConfig()
     c.imeOffOnLeave = true;
     // The group's number is taken as typed: it is looked up nowhere.
     c.columns = {
-        {u"見積科目№"_qs, u"MITUCD"_qs, 100, 4, Off, CellKind::Number, 0, OnEnter::Trim, 0, 1},
-        {u"見積科目名"_qs, u"MITUNM"_qs, 130, 16, Hiragana, CellKind::Text, 16, OnEnter::TrimAndCut, 0, 2},
-        {u"大科目№"_qs, u"DAICD"_qs, 80, 2, Off, CellKind::Number, 0, OnEnter::AsTyped, 0, 3},
-        {u"大科目名"_qs, u"DAINM"_qs, 150, 18, Hiragana, CellKind::Text, 18, OnEnter::TrimAndCut, 1, 0},
+        {u"見積科目№"_qs, u"MITUCD"_qs, 100, 4, Off, CellKind::Number, OnEnter::Trim, 0, 1},
+        {u"見積科目名"_qs, u"MITUNM"_qs, 130, 16, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 0, 2},
+        {u"大科目№"_qs, u"DAICD"_qs, 80, 2, Off, CellKind::Number, OnEnter::AsTyped, 0, 3},
+        {u"大科目名"_qs, u"DAINM"_qs, 150, 18, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 1, 0},
     };
     return c;
 }

@@ -49,14 +49,14 @@ GridMasterConfig financialAccountConfig()
     c.gridErrorIsRequired = true;
     c.imeOffOnLeave = true;
     c.columns = {
-        {u"財務科目№"_qs, u"ZAIMCD"_qs, 100, 2, Off, CellKind::Number, 0, OnEnter::Trim, 0, 1},
-        {u"財務科目名"_qs, u"ZAIMNM"_qs, 120, 10, Hiragana, CellKind::Text, 10, OnEnter::TrimAndCut, 0, 2},
-        {u"大科目№"_qs, u"DAICD"_qs, 80, 1, Off, CellKind::Number, 0, OnEnter::AsTyped, 0, 4},
-        {u"大科目名"_qs, u"DAINM"_qs, 120, 10, Hiragana, CellKind::Text, 10, OnEnter::TrimAndCut, 0, -1,
+        {u"財務科目№"_qs, u"ZAIMCD"_qs, 100, 2, Off, CellKind::Number, OnEnter::Trim, 0, 1},
+        {u"財務科目名"_qs, u"ZAIMNM"_qs, 120, 10, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 0, 2},
+        {u"大科目№"_qs, u"DAICD"_qs, 80, 1, Off, CellKind::Number, OnEnter::AsTyped, 0, 4},
+        {u"大科目名"_qs, u"DAINM"_qs, 120, 10, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 0, -1,
          widgets::ColStyle::Label},
-        {u"作表№"_qs, u"GCODE"_qs, 80, 1, Off, CellKind::Number, 0, OnEnter::Trim, 0, 5},
-        {u"財務勘定科目"_qs, u"KCode"_qs, 120, 4, Off, CellKind::Number, 0, OnEnter::Trim, 0, 6},
-        {u"税区分"_qs, u"HCode"_qs, 120, 4, Off, CellKind::Number, 0, OnEnter::Trim, 1, 0},
+        {u"作表№"_qs, u"GCODE"_qs, 80, 1, Off, CellKind::Number, OnEnter::Trim, 0, 5},
+        {u"財務勘定科目"_qs, u"KCode"_qs, 120, 4, Off, CellKind::Number, OnEnter::Trim, 0, 6},
+        {u"税区分"_qs, u"HCode"_qs, 120, 4, Off, CellKind::Number, OnEnter::Trim, 1, 0},
     };
     return c;
 }

@@ -2,6 +2,7 @@
 #include "masters/vendor_master.h"
 
 #include "masters/search/search_dialogs.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -23,14 +24,14 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     cfrGyosCD = addCodeFrame("cfrGyosCD", QStringLiteral("  業者№."), 1080, 525, 2715, 615);
     cnbGyosCD = addNumber("cnbGyosCD", QString(), -9999, 9999, QStringLiteral("####"), 2700, 675, 960);
     Label1 = addNote("Label1", QStringLiteral("数字４桁"), 3960, 720);
-    txtGyosName = addText("txtGyosName", QStringLiteral("業  者  名"), 40, Hiragana, 1155, 1500, 6420);
-    txtGyosKana = addText("txtGyosKana", QStringLiteral("業者名カナ"), 10, KatakanaHalf, 1155, 1860, 2865);
-    txtGyosNM = addText("txtGyosNM", QStringLiteral("業者名(略)"), 16, Hiragana, 1155, 2220, 3540);
-    txtPost = addText("txtPost", QStringLiteral("〒"), 8, NoControl, 1155, 2940, 2715);
-    txtAddress = addText("txtAddress", QStringLiteral("住    所"), 36, Hiragana, 1155, 3300, 6420);
-    txtAddress2 = addText("txtAddress2", QString(), 20, Hiragana, 1155, 3660, 4380);
-    txtTel = addText("txtTel", QStringLiteral("電話番号"), 12, NoControl, 1155, 4020, 3510);
-    txtFax = addText("txtFax", QStringLiteral("ＦＡＸ"), 12, NoControl, 1155, 4360, 3510);
+    txtGyosName = addText("txtGyosName", QStringLiteral("業  者  名"), Hiragana, 1155, 1500, 6420);
+    txtGyosKana = addText("txtGyosKana", QStringLiteral("業者名カナ"), KatakanaHalf, 1155, 1860, 2865);
+    txtGyosNM = addText("txtGyosNM", QStringLiteral("業者名(略)"), Hiragana, 1155, 2220, 3540);
+    txtPost = addText("txtPost", QStringLiteral("〒"), NoControl, 1155, 2940, 2715);
+    txtAddress = addText("txtAddress", QStringLiteral("住    所"), Hiragana, 1155, 3300, 6420);
+    txtAddress2 = addText("txtAddress2", QString(), Hiragana, 1155, 3660, 4380);
+    txtTel = addText("txtTel", QStringLiteral("電話番号"), NoControl, 1155, 4020, 3510);
+    txtFax = addText("txtFax", QStringLiteral("ＦＡＸ"), NoControl, 1155, 4360, 3510);
     cnbMituCD = addNumber("cnbMituCD", QStringLiteral("見積科目"), -9999, 9999, QStringLiteral("###0"), 1155, 4980, 2295);
     lblMituCDN = addNameLabel("lblMituCDN", 3450, 4980, 2700);
     cnbZaimCD = addNumber("cnbZaimCD", QStringLiteral("財務科目"), -99, 99, QStringLiteral("#0"), 1155, 5340, 2295);
@@ -40,16 +41,17 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     cnbSihaKB = addNumber("cnbSihaKB", QStringLiteral("支払明細区分"), -9, 9, QStringLiteral("0"), 1155, 6060, 2295);
     lblSihaKBN = addNameLabel("lblSihaKBN", 3450, 6060, 2700);
     cnbHARAIBI = addNumber("cnbHARAIBI", QStringLiteral("支払日"), 0, 99, QStringLiteral("#0"), 1140, 6420, 2295);
-    txtBankNM = addText("txtBankNM", QStringLiteral("銀  行  名"), 20, Hiragana, 6255, 4980, 4170);
-    txtSitenNM = addText("txtSitenNM", QStringLiteral("支  店  名"), 20, Hiragana, 6285, 5340, 4140);
+    txtBankNM = addText("txtBankNM", QStringLiteral("銀  行  名"), Hiragana, 6255, 4980, 4170);
+    txtSitenNM = addText("txtSitenNM", QStringLiteral("支  店  名"), Hiragana, 6285, 5340, 4140);
     cnbKamoku = addNumber("cnbKamoku", QStringLiteral("科      目"), -9, 9, QStringLiteral("0"), 6255, 5700, 2685);
     lblKamokuN = addNameLabel("lblKamokuN", 8955, 5700, 1455);
-    cnbKouzaNO = addText("cnbKouzaNO", QStringLiteral("口 座 番 号"), 10, Off, 6255, 6060, 4140);
-    txtKouzaNM = addText("txtKouzaNM", QStringLiteral("口 座 名 義"), 20, KatakanaHalf, 6255, 6420, 4170);
+    cnbKouzaNO = addText("cnbKouzaNO", QStringLiteral("口 座 番 号"), Off, 6255, 6060, 4140);
+    txtKouzaNM = addText("txtKouzaNM", QStringLiteral("口 座 名 義"), KatakanaHalf, 6255, 6420, 4170);
     cnbUkeNO = addNumber("cnbUkeNO", QStringLiteral("備       考"), -999, 999, QStringLiteral("###"), 6255, 6765, 2700);
     cnbGyosCD->raise();
 
     functionKeyBar()->setButtonLefts({75, 1020, 1980, 2925, 4020, 4980, 5925, 6870, 8025, 8970, 9930, 10875});
+    Line1 = widgets::AddRule(this, 0, 7185, 12000);
     placeFunctionKeyBar(7275);
 
     setRecordKey(QStringLiteral("GYOS_MST"), QStringLiteral("GYOSCD"), cnbGyosCD, QStringLiteral("MSG0060"));
@@ -69,11 +71,11 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
         addUpKey(box, widgets::Key::Left);
 
     setEnterCheck(txtGyosName, [this] {
-        copyName(txtGyosName->text(), txtGyosNM, 16);
+        copyName(txtGyosName->text(), txtGyosNM);
         return true;
     });
     setEnterCheck(txtPost, [this] {
-        fillAddress(txtPost->text().trimmed(), txtAddress, 36);
+        fillAddress(txtPost->text().trimmed(), txtAddress);
         return true;
     });
     // A 見積科目 not on file passes quietly; 財務科目 and 支払方法 are named.

@@ -5,6 +5,8 @@
 
 #include "masters/recordmaster/recordmaster.h"
 
+class QFrame;
+
 namespace masters {
 
 class KJM0020 : public RecordMaster {
@@ -15,6 +17,7 @@ public:
     widgets::ImFrame3D* cfrGyosCD;
     widgets::ImNumber* cnbGyosCD;
     QLabel* Label1;
+    QFrame* Line1;
     widgets::ImText* txtGyosName;
     widgets::ImText* txtGyosKana;
     widgets::ImText* txtGyosNM;

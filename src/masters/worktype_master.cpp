@@ -18,10 +18,10 @@ GridMasterConfig workTypeConfig()
     c.nameCaption = QStringLiteral("工種");
     c.gridTwips = QRect(1680, 240, 7215, 6345);
     c.columns = {
-        {u"工C"_qs, u"BUCD"_qs, 80, 2, Off, CellKind::Number, 0, OnEnter::Trim, 0, 1},
-        {u"工種"_qs, u"BUNM"_qs, 180, 10, Hiragana, CellKind::Text, 30, OnEnter::TrimAndCut, 0, 2},
-        {u"略名"_qs, u"Ryaku"_qs, 100, 1, NoControl, CellKind::Text, 2, OnEnter::TrimAndCut, 0, 3},
-        {u"国ｺｰﾄﾞ"_qs, u"SYUCD"_qs, 100, 5, NoControl, CellKind::Number, 0, OnEnter::Trim, 1, 0},
+        {u"工C"_qs, u"BUCD"_qs, 80, 2, Off, CellKind::Number, OnEnter::Trim, 0, 1},
+        {u"工種"_qs, u"BUNM"_qs, 180, 10, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 0, 2},
+        {u"略名"_qs, u"Ryaku"_qs, 100, 1, NoControl, CellKind::Text, OnEnter::TrimAndCut, 0, 3},
+        {u"国ｺｰﾄﾞ"_qs, u"SYUCD"_qs, 100, 5, NoControl, CellKind::Number, OnEnter::Trim, 1, 0},
     };
     c.columns[3].nullShowsEmpty = true;
     return c;

@@ -4,6 +4,8 @@
 #include "shell/dberror.h"
 #include "shell/shared.h"
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
@@ -59,6 +61,17 @@ bool OptimizeDatabase(const QString& folder, QString* error)
     const db::CompactResult r = db::CompactDatabase(folder, shared().DatabaseFileName);
     if (error) *error = r.ok ? QString() : ErrorText(r.engineCode, r.error);
     return r.ok;
+}
+
+int TextLimit(const QString& table, const QString& column)
+{
+    // A database that cannot be read is told by the screen's own load, and
+    // the store refuses an over-long text by the same schema.
+    try {
+        return std::max(0, db::Database::Open(databaseFile()).TextBytes(table, column));
+    } catch (const db::Error&) {
+        return 0;
+    }
 }
 
 }  // namespace shell

@@ -74,4 +74,9 @@ private:
 // then as it was. The caller shows the "エラー" box.
 bool OptimizeDatabase(const QString& folder, QString* error = nullptr);
 
+// The byte limit of a TEXT(n) column of the program's database, for the box
+// or grid cell that stores into it: n, or 0 (no limit) for a column without
+// one. The schema says it once; screens never repeat the number.
+int TextLimit(const QString& table, const QString& column);
+
 }  // namespace shell

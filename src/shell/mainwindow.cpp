@@ -5,6 +5,7 @@
 #include "shell/about.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
+#include "shell/forms.h"
 #include "shell/messages.h"
 #include "shell/printer.h"
 #include "shell/progress.h"
@@ -130,13 +131,7 @@ void Koji_Main::trigger(const MenuEntry& entry)
 {
     // A screen whose load fails, or an action that fails, says why and the
     // program goes on.
-    try {
-        runAction(entry);
-    } catch (const db::Error& e) {
-        ShowErrorBox(ErrorText(e));
-    } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromLocal8Bit(e.what()));
-    }
+    RunWithErrorBox([&] { runAction(entry); });
 }
 
 void Koji_Main::runAction(const MenuEntry& entry)
@@ -212,7 +207,8 @@ void Koji_Main::OpenMasterList(int listCode)
         list->setAttribute(Qt::WA_DeleteOnClose);
         screens_.append({code, list});
     }
-    // The list window chooses its list from the caption it is given.
+    // The list window takes its list by code.
+    list->setProperty("listCode", listCode);
     list->setWindowTitle(caption);
     openScreen(code);
 }

@@ -162,19 +162,17 @@ std::span<const MenuEntry> menuTable()
 
 QString masterListCaption(int listCode)
 {
-    switch (listCode) {
-    case 1: return QStringLiteral("業者ﾏｽﾀ出力 【 B4用紙 】");
-    case 2: return QStringLiteral("社員ﾏｽﾀ出力 【 A4用紙 】");
-    case 3: return QStringLiteral("顧客ﾏｽﾀ出力 【 B4用紙 】");
-    case 4: return QStringLiteral("工種ﾏｽﾀ出力 【 A4用紙 】");
-    case 5: return QStringLiteral("財務科目ﾏｽﾀ出力 【 A4用紙 】");
-    case 6: return QStringLiteral("見積科目ﾏｽﾀ出力 【 A4用紙 】");
-    case 8: return QStringLiteral("工事場所ﾏｽﾀ出力 【 A4用紙 】");
-    case 9: return QStringLiteral("技術資格ﾏｽﾀ出力 【 A4用紙 】");
-    case 10: return QStringLiteral("顧客分類ﾏｽﾀ出力 【 A4用紙 】");
-    case 11: return QStringLiteral("財務大科目ﾏｽﾀ出力 【 A4用紙 】");
-    default: return {};
-    }
+    static constexpr std::pair<int, const char16_t*> kCaptions[] = {
+        {1, u"業者ﾏｽﾀ出力 【 B4用紙 】"},     {2, u"社員ﾏｽﾀ出力 【 A4用紙 】"},
+        {3, u"顧客ﾏｽﾀ出力 【 B4用紙 】"},     {4, u"工種ﾏｽﾀ出力 【 A4用紙 】"},
+        {5, u"財務科目ﾏｽﾀ出力 【 A4用紙 】"}, {6, u"見積科目ﾏｽﾀ出力 【 A4用紙 】"},
+        {8, u"工事場所ﾏｽﾀ出力 【 A4用紙 】"}, {9, u"技術資格ﾏｽﾀ出力 【 A4用紙 】"},
+        {10, u"顧客分類ﾏｽﾀ出力 【 A4用紙 】"}, {11, u"財務大科目ﾏｽﾀ出力 【 A4用紙 】"},
+    };
+    for (const auto& [code, caption] : kCaptions)
+        if (code == listCode)
+            return QString::fromUtf16(caption);
+    return {};
 }
 
 QString addinFileName(int n)

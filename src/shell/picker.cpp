@@ -1,6 +1,7 @@
 // The code picker window and its targets.
 #include "shell/picker.h"
 
+#include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -215,8 +216,8 @@ SRC0000::SRC0000()
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       model_(new Model), list_(new QTableView(this)),
-      cmdEnd_(new QPushButton(QStringLiteral("  決    定      (Enter)"), this)),
-      cmdCancel_(new QPushButton(QStringLiteral("  中    止       (ESC)"), this))
+      cmdEnd_(new widgets::CaptionButton(QStringLiteral("  決    定      (Enter)"), this)),
+      cmdCancel_(new widgets::CaptionButton(QStringLiteral("  中    止       (ESC)"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("SRC0000"));

@@ -2,6 +2,7 @@
 #include "shell/pickerlists.h"
 
 #include "shell/database.h"
+#include "shell/wildcards.h"
 
 namespace shell {
 
@@ -85,20 +86,6 @@ struct Search {
 }  // namespace
 
 QString ProjectCodeText(double code) { return QString::number(code, 'f', 2); }
-
-QString ContainsPattern(const QString& text)
-{
-    QString pattern;
-    pattern.reserve(text.size() + 2);
-    pattern += u'%';
-    for (QChar c : text) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            pattern += u'\\';
-        pattern += c;
-    }
-    pattern += u'%';
-    return pattern;
-}
 
 CodeList FillBumeList()
 {

@@ -50,12 +50,10 @@ CodeList FillBudgetClassChoice();     // 1 注文内, 9 予算外
 // Searches: every row that meets at least one given criterion (code equal,
 // kana or name containing the text anywhere), every row when none is given,
 // in code order. A vendor code of 0 and texts empty once trimmed count as not
-// given. The texts are matched literally: "%", "_" and quotes find themselves.
+// given. The typed wildcards "*" and "?" keep their meaning (wildcards.h);
+// "%", "_" and quotes find themselves.
 CodeList SearchGyos(int code, const QString& kana, const QString& name);
 CodeList SearchSyai(const QString& code, const QString& kana, const QString& name);
 CodeList SearchKkya(const QString& code, const QString& kana, const QString& name);
-
-// A LIKE pattern that finds the text anywhere, for use with ESCAPE '\'.
-QString ContainsPattern(const QString& text);
 
 }  // namespace shell

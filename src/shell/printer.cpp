@@ -1,29 +1,15 @@
 #include "shell/printer.h"
 
-#include <QCoreApplication>
+#include "platform/print/printer.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace shell {
 
-namespace {
-QPrinter* g_printer = nullptr;
-
-void releasePrinter()
-{
-    delete g_printer;
-    g_printer = nullptr;
-}
-}  // namespace
-
 QPrinter& ProgramPrinter()
 {
-    if (!g_printer) {
-        g_printer = new QPrinter(QPrinter::HighResolution);
-        // Released with the application, before the print system goes.
-        qAddPostRoutine(releasePrinter);
-    }
-    return *g_printer;
+    return print::programPrinter();
 }
 
 bool ChoosePrinter(QWidget* parent)

@@ -1,8 +1,5 @@
-// The program's printer: chosen in printer setup and kept until the program
-// ends. Every direct print and every PrintDoc prints on it.
-//
-//   QPrinter& printer = shell::ProgramPrinter();
-//   QPainter painter(&printer);
+// The printer set-up of the program's printer (print::programPrinter):
+// every direct print and every PrintDoc prints on what is chosen here.
 #pragma once
 
 class QPrinter;
@@ -10,8 +7,7 @@ class QWidget;
 
 namespace shell {
 
-// The one printer of the program, the system's default printer until the
-// user chooses another.
+// The program's one printer (print::programPrinter()).
 QPrinter& ProgramPrinter();
 
 // Printer setup: the print dialog on ProgramPrinter() without the

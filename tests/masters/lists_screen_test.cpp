@@ -13,6 +13,7 @@
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "support/caption_check.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,8 @@ TEST_F(ListWindowTest, MenuOpensItWithTheListsCaptionAndPreviewShowsTheRange)
     EXPECT_TRUE(w->ImStart->text().isEmpty());
     EXPECT_TRUE(w->ImEnd->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), w->ImStart);
+    for (QPushButton* b : {w->CmdPrev, w->CmdF7, w->CmdF12})
+        EXPECT_TRUE(testing_support::captionFits(b, 2, QStringLiteral("/tmp/caption_%1.png").arg(b->objectName())));
     EXPECT_NEAR(widgets::pixelsToTwips(w->width(), w), 5000, 30);
     EXPECT_NEAR(widgets::pixelsToTwips(w->height(), w), 4700, 30);
 
@@ -301,11 +304,12 @@ TEST_F(ListWindowTest, F12AndTheCloseLetterCloseTheWindow)
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }
 
-TEST_F(ListWindowTest, ACaptionThatNamesNoListPrintsNothing)
+TEST_F(ListWindowTest, AWindowWithoutAListPrintsNothing)
 {
     exec(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '工種')"));
     KJM9999 w;
-    w.setWindowTitle(QStringLiteral("工種ﾏｽﾀ出力"));
+    w.setListCode(7);
+    EXPECT_TRUE(w.windowTitle().isEmpty());
     w.show();
     const Previewed seen = previewing([&w] { QTest::mouseClick(w.CmdPrev, Qt::LeftButton); });
     EXPECT_FALSE(seen.shown);

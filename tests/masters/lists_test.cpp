@@ -7,6 +7,7 @@
 #include "platform/print/page_document.h"
 #include "shell/menu.h"
 #include "shell/preview/preview.h"
+#include "shell/report_run.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
@@ -52,23 +53,17 @@ protected:
     }
 
     // Runs the list as the window does, into `vp`, previewed.
-    ListRun run(int code, const QString& start = {}, const QString& end = {}, bool* documentAsked = nullptr)
+    shell::ReportWritten run(int code, const QString& start = {}, const QString& end = {})
     {
         const MasterList* list = masterListByCode(code);
         EXPECT_NE(list, nullptr);
         if (!list)
             return {};
         const ListRange range = masterListRange(*list, start, end);
-        return runMasterList(
-            *list, range,
-            [&]() -> print::PageDocument& {
-                if (documentAsked)
-                    *documentAsked = true;
-                shell::ResetPrinter(vp);
-                vp.setPreview(true);
-                return vp;
-            },
-            {}, [] { return kRunTime; });
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        return shell::WriteReport(masterListReport(*list, kRunTime), vp,
+                                  [&](shell::ReportPages& pages) { return writeMasterList(*list, range, pages); });
     }
 
     // The texts of a page that match the pattern.
@@ -91,8 +86,8 @@ TEST_F(MasterListTest, VendorsPrintThreeLinesEachFifteenToAB4LandscapePage)
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM) VALUES (3, 'ﾀﾅｶ', 'T')"));
     insertMany(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM) VALUES (?1 + 200, 'ﾀﾅｶ', 'T')"), 49);
 
-    const ListRun result = run(1);
-    EXPECT_EQ(result.records, 51);
+    const shell::ReportWritten result = run(1);
+    EXPECT_EQ(result.rows, 51);
     ASSERT_EQ(vp.PageCount(), 4);
     EXPECT_EQ(vp.docPaperSize(), print::PaperB4);
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
@@ -129,7 +124,7 @@ TEST_F(MasterListTest, CustomersPrintTwoLinesEachTwentyThreeToAPage)
         " '03-2', 'a@example.jp', 20, '0003', '月末締')"));
     insertMany(QStringLiteral("INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES (printf('B%04d', ?), '乙')"), 23);
 
-    EXPECT_EQ(run(3).records, 24);
+    EXPECT_EQ(run(3).rows, 24);
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_EQ(vp.docPaperSize(), print::PaperB4);
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
@@ -150,7 +145,7 @@ TEST_F(MasterListTest, EmployeesByCodeWithTheBirthdayInTheEra)
         " ('0010', 'ｻﾄｳ', '佐藤花子', '150-0001', '渋谷区', '03-5', '1980-05-06'),"
         " ('0002', 'ｽｽﾞｷ', '鈴木', NULL, NULL, NULL, NULL),"
         " ('0020', 'ﾀﾅｶ', '田中', NULL, NULL, NULL, '2019-05-01')"));
-    EXPECT_EQ(run(2).records, 3);
+    EXPECT_EQ(run(2).rows, 3);
     EXPECT_EQ(vp.docPaperSize(), print::PaperA4);
     EXPECT_EQ(vp.docOrientation(), print::Portrait);
     const QStringList texts = vp.pageTexts(0);
@@ -192,7 +187,7 @@ TEST_F(MasterListTest, OneLineListsPrintTheirColumnsOnA4Portrait)
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.code);
-        EXPECT_EQ(run(l.code).records, 1);
+        EXPECT_EQ(run(l.code).rows, 1);
         ASSERT_EQ(vp.PageCount(), 1);
         EXPECT_EQ(vp.docPaperSize(), print::PaperA4);
         EXPECT_EQ(vp.docOrientation(), print::Portrait);
@@ -208,7 +203,7 @@ TEST_F(MasterListTest, OneLineListsPrintTheirColumnsOnA4Portrait)
 TEST_F(MasterListTest, FiftyOneLineRecordsFillAPage)
 {
     insertMany(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, printf('工種%d', ?1))"), 51);
-    EXPECT_EQ(run(4).records, 51);
+    EXPECT_EQ(run(4).rows, 51);
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_EQ(matching(0, "^工種\\d+$").size(), 50);
     EXPECT_EQ(vp.pageTexts(1), (QStringList{"工種マスタリスト", kRunHead.arg(2), "工C", "工種", "略", "国CD", "51",
@@ -238,7 +233,7 @@ TEST_F(MasterListTest, NumberRangesReadTheLeadingNumberAndIncludeBothEnds)
         SCOPED_TRACE(c.start + std::string(" / ") + c.end);
         const ListRange range = masterListRange(sites, QString::fromUtf8(c.start), QString::fromUtf8(c.end));
         EXPECT_EQ(range.endText, QString::fromUtf8(c.endAfter));
-        EXPECT_EQ(run(8, QString::fromUtf8(c.start), QString::fromUtf8(c.end)).records, c.last - c.first + 1);
+        EXPECT_EQ(run(8, QString::fromUtf8(c.start), QString::fromUtf8(c.end)).rows, c.last - c.first + 1);
         const QStringList names = matching(0, "^場所\\d+$");
         ASSERT_FALSE(names.isEmpty());
         EXPECT_EQ(names.first(), QStringLiteral("場所%1").arg(c.first));
@@ -253,47 +248,43 @@ TEST_F(MasterListTest, TextRangesCompareByCharacterCodeAndReachTheQueryAsValues)
     const MasterList& employees = *masterListByCode(2);
     const ListRange swapped = masterListRange(employees, "0010", "0002");
     EXPECT_EQ(swapped.endText, "0010");
-    EXPECT_EQ(run(2, "0010", "0002").records, 1);
+    EXPECT_EQ(run(2, "0010", "0002").rows, 1);
     EXPECT_TRUE(vp.pageTexts(0).contains("十"));
 
-    EXPECT_EQ(run(2, "0002", "0010").records, 2);
+    EXPECT_EQ(run(2, "0002", "0010").rows, 2);
     // A quote is matched literally, and the statement never holds the typed text.
-    EXPECT_EQ(run(2, "O'1", "O'1").records, 1);
+    EXPECT_EQ(run(2, "O'1", "O'1").rows, 1);
     EXPECT_TRUE(vp.pageTexts(0).contains("引用"));
     const ListRange quoted = masterListRange(employees, "' OR ''='", "' OR ''='");
     EXPECT_FALSE(masterListSql(employees, quoted).contains("'"));
     EXPECT_EQ(masterListParams(quoted), (QVariantList{"' OR ''='", "' OR ''='"}));
-    bool asked = false;
-    EXPECT_EQ(run(2, "' OR ''='", "' OR ''='", &asked).records, 0);
-    EXPECT_FALSE(asked);   // nothing to print: no document at all
+    const shell::ReportWritten none = run(2, "' OR ''='", "' OR ''='");
+    EXPECT_FALSE(none.drew);
+    EXPECT_EQ(vp.PageCount(), 0);   // nothing to print: the document is dropped
     // A stored cell separator stays inside its cell.
-    EXPECT_EQ(run(2, "A|;B", "A|;B").records, 1);
+    EXPECT_EQ(run(2, "A|;B", "A|;B").rows, 1);
     EXPECT_EQ(vp.pageTexts(0).mid(9), (QStringList{"A｜；B", "区切り"}));
 }
 
-TEST(MasterListTable, CaptionsNameTheirListsExactly)
+TEST(MasterListTable, EveryMenuItemOpensItsOwnListUnderItsCaption)
 {
-    for (const MasterList& l : masterLists()) {
-        SCOPED_TRACE(l.code);
-        EXPECT_EQ(masterListByCaption(QString::fromUtf16(l.windowCaption)), &l);
+    for (const MasterList& l : masterLists())
         EXPECT_EQ(masterListByCode(l.code), &l);
-    }
     EXPECT_EQ(masterLists().size(), 10u);
-    // Every master-list item of the menu captions the window for its own list.
     int items = 0;
     for (const shell::MenuEntry& e : shell::menuTable()) {
         if (e.action != shell::MenuAction::MasterList)
             continue;
         ++items;
-        const MasterList* l = masterListByCaption(shell::masterListCaption(e.arg));
+        const MasterList* l = masterListByCode(e.arg);
         ASSERT_NE(l, nullptr) << e.control;
-        EXPECT_EQ(l->code, e.arg);
+        EXPECT_FALSE(shell::masterListCaption(e.arg).isEmpty());
     }
     EXPECT_EQ(items, 10);
-    EXPECT_EQ(masterListByCaption("工種ﾏｽﾀ出力 【 A4用紙 】")->table, std::string("BUME_MST"));
-    EXPECT_EQ(masterListByCaption("工種ﾏｽﾀ出力【 A4用紙 】"), nullptr);
-    EXPECT_EQ(masterListByCaption(""), nullptr);
+    EXPECT_EQ(shell::masterListCaption(4), "工種ﾏｽﾀ出力 【 A4用紙 】");
+    EXPECT_EQ(masterListByCode(4)->table, std::string("BUME_MST"));
     EXPECT_EQ(masterListByCode(7), nullptr);
+    EXPECT_TRUE(shell::masterListCaption(7).isEmpty());
 }
 
 // The lists on real paper: B4 landscape and A4 portrait, read back as text.
@@ -312,7 +303,7 @@ TEST_F(MasterListTest, PdfOfAListOnEachPaperReadsBack)
     };
     for (const auto& p : papers) {
         SCOPED_TRACE(p.code);
-        ASSERT_EQ(run(p.code).records, 1);
+        ASSERT_EQ(run(p.code).rows, 1);
         const QString pdf = folder.file(QStringLiteral("list%1.pdf").arg(p.code));
         ASSERT_TRUE(vp.writePdf(pdf));
         QProcess text;

@@ -222,6 +222,9 @@ TEST_F(MissingDatabaseTest, OpeningARecordIsToldAndTheScreenWaits)
 {
     auto s = open<KJM0040>();
     QFile::remove(data.databasePath());
+    // The layer looks at the file again once it has not for a moment; the
+    // screen's own load has just used it.
+    QTest::qWait(150);
     typeEnter(QStringLiteral("C1"));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);

@@ -10,6 +10,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/shared.h"
+#include "support/caption_check.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,13 @@ TEST_F(SearchDialogTest, EmployeeEscReturnsToTheCodeBoxCustomerEscDoesNothingMor
     settle();
     EXPECT_EQ(SRC0000::openPicker(), nullptr);
     EXPECT_EQ(txtCode->text(), QString());
+}
+
+TEST_F(SearchDialogTest, TheButtonsShowTheirCaptionsWholeOnTwoLines)
+{
+    auto* dialog = open<KJM0045>(PickerTarget::forControl(txtCode, txtName));
+    EXPECT_TRUE(testing_support::captionFits(dialog->cmdExtract(), 2, QStringLiteral("/tmp/caption_search_F1.png")));
+    EXPECT_TRUE(testing_support::captionFits(dialog->cmdEsc(), 2, QStringLiteral("/tmp/caption_search_esc.png")));
 }
 
 TEST_F(SearchDialogTest, CustomerSearchByName)

@@ -2,6 +2,7 @@
 // screens not built yet disabled, each screen opened once, the master list
 // window captioned by its list, the add-in workbooks and the version box.
 #include "platform/db/db.h"
+#include "platform/print/printer.h"
 #include "shell/about.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
@@ -332,6 +333,8 @@ TEST_F(MenuTest, PrinterSetupKeepsTheProgramsPrinterAndCancelChangesNothing)
 {
     QPrinter& printer = shell::ProgramPrinter();
     EXPECT_EQ(&printer, &shell::ProgramPrinter());
+    // The printer set-up chooses the very printer every document goes to.
+    EXPECT_EQ(&printer, &print::programPrinter());
     printer.setCopyCount(1);
     const QString before = printer.printerName();
 

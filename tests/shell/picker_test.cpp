@@ -5,6 +5,7 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/forms.h"
+#include "support/caption_check.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,17 @@ TEST_F(PickerTest, TheDecideButtonDecides)
     QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
     settle();
     EXPECT_EQ(caller.code->text(), QStringLiteral("10"));
+}
+
+TEST_F(PickerTest, ItsButtonsShowTheirCaptionsWholeOnTwoLines)
+{
+    Caller caller;
+    SRC0000* picker = open(PickerTarget::forControl(caller.code, caller.name));
+    for (const char* name : {"cmdEnd", "CmdCancel"}) {
+        auto* b = picker->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_TRUE(testing_support::captionFits(b, 2, QStringLiteral("/tmp/caption_picker_%1.png").arg(name)));
+    }
 }
 
 TEST_F(PickerTest, TypedKeysDeleteAndInsertChangeNothing)

@@ -3,6 +3,7 @@
 
 #include "shell/lookups.h"
 #include "shell/shared.h"
+#include "shell/wildcards.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +197,16 @@ TEST_F(SearchTest, CriteriaGivenAreJoinedByOr)
     EXPECT_EQ(codes(SearchKkya(QStringLiteral("Z999"), {}, {})), QStringList());
 }
 
-TEST_F(SearchTest, TypedTextIsMatchedLiterally)
+TEST_F(SearchTest, TypedWildcardsKeepTheirMeaningAndEverythingElseIsLiteral)
 {
+    // "*" any run, "?" one character.
+    EXPECT_EQ(names(SearchGyos(0, {}, QStringLiteral("田*設"))), list({"田中建設"}));
+    EXPECT_EQ(names(SearchGyos(0, {}, QStringLiteral("A?B"))), list({"A_B設備", "AxB設備"}));
+    EXPECT_EQ(names(SearchGyos(0, QStringLiteral("ｵ*ｲ"), {})), list({"O'Brien建設"}));
+    EXPECT_EQ(names(SearchGyos(0, {}, QStringLiteral("10??保"))), list({"100%保証", "1000保証"}));
+    EXPECT_EQ(codes(SearchSyai({}, {}, QStringLiteral("佐?木"))), list({"0003"}));
+    EXPECT_EQ(codes(SearchKkya({}, QStringLiteral("*"), {})), list({"A001", "B002", "C003"}));
+
     EXPECT_EQ(names(SearchGyos(0, {}, QStringLiteral("O'B"))), list({"O'Brien建設"}));
     EXPECT_EQ(names(SearchGyos(0, {}, QStringLiteral("'"))), list({"O'Brien建設"}));
     EXPECT_EQ(names(SearchGyos(0, {}, QStringLiteral("0%"))), list({"100%保証"}));
@@ -206,7 +215,7 @@ TEST_F(SearchTest, TypedTextIsMatchedLiterally)
     EXPECT_TRUE(SearchGyos(0, {}, QStringLiteral("\\")).isEmpty());
     EXPECT_TRUE(SearchGyos(0, {}, QStringLiteral("' OR '1'='1")).isEmpty());
     EXPECT_TRUE(SearchKkya(QStringLiteral("' OR 1=1 --"), {}, {}).isEmpty());
-    EXPECT_EQ(ContainsPattern(QStringLiteral("a%b_c\\")), QStringLiteral("%a\\%b\\_c\\\\%"));
+    EXPECT_EQ(ContainsPattern(QStringLiteral("a%b_c\\*?")), QStringLiteral("%a\\%b\\_c\\\\%_%"));
 }
 
 TEST_F(PickerListsTest, DatabaseErrorsReachTheCaller)

@@ -55,11 +55,22 @@ std::optional<RowRefusal> codeRefusal(const GridMasterConfig& config, int row, c
     return std::nullopt;
 }
 
-QVariant storedValue(const GridMasterColumn& column, const QString& cell)
+QVariant storedValue(const GridMasterColumn& column, int textLimit, const QString& cell)
 {
     if (column.kind == CellKind::Number)
         return cellInteger(cell);
-    return column.bytes > 0 ? text::TruncateBytes(cell, column.bytes) : cell;
+    return textLimit > 0 ? text::TruncateBytes(cell, textLimit) : cell;
+}
+
+// The stored byte limit of each column, read from the schema once.
+std::vector<int> textLimits(const GridMasterConfig& config)
+{
+    std::vector<int> limits;
+    for (const GridMasterColumn& column : config.columns)
+        limits.push_back(column.kind == CellKind::Text && !column.field.isEmpty()
+                             ? shell::TextLimit(config.table, column.field)
+                             : 0);
+    return limits;
 }
 
 }  // namespace
@@ -155,6 +166,7 @@ GridRows loadTable(const GridMasterConfig& config)
 void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
 {
     const std::vector<int> records = recordRows(config, rows);
+    const std::vector<int> limits = textLimits(config);
     shell::ScopedTransaction tx;
     shell::ExecuteSql(QStringLiteral("DELETE FROM %1").arg(config.table));
     db::Database database;
@@ -165,7 +177,7 @@ void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
         for (size_t c = 0; c < config.columns.size(); ++c) {
             const GridMasterColumn& column = config.columns[c];
             if (!column.field.isEmpty())
-                rs[column.field] = storedValue(column, cellOf(rows, r, static_cast<int>(c)));
+                rs[column.field] = storedValue(column, limits[c], cellOf(rows, r, static_cast<int>(c)));
         }
         rs.Update();
     }
@@ -187,14 +199,12 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
 
     functionKeyBar()->setButtonLefts(config_.buttonLefts.isEmpty() ? kButtonLefts : config_.buttonLefts);
     placeFunctionKeyBar(6800);
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->setFrameShape(QFrame::HLine);
-    line->setGeometry(0, widgets::twipsToPixels(6700, this), widgets::twipsToPixels(12000, this), 2);
+    widgets::AddRule(this, 0, 6700, 12000);
 
     const QRect g = config_.gridTwips;
     grid_->setGeometry(widgets::twipsToPixels(g.x(), this), widgets::twipsToPixels(g.y(), this),
                        widgets::twipsToPixels(g.width(), this), widgets::twipsToPixels(g.height(), this));
+    textLimits_ = textLimits(config_);
     grid_->setCols(static_cast<int>(config_.columns.size()));
     grid_->setExitAtMaxLength(true);
     grid_->setExitMode(2);
@@ -350,8 +360,9 @@ void GridMaster::onKeyDown(widgets::KeyArgs* key)
         QString t = grid_->text();
         if (column.onEnter != OnEnter::AsTyped)
             t = db::NzText(t);
-        if (column.onEnter == OnEnter::TrimAndCut && column.bytes > 0)
-            t = text::TruncateBytes(t, column.bytes);
+        const int limit = textLimits_[static_cast<size_t>(c)];
+        if (column.onEnter == OnEnter::TrimAndCut && limit > 0)
+            t = text::TruncateBytes(t, limit);
         if (t != grid_->cellText(r, c))
             grid_->setCellText(r, c, t);
     }

@@ -41,7 +41,7 @@ enum class OnEnter {
 };
 
 // One column, written by a screen as
-//   {header, field, width, typed length, input method, kind, stored bytes,
+//   {header, field, width, typed length, input method, kind,
 //    Enter rule, exit row, exit column[, style, enabled]}
 struct GridMasterColumn {
     QString header;
@@ -50,7 +50,6 @@ struct GridMasterColumn {
     int maxLength = 0;             // characters a cell takes while typing
     int imeMode = widgets::ImeMode::NoControl;   // switched to when a cell gets the focus
     CellKind kind = CellKind::Text;
-    int bytes = 0;                 // byte limit of a stored text
     OnEnter onEnter = OnEnter::Trim;
     int exitRow = 0;               // where a passed Enter goes: rows down ...
     int exitCol = -1;              // ... and the column; -1 keeps the cursor
@@ -162,6 +161,7 @@ private:
     void goTo(int row, int col);
 
     GridMasterConfig config_;
+    std::vector<int> textLimits_;   // per column: its TEXT(n) bytes, 0 for none
     widgets::Grid* grid_;
     bool saved_ = false;
 };

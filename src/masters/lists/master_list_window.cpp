@@ -1,9 +1,9 @@
-// The master list printer's window and the order of a run: paper question,
-// range, the records, the preview window.
+// The master list printer's window: the code boxes and its three buttons
+// over the shared report run.
 #include "masters/lists/master_list_window.h"
 
 #include "masters/lists/master_lists.h"
-#include "platform/db/db.h"
+#include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -11,54 +11,16 @@
 #include "shell/dberror.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
-#include "shell/preview/preview.h"
+#include "shell/report_run.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
-#include <optional>
 
 namespace masters {
-
-namespace {
-
-// The hourglass pointer of a run, put back at the latest when the run ends.
-class Hourglass {
-public:
-    void show()
-    {
-        if (!shown_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        shown_ = true;
-    }
-    void restore()
-    {
-        if (shown_)
-            QApplication::restoreOverrideCursor();
-        shown_ = false;
-    }
-    ~Hourglass() { restore(); }
-
-private:
-    bool shown_ = false;
-};
-
-// A caption too wide for its button breaks at its long blank, as the
-// button's text wraps there: " ﾌﾟﾚﾋﾞｭｰ    ( &V ) " shows as two lines.
-QString wrappedCaption(const QString& caption)
-{
-    const QString text = caption.trimmed();
-    const qsizetype gap = text.indexOf(QStringLiteral("  "));
-    if (gap < 0)
-        return text;
-    return text.left(gap) + u'\n' + text.mid(gap).trimmed();
-}
-
-}  // namespace
 
 KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
@@ -95,7 +57,7 @@ KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     ImEnd = codeBox("ImEnd", QStringLiteral("終了コード"), 1605);
     setInputOrder({ImStart, ImEnd});
 
-    CmdPrev = new QPushButton(QStringLiteral(" ﾌﾟﾚﾋﾞｭｰ    ( &V ) "), this);
+    CmdPrev = new widgets::CaptionButton(QStringLiteral(" ﾌﾟﾚﾋﾞｭｰ    ( &V ) "), this);
     CmdPrev->setObjectName(QStringLiteral("CmdPrev"));
     CmdPrev->setAutoDefault(false);
     connect(CmdPrev, &QPushButton::clicked, this, &KJM9999::previewList);
@@ -110,7 +72,6 @@ KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     for (QPushButton* b : {CmdPrev, CmdF7, CmdF12}) {
         b->setParent(this);
         b->setFont(mincho);
-        b->setText(wrappedCaption(b->text()));
         widgets::placeTwips(b, left, 3000, 1200, 735);
         b->show();
         left += 1250;
@@ -136,49 +97,26 @@ void KJM9999::printList()
     buildList(false);
 }
 
+void KJM9999::setListCode(int code)
+{
+    listCode_ = code;
+    setWindowTitle(shell::masterListCaption(code));
+}
+
 void KJM9999::buildList(bool preview)
 {
-    const MasterList* list = masterListByCaption(windowTitle());
+    const MasterList* list = masterListByCode(listCode_);
     if (!list)
         return;
-    shell::previewValues().PaperCode = list->paperCode;
-    if (!preview
-        && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QString::fromUtf16(list->paperName))
-               == shell::AnswerNo)
-        return;
-
-    Hourglass hourglass;
-    if (list->hourglass)
-        hourglass.show();
     const ListRange range = masterListRange(*list, ImStart->text(), ImEnd->text());
-    if (range.endText != ImEnd->text())
-        ImEnd->setText(range.endText);
-
-    try {
-        shell::PRN0000* prn = nullptr;
-        const ListRun run = runMasterList(
-            *list, range,
-            [&]() -> print::PageDocument& {
-                prn = shell::PRN0000::Load();
-                prn->setWindowTitle(QString::fromUtf16(list->previewCaption));
-                print::PageDocument& vp = prn->vsPrinter();
-                shell::ResetPrinter(vp);
-                vp.setPreview(preview);
-                return vp;
-            },
-            [&] { hourglass.restore(); });
-        if (run.records == 0) {
-            shell::ShowMessage(QStringLiteral("MSG0070"));
-            return;
-        }
-        hourglass.restore();
-        if (preview && prn)
-            prn->ShowModal();
-    } catch (const db::Error& e) {
-        hourglass.restore();
-        shell::PRN0000::Unload();
-        shell::ShowErrorBox(shell::ErrorText(e));
-    }
+    const shell::ReportDescription report = masterListReport(*list);
+    const auto output = preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print;
+    shell::RunReport(report, output, [&](shell::ReportPages& pages) {
+        // The end box shows the range as the run read it.
+        if (range.endText != ImEnd->text())
+            ImEnd->setText(range.endText);
+        return writeMasterList(*list, range, pages);
+    });
 }
 
 }  // namespace masters

@@ -1,8 +1,7 @@
 // KJM9999, the master list printer: one small window that previews or
 // prints the list of any of the ten masters, narrowed to a range of codes.
-// The menu chooses the list by the caption it gives the window
-// (masterListCaption of the list code); a caption that names no list prints
-// nothing.
+// The menu chooses the list by its code (the listCode property), and the
+// window takes the list's caption; a code that names no list prints nothing.
 #pragma once
 
 #include "platform/widgets/function_keys.h"
@@ -20,8 +19,12 @@ namespace masters {
 
 class KJM9999 : public widgets::FunctionKeyForm {
     Q_OBJECT
+    Q_PROPERTY(int listCode READ listCode WRITE setListCode)
 public:
     explicit KJM9999(QWidget* parent = nullptr);
+
+    int listCode() const { return listCode_; }
+    void setListCode(int code);
 
     // プレビュー and 印刷: build the list the caption names, then show it in
     // the preview window (modal) or send it to the printer.
@@ -39,6 +42,8 @@ public:
 
 private:
     void buildList(bool preview);
+
+    int listCode_ = 0;
 };
 
 }  // namespace masters

@@ -8,6 +8,7 @@
 #include "platform/widgets/numberformat.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
+#include "shell/report_run.h"
 
 #include <cmath>
 
@@ -118,38 +119,38 @@ using print::PaperB4;
 using print::Portrait;
 
 const MasterList kLists[] = {
-    {1, u"業者ﾏｽﾀ出力 【 B4用紙 】", "GYOS_MST", "GYOSCD", CodeKind::Number, PaperB4, Landscape, 2, u"Ｂ４用紙",
+    {1, "GYOS_MST", "GYOSCD", CodeKind::Number, PaperB4, Landscape, 2, u"Ｂ４用紙",
      u"業者ﾏｽﾀﾘｽﾄ", u"業者マスタリスト", "GYOSKANA, GYOSCD", 3, 45, true,
      u">+1200|<+4050|<+3700|<+800|<+1900|<+1200|<+800|<+2100|>+600|<+2150|<+600;",
      u"カナ\r業者C|業者名(略)\r業者名|〒                     TEL\r住所\r                       FAX"
      u"|支払方法|見積科目|財務科目|支払|銀行名\r支店名|科目|口座番号\r口座名義|備考;",
      vendorRow},
-    {2, u"社員ﾏｽﾀ出力 【 A4用紙 】", "SYAI_MST", "SYAICD", CodeKind::Text, PaperA4, Portrait, 1, u"Ａ４用紙",
+    {2, "SYAI_MST", "SYAICD", CodeKind::Text, PaperA4, Portrait, 1, u"Ａ４用紙",
      u"社員ﾏｽﾀﾘｽﾄ", u"社員マスタリスト", "SYAICD", 1, 50, false, u">+600|<+1150|<+1750|<+950|<+3700|<+1400|<+1500;",
      u"\r№\r|社員カナ|社員名|〒|住所|ＴＥＬ|生年月日;", employeeRow},
-    {3, u"顧客ﾏｽﾀ出力 【 B4用紙 】", "KKYA_MST", "KKYACD", CodeKind::Text, PaperB4, Landscape, 2, u"Ｂ４用紙",
+    {3, "KKYA_MST", "KKYACD", CodeKind::Text, PaperB4, Landscape, 2, u"Ｂ４用紙",
      u"顧客ﾏｽﾀﾘｽﾄ", u"顧客マスタリスト", "KKYACD", 2, 45, true,
      u">+1000|<+1400|<+2400|<+1000|<+4000|<+1400|<+3200|>+600|>+600|<+1800|<+1400;",
      u"№|顧客カナ|顧客名|郵便番号|住所|ＴＥＬ\rＦＡＸ|Ｅメール|締日|担当|担当者名|備考;", customerRow},
-    {4, u"工種ﾏｽﾀ出力 【 A4用紙 】", "BUME_MST", "BUCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
+    {4, "BUME_MST", "BUCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
      u"工種ﾏｽﾀﾘｽﾄ", u"工種マスタリスト", "BUCD", 1, 50, false, u">+500|<+2000|<+1000|>+1000;",
      u"\r工C\r|工種|略|国CD;", workTypeRow},
-    {5, u"財務科目ﾏｽﾀ出力 【 A4用紙 】", "ZAIM_MST", "ZAIMCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
+    {5, "ZAIM_MST", "ZAIMCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
      u"財務科目ﾏｽﾀﾘｽﾄ", u"財務科目マスタリスト", "ZAIMCD", 1, 50, false, u">+800|<+2000|>+800|<+2000|>+1600|>+1600;",
      u"\r財№\r|財務科目名|大№|大科目名|会計王科目|会計王税区分;", financialAccountRow},
-    {6, u"見積科目ﾏｽﾀ出力 【 A4用紙 】", "MITU_MST", "MITUCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
+    {6, "MITU_MST", "MITUCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
      u"見積科目ﾏｽﾀﾘｽﾄ", u"見積科目マスタリスト", "MITUCD", 1, 50, false, u">+800|<+2000|>+800|<+2000;",
      u"\r見№\r|見積科目名|大№|大科目名;", estimateItemRow},
-    {8, u"工事場所ﾏｽﾀ出力 【 A4用紙 】", "BASY_MST", "BASYOCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
+    {8, "BASY_MST", "BASYOCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
      u"工事場所ﾏｽﾀﾘｽﾄ", u"工事場所マスタリスト", "BASYOCD", 1, 50, false, u">+800|<+2000;",
      u"\r場所№\r|工事場所;", siteRow},
-    {9, u"技術資格ﾏｽﾀ出力 【 A4用紙 】", "SIKA_MST", "SIKAKUCD", CodeKind::Number, PaperA4, Portrait, 1,
+    {9, "SIKA_MST", "SIKAKUCD", CodeKind::Number, PaperA4, Portrait, 1,
      u"Ａ４用紙", u"技術資格ﾏｽﾀﾘｽﾄ", u"技術資格マスタリスト", "SIKAKUCD", 1, 50, false, u">+800|<+6000|>+800;",
      u"\r資格№\r|技術資格名|法区分;", qualificationRow},
-    {10, u"顧客分類ﾏｽﾀ出力 【 A4用紙 】", "KBUN_MST", "BUNCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
+    {10, "KBUN_MST", "BUNCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
      u"顧客分類ﾏｽﾀﾘｽﾄ", u"顧客分類マスタリスト", "BUNCD", 1, 50, false, u">+800|<+6000;",
      u"\r分類№\r|顧客分類名;", customerClassRow},
-    {11, u"財務大科目ﾏｽﾀ出力 【 A4用紙 】", "ZDAI_MST", "DAICD", CodeKind::Number, PaperA4, Portrait, 1,
+    {11, "ZDAI_MST", "DAICD", CodeKind::Number, PaperA4, Portrait, 1,
      u"Ａ４用紙", u"財務大科目ﾏｽﾀﾘｽﾄ", u"財務大科目マスタリスト", "DAICD", 1, 50, false, u">+500|<+2000;",
      u"\r№\r|科目;", majorAccountRow},
 };
@@ -233,14 +234,6 @@ const MasterList* masterListByCode(int code)
     return nullptr;
 }
 
-const MasterList* masterListByCaption(const QString& caption)
-{
-    for (const MasterList& l : kLists)
-        if (caption == str(l.windowCaption))
-            return &l;
-    return nullptr;
-}
-
 ListRange masterListRange(const MasterList& list, const QString& startText, const QString& endText)
 {
     ListRange range;
@@ -280,52 +273,34 @@ QVariantList masterListParams(const ListRange& range)
     return {range.from, range.to};
 }
 
-ListRun runMasterList(const MasterList& list, const ListRange& range,
-                      const std::function<print::PageDocument&()>& document,
-                      const std::function<void()>& afterLastRow, const std::function<QDateTime()>& clock)
+shell::ReportDescription masterListReport(const MasterList& list, const QDateTime& runTime)
 {
-    ListRun run;
+    const QString time = text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    shell::ReportDescription report;
+    report.previewCaption = str(list.previewCaption);
+    report.paperCode = list.paperCode;
+    report.paperName = str(list.paperName);
+    report.paperSize = list.paperSize;
+    report.orientation = list.orientation;
+    report.tableBorder = 7;
+    report.linesPerPage = list.pageLimit;
+    report.format = str(list.format);
+    report.header = str(list.header);
+    report.head = [&list, time](print::PageDocument& vp, int page) { pageHead(vp, list, time, page); };
+    report.busyCursor = list.hourglass;
+    return report;
+}
+
+bool writeMasterList(const MasterList& list, const ListRange& range, shell::ReportPages& pages)
+{
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, masterListSql(list, range), db::ReadOnly, masterListParams(range));
-    const QString runTime = text::Format(clock(), QStringLiteral("yyyy.mm.dd hh:nn:ss"));
-    if (rs.Eof())
-        return run;
-
-    print::PageDocument& vp = document();
-    vp.setPaperSize(list.paperSize);
-    vp.setOrientation(list.orientation);
-    vp.setTableBorder(7);
-    vp.StartDoc();
-
     shell::Lookups lookups;
     const ListRecord record(rs, lookups);
-    const QString format = str(list.format);
-    const QString header = str(list.header);
-    constexpr int kFirstPage = 99;   // above every limit: the first record heads a page without a break
-    int lines = kFirstPage;
-    int page = 1;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const QString row = list.row(record);
-        if (lines > list.pageLimit) {
-            if (lines != kFirstPage) {
-                vp.NewPage();
-                ++page;
-            }
-            pageHead(vp, list, runTime, page);
-            lines = 1;
-        }
-        vp.AddTable(format, header, row, 0, 0, true);
-        lines += list.linesPerRecord;
-        ++run.records;
-    }
-    rs.Close();
-    database.Close();
-    if (afterLastRow)
-        afterLastRow();
-    run.sent = vp.EndDoc();
-    run.pages = vp.PageCount();
-    return run;
+    for (; !rs.Eof(); rs.MoveNext())
+        pages.addRow(list.row(record), list.linesPerRecord);
+    return pages.rows() > 0;
 }
 
 }  // namespace masters

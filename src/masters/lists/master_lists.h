@@ -1,13 +1,11 @@
 // The printed lists of ten masters: what each list is (its table, range,
-// paper, titles and table texts) and the run that reads a list's records
-// and draws them, a page head on every page, into a page document.
+// paper, titles and table texts), as a report of the shared report run.
 //
-//     const MasterList* list = masterListByCaption(windowTitle());
+//     const MasterList* list = masterListByCode(code);
 //     const ListRange range = masterListRange(*list, start, end);
-//     const ListRun run = runMasterList(*list, range, [&]() -> print::PageDocument& {
-//         ... load the preview window, ResetPrinter, Preview ...
+//     shell::RunReport(masterListReport(*list), output, [&](shell::ReportPages& pages) {
+//         return writeMasterList(*list, range, pages);
 //     });
-//     if (run.records == 0) ShowMessage("MSG0070");
 //
 // The codes typed for the range reach the query as bound values only.
 #pragma once
@@ -16,7 +14,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <span>
 
 namespace db {
@@ -27,6 +24,8 @@ class PageDocument;
 }
 namespace shell {
 class Lookups;
+class ReportPages;
+struct ReportDescription;
 }
 
 namespace masters {
@@ -60,7 +59,6 @@ enum class CodeKind { Number, Text };
 
 struct MasterList {
     int code;                  // the list code the menu passes (1 .. 6, 8 .. 11)
-    const char16_t* windowCaption;   // KJM9999's caption for it
     const char* table;
     const char* codeField;
     CodeKind codeKind;
@@ -82,8 +80,6 @@ struct MasterList {
 // All ten, in the order of their codes.
 std::span<const MasterList> masterLists();
 const MasterList* masterListByCode(int code);
-// The list whose window caption is exactly this; nullptr for none.
-const MasterList* masterListByCaption(const QString& caption);
 
 // The range of codes of a run, from the two code boxes.
 struct ListRange {
@@ -100,21 +96,13 @@ ListRange masterListRange(const MasterList& list, const QString& startText, cons
 QString masterListSql(const MasterList& list, const ListRange& range);
 QVariantList masterListParams(const ListRange& range);
 
-struct ListRun {
-    int records = 0;
-    int pages = 0;
-    bool sent = true;   // a direct print reached the printer (EndDoc)
-};
+// The list as a report: its paper, the preview caption, and the page head
+// (title, the run time read once from `clock`, page number, table header).
+shell::ReportDescription masterListReport(const MasterList& list,
+                                          const QDateTime& runTime = QDateTime::currentDateTime());
 
-// Reads the list's records in the range. With none, returns 0 records and
-// never asks for the document. Otherwise `document` gives the page document
-// to draw into (reset, Preview set); the run sets the list's paper,
-// orientation and TableBorder 7, starts it, draws every record under a page
-// head, calls `afterLastRow` and ends the document. `clock` gives the time
-// every page head shows, read once.
-ListRun runMasterList(const MasterList& list, const ListRange& range,
-                      const std::function<print::PageDocument&()>& document,
-                      const std::function<void()>& afterLastRow = {},
-                      const std::function<QDateTime()>& clock = &QDateTime::currentDateTime);
+// The report's body: the list's records in the range, one table row each;
+// false when there are none.
+bool writeMasterList(const MasterList& list, const ListRange& range, shell::ReportPages& pages);
 
 }  // namespace masters

@@ -7,6 +7,7 @@
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
+#include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/messages.h"
@@ -64,6 +65,8 @@ QString RecordMaster::storedText(const QString& boxText)
 
 QString RecordMaster::fitToColumn(const QString& text, int bytes)
 {
+    if (bytes <= 0)
+        return text;
     // FitBytes cuts on a character boundary and pads to the width; a box
     // keeps no padding, or there would be no room left to type.
     QString fitted = text::FitBytes(text, bytes);
@@ -86,6 +89,7 @@ void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, 
 {
     setRecordKey(table, keyColumn, static_cast<QWidget*>(keyBox), messageId, messageParam);
     keyText_ = keyBox;
+    keyBox->setMaxLength(shell::TextLimit(table, keyColumn));
 }
 
 void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, QWidget* keyBox,
@@ -103,6 +107,9 @@ void RecordMaster::setRecordKey(const QString& table, const QString& keyColumn, 
 void RecordMaster::setColumns(const QList<RecordColumn>& columns)
 {
     columns_ = columns;
+    for (const RecordColumn& c : columns)
+        if (c.kind == RecordColumn::Text)
+            static_cast<widgets::ImText*>(c.box)->setMaxLength(shell::TextLimit(table_, c.column));
 }
 
 void RecordMaster::setNameLabels(const QList<QLabel*>& labels)
@@ -401,13 +408,12 @@ namespace {
 constexpr int BoxHeight = 345;
 }
 
-widgets::ImText* RecordMaster::addText(const char* name, const QString& caption, int maxBytes, int imeMode,
-                                       int left, int top, int width)
+widgets::ImText* RecordMaster::addText(const char* name, const QString& caption, int imeMode, int left, int top,
+                                       int width)
 {
     auto* box = new widgets::ImText(this);
     box->setObjectName(QLatin1String(name));
     box->setCaption(caption);
-    box->setMaxLength(maxBytes);
     box->setImeMode(imeMode);
     widgets::placeTwips(box, left, top, width, BoxHeight);
     return box;
@@ -507,19 +513,19 @@ bool RecordMaster::checkCode(QLabel* label, const QString& table, const QString&
     return false;
 }
 
-void RecordMaster::fillAddress(const QString& zip, widgets::ImText* address, int columnBytes)
+void RecordMaster::fillAddress(const QString& zip, widgets::ImText* address)
 {
     if (!address->text().isEmpty())
         return;
     QString found;
     if (databaseWork([&] { found = shell::LookupAddressByZip(zip); }))
-        address->setText(fitToColumn(found, columnBytes));
+        address->setText(fitToColumn(found, address->maxLength()));
 }
 
-void RecordMaster::copyName(const QString& fullName, widgets::ImText* shortName, int columnBytes)
+void RecordMaster::copyName(const QString& fullName, widgets::ImText* shortName)
 {
     if (shortName->text().isEmpty())
-        shortName->setText(fitToColumn(fullName, columnBytes));
+        shortName->setText(fitToColumn(fullName, shortName->maxLength()));
 }
 
 void RecordMaster::offerPicker(widgets::ImBox* codeBox, QLabel* label,

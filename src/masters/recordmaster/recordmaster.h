@@ -97,7 +97,8 @@ protected:
                       const QString& messageId, const QString& messageParam = QString());
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,
                       const QString& messageId, const QString& messageParam = QString());
-    // The columns after the key, in the order the row is written.
+    // The columns after the key, in the order the row is written. A text
+    // box takes its column's byte limit from the schema.
     void setColumns(const QList<RecordColumn>& columns);
     // Columns no box shows: 登録 carries them over from the replaced row.
     void setKeptColumns(const QStringList& columns) { keptColumns_ = columns; }
@@ -124,8 +125,8 @@ protected:
     virtual void resetKeyBox();
 
     // --- the screen's controls, placed in twips (boxes 345 high) ---
-    widgets::ImText* addText(const char* name, const QString& caption, int maxBytes, int imeMode, int left,
-                             int top, int width);
+    // A text box; its byte limit is its column's, set by setRecordKey or setColumns.
+    widgets::ImText* addText(const char* name, const QString& caption, int imeMode, int left, int top, int width);
     widgets::ImNumber* addNumber(const char* name, const QString& caption, double minValue, double maxValue,
                                  const QString& format, int left, int top, int width,
                                  const QString& displayFormat = QString());
@@ -150,9 +151,9 @@ protected:
                    const QString& nameColumn, const QVariant& key,
                    const std::optional<QString>& missingParam);
     // Fills an empty address box from the postal code, cut to its column.
-    void fillAddress(const QString& zip, widgets::ImText* address, int columnBytes);
+    void fillAddress(const QString& zip, widgets::ImText* address);
     // Fills an empty short-name box from the full name, cut to its column.
-    static void copyName(const QString& fullName, widgets::ImText* shortName, int columnBytes);
+    static void copyName(const QString& fullName, widgets::ImText* shortName);
     // The picker with a master's list for a code box and its name label.
     void offerPicker(widgets::ImBox* codeBox, QLabel* label, const std::function<shell::CodeList()>& fill,
                      const QString& caption);

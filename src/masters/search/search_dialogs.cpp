@@ -1,6 +1,7 @@
 // The party search dialogs and what sets each apart.
 #include "masters/search/search_dialogs.h"
 
+#include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -35,7 +36,7 @@ widgets::ImText* textBox(QWidget* parent, const char* name, const QString& capti
 PartySearchDialog::PartySearchDialog(shell::PickerTarget* target, const QString& caption)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Search),
       lblMessage_(new QLabel(QStringLiteral("検索対象条件を下記へ入力して下さい。"), this)),
-      cmdEsc_(new QPushButton(QStringLiteral("  中    止        ( &E )"), this)),
+      cmdEsc_(new widgets::CaptionButton(QStringLiteral("  中    止        ( &E )"), this)),
       target_(target)
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -469,6 +469,7 @@ Statement Connection::take(Slot& slot)
             e->lastUse = ++tick_;
             return Statement(this, e);
         }
+    ++statementsPrepared();
     const QByteArray utf8 = slot.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;

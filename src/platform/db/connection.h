@@ -21,6 +21,9 @@
 
 namespace db {
 
+// The statements Connection::prepare compiled (cache misses), process-wide.
+quint64& statementsPrepared();
+
 // What a column's declared type says about the values it takes.
 enum class ColumnKind { Integer, Real, Text, Date, Other };
 

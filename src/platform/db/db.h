@@ -47,6 +47,10 @@ private:
 class Connection;
 class Recordset;
 
+// How many statements this layer has compiled in the process; a statement
+// taken again from a connection's cache adds nothing.
+quint64 StatementsPrepared();
+
 // An open database: a handle on the file's shared connection. Close() (or
 // the destructor) lets it go; recordsets opened on it stay usable.
 class Database {
@@ -80,6 +84,9 @@ public:
     QStringList TableNames() const;
     QStringList ColumnNames(const QString& table) const;
     bool TableExists(const QString& table) const;   // names match without regard to case
+    // The code-page-932 bytes a TEXT(n) column takes: n; -1 for a column
+    // without a limit. An unknown table or column raises db::Error.
+    int TextBytes(const QString& table, const QString& column) const;
 
 private:
     friend class Recordset;

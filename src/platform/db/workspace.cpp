@@ -338,6 +338,26 @@ QStringList Database::ColumnNames(const QString& table) const
     return names;
 }
 
+quint64& statementsPrepared()
+{
+    static quint64 count = 0;
+    return count;
+}
+
+quint64 StatementsPrepared()
+{
+    return statementsPrepared();
+}
+
+int Database::TextBytes(const QString& table, const QString& column) const
+{
+    const std::shared_ptr<const TableInfo> info = connection().table(table);
+    const int i = info->indexOf(column);
+    if (i < 0)
+        throw Error(QStringLiteral("%1 に列 %2 がありません。").arg(table, column));
+    return info->columns[size_t(i)].maxBytes;
+}
+
 bool Database::TableExists(const QString& table) const
 {
     Connection& c = connection();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace print {
 
@@ -16,32 +17,47 @@ PrintHandler& handler()
     return h;
 }
 
-QPrinter* g_used = nullptr;
-QPrinter* g_own = nullptr;
-
-void releaseOwn()
+PrintFailure& failure()
 {
-    delete g_own;
-    g_own = nullptr;
+    static PrintFailure f;
+    return f;
+}
+
+QPrinter* g_printer = nullptr;
+
+void releasePrinter()
+{
+    delete g_printer;
+    g_printer = nullptr;
+}
+
+PrintFailure failureOf(const QPrinter& printer)
+{
+    PrintFailure f;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        f.printer = printer.outputFileName();
+        f.reason = f.printer.isEmpty() ? QStringLiteral("出力先のプリンタがありません。")
+                                       : QStringLiteral("ファイルに書き込めません。");
+        return f;
+    }
+    f.printer = printer.printerName();
+    if (f.printer.isEmpty() || QPrinterInfo::printerInfo(f.printer).isNull())
+        f.reason = QStringLiteral("このプリンタは見つかりません。プリンタの設定を確かめてください。");
+    else
+        f.reason = QStringLiteral("プリンタが印刷を受け付けませんでした。");
+    return f;
 }
 
 }  // namespace
 
 QPrinter& programPrinter()
 {
-    if (g_used)
-        return *g_used;
-    if (!g_own) {
-        g_own = new QPrinter(QPrinter::HighResolution);
+    if (!g_printer) {
+        g_printer = new QPrinter(QPrinter::HighResolution);
         // Gone with the application, before the print system is.
-        qAddPostRoutine(releaseOwn);
+        qAddPostRoutine(releasePrinter);
     }
-    return *g_own;
-}
-
-void useProgramPrinter(QPrinter* printer)
-{
-    g_used = printer;
+    return *g_printer;
 }
 
 void setPrintHandler(PrintHandler h)
@@ -51,9 +67,23 @@ void setPrintHandler(PrintHandler h)
 
 bool sendToPrinter(const PageDocument& document)
 {
-    if (handler())
-        return handler()(document);
-    return document.print(programPrinter());
+    failure() = {};
+    if (handler()) {
+        const bool sent = handler()(document);
+        if (!sent)
+            failure().reason = QStringLiteral("印刷先が印刷を受け付けませんでした。");
+        return sent;
+    }
+    QPrinter& printer = programPrinter();
+    if (document.print(printer))
+        return true;
+    failure() = failureOf(printer);
+    return false;
+}
+
+PrintFailure lastPrintFailure()
+{
+    return failure();
 }
 
 }  // namespace print

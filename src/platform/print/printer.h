@@ -2,6 +2,8 @@
 // program ends, and used by every direct print and PrintDoc.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QPrinter;
@@ -10,11 +12,9 @@ namespace print {
 
 class PageDocument;
 
-// The printer every document goes to: the one given to useProgramPrinter,
-// else one of our own made on first use (high resolution, system default).
+// The one printer of the program (high resolution, the system's default
+// printer until the user chooses another), made on first use.
 QPrinter& programPrinter();
-// The program's printer as the printer set-up keeps it (not owned).
-void useProgramPrinter(QPrinter* printer);
 
 // Where documents go instead of the printer, while set (tests, or a screen
 // that sends them elsewhere); an empty handler restores the printer.
@@ -23,5 +23,12 @@ void setPrintHandler(PrintHandler handler);
 
 // Sends the whole document to the handler, else to the program's printer.
 bool sendToPrinter(const PageDocument& document);
+
+// Why the last send did not go through; both empty after one that did.
+struct PrintFailure {
+    QString printer;   // the printer's name, or the file it was to write
+    QString reason;
+};
+PrintFailure lastPrintFailure();
 
 }  // namespace print

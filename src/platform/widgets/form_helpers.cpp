@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -111,6 +112,17 @@ QString BrowseFolder(QWidget* form)
     const QString title = QStringLiteral("フォルダの選択");
     const FolderBrowser& b = folderBrowser();
     return folderResult(b ? b(form, title) : realFolderDialog(form, title));
+}
+
+QFrame* AddRule(QWidget* form, int leftTwips, int topTwips, int rightTwips)
+{
+    auto* line = new QFrame(form);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(twipsToPixels(leftTwips, form), twipsToPixels(topTwips, form),
+                      twipsToPixels(rightTwips - leftTwips, form), 2);
+    return line;
 }
 
 }  // namespace widgets

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QFrame;
 class QWidget;
 
 namespace widgets {
@@ -41,5 +42,9 @@ FolderBrowser setFolderBrowser(FolderBrowser browser);
 
 // A picked path as BrowseFolder returns it.
 QString folderResult(const QString& path);
+
+// The window's horizontal rule `Line1` from left to right at top (twips),
+// as the screens draw one above their function-key bar.
+QFrame* AddRule(QWidget* form, int leftTwips, int topTwips, int rightTwips);
 
 }  // namespace widgets

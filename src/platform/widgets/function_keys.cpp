@@ -1,5 +1,6 @@
 #include "platform/widgets/function_keys.h"
 
+#include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -18,7 +19,7 @@ FunctionKeyBar::FunctionKeyBar(QWidget* parent) : QWidget(parent)
 {
     const QFont font = screenFont(QStringLiteral("ＭＳ Ｐ明朝"), 9.75);
     for (int n = 1; n <= 12; ++n) {
-        auto* b = new QPushButton(this);
+        auto* b = new CaptionButton(this);
         b->setObjectName(QStringLiteral("CmdF%1").arg(n));
         b->setFont(font);
         // Enter on a focused button presses it, as the last input hands

@@ -2,11 +2,10 @@
 #include "shell/preview/preview.h"
 
 #include "platform/print/page_view.h"
-#include "platform/print/printer.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
-#include "shell/printer.h"
+#include "shell/report_run.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -127,9 +126,6 @@ PRN0000::PRN0000(QWidget* parent)
 {
     setObjectName(QStringLiteral("PRN0000"));
     setWindowTitle(QString());
-    // Printing goes to the printer chosen in the printer set-up.
-    print::useProgramPrinter(&ProgramPrinter());
-
     vsPrinter_ = new print::PageDocument(this);
     view_ = new print::PageView(this);
     view_->setObjectName(QStringLiteral("vsPrinter"));
@@ -268,7 +264,11 @@ void PRN0000::bigger()
 
 void PRN0000::printDocument()
 {
-    vsPrinter_->PrintDoc();
+    // A print that did not go through says why; the pages stay up to try again.
+    if (vsPrinter_->PageCount() > 0 && !vsPrinter_->PrintDoc()) {
+        ShowPrintFailure();
+        return;
+    }
     accept();
 }
 

@@ -488,8 +488,13 @@ TEST_F(DbTest, ReadsLetOtherProgramsWriteOnceTheEventLoopRuns)
 
 TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
 {
-    // Not a timing test: it only shows that a warm lookup neither leaks nor
-    // goes stale when the rows change between calls.
+    // A warm lookup compiles nothing again, neither leaks nor goes stale when
+    // the rows change between calls.
+    {
+        Database d = Database::Open(path());
+        Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1});
+    }
+    const quint64 before = db::StatementsPrepared();
     for (int i = 0; i < 2000; ++i) {
         Database d = Database::Open(path());
         Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1 + i % 3});
@@ -497,6 +502,7 @@ TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
         if (i == 1000) Database::Open(path()).Execute("UPDATE BUME_MST SET BUNM = 'changed' WHERE BUCD = 2");
         if (i > 1000 && i % 3 == 1) ASSERT_EQ(rs["BUNM"].value().toString(), "changed");
     }
+    EXPECT_EQ(db::StatementsPrepared() - before, 1u);   // the one UPDATE
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ class PdfOutput : public ::testing::TestWithParam<PaperCase> {};
 
 TEST_P(PdfOutput, JapaneseTextComesBackOnTheRightPaper)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty()) << "poppler-utils (pdftotext) missing";
     const PaperCase& c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
@@ -84,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Papers, PdfOutput,
 
 TEST(PdfOutputFonts, IpaFontsAreEmbedded)
 {
-    if (QStandardPaths::findExecutable("pdffonts").isEmpty())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdffonts").isEmpty()) << "poppler-utils (pdffonts) missing";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fonts.pdf"));
     PageDocument doc;
@@ -107,8 +105,7 @@ TEST(PdfOutputFonts, IpaFontsAreEmbedded)
 
 TEST(PdfOutputPrinter, ThePrinterPathDrawsTheSamePages)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty()) << "poppler-utils (pdftotext) missing";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("printer.pdf"));
     PageDocument doc;

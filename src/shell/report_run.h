@@ -1,0 +1,110 @@
+// The run every report shares: the paper question before a direct print,
+// the busy cursor, the preview window's page control reset, "no data",
+// the preview or the printer, and the "エラー" box with the document
+// dropped when anything fails. A report is its description and a function
+// that writes its rows; it never touches a window.
+//
+//     const shell::ReportDescription list{
+//         .previewCaption = "工種ﾏｽﾀﾘｽﾄ", .paperCode = 1, .paperName = "Ａ４用紙",
+//         .paperSize = print::PaperA4, .orientation = print::Portrait, .tableBorder = 7,
+//         .linesPerPage = 50, .format = ">+500|<+2000;", .header = "工C|工種;",
+//         .head = [](print::PageDocument& vp, int page) { ... title, page number ... },
+//     };
+//     shell::RunReport(list, preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print,
+//                      [&](shell::ReportPages& pages) {
+//         for (const Row& r : rows)          // read with bound values
+//             pages.addRow(r.cells);          // "05|工種5;", a page head where one is due
+//         return pages.rows() > 0;            // false: "該当するデータがありません。"
+//     });
+//
+// Tests write the report into a page document of their own with
+// WriteReport and read its pages back, without the run or a window.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace print {
+class PageDocument;
+}
+
+namespace shell {
+
+struct ReportDescription {
+    QString previewCaption;   // the preview window's caption, before its paper label
+    int paperCode = 0;        // the preview's paper label: 1 A4, 2 B4, 3 A5
+    QString paperName;        // the paper question's parameter, "Ａ４用紙"
+    int paperSize = 9;        // the page control's paper: 9 A4, 12 B4, 13 B5
+    int orientation = 0;      // 0 portrait, 1 landscape
+    int tableBorder = 0;
+    // A page is full once its line counter passes this; the head counts one.
+    int linesPerPage = 50;
+    QString format;           // the body table's column format
+    QString header;           // the body table's header row
+    // Drawn at the top of every page (page from 1), before the body rows.
+    std::function<void(print::PageDocument& vp, int page)> head;
+    bool busyCursor = true;   // the busy cursor while the rows are written
+};
+
+// The body's pages: a page head on the first row, a new page and head once
+// the lines of a page are used up.
+class ReportPages {
+public:
+    ReportPages(print::PageDocument& vp, const ReportDescription& report);
+
+    // One body row of the description's table (cells by "|", ended by ";"),
+    // `lines` lines high.
+    void addRow(const QString& row, int lines = 1);
+    // Makes room for a block `lines` high that the body draws itself: the
+    // head of a new page first where it is due.
+    void beginBlock(int lines);
+
+    print::PageDocument& document() { return vp_; }
+    int rows() const { return rows_; }
+    int page() const { return page_; }
+
+private:
+    print::PageDocument& vp_;
+    const ReportDescription& report_;
+    int lines_ = 0;
+    int page_ = 0;
+    int rows_ = 0;
+};
+
+enum class ReportOutput { Preview, Print };
+
+// Writes the report's rows; false when there were none to write.
+using ReportBody = std::function<bool(ReportPages& pages)>;
+
+struct ReportWritten {
+    bool drew = false;   // the body wrote rows; the document was ended
+    bool sent = true;    // a direct print reached the printer
+    int rows = 0;
+    int pages = 0;
+};
+
+// Sets the report's paper, orientation and table border on the document
+// (reset and its Preview set by the caller), starts it and writes the body.
+// When the body drew, ends it (a direct print goes to the printer there);
+// otherwise drops it. The body's exceptions pass through.
+ReportWritten WriteReport(const ReportDescription& report, print::PageDocument& vp, const ReportBody& body);
+
+enum class ReportOutcome {
+    Declined,   // the paper question was not answered Yes
+    NoData,     // "MSG0070" was shown
+    Shown,      // the preview window was shown and has closed
+    Printed,
+    Failed,     // the "エラー" box was shown: the body threw, or the printer refused
+};
+
+// The whole run. A direct print asks "MSG0200" with the paper name first and
+// goes on only on Yes. The body's exceptions end in the "エラー" box; the
+// document is dropped, the preview window unloaded and the cursor restored.
+ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, const ReportBody& body);
+
+// The "エラー" box for a print that did not go through: the printer's name and
+// the reason the print system gave.
+void ShowPrintFailure();
+
+}  // namespace shell

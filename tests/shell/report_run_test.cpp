@@ -1,0 +1,228 @@
+// The report run as a report meets it: the paper question and its answers,
+// no data, a body that fails, a printer that refuses, the preview, and the
+// page heads of the body's pages.
+#include "shell/report_run.h"
+
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/print/printer.h"
+#include "shell/messages.h"
+#include "shell/preview/preview.h"
+#include "shell/printer.h"
+#include "shell/settings.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using shell::PRN0000;
+using shell::ReportOutcome;
+using shell::ReportOutput;
+using shell::ReportPages;
+
+class ReportRunTest : public ::testing::Test {
+protected:
+    shell::MessageRecorder boxes;
+    int printed = 0;
+    bool printerAccepts = true;
+    shell::ReportDescription report;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
+        shell::previewValues() = {};
+        print::setPrintHandler([this](const print::PageDocument&) {
+            ++printed;
+            return printerAccepts;
+        });
+        report.previewCaption = QStringLiteral("試験リスト");
+        report.paperCode = 2;
+        report.paperName = QStringLiteral("Ｂ４用紙");
+        report.paperSize = print::PaperB4;
+        report.orientation = print::Landscape;
+        report.linesPerPage = 3;
+        report.format = QStringLiteral("<+1000|<+2000;");
+        report.header = QStringLiteral("コード|名前;");
+        report.head = [](print::PageDocument& vp, int page) { vp.Text(QStringLiteral("頭%1\r").arg(page)); };
+    }
+    void TearDown() override
+    {
+        print::setPrintHandler({});
+        PRN0000::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::previewValues() = {};
+        shell::setProgramFolder(QString());
+    }
+
+    static bool rows(ReportPages& pages, int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            pages.addRow(QStringLiteral("%1|名%1;").arg(i));
+        return n > 0;
+    }
+};
+
+TEST_F(ReportRunTest, DirectPrintGoesOnOnlyOnYes)
+{
+    const struct {
+        const char* name;
+        int answer;
+        ReportOutcome outcome;
+        int printed;
+    } cases[] = {
+        {"yes", shell::AnswerYes, ReportOutcome::Printed, 1},
+        {"no", shell::AnswerNo, ReportOutcome::Declined, 0},
+        {"closed box", shell::AnswerCancel, ReportOutcome::Declined, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printed = 0;
+        boxes.clear();
+        boxes.queueAnswer(c.answer);
+        bool bodyRan = false;
+        EXPECT_EQ(shell::RunReport(report, ReportOutput::Print,
+                                   [&](ReportPages& p) {
+                                       bodyRan = true;
+                                       return rows(p, 2);
+                                   }),
+                  c.outcome);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(bodyRan, c.printed > 0);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().text, "Ｂ４用紙をセットしてください。印刷してよろしいですか？");
+        EXPECT_EQ(PRN0000::loaded(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(ReportRunTest, AQuestionThatCannotBeAskedPrintsNothing)
+{
+    // No catalogue: the question fails with the "ＰＧエラー" box and answers 0.
+    QTemporaryDir empty;
+    shell::setProgramFolder(empty.path() + u'/');
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 1); }),
+              ReportOutcome::Declined);
+    EXPECT_EQ(printed, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.last().title, "ＰＧエラー");
+}
+
+TEST_F(ReportRunTest, NoRowsSaysSoAndAFailingBodyShowsTheErrorWithNothingLeftOver)
+{
+    for (ReportOutput output : {ReportOutput::Preview, ReportOutput::Print}) {
+        boxes.clear();
+        EXPECT_EQ(shell::RunReport(report, output, [](ReportPages& p) { return rows(p, 0); }),
+                  ReportOutcome::NoData);
+        EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
+        EXPECT_EQ(PRN0000::loaded(), nullptr);
+
+        // A database that is not there: the engine's error, the preview dropped,
+        // the busy cursor gone before the box.
+        boxes.clear();
+        testing_support::DataFolder folder;
+        bool cursorAtBox = true;
+        const shell::MessagePresenter recorder = shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+            cursorAtBox = QApplication::overrideCursor() != nullptr;
+            return box.answers().value(0);
+        });
+        const ReportOutcome outcome = shell::RunReport(report, output, [&](ReportPages& p) {
+            rows(p, 1);
+            db::Database::Open(folder.databasePath()).Execute(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+            return true;
+        });
+        shell::setMessagePresenter(recorder);
+        EXPECT_EQ(outcome, ReportOutcome::Failed);
+        EXPECT_FALSE(cursorAtBox);
+        EXPECT_EQ(printed, 0);
+        EXPECT_EQ(PRN0000::loaded(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(ReportRunTest, TheErrorBoxSaysWhatFailed)
+{
+    testing_support::DataFolder folder;
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Preview,
+                               [&](ReportPages&) -> bool {
+                                   db::Database::Open(folder.databasePath())
+                                       .Execute(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+                                   return true;
+                               }),
+              ReportOutcome::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, "エラー");
+    EXPECT_TRUE(boxes.last().text.contains("NO_SUCH_TABLE")) << boxes.last().text.toStdString();
+}
+
+TEST_F(ReportRunTest, APrinterThatRefusesSaysSoWithItsName)
+{
+    // A real refusal: the program's printer writes a file into a folder that is not there.
+    print::setPrintHandler({});
+    QPrinter& printer = shell::ProgramPrinter();
+    const QString before = printer.outputFileName();
+    printer.setOutputFileName(QStringLiteral("/no/such/folder/list.pdf"));
+    boxes.queueAnswer(shell::AnswerYes);
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 1); }),
+              ReportOutcome::Failed);
+    printer.setOutputFileName(before);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().title, "エラー");
+    EXPECT_TRUE(boxes.last().text.contains("/no/such/folder/list.pdf")) << boxes.last().text.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ReportRunTest, APrintFromThePreviewThatFailsKeepsThePreviewOpen)
+{
+    printerAccepts = false;
+    bool openAfter = false;
+    QTimer::singleShot(0, [&] {
+        PRN0000* prn = PRN0000::loaded();
+        ASSERT_NE(prn, nullptr);
+        prn->CmdPrint->click();
+        openAfter = prn->isVisible();
+        prn->reject();
+    });
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Preview, [](ReportPages& p) { return rows(p, 1); }),
+              ReportOutcome::Shown);
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(printed, 1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, "エラー");
+}
+
+TEST_F(ReportRunTest, PreviewShowsThePagesUnderTheirHeadsAfterAReset)
+{
+    // What a previous report left on the page control is reset first.
+    PRN0000::Load()->vsPrinter().setMarginLeft(5000);
+    QStringList caption;
+    std::vector<QStringList> pages;
+    double marginLeft = -1;
+    QTimer::singleShot(0, [&] {
+        PRN0000* prn = PRN0000::loaded();
+        ASSERT_NE(prn, nullptr);
+        caption << prn->windowTitle();
+        for (int i = 0; i < prn->vsPrinter().PageCount(); ++i)
+            pages.push_back(prn->vsPrinter().pageTexts(i));
+        marginLeft = prn->vsPrinter().MarginLeft();
+        prn->reject();
+    });
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Preview, [](ReportPages& p) { return rows(p, 5); }),
+              ReportOutcome::Shown);
+    EXPECT_EQ(caption, QStringList{"試験リスト【 B4用紙 】"});
+    EXPECT_EQ(marginLeft, 0);
+    // A page is full once its counter passes three lines, the head counting one.
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], (QStringList{"頭1", "1", "名1", "2", "名2", "3", "名3"}));
+    EXPECT_EQ(pages[1], (QStringList{"頭2", "4", "名4", "5", "名5"}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(PRN0000::loaded(), nullptr);
+}
+
+}  // namespace

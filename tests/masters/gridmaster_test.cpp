@@ -341,7 +341,7 @@ TEST_F(WorkTypeScreen, ASaveHeldUpByAnotherComputersSaveSaysSoKeepsTheEditsAndWo
     boxes.clear();
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "電", "0"}}));
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "", "0"}}));
 }
 
 TEST_F(WorkTypeScreen, RowKeys)

@@ -42,7 +42,8 @@ const char* childKind(FaultKind k)
 void rawExec(const QString& path, const char* sql)
 {
     sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
     char* err = nullptr;
     const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &err);
     EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
@@ -87,12 +88,27 @@ protected:
         db::Workspace::Default().ReleaseFile(path());
         rawExec(path(), "DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工'), (2, '型枠'), (3, '鉄筋');");
     }
-    // Bloats the file so a compaction has pages to give back and writes a lot.
-    void addDeadSpace()
+    // Bloats the file so a compaction has pages to give back.
+    void addDeadSpace(const QString& file)
     {
-        rawExec(path(), "CREATE TABLE BULK (T TEXT); "
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                        "INSERT INTO BULK SELECT printf('%0300d', i) FROM n; DROP TABLE BULK;");
+        rawExec(file, "CREATE TABLE BULK (T TEXT); "
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                      "INSERT INTO BULK SELECT printf('%0300d', i) FROM n; DROP TABLE BULK;");
+    }
+    void addDeadSpace() { addDeadSpace(path()); }
+    // A database of the one table, beside DATA.MDB: small enough to fail or
+    // kill every one of its compaction's writes (the shipped file's postal
+    // codes alone are thousands of pages).
+    QString small()
+    {
+        const QString file = folder.file("SMALL.MDB");
+        if (!QFileInfo::exists(file)) {
+            rawExec(file, "CREATE TABLE BUME_MST (BUCD INTEGER, BUNM TEXT(30), Ryaku TEXT(2), SYUCD INTEGER); "
+                          "CREATE UNIQUE INDEX BUME_MST_BUCD ON BUME_MST (BUCD); "
+                          "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工'), (2, '型枠'), (3, '鉄筋');");
+            addDeadSpace(file);
+        }
+        return file;
     }
 
     testing_support::DataFolder folder;
@@ -134,25 +150,26 @@ TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfASaveLeavesBeforeOrAfter
 
 TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfACompactionLeavesTheDatabaseAndNoWorkFile)
 {
-    addDeadSpace();
+    const QString file = small();
     const QString work = folder.file("WORK.Mdb");
     for (FaultKind kind : kKinds) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << testing_support::faultKindName(kind) << " " << n);
             FaultVfs::arm(kind, n);
-            const db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
+            const db::CompactResult r = db::CompactDatabase(folder.path(), "SMALL.MDB");
             const bool fired = FaultVfs::fired();
             FaultVfs::disarm();
-            EXPECT_EQ(integrity(path()), "ok");
-            EXPECT_EQ(bumeRows(path()), before);
+            EXPECT_EQ(integrity(file), "ok");
+            EXPECT_EQ(bumeRows(file), before);
             EXPECT_FALSE(QFileInfo::exists(work));
             EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
             if (!r.ok) EXPECT_TRUE(saysInJapanese(shell::ErrorText(r.engineCode, r.error))) << r.error.toStdString();
             if (!fired) {
                 EXPECT_TRUE(r.ok) << r.error.toStdString();
+                EXPECT_GT(n, 1);
                 break;
             }
-            if (r.ok) addDeadSpace();
+            if (r.ok) addDeadSpace(file);
         }
     }
 }
@@ -171,6 +188,7 @@ TEST_F(FaultTest, ASaveKilledAtAnyWriteSyncOrFileOperationLeavesBeforeOrAfter)
             if (!killed) {
                 EXPECT_EQ(child.p.exitCode(), 0) << child.p.readAllStandardError().toStdString();
                 EXPECT_EQ(rows, after);
+                EXPECT_GT(n, 1);
                 break;
             }
             EXPECT_TRUE(rows == before || rows == after) << rows.toStdString();
@@ -180,28 +198,27 @@ TEST_F(FaultTest, ASaveKilledAtAnyWriteSyncOrFileOperationLeavesBeforeOrAfter)
 
 TEST_F(FaultTest, ACompactionKilledAtAnyMomentLeavesTheDatabaseAndTheLeftoverGoesAtStart)
 {
-    addDeadSpace();
+    const QString file = small();
     const QString work = folder.file("WORK.Mdb");
     for (FaultKind kind : kKinds) {
-        // Every sync and file operation; writes (one per page) in steps.
-        const int step = kind == FaultKind::Write ? 7 : 1;
-        for (int n = 1; n < 2000; n += step) {
+        for (int n = 1; n < 2000; ++n) {
             SCOPED_TRACE(testing::Message() << testing_support::faultKindName(kind) << " " << n);
-            Child child({"compact", folder.path(), "DATA.MDB", childKind(kind), QString::number(n)});
+            Child child({"compact", folder.path(), "SMALL.MDB", childKind(kind), QString::number(n)});
             ASSERT_TRUE(child.p.waitForFinished(20000));
             const bool killed = child.p.exitStatus() == QProcess::CrashExit;
-            EXPECT_EQ(integrity(path()), "ok");
-            EXPECT_EQ(bumeRows(path()), before);
+            EXPECT_EQ(integrity(file), "ok");
+            EXPECT_EQ(bumeRows(file), before);
             if (!killed) {
                 EXPECT_EQ(child.p.exitCode(), 0) << child.p.readAllStandardError().toStdString();
                 EXPECT_FALSE(QFileInfo::exists(work));
+                EXPECT_GT(n, 1);
                 break;
             }
             // What the next start-up does with what the killed one left.
-            db::RemoveLeftoverWork(folder.path(), "DATA.MDB");
+            db::RemoveLeftoverWork(folder.path(), "SMALL.MDB");
             EXPECT_FALSE(QFileInfo::exists(work));
             EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
-            EXPECT_EQ(bumeRows(path()), before);
+            EXPECT_EQ(bumeRows(file), before);
         }
     }
 }

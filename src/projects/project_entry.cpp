@@ -47,8 +47,8 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
                          2100, QStringLiteral("0000"));
     imdKANSEIYM = addDate("imdKANSEIYM", QStringLiteral("完 成 月"), Left, rowTop(1), 2400);
     imdKANSEIYM->setFormat(QStringLiteral("yyyy/mm"));
-    imtKOJINM = addText("imtKOJINM", QStringLiteral("工事名（略）"), ShortNameBytes, Hiragana, Left, rowTop(2), 4200);
-    imtKOJINAME = addText("imtKOJINAME", QStringLiteral("工 事 名"), FullNameBytes, Hiragana, Left, rowTop(3), 6600);
+    imtKOJINM = addText("imtKOJINM", QStringLiteral("工事名（略）"), Hiragana, Left, rowTop(2), 4200);
+    imtKOJINAME = addText("imtKOJINAME", QStringLiteral("工 事 名"), Hiragana, Left, rowTop(3), 6600);
     imnKANKOJICD = addNumber("imnKANKOJICD", QStringLiteral("関連工事№"), 0, MaxProjectCode,
                              QStringLiteral("#######.00"), Left, rowTop(4), 3240);
     imnBUCD = addNumber("imnBUCD", QStringLiteral("建築工種"), -9999, 9999, QStringLiteral("###0"), Left, rowTop(5), 2100);
@@ -73,13 +73,13 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
     Label5 = addNote("Label5", QStringLiteral("合計金額"), Right + 60, rowTop(4) + 60);
     lblGOUKEI = addNameLabel("lblGOUKEI", Right + 1440, rowTop(4), 2460);
     lblGOUKEI->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    imtKKYACD = addText("imtKKYACD", QStringLiteral("顧 客 名"), 7, Off, Right, rowTop(5), 2500);
+    imtKKYACD = addText("imtKKYACD", QStringLiteral("顧 客 名"), Off, Right, rowTop(5), 2500);
     lblKKYACD = addNameLabel("lblKKYACD", Right + 2560, rowTop(5), 4200);
     imdSTARTYM = addDate("imdSTARTYM", QStringLiteral("着工年月日"), Right, rowTop(6), 3000);
     imdENDYM = addDate("imdENDYM", QStringLiteral("完成予定年月"), Right, rowTop(7), 3000);
-    imtTANTOCD = addText("imtTANTOCD", QStringLiteral("工事担当者"), 4, Off, Right, rowTop(8), 2500);
+    imtTANTOCD = addText("imtTANTOCD", QStringLiteral("工事担当者"), Off, Right, rowTop(8), 2500);
     lblTANTOCD = addNameLabel("lblTANTOCD", Right + 2560, rowTop(8), 4200);
-    imtEIGYOCD = addText("imtEIGYOCD", QStringLiteral("営業担当者"), 4, Off, Right, rowTop(9), 2500);
+    imtEIGYOCD = addText("imtEIGYOCD", QStringLiteral("営業担当者"), Off, Right, rowTop(9), 2500);
     lblEIGYOCD = addNameLabel("lblEIGYOCD", Right + 2560, rowTop(9), 4200);
     imnKOJICD->raise();
 

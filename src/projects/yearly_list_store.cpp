@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "projects/project_list.h"
 #include "projects/project_record.h"
+#include "shell/wildcards.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
@@ -22,7 +23,7 @@ QString listingCondition(const ProjectListing& listing, db::Params& params)
         return QStringLiteral("NENDO = ?");
     }
     if (!listing.nameText.isEmpty()) {
-        params << shell::ContainsPattern(listing.nameText);
+        params << shell::LiteralContainsPattern(listing.nameText);
         return QStringLiteral("KOJINM LIKE ? ESCAPE '\\'");
     }
     return QStringLiteral("1");

@@ -25,4 +25,16 @@ QString ContainsPattern(const QString& text)
     return u'%' + WildcardPattern(text) + u'%';
 }
 
+QString LiteralContainsPattern(const QString& text)
+{
+    QString pattern = QStringLiteral("%");
+    pattern.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            pattern += u'\\';
+        pattern += c;
+    }
+    return pattern + u'%';
+}
+
 }  // namespace shell

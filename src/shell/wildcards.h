@@ -17,4 +17,8 @@ QString WildcardPattern(const QString& text);
 // The typed text found anywhere in the field: "%" pattern "%".
 QString ContainsPattern(const QString& text);
 
+// The text found anywhere in the field, every character taken literally
+// ("*" and "?" too): for searches whose wildcards are not the user's.
+QString LiteralContainsPattern(const QString& text);
+
 }  // namespace shell

@@ -11,28 +11,21 @@
 
 namespace shell {
 
+BusyCursor::BusyCursor(bool show) : shown_(show)
+{
+    if (show)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void BusyCursor::restore()
+{
+    if (shown_)
+        QApplication::restoreOverrideCursor();
+    shown_ = false;
+}
+
 namespace {
 
-// The busy pointer of a run, put back at the latest when the run ends.
-class BusyCursor {
-public:
-    explicit BusyCursor(bool show)
-    {
-        if (show)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        shown_ = show;
-    }
-    void restore()
-    {
-        if (shown_)
-            QApplication::restoreOverrideCursor();
-        shown_ = false;
-    }
-    ~BusyCursor() { restore(); }
-
-private:
-    bool shown_ = false;
-};
 
 }  // namespace
 

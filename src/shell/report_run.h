@@ -31,6 +31,19 @@ class PageDocument;
 
 namespace shell {
 
+// The busy pointer of a run, put back at the latest when the run ends.
+class BusyCursor {
+public:
+    explicit BusyCursor(bool show = true);
+    ~BusyCursor() { restore(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void restore();
+
+private:
+    bool shown_ = false;
+};
+
 struct ReportDescription {
     QString previewCaption;   // the preview window's caption, before its paper label
     int paperCode = 0;        // the preview's paper label: 1 A4, 2 B4, 3 A5

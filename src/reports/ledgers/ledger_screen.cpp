@@ -1,6 +1,9 @@
 // The ledger screens' frame and their print dispatcher.
 #include "reports/ledgers/ledger_screen.h"
 
+#include "platform/widgets/caption_button.h"
+#include "shell/report_run.h"
+
 #include "platform/print/page_document.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
@@ -31,38 +34,14 @@ struct PrintRefused : std::runtime_error {
     PrintRefused() : std::runtime_error("print refused") {}
 };
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { restore(); }
-    void restore()
-    {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = true;
-};
-
 constexpr int kBoxStep = 420;
 
 // " ﾌﾟﾚﾋﾞｭｰ    ( &V ) " shows as two lines, broken at its long blank.
-QString wrappedCaption(const QString& caption)
-{
-    const QString text = caption.trimmed();
-    const qsizetype gap = text.indexOf(QStringLiteral("  "));
-    if (gap < 0)
-        return text;
-    return text.left(gap) + u'\n' + text.mid(gap).trimmed();
-}
-
 }  // namespace
 
 void LedgerRun::document(const QString& caption, const std::function<void(print::PageDocument&)>& write)
 {
-    BusyCursor busy;
+    shell::BusyCursor busy;
     shell::PRN0000* prn = shell::PRN0000::Load();
     prn->setWindowTitle(caption);
     print::PageDocument& vp = prn->vsPrinter();
@@ -145,7 +124,7 @@ LedgerScreen::LedgerScreen(const LedgerScreenSpec& spec, QWidget* parent)
         order << box;
     }
 
-    CmdPrev = new QPushButton(wrappedCaption(QStringLiteral(" ﾌﾟﾚﾋﾞｭｰ    ( &V ) ")), this);
+    CmdPrev = new QPushButton(widgets::wrappedCaption(QStringLiteral(" ﾌﾟﾚﾋﾞｭｰ    ( &V ) ")), this);
     CmdPrev->setObjectName(QStringLiteral("CmdPrev"));
     CmdPrev->setAutoDefault(false);
     connect(CmdPrev, &QPushButton::clicked, this, [this] { PrintLedgers(true); });
@@ -163,7 +142,7 @@ LedgerScreen::LedgerScreen(const LedgerScreenSpec& spec, QWidget* parent)
     for (const auto& b : buttons) {
         b.button->setParent(this);
         b.button->setFont(mincho);
-        b.button->setText(wrappedCaption(b.button->text()));
+        b.button->setText(widgets::wrappedCaption(b.button->text()));
         widgets::placeTwips(b.button, b.left, buttonTop, b.width, 735);
         b.button->show();
     }

@@ -1,6 +1,9 @@
 // The single-input report screen and the order of its runs.
 #include "reports/monthly/month_report_screen.h"
 
+#include "platform/widgets/caption_button.h"
+#include "shell/report_run.h"
+
 #include "platform/db/db.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
@@ -23,32 +26,6 @@ namespace {
 QString str(const char16_t* s)
 {
     return QString::fromUtf16(s);
-}
-
-// The hourglass of a run, put back at the latest when the run ends.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { restore(); }
-    void restore()
-    {
-        if (shown_)
-            QApplication::restoreOverrideCursor();
-        shown_ = false;
-    }
-
-private:
-    bool shown_ = true;
-};
-
-// A caption too wide for its button breaks at its long blank.
-QString wrappedCaption(const QString& caption)
-{
-    const QString text = caption.trimmed();
-    const qsizetype gap = text.indexOf(QStringLiteral("  "));
-    if (gap < 0)
-        return text;
-    return text.left(gap) + u'\n' + text.mid(gap).trimmed();
 }
 
 }  // namespace
@@ -126,7 +103,7 @@ MonthReportScreen::MonthReportScreen(const MonthScreenSpec& spec, QWidget* paren
     for (const auto& b : buttons) {
         b.button->setParent(this);
         b.button->setFont(mincho);
-        b.button->setText(wrappedCaption(b.button->text()));
+        b.button->setText(widgets::wrappedCaption(b.button->text()));
         widgets::placeTwips(b.button, b.left, top, b.width, 735);
         b.button->show();
     }
@@ -210,7 +187,7 @@ void MonthReportScreen::printOut()
 void MonthReportScreen::run(bool preview)
 {
     const ReportCondition c = condition();
-    Hourglass hourglass;
+    shell::BusyCursor hourglass;
     shell::PRN0000* prn = nullptr;
     try {
         const ListRun r = spec_.report(

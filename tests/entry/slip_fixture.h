@@ -6,6 +6,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,7 @@ protected:
         QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
                     data.file(QStringLiteral("Message.ini")));
         shell::setProgramFolder(data.path());
-        shell::SharedValues& v = shell::shared();
-        v.DataFolderPath = data.path();
-        v.DatabaseFileName = QStringLiteral("DATA.MDB");
-        v.DataPathFromSettings = true;
+        testing_support::UseDataFolder(data);
         exec("INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD) VALUES"
              " (1, '株式会社山田建設', '山田建設', 25, 2, 3),"
              " (2, '田中工業', '田中工業', NULL, 1, 1),"

@@ -15,6 +15,7 @@
 #include "shell/shared.h"
 #include "support/caption_check.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,7 @@ protected:
     void SetUp() override
     {
         shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        shell::SharedValues& v = shell::shared();
-        v.DataFolderPath = folder.path();
-        v.DatabaseFileName = QStringLiteral("DATA.MDB");
-        v.DataPathFromSettings = true;
+        testing_support::UseDataFolder(folder);
         shell::previewValues() = {};
         print::setPrintHandler([this](const print::PageDocument& d) {
             Printed p{d.docPaperSize(), d.docOrientation(), {}};

@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,7 @@ protected:
         QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
                     data.file(QStringLiteral("Message.ini")));
         shell::setProgramFolder(data.path());
-        shell::SharedValues& v = shell::shared();
-        v.DataFolderPath = data.path();
-        v.DatabaseFileName = QStringLiteral("DATA.MDB");
-        v.DataPathFromSettings = true;
+        testing_support::UseDataFolder(data);
     }
     void TearDown() override
     {

@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,7 @@ protected:
     void SetUp() override
     {
         shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        shell::SharedValues& v = shell::shared();
-        v.DataFolderPath = folder.path();
-        v.DatabaseFileName = QStringLiteral("DATA.MDB");
-        v.DataPathFromSettings = true;
+        testing_support::UseDataFolder(folder);
         shell::previewValues() = {};
         print::setPrintHandler([this](const print::PageDocument& d) {
             if (printerRefuses)

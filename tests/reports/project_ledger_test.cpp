@@ -8,6 +8,7 @@
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
@@ -216,10 +217,7 @@ protected:
 
     void SetUp() override
     {
-        shell::SharedValues& v = shell::shared();
-        v.DataFolderPath = folder.path();
-        v.DatabaseFileName = QStringLiteral("DATA.MDB");
-        v.DataPathFromSettings = true;
+        testing_support::UseDataFolder(folder);
         exec(QStringLiteral(
             "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C001', ' 山田不動産 ');"
             "INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('0003', '佐藤太郎');"

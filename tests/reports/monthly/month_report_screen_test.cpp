@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@ protected:
     void SetUp() override
     {
         shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        shell::SharedValues& v = shell::shared();
-        v.DataFolderPath = folder.path();
-        v.DatabaseFileName = QStringLiteral("DATA.MDB");
-        v.DataPathFromSettings = true;
+        testing_support::UseDataFolder(folder);
         print::setPrintHandler([this](const print::PageDocument& d) {
             printed.push_back(d.pageTexts(0));
             return true;

@@ -5,6 +5,7 @@
 
 #include "entry/slips/payment_breakdown.h"
 #include "entry/slips/vendor_slip.h"
+#include "shell/menu.h"
 #include "shell/picker.h"
 
 #include <QPushButton>
@@ -95,6 +96,17 @@ protected:
     std::unique_ptr<KJI0020> screen;
 };
 
+TEST_F(PaymentBreakdownTest, TheMenuOpensBothScreens)
+{
+    for (const auto& [code, caption] : {std::pair{"KJI0001", u"請求伝票（通常入力）"_qs},
+                                        std::pair{"KJI0020", u"支払内訳入力"_qs}}) {
+        std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(code)));
+        ASSERT_NE(w, nullptr) << code;
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(code));
+        EXPECT_EQ(w->windowTitle(), caption);
+    }
+}
+
 TEST_F(PaymentBreakdownTest, EveryHeaderOfTheMonthIsARowWithItsOwnPayDaysTotal)
 {
     open();
@@ -137,6 +149,7 @@ TEST_F(PaymentBreakdownTest, RowsTypedWithTheirLookupsAndRemovedRowsAreSaved)
     // A new row: the vendor's own pay day (10) and its total.
     enter(u"3"_qs);
     EXPECT_EQ(row(3).section(u'|', 0, 2), u"3|名無し|44"_qs);
+    EXPECT_EQ(grid()->cellText(Grid::TotalsRow, 2), u"9944"_qs);
     EXPECT_EQ(at(), u"3,3"_qs);
     enter(u"1500.7"_qs);
     enter(u"2024/09/30"_qs);

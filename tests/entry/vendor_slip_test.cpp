@@ -213,6 +213,25 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     enter();
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(cell(0, 4), u"1000"_qs);
+
+    // F9 on a project cell: the picker writes code and name, Enter looks it up.
+    EXPECT_EQ(at(), u"1,0"_qs);
+    functionKey(9);
+    QTest::qWait(10);
+    picker = shell::SRC0000::openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), u"工事検索"_qs);
+    QTest::keyClick(picker->codeList(), Qt::Key_Down);
+    QTest::keyClick(picker->codeList(), Qt::Key_Return);
+    QTest::qWait(10);
+    QApplication::setActiveWindow(screen.get());
+    EXPECT_EQ(cell(1, 0), u"102.50"_qs);
+    EXPECT_EQ(cell(1, 1), u"中央ビル"_qs);
+    EXPECT_EQ(at(), u"1,0"_qs);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), u"1,2"_qs);
+    EXPECT_EQ(cell(1, 2), u"1"_qs);   // the vendor's default account
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
 }
 
 // --- typing lines ---
@@ -407,6 +426,10 @@ TEST_F(VendorSlipTest, TotalsFollowEveryChangeOfACell)
              typeAt(2, 4, u"10"_qs);
              functionKey(2);
          }, u"3010 301 3311 3311"_qs},
+        {"行追加 after a typed amount", [this] {
+             typeAt(0, 4, u"500"_qs);
+             functionKey(4);
+         }, u"5500 550 6050 6050"_qs},
         {"複写 of an amount", [this] {
              typeAt(3, 0, u"101"_qs);
              lines()->selectCell(3, 4);

@@ -46,7 +46,7 @@ const EntryLayout& breakdownLayout()
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
-        .gridTwips = QRect(120, 840, 11640, 5760),
+        .gridTwips = QRect(60, 840, 11850, 5760),
         .barTopTwips = 6800,
     };
     return l;
@@ -156,6 +156,7 @@ bool KJI0020::runRule(int row, int col)
             showPayDayOf(row, code, payDay);
         }
         pfgSeik->setCellText(row, PayCol::Invoiced, NumberText(VendorPayTotal(month_, code, payDay)));
+        RecalcTotals();   // the new 総支払額 counts at once
         return true;
     }
     case PayCol::Tegata:

@@ -401,13 +401,16 @@ KJI0010::KJI0010() : DetailedSlipForm(vendorLayout(), LineCode::Project)
 
     // The pay day comes with the vendor and is part of the loaded slip's
     // key: typing another would save the lines under a key never loaded.
+    auto* payDayLabel = new QLabel(QStringLiteral("支払日"), this);
+    payDayLabel->setAlignment(Qt::AlignCenter);
+    widgets::placeTwips(payDayLabel, 11760, 120, 885, 360);
     imHaraibi = new widgets::ImNumber(this);
     imHaraibi->setObjectName(QStringLiteral("imHaraibi"));
-    imHaraibi->setCaption(QStringLiteral("支払日"));
     imHaraibi->setFormat(QStringLiteral("#0"));
+    imHaraibi->setAlignment(Qt::AlignCenter);
     imHaraibi->setReadOnly(true);
     imHaraibi->setFocusPolicy(Qt::NoFocus);
-    widgets::placeTwips(imHaraibi, 11760, 120, 885, 825);
+    widgets::placeTwips(imHaraibi, 11760, 500, 885, 445);
 
     widgets::AddRule(this, 0, 6600, 12000);
     setEnterCheck(cnbGyosCD, [this] { return lookUpVendor(); });

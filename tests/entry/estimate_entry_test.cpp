@@ -6,6 +6,7 @@
 #include "platform/text/bytetext.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
+#include "shell/picker.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -340,6 +341,34 @@ TEST_F(EstimateTest, TheOrderTextIsCutOnACharacterBoundary)
         EXPECT_EQ(text::TruncateBytes(cut, c.bytes), cut) << cut.toStdString();
         EXPECT_NE(text::TruncateBytes(cut, c.bytes - 1), cut) << cut.toStdString();
     }
+}
+
+TEST_F(EstimateTest, F9OffersVendorsAndCostItemsInTheirColumns)
+{
+    struct Case {
+        int col;
+        QString title, code, name;
+    };
+    open<KJI0060>();
+    loadProject(u"101"_qs);
+    for (const Case& c : {Case{2, u"業者検索"_qs, u"1"_qs, u"株式会社山田建設"_qs},
+                          Case{4, u"見積科目検索"_qs, u"1"_qs, u"科目1"_qs}}) {
+        SCOPED_TRACE(c.col);
+        grid()->selectCell(0, c.col);
+        functionKey(9);
+        shell::SRC0000* picker = shell::SRC0000::openPicker();
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->windowTitle(), c.title);
+        picker->decide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell(0, c.col), c.code);
+        EXPECT_EQ(cell(0, c.col + 1), c.name);   // the full name until Enter confirms the code
+    }
+    grid()->selectCell(0, 2);
+    enter();
+    EXPECT_EQ(cell(0, 3), u"山田建設"_qs);
+    grid()->selectCell(0, 10);
+    EXPECT_FALSE(screen->cmdF(9)->isEnabled());
 }
 
 TEST_F(EstimateTest, BothMenuItemsOpenTheirScreen)

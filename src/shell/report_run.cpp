@@ -85,7 +85,7 @@ ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, co
 {
     const bool preview = output == ReportOutput::Preview;
     previewValues().PaperCode = qint16(report.paperCode);
-    if (!preview && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, report.paperName) != AnswerYes)
+    if (!preview && !report.paperAsked && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, report.paperName) != AnswerYes)
         return ReportOutcome::Declined;
 
     BusyCursor busy(report.busyCursor);

@@ -58,6 +58,8 @@ struct ReportDescription {
     // Drawn at the top of every page (page from 1), before the body rows.
     std::function<void(print::PageDocument& vp, int page)> head;
     bool busyCursor = true;   // the busy cursor while the rows are written
+    // The caller has asked the paper question itself, before checks of its own.
+    bool paperAsked = false;
 };
 
 // The body's pages: a page head on the first row, a new page and head once

@@ -163,7 +163,10 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
         if (key->keyCode != widgets::Key::Return || pfgSeik2->col() != 1)
             return;
         const int row = pfgSeik2->row();
-        runDeductionRule(row);
+        if (!runDeductionRule(row, true)) {
+            setSuppressKeyUp(true);
+            return;
+        }
         deductionEntry_ = pfgSeik2->cellText(row, 1);
         pfgSeik2->setColExitRow(1, 1);
         pfgSeik2->setColExitCol(1, 1);
@@ -341,7 +344,10 @@ void KJI0001::resetHeader()
     cfrGyosCD->setCaption(QString());
     imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
     imdKESSAIBI->setEnabled(false);
+    // A pay day typed but not confirmed is not a switch of slips here.
+    switching_ = true;
     shell::FocusControl(cdtYMD);
+    switching_ = false;
 }
 
 void KJI0001::headerEntered(widgets::ImBox*)
@@ -512,12 +518,20 @@ void KJI0001::resetDeductions()
     deductionEntry_ = QStringLiteral("0");
 }
 
-void KJI0001::runDeductionRule(int row)
+bool KJI0001::runDeductionRule(int row, bool told)
 {
     const double v = std::floor(AmountValue(pfgSeik2->cellText(row, 1).trimmed()));
-    pfgSeik2->setCellText(row, 1, NumberText(FitsYen(v) ? v : 0));
+    if (!FitsYen(v)) {
+        // Kept as typed, never read as 0: the save refuses it too.
+        if (told)
+            shell::RefuseCell(pfgSeik2, QStringLiteral("MSG0030"), kDeductionNames[row]);
+        recalc();
+        return false;
+    }
+    pfgSeik2->setCellText(row, 1, NumberText(v));
     deductionEntry_ = pfgSeik2->cellText(row, 1);
     recalc();
+    return true;
 }
 
 void KJI0001::recalc()
@@ -611,14 +625,24 @@ bool KJI0001::checkLines()
         shell::ShowErrorBox(shell::ErrorText(e));
         return false;
     }
-    if (!fault)
-        return true;
-    pfgSeik->setFocus();
-    pfgSeik->selectCell(fault->row, fault->col);
-    pfgSeik->visibleRow(fault->row);
-    shell::RefuseCell(pfgSeik, fault->messageId, fault->param);
-    setSuppressKeyUp(true);
-    return false;
+    if (fault) {
+        pfgSeik->setFocus();
+        pfgSeik->selectCell(fault->row, fault->col);
+        pfgSeik->visibleRow(fault->row);
+        shell::RefuseCell(pfgSeik, fault->messageId, fault->param);
+        setSuppressKeyUp(true);
+        return false;
+    }
+    for (int r = 0; r < pfgSeik2->items(); ++r) {
+        if (!FitsYen(AmountValue(pfgSeik2->cellText(r, 1)))) {
+            pfgSeik2->setFocus();
+            pfgSeik2->selectCell(r, 1);
+            shell::RefuseCell(pfgSeik2, QStringLiteral("MSG0030"), kDeductionNames[r]);
+            setSuppressKeyUp(true);
+            return false;
+        }
+    }
+    return true;
 }
 
 void KJI0001::storeLines() { SaveSlip(key_, gridLines(), headerValues()); }

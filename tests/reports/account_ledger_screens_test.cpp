@@ -10,6 +10,7 @@
 
 #include "entry/slips/kji0001_store.h"
 #include "entry/slips/kji0020_store.h"
+#include "entry/slips/project_slip_store.h"
 #include "platform/db/db.h"
 #include "platform/print/printer.h"
 #include "projects/yearly_list_store.h"
@@ -295,14 +296,45 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     lines = {line(0, 102, 3, 40000, 4000), line(1, 101, 5, 5000, 500), line(2, 102, 6, 6000, 600)};
     ASSERT_FALSE(CheckSlip(lines).has_value());
     SaveSlip({may, 2, 25}, lines, {});
-    // The detailed slip (KJI0010) and the slip by project (KJI0002) write
-    // the same lines with their quantities and cost items.
-    exec(QStringLiteral(
-        "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
-        " MITUCD, KAZEI) VALUES"
-        " ('2024-05-01', 2, 25, 4, 101, '鉄筋', 1, 10, 't', 7000, 70000, 7000, 1, 0),"
-        " ('2024-05-01', 1, 99, 4, 102, '運搬', 5, 1, '式', 8000, 8000, 800, 2, 0),"
-        " ('2024-05-01', 1, 99, 5, 102, '旅費', 8, 1, '式', 900, 900, 90, 3, 0)"));
+    // The detailed slip (KJI0010) of vendor 2 gets a line with its
+    // quantity and unit price; the slip of project 102 (KJI0002) two lines
+    // of vendor 1. Each loads what is there and saves it whole.
+    VendorDetailSlip detailed = LoadVendorDetail({may, 2, 25});
+    ASSERT_EQ(detailed.lines.size(), 3u);
+    DetailLine steel;
+    steel.row = 3;
+    steel.project = 101;
+    steel.vendor = 2;
+    steel.payDay = 25;
+    steel.text = QStringLiteral("鉄筋");
+    steel.account = 1;
+    steel.quantity = 10;
+    steel.unit = QStringLiteral("t");
+    steel.unitPrice = 7000;
+    steel.amount = DetailAmount(10, 7000);
+    steel.tax = 7000;
+    detailed.lines.push_back(steel);
+    ASSERT_FALSE(CheckDetailLines(detailed.lines, LineCode::Project).has_value());
+    SaveVendorDetail({may, 2, 25}, detailed.lines, 1);
+
+    std::vector<DetailLine> byProject = LoadProjectLines({may, 102});
+    ASSERT_EQ(byProject.size(), 3u);
+    auto typed = [&](int account, double amount, double tax) {
+        DetailLine l;
+        l.row = int(byProject.size());
+        l.project = 102;
+        l.vendor = 1;
+        l.payDay = 99;
+        l.account = account;
+        l.amount = amount;
+        l.tax = tax;
+        ApplyNormalLineFields(l, std::nullopt);
+        byProject.push_back(l);
+    };
+    typed(5, 8000, 800);
+    typed(8, 900, 90);
+    ASSERT_FALSE(CheckNormalLines(byProject).has_value());
+    SaveProjectSlip({may, 102}, byProject, CostItemDefault::None);
     // The month's payment breakdown (KJI0020).
     LoadedPayments payments = LoadPayments(may);
     ASSERT_EQ(payments.rows.size(), 2u);

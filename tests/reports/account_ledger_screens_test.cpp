@@ -8,6 +8,7 @@
 #include "reports/ledgers/payment_summary.h"
 #include "reports/ledgers/project_ledger.h"
 
+#include "entry/estimates/estimate_store.h"
 #include "entry/slips/kji0001_store.h"
 #include "entry/slips/kji0020_store.h"
 #include "entry/slips/project_slip_store.h"
@@ -343,9 +344,13 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     payments.rows[1].method = 1;
     ASSERT_FALSE(CheckPayments(payments.rows).has_value());
     SavePayments(may, payments.keys, payments.rows);
-    // An estimate and deposits.
-    exec(QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (101, 1, 5000000, 4000000);"
-                        "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax) VALUES"
+    // An estimate (KJI0050), whose execution total becomes the budget, and deposits.
+    exec(QStringLiteral("INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '躯体'), (2, '仕上')"));
+    const std::vector<entry::estimates::EstimateRow> estimate{{0, 1, {}, 3000000, 2500000, 0},
+                                                               {1, 2, {}, 2000000, 1000000, 0}};
+    ASSERT_FALSE(entry::estimates::CheckEstimate(estimate).has_value());
+    EXPECT_EQ(entry::estimates::SaveEstimate(101, estimate), 3500000);
+    exec(QStringLiteral("INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax) VALUES"
                         " ('2024-04-01', 1, 101, 1, 1000000, 0), ('2024-05-01', 2, 101, 1, 2000000, 0)"));
 
     // From the tables.
@@ -363,6 +368,7 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     ASSERT_EQ(projectRows.size(), 2u);
     EXPECT_EQ(projectRows[0].paid + projectRows[1].paid, amount);
     EXPECT_EQ(projectRows[0].received, 3000000);
+    EXPECT_EQ(projectRows[0].budget, 3500000);
 
     // The vendor ledger, the project ledger and the payment summaries, as previewed.
     auto shown = [&](const char* item, const char* code) {
@@ -418,6 +424,10 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
         const double fromTable = sum(QStringLiteral("SELECT SUM(KINGAKU + Tax) FROM SEIK_HYO WHERE GYOSCD = %1")
                                          .arg(QString::fromUtf8(v).left(1)));
         EXPECT_EQ(amountOf(row[10]), fromTable);
+        // The payment breakdown's invoiced total of the vendor's one pay day.
+        for (const PaymentRow& p : LoadPayments(may).rows)
+            if (p.vendor == row[0].toInt())
+                EXPECT_EQ(p.invoiced, fromTable);
     }
     // The breakdown of group 1 holds the one expense account of it.
     EXPECT_EQ(amountOf(rowOf(vendorLedgers[1].pages, QStringLiteral("【総計】")).value(1)), 20000);

@@ -9,6 +9,7 @@
 #include "reports/ledgers/ledger_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/report_run.h"
 #include "shell/menu.h"
 
 namespace reports {
@@ -148,11 +149,13 @@ int writeSummary(print::PageDocument& vp, const LedgerPeriod& period, const QStr
 bool printSummary(LedgerRun& run, SummaryOrder order)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
+    shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const std::vector<PaymentGroup> groups = readPaymentGroups(run.period(), order);
     const bool byVendor = order == SummaryOrder::ByVendor;
     const std::vector<LedgerLine> lines = byVendor ? vendorSummaryLines(groups) : workTypeSummaryLines(groups);
     if (lines.empty())
         return false;
+    busy.restore();
     run.document(byVendor ? QStringLiteral("業者別支払集計明細") : QStringLiteral("工事別支払集計明細"),
                  [&](print::PageDocument& vp) {
                      byVendor ? writeVendorSummary(vp, run.period(), lines, printedAt)

@@ -10,6 +10,7 @@
 #include "reports/ledgers/vendor_ledger.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/report_run.h"
 
 namespace reports {
 
@@ -240,11 +241,13 @@ int writeProjectExpenseLedger(print::PageDocument& vp, MonthMode mode, int break
 bool printProjectAccountLedger(MonthMode mode, LedgerRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
+    shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     const std::vector<LedgerLine> lines =
         projectLedgerLines(groups, readProjectSums(run.period(), mode), run.period(), mode);
     if (lines.empty())
         return false;
+    busy.restore();
     run.document(caption(mode, false), [&](print::PageDocument& vp) {
         writeProjectAccountLedger(vp, groups, lines, printedAt);
     });
@@ -254,6 +257,7 @@ bool printProjectAccountLedger(MonthMode mode, LedgerRun& run)
 bool printProjectExpenseLedger(MonthMode mode, LedgerRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
+    shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     if (groups.expenseColumns(run.group()).empty())
         return false;
@@ -261,6 +265,7 @@ bool printProjectExpenseLedger(MonthMode mode, LedgerRun& run)
         projectExpenseLines(groups, run.group(), readProjectSums(run.period(), mode), run.period(), mode);
     if (lines.empty())
         return false;
+    busy.restore();
     run.document(caption(mode, true), [&](print::PageDocument& vp) {
         writeProjectExpenseLedger(vp, mode, run.group(), groups, lines, printedAt);
     });

@@ -9,6 +9,7 @@
 #include "reports/ledgers/ledger_screen.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/report_run.h"
 
 namespace reports {
 
@@ -195,10 +196,12 @@ int writeVendorExpenseLedger(print::PageDocument& vp, const LedgerPeriod& period
 bool printVendorLedger(MonthMode mode, LedgerRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
+    shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     const std::vector<LedgerLine> lines = vendorLedgerLines(groups, readVendorSums(run.period(), mode), mode);
     if (lines.empty())
         return false;
+    busy.restore();
     run.document(caption(mode, false), [&](print::PageDocument& vp) {
         writeVendorLedger(vp, run.period(), mode, groups, lines, printedAt);
     });
@@ -208,6 +211,7 @@ bool printVendorLedger(MonthMode mode, LedgerRun& run)
 bool printVendorExpenseLedger(MonthMode mode, LedgerRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
+    shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     if (groups.expenseColumns(run.group()).empty())
         return false;
@@ -215,6 +219,7 @@ bool printVendorExpenseLedger(MonthMode mode, LedgerRun& run)
         vendorExpenseLines(groups, run.group(), readVendorSums(run.period(), mode));
     if (lines.empty())
         return false;
+    busy.restore();
     run.document(caption(mode, true), [&](print::PageDocument& vp) {
         writeVendorExpenseLedger(vp, run.period(), mode, run.group(), groups, lines, printedAt);
     });

@@ -445,12 +445,22 @@ TEST_F(SelectionScreenTest, TheGridsOwnErrorShowsItsText)
     EXPECT_EQ(boxes.last().title, shell::kMessageTitle);
 }
 
-TEST_F(SelectionScreenTest, TheStatementScreenIsOnTheMenu)
+TEST_F(SelectionScreenTest, TheReportScreensAreOnTheMenu)
 {
-    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJP0040")));
-    KJP0040 s;
-    EXPECT_EQ(s.windowTitle(), u"支払明細書  【 A4用紙 】"_qs);
-    EXPECT_EQ(s.cnbNendo, nullptr);
+    const struct {
+        const char* code;
+        const char16_t* caption;
+        bool yearBox;
+    } screens[] = {{"KJP0040", u"支払明細書  【 A4用紙 】", false},
+                   {"KJP0050", u"支払調書「表紙」  【 A4用紙 】", true},
+                   {"KJP0060", u"支払調書「明細」  【 A4用紙 】", true}};
+    for (const auto& c : screens) {
+        std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(c.code)));
+        auto* s = qobject_cast<SelectionScreen*>(w.get());
+        ASSERT_NE(s, nullptr) << c.code;
+        EXPECT_EQ(s->windowTitle(), QString::fromUtf16(c.caption));
+        EXPECT_EQ(s->cnbNendo != nullptr, c.yearBox) << c.code;
+    }
 }
 
 }  // namespace

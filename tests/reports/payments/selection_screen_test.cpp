@@ -436,6 +436,31 @@ TEST_F(SelectionScreenTest, TheScreenThatKeepsItsMode)
     EXPECT_FALSE(s->CmdF9->isEnabled());
 }
 
+TEST_F(SelectionScreenTest, TheYearAndMonthBoxKeys)
+{
+    auto s = open(projectSpec());
+    press(Qt::Key_Up);   // nothing above the year box
+    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    press(Qt::Key_Return);
+    EXPECT_EQ(s->focusWidget(), s->cdtYM);
+    press(Qt::Key_Up);
+    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    s->cdtYM->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(s->focusWidget(), s->CmdF7);
+    EXPECT_TRUE(boxes.empty());
+
+    auto v = open(vendorSpec());
+    EXPECT_EQ(v->focusWidget(), v->cdtYM);
+    press(Qt::Key_Up);
+    EXPECT_EQ(v->focusWidget(), v->cdtYM);
+    // Up in the vendor grid's first row stays in the grid.
+    individual(v.get());
+    press(Qt::Key_Up);
+    EXPECT_EQ(at(v.get()), u"0,0"_qs);
+    EXPECT_TRUE(v->grid->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(SelectionScreenTest, TheGridsOwnErrorShowsItsText)
 {
     auto s = open(projectSpec());

@@ -138,7 +138,7 @@ public:
     ReportSeries& operator=(const ReportSeries&) = delete;
 
     // The paper question of a direct print; false unless it was answered Yes.
-    // A caller that asked it itself (before checks of its own) passes true.
+    // `paperAsked`: the caller asked it already, before checks of its own.
     bool start(bool paperAsked = false);
     // One document. False once the run has failed: nothing more runs.
     bool document(const ReportDescription& report, const ReportBody& body);

@@ -90,11 +90,11 @@ ReportSeries::~ReportSeries()
         previewValues().PreviewPrintEnabled = true;
 }
 
-bool ReportSeries::start()
+bool ReportSeries::start(bool paperAsked)
 {
     previewValues().PaperCode = qint16(paperCode_);
     // Only an explicit Yes prints: a box that could not be shown answers 0.
-    if (output_ == ReportOutput::Print
+    if (output_ == ReportOutput::Print && !paperAsked
         && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, paperName_) != AnswerYes)
         return false;
     started_ = true;
@@ -173,7 +173,7 @@ ReportOutcome ReportSeries::finish()
 ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, const ReportBody& body)
 {
     ReportSeries run(output, report.paperCode, report.paperName);
-    if (!run.start())
+    if (!run.start(report.paperAsked))
         return ReportOutcome::Declined;
     run.document(report, body);
     return run.finish();

@@ -58,6 +58,8 @@ struct ReportDescription {
     // Drawn at the top of every page (page from 1), before the body rows.
     std::function<void(print::PageDocument& vp, int page)> head;
     bool busyCursor = true;   // the busy cursor while the rows are written
+    // The caller has asked the paper question itself, before checks of its own.
+    bool paperAsked = false;
 };
 
 // The body's pages: a page head on the first row, a new page and head once
@@ -136,7 +138,8 @@ public:
     ReportSeries& operator=(const ReportSeries&) = delete;
 
     // The paper question of a direct print; false unless it was answered Yes.
-    bool start();
+    // A caller that asked it itself (before checks of its own) passes true.
+    bool start(bool paperAsked = false);
     // One document. False once the run has failed: nothing more runs.
     bool document(const ReportDescription& report, const ReportBody& body);
     // "MSG0070" when no document drew and nothing failed; the run's outcome.

@@ -7,6 +7,7 @@
 #include "entry/slips/kji0001_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
+#include "shell/picker.h"
 
 #include <QPushButton>
 
@@ -352,6 +353,41 @@ TEST_F(CostAssignmentTest, ProjectsWithMoreLinesThanRowsGetOneRowEach)
     loadProject(u"101"_qs);
     EXPECT_EQ(grid()->items(), 303);
     EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 6), u"1001"_qs);
+}
+
+TEST_F(CostAssignmentTest, F9OffersTheListOfWhereTheCursorIs)
+{
+    // The open picker's title, after its first row was decided.
+    const auto decide = [] {
+        shell::SRC0000* picker = shell::SRC0000::openPicker();
+        if (!picker)
+            return QString();
+        const QString title = picker->windowTitle();
+        picker->decide();
+        QCoreApplication::processEvents();
+        return title;
+    };
+    open<entry::costs::KJI0030>();
+    functionKey(9);
+    EXPECT_EQ(decide(), u"工事検索"_qs);
+    EXPECT_EQ(screen->cnbKojiCD->value(), 102.5);   // the newest code first
+    EXPECT_EQ(screen->cfrKojiNM->caption(), u"中央ビル"_qs);
+    enter();
+    ASSERT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(screen->cfrKojiNM->caption(), u"中央ビル"_qs);   // no full name to replace it
+
+    grid()->selectCell(0, 0);
+    functionKey(9);
+    EXPECT_EQ(decide(), u"見積科目検索"_qs);
+    EXPECT_EQ(cell(0, 0), u"1"_qs);
+    EXPECT_EQ(cell(0, 1), u"仮設工事"_qs);
+    grid()->selectCell(0, 2);
+    functionKey(9);
+    EXPECT_EQ(decide(), u"予算検索"_qs);
+    EXPECT_EQ(cell(0, 2), u"1"_qs);
+    EXPECT_EQ(cell(0, 9), u"注文内"_qs);
+    grid()->selectCell(0, 5);
+    EXPECT_FALSE(screen->cmdF(9)->isEnabled());
 }
 
 TEST_F(CostAssignmentTest, BothMenuItemsOpenTheirScreen)

@@ -8,6 +8,11 @@
 #include "entry/slips/detailed_slip_store.h"
 #include "entry/slips/kji0001_store.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/menu.h"
+#include "shell/picker.h"
+
+#include <QPushButton>
+#include <QTableView>
 
 #include <QRadioButton>
 
@@ -34,6 +39,12 @@ public:
         sql(u"UPDATE CONS_MST SET OLDTAX = 5, NEWTAX = 8, KAISEIBI = '2014-04-01'"_qs);
     }
 
+    void TearDown() override
+    {
+        if (auto* picker = shell::SRC0000::openPicker())
+            picker->cancel();
+        ScreenTest::TearDown();
+    }
     void open()
     {
         screen = std::make_unique<KJI0010>();
@@ -422,6 +433,56 @@ TEST_F(DetailedSlipTest, ASlipSavedHereKeepsEveryFieldWhenSavedByTheNormalSlip)
     ASSERT_EQ(normal.lines.size(), 1u);
     SaveSlip(key, normal.lines, *normal.header);
     EXPECT_EQ(lines(), saved);
+}
+
+TEST_F(DetailedSlipTest, F9OffersEachCodeColumnsListAndThePickIsCheckedOnEnter)
+{
+    struct Case {
+        int col;
+        QString title;
+        int pick;        // row of the list
+        QString code, name;
+    };
+    const std::vector<Case> cases{
+        {Code, u"工事検索"_qs, 0, u"102.50"_qs, u"中央ビル"_qs},   // newest first
+        {TaxClass, u"課税区分検索"_qs, 1, u"1"_qs, u"非課税"_qs},
+        {Account, u"財務科目検索"_qs, 2, u"4"_qs, u"経費"_qs},
+        {CostItem, u"見積科目検索"_qs, 1, u"20"_qs, u"基礎工事"_qs},
+        {Budget, u"予算検索"_qs, 1, u"9"_qs, u"予算外"_qs},
+    };
+    const int nameOf[] = {CodeName, -1, -1, -1, -1, TaxClassName, AccountName, -1, CostItemName, -1, BudgetName};
+    open();
+    load(u"2024/05"_qs, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        grid()->selectCell(0, c.col);
+        functionKey(9);
+        shell::SRC0000* picker = shell::SRC0000::openPicker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), c.title);
+        picker->codeList()->setCurrentIndex(picker->codeList()->model()->index(c.pick, 0));
+        picker->decide();
+        EXPECT_EQ(cell(0, c.col), c.code);
+        EXPECT_EQ(cell(0, nameOf[c.col]), c.name);
+        EXPECT_EQ(at(), QStringLiteral("0,%1").arg(c.col));
+    }
+    // Nothing ran on the pick; Enter on it runs the rule.
+    EXPECT_EQ(cell(0, Amount), QString());
+    grid()->selectCell(0, Code);
+    press(Qt::Key_Return);
+    EXPECT_EQ(at(), u"0,6"_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+
+    grid()->selectCell(0, Text);
+    EXPECT_FALSE(screen->cmdF(9)->isEnabled());
+}
+
+TEST(SlipScreens, TheirMenuItemsOpenThem)
+{
+    for (const char* code : {"KJI0002", "KJI0010", "KJI0011"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(shell::isScreenRegistered(QString::fromLatin1(code)));
+    }
 }
 
 }  // namespace

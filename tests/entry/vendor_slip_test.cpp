@@ -391,10 +391,24 @@ TEST_F(VendorSlipTest, DeductionsGiveTheAmountToPayAndTheBillItsDate)
     EXPECT_EQ(deductions()->cellText(Grid::TotalsRow, 1), u"9350"_qs);
     deduction(2, u"0"_qs);
     EXPECT_FALSE(screen->imdKESSAIBI->isEnabled());
+    // A deduction no amount column holds is refused, never read as 0.
+    boxes.clear();
+    deduction(1, u"99999999999999999999"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0030", u"立替金他"_qs)});
+    EXPECT_EQ(deductions()->row(), 1);
+    functionKey(7);
+    EXPECT_EQ(boxTexts().size(), 2);
+    EXPECT_TRUE(screen->dataLoaded());
+    EXPECT_TRUE(rows(u"SELECT * FROM SIHA_HYO"_qs).isEmpty());
+    boxes.clear();
+    deductions()->selectCell(0, 1);
+    deduction(1, u"0"_qs);
+
     deduction(2, u"700"_qs);
     screen->imdKESSAIBI->setValue(QDate(2024, 9, 30));
     QTest::mouseClick(screen->Opt_Furikomi, Qt::LeftButton);
     functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(rows(u"SELECT TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO"_qs),
               QStringList{u"700|200|0|-50|2024-09-30|2"_qs});
 }
@@ -508,6 +522,18 @@ TEST_F(VendorSlipTest, ChangingThePayDaySavesTheOpenSlipAndLoadsThatDays)
               (QStringList{u"25|1"_qs, u"99|2"_qs}));
     EXPECT_EQ(rows(u"SELECT HARAIBI, TEGATA FROM SIHA_HYO ORDER BY HARAIBI"_qs),
               (QStringList{u"25|100"_qs, u"99|0"_qs}));
+
+    // A pay day typed but not confirmed: 登録 saves the slip under the pay day
+    // it was loaded with, and nothing else.
+    load(1);
+    enterAt(0, 4, u"4100"_qs);
+    QTest::mouseClick(screen->imHaraibi, Qt::LeftButton);
+    screen->imHaraibi->selectAll();
+    type(u"99"_qs);
+    functionKey(7);
+    EXPECT_FALSE(screen->dataLoaded());
+    EXPECT_EQ(rows(u"SELECT HARAIBI, GYONO, KINGAKU FROM SEIK_HYO ORDER BY HARAIBI, GYONO"_qs),
+              (QStringList{u"25|1|4100"_qs, u"99|1|1000"_qs, u"99|2|2000"_qs}));
 }
 
 // --- the save and the slip delete ---

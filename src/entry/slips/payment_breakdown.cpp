@@ -68,8 +68,7 @@ KJI0020::KJI0020() : EntryFrame(breakdownLayout())
     cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
     cdtYMD->setFormat(QStringLiteral("yyyy/mm"));
     cdtYMD->setCaption(QStringLiteral("処理月"));
-    cdtYMD->setGeometry(widgets::twipsToPixels(120, this), widgets::twipsToPixels(240, this),
-                        widgets::twipsToPixels(2205, this), widgets::twipsToPixels(330, this));
+    widgets::placeTwips(cdtYMD, 120, 240, 2205, 330);
 
     setHeader({cdtYMD});
     setInputOrder({cdtYMD});

@@ -76,48 +76,41 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
 {
     setObjectName(QStringLiteral("KJI0001"));
     pfgSeik = grid();
-    const auto at = [this](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(widgets::twipsToPixels(x, this), widgets::twipsToPixels(y, this),
-                       widgets::twipsToPixels(width, this), widgets::twipsToPixels(height, this));
-    };
-
     cdtYMD = new widgets::ImDate(this);
     cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
     cdtYMD->setFormat(QStringLiteral("yyyy/mm"));
     cdtYMD->setCaption(QStringLiteral("処理月"));
-    at(cdtYMD, 570, 195, 2205, 330);
+    widgets::placeTwips(cdtYMD, 570, 195, 2205, 330);
     cnbGyosCD = new widgets::ImNumber(this);
     cnbGyosCD->setObjectName(QStringLiteral("cnbGyosCD"));
     cnbGyosCD->setFormat(QStringLiteral("####"));
     cnbGyosCD->setRange(-9999, 9999);
     cnbGyosCD->setCaption(QStringLiteral("業者№"));
-    at(cnbGyosCD, 570, 600, 2500, 330);
+    widgets::placeTwips(cnbGyosCD, 570, 600, 2500, 330);
     cfrGyosCD = new widgets::ImFrame3D(this);
     cfrGyosCD->setObjectName(QStringLiteral("cfrGyosCD"));
-    at(cfrGyosCD, 3100, 600, 4995, 330);
+    widgets::placeTwips(cfrGyosCD, 3100, 600, 4995, 330);
     auto* sama = new QLabel(QStringLiteral("様"), this);
-    at(sama, 8160, 630, 400, 300);
+    widgets::placeTwips(sama, 8160, 630, 400, 300);
     imHaraibi = new widgets::ImNumber(this);
     imHaraibi->setObjectName(QStringLiteral("imHaraibi"));
     imHaraibi->setFormat(QStringLiteral("#0"));
     imHaraibi->setRange(0, 99);
     imHaraibi->setCaption(QStringLiteral("支払日"));
-    at(imHaraibi, 12600, 195, 2000, 330);
+    widgets::placeTwips(imHaraibi, 12600, 195, 2000, 330);
 
     pfgSeik->setColWidth(Grid::RowHeaderCol, 0);
     pfgSeik->setColWidth(StoredCol, 0);
 
     Frm_SKBN = new QGroupBox(QStringLiteral("支払方法"), this);
     Frm_SKBN->setObjectName(QStringLiteral("Frm_SKBN"));
-    at(Frm_SKBN, 5400, 6700, 2400, 900);
+    widgets::placeTwips(Frm_SKBN, 5400, 6700, 2400, 900);
     Opt_Genkin = new QRadioButton(QStringLiteral("集金"), Frm_SKBN);
     Opt_Genkin->setObjectName(QStringLiteral("Opt_Genkin"));
     Opt_Furikomi = new QRadioButton(QStringLiteral("振込"), Frm_SKBN);
     Opt_Furikomi->setObjectName(QStringLiteral("Opt_Furikomi"));
-    Opt_Genkin->setGeometry(widgets::twipsToPixels(200, this), widgets::twipsToPixels(380, this),
-                            widgets::twipsToPixels(1000, this), widgets::twipsToPixels(330, this));
-    Opt_Furikomi->setGeometry(widgets::twipsToPixels(1250, this), widgets::twipsToPixels(380, this),
-                              widgets::twipsToPixels(1000, this), widgets::twipsToPixels(330, this));
+    widgets::placeTwips(Opt_Genkin, 200, 380, 1000, 330);
+    widgets::placeTwips(Opt_Furikomi, 1250, 380, 1000, 330);
     Opt_Genkin->setChecked(true);
 
     pfgSeik2 = new Grid(this);
@@ -131,14 +124,14 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     pfgSeik2->setExitMode(2);
     pfgSeik2->setTotalsRowVisible(true);
     pfgSeik2->setCellText(Grid::TotalsRow, 0, QStringLiteral("支払金額"));
-    at(pfgSeik2, 8300, 6550, 3000, 2000);
+    widgets::placeTwips(pfgSeik2, 8300, 6550, 3000, 2000);
     shell::ConnectGridError(pfgSeik2, shell::GridErrorParam::Source);
 
     imdKESSAIBI = new widgets::ImDate(this);
     imdKESSAIBI->setObjectName(QStringLiteral("imdKESSAIBI"));
     imdKESSAIBI->setFormat(QStringLiteral("yyyy/mm/dd"));
     imdKESSAIBI->setCaption(QStringLiteral("手形決済日"));
-    at(imdKESSAIBI, 11500, 6600, 3000, 330);
+    widgets::placeTwips(imdKESSAIBI, 11500, 6600, 3000, 330);
 
     setHeader({cdtYMD, cnbGyosCD}, {cnbGyosCD});
     setInputOrder({cdtYMD, cnbGyosCD});
@@ -163,7 +156,10 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
         if (key->keyCode != widgets::Key::Return || pfgSeik2->col() != 1)
             return;
         const int row = pfgSeik2->row();
-        runDeductionRule(row);
+        if (!runDeductionRule(row, true)) {
+            setSuppressKeyUp(true);
+            return;
+        }
         deductionEntry_ = pfgSeik2->cellText(row, 1);
         pfgSeik2->setColExitRow(1, 1);
         pfgSeik2->setColExitCol(1, 1);
@@ -341,7 +337,10 @@ void KJI0001::resetHeader()
     cfrGyosCD->setCaption(QString());
     imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
     imdKESSAIBI->setEnabled(false);
+    // A pay day typed but not confirmed is not a switch of slips here.
+    switching_ = true;
     shell::FocusControl(cdtYMD);
+    switching_ = false;
 }
 
 void KJI0001::headerEntered(widgets::ImBox*)
@@ -512,12 +511,20 @@ void KJI0001::resetDeductions()
     deductionEntry_ = QStringLiteral("0");
 }
 
-void KJI0001::runDeductionRule(int row)
+bool KJI0001::runDeductionRule(int row, bool told)
 {
     const double v = std::floor(AmountValue(pfgSeik2->cellText(row, 1).trimmed()));
-    pfgSeik2->setCellText(row, 1, NumberText(FitsYen(v) ? v : 0));
+    if (!FitsYen(v)) {
+        // Kept as typed, never read as 0: the save refuses it too.
+        if (told)
+            shell::RefuseCell(pfgSeik2, QStringLiteral("MSG0030"), kDeductionNames[row]);
+        recalc();
+        return false;
+    }
+    pfgSeik2->setCellText(row, 1, NumberText(v));
     deductionEntry_ = pfgSeik2->cellText(row, 1);
     recalc();
+    return true;
 }
 
 void KJI0001::recalc()
@@ -611,14 +618,24 @@ bool KJI0001::checkLines()
         shell::ShowErrorBox(shell::ErrorText(e));
         return false;
     }
-    if (!fault)
-        return true;
-    pfgSeik->setFocus();
-    pfgSeik->selectCell(fault->row, fault->col);
-    pfgSeik->visibleRow(fault->row);
-    shell::RefuseCell(pfgSeik, fault->messageId, fault->param);
-    setSuppressKeyUp(true);
-    return false;
+    if (fault) {
+        pfgSeik->setFocus();
+        pfgSeik->selectCell(fault->row, fault->col);
+        pfgSeik->visibleRow(fault->row);
+        shell::RefuseCell(pfgSeik, fault->messageId, fault->param);
+        setSuppressKeyUp(true);
+        return false;
+    }
+    for (int r = 0; r < pfgSeik2->items(); ++r) {
+        if (!FitsYen(AmountValue(pfgSeik2->cellText(r, 1)))) {
+            pfgSeik2->setFocus();
+            pfgSeik2->selectCell(r, 1);
+            shell::RefuseCell(pfgSeik2, QStringLiteral("MSG0030"), kDeductionNames[r]);
+            setSuppressKeyUp(true);
+            return false;
+        }
+    }
+    return true;
 }
 
 void KJI0001::storeLines() { SaveSlip(key_, gridLines(), headerValues()); }

@@ -50,7 +50,7 @@ private:
     void onLineCellLeft(int row, int col);
     void commitCurrentCell();
     void resetDeductions();
-    void runDeductionRule(int row);
+    bool runDeductionRule(int row, bool told = false);
     void recalc();
     void rowTotal(int row);
     std::vector<SlipLine> gridLines() const;

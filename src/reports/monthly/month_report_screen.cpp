@@ -133,7 +133,10 @@ QWidget* MonthReportScreen::firstInput() const
 
 bool MonthReportScreen::monthMissing() const
 {
-    if (!cdtYM || cdtYM->number() != 0)
+    // Both ends of a date range are required: an empty start would
+    // otherwise reach the query as a range without a beginning.
+    const bool missing = cdtYM ? cdtYM->number() == 0 : (cdtYMStart->number() == 0 || cdtYMEnd->number() == 0);
+    if (!missing)
         return false;
     shell::ShowMessage(QStringLiteral("MSG0010"));
     return true;
@@ -206,6 +209,8 @@ void MonthReportScreen::run(bool preview)
             return;
         }
         hourglass.restore();
+        if (!r.notes.isEmpty())
+            shell::ShowMessage(QString(), shell::MsgOk, r.notes.join(u'\n'));
         if (preview && prn)
             prn->ShowModal();
     } catch (const std::exception& e) {

@@ -7,6 +7,9 @@
 #include "entry/deposits/kji0070.h"
 #include "entry/deposits/kji0080.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/mainwindow.h"
+
+#include <QAction>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -161,6 +164,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     EXPECT_EQ(at(g), u"1,0"_qs);
     EXPECT_EQ(g->cellText(widgets::Grid::TotalsRow, MonthCol::Total), u"216000"_qs);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    month->grab().save(u"/tmp/h24_KJI0070.png"_qs);
 
     functionKey(7);
     EXPECT_TRUE(month->saveSucceeded());
@@ -170,6 +174,15 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     EXPECT_FALSE(month->dataLoaded());
     EXPECT_EQ(month->cdtYMD->value(), thisMonth);
     EXPECT_EQ(month->focusWidget(), month->cdtYMD);
+
+    // 中止 drops what was typed and puts this month back in the box.
+    loadMonth(u"2019/08"_qs);
+    typeAt(g, 0, MonthCol::Project, u"102"_qs);
+    functionKey(10);
+    EXPECT_FALSE(month->dataLoaded());
+    EXPECT_EQ(month->cdtYMD->value(), thisMonth);
+    EXPECT_EQ(g->cellText(0, MonthCol::Project), QString());
+    EXPECT_EQ(stored().size(), 1);
 }
 
 TEST_F(DepositScreenTest, KindsOnEnterAndAtTheSaveFollowOneRule)
@@ -263,6 +276,7 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     enter(u"1"_qs);
     enter(u"10000"_qs);   // October: 10 %
     EXPECT_EQ(p->cellText(2, ProjectCol::Tax), u"1000"_qs);
+    project->grab().save(u"/tmp/h24_KJI0080.png"_qs);
     functionKey(7);
     ASSERT_TRUE(project->saveSucceeded());
     EXPECT_EQ(project->cnbKojiCD->value(), 0);
@@ -431,6 +445,21 @@ TEST_F(DepositScreenTest, ProjectChecksOnEnterAndAtTheSave)
     EXPECT_EQ(project->cfrKojiNM->caption(), QString());
     EXPECT_EQ(project->lblKINGAKU->caption(), QString());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DepositScreenTest, TheMenuOpensBothDepositScreens)
+{
+    shell::Koji_Main main;
+    for (const char* item : {"mnuDInput_Item_Nyukin(0)", "mnuDInput_Item_Nyukin(1)"}) {
+        QAction* action = main.menuAction(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_TRUE(action->isEnabled()) << item;
+    }
+    main.menuAction(u"mnuDInput_Item_Nyukin(0)"_qs)->trigger();
+    QWidget* w = main.openedScreen(u"KJI0080"_qs);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), u"入金伝票(工事別)入力"_qs);
+    w->close();
 }
 
 }  // namespace

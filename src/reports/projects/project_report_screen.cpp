@@ -153,6 +153,7 @@ void ProjectReportScreen::gridKey(widgets::KeyArgs* key)
     if ((key->keyCode != widgets::Key::Return && !tab) || pfgKoji->col() != 0)
         return;
     const int row = pfgKoji->row();
+    suppressKeyUp_ = false;   // this Enter's checks decide afresh
     pfgKoji->setCellText(row, 0, pfgKoji->text().trimmed());
     const double code = pfgKoji->cellValue(row, 0);
     if (code == 0) {

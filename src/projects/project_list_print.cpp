@@ -8,29 +8,12 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/pickerlists.h"
+#include "shell/report_run.h"
+#include "shell/wildcards.h"
 
 namespace projects {
 
 namespace {
-
-// The name text as a LIKE pattern: the user's "*" and "?" keep their
-// meaning, "%", "_" and the escape itself are taken literally.
-QString wildcardPattern(const QString& text)
-{
-    QString p = QStringLiteral("%");
-    for (QChar c : text) {
-        if (c == u'*')
-            p += u'%';
-        else if (c == u'?')
-            p += u'_';
-        else {
-            if (c == u'%' || c == u'_' || c == u'\\')
-                p += u'\\';
-            p += c;
-        }
-    }
-    return p + u'%';
-}
 
 QString amountText(double v)
 {
@@ -52,7 +35,7 @@ std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& ran
         params << ProjectCode(range.start) << ProjectCode(range.end);
     } else if (!range.nameText.isEmpty()) {
         where << QStringLiteral("KOJINM LIKE ? ESCAPE '\\'");
-        params << wildcardPattern(range.nameText);
+        params << shell::ContainsPattern(range.nameText);
     }
     const QString sql = QStringLiteral("SELECT * FROM KOJI_MST%1 ORDER BY KOJICD")
                             .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
@@ -87,47 +70,54 @@ QString ProjectListTitle(int year)
     return QStringLiteral("%1年度 工事マスタリスト").arg(year);
 }
 
-void DrawProjectList(print::PageDocument& doc, const QString& title, const std::vector<ProjectPrintLine>& lines,
-                     const QDateTime& moment)
+shell::ReportDescription ProjectListReport(const QString& title, const QDateTime& moment)
 {
-    doc.setPaperSize(print::PaperB4);
-    doc.setOrientation(print::Landscape);
-    doc.setTableBorder(7);
-    doc.StartDoc();
     const QString stamp = text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
-    int counter = 99;
-    int page = 1;
+    return {
+        .previewCaption = QStringLiteral("工事ﾏｽﾀﾘｽﾄ"),
+        .paperCode = 2,
+        .paperName = QStringLiteral("Ｂ４用紙"),
+        .paperSize = print::PaperB4,
+        .orientation = print::Landscape,
+        .tableBorder = 7,
+        .linesPerPage = ProjectLinesPerPage,
+        .format = kProjectListFormat,
+        .header = kProjectListHeader,
+        .head =
+            [title, stamp](print::PageDocument& doc, int page) {
+                doc.setFontSize(14);
+                doc.setFontBold(true);
+                doc.setTextAlign(print::AlignCenter);
+                doc.Text(title + u'\r');
+                doc.setFontSize(10);
+                doc.setFontBold(false);
+                doc.setTextAlign(print::AlignRight);
+                doc.Text(QStringLiteral("%1  Page:%2\r").arg(stamp).arg(page));
+                doc.setTextAlign(print::AlignCenter);
+                doc.AddTable(kProjectListFormat, kProjectListHeader, QString(), 0, 0);
+            },
+    };
+}
+
+bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintLine>& lines)
+{
+    if (lines.empty())
+        return false;
     double amount = 0, tax = 0, total = 0, budget = 0;
     for (const ProjectPrintLine& line : lines) {
-        if (counter > ProjectLinesPerPage) {
-            if (counter != 99) {
-                doc.NewPage();
-                ++page;
-            }
-            doc.setFontSize(14);
-            doc.setFontBold(true);
-            doc.setTextAlign(print::AlignCenter);
-            doc.Text(title + u'\r');
-            doc.setFontSize(10);
-            doc.setFontBold(false);
-            doc.setTextAlign(print::AlignRight);
-            doc.Text(QStringLiteral("%1  Page:%2\r").arg(stamp).arg(page));
-            doc.setTextAlign(print::AlignCenter);
-            doc.AddTable(kProjectListFormat, kProjectListHeader, QString(), 0, 0);
-            counter = 1;
-        }
-        doc.AddTable(kProjectListFormat, kProjectListHeader, line.cells.join(u'|') + u';', 0, 0, true);
+        pages.addRow(line.cells.join(u'|') + u';');
         amount += line.amount;
         tax += line.tax;
         total += line.amount + line.tax;
         budget += line.budget;
-        ++counter;
     }
+    print::PageDocument& doc = pages.document();
     doc.AddTable(kProjectListFormat, kProjectListHeader, QStringLiteral("||||||||||;"), 0, 0, true);
     doc.AddTable(kProjectListFormat, kProjectListHeader,
                  QStringLiteral("||【総合計】||||%1|%2|%3|%4|;")
                      .arg(amountText(amount), amountText(tax), amountText(total), amountText(budget)),
                  0, 0, true);
+    return true;
 }
 
 }  // namespace projects

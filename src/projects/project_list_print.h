@@ -10,8 +10,9 @@
 
 #include <vector>
 
-namespace print {
-class PageDocument;
+namespace shell {
+struct ReportDescription;
+class ReportPages;
 }
 
 namespace projects {
@@ -40,11 +41,12 @@ std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& ran
 // "工事マスタリスト(全件)" for year 0, else "2005年度 工事マスタリスト".
 QString ProjectListTitle(int year);
 
-// Sets B4 landscape and the table border, starts the document and draws the
-// lines under a page head (title, the moment and the page number, the
-// header row) every 45 lines, then an empty line and the 【総合計】 line.
-// The caller ends the document.
-void DrawProjectList(print::PageDocument& doc, const QString& title, const std::vector<ProjectPrintLine>& lines,
-                     const QDateTime& moment);
+// B4 landscape, 45 lines a page under a page head: the title, the moment
+// and the page number, the header row.
+shell::ReportDescription ProjectListReport(const QString& title, const QDateTime& moment);
+
+// The lines, then an empty line and the 【総合計】 line straight after the
+// last one, with no page head of their own. False when there is no line.
+bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintLine>& lines);
 
 }  // namespace projects

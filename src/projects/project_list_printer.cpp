@@ -11,7 +11,7 @@
 #include "shell/dberror.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
-#include "shell/preview/preview.h"
+#include "shell/report_run.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "shell/textprompt.h"
@@ -132,42 +132,11 @@ ProjectPrintRange KJM0011::range()
 
 void KJM0011::PrintProjectList(bool preview)
 {
-    shell::previewValues().PaperCode = 2;
-    if (!preview
-        && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QStringLiteral("Ｂ４用紙"))
-               != shell::AnswerYes) {
-        cnbYear->setFocus();
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QDateTime moment = QDateTime::currentDateTime();
     const ProjectPrintRange selection = range();
-    std::vector<ProjectPrintLine> lines;
-    try {
-        lines = ReadProjectPrintLines(selection);
-        const QDateTime moment = QDateTime::currentDateTime();
-        if (lines.empty()) {
-            QApplication::restoreOverrideCursor();
-            shell::ShowMessage(QStringLiteral("MSG0070"));
-            cnbYear->setFocus();
-            return;
-        }
-        shell::PRN0000* prn = shell::PRN0000::Load();
-        prn->setWindowTitle(QStringLiteral("工事ﾏｽﾀﾘｽﾄ"));
-        print::PageDocument& vp = prn->vsPrinter();
-        shell::ResetPrinter(vp);
-        vp.setPreview(preview);
-        DrawProjectList(vp, ProjectListTitle(selection.year), lines, moment);
-        QApplication::restoreOverrideCursor();
-        const bool sent = vp.EndDoc();
-        if (preview)
-            prn->ShowModal();
-        else if (!sent)
-            shell::ShowErrorBox(QStringLiteral("印刷できませんでした。"));
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        shell::PRN0000::Unload();
-        shell::ShowErrorBox(shell::ErrorText(e));
-    }
+    shell::RunReport(ProjectListReport(ProjectListTitle(selection.year), moment),
+                     preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print,
+                     [&](shell::ReportPages& pages) { return WriteProjectList(pages, ReadProjectPrintLines(selection)); });
     cnbYear->setFocus();
 }
 

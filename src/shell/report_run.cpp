@@ -24,11 +24,6 @@ void BusyCursor::restore()
     shown_ = false;
 }
 
-namespace {
-
-
-}  // namespace
-
 ReportPages::ReportPages(print::PageDocument& vp, const ReportDescription& report) : vp_(vp), report_(report) {}
 
 void ReportPages::beginBlock(int lines)
@@ -87,13 +82,39 @@ void ShowPrintFailure()
     ShowErrorBox(text);
 }
 
-ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, const ReportBody& body)
+ReportSeries::ReportSeries(ReportOutput output, int paperCode, QString paperName, bool previewPrints)
+    : output_(previewPrints ? output : ReportOutput::Preview),
+      paperCode_(paperCode),
+      paperName_(std::move(paperName)),
+      previewPrints_(previewPrints)
 {
-    const bool preview = output == ReportOutput::Preview;
-    previewValues().PaperCode = qint16(report.paperCode);
-    if (!preview && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, report.paperName) != AnswerYes)
-        return ReportOutcome::Declined;
+}
 
+ReportSeries::~ReportSeries()
+{
+    if (started_ && !previewPrints_)
+        previewValues().PreviewPrintEnabled = true;
+}
+
+bool ReportSeries::start(bool paperAsked)
+{
+    previewValues().PaperCode = qint16(paperCode_);
+    // Only an explicit Yes prints: a box that could not be shown answers 0.
+    if (output_ == ReportOutput::Print && !paperAsked
+        && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, paperName_) != AnswerYes)
+        return false;
+    started_ = true;
+    if (!previewPrints_)
+        previewValues().PreviewPrintEnabled = false;
+    return true;
+}
+
+bool ReportSeries::document(const ReportDescription& report, const ReportBody& body)
+{
+    if (!started_ || failed_)
+        return false;
+    const bool preview = output_ == ReportOutput::Preview;
+    previewValues().PaperCode = qint16(report.paperCode);
     BusyCursor busy(report.busyCursor);
     PRN0000* prn = PRN0000::Load();
     prn->setWindowTitle(report.previewCaption);
@@ -116,23 +137,52 @@ ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, co
             throw;
         }
     });
-    if (!ran)
-        return ReportOutcome::Failed;
+    if (!ran) {
+        failed_ = true;
+        return false;
+    }
     if (!written.drew) {
         PRN0000::Unload();
-        ShowMessage(QStringLiteral("MSG0070"));
-        return ReportOutcome::NoData;
+        return true;
     }
     if (!preview) {
         PRN0000::Unload();
         if (!written.sent) {
+            failed_ = true;
             ShowPrintFailure();
-            return ReportOutcome::Failed;
+            return false;
         }
-        return ReportOutcome::Printed;
+        ++drawn_;
+        return true;
     }
+    ++drawn_;
     prn->ShowModal();
-    return ReportOutcome::Shown;
+    return true;
+}
+
+ReportOutcome ReportSeries::finish()
+{
+    if (!started_)
+        return ReportOutcome::Declined;
+    if (failed_)
+        return ReportOutcome::Failed;
+    if (drawn_ == 0) {
+        if (!finished_)
+            ShowMessage(QStringLiteral("MSG0070"));
+        finished_ = true;
+        return ReportOutcome::NoData;
+    }
+    finished_ = true;
+    return output_ == ReportOutput::Preview ? ReportOutcome::Shown : ReportOutcome::Printed;
+}
+
+ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, const ReportBody& body)
+{
+    ReportSeries run(output, report.paperCode, report.paperName);
+    if (!run.start(report.paperAsked))
+        return ReportOutcome::Declined;
+    run.document(report, body);
+    return run.finish();
 }
 
 }  // namespace shell

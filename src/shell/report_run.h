@@ -58,6 +58,8 @@ struct ReportDescription {
     // Drawn at the top of every page (page from 1), before the body rows.
     std::function<void(print::PageDocument& vp, int page)> head;
     bool busyCursor = true;   // the busy cursor while the rows are written
+    // The caller has asked the paper question itself, before checks of its own.
+    bool paperAsked = false;
 };
 
 // The body's pages: a page head on the first row, a new page and head once
@@ -117,6 +119,47 @@ enum class ReportOutcome {
 // goes on only on Yes. The body's exceptions end in the "エラー" box; the
 // document is dropped, the preview window unloaded and the cursor restored.
 ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, const ReportBody& body);
+
+// A run of several documents one after another (a screen's ticked
+// reports): one paper question before a direct print, each document
+// previewed once the one before has closed or printed as a job of its own,
+// the first failure ending the run with the "エラー" box, and "MSG0070"
+// once at the end when no document drew.
+//
+//     shell::ReportSeries run(output, 2, QStringLiteral("Ｂ４用紙"));
+//     if (!run.start()) return;                  // not Yes to the paper question
+//     for (...) if (!run.document(description, body)) break;
+//     run.finish();
+class ReportSeries {
+public:
+    // A forced preview (`previewPrints` false) keeps the preview window's
+    // 印刷 off until the series ends, however it ends.
+    ReportSeries(ReportOutput output, int paperCode, QString paperName, bool previewPrints = true);
+    ~ReportSeries();
+    ReportSeries(const ReportSeries&) = delete;
+    ReportSeries& operator=(const ReportSeries&) = delete;
+
+    // The paper question of a direct print; false unless it was answered Yes.
+    // A caller that asked it itself (before checks of its own) passes true.
+    bool start(bool paperAsked = false);
+    // One document. False once the run has failed: nothing more runs.
+    bool document(const ReportDescription& report, const ReportBody& body);
+    // "MSG0070" when no document drew and nothing failed; the run's outcome.
+    ReportOutcome finish();
+
+    bool failed() const { return failed_; }
+    int drawn() const { return drawn_; }   // documents shown or printed
+
+private:
+    ReportOutput output_;
+    int paperCode_;
+    QString paperName_;
+    bool previewPrints_;
+    bool started_ = false;
+    bool failed_ = false;
+    bool finished_ = false;
+    int drawn_ = 0;
+};
 
 // The "エラー" box for a print that did not go through: the printer's name and
 // the reason the print system gave.

@@ -5,6 +5,7 @@
 
 #include "platform/print/page_document.h"
 #include "projects_fixture.h"
+#include "shell/report_run.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,14 +31,20 @@ std::vector<ProjectPrintLine> linesOf(int n)
 
 const QDateTime kMoment(QDate(2026, 12, 15), QTime(9, 5, 7));
 
+void writeList(print::PageDocument& doc, const QString& title, const std::vector<ProjectPrintLine>& lines)
+{
+    const shell::ReportWritten written = shell::WriteReport(
+        ProjectListReport(title, kMoment), doc, [&](shell::ReportPages& pages) { return WriteProjectList(pages, lines); });
+    ASSERT_TRUE(written.drew);
+}
+
 TEST(ProjectListPrint, FortyFiveLinesAPageThenTheTotals)
 {
     for (int n : {45, 46}) {
         SCOPED_TRACE(n);
         print::PageDocument doc;
         doc.setPreview(true);
-        DrawProjectList(doc, ProjectListTitle(2005), linesOf(n), kMoment);
-        doc.EndDoc();
+        writeList(doc, ProjectListTitle(2005), linesOf(n));
         EXPECT_EQ(doc.docPaperSize(), print::PaperB4);
         EXPECT_EQ(doc.docOrientation(), print::Landscape);
         EXPECT_GT(doc.docPageWidth(), doc.docPageHeight());
@@ -119,8 +126,7 @@ TEST(ProjectListPrint, ThroughRealPdfOnB4Landscape)
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
     print::PageDocument doc;
     doc.setPreview(true);
-    DrawProjectList(doc, ProjectListTitle(0), linesOf(46), kMoment);
-    doc.EndDoc();
+    writeList(doc, ProjectListTitle(0), linesOf(46));
     ASSERT_TRUE(doc.writePdf(pdf));
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});

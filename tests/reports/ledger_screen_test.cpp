@@ -316,9 +316,10 @@ TEST_F(LedgerScreenTest, AForcedPreviewNeverPrintsEvenAfterADirectPrintLeftThePr
 {
     LedgerScreen* ledgers = openFromMenu();
     ASSERT_NE(ledgers, nullptr);
-    key(Qt::Key_F7);   // a direct print leaves the preview window loaded and hidden
+    key(Qt::Key_F7);
     ASSERT_EQ(printed.size(), 3u);
-    ASSERT_NE(PRN0000::loaded(), nullptr);
+    // A preview window left loaded and hidden, its 印刷 on, as another report may leave it.
+    ASSERT_TRUE(PRN0000::Load()->CmdPrint->isEnabled());
     boxes.clear();
 
     auto* forced = new LedgerScreen(forcedScreen());

@@ -225,4 +225,122 @@ TEST_F(ReportRunTest, PreviewShowsThePagesUnderTheirHeadsAfterAReset)
     EXPECT_EQ(PRN0000::loaded(), nullptr);
 }
 
+// A series of documents (a screen's ticked reports): previews one after
+// another, one paper question, the first failure ends it, MSG0070 once.
+TEST_F(ReportRunTest, ASeriesPreviewsEachDocumentInTurnAndSaysNoDataOnce)
+{
+    std::vector<QString> shown;
+    std::vector<bool> printOn;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        PRN0000* prn = PRN0000::loaded();
+        if (!prn || !prn->isVisible())
+            return;
+        shown.push_back(prn->vsPrinter().pageTexts(0).value(1));
+        printOn.push_back(prn->CmdPrint->isEnabled());
+        prn->reject();
+    });
+    watch.start();
+    const int docRows[] = {2, 0, 1};
+    for (bool previewPrints : {true, false}) {
+        SCOPED_TRACE(previewPrints);
+        shown.clear();
+        printOn.clear();
+        boxes.clear();
+        {
+            // A forced preview asks nothing even when 印刷 was pressed.
+            shell::ReportSeries run(previewPrints ? ReportOutput::Preview : ReportOutput::Print, 2,
+                                    report.paperName, previewPrints);
+            ASSERT_TRUE(run.start());
+            for (int n : docRows)
+                EXPECT_TRUE(run.document(report, [n](ReportPages& p) { return rows(p, n); }));
+            EXPECT_EQ(run.finish(), ReportOutcome::Shown);
+            EXPECT_EQ(run.drawn(), 2);
+        }
+        EXPECT_EQ(shown, (std::vector<QString>{"1", "1"}));
+        EXPECT_EQ(printOn, (std::vector<bool>{previewPrints, previewPrints}));
+        EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(printed, 0);
+    }
+
+    shell::ReportSeries empty(ReportOutput::Preview, 2, report.paperName);
+    ASSERT_TRUE(empty.start());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(empty.document(report, [](ReportPages& p) { return rows(p, 0); }));
+    EXPECT_EQ(empty.finish(), ReportOutcome::NoData);
+    EXPECT_EQ(empty.finish(), ReportOutcome::NoData);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
+    EXPECT_EQ(PRN0000::loaded(), nullptr);
+}
+
+TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)
+{
+    boxes.queueAnswer(shell::AnswerYes);
+    {
+        shell::ReportSeries run(ReportOutput::Print, 2, report.paperName);
+        ASSERT_TRUE(run.start());
+        EXPECT_TRUE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
+        EXPECT_TRUE(run.document(report, [](ReportPages& p) { return rows(p, 4); }));
+        EXPECT_EQ(run.finish(), ReportOutcome::Printed);
+    }
+    EXPECT_EQ(printed, 2);   // a job each
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(PRN0000::loaded(), nullptr);
+
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerNo);
+    {
+        shell::ReportSeries run(ReportOutput::Print, 2, report.paperName);
+        EXPECT_FALSE(run.start());
+        EXPECT_FALSE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
+        EXPECT_EQ(run.finish(), ReportOutcome::Declined);
+    }
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(boxes.boxes().size(), 1);
+
+    // A database that fails in the first document: the error box, nothing after it.
+    boxes.clear();
+    testing_support::DataFolder folder;
+    bool secondRan = false;
+    {
+        shell::ReportSeries run(ReportOutput::Preview, 2, report.paperName, false);
+        ASSERT_TRUE(run.start());
+        EXPECT_FALSE(run.document(report, [&](ReportPages& p) {
+            rows(p, 1);
+            db::Database::Open(folder.databasePath()).Execute(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+            return true;
+        }));
+        EXPECT_FALSE(run.document(report, [&](ReportPages& p) {
+            secondRan = true;
+            return rows(p, 1);
+        }));
+        EXPECT_EQ(run.finish(), ReportOutcome::Failed);
+    }
+    EXPECT_FALSE(secondRan);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, "エラー");
+    EXPECT_EQ(PRN0000::loaded(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
+
+    // A printer that refuses the first job ends the run too.
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    printerAccepts = false;
+    printed = 0;
+    {
+        shell::ReportSeries run(ReportOutput::Print, 2, report.paperName);
+        ASSERT_TRUE(run.start());
+        EXPECT_FALSE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
+        EXPECT_FALSE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
+        EXPECT_EQ(run.finish(), ReportOutcome::Failed);
+    }
+    EXPECT_EQ(printed, 1);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().title, "エラー");
+}
+
 }  // namespace

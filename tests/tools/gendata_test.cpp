@@ -47,4 +47,38 @@ TEST(GenData, OneSlipAndOneHeaderPerMonthVendorAndPayDay)
               0);
 }
 
+TEST(GenData, EstimatesAreTheProjectsBudgetsAndOrdersAreTaxedForTheirDate)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("GEN.MDB"));
+    gendata::Options o;
+    o.projects = 60;
+    o.vendors = 10;
+    o.customers = 5;
+    o.lines = 500;
+    o.firstYear = 2018;
+    o.years = 3;
+    QString error;
+    ASSERT_TRUE(gendata::generate(QStringLiteral(TAKUCHO_TEMPLATE_DB), path, o, &error)) << error.toStdString();
+
+    db::Database database = db::Database::Open(path);
+    EXPECT_GT(count(database, "SELECT count(DISTINCT KOJICD) FROM MITU_HYO"), 30);
+    EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO"), 60);
+    // One row a project and cost item, as the estimate screen keeps them.
+    EXPECT_EQ(count(database, "SELECT count(*) FROM (SELECT 1 FROM MITU_HYO GROUP BY KOJICD, MITUCD HAVING count(*) > 1)"),
+              0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST k WHERE EXISTS (SELECT 1 FROM MITU_HYO h WHERE h.KOJICD = k.KOJICD)"
+                              " AND k.ZIKKOKIN <> (SELECT sum(ZIKKOKIN) FROM MITU_HYO h WHERE h.KOJICD = k.KOJICD)"),
+              0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM (SELECT 1 FROM CYUM_HYO GROUP BY KOJICD, GYONO HAVING count(*) > 1)"), 0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM CYUM_HYO c WHERE c.Tax <> CAST(c.KINGAKU *"
+                              " (CASE WHEN c.YMD < '2019-10-01' THEN 8 ELSE 10 END) / 100 AS INTEGER)"
+                              " OR NOT EXISTS (SELECT 1 FROM GYOS_MST g WHERE g.GYOSCD = c.GYOSCD)"
+                              " OR NOT EXISTS (SELECT 1 FROM MITU_HYO h WHERE h.KOJICD = c.KOJICD AND h.MITUCD = c.MITUCD)"),
+              0);
+    EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD < '2019-10-01'"), 0);
+    EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD >= '2019-10-01'"), 0);
+}
+
 }  // namespace

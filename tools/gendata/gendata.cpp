@@ -276,6 +276,48 @@ void fill(Db& db, const Options& o)
             }
         }
     }
+    // Estimates and orders: four projects in five have an estimate of 4 to 12
+    // cost items, whose execution amounts are the project's budget as the
+    // estimate screen writes it, and up to eight orders against those items,
+    // taxed at the rate of their date. Their own sequence keeps the rows above.
+    {
+        Random e(o.seed + 2);
+        db.exec("DELETE FROM MITU_HYO");
+        db.exec("DELETE FROM CYUM_HYO");
+        Insert mituHyo(db, "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
+        Insert cyum(db, "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Insert budget(db, "UPDATE KOJI_MST SET ZIKKOKIN = ? WHERE KOJICD = ?");
+        const int notes[] = {0, 0, 30, 50, 100};
+        int orderNo = 0;
+        for (int y = 0; y < o.years; ++y) {
+            for (const Project& p : byYear[y]) {
+                if (!e.chance(0.8)) continue;
+                const int items = e.between(4, 12);
+                const int first = e.between(1, 21 - items);
+                double total = 0;
+                for (int k = 0; k < items; ++k) {
+                    const double estimate = double(e.between(10, 3000)) * 10000.0;
+                    const double execution = std::floor(estimate * e.between(70, 95) / 100);
+                    mituHyo.row({p.code, first + k, estimate, execution,
+                                 e.chance(0.2) ? std::floor(estimate * 0.03) : 0.0});
+                    total += execution;
+                }
+                budget.row({total, p.code});
+                const int orders = e.between(0, 8);
+                for (int k = 0; k < orders; ++k) {
+                    const int item = first + e.between(0, items - 1);
+                    const QDate day = monthStart(p.year, e.between(0, 11)).addDays(e.between(0, 27));
+                    const double amount = double(e.between(5, 800)) * 10000.0;
+                    const int rate = day < QDate(2019, 10, 1) ? 8 : 10;
+                    cyum.row({p.code, k + 1, QString::asprintf("%06d", ++orderNo % 1000000), day,
+                              vendors[size_t(e.between(0, int(vendors.size()) - 1))].code, item,
+                              QString::fromUtf8(kWorks[item - 1]) + QString::fromUtf8("　一式"), amount,
+                              std::floor(amount * rate / 100), e.pick(notes)});
+                }
+            }
+        }
+    }
     db.exec("COMMIT");
     db.exec("ANALYZE");
 }
@@ -315,6 +357,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
                   .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
                   .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());
+    h.addData(QByteArrayLiteral("|estimates"));
     const QString path =
         QDir::temp().filePath(QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
     if (QFileInfo::exists(path)) return path;

@@ -45,7 +45,7 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         if (column.traits & Trait::Label)
             grid_->setColStyle(c, widgets::ColStyle::Label);
     }
-    grid_->setTotalsRowVisible(true);
+    grid_->setTotalsRowVisible(layout_.totalsRow);
     if (layout_.totalsLabelCol >= 0)
         grid_->setCellText(widgets::Grid::TotalsRow, layout_.totalsLabelCol, layout_.totalsLabel);
     grid_->setEnabled(false);
@@ -70,9 +70,14 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     });
 
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
-    setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
-    setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
-    setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] { appendRow(); });
+    if (layout_.rowCommands) {
+        setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
+        setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
+        setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] { appendRow(); });
+    } else {
+        for (int n : {2, 3, 4})
+            setFunctionKey(n, QString(), {});
+    }
     setFunctionKey(5, QStringLiteral("   複写         ( &C )"), [this] { copyAbove(); });
     if (layout_.slipDelete)
         setFunctionKey(6, QStringLiteral("伝票削除"), [this] { deleteSlip(); });
@@ -147,7 +152,6 @@ void EntryFrame::enterHeaderEntry(widgets::ImBox* box)
     dataLoaded_ = false;
     suppressKeyUp_ = true;
     edited_ = false;
-    enableFunctionKeys(false);
     {
         widgets::Grid::Batch batch(grid_);
         widgets::ClearGrid(grid_);
@@ -155,6 +159,10 @@ void EntryFrame::enterHeaderEntry(widgets::ImBox* box)
     }
     RecalcTotals();
     grid_->setEnabled(false);
+    // After the grid: refilling it moves its cursor, whose column would
+    // otherwise leave F9 on with that column's list.
+    enableFunctionKeys(false);
+    searchKind_ = 0;
     if (std::any_of(codeBoxes_.begin(), codeBoxes_.end(), [box](const auto& b) { return b == box; })) {
         cmdF(9)->setEnabled(true);
         searchKind_ = 1;
@@ -172,17 +180,19 @@ void EntryFrame::restoreEditFocus()
     focusCell(currentRow_, currentCol_);
 }
 
-void EntryFrame::beginEditing(int row)
+void EntryFrame::beginEditing(int row, int col)
 {
     RecalcTotals();
     grid_->setEnabled(true);
-    for (int n : {2, 3, 4, 5, 7, 10})
+    for (int n : {5, 7, 10})
         cmdF(n)->setEnabled(true);
+    for (int n : {2, 3, 4})
+        cmdF(n)->setEnabled(layout_.rowCommands);
     cmdF(6)->setEnabled(layout_.slipDelete);
     dataLoaded_ = true;
     suppressKeyUp_ = true;
     edited_ = false;
-    focusCell(std::clamp(row, 0, std::max(0, grid_->items() - 1)), 0);
+    focusCell(std::clamp(row, 0, std::max(0, grid_->items() - 1)), col);
 }
 
 void EntryFrame::trackEdits(QWidget* control)
@@ -337,7 +347,7 @@ void EntryFrame::appendRow()
 void EntryFrame::copyAbove()
 {
     const int r = grid_->row(), c = grid_->col();
-    if (r > 0 && c >= 0 && c < grid_->cols()) {
+    if (r > 0 && c >= 0 && c < grid_->cols() && !(layout_.columns[static_cast<size_t>(c)].traits & Trait::NoCopy)) {
         grid_->setCellText(r, c, grid_->cellText(r - 1, c));
         const int also = layout_.columns[static_cast<size_t>(c)].copiesAlso;
         if (also >= 0)
@@ -350,6 +360,8 @@ void EntryFrame::copyAbove()
 
 void EntryFrame::RecalcTotals()
 {
+    if (!layout_.totalsRow)
+        return;
     for (int c = 0; c < grid_->cols(); ++c) {
         if (!(layout_.columns[static_cast<size_t>(c)].traits & Trait::Total))
             continue;

@@ -60,6 +60,7 @@ inline constexpr int Zero = ZeroOnInsert | ZeroOnAppend;
 inline constexpr int Total = 4;          // summed into the totals row
 inline constexpr int Label = 8;          // shown only (a looked-up name), never typed into
 inline constexpr int Number = 16;        // right-aligned number without a display format
+inline constexpr int NoCopy = 32;        // 複写 leaves it as it is (a line's identity)
 }  // namespace Trait
 
 struct EntryColumn {
@@ -81,6 +82,8 @@ struct EntryLayout {
     bool slipDelete = false;       // F6 伝票削除 (the slip screens)
     bool passUnusedKeys = false;   // F8, F11, F12 reach the focused control
     int startRows = 300;           // blank rows of header entry
+    bool rowCommands = true;       // F2 行挿入, F3 行削除, F4 行追加 (off: captionless and idle)
+    bool totalsRow = true;         // the fixed grey totals row
     int widthTwips = 12000;
     int heightTwips = 7800;
     QRect gridTwips{120, 900, 11700, 5600};
@@ -118,9 +121,10 @@ protected:
     // The header boxes in entry order; code boxes offer their list on F9.
     void setHeader(const QList<widgets::ImBox*>& boxes, const QList<widgets::ImBox*>& codeBoxes = {});
     // After the screen's header lookup has filled the grid: totals, the
-    // grid and F2 .. F7 (F6 only with 伝票削除) and F10 enabled, the cursor on
-    // column 0 of the row, DataLoaded and SuppressKeyUp True.
-    void beginEditing(int row);
+    // grid and F2 .. F7 (F6 only with 伝票削除; F2 .. F4 only with the row
+    // commands) and F10 enabled, the cursor on the column of the row,
+    // DataLoaded and SuppressKeyUp True.
+    void beginEditing(int row, int col = 0);
     // Rows added as 行追加 adds them until the grid holds count rows (a load
     // of more lines than the blank rows).
     void growTo(int count);

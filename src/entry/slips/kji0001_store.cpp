@@ -39,12 +39,16 @@ bool exists(db::Database& database, const QString& sql, const QVariant& key)
 
 }  // namespace
 
+QString SlipWhere() { return kSlipWhere; }
+
+QVariantList SlipParams(const SlipKey& key) { return slipParams(key); }
+
 std::optional<Vendor> ReadVendor(int code)
 {
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD FROM GYOS_MST WHERE GYOSCD = ?"),
+                         QStringLiteral("SELECT GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD FROM GYOS_MST WHERE GYOSCD = ?"),
                          db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
@@ -56,6 +60,7 @@ std::optional<Vendor> ReadVendor(int code)
     const int method = intOf(rs.value(3));
     v.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
     v.account = intOf(rs.value(4));
+    v.costItem = intOf(rs.value(5));
     return v;
 }
 

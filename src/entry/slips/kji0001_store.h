@@ -82,6 +82,7 @@ struct Vendor {
     int payDay = 0;       // HARAIBI keyed (Null and 0: the month end)
     int method = 1;       // HOUHOU, any value but 1 or 2 taken as 1
     int account = 0;      // ZAIMCD, Null 0
+    int costItem = 0;     // MITUCD, Null 0
 };
 
 // A refused cell: the grid row and column, the message and its parameter.
@@ -93,6 +94,12 @@ struct CellFault {
 };
 
 std::optional<Vendor> ReadVendor(int code);
+
+// The WHERE of a slip's rows in SEIK_HYO or SIHA_HYO (month, vendor and
+// both spellings of the pay day), to follow "... FROM <table>", and the
+// values it binds.
+QString SlipWhere();
+QVariantList SlipParams(const SlipKey& key);
 
 LoadedSlip LoadSlip(const SlipKey& key);
 

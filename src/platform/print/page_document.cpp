@@ -525,44 +525,43 @@ const std::vector<PageDocument::Column>& PageDocument::parseFormat(const QString
     return lastFormat_.columns;
 }
 
-std::vector<QStringList> PageDocument::parseRows(const QString& text) const
+PageDocument::TableRows PageDocument::parseRows(QStringView text) const
 {
-    std::vector<QStringList> rows;
+    TableRows rows;
     if (text.isEmpty())
         return rows;
-    QStringList parts = text.split(tableSep_[1]);
+    QList<QStringView> parts = text.split(tableSep_[1]);
     if (parts.size() > 1 && parts.last().isEmpty())
         parts.removeLast();
     rows.reserve(size_t(parts.size()));
-    for (const QString& p : parts)
+    for (QStringView p : parts)
         rows.push_back(p.split(tableSep_[0]));
     return rows;
 }
 
-QStringList PageDocument::cellLines(const QString& cell, quint16 font, double width) const
+void PageDocument::cellLines(QStringView cell, const detail::Metrics& m, double width, std::vector<CellLine>& out) const
 {
-    QStringList lines;
-    const detail::Metrics& m = metrics(font);
-    qsizetype start = 0;
     auto add = [&](QStringView line) {
+        double w = m.advance(line);
         // A text wider than its column goes on in further lines of the cell.
-        while (width > 0 && m.advance(line) > width + 0.5) {
+        while (width > 0 && w > width + 0.5) {
             const qsizetype n = m.fitting(line, width);
-            lines << line.left(n).toString();
+            out.push_back({line.left(n), m.advance(line.left(n))});
             line = line.mid(n);
+            w = m.advance(line);
         }
-        lines << line.toString();
+        out.push_back({line, w});
     };
+    qsizetype start = 0;
     for (qsizetype i = 0; i < cell.size(); ++i) {
         if (!isBreak(cell[i]))
             continue;
-        add(QStringView(cell).mid(start, i - start));
+        add(cell.mid(start, i - start));
         if (cell[i] == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
-    add(QStringView(cell).mid(start));
-    return lines;
+    add(cell.mid(start));
 }
 
 void PageDocument::AddTable(const QString& format, const QString& header, const QString& body,
@@ -571,7 +570,7 @@ void PageDocument::AddTable(const QString& format, const QString& header, const 
     ensureOpen();
     if (!line_.empty())
         finishLine(true);
-    const std::vector<Column> cols = parseFormat(format);
+    const std::vector<Column>& cols = parseFormat(format);
     if (cols.empty())
         return;
     double width = 0;
@@ -588,54 +587,59 @@ void PageDocument::AddTable(const QString& format, const QString& header, const 
     const quint16 font = fontId(font_);
     const QRgb hShade = headerShade ? basicColor(headerShade) : 0;
     const QRgb bShade = bodyShade ? basicColor(bodyShade) : 0;
-    const std::vector<QStringList> headRows = parseRows(header);
-    const std::vector<QStringList> bodyRows = parseRows(body);
 
     std::vector<BlockRow> block;
     if (!append) {
+        // The header is read only where it is drawn; appended rows reuse the memo.
+        const TableRows headRows = parseRows(header);
         header_.reset();
         if (!headRows.empty())
-            header_ = HeaderMemo{cols, headRows, x, font, tableBorder_, hShade};
+            header_ = HeaderMemo{cols, header, x, font, tableBorder_, hShade};
         drawRows(cols, headRows, true, x, font, tableBorder_, hShade, block, std::nullopt);
     }
-    drawRows(cols, bodyRows, false, x, font, tableBorder_, bShade, block, header_);
+    drawRows(cols, parseRows(body), false, x, font, tableBorder_, bShade, block, header_);
     closeBlock(cols, x, tableBorder_, block);
     paragraphStart_ = true;
 }
 
-void PageDocument::drawRows(const std::vector<Column>& cols, const std::vector<QStringList>& rows, bool header,
+void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& rows, bool header,
                             double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
                             const std::optional<HeaderMemo>& repeat)
 {
     const detail::Metrics& m = metrics(font);
     const double lh = m.em() * lineSpacing_ / 100.0;
     const double padY = border == 0 ? 0 : kCellPadY;
-    std::vector<QStringList> lines(cols.size());
-    for (const QStringList& row : rows) {
+    double total = 0;
+    for (const Column& c : cols)
+        total += c.width;
+    const QRgb color = basicColor(textColor_);
+    // The lines of a row's cells, column after column; first[c] is where
+    // column c starts.
+    std::vector<CellLine> lines;
+    std::vector<size_t> first(cols.size() + 1);
+    for (const QList<QStringView>& row : rows) {
+        lines.clear();
         size_t most = 1;
         for (size_t c = 0; c < cols.size(); ++c) {
+            first[c] = lines.size();
             if (c < size_t(row.size()) && !row[qsizetype(c)].isEmpty())
-                lines[c] = cellLines(row[qsizetype(c)], font, cols[c].width);
-            else
-                lines[c].clear();
-            most = std::max(most, size_t(lines[c].size()));
+                cellLines(row[qsizetype(c)], m, cols[c].width, lines);
+            most = std::max(most, lines.size() - first[c]);
         }
+        first[cols.size()] = lines.size();
         const double rowH = double(most) * lh + 2 * padY;
         if (y_ + rowH > bottomLimit() + 0.5 && pageHasContent()) {
             closeBlock(cols, x, border, block);
             beginPage();
             if (!header && repeat) {
                 std::vector<BlockRow> headBlock;
-                drawRows(repeat->columns, repeat->rows, true, repeat->x, repeat->font, repeat->border,
+                drawRows(repeat->columns, parseRows(repeat->text), true, repeat->x, repeat->font, repeat->border,
                          repeat->shade, headBlock, std::nullopt);
                 closeBlock(repeat->columns, repeat->x, repeat->border, headBlock);
             }
         }
         const double top = y_;
         Page& page = current();
-        double total = 0;
-        for (const Column& c : cols)
-            total += c.width;
         if (qAlpha(shade)) {
             PageOp op;
             op.kind = PageOp::Fill;
@@ -647,14 +651,13 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const std::vector<Q
             page.ops.push_back(std::move(op));
         }
         double cx = x;
-        const QRgb color = basicColor(textColor_);
         for (size_t c = 0; c < cols.size(); ++c) {
             const Column& col = cols[c];
-            for (qsizetype i = 0; i < lines[c].size(); ++i) {
-                const QString& t = lines[c][i];
-                if (t.isEmpty())
+            for (size_t i = first[c]; i < first[c + 1]; ++i) {
+                const CellLine& t = lines[i];
+                if (t.text.isEmpty())
                     continue;
-                const double tw = m.advance(t);
+                const double tw = t.width;
                 double tx = cx + kCellPadX;
                 if (col.align == AlignRight)
                     tx = std::max(cx, cx + col.width - kCellPadX - tw);
@@ -667,11 +670,11 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const std::vector<Q
                 op.font = font;
                 op.color = color;
                 op.x = float(tx);
-                op.y = float(top + padY + double(i) * lh);
+                op.y = float(top + padY + double(i - first[c]) * lh);
                 op.w = float(tw);
                 op.h = float(lh);
                 op.baseline = float(op.y + m.baseline());
-                op.text = t;
+                op.text = t.text.toString();
                 page.ops.push_back(std::move(op));
             }
             cx += col.width;

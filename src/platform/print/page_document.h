@@ -261,9 +261,15 @@ private:
         QString text;
         std::vector<Column> columns;
     };
+    // Rows of cells as views into the table text of the call.
+    using TableRows = std::vector<QList<QStringView>>;
+    struct CellLine {
+        QStringView text;
+        double width;
+    };
     struct HeaderMemo {
         std::vector<Column> columns;
-        std::vector<QStringList> rows;
+        QString text;   // repeated on a new page; its rows are parsed then
         double x;
         quint16 font;
         int border;
@@ -285,9 +291,9 @@ private:
     void finishLine(bool paragraphEnd);
     void emitVisualLine(const std::vector<Segment>& segs, bool first);
     const std::vector<Column>& parseFormat(const QString& format);
-    std::vector<QStringList> parseRows(const QString& text) const;
-    QStringList cellLines(const QString& cell, quint16 font, double width) const;
-    void drawRows(const std::vector<Column>& cols, const std::vector<QStringList>& rows, bool header,
+    TableRows parseRows(QStringView text) const;
+    void cellLines(QStringView cell, const detail::Metrics& m, double width, std::vector<CellLine>& out) const;
+    void drawRows(const std::vector<Column>& cols, const TableRows& rows, bool header,
                   double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
                   const std::optional<HeaderMemo>& repeat);
     void closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block);

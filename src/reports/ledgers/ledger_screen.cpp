@@ -13,69 +13,64 @@
 #include "shell/messages.h"
 #include "shell/period.h"
 #include "shell/preview/preview.h"
-#include "shell/printer.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QPrinter>
 #include <QPushButton>
 
-#include <stdexcept>
 
 namespace reports {
 
 namespace {
 
-// A direct print the printer did not take.
-struct PrintRefused : std::runtime_error {
-    PrintRefused() : std::runtime_error("print refused") {}
-};
-
 constexpr int kBoxStep = 420;
 
-// " ﾌﾟﾚﾋﾞｭｰ    ( &V ) " shows as two lines, broken at its long blank.
+shell::ReportDescription ledgerReport(const QString& caption)
+{
+    shell::ReportDescription report;
+    report.previewCaption = caption;
+    report.paperCode = 2;
+    report.paperName = QStringLiteral("Ｂ４用紙");
+    report.paperSize = print::PaperB4;
+    report.orientation = print::Landscape;
+    report.tableBorder = 1;
+    return report;
+}
+
 }  // namespace
+
+bool LedgerRun::documentIfRows(const QString& caption, const std::function<bool(print::PageDocument&)>& write)
+{
+    const int before = series_.drawn();
+    series_.document(ledgerReport(caption),
+                     [&](shell::ReportPages& pages) { return write(pages.document()); });
+    if (series_.drawn() == before)
+        return false;
+    screen_.LedgerPrinted = true;
+    return true;
+}
 
 void LedgerRun::document(const QString& caption, const std::function<void(print::PageDocument&)>& write)
 {
-    shell::BusyCursor busy;
-    shell::PRN0000* prn = shell::PRN0000::Load();
-    prn->setWindowTitle(caption);
-    print::PageDocument& vp = prn->vsPrinter();
-    shell::ResetPrinter(vp);
-    vp.setPreview(preview_);
-    try {
+    documentIfRows(caption, [&](print::PageDocument& vp) {
         write(vp);
-    } catch (...) {
-        // What was drawn goes with the window; nothing of it is shown or printed.
-        vp.KillDoc();
-        shell::PRN0000::Unload();
-        throw;
-    }
-    busy.restore();
-    screen_.LedgerPrinted = true;
-    const bool sent = vp.EndDoc();
-    if (preview_) {
-        prn->ShowModal();
-    } else if (!sent) {
-        vp.KillDoc();
-        shell::PRN0000::Unload();
-        throw PrintRefused();
-    }
+        return true;
+    });
 }
 
 bool printProjectLedger(const ProjectLedger& ledger, LedgerRun& run)
 {
-    const std::vector<ProjectRow> rows = readProjectRows(run.period(), ledger.selection, ledger.order);
-    if (rows.empty())
-        return false;
-    run.document(QString::fromUtf16(ledger.name), [&](print::PageDocument& vp) {
+    // Read inside the document, so a failing read ends in the run's error box.
+    return run.documentIfRows(QString::fromUtf16(ledger.name), [&](print::PageDocument& vp) {
+        const std::vector<ProjectRow> rows = readProjectRows(run.period(), ledger.selection, ledger.order);
+        if (rows.empty())
+            return false;
         writeProjectLedger(vp, ledger, run.period(), rows, QDateTime::currentDateTime());
+        return true;
     });
-    return true;
 }
 
 LedgerScreen::LedgerScreen(const LedgerScreenSpec& spec, QWidget* parent)
@@ -222,31 +217,16 @@ void LedgerScreen::PrintLedgers(bool preview)
         cdtYM->setFocus();
         return;
     }
-    shell::previewValues().PaperCode = 2;
-    if (spec_.forcedPreview) {
-        preview = true;
-    } else if (!preview
-               && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QStringLiteral("Ｂ４用紙"))
-                      != shell::AnswerYes) {
-        // Only an explicit Yes prints: a box that could not be shown answers 0.
+    if (!readyToRun())
+        return;
+    // A forced preview asks no paper question and keeps the preview's 印刷 off for the run.
+    shell::ReportSeries series(preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print, 2,
+                               QStringLiteral("Ｂ４用紙"), !spec_.forcedPreview);
+    if (!series.start()) {
         cnbNendo->setFocus();
         return;
     }
-    // The print button of the preview stays off for the whole run of a
-    // forced preview, and comes back however the run ends.
-    struct PrintOffForRun {
-        bool on;
-        explicit PrintOffForRun(bool on) : on(on)
-        {
-            if (on)
-                shell::previewValues().PreviewPrintEnabled = false;
-        }
-        ~PrintOffForRun()
-        {
-            if (on)
-                shell::previewValues().PreviewPrintEnabled = true;
-        }
-    } printOff(spec_.forcedPreview);
+    preview = preview || spec_.forcedPreview;
 
     const LedgerPeriod period{int(cnbNendo->value()), QDate(number / 10000, number / 100 % 100, 1)};
     const QString caption = QString::fromUtf16(spec_.caption);
@@ -258,26 +238,25 @@ void LedgerScreen::PrintLedgers(bool preview)
                 continue;
             const int first = box.byGroup ? 1 : 0;
             const int last = box.byGroup ? 9 : 0;
-            for (int group = first; group <= last; ++group) {
+            for (int group = first; group <= last && !series.failed(); ++group) {
                 if (box.progress)
                     setWindowTitle(QString::fromUtf16(box.progress).arg(group));
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                LedgerRun run(*this, period, preview, group);
+                LedgerRun run(*this, period, series, preview, group);
                 box.ledger(run);
             }
+            if (series.failed())
+                break;
         }
-    } catch (const PrintRefused&) {
-        failed = true;
-        setWindowTitle(caption);
-        shell::ShowErrorBox(QStringLiteral("プリンタ %1 に印刷できませんでした。").arg(shell::ProgramPrinter().printerName()));
     } catch (const std::exception& e) {
+        // A ledger that failed outside its document.
         failed = true;
         setWindowTitle(caption);
         shell::ShowErrorBox(shell::ErrorText(e));
     }
     setWindowTitle(caption);
-    if (!failed && !LedgerPrinted)
-        shell::ShowMessage(QStringLiteral("MSG0070"));
+    if (!failed)
+        series.finish();   // MSG0070 when no ledger drew
     cnbNendo->setFocus();
 }
 

@@ -27,6 +27,9 @@ class QPushButton;
 namespace print {
 class PageDocument;
 }
+namespace shell {
+class ReportSeries;
+}
 namespace widgets {
 class ImDate;
 class ImFrame3D;
@@ -40,8 +43,8 @@ class LedgerScreen;
 // One ledger of a run.
 class LedgerRun {
 public:
-    LedgerRun(LedgerScreen& screen, const LedgerPeriod& period, bool preview, int group)
-        : screen_(screen), period_(period), preview_(preview), group_(group)
+    LedgerRun(LedgerScreen& screen, const LedgerPeriod& period, shell::ReportSeries& series, bool preview, int group)
+        : screen_(screen), period_(period), series_(series), preview_(preview), group_(group)
     {
     }
     const LedgerPeriod& period() const { return period_; }
@@ -49,15 +52,20 @@ public:
     int group() const { return group_; }   // 1 .. 9 for a breakdown box, else 0
     LedgerScreen& screen() const { return screen_; }
 
-    // Draws one document: the preview window loaded and captioned, its page
-    // control reset and given the preview flag, `write` draws into it (it
-    // starts the document) under the busy cursor; then the document is
-    // ended and shown modally, or printed. A printer that refuses raises.
+    // Draws one document through the screen's run: the preview window
+    // captioned, its page control reset and given the preview flag, `write`
+    // draws into it (it may start the document itself) under the busy
+    // cursor; then the document is shown modally or printed. A failure
+    // shows the "エラー" box and ends the run.
     void document(const QString& caption, const std::function<void(print::PageDocument&)>& write);
+    // The same for a ledger that learns only while it writes whether it has
+    // rows: `write` false drops the document unseen. True when one was drawn.
+    bool documentIfRows(const QString& caption, const std::function<bool(print::PageDocument&)>& write);
 
 private:
     LedgerScreen& screen_;
     LedgerPeriod period_;
+    shell::ReportSeries& series_;
     bool preview_;
     int group_;
 };
@@ -114,6 +122,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The screen's own checks after the year and the month, before a run.
+    virtual bool readyToRun() { return true; }
 
 private:
     bool checkYear();

@@ -58,6 +58,8 @@ QString nameCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tab
 QString customerCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.customerName); }
 QString personCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.personName); }
 QString startMonthShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm")); }
+QString yearCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.year, QStringLiteral("0000")); }
+QString startMonthLong(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.started); }
 QString startDayShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm/dd")); }
 QString completedCell(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.completed); }
 // Completed by the month: its month; completed later or not at all: empty.
@@ -152,7 +154,7 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
         break;
     }
     q.sql += order == ProjectOrder::WorkType ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")
-                                             : QStringLiteral("ORDER BY k.KKYACD, k.KOJICD");
+                                             : QStringLiteral("ORDER BY trim(k.KKYACD) COLLATE NOCASE, k.KOJICD");
     return q;
 }
 
@@ -297,6 +299,101 @@ const ProjectLedger& uncompletedWorksLedger()
             {u"出来高", u">+1000", &rateCell<&progressRate>},
         },
         3,
+        u"    【計】",
+        u"   【総計】",
+    };
+    return ledger;
+}
+
+const ProjectLedger& customerConstructionLedger()
+{
+    static const ProjectLedger ledger{
+        u"顧客別工事台帳",
+        ProjectSelection::All,
+        ProjectOrder::Customer,
+        GroupBy::Customer,
+        true,
+        {
+            {u"年度", u">+600", &yearCell},
+            {u"工種", u">+400", &workTypeCell},
+            {u"工事C", u">+1150", &codeCell},
+            {u"工事名", u"<+2400", &nameCell},
+            {u"発註者名", u"<+2350", &customerCell},
+            {u"着工月", u"<+1000", &startMonthLong},
+            {u"担当者", u"<+1800", &personCell},
+            {u"完成月", u"^+1000", &completedByMonthCell},
+            summed<&contract>(u"工事契約金", u">+1400"),
+            summed<&paid>(u"総支払額", u">+1400"),
+            summed<&received>(u"総入金額", u">+1400"),
+            summed<&uncollected>(u"未収入金額", u">+1400"),
+            summed<&unpaid>(u"入金差額", u">+1400"),
+            {u"経費率", u">+1000", &rateCell<&expenseRatio>},
+        },
+        7,
+        u"【計】",
+        u"【総計】",
+    };
+    return ledger;
+}
+
+const ProjectLedger& customerCompletedWorksLedger()
+{
+    static const ProjectLedger ledger{
+        u"顧客別工事台帳(完成工事)",
+        ProjectSelection::Completed,
+        ProjectOrder::Customer,
+        GroupBy::Customer,
+        true,
+        {
+            {u"年度", u">+600", &yearCell},
+            {u"工種", u">+400", &workTypeCell},
+            {u"工事C", u">+1150", &codeCell},
+            {u"工事名", u"<+2400", &nameCell},
+            {u"着工月", u"<+1000", &startMonthLong},
+            {u"発註者名", u"<+2400", &customerCell},
+            {u"完成月", u"^+1000", &completedCell},
+            summed<&contract>(u"工事契約金", u">+1300"),
+            summed<&received>(u"総入金額", u">+1300"),
+            summed<&receivedInMonth>(u"当月入金額", u">+1300"),
+            summed<&uncollected>(u"未収入金額", u">+1300"),
+            summed<&paid>(u"総支払額", u">+1300"),
+            summed<&paidInMonth>(u"当月支払額", u">+1300"),
+            summed<&unpaid>(u"工事利益", u">+1300"),
+            {u"経費率", u">+1000", &rateCell<&completedExpenseRatio>},
+        },
+        6,
+        u"【計】",
+        u"【総計】",
+    };
+    return ledger;
+}
+
+const ProjectLedger& customerUncompletedWorksLedger()
+{
+    static const ProjectLedger ledger{
+        u"顧客別工事台帳(未完成工事)",
+        ProjectSelection::Uncompleted,
+        ProjectOrder::Customer,
+        GroupBy::Customer,
+        true,
+        {
+            {u"年度", u">+600", &yearCell},
+            {u"工種", u">+400", &workTypeCell},
+            {u"工事C", u">+1150", &codeCell},
+            {u"工事名", u"<+2400", &nameCell},
+            {u"着工月", u"<+1000", &startMonthLong},
+            {u"発註者名", u"<+2400", &customerCell},
+            summed<&contract>(u"工事契約金", u">+1300"),
+            summed<&received>(u"総入金額", u">+1300"),
+            summed<&receivedInMonth>(u"当月入金額", u">+1300"),
+            summed<&paid>(u"総支払額", u">+1300"),
+            summed<&paidInMonth>(u"当月支払額", u">+1300"),
+            summed<&budget>(u"実行予算額", u">+1300"),
+            summed<&budgetLeft>(u"実行予算残", u">+1300"),
+            summed<&forecastProfit>(u"予想利益額", u">+1300"),
+            {u"出来高", u">+800", &rateCell<&progressRate>},
+        },
+        5,
         u"    【計】",
         u"   【総計】",
     };

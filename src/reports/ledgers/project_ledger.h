@@ -100,6 +100,10 @@ struct ProjectLedger {
 const ProjectLedger& constructionLedger();
 const ProjectLedger& completedWorksLedger();
 const ProjectLedger& uncompletedWorksLedger();
+// The same three by customer, each customer closed by 【計】 whatever its sums.
+const ProjectLedger& customerConstructionLedger();
+const ProjectLedger& customerCompletedWorksLedger();
+const ProjectLedger& customerUncompletedWorksLedger();
 
 // Draws the ledger of `rows` (at least one) into the page document, which
 // the caller has reset and given its Preview; it is started here and left

@@ -1,0 +1,71 @@
+// KJI0030 工事別種目予算入力 and KJI0040 月別種目予算入力: the stored invoice
+// lines of one project or of one month, given their cost item (見積№) and
+// budget class (予算: 1 注文内, 9 予算外, 0 none). Only those two cells are
+// typed; 登録 writes them back into the lines that were loaded, in one
+// transaction, and tells how many lines had gone meanwhile.
+#pragma once
+
+#include "entry/costs/cost_assignment_store.h"
+#include "entry/frame/entry_frame.h"
+#include "entry/frame/project_box.h"
+
+namespace widgets {
+class ImDate;
+class ImFrame3D;
+class ImNumber;
+}  // namespace widgets
+
+namespace entry::costs {
+
+enum class AssignBy { Project, Month };
+
+// The grid columns of either screen; -1 where it has none.
+struct AssignColumns {
+    int project = -1, projectName = -1;
+    int costItem, costItemName, budgetClass, budgetClassName;
+    int vendor, vendorName, text, amount, month, lineNo;
+};
+
+class CostAssignment : public EntryFrame {
+    Q_OBJECT
+public:
+    explicit CostAssignment(AssignBy by, QWidget* parent = nullptr);
+
+    AssignBy assignBy() const { return by_; }
+    const AssignColumns& columns() const { return cols_; }
+
+    ProjectBox project;                        // by project
+    widgets::ImNumber* cnbKojiCD = nullptr;
+    widgets::ImFrame3D* cfrKojiNM = nullptr;
+    widgets::ImDate* cdtYM = nullptr;         // by month
+
+protected:
+    bool checkLines() override;
+    void storeLines() override;
+    void resetHeader() override;
+    void search() override;
+
+private:
+    bool loadProject();
+    bool loadMonth();
+    bool fillLines(const std::vector<AssignLine>& lines);
+    void gridKeyDown(widgets::KeyArgs* key);
+    bool enterCostItem(int row);
+    bool enterBudgetClass(int row);
+
+    AssignBy by_;
+    AssignColumns cols_;
+    std::vector<LineIdentity> loaded_;   // by grid row
+};
+
+class KJI0030 : public CostAssignment {
+public:
+    explicit KJI0030(QWidget* parent = nullptr) : CostAssignment(AssignBy::Project, parent) {}
+};
+
+class KJI0040 : public CostAssignment {
+public:
+    explicit KJI0040(QWidget* parent = nullptr) : CostAssignment(AssignBy::Month, parent) {}
+};
+
+}  // namespace entry::costs

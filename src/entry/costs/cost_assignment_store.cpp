@@ -1,0 +1,152 @@
+// The assignment of cost items and budget classes through the shared
+// database procedures; every code reaches SQL bound.
+#include "entry/costs/cost_assignment_store.h"
+
+#include "entry/entry_values.h"
+#include "shell/database.h"
+
+#include <QSet>
+
+namespace entry::costs {
+
+namespace {
+
+// The names come beside each line in the one query, not as three lookups a
+// line; a subquery, not a join, so a master with a repeated code cannot
+// repeat a line.
+const QString kLineSelect = QStringLiteral(
+    "SELECT s.rowid, s.YMD, s.GYOSCD, s.HARAIBI, s.KOJICD, s.GYONO, s.MITUCD, s.YOSANCD, s.NAIYO, s.KINGAKU,"
+    " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(s.MITUCD, 0)),"
+    " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(s.GYOSCD, 0)),"
+    " (SELECT KOJINAME FROM KOJI_MST WHERE KOJICD = s.KOJICD)"
+    " FROM SEIK_HYO s");
+
+int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
+double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& params)
+{
+    std::vector<AssignLine> lines;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, kLineSelect + whereOrder, db::ReadOnly, params);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        AssignLine line;
+        line.id.rowId = rs.value(0).toLongLong();
+        line.id.month = rs.value(1);
+        line.id.vendor = intOf(rs.value(2));
+        line.id.payDay = rs.value(3);
+        line.id.project = rs.value(4);
+        line.id.lineNo = intOf(rs.value(5));
+        line.month = rs.value(1).toDate();
+        line.vendor = line.id.vendor;
+        line.project = numberOf(rs.value(4));
+        line.lineNo = line.id.lineNo;
+        line.costItem = intOf(rs.value(6));
+        line.budgetClass = intOf(rs.value(7));
+        line.text = db::NzText(rs.value(8));
+        line.amount = numberOf(rs.value(9));
+        line.costItemName = db::NzText(rs.value(10));
+        line.vendorName = db::NzText(rs.value(11));
+        line.projectName = db::NzText(rs.value(12));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::optional<QString> FindCostItem(double code)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MITUNM FROM MITU_MST WHERE MITUCD = ?"), db::ReadOnly,
+                         {code});
+    if (rs.Eof())
+        return std::nullopt;
+    return db::NzText(rs.value(0));
+}
+
+std::vector<AssignLine> LoadProjectLines(double project)
+{
+    return loadLines(QStringLiteral(" WHERE s.KOJICD = ? ORDER BY s.MITUCD, s.GYOSCD, s.YMD, s.rowid"), {project});
+}
+
+std::vector<AssignLine> LoadMonthLines(const QDate& month)
+{
+    const MonthRange m = monthOf(month);
+    return loadLines(QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? ORDER BY s.KOJICD, s.MITUCD, s.YMD, s.rowid"),
+                     {m.first, m.next});
+}
+
+bool IsBudgetClass(double value) { return value == 0 || value == 1 || value == 9; }
+
+std::optional<AssignFault> CheckAssignments(const std::vector<AssignCells>& rows)
+{
+    db::Database database;
+    db::Recordset none;
+    shell::OpenDataQuery(database, none, QString(), 0);
+    const QString onFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const AssignCells& row = rows[r];
+        if (row.costItem > 0) {
+            db::Recordset rs(database, onFile, db::ReadOnly, {row.costItem});
+            if (rs.Eof())
+                return AssignFault{int(r), AssignField::CostItem};
+        }
+        if (!IsBudgetClass(row.budgetClass))
+            return AssignFault{int(r), AssignField::BudgetClass};
+    }
+    return std::nullopt;
+}
+
+int SaveAssignments(const std::vector<LineWrite>& lines)
+{
+    static const QString identity =
+        QStringLiteral("YMD = ? AND GYOSCD = ? AND HARAIBI IS ? AND KOJICD IS ? AND GYONO = ?");
+    const QString byRowId = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ? AND ") + identity;
+    const QString candidates = QStringLiteral("SELECT rowid FROM SEIK_HYO WHERE ") + identity + QStringLiteral(" ORDER BY rowid");
+    const QString byRow = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ?");
+
+    shell::ScopedTransaction tx;
+    db::Database database;
+    db::Recordset none;
+    shell::OpenDataQuery(database, none, QString(), 0);
+
+    // A row the slip screens re-appended may have taken a row id that another
+    // loaded line had: those are written last, by identity, once every line
+    // that kept its row id has claimed it.
+    QSet<qint64> claimed;
+    std::vector<const LineWrite*> moved;
+    for (const LineWrite& line : lines) {
+        if (line.id.month.isNull())
+            continue;
+        const LineIdentity& id = line.id;
+        if (database.Execute(byRowId, {line.costItem, line.budgetClass, id.rowId, id.month, id.vendor, id.payDay,
+                                       id.project, id.lineNo}) > 0)
+            claimed.insert(id.rowId);
+        else
+            moved.push_back(&line);
+    }
+    int missing = 0;
+    for (const LineWrite* line : moved) {
+        const LineIdentity& id = line->id;
+        qint64 target = 0;
+        db::Recordset rs(database, candidates, db::ReadOnly, {id.month, id.vendor, id.payDay, id.project, id.lineNo});
+        for (; !rs.Eof() && !target; rs.MoveNext())
+            if (!claimed.contains(rs.value(0).toLongLong()))
+                target = rs.value(0).toLongLong();
+        rs.Close();
+        if (!target) {
+            ++missing;
+            continue;
+        }
+        database.Execute(byRow, {line->costItem, line->budgetClass, target});
+        claimed.insert(target);
+    }
+    database.Close();
+    tx.Commit();
+    return missing;
+}
+
+}  // namespace entry::costs

@@ -1,0 +1,371 @@
+// The estimate and order screens: their column tables, Enter rules, checks
+// and saves over the shared project-lines screen.
+#include "entry/estimates/estimate_entry.h"
+
+#include "entry/entry_values.h"
+#include "platform/db/db.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
+#include "platform/widgets/units.h"
+#include "shell/forms.h"
+#include "shell/menu.h"
+#include "shell/picker.h"
+#include "shell/pickerlists.h"
+#include "shell/tax.h"
+
+#include <QLabel>
+
+namespace entry::estimates {
+
+namespace {
+
+using namespace entry::Trait;
+using widgets::ImeMode::Hiragana;
+using widgets::ImeMode::Off;
+
+double codeValue(const QString& text) { return widgets::leadingNumber(text); }
+double amountValue(const QString& text) { return AmountValue(text); }
+QString yenText(double value) { return NumberText(WholeYen(value)); }
+
+// --- KJI0050 ---
+
+namespace EstimateCol {
+inline constexpr int CostItem = 0;
+inline constexpr int CostItemName = 1;
+inline constexpr int Amount = 2;
+inline constexpr int Budget = 3;
+inline constexpr int Discount = 4;
+}  // namespace EstimateCol
+
+const EntryLayout& estimateLayout()
+{
+    static const EntryLayout layout{
+        .caption = QStringLiteral("見積書・実行予算入力"),
+        .columns = {
+            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, 2, 0, EstimateCol::CostItemName},
+            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Label},
+            {QStringLiteral("見積金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
+            {QStringLiteral("実行金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
+            {QStringLiteral("値引対応額"), 95, 11, QStringLiteral("0"), Off, 0, ZeroOnAppend | Total | Number},
+        },
+        .totalsLabelCol = EstimateCol::CostItemName,
+        .totalsLabel = QStringLiteral("    【 計 】 "),
+        .gridTwips = {120, 900, 7500, 5600},
+    };
+    return layout;
+}
+
+// --- KJI0060 ---
+
+namespace OrderCol {
+inline constexpr int OrderNo = 0;
+inline constexpr int Date = OrderField::Date;
+inline constexpr int Vendor = OrderField::Vendor;
+inline constexpr int VendorName = 3;
+inline constexpr int CostItem = OrderField::CostItem;
+inline constexpr int CostItemName = 5;
+inline constexpr int Amount = OrderField::Amount;
+inline constexpr int Gross = 7;
+inline constexpr int Text = 10;
+inline constexpr int Tax = 11;
+inline constexpr int NoteShare = OrderField::NoteShare;
+}  // namespace OrderCol
+
+const EntryLayout& orderLayout()
+{
+    static const EntryLayout layout{
+        .caption = QStringLiteral("注文書「予算」入力"),
+        .columns = {
+            {QStringLiteral("注文№"), 50, 6, {}, Off, 0, 0},
+            {QStringLiteral("日  付   "), 100, 10, {}, Off, 0, 0},
+            {QStringLiteral("業者№"), 50, 4, QStringLiteral("###0"), Off, 2, 0},
+            {QStringLiteral("業者名"), 130, 0, {}, Off, 0, Label},
+            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, 3, 0},
+            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Label},
+            {QStringLiteral("注文金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
+            {QStringLiteral("注文総額"), 95, 0, QStringLiteral("0"), Off, 0, Label | Zero | Total | Number},
+            {QString(), 50, 0, {}, Off, 0, Label},
+            {QString(), 100, 0, {}, Off, 0, Label},
+            {QStringLiteral("注文内容"), 360, 40, {}, Hiragana, 0, 0},
+            {QStringLiteral("消費税"), 95, 9, QStringLiteral("0"), Off, 0, Zero | Total | Number},
+            {QStringLiteral("手形割合(％)"), 95, 3, QStringLiteral("0"), Off, 0, Zero | Number},
+        },
+        .totalsLabelCol = OrderCol::CostItemName,
+        .totalsLabel = QStringLiteral("    【 計 】 "),
+    };
+    return layout;
+}
+
+}  // namespace
+
+// --- KJI0050 ---
+
+KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
+{
+    Label1 = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setFrameShape(QFrame::Box);
+    Label1->setAutoFillBackground(true);
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));   // &H00FFFF00: cyan
+    Label1->setPalette(p);
+    widgets::placeTwips(Label1, 7800, 900, 3900, 900);
+    setEnterOrder({EstimateCol::CostItem, EstimateCol::Amount, EstimateCol::Budget, EstimateCol::Discount});
+}
+
+int KJI0050::fillLines(double project)
+{
+    const std::vector<EstimateRow> lines = LoadEstimate(project);
+    widgets::Grid* g = grid();
+    growTo(static_cast<int>(lines.size()));
+    widgets::Grid::Batch batch(g);
+    for (const EstimateRow& line : lines) {
+        g->setCellText(line.row, EstimateCol::CostItem, NumberText(line.costItem));
+        g->setCellText(line.row, EstimateCol::CostItemName, line.costItemName);
+        g->setCellText(line.row, EstimateCol::Amount, NumberText(line.amount));
+        g->setCellText(line.row, EstimateCol::Budget, NumberText(line.budget));
+        g->setCellText(line.row, EstimateCol::Discount, NumberText(line.discount));
+    }
+    return static_cast<int>(lines.size());
+}
+
+bool KJI0050::enterCell(int row, int col)
+{
+    widgets::Grid* g = grid();
+    if (col == EstimateCol::CostItemName)
+        return false;   // a label: the cursor stays
+    g->setCellText(row, col, db::NzText(g->text()));
+    if (col == EstimateCol::CostItem) {
+        const std::optional<QString> name = FindCostItem(codeValue(g->cellText(row, col)));
+        g->setCellText(row, EstimateCol::CostItemName, name.value_or(QString()));
+        if (!name) {
+            shell::RefuseCell(g, QStringLiteral("MSG0060"), QStringLiteral("見積№"));
+            return false;
+        }
+        return true;
+    }
+    g->setCellText(row, col, yenText(amountValue(g->cellText(row, col))));
+    RecalcTotals();
+    return true;
+}
+
+std::vector<EstimateRow> KJI0050::rows() const
+{
+    const widgets::Grid* g = grid();
+    std::vector<EstimateRow> out;
+    out.reserve(static_cast<size_t>(g->items()));
+    for (int r = 0; r < g->items(); ++r) {
+        EstimateRow row;
+        row.row = r;
+        const QString code = db::NzText(g->cellText(r, EstimateCol::CostItem));
+        row.costItem = code.isEmpty() ? 0 : codeValue(code);
+        // Whole yen however the cell was left (Enter cuts it, Tab does not).
+        row.amount = WholeYen(amountValue(g->cellText(r, EstimateCol::Amount)));
+        row.budget = WholeYen(amountValue(g->cellText(r, EstimateCol::Budget)));
+        row.discount = WholeYen(amountValue(g->cellText(r, EstimateCol::Discount)));
+        out.push_back(row);
+    }
+    return out;
+}
+
+bool KJI0050::checkLines()
+{
+    const std::vector<EstimateRow> r = rows();
+    return runCheck([&] { return CheckEstimate(r); });
+}
+
+void KJI0050::storeLines() { SaveEstimate(project().code(), rows()); }
+
+void KJI0050::searchCell(int kind)
+{
+    if (kind != 2)
+        return;
+    shell::RunWithErrorBox([&] {
+        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), EstimateCol::CostItem, EstimateCol::CostItemName),
+                          shell::FillMituList(), QStringLiteral("見積科目検索"));
+    });
+}
+
+// --- KJI0060 ---
+
+KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent)
+{
+    shell::RunWithErrorBox([this] { shell::GetTaxRates(oldRate_, newRate_, revision_); });
+    setEnterOrder({OrderCol::OrderNo, OrderCol::Date, OrderCol::Vendor, OrderCol::CostItem, OrderCol::Text,
+                   OrderCol::Amount, OrderCol::Tax, OrderCol::NoteShare});
+}
+
+int KJI0060::fillLines(double project)
+{
+    const std::vector<OrderRow> lines = LoadOrders(project);
+    widgets::Grid* g = grid();
+    growTo(static_cast<int>(lines.size()));
+    widgets::Grid::Batch batch(g);
+    for (const OrderRow& line : lines) {
+        const int r = line.row;
+        g->setCellText(r, OrderCol::OrderNo, line.orderNo);
+        g->setCellText(r, OrderCol::Date, line.dateText);
+        g->setCellText(r, OrderCol::Vendor, NumberText(line.vendor));
+        g->setCellText(r, OrderCol::VendorName, line.vendorName);
+        g->setCellText(r, OrderCol::CostItem, NumberText(line.costItem));
+        g->setCellText(r, OrderCol::CostItemName, line.costItemName);
+        g->setCellText(r, OrderCol::Amount, NumberText(line.amount));
+        g->setCellText(r, OrderCol::Gross, line.taxNull ? QStringLiteral("0") : NumberText(line.amount + line.tax));
+        g->setCellText(r, OrderCol::Text, line.text);
+        g->setCellText(r, OrderCol::Tax, NumberText(line.tax));
+        g->setCellText(r, OrderCol::NoteShare, NumberText(line.noteShare));
+    }
+    return static_cast<int>(lines.size());
+}
+
+void KJI0060::cellEntered(int row, int col)
+{
+    if (col == OrderCol::Date)
+        dateAtEntry_ = grid()->cellText(row, col);
+}
+
+void KJI0060::showGross(int row)
+{
+    widgets::Grid* g = grid();
+    g->setCellText(row, OrderCol::Gross,
+                   NumberText(amountValue(g->cellText(row, OrderCol::Amount)) + amountValue(g->cellText(row, OrderCol::Tax))));
+    RecalcTotals();
+}
+
+void KJI0060::taxRow(int row)
+{
+    widgets::Grid* g = grid();
+    // The rate belongs to the order's date: without one there is no tax to compute yet.
+    const QDate date = ParseDateText(g->cellText(row, OrderCol::Date));
+    if (date.isValid()) {
+        const double amount = amountValue(g->cellText(row, OrderCol::Amount));
+        g->setCellText(row, OrderCol::Tax,
+                       NumberText(shell::TaxOnNet(amount, oldRate_, newRate_, revision_, shell::VoucherDateNumber(date))));
+    }
+    showGross(row);
+}
+
+bool KJI0060::enterCell(int row, int col)
+{
+    widgets::Grid* g = grid();
+    switch (col) {
+    case OrderCol::Amount:
+    case OrderCol::Text:
+    case OrderCol::Tax:
+        g->setCellText(row, col, db::NzText(g->text()));
+        break;
+    case OrderCol::Date:
+    case OrderCol::Vendor:
+    case OrderCol::CostItem:
+    case OrderCol::NoteShare:
+        g->setCellText(row, col, g->text());
+        break;
+    case OrderCol::OrderNo:
+        return true;
+    default:
+        return false;   // a label: the cursor stays
+    }
+    const QString cell = g->cellText(row, col);
+    switch (col) {
+    case OrderCol::Date: {
+        if (db::NzText(cell).isEmpty()) {
+            shell::RefuseCell(g, QStringLiteral("MSG0010"), QStringLiteral("年月日"));
+            return false;
+        }
+        const QDate date = ParseDateText(cell);
+        if (!date.isValid()) {
+            shell::RefuseCell(g, QStringLiteral("MSG0100"), QStringLiteral("年月日"));
+            return false;
+        }
+        g->setCellText(row, col, date.toString(QStringLiteral("yyyy/MM/dd")));
+        // A new date may fall under the other rate: an amount typed is taxed again.
+        if (ParseDateText(dateAtEntry_) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
+            taxRow(row);
+        dateAtEntry_ = g->cellText(row, col);
+        return true;
+    }
+    case OrderCol::Vendor:
+    case OrderCol::CostItem: {
+        const bool vendor = col == OrderCol::Vendor;
+        const QString param = vendor ? QStringLiteral("業者№") : QStringLiteral("見積№");
+        const int nameCol = vendor ? OrderCol::VendorName : OrderCol::CostItemName;
+        const double code = codeValue(cell);
+        if (!(code > 0)) {
+            shell::RefuseCell(g, QStringLiteral("MSG0010"), param);
+            return false;
+        }
+        const std::optional<QString> name = vendor ? FindVendor(code) : FindCostItem(code);
+        g->setCellText(row, nameCol, name.value_or(QString()));
+        if (!name) {
+            shell::RefuseCell(g, QStringLiteral("MSG0060"), param);
+            return false;
+        }
+        return true;
+    }
+    case OrderCol::Amount:
+        g->setCellText(row, col, yenText(amountValue(cell)));
+        taxRow(row);
+        return true;
+    case OrderCol::Tax:
+        g->setCellText(row, col, yenText(amountValue(cell)));
+        showGross(row);
+        return true;
+    case OrderCol::Text:
+        g->setCellText(row, col, OrderText(cell));
+        return true;
+    case OrderCol::NoteShare:
+        if (codeValue(cell) > 100) {
+            shell::RefuseCell(g, QStringLiteral("MSG0030"), QStringLiteral("手形割合"));
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+std::vector<OrderRow> KJI0060::rows() const
+{
+    const widgets::Grid* g = grid();
+    std::vector<OrderRow> out;
+    out.reserve(static_cast<size_t>(g->items()));
+    for (int r = 0; r < g->items(); ++r) {
+        OrderRow row;
+        row.row = r;
+        row.orderNo = g->cellText(r, OrderCol::OrderNo);
+        row.dateText = db::NzText(g->cellText(r, OrderCol::Date));
+        row.date = ParseDateText(row.dateText);
+        row.vendor = codeValue(g->cellText(r, OrderCol::Vendor));
+        row.costItem = codeValue(g->cellText(r, OrderCol::CostItem));
+        row.text = g->cellText(r, OrderCol::Text);
+        row.amount = WholeYen(amountValue(g->cellText(r, OrderCol::Amount)));
+        row.tax = WholeYen(amountValue(g->cellText(r, OrderCol::Tax)));
+        row.noteShare = codeValue(g->cellText(r, OrderCol::NoteShare));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+bool KJI0060::checkLines()
+{
+    const std::vector<OrderRow> r = rows();
+    return runCheck([&] { return CheckOrders(r); });
+}
+
+void KJI0060::storeLines() { SaveOrders(project().code(), rows()); }
+
+void KJI0060::searchCell(int kind)
+{
+    const bool vendor = kind == 2;
+    shell::RunWithErrorBox([&] {
+        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), vendor ? OrderCol::Vendor : OrderCol::CostItem,
+                                                  vendor ? OrderCol::VendorName : OrderCol::CostItemName),
+                          vendor ? shell::FillGyosList() : shell::FillMituList(),
+                          vendor ? QStringLiteral("業者検索") : QStringLiteral("見積科目検索"));
+    });
+}
+
+}  // namespace entry::estimates
+
+TAKUCHO_REGISTER_SCREEN_WITH(KJI0050, []() -> QWidget* { return new entry::estimates::KJI0050; });
+TAKUCHO_REGISTER_SCREEN_WITH(KJI0060, []() -> QWidget* { return new entry::estimates::KJI0060; });

@@ -1,0 +1,211 @@
+// Estimates and orders through the shared database procedures.
+#include "entry/estimates/estimate_store.h"
+
+#include "platform/text/bytetext.h"
+#include "shell/database.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace entry::estimates {
+
+namespace {
+
+double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+std::optional<QString> findName(const QString& sql, double code)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {code});
+    if (rs.Eof())
+        return std::nullopt;
+    return db::NzText(rs.value(0));
+}
+
+bool onFile(db::Database& database, const QString& sql, double code)
+{
+    db::Recordset rs(database, sql, db::ReadOnly, {code});
+    return !rs.Eof();
+}
+
+const QString kCostItemOnFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
+const QString kVendorOnFile = QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?");
+
+bool isSavedEstimate(const EstimateRow& row) { return row.costItem > 0; }
+
+}  // namespace
+
+std::optional<QString> FindCostItem(double code)
+{
+    return findName(QStringLiteral("SELECT MITUNM FROM MITU_MST WHERE MITUCD = ?"), code);
+}
+
+std::optional<QString> FindVendor(double code)
+{
+    return findName(QStringLiteral("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?"), code);
+}
+
+double WholeYen(double value) { return std::isfinite(value) ? std::floor(value) : 0.0; }
+
+// --- estimates ---
+
+std::vector<EstimateRow> LoadEstimate(double project)
+{
+    std::vector<EstimateRow> rows;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT h.MITUCD, h.KINGAKU, h.ZIKKOKIN, h.SYUUSEI,"
+                                        " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(h.MITUCD, 0))"
+                                        " FROM MITU_HYO h WHERE h.KOJICD = ? ORDER BY h.MITUCD, h.rowid"),
+                         db::ReadOnly, {project});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        EstimateRow row;
+        row.row = int(rows.size());
+        row.costItem = numberOf(rs.value(0));
+        row.amount = numberOf(rs.value(1));
+        row.budget = numberOf(rs.value(2));
+        row.discount = numberOf(rs.value(3));
+        row.costItemName = db::NzText(rs.value(4));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
+{
+    db::Database database;
+    db::Recordset none;
+    shell::OpenDataQuery(database, none, QString(), 0);
+    QHash<double, int> seen;
+    for (const EstimateRow& row : rows) {
+        if (!isSavedEstimate(row))
+            continue;
+        if (!onFile(database, kCostItemOnFile, row.costItem))
+            return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
+        // MITU_HYO keeps one row a cost item: a second one would be lost.
+        if (seen.contains(row.costItem))
+            return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0130"), QStringLiteral("見積№")};
+        seen.insert(row.costItem, row.row);
+    }
+    return std::nullopt;
+}
+
+double SaveEstimate(double project, const std::vector<EstimateRow>& rows)
+{
+    shell::ScopedTransaction tx;
+    db::Database database;
+    db::Recordset none;
+    shell::OpenDataQuery(database, none, QString(), 0);
+    database.Execute(QStringLiteral("DELETE FROM MITU_HYO WHERE KOJICD = ?"), {project});
+    const QString insert =
+        QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
+    double total = 0;
+    for (const EstimateRow& row : rows) {
+        if (!isSavedEstimate(row))
+            continue;
+        const double budget = WholeYen(row.budget);
+        database.Execute(insert, {project, row.costItem, WholeYen(row.amount), budget, WholeYen(row.discount)});
+        total += budget;
+    }
+    // The project's budget goes with its estimate, or neither is written.
+    if (total > 0)
+        database.Execute(QStringLiteral("UPDATE KOJI_MST SET ZIKKOKIN = ? WHERE KOJICD = ?"), {total, project});
+    database.Close();
+    tx.Commit();
+    return total;
+}
+
+// --- orders ---
+
+QString OrderText(const QString& text)
+{
+    static const int bytes = shell::TextLimit(QStringLiteral("CYUM_HYO"), QStringLiteral("NAIYO"));
+    return text::TruncateBytes(db::NzText(text), bytes > 0 ? bytes : 40);
+}
+
+std::vector<OrderRow> LoadOrders(double project)
+{
+    std::vector<OrderRow> rows;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT c.CYUMNO, c.YMD, c.GYOSCD, c.MITUCD, c.NAIYO, c.KINGAKU, c.Tax, c.TEGAWARI,"
+                       " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(c.GYOSCD, 0)),"
+                       " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(c.MITUCD, 0))"
+                       " FROM CYUM_HYO c WHERE c.KOJICD = ? ORDER BY c.CYUMNO, c.rowid"),
+        db::ReadOnly, {project});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        OrderRow row;
+        row.row = int(rows.size());
+        row.orderNo = db::NzText(rs.value(0));
+        row.date = rs.value(1).toDate();
+        row.dateText = row.date.isValid() ? row.date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+        row.vendor = numberOf(rs.value(2));
+        row.costItem = numberOf(rs.value(3));
+        row.text = db::NzText(rs.value(4));
+        row.amount = numberOf(rs.value(5));
+        row.taxNull = rs.value(6).isNull();
+        row.tax = numberOf(rs.value(6));
+        row.noteShare = numberOf(rs.value(7));
+        row.vendorName = db::NzText(rs.value(8));
+        row.costItemName = db::NzText(rs.value(9));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
+{
+    db::Database database;
+    db::Recordset none;
+    shell::OpenDataQuery(database, none, QString(), 0);
+    const auto fault = [](const OrderRow& row, int field, const char* id, const QString& param) {
+        return RowFault{row.row, field, QString::fromLatin1(id), param};
+    };
+    for (const OrderRow& row : rows) {
+        if (row.dateText.isEmpty())
+            continue;
+        if (!row.date.isValid())
+            return fault(row, OrderField::Date, "MSG0100", QStringLiteral("年月日"));
+        if (!(row.vendor > 0))
+            return fault(row, OrderField::Vendor, "MSG0010", QStringLiteral("業者№"));
+        if (!onFile(database, kVendorOnFile, row.vendor))
+            return fault(row, OrderField::Vendor, "MSG0060", QStringLiteral("業者№"));
+        if (!(row.costItem > 0))
+            return fault(row, OrderField::CostItem, "MSG0010", QStringLiteral("見積№"));
+        if (!onFile(database, kCostItemOnFile, row.costItem))
+            return fault(row, OrderField::CostItem, "MSG0060", QStringLiteral("見積№"));
+        if (row.amount == 0 && row.tax == 0)
+            return fault(row, OrderField::Amount, "MSG0050", QString());
+        if (row.noteShare > 100)
+            return fault(row, OrderField::NoteShare, "MSG0030", QStringLiteral("手形割合"));
+    }
+    return std::nullopt;
+}
+
+void SaveOrders(double project, const std::vector<OrderRow>& rows)
+{
+    shell::ScopedTransaction tx;
+    db::Database database;
+    db::Recordset none;
+    shell::OpenDataQuery(database, none, QString(), 0);
+    database.Execute(QStringLiteral("DELETE FROM CYUM_HYO WHERE KOJICD = ?"), {project});
+    const QString insert = QStringLiteral(
+        "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const OrderRow& row : rows) {
+        if (row.dateText.isEmpty())
+            continue;
+        database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor, row.costItem,
+                                  OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
+                                  std::nearbyint(row.noteShare)});
+    }
+    database.Close();
+    tx.Commit();
+}
+
+}  // namespace entry::estimates

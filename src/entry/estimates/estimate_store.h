@@ -1,0 +1,100 @@
+// The database work of the estimate and execution budget entry (KJI0050)
+// and the purchase order entry (KJI0060), without a window: a project's
+// MITU_HYO or CYUM_HYO rows loaded with their names, the check before a
+// save and the save, which replaces the project's rows in one transaction.
+// Codes and values always reach SQL bound; errors raise db::Error.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace entry::estimates {
+
+// A refused row: the grid row, which cell, the message and its parameter.
+struct RowFault {
+    int row = 0;
+    int field = 0;   // the screen's column
+    QString messageId;
+    QString param;
+};
+
+// MITUNM or GYOSNM (trimmed) of a code, or none when the master lacks it.
+std::optional<QString> FindCostItem(double code);
+std::optional<QString> FindVendor(double code);
+
+// Whole yen: the largest whole number not above the value.
+double WholeYen(double value);
+
+// --- estimates (MITU_HYO) ---
+
+struct EstimateRow {
+    int row = 0;              // grid row
+    double costItem = 0;      // MITUCD
+    QString costItemName;     // MITUNM, filled by the load
+    double amount = 0;        // KINGAKU 見積金額
+    double budget = 0;        // ZIKKOKIN 実行金額
+    double discount = 0;      // SYUUSEI 値引対応額
+};
+
+// The project's rows in cost-item order.
+std::vector<EstimateRow> LoadEstimate(double project);
+
+// Rows with a cost item above 0 are saved; each must be on file (MSG0060
+// 見積科目№) and appear once (MSG0130 見積№, on the later row).
+namespace EstimateField {
+inline constexpr int CostItem = 0;
+}
+std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows);
+
+// Replaces the project's rows by the saved ones, amounts as whole yen, and
+// when their execution amounts add up to more than 0 writes that total into
+// KOJI_MST.ZIKKOKIN, all in one transaction. Returns the total.
+double SaveEstimate(double project, const std::vector<EstimateRow>& rows);
+
+// --- orders (CYUM_HYO) ---
+
+struct OrderRow {
+    int row = 0;              // grid row; saved as GYONO = row + 1
+    QString orderNo;          // CYUMNO
+    QString dateText;         // 日付 as typed; rows without one are not saved
+    QDate date;               // YMD, Null when the text is no date
+    double vendor = 0;        // GYOSCD
+    QString vendorName;       // GYOSNM, filled by the load
+    double costItem = 0;      // MITUCD
+    QString costItemName;     // MITUNM, filled by the load
+    QString text;             // NAIYO
+    double amount = 0;        // KINGAKU
+    double tax = 0;           // Tax
+    bool taxNull = false;     // a stored Tax that is Null
+    double noteShare = 0;     // TEGAWARI 手形割合, percent
+};
+
+// The order text a line stores: trimmed, cut to CYUM_HYO.NAIYO's bytes on a
+// character boundary.
+QString OrderText(const QString& text);
+
+// The project's lines in the text order of CYUMNO.
+std::vector<OrderRow> LoadOrders(double project);
+
+// The columns the check names.
+namespace OrderField {
+inline constexpr int Date = 1;
+inline constexpr int Vendor = 2;
+inline constexpr int CostItem = 4;
+inline constexpr int Amount = 6;
+inline constexpr int NoteShare = 12;
+}  // namespace OrderField
+
+// Rows with a date text, in order: a valid date (MSG0100 年月日), a vendor
+// and a cost item above 0 and on file (MSG0010 / MSG0060), amount and tax
+// not both 0 (MSG0050), 手形割合 at most 100 (MSG0030).
+std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows);
+
+// Replaces the project's lines by the rows with a date text, in one
+// transaction; amounts and tax as whole yen.
+void SaveOrders(double project, const std::vector<OrderRow>& rows);
+
+}  // namespace entry::estimates

@@ -1,0 +1,111 @@
+// The detailed invoice slips: KJI0010 keyed by vendor (month, vendor, pay
+// day) and KJI0011 keyed by project (month, project). Both carry the same
+// line grid (text, amount and total, tax class, account, cost item, budget
+// class, quantity, unit, unit price, tax, advance) with its cell rules; they
+// differ in what column 0 names and in the header. A cell's rule runs on
+// Enter, with its message, and also, silently, whenever a changed cell is
+// left by any other way, so quantity × unit price and the names never lag
+// behind what was typed; the save checks every line again.
+#pragma once
+
+#include "entry/frame/entry_frame.h"
+#include "entry/slips/detailed_slip_store.h"
+#include "shell/pickerlists.h"
+
+#include <QDate>
+
+class QLabel;
+class QGroupBox;
+class QRadioButton;
+
+namespace widgets {
+class ImDate;
+class ImFrame3D;
+class ImNumber;
+}  // namespace widgets
+
+namespace entry::slips {
+
+class DetailedSlipForm : public EntryFrame {
+    Q_OBJECT
+public:
+    widgets::ImDate* cdtYMD;
+    widgets::ImNumber* cnbGyosCD;
+    widgets::ImFrame3D* cfrGyosCD;
+    QLabel* Label1;
+
+    // The grid's rows as lines (every row, with or without a code).
+    std::vector<DetailLine> gridLines() const;
+
+protected:
+    DetailedSlipForm(const EntryLayout& layout, LineCode code);
+
+    // Column 0's rule; enter: the user pressed Enter (messages shown).
+    virtual bool codeRule(int row, bool enter) = 0;
+    // Where Enter goes after a passed rule: a row step and a column.
+    virtual std::pair<int, int> exitOf(int col) const;
+
+    void fillRow(int row, const DetailLine& line);
+    // The rows of a load, the cursor after the last.
+    void showLines(const std::vector<DetailLine>& lines);
+    void fillDefaults(int row, int account, int costItem);
+    // A refusal: on Enter the message and the cursor held, otherwise nothing.
+    void refuse(bool enter, const char* messageId, const QString& param = QString());
+
+    bool checkLines() override;
+    void cellEntered(int row, int col) override;
+    void headerEntered(widgets::ImBox*) override;
+    void showGridPicker(int codeCol, int nameCol, const shell::CodeList& list, const QString& title);
+
+    QString cell(int row, int col) const;
+    double value(int row, int col) const;
+    void setCell(int row, int col, const QString& text);
+
+    int oldRate_ = 0;
+    int newRate_ = 0;
+    QDate revision_;
+
+private:
+    void onEnter();
+    void onCellLeft(int row, int col);
+    // The current cell's rule when it was changed and not yet run.
+    void commitCurrentCell();
+    bool runRule(int row, int col, bool enter);
+    bool lookupRule(int row, int col, int nameCol, NameOf what, bool enter, const char* id, const QString& param);
+    void computeAmount(int row);
+    void rowTotal(int row);
+
+    LineCode code_;
+    QString textAtEntry_;
+    int entryRow_ = -1, entryCol_ = -1;
+};
+
+// 請求伝票(詳細入力), 業者毎入力.
+class KJI0010 : public DetailedSlipForm {
+    Q_OBJECT
+public:
+    KJI0010();
+
+    QGroupBox* Frm_SKBN;
+    QRadioButton* Opt_Genkin;
+    QRadioButton* Opt_Furikomi;
+    widgets::ImNumber* imHaraibi;
+
+    const SlipKey& slipKey() const { return key_; }
+
+protected:
+    bool codeRule(int row, bool enter) override;
+    void storeLines() override;
+    void resetHeader() override;
+    void search() override;
+    void deleteSlip() override;
+
+private:
+    bool lookUpVendor();
+
+    SlipKey key_;
+    int defaultAccount_ = 0;
+    int defaultCostItem_ = 0;
+};
+
+}  // namespace entry::slips

@@ -1,0 +1,111 @@
+// The database work of the detailed invoice slips, without a window: the
+// line with every field of SEIK_HYO, the amount rule of quantity × unit
+// price, the check before a save, and the slip by vendor in detailed form
+// (KJI0010): its load in line order, its save of lines and payment header in
+// one transaction, and its delete. The slip key is the one of the normal
+// slip by vendor (kji0001_store.h), so both screens see the same rows.
+// Codes and values always reach SQL bound; errors raise db::Error.
+#pragma once
+
+#include "entry/slips/kji0001_store.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace entry::slips {
+
+// The detailed line grid's columns. Column 0 holds the project (by vendor)
+// or the vendor (by project); 18 is the line's pay day (by project only).
+namespace DetailCol {
+inline constexpr int Code = 0;
+inline constexpr int CodeName = 1;
+inline constexpr int Text = 2;
+inline constexpr int Amount = 3;
+inline constexpr int Total = 4;
+inline constexpr int TaxClass = 5;
+inline constexpr int Account = 6;
+inline constexpr int AccountName = 7;
+inline constexpr int CostItem = 8;
+inline constexpr int CostItemName = 9;
+inline constexpr int Budget = 10;
+inline constexpr int BudgetName = 11;
+inline constexpr int Quantity = 12;
+inline constexpr int Unit = 13;
+inline constexpr int UnitPrice = 14;
+inline constexpr int Tax = 15;
+inline constexpr int Advance = 16;
+inline constexpr int TaxClassName = 17;
+inline constexpr int PayDay = 18;
+}  // namespace DetailCol
+
+// One SEIK_HYO line as a detailed slip holds it.
+struct DetailLine {
+    int row = 0;            // grid row; saved as GYONO = row + 1
+    double project = 0;     // KOJICD
+    int vendor = 0;         // GYOSCD
+    int payDay = 0;         // HARAIBI
+    QString text;           // NAIYO
+    double amount = 0;      // KINGAKU
+    double tax = 0;         // Tax
+    int taxClass = 0;       // KAZEI
+    int account = 0;        // ZAIMCD
+    int costItem = 0;       // MITUCD; 0 takes the vendor's at the save
+    int budgetClass = 0;    // YOSANCD
+    double quantity = 0;    // Suryo
+    QString unit;           // TANI
+    double unitPrice = 0;   // TANKA
+    double advance = 0;     // TATEKAE
+    // Filled by the loads.
+    QString projectName, vendorName, accountName, costItemName, taxClassName;
+};
+
+// Int(quantity × unit price + 0.51): 2.5 × 1001 gives 2503, 4 × 12.37 gives 49.
+double DetailAmount(double quantity, double unitPrice);
+
+// A cell's lookup: the trimmed name of the code's master row, or none when
+// the code is not on file (a Null name reads as the empty text).
+enum class NameOf { ProjectShort, VendorShort, Account, CostItem, TaxClass };
+std::optional<QString> LookUpName(NameOf what, const QVariant& code);
+
+// What column 0 of a detailed slip names.
+enum class LineCode { Project, Vendor };
+
+// The check before a save, line by line in row order, of the lines whose
+// code is above 0: the code on file (MSG0060 工事№ or 業者№), account on
+// file also when 0 (MSG0060 財務№), cost item on file when above 0 (MSG0060
+// 見積№), budget class 1 or 9 when above 0 (MSG0110 予算№), tax class on
+// file (MSG0060 課税区分), amount and tax not both 0 (MSG0050 at 数量), and
+// amounts a double holds (MSG0030).
+std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, LineCode code);
+
+// Appends the lines whose code is above 0 into SEIK_HYO inside the caller's
+// transaction: GYONO = row + 1, the line's own vendor and pay day, the
+// project rounded to two decimals, the text cut to 30 bytes; a cost item of
+// 0 takes defaultCostItem(line).
+struct Appended {
+    int count = 0;
+    double total = 0;   // KINGAKU + Tax of the lines written
+};
+Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& lines, LineCode code,
+                           const std::function<int(const DetailLine&)>& defaultCostItem);
+
+struct VendorDetailSlip {
+    std::vector<DetailLine> lines;    // in line-number order; project name KOJINAME
+    std::optional<int> headerMethod;  // HOUHOU of the payment header, when it has one
+};
+
+VendorDetailSlip LoadVendorDetail(const SlipKey& key);
+
+// Replaces the slip's lines and keeps its header, in one transaction: with a
+// total other than 0 an existing header gets the payment method (1 集金, 2
+// 振込) and keeps its deductions and settlement date, a missing one is added
+// without deductions; a total of 0 leaves the header as it is; the last lines
+// removed delete the header too. A line's cost item 0 takes the vendor's
+// MITUCD. On any failure nothing has changed.
+HeaderWrite SaveVendorDetail(const SlipKey& key, const std::vector<DetailLine>& lines, int method);
+
+}  // namespace entry::slips

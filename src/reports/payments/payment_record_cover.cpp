@@ -1,0 +1,264 @@
+// The payment record covers: per project one indexed sum query over its
+// invoice lines up to the month and one over its deposits, then the page.
+#include "reports/payments/payment_record_cover.h"
+
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/menu.h"
+#include "shell/pickerlists.h"
+
+#include <cmath>
+
+namespace reports::payments {
+
+namespace {
+
+const QString kProjectColumns = QStringLiteral(
+    "SELECT KOJICD, NENDO, KANSEIYM, KOJINM, KKYACD, TANTOCD, MENSEKI, KINGAKU, Tax, ZIKKOKIN FROM KOJI_MST");
+
+struct Figures {
+    double earlierKin = 0, earlierTax = 0;
+    double monthKin = 0, monthTax = 0, monthAdvance = 0;
+    double deposits = 0;
+};
+
+double num(const QVariant& v)
+{
+    return db::NzValue(v).toDouble();
+}
+
+QString amount(double yen)
+{
+    return monthly::amountText(yen);
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+class CoverWriter {
+public:
+    CoverWriter(print::PageDocument& vp, const SelectionRun& run) : vp_(vp), run_(run)
+    {
+        runDate_ = text::Format(QDate::currentDate(), QStringLiteral("yyyy/mm/dd"));
+        title_ = run.month.key + QStringLiteral("月支払調書");
+        readStamps();
+    }
+
+    // One project row of KOJI_MST (kProjectColumns); false when the batch's
+    // gate leaves it out.
+    bool project(db::Recordset& p)
+    {
+        const Figures f = figures(p.value(0));
+        if (run_.batch && f.monthKin == 0 && f.monthTax == 0 && f.monthAdvance == 0)
+            return false;
+        page(p, f);
+        return true;
+    }
+
+private:
+    void readStamps()
+    {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT STAMP1, STAMP2, STAMP3, STAMP4, STAMP5, STAMP6, STAMP7, STAMP8"
+                                            " FROM CONS_MST LIMIT 1"),
+                             db::ReadOnly);
+        for (int i = 0; i < 8; ++i)
+            stamps_[i] = rs.Eof() ? QString() : db::NzText(rs.value(i));
+    }
+
+    Figures figures(const QVariant& code)
+    {
+        Figures f;
+        db::Database database;
+        db::Recordset rs;
+        const QDate from = run_.month.from;
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN KINGAKU END),"
+                                            " total(CASE WHEN YMD < ?1 THEN Tax END),"
+                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END),"
+                                            " total(CASE WHEN YMD >= ?1 THEN Tax END),"
+                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END)"
+                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD < ?3"),
+                             db::ReadOnly, {from, code, run_.month.to});
+        f.earlierKin = num(rs.value(0));
+        f.earlierTax = num(rs.value(1));
+        f.monthKin = num(rs.value(2));
+        f.monthTax = num(rs.value(3));
+        f.monthAdvance = num(rs.value(4));
+        rs.Close();
+        // Every deposit of the project, whatever its date.
+        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT total(KINGAKU) FROM NYUK_HYO WHERE KOJICD = ?"),
+                             db::ReadOnly, {code});
+        f.deposits = num(rs.value(0));
+        return f;
+    }
+
+    QString completion(const QVariant& kanseiym) const
+    {
+        const QDate done = kanseiym.toDate();
+        const bool completed = !kanseiym.isNull() && done.isValid() && done < run_.month.to;
+        return (completed ? QStringLiteral("完　成") : QStringLiteral("未完成")).leftJustified(6, u' ');
+    }
+
+    void page(db::Recordset& p, const Figures& f)
+    {
+        if (drawn_)
+            vp_.NewPage();
+        drawn_ = true;
+        const double area = num(p.value(6));
+        const double contract = num(p.value(7));
+        const double contractTax = num(p.value(8));
+        const double budget = num(p.value(9));
+        const double paidKin = f.earlierKin + f.monthKin;
+        const double paidTax = f.earlierTax + f.monthTax;
+
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.Text(runDate_ + u'\r');
+        vp_.setTextAlign(print::AlignRight);
+        vp_.Text(QString::number(num(p.value(1))) + QStringLiteral("年度     \r"));
+        vp_.setTextAlign(print::AlignRight);
+        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(5))) + QStringLiteral("     "));
+        vp_.setFontSize(14);
+        vp_.setFontBold(true);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.Text(title_ + QStringLiteral("\r\r"));
+        vp_.setFontSize(10);
+        vp_.setFontBold(false);
+
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignLeft);
+        const QString stampFormat = QStringLiteral("^+1200|^+1200|^+1200|^+1200|^+1200|^+1200|^+1200|^+1200;");
+        QString stampHead;
+        for (const QString& label : stamps_)
+            stampHead += label + u'|';
+        stampHead += u'|';
+        vp_.AddTable(stampFormat, stampHead, QString(), 0, 0);
+        vp_.AddTable(stampFormat, stampHead, QStringLiteral("\r\r|").repeated(8), 0, 0, true);
+        vp_.Text(QStringLiteral("工務部の変更修正後、監査捺印お願い致します。\r\r"));
+
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignLeft);
+        const QString projectFormat = QStringLiteral(">+600|>+1150|^+1200|<+2400|<+2800|>+1000|>+1200|>+1200;");
+        const QString projectHead = QStringLiteral("年度|工事番号|完成区分※|工事名|発註者|延面積㎡|施工坪単価|契約坪単価;");
+        vp_.AddTable(projectFormat, projectHead, QString(), 0, 0);
+        const QString price = QStringLiteral("##,###,##0");
+        vp_.AddTable(projectFormat, projectHead,
+                     text::Format(p.value(1), QStringLiteral("###0")) + u'|'
+                         + shell::ProjectCodeText(p.value(0).toDouble()) + u'|' + completion(p.value(2)) + u'|'
+                         + db::NzText(p.value(3)) + u'|' + lookups_.GetKkyaName(db::NzText(p.value(4))) + u'|'
+                         + text::Format(area, QStringLiteral("###,##0.0")) + u'|'
+                         + text::Format(double(tsuboPrice(paidKin, area)), price) + u'|'
+                         + text::Format(double(tsuboPrice(contract, area)), price) + u';',
+                     0, 0, true);
+        vp_.Text(QStringLiteral("※完成工事の請求予定額変更は、会計管理者の承認を得ること"));
+        vp_.Text(QStringLiteral("\r\r"));
+
+        vp_.setTextAlign(print::AlignLeft);
+        const QString moneyFormat = QStringLiteral(">1600|>1600|^800|>1600|>1600|>1600|^100|>1600|>1600|<2600;");
+        const QString moneyHead =
+            QStringLiteral("請求予定額|実行予算額|税区分|前月迄の支払|当月支払額|支払累計額||予算残(税抜)|立替金|備考;");
+        auto lines = [](double a, double b, double c) {
+            return amount(a) + u'\r' + amount(b) + u'\r' + amount(c);
+        };
+        const QString deposits = amount(f.deposits);
+        const QString remark = QStringLiteral("入金 ")
+                               + (run_.batch ? (QString(14, u' ') + deposits).right(14) : deposits);
+        vp_.AddTable(moneyFormat, moneyHead, QString(), 0, 0);
+        vp_.AddTable(moneyFormat, moneyHead,
+                     lines(contract, contractTax, contract + contractTax) + u'|' + amount(budget) + u'|'
+                         + QStringLiteral("税抜\r消費税\r(税込)") + u'|'
+                         + lines(f.earlierKin, f.earlierTax, f.earlierKin + f.earlierTax) + u'|'
+                         + lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax) + u'|'
+                         + lines(paidKin, paidTax, paidKin + paidTax) + QStringLiteral("||")
+                         + amount(budget - paidKin) + u'|' + QStringLiteral("\r\r") + amount(f.monthAdvance) + u'|'
+                         + remark + u';',
+                     0, 0, true);
+        vp_.AddTable(moneyFormat, moneyHead, QStringLiteral("\r\r\r|").repeated(9) + u';', 0, 0, true);
+        vp_.Text(QStringLiteral("\r"));
+
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.Text(QStringLiteral("検討欄\r"));
+        const QString reviewFormat = QStringLiteral("^+1000|^+3000|^+4500|^+4500|^+1700;");
+        const QString reviewHead = QStringLiteral("№|取引先|検討事項|結果、処理報告|査定;");
+        vp_.AddTable(reviewFormat, reviewHead, QString(), 0, 0);
+        for (int i = 0; i < 5; ++i)
+            vp_.AddTable(reviewFormat, reviewHead, QStringLiteral("\r|\r|\r|\r|;"), 0, 0, true);
+        vp_.Text(QStringLiteral("\r"));
+        vp_.Text(QStringLiteral("通信欄"));
+    }
+
+    print::PageDocument& vp_;
+    const SelectionRun& run_;
+    shell::Lookups lookups_;
+    QString runDate_, title_;
+    QString stamps_[8];
+    bool drawn_ = false;
+};
+
+}  // namespace
+
+qint64 tsuboPrice(double amount, double area)
+{
+    if (!(area > 0))
+        return 0;
+    // Whole yen over an area of at most two decimals: exact in integers.
+    const double yen = std::nearbyint(amount);
+    const double hundredths = std::nearbyint(area * 100);
+    if (yen == amount && std::fabs(area * 100 - hundredths) < 1e-6 && std::fabs(yen) < 1e13 && hundredths < 1e13) {
+        const qint64 n = qint64(yen) * 330;   // amount × 3.3 × 100
+        const qint64 d = qint64(hundredths);
+        return floorDiv(2 * n + d, 2 * d);
+    }
+    return qint64(std::floor(amount * 33 / (area * 10) + 0.5));
+}
+
+bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp)
+{
+    vp.setMarginLeft(864);
+    CoverWriter writer(vp, run);
+    bool drawn = false;
+    db::Database database;
+    db::Recordset rs;
+    if (run.batch) {
+        shell::OpenDataQuery(database, rs, kProjectColumns + QStringLiteral(" WHERE NENDO = ? ORDER BY KOJICD"),
+                             db::ReadOnly, {run.year});
+        for (; !rs.Eof(); rs.MoveNext())
+            drawn = writer.project(rs) || drawn;
+        return drawn;
+    }
+    for (double code : run.codes) {
+        // A code of another year is left out without a word.
+        shell::OpenDataQuery(database, rs, kProjectColumns + QStringLiteral(" WHERE KOJICD = ? AND NENDO = ?"),
+                             db::ReadOnly, {code, run.year});
+        if (!rs.Eof())
+            drawn = writer.project(rs) || drawn;
+        rs.Close();
+    }
+    return drawn;
+}
+
+const SelectionScreenSpec& paymentRecordCoverScreen()
+{
+    static const SelectionScreenSpec spec{
+        .code = "KJP0050",
+        .caption = u"支払調書「表紙」  【 A4用紙 】",
+        .kind = SelectionKind::Project,
+        .report = a4Report(QStringLiteral("支払調書「表紙」"), print::Landscape, &writePaymentRecordCovers),
+        .checksBeforeQuestion = false,
+    };
+    return spec;
+}
+
+}  // namespace reports::payments
+
+TAKUCHO_REGISTER_SCREEN_WITH(KJP0050, []() -> QWidget* { return new reports::payments::KJP0050; });

@@ -1,0 +1,28 @@
+// 支払調書「表紙」 (KJP0050): one A4 landscape cover page per project of the
+// year: the stamp boxes, the project line with its prices per tsubo, the
+// money table (contract and budget against the payments before the month,
+// in it and to date), the review table and the communication field.
+#pragma once
+
+#include "reports/payments/selection_screen.h"
+
+namespace reports::payments {
+
+const SelectionScreenSpec& paymentRecordCoverScreen();
+
+// The price per tsubo (3.3 m²) of an amount over a floor area in m²:
+// amount × 33 / (area × 10), halves rounded up; 0 for an area not above 0.
+qint64 tsuboPrice(double amount, double area);
+
+// Batch: every project of the year with an amount, tax or advance in the
+// month; individual: every grid project found in the year. False when no
+// page was drawn.
+bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp);
+
+class KJP0050 : public SelectionScreen {
+    Q_OBJECT
+public:
+    explicit KJP0050(QWidget* parent = nullptr) : SelectionScreen(paymentRecordCoverScreen(), parent) {}
+};
+
+}  // namespace reports::payments

@@ -1,0 +1,242 @@
+// The payment record detail: per project its lines of the month in vendor
+// order, per vendor group one sum query, the names through one Lookups.
+#include "reports/payments/payment_record_detail.h"
+
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/bytetext.h"
+#include "platform/text/format.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/menu.h"
+#include "shell/pickerlists.h"
+
+namespace reports::payments {
+
+namespace {
+
+const QString kRowFormat = QStringLiteral("<2200|>1450|>1450|<4800|<1800|<1200|<1200|<1400;");
+const QString kColumnHead = QStringLiteral(
+    "支払先\r前回迄税込額|今回支払額\r消費税|差引支払額\r(立替金)|"
+    "          支  払  内  訳  名\r   数量            単価         税抜合計金額|"
+    "工事種目名\r※1|会計種目名|注文予算額\r※2|備考;");
+const QString kProjectColumns = QStringLiteral("SELECT KOJICD, NENDO, KOJINAME, TANTOCD FROM KOJI_MST");
+constexpr int kPageUnits = 25;
+constexpr int kNoPage = 99;
+constexpr int kProjectDone = 90;
+
+double num(const QVariant& v)
+{
+    return db::NzValue(v).toDouble();
+}
+
+QString amount(double yen)
+{
+    return monthly::amountText(yen);
+}
+
+// Blanks in front up to n characters; a longer text stays whole.
+QString rightIn(const QString& text, int n)
+{
+    return text.rightJustified(n, u' ');
+}
+
+class DetailWriter {
+public:
+    DetailWriter(print::PageDocument& vp, const SelectionRun& run) : vp_(vp), run_(run)
+    {
+        today_ = text::Format(QDate::currentDate(), QStringLiteral("yyyy/mm/dd"));
+        title_ = run.month.key + QStringLiteral("月支払調書明細");
+    }
+
+    bool drawn() const { return drawn_; }
+
+    // One project row (kProjectColumns).
+    void project(db::Recordset& p)
+    {
+        const QVariant code = p.value(0);
+        db::Database database;
+        db::Recordset lines;
+        shell::OpenDataQuery(database, lines,
+                             QStringLiteral("SELECT GYOSCD, NAIYO, Suryo, TANI, TANKA, KINGAKU, MITUCD, ZAIMCD, YOSANCD"
+                                            " FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ?"
+                                            " ORDER BY GYOSCD, GYONO"),
+                             db::ReadOnly, {code, run_.month.from, run_.month.to});
+        int vendor = 0;
+        double total = 0;
+        for (; !lines.Eof(); lines.MoveNext()) {
+            if (units_ > kPageUnits) {
+                if (units_ != kNoPage) {
+                    if (units_ != kProjectDone)
+                        footnote();
+                    vp_.NewPage();
+                    ++page_;
+                }
+                pageHead(p);
+            }
+            const int gyoscd = lines.value(0).toInt();
+            if (gyoscd != vendor) {
+                vendor = gyoscd;
+                vendorRow(code, vendor);
+                units_ += 2;
+            }
+            detailRow(vendor, lines);
+            units_ += 2;
+            total += num(lines.value(5));
+        }
+        if (units_ == kNoPage || units_ == kProjectDone)
+            return;
+        drawn_ = true;
+        row(QStringLiteral("|||\r【 合  計 】") + QString(18, u' ') + rightIn(amount(total), 14)
+            + QStringLiteral("||||;"));
+        units_ += 2;
+        for (int i = units_; i <= kPageUnits; i += 2)
+            vp_.AddTable(kRowFormat, kColumnHead, QStringLiteral("\r|\r||||||;"), 0, 0, true);
+        footnote();
+        units_ = kProjectDone;
+        page_ = 0;
+    }
+
+private:
+    void row(const QString& body)
+    {
+        vp_.setTableBorder(7);
+        vp_.AddTable(kRowFormat, kColumnHead, body, 0, 0, true);
+    }
+
+    void pageHead(db::Recordset& p)
+    {
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.Text(today_ + u'\r');
+        vp_.setTextAlign(print::AlignRight);
+        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(3))) + QStringLiteral("     \r"));
+        vp_.setTextAlign(print::AlignRight);
+        vp_.Text(QString::number(num(p.value(1))) + QStringLiteral("年度     "));
+        vp_.setFontSize(14);
+        vp_.setFontBold(true);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.Text(title_ + u'\r');
+        vp_.setFontSize(10);
+        vp_.setFontBold(false);
+        vp_.setTableBorder(0);
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.AddTable(QStringLiteral("<+5000|>+800|^+1100|<+800|<+4050|<+3500|>+400|>+300;"),
+                     QStringLiteral("|工事№|") + shell::ProjectCodeText(p.value(0).toDouble())
+                         + QStringLiteral("|工事名|") + db::NzText(p.value(2)) + QStringLiteral("||№|")
+                         + text::Format(page_, QStringLiteral("##0")) + u';',
+                     QString(), 0, 0);
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QString(), 0, 0);
+        vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QStringLiteral("\r\r|\r\r|"), 0,
+                     0, true);
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(kRowFormat, kColumnHead, QString(), 0, 0);
+        units_ = 1;
+    }
+
+    void vendorRow(const QVariant& project, int vendor)
+    {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END),"
+                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END),"
+                                            " total(CASE WHEN YMD >= ?1 THEN Tax END),"
+                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END)"
+                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD < ?4"),
+                             db::ReadOnly, {run_.month.from, project, vendor, run_.month.to});
+        const double prior = num(rs.value(0));
+        const double kin = num(rs.value(1));
+        const double tax = num(rs.value(2));
+        const double advance = num(rs.value(3));
+        row(text::Format(vendor, QStringLiteral("0000")) + u' ' + lookups_.GetGyosText(vendor, shell::NameKind::Short)
+            + u'\r' + rightIn(amount(prior), 14) + u'|' + amount(kin) + u'\r' + amount(tax) + u'|'
+            + amount(kin + tax) + u'\r' + amount(advance) + QStringLiteral("|||||")
+            + lookups_.GetGyosText(vendor, shell::NameKind::Tel) + u';');
+    }
+
+    void detailRow(int vendor, db::Recordset& line)
+    {
+        const int mitucd = db::NzValue(line.value(6)).toInt();
+        const int zaimcd = db::NzValue(line.value(7)).toInt();
+        row(text::Format(vendor, QStringLiteral("0000")) + QStringLiteral("|||")
+            + detailTextLine(db::NzText(line.value(1)), db::NzValue(line.value(8)).toInt()) + u'\r'
+            + detailFigureLine(num(line.value(2)), db::NzText(line.value(3)), num(line.value(4)), num(line.value(5)))
+            + u'|' + text::Format(mitucd, QStringLiteral("0000")) + u'\r' + lookups_.GetMituName(mitucd) + u'|'
+            + text::Format(zaimcd, QStringLiteral("00")) + u'\r' + lookups_.GetZaimName(zaimcd) + QStringLiteral("||;"));
+    }
+
+    void footnote()
+    {
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.Text(QStringLiteral("※1 不明工事種目は担当者にて記入して下さい。  "));
+        vp_.Text(QStringLiteral("※2 予算区分  1=注文書内　9=予算外"));
+    }
+
+    print::PageDocument& vp_;
+    const SelectionRun& run_;
+    shell::Lookups lookups_;
+    QString today_, title_;
+    int units_ = kNoPage;
+    int page_ = 1;
+    bool drawn_ = false;
+};
+
+}  // namespace
+
+QString detailTextLine(const QString& naiyo, int budgetClass)
+{
+    return text::FitBytes(naiyo, 30) + QString(5, u' ') + text::FitBytes(shell::BudgetClassText(budgetClass), 6);
+}
+
+QString detailFigureLine(double quantity, const QString& unit, double unitPrice, double amount)
+{
+    return rightIn(text::Format(quantity, QStringLiteral("###,##0.00")), 10) + QStringLiteral("  ")
+           + text::FitBytes(unit, 4) + QStringLiteral("  ")
+           + rightIn(text::Format(unitPrice, QStringLiteral("##,###,##0")), 10) + QStringLiteral("  ")
+           + rightIn(monthly::amountText(amount), 14);
+}
+
+bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp)
+{
+    DetailWriter writer(vp, run);
+    db::Database database;
+    db::Recordset rs;
+    if (run.batch) {
+        shell::OpenDataQuery(database, rs,
+                             kProjectColumns + QStringLiteral(" WHERE NENDO = ? AND BUCD <> ? ORDER BY KOJICD"),
+                             db::ReadOnly, {run.year, shell::codes::OverheadWorkType});
+        for (; !rs.Eof(); rs.MoveNext())
+            writer.project(rs);
+        return writer.drawn();
+    }
+    for (double code : run.codes) {
+        // Another year's project, or one of work type 90, is left out without a word.
+        shell::OpenDataQuery(database, rs,
+                             kProjectColumns + QStringLiteral(" WHERE KOJICD = ? AND NENDO = ? AND BUCD <> ?"),
+                             db::ReadOnly, {code, run.year, shell::codes::OverheadWorkType});
+        if (!rs.Eof())
+            writer.project(rs);
+        rs.Close();
+    }
+    return writer.drawn();
+}
+
+const SelectionScreenSpec& paymentRecordDetailScreen()
+{
+    static const SelectionScreenSpec spec{
+        .code = "KJP0060",
+        .caption = u"支払調書「明細」  【 A4用紙 】",
+        .kind = SelectionKind::Project,
+        .report = a4Report(QStringLiteral("支払調書「明細」"), print::Landscape, &writePaymentRecordDetails),
+        .checksBeforeQuestion = false,
+    };
+    return spec;
+}
+
+}  // namespace reports::payments
+
+TAKUCHO_REGISTER_SCREEN_WITH(KJP0060, []() -> QWidget* { return new reports::payments::KJP0060; });

@@ -1,0 +1,27 @@
+// 支払調書「明細」 (KJP0060): every invoice line of the month per project of
+// the year (work type 90 left out), grouped by vendor under a vendor row
+// with its earlier total and the month's figures, two-line rows laid out
+// by code-page-932 bytes, 25 units a page, the project's total, blank rows
+// to the foot and the footnote. Each project numbers its pages from 1.
+#pragma once
+
+#include "reports/payments/selection_screen.h"
+
+namespace reports::payments {
+
+const SelectionScreenSpec& paymentRecordDetailScreen();
+
+// Column 4 of a detail row: the text and budget class (41 bytes), and the
+// quantity, unit, unit price and amount (44 bytes).
+QString detailTextLine(const QString& naiyo, int budgetClass);
+QString detailFigureLine(double quantity, const QString& unit, double unitPrice, double amount);
+
+bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp);
+
+class KJP0060 : public SelectionScreen {
+    Q_OBJECT
+public:
+    explicit KJP0060(QWidget* parent = nullptr) : SelectionScreen(paymentRecordDetailScreen(), parent) {}
+};
+
+}  // namespace reports::payments

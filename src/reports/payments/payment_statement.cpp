@@ -1,0 +1,272 @@
+// The payment statements: the month's sums read in three grouped queries,
+// then drawn vendor by vendor.
+#include "reports/payments/payment_statement.h"
+
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "shell/database.h"
+#include "shell/menu.h"
+#include "shell/pickerlists.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <vector>
+
+namespace reports::payments {
+
+namespace {
+
+const QString kFormat = QStringLiteral(">+1150|<+3400|>+1400|>+1400|>+1400;");
+const QString kHeader = QStringLiteral("\r工事C\r|工事名|支払金額|消費税|総支払額;");
+constexpr int kRowsPerPage = 40;
+constexpr int kNoPage = 99;
+constexpr int kVendorDone = 90;
+
+struct ProjectRow {
+    QVariant code;
+    QString name;
+    double kin = 0;
+    double tax = 0;
+};
+
+struct VendorMonth {
+    double kin = 0, tax = 0;                             // SEIK_HYO
+    double tegata = 0, anzen = 0, kaihi2 = 0, tatekae = 0;  // SIHA_HYO
+    std::vector<ProjectRow> projects;
+    bool allZero() const
+    {
+        return kin == 0 && tax == 0 && tegata == 0 && anzen == 0 && kaihi2 == 0 && tatekae == 0;
+    }
+};
+
+double num(const QVariant& v)
+{
+    return db::NzValue(v).toDouble();
+}
+
+// Every vendor's sums and project rows of the month, in three queries.
+QHash<int, VendorMonth> readMonth(const monthly::Month& month)
+{
+    QHash<int, VendorMonth> vendors;
+    const db::Params range{month.from, month.to};
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT GYOSCD, SUM(KINGAKU), SUM(Tax) FROM SEIK_HYO"
+                                        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
+                         db::ReadOnly, range);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        VendorMonth& v = vendors[rs.value(0).toInt()];
+        v.kin = num(rs.value(1));
+        v.tax = num(rs.value(2));
+    }
+    rs.Close();
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT GYOSCD, SUM(TEGATA), SUM(ANZEN), SUM(KAIHI2), SUM(TATEKAE)"
+                                        " FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
+                         db::ReadOnly, range);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        VendorMonth& v = vendors[rs.value(0).toInt()];
+        v.tegata = num(rs.value(1));
+        v.anzen = num(rs.value(2));
+        v.kaihi2 = num(rs.value(3));
+        v.tatekae = num(rs.value(4));
+    }
+    rs.Close();
+    // The project rows in code order, said here rather than left to the engine.
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU), SUM(s.Tax),"
+                                        " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD)"
+                                        " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD < ?"
+                                        " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD"),
+                         db::ReadOnly, range);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        vendors[rs.value(0).toInt()].projects.push_back(
+            ProjectRow{rs.value(1), db::NzText(rs.value(4)), num(rs.value(2)), num(rs.value(3))});
+    }
+    return vendors;
+}
+
+struct Addressee {
+    int code;
+    QString name;
+};
+
+QString amount(double yen)
+{
+    return monthly::amountText(yen);
+}
+
+class StatementWriter {
+public:
+    StatementWriter(print::PageDocument& vp, const QString& title) : vp_(vp), title_(title) {}
+
+    void vendor(const Addressee& to, const VendorMonth& m)
+    {
+        page_ = 1;
+        pageKin_ = pageTax_ = 0;
+        double kin = 0, tax = 0;
+        const double cash = (m.kin + m.tax) - (m.tegata + m.anzen + m.kaihi2 + m.tatekae);
+        for (const ProjectRow& p : m.projects) {
+            if (rows_ > kRowsPerPage) {
+                if (rows_ != kNoPage)
+                    pageBreak();
+                pageHead(to, m, cash);
+            }
+            vp_.setTableBorder(5);
+            vp_.AddTable(kFormat, kHeader,
+                         projectCode(p.code) + u'|' + p.name + u'|' + amount(p.kin) + u'|' + amount(p.tax) + u'|'
+                             + amount(p.kin + p.tax) + u'|',
+                         0, 0, true);
+            pageKin_ += p.kin;
+            pageTax_ += p.tax;
+            kin += p.kin;
+            tax += p.tax;
+            ++rows_;
+        }
+        vp_.setTableBorder(7);
+        pageTotal();
+        vp_.AddTable(kFormat, kHeader,
+                     QStringLiteral("|【 総  計 】|") + amount(kin) + u'|' + amount(tax) + u'|' + amount(kin + tax)
+                         + u';',
+                     0, 0, true);
+        rows_ = kVendorDone;
+    }
+
+private:
+    static QString projectCode(const QVariant& code)
+    {
+        return code.isNull() ? QString() : shell::ProjectCodeText(code.toDouble());
+    }
+
+    void pageTotal()
+    {
+        if (pageKin_ == 0 && pageTax_ == 0)
+            return;
+        vp_.setTableBorder(7);
+        const QString number = (QStringLiteral("  ") + text::Format(page_, QStringLiteral("#0"))).right(2);
+        vp_.AddTable(kFormat, kHeader,
+                     QStringLiteral("|【 ") + number + QStringLiteral("頁計 】|") + amount(pageKin_) + u'|'
+                         + amount(pageTax_) + u'|' + amount(pageKin_ + pageTax_) + u';',
+                     0, 0, true);
+    }
+
+    void pageBreak()
+    {
+        if (rows_ != kVendorDone) {
+            pageTotal();
+            ++page_;
+        }
+        vp_.NewPage();
+        pageKin_ = pageTax_ = 0;
+    }
+
+    void pageHead(const Addressee& to, const VendorMonth& m, double cash)
+    {
+        vp_.setFontSize(14);
+        vp_.setFontBold(true);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.Text(title_);
+        vp_.setFontBold(false);
+        vp_.setFontSize(10);
+        vp_.setTextAlign(print::AlignRight);
+        vp_.Text(QStringLiteral("Page:") + QString::number(page_) + u'\r');
+        vp_.Text(QStringLiteral("\r"));
+        vp_.setTableBorder(0);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),
+                     text::Format(to.code, QStringLiteral("(0000)")) + u'|' + to.name + QStringLiteral("|殿"),
+                     QString(), 0, 0);
+        vp_.Text(QStringLiteral("\r"));
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignCenter);
+        // The amounts on the vendor's first page only; the labels on every page.
+        auto cell = [&](const char16_t* label, double value) {
+            return QString::fromUtf16(label) + u'\r' + (page_ == 1 ? amount(value) : QString());
+        };
+        vp_.AddTable(QStringLiteral(">+1450|>+1450|>+1450|>+1450|>+1450|>+1450;"),
+                     cell(u"総支払額", m.kin + m.tax) + u'|' + cell(u"現    金", cash) + u'|'
+                         + cell(u"支払手形", m.tegata) + u'|' + cell(u"安全会費", m.anzen) + u'|'
+                         + cell(u"立 替 金", m.tatekae) + u'|' + cell(u"会 費 Ⅱ", m.kaihi2) + u';',
+                     QString(), 0, 0);
+        vp_.Text(QStringLiteral("\r"));
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.Text(QStringLiteral("明           細\r"));
+        vp_.AddTable(kFormat, kHeader, QString(), 0, 0);
+        vp_.setTableBorder(7);
+        rows_ = 1;
+    }
+
+    print::PageDocument& vp_;
+    QString title_;
+    int rows_ = kNoPage;
+    int page_ = 1;
+    double pageKin_ = 0, pageTax_ = 0;
+};
+
+QString statementTitle(const SelectionRun& run)
+{
+    return run.month.key + QStringLiteral("月 支払明細書");
+}
+
+}  // namespace
+
+bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
+{
+    const QHash<int, VendorMonth> month = readMonth(run.month);
+    std::vector<Addressee> addressees;
+    db::Database database;
+    db::Recordset rs;
+    if (run.batch) {
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT GYOSCD, GYOSNAME, GYOSNM FROM GYOS_MST"
+                                            " WHERE SIHAKB <> 1 OR SIHAKB IS NULL ORDER BY GYOSCD"),
+                             db::ReadOnly);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QString name = db::NzText(rs.value(1));
+            if (name.isEmpty())
+                name = db::NzText(rs.value(2));
+            addressees.push_back({rs.value(0).toInt(), name});
+        }
+    } else {
+        for (double value : run.codes) {
+            const int code = int(std::nearbyint(value));
+            shell::OpenDataQuery(database, rs,
+                                 QStringLiteral("SELECT SIHAKB, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?"),
+                                 db::ReadOnly, {code});
+            if (rs.Eof() || (!rs.value(0).isNull() && rs.value(0).toInt() == 1))
+                continue;
+            addressees.push_back({code, db::NzText(rs.value(1))});
+        }
+    }
+    rs.Close();
+
+    StatementWriter writer(vp, statementTitle(run));
+    bool printed = false;
+    for (const Addressee& to : addressees) {
+        const auto it = month.constFind(to.code);
+        if (it == month.constEnd() || it->allZero() || it->projects.empty())
+            continue;
+        printed = true;
+        writer.vendor(to, *it);
+    }
+    return printed;
+}
+
+const SelectionScreenSpec& paymentStatementScreen()
+{
+    static const SelectionScreenSpec spec{
+        .code = "KJP0040",
+        .caption = u"支払明細書  【 A4用紙 】",
+        .kind = SelectionKind::Vendor,
+        .report = a4Report(QStringLiteral("支払明細書"), print::Portrait, &writePaymentStatements, &statementTitle),
+        .checksBeforeQuestion = false,
+    };
+    return spec;
+}
+
+}  // namespace reports::payments
+
+TAKUCHO_REGISTER_SCREEN_WITH(KJP0040, []() -> QWidget* { return new reports::payments::KJP0040; });

@@ -1,0 +1,23 @@
+// 支払明細書 (KJP0040): one statement per vendor paid in the month, addressed
+// to the vendor, with the summary box of what is paid and how (page 1
+// only), the month's amounts per project (40 a page), page totals and the
+// vendor's grand total. Vendors whose master says SIHAKB = 1 get none.
+#pragma once
+
+#include "reports/payments/selection_screen.h"
+
+namespace reports::payments {
+
+const SelectionScreenSpec& paymentStatementScreen();
+
+// The statements of a run: every vendor of the master (batch) or the grid's
+// vendors in grid order (individual). False when no vendor has one.
+bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp);
+
+class KJP0040 : public SelectionScreen {
+    Q_OBJECT
+public:
+    explicit KJP0040(QWidget* parent = nullptr) : SelectionScreen(paymentStatementScreen(), parent) {}
+};
+
+}  // namespace reports::payments

@@ -39,6 +39,12 @@ void ReportPages::beginBlock(int lines)
     lines_ += lines;
 }
 
+void ReportPages::breakPage()
+{
+    if (page_ > 0)
+        lines_ = report_.linesPerPage + 1;
+}
+
 void ReportPages::addRow(const QString& row, int lines)
 {
     beginBlock(lines);

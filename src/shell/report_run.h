@@ -74,6 +74,8 @@ public:
     // Makes room for a block `lines` high that the body draws itself: the
     // head of a new page first where it is due.
     void beginBlock(int lines);
+    // The next row begins a new page with its head (a new section).
+    void breakPage();
 
     print::PageDocument& document() { return vp_; }
     int rows() const { return rows_; }

@@ -436,8 +436,8 @@ double PageDocument::TextWidth(const QString& text) const
 {
     const detail::Metrics& m = detail::metricsFor(font_);
     double widest = 0;
-    for (const QString& line : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))
-                                   .split(QRegularExpression(QStringLiteral("[\r\n]"))))
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    for (const QString& line : QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(lineBreak))
         widest = std::max(widest, m.advance(line));
     return widest;
 }

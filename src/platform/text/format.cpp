@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -189,7 +190,9 @@ QString formatSection(double value, const QString& section, int significant, boo
     decimalDigits(value, significant, int(fracPlaces.size()), intDigits, fracDigits);
     while (!fracDigits.isEmpty() && fracPlaces[fracDigits.size() - 1] == u'#' && fracDigits.endsWith(u'0'))
         fracDigits.chop(1);
-    const bool nonZero = !intDigits.isEmpty() || fracDigits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    // Every amount of every report passes here: no pattern compiled per call.
+    const bool nonZero = !intDigits.isEmpty()
+                         || std::any_of(fracDigits.cbegin(), fracDigits.cend(), [](QChar d) { return d > u'0' && d <= u'9'; });
 
     QString out;
     if (firstDigit < 0) {

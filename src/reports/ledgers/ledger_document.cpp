@@ -41,8 +41,11 @@ void LedgerDocument::pageHead()
     vp_.setFontSize(10);
     vp_.setFontBold(false);
     vp_.setTextAlign(print::AlignRight);
-    vp_.Text(printedAt_ + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
+    const QString group = group_ ? QStringLiteral("  ｸﾞﾙｰﾌﾟ:") + QString::number(group_) : QString();
+    vp_.Text(printedAt_ + group + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
     vp_.Text(QStringLiteral("\r"));
+    if (!note_.isEmpty())
+        vp_.Text(note_ + u'\r');
     vp_.setTableBorder(kBorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(format_, head_, QString(), 0, 0);
@@ -54,6 +57,8 @@ void LedgerDocument::detailRow(const QString& row)
         if (lines_ != kNoPage) {
             vp_.NewPage();
             ++page_;
+        } else if (drewBefore_) {
+            vp_.NewPage();
         }
         pageHead();
         lines_ = 1;
@@ -80,6 +85,20 @@ void LedgerDocument::closingRow(const QString& row)
 void LedgerDocument::end()
 {
     vp_.setTableBorder(kBorderAll);
+}
+
+void LedgerDocument::beginSection(const QString& title)
+{
+    drewBefore_ = drewBefore_ || lines_ != kNoPage;
+    title_ = title;
+    lines_ = kNoPage;
+    page_ = 1;
+}
+
+void LedgerDocument::setBreakdown(int group, const QString& note)
+{
+    group_ = group;
+    note_ = note;
 }
 
 QString tableRow(const QStringList& cells)

@@ -42,6 +42,12 @@ public:
     void closingRow(const QString& row);
     // TableBorder back to 7.
     void end();
+    // A new section under its own title: page numbers from 1 again, on a new
+    // page when an earlier section drew.
+    void beginSection(const QString& title);
+    // The page heads of a breakdown ledger: the group beside the page number
+    // and a note line over the column heads.
+    void setBreakdown(int group, const QString& note);
 
     // Whether any detail row was drawn.
     bool hasRows() const { return lines_ != kNoPage; }
@@ -62,6 +68,9 @@ private:
     QString printedAt_;
     int lines_ = kNoPage;
     int page_ = 1;
+    bool drewBefore_ = false;
+    int group_ = 0;
+    QString note_;
 };
 
 // Table texts: cells joined by "|", the row ended by ";".

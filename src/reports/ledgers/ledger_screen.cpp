@@ -240,7 +240,8 @@ void LedgerScreen::PrintLedgers(bool preview)
             const int last = box.byGroup ? 9 : 0;
             for (int group = first; group <= last && !series.failed(); ++group) {
                 if (box.progress)
-                    setWindowTitle(QString::fromUtf16(box.progress).arg(group));
+                    setWindowTitle(box.byGroup ? QString::fromUtf16(box.progress).arg(group)
+                                               : QString::fromUtf16(box.progress));
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 LedgerRun run(*this, period, series, preview, group);
                 box.ledger(run);

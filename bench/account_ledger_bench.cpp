@@ -1,0 +1,186 @@
+// The cumulative vendor ledger and the project ledger of one fiscal year on
+// the generated database (5,000 projects, 500,000 invoice lines): read,
+// walked and drawn into their page documents, each beside the bare SQLite
+// statement that computes the same per-vendor or per-project account sums,
+// stepped through on a connection opened with the layer's flags. Run
+// interleaved with repetitions (--benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=9); each ledger is meant to stay within 2 times
+// its bare statement. Medians measured (5 repetitions, a loaded machine):
+// cumulative vendor ledger 210 ms against 191 ms bare, cumulative project
+// ledger 206 against 195, monthly project ledger 30 against 10 (its 13
+// pages of drawing outweigh the month's small statement).
+#include "gendata.h"
+#include "platform/print/page_document.h"
+#include "reports/ledgers/project_account_ledger.h"
+#include "reports/ledgers/vendor_ledger.h"
+#include "shell/preview/preview.h"
+#include "shell/shared.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
+
+struct Bare {
+    sqlite3_stmt* statement = nullptr;
+    QVariantList params;
+};
+
+struct Setup {
+    sqlite3* bare = nullptr;
+    Bare vendors, projects, monthlyProjects;
+
+    Setup()
+    {
+        QString error;
+        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "account_ledger_bench: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+        // Only read: the cached file itself serves.
+        const QFileInfo file(path);
+        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
+        shell::shared().DatabaseFileName = file.fileName();
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_busy_timeout(bare, 5000);
+        vendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Cumulative));
+        projects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Cumulative));
+        monthlyProjects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Monthly));
+    }
+    Bare prepare(const reports::LedgerQuery& q)
+    {
+        Bare b;
+        b.params = q.params;
+        const QByteArray sql = q.sql.toUtf8();
+        if (sqlite3_prepare_v2(bare, sql.constData(), -1, &b.statement, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "account_ledger_bench: %s\n", sqlite3_errmsg(bare));
+            std::exit(1);
+        }
+        return b;
+    }
+    ~Setup()
+    {
+        for (Bare* b : {&vendors, &projects, &monthlyProjects})
+            sqlite3_finalize(b->statement);
+        sqlite3_close_v2(bare);
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+// The statement stepped through, each row's columns read as the reader reads them.
+void runBare(benchmark::State& state, Bare& b)
+{
+    double total = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        int i = 1;
+        for (const QVariant& v : b.params) {
+            if (v.typeId() == QMetaType::Int)
+                sqlite3_bind_int(b.statement, i++, v.toInt());
+            else {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(b.statement, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+        }
+        rows = 0;
+        while (sqlite3_step(b.statement) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(b.statement); ++c) {
+                if (sqlite3_column_type(b.statement, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(b.statement, c));
+                else
+                    total += sqlite3_column_double(b.statement, c);
+            }
+        }
+        sqlite3_reset(b.statement);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_CumulativeVendorLedger_Layer(benchmark::State& state)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        const auto groups = reports::AccountGroups::read();
+        const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Cumulative);
+        const auto lines = reports::vendorLedgerLines(groups, sums, reports::MonthMode::Cumulative);
+        pages = reports::writeVendorLedger(vp, kPeriod, reports::MonthMode::Cumulative, groups, lines,
+                                           QDateTime::currentDateTime());
+        vp.EndDoc();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_CumulativeVendorLedger_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_CumulativeVendorLedger_BareSql(benchmark::State& state)
+{
+    runBare(state, setup().vendors);
+}
+BENCHMARK(BM_CumulativeVendorLedger_BareSql)->Unit(benchmark::kMillisecond);
+
+void projectLedger(benchmark::State& state, reports::MonthMode mode)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        const auto groups = reports::AccountGroups::read();
+        const auto sums = reports::readProjectSums(kPeriod, mode);
+        const auto lines = reports::projectLedgerLines(groups, sums, kPeriod, mode);
+        pages = reports::writeProjectAccountLedger(vp, groups, lines, QDateTime::currentDateTime());
+        vp.EndDoc();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_CumulativeProjectLedger_Layer(benchmark::State& state)
+{
+    projectLedger(state, reports::MonthMode::Cumulative);
+}
+BENCHMARK(BM_CumulativeProjectLedger_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_CumulativeProjectLedger_BareSql(benchmark::State& state)
+{
+    runBare(state, setup().projects);
+}
+BENCHMARK(BM_CumulativeProjectLedger_BareSql)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyProjectLedger_Layer(benchmark::State& state)
+{
+    projectLedger(state, reports::MonthMode::Monthly);
+}
+BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyProjectLedger_BareSql(benchmark::State& state)
+{
+    runBare(state, setup().monthlyProjects);
+}
+BENCHMARK(BM_MonthlyProjectLedger_BareSql)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,205 @@
+// KJP0180: the payment summaries by vendor and by work type.
+#include "reports/ledgers/payment_summary.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "reports/ledgers/account_groups.h"
+#include "reports/ledgers/ledger_document.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+#include "shell/menu.h"
+
+namespace reports {
+
+namespace {
+
+constexpr size_t kWidth = 3;   // 支払金額, 消費税, 総支払額
+
+QString amounts(QStringList cells, const Sums& s)
+{
+    for (double v : s)
+        cells << amountText(v);
+    return tableRow(cells);
+}
+
+QString labelRow(int blanks, const char16_t* label, const Sums& s)
+{
+    QStringList cells;
+    for (int i = 0; i < blanks; ++i)
+        cells << QString();
+    cells << QString::fromUtf16(label);
+    return amounts(cells, s);
+}
+
+QString vendorCode(int v) { return text::Format(v, QStringLiteral("###0")); }
+QString projectCode(double p) { return text::Format(p, QStringLiteral("######0.00")); }
+QString accountCode(int a) { return text::Format(a, QStringLiteral("#0")); }
+
+Sums sumsOf(const PaymentGroup& g) { return {g.amount, g.tax, g.tax + g.amount}; }
+
+}  // namespace
+
+SummaryQuery paymentGroupsQuery(const LedgerPeriod& period, SummaryOrder order)
+{
+    SummaryQuery q;
+    q.params = {period.year};
+    const QString month = monthCondition("s", MonthMode::Monthly, period.month, q.params);
+    const QString orderBy = order == SummaryOrder::ByVendor ? QStringLiteral("g.V, g.P, g.Z")
+                                                            : QStringLiteral("g.B, g.P, g.V, g.Z");
+    q.sql = QStringLiteral(
+                "SELECT g.B, g.P, g.V, g.Z, g.A, g.T, "
+                "(SELECT KOJINM FROM KOJI_MST WHERE KOJICD = g.P), "
+                "(SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V), "
+                "(SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = g.Z) FROM ("
+                "SELECT k.BUCD AS B, k.KOJICD AS P, ifnull(s.GYOSCD, 0) AS V, ifnull(s.ZAIMCD, 0) AS Z, "
+                "SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
+                "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 GROUP BY P, V, Z) g ORDER BY %3")
+                .arg(shell::codes::OverheadWorkType)
+                .arg(month, orderBy);
+    return q;
+}
+
+std::vector<PaymentGroup> readPaymentGroups(const LedgerPeriod& period, SummaryOrder order)
+{
+    const SummaryQuery q = paymentGroupsQuery(period, order);
+    std::vector<PaymentGroup> groups;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
+    for (; !rs.Eof(); rs.MoveNext())
+        groups.push_back({rs.value(0).toInt(), rs.value(1).toDouble(), rs.value(2).toInt(), rs.value(3).toInt(),
+                          db::NzText(rs.value(6)), db::NzText(rs.value(7)), db::NzText(rs.value(8)),
+                          rs.value(4).toDouble(), rs.value(5).toDouble()});
+    return groups;
+}
+
+std::vector<LedgerLine> vendorSummaryLines(const std::vector<PaymentGroup>& groups)
+{
+    ControlBreak walk(kWidth, {[](const Sums& s) { return labelRow(5, u"  【計】", s); }},
+                      [](const Sums& s) { return labelRow(5, u"  【総計】", s); });
+    for (const PaymentGroup& g : groups) {
+        const Sums s = sumsOf(g);
+        walk.add({double(g.vendor)}, s, anyNonZero(s), [&] {
+            return amounts({vendorCode(g.vendor), masters::tableCell(g.vendorName), projectCode(g.project),
+                            masters::tableCell(g.projectName), accountCode(g.account),
+                            masters::tableCell(g.accountName)},
+                           s);
+        });
+    }
+    walk.finish();
+    return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
+}
+
+std::vector<LedgerLine> workTypeSummaryLines(const std::vector<PaymentGroup>& groups)
+{
+    ControlBreak walk(kWidth,
+                      {[](const Sums& s) { return labelRow(6, u"  【中計】", s); },
+                       [](const Sums& s) { return labelRow(6, u"   【計】", s); }},
+                      [](const Sums& s) { return labelRow(6, u"  【総計】", s); });
+    for (const PaymentGroup& g : groups) {
+        const Sums s = sumsOf(g);
+        walk.add({double(g.workType), g.project}, s, anyNonZero(s), [&] {
+            return amounts({text::Format(g.workType, QStringLiteral("#0")), projectCode(g.project),
+                            masters::tableCell(g.projectName), vendorCode(g.vendor),
+                            masters::tableCell(g.vendorName), accountCode(g.account),
+                            masters::tableCell(g.accountName)},
+                           s);
+        });
+    }
+    walk.finish();
+    return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
+}
+
+QString vendorSummaryHead()
+{
+    return QStringLiteral("\r業C\r|業者名|工事C|工事名|科C|科目名|支払金額|消費税|総支払額;");
+}
+
+QString vendorSummaryFormat()
+{
+    return QStringLiteral(">+600|<+1800|>+1150|<+2200|>+500|<+1200|>+1400|>+1400|>+1400;");
+}
+
+QString workTypeSummaryHead()
+{
+    return QStringLiteral("\r工種\r|工事C|工事名|業C|業者名|科C|科目名|支払金額|消費税|総支払額;");
+}
+
+QString workTypeSummaryFormat()
+{
+    return QStringLiteral(">+400|>+1150|<+2200|>+600|<+1800|>+500|<+1200|>+1400|>+1400|>+1400;");
+}
+
+namespace {
+
+int writeSummary(print::PageDocument& vp, const LedgerPeriod& period, const QString& end, const QString& format,
+                 const QString& head, const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
+{
+    LedgerDocument doc(vp, yearMonthTitle(period.year, period.month, end), format, head, printedAt);
+    doc.begin();
+    drawLedgerLines(doc, lines);
+    doc.end();
+    return vp.PageCount();
+}
+
+bool printSummary(LedgerRun& run, SummaryOrder order)
+{
+    const QDateTime printedAt = QDateTime::currentDateTime();
+    const std::vector<PaymentGroup> groups = readPaymentGroups(run.period(), order);
+    const bool byVendor = order == SummaryOrder::ByVendor;
+    const std::vector<LedgerLine> lines = byVendor ? vendorSummaryLines(groups) : workTypeSummaryLines(groups);
+    if (lines.empty())
+        return false;
+    run.document(byVendor ? QStringLiteral("業者別支払集計明細") : QStringLiteral("工事別支払集計明細"),
+                 [&](print::PageDocument& vp) {
+                     byVendor ? writeVendorSummary(vp, run.period(), lines, printedAt)
+                              : writeWorkTypeSummary(vp, run.period(), lines, printedAt);
+                 });
+    return true;
+}
+
+}  // namespace
+
+int writeVendorSummary(print::PageDocument& vp, const LedgerPeriod& period, const std::vector<LedgerLine>& lines,
+                       const QDateTime& printedAt)
+{
+    return writeSummary(vp, period, QStringLiteral("月 業者別支払集計明細"), vendorSummaryFormat(),
+                        vendorSummaryHead(), lines, printedAt);
+}
+
+int writeWorkTypeSummary(print::PageDocument& vp, const LedgerPeriod& period, const std::vector<LedgerLine>& lines,
+                         const QDateTime& printedAt)
+{
+    return writeSummary(vp, period, QStringLiteral("月 工事別支払集計明細"), workTypeSummaryFormat(),
+                        workTypeSummaryHead(), lines, printedAt);
+}
+
+bool printVendorPaymentSummary(LedgerRun& run)
+{
+    return printSummary(run, SummaryOrder::ByVendor);
+}
+
+bool printWorkTypePaymentSummary(LedgerRun& run)
+{
+    return printSummary(run, SummaryOrder::ByWorkType);
+}
+
+const LedgerScreenSpec& kjp0180()
+{
+    static const LedgerScreenSpec spec{
+        "KJP0180",
+        u"業工別支払集計表  【 B4用紙 】",
+        {
+            {0, u"業者別支払集計明細", &printVendorPaymentSummary},
+            {1, u"工事別支払集計明細", &printWorkTypePaymentSummary},
+        },
+    };
+    return spec;
+}
+
+}  // namespace reports
+
+TAKUCHO_REGISTER_SCREEN_WITH(KJP0180, []() -> QWidget* { return new reports::LedgerScreen(reports::kjp0180()); });

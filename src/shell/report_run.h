@@ -22,6 +22,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -99,6 +100,7 @@ struct ReportWritten {
     bool sent = true;    // a direct print reached the printer
     int rows = 0;
     int pages = 0;
+    QStringList notes;   // rows left out, told to the user before the preview shows
 };
 
 // Sets the report's paper, orientation and table border on the document
@@ -144,6 +146,11 @@ public:
     bool start(bool paperAsked = false);
     // One document. False once the run has failed: nothing more runs.
     bool document(const ReportDescription& report, const ReportBody& body);
+    // One document that the writer lays out itself: it sets the paper,
+    // starts the document (or leaves it unstarted when it finds nothing) and
+    // ends it. The description gives the caption, paper label and cursor.
+    using DocumentWriter = std::function<ReportWritten(print::PageDocument& vp)>;
+    bool write(const ReportDescription& report, const DocumentWriter& writer);
     // "MSG0070" when no document drew and nothing failed; the run's outcome.
     ReportOutcome finish();
 
@@ -151,6 +158,9 @@ public:
     int drawn() const { return drawn_; }   // documents shown or printed
 
 private:
+    bool run(const ReportDescription& report,
+             const std::function<ReportWritten(print::PageDocument& vp, BusyCursor& busy)>& writer);
+
     ReportOutput output_;
     int paperCode_;
     QString paperName_;

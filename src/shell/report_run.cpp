@@ -39,6 +39,12 @@ void ReportPages::beginBlock(int lines)
     lines_ += lines;
 }
 
+void ReportPages::breakPage()
+{
+    if (page_ > 0)
+        lines_ = report_.linesPerPage + 1;
+}
+
 void ReportPages::addRow(const QString& row, int lines)
 {
     beginBlock(lines);
@@ -105,6 +111,27 @@ bool ReportSeries::start(bool paperAsked)
 
 bool ReportSeries::document(const ReportDescription& report, const ReportBody& body)
 {
+    return run(report, [&](print::PageDocument& vp, BusyCursor& busy) {
+        return WriteReport(report, vp, [&](ReportPages& pages) {
+            const bool drew = body(pages);
+            busy.restore();   // the printer's own wait has its own pointer
+            return drew;
+        });
+    });
+}
+
+bool ReportSeries::write(const ReportDescription& report, const DocumentWriter& writer)
+{
+    return run(report, [&](print::PageDocument& vp, BusyCursor& busy) {
+        ReportWritten written = writer(vp);
+        busy.restore();
+        return written;
+    });
+}
+
+bool ReportSeries::run(const ReportDescription& report,
+                       const std::function<ReportWritten(print::PageDocument& vp, BusyCursor& busy)>& writer)
+{
     if (!started_ || failed_)
         return false;
     const bool preview = output_ == ReportOutput::Preview;
@@ -118,11 +145,7 @@ bool ReportSeries::document(const ReportDescription& report, const ReportBody& b
         try {
             ResetPrinter(vp);
             vp.setPreview(preview);
-            written = WriteReport(report, vp, [&](ReportPages& pages) {
-                const bool drew = body(pages);
-                busy.restore();   // the printer's own wait has its own pointer
-                return drew;
-            });
+            written = writer(vp, busy);
         } catch (...) {
             // Gone before the box shows: no busy cursor over it, no half document.
             busy.restore();
@@ -139,6 +162,8 @@ bool ReportSeries::document(const ReportDescription& report, const ReportBody& b
         PRN0000::Unload();
         return true;
     }
+    if (!written.notes.isEmpty())
+        ShowMessage(QString(), MsgOk, written.notes.join(u'\n'));
     if (!preview) {
         PRN0000::Unload();
         if (!written.sent) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -74,6 +75,8 @@ public:
     // Makes room for a block `lines` high that the body draws itself: the
     // head of a new page first where it is due.
     void beginBlock(int lines);
+    // The next row begins a new page with its head (a new section).
+    void breakPage();
 
     print::PageDocument& document() { return vp_; }
     int rows() const { return rows_; }
@@ -97,6 +100,7 @@ struct ReportWritten {
     bool sent = true;    // a direct print reached the printer
     int rows = 0;
     int pages = 0;
+    QStringList notes;   // rows left out, told to the user before the preview shows
 };
 
 // Sets the report's paper, orientation and table border on the document
@@ -138,10 +142,15 @@ public:
     ReportSeries& operator=(const ReportSeries&) = delete;
 
     // The paper question of a direct print; false unless it was answered Yes.
-    // A caller that asked it itself (before checks of its own) passes true.
+    // `paperAsked`: the caller asked it already, before checks of its own.
     bool start(bool paperAsked = false);
     // One document. False once the run has failed: nothing more runs.
     bool document(const ReportDescription& report, const ReportBody& body);
+    // One document that the writer lays out itself: it sets the paper,
+    // starts the document (or leaves it unstarted when it finds nothing) and
+    // ends it. The description gives the caption, paper label and cursor.
+    using DocumentWriter = std::function<ReportWritten(print::PageDocument& vp)>;
+    bool write(const ReportDescription& report, const DocumentWriter& writer);
     // "MSG0070" when no document drew and nothing failed; the run's outcome.
     ReportOutcome finish();
 
@@ -149,6 +158,9 @@ public:
     int drawn() const { return drawn_; }   // documents shown or printed
 
 private:
+    bool run(const ReportDescription& report,
+             const std::function<ReportWritten(print::PageDocument& vp, BusyCursor& busy)>& writer);
+
     ReportOutput output_;
     int paperCode_;
     QString paperName_;

@@ -58,6 +58,30 @@ QString amountText(double yen)
     return text::Format(yen, kAmount);
 }
 
+QString codeText(const QVariant& code)
+{
+    bool whole = false;
+    const qlonglong n = code.toLongLong(&whole);
+    if (whole && code.typeId() != QMetaType::Double)
+        return QString::number(n);
+    return text::Format(code, QStringLiteral("###0"));
+}
+
+QString projectCodeText(const QVariant& code)
+{
+    if (code.isNull())
+        return QString();
+    const double v = code.toDouble();
+    const double cents = std::nearbyint(v * 100);
+    if (std::fabs(v * 100 - cents) < 1e-6 && std::fabs(cents) < 1e15) {
+        const qint64 c = qint64(cents);
+        const qint64 a = c < 0 ? -c : c;
+        return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.'
+               + QString::number(a % 100).rightJustified(2, u'0');
+    }
+    return text::Format(code, QStringLiteral("######0.00"));
+}
+
 qint64 addYen(qint64 sum, double value)
 {
     // The result is rounded, not the value (halves to even in the default
@@ -67,18 +91,18 @@ qint64 addYen(qint64 sum, double value)
 
 ListPrinter::ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,
                          const QDateTime& runTime)
-    : vp_(document), layout_(layout), title_(title),
+    : vp_(document), layout_(&layout), title_(title),
       stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
 {
-    vp_.setPaperSize(layout_.paperSize);
-    vp_.setOrientation(layout_.orientation);
+    vp_.setPaperSize(layout_->paperSize);
+    vp_.setOrientation(layout_->orientation);
     border(1);
     vp_.StartDoc();
 }
 
 void ListPrinter::border(int value)
 {
-    if (layout_.borders)
+    if (layout_->borders)
         vp_.setTableBorder(value);
 }
 
@@ -99,24 +123,30 @@ void ListPrinter::pageHead()
     vp_.Text(CR);
     border(7);
     vp_.setTextAlign(print::AlignCenter);
-    vp_.AddTable(layout_.format, layout_.header, QString(), 0, 0);
+    vp_.AddTable(layout_->format, layout_->header, QString(), 0, 0);
     border(6);
     lines_ = 1;
 }
 
-void ListPrinter::bodyRow(const QString& row)
+void ListPrinter::pageTest()
 {
-    if (lines_ > layout_.pageLimit)
+    if (lines_ == kNoPage || lines_ > layout_->pageLimit)
         pageHead();
+}
+
+void ListPrinter::bodyRow(const QString& row, bool test)
+{
+    if (test)
+        pageTest();
     border(6);
-    vp_.AddTable(layout_.format, layout_.header, row, 0, 0, true);
+    vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
     ++lines_;
 }
 
 void ListPrinter::totalRow(const QString& row, bool counted)
 {
     border(4);
-    vp_.AddTable(layout_.format, layout_.header, row, 0, 0, true);
+    vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
     if (counted)
         ++lines_;
 }
@@ -124,6 +154,15 @@ void ListPrinter::totalRow(const QString& row, bool counted)
 void ListPrinter::endTotals()
 {
     border(6);
+}
+
+void ListPrinter::startSection(const ListLayout& layout, const QString& title)
+{
+    layout_ = &layout;
+    title_ = title;
+    // Past any limit but not "no page": the next row breaks the page.
+    lines_ = 90;
+    page_ = 0;
 }
 
 bool ListPrinter::finish()

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -37,6 +39,10 @@ QString amountText(double yen);
 QString amountText(qint64 yen);
 // A sum plus a value, rounded to whole yen with halves to the even number.
 qint64 addYen(qint64 sum, double value);
+// A whole-number code as "###0" and "#0" write it.
+QString codeText(const QVariant& code);
+// A project code as "######0.00" writes it; empty for none.
+QString projectCodeText(const QVariant& code);
 
 struct ListLayout {
     int paperSize;        // page control paper (9 A4, 12 B4)
@@ -52,6 +58,7 @@ struct ListRun {
     int records = 0;   // 0: nothing was drawn and no document was asked for
     int pages = 0;
     bool sent = true;  // a direct print reached the printer
+    QStringList notes; // records left out of the report, told to the user
 };
 
 // Supplies the page document of a run, reset and with Preview set, once the
@@ -70,8 +77,15 @@ public:
                 const QDateTime& runTime);
 
     // A body row: a new page with its head when the counter is past the
-    // limit, then the row; counts one line.
-    void bodyRow(const QString& row);
+    // limit (unless the caller made that test already), then the row;
+    // counts one line.
+    void bodyRow(const QString& row, bool pageTest = true);
+    // The first page head, or a new page with its head when the counter is
+    // past the limit.
+    void pageTest();
+    // A further table on new pages of its own, numbered from 1 again, under
+    // its own title; its first body row begins the first of them.
+    void startSection(const ListLayout& layout, const QString& title);
     // A group or grand total row in a box (TableBorder 4), drawn before the
     // page test so it may be the page's line past the limit; counted or not.
     void totalRow(const QString& row, bool counted);
@@ -90,7 +104,7 @@ private:
     void border(int value);
 
     print::PageDocument& vp_;
-    const ListLayout& layout_;
+    const ListLayout* layout_;
     QString title_;
     QString stamp_;
     int lines_ = kNoPage;

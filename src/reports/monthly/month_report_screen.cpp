@@ -133,7 +133,10 @@ QWidget* MonthReportScreen::firstInput() const
 
 bool MonthReportScreen::monthMissing() const
 {
-    if (!cdtYM || cdtYM->number() != 0)
+    // Both ends of a date range are required: an empty start would
+    // otherwise reach the query as a range without a beginning.
+    const bool missing = cdtYM ? cdtYM->number() == 0 : (cdtYMStart->number() == 0 || cdtYMEnd->number() == 0);
+    if (!missing)
         return false;
     shell::ShowMessage(QStringLiteral("MSG0010"));
     return true;
@@ -187,34 +190,26 @@ void MonthReportScreen::printOut()
 void MonthReportScreen::run(bool preview)
 {
     const ReportCondition c = condition();
-    shell::BusyCursor hourglass;
-    shell::PRN0000* prn = nullptr;
-    try {
-        const ListRun r = spec_.report(
-            c,
-            [&]() -> print::PageDocument& {
-                prn = shell::PRN0000::Load();
-                prn->setWindowTitle(str(spec_.previewCaption));
-                print::PageDocument& vp = prn->vsPrinter();
-                shell::ResetPrinter(vp);
-                vp.setPreview(preview);
-                return vp;
-            },
-            &QDateTime::currentDateTime);
-        if (r.records == 0) {
-            shell::ShowMessage(QStringLiteral("MSG0070"));
-            return;
-        }
-        hourglass.restore();
-        if (preview && prn)
-            prn->ShowModal();
-    } catch (const std::exception& e) {
-        hourglass.restore();
-        if (prn)
-            prn->vsPrinter().KillDoc();
-        shell::PRN0000::Unload();
-        shell::ShowErrorBox(shell::ErrorText(e));
-    }
+    // The paper question is asked by 印刷 itself, after the month check.
+    shell::ReportSeries series(preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print, spec_.paperCode,
+                               str(spec_.paperName));
+    if (!series.start(true))
+        return;
+    shell::ReportDescription description;
+    description.previewCaption = str(spec_.previewCaption);
+    description.paperCode = spec_.paperCode;
+    description.paperName = str(spec_.paperName);
+    series.write(description, [&](print::PageDocument& vp) {
+        const ListRun r = spec_.report(c, [&]() -> print::PageDocument& { return vp; }, &QDateTime::currentDateTime);
+        shell::ReportWritten written;
+        written.drew = r.records > 0;
+        written.sent = r.sent;
+        written.rows = r.records;
+        written.pages = r.pages;
+        written.notes = r.notes;
+        return written;
+    });
+    series.finish();
 }
 
 }  // namespace reports::monthly

@@ -31,36 +31,10 @@ QString totalRow(const QString& label, const Sums& s)
            + amountText(s.total) + u';';
 }
 
-// A whole-number code as "###0" and "#0" write it.
-QString codeText(const QVariant& code)
-{
-    bool whole = false;
-    const qlonglong n = code.toLongLong(&whole);
-    if (whole && code.typeId() != QMetaType::Double)
-        return QString::number(n);
-    return text::Format(code, QStringLiteral("###0"));
-}
-
 // The account cell: the code right-aligned in two places, a blank, the name.
 QString accountCell(const QVariant& code, const QString& name)
 {
     return (QStringLiteral("  ") + codeText(db::NzValue(code))).right(2) + u' ' + masters::tableCell(name);
-}
-
-// A project code as "######0.00" writes it; empty for none.
-QString projectText(const QVariant& code)
-{
-    if (code.isNull())
-        return QString();
-    const double v = code.toDouble();
-    const double cents = std::nearbyint(v * 100);
-    if (std::fabs(v * 100 - cents) < 1e-6 && std::fabs(cents) < 1e15) {
-        const qint64 c = qint64(cents);
-        const qint64 a = c < 0 ? -c : c;
-        return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.'
-               + QString::number(a % 100).rightJustified(2, u'0');
-    }
-    return text::Format(code, QStringLiteral("######0.00"));
 }
 
 }  // namespace
@@ -125,7 +99,7 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
             row.reserve(160);
         row.resize(0);   // the buffer is kept from row to row
         row.append(codeText(code)).append(u'|').append(masters::tableCell(db::NzText(rs.value(5)))).append(u'|');
-        row.append(projectText(rs.value(1))).append(u'|');
+        row.append(projectCodeText(rs.value(1))).append(u'|');
         row.append(masters::tableCell(db::NzText(rs.value(6)))).append(u'|');
         row.append(accountCell(rs.value(2), db::NzText(rs.value(7)))).append(u'|');
         row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');

@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
+#include "shell/printer.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,6 +112,28 @@ TEST_F(MonthScreenTest, ADatabaseErrorMidRunShowsTheErrorBox)
     w.CmdPrev->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MonthScreenTest, APrinterThatRefusesIsTold)
+{
+    // A real refusal: the program's printer writes into a folder that is not there.
+    print::setPrintHandler({});
+    QPrinter& printer = shell::ProgramPrinter();
+    const QString before = printer.outputFileName();
+    printer.setOutputFileName(QStringLiteral("/no/such/folder/list.pdf"));
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU, Tax)"
+                        " VALUES ('2024-05-01', 1, 2024001, 5, 100, 10)"));
+    KJP0010 w;
+    w.show();
+    w.cdtYM->setText(QStringLiteral("2024/05"));
+    boxes.queueAnswer(shell::AnswerYes);
+    QTest::keyClick(&w, Qt::Key_F7);
+    printer.setOutputFileName(before);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(boxes.last().text.contains(u"/no/such/folder/list.pdf"_qs)) << boxes.last().text.toStdString();
     EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -436,6 +436,31 @@ TEST_F(SelectionScreenTest, TheScreenThatKeepsItsMode)
     EXPECT_FALSE(s->CmdF9->isEnabled());
 }
 
+TEST_F(SelectionScreenTest, TheYearAndMonthBoxKeys)
+{
+    auto s = open(projectSpec());
+    press(Qt::Key_Up);   // nothing above the year box
+    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    press(Qt::Key_Return);
+    EXPECT_EQ(s->focusWidget(), s->cdtYM);
+    press(Qt::Key_Up);
+    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    s->cdtYM->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(s->focusWidget(), s->CmdF7);
+    EXPECT_TRUE(boxes.empty());
+
+    auto v = open(vendorSpec());
+    EXPECT_EQ(v->focusWidget(), v->cdtYM);
+    press(Qt::Key_Up);
+    EXPECT_EQ(v->focusWidget(), v->cdtYM);
+    // Up in the vendor grid's first row stays in the grid.
+    individual(v.get());
+    press(Qt::Key_Up);
+    EXPECT_EQ(at(v.get()), u"0,0"_qs);
+    EXPECT_TRUE(v->grid->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(SelectionScreenTest, TheGridsOwnErrorShowsItsText)
 {
     auto s = open(projectSpec());
@@ -445,12 +470,22 @@ TEST_F(SelectionScreenTest, TheGridsOwnErrorShowsItsText)
     EXPECT_EQ(boxes.last().title, shell::kMessageTitle);
 }
 
-TEST_F(SelectionScreenTest, TheStatementScreenIsOnTheMenu)
+TEST_F(SelectionScreenTest, TheReportScreensAreOnTheMenu)
 {
-    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJP0040")));
-    KJP0040 s;
-    EXPECT_EQ(s.windowTitle(), u"支払明細書  【 A4用紙 】"_qs);
-    EXPECT_EQ(s.cnbNendo, nullptr);
+    const struct {
+        const char* code;
+        const char16_t* caption;
+        bool yearBox;
+    } screens[] = {{"KJP0040", u"支払明細書  【 A4用紙 】", false},
+                   {"KJP0050", u"支払調書「表紙」  【 A4用紙 】", true},
+                   {"KJP0060", u"支払調書「明細」  【 A4用紙 】", true}};
+    for (const auto& c : screens) {
+        std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(c.code)));
+        auto* s = qobject_cast<SelectionScreen*>(w.get());
+        ASSERT_NE(s, nullptr) << c.code;
+        EXPECT_EQ(s->windowTitle(), QString::fromUtf16(c.caption));
+        EXPECT_EQ(s->cnbNendo != nullptr, c.yearBox) << c.code;
+    }
 }
 
 }  // namespace

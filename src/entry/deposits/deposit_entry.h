@@ -1,0 +1,69 @@
+// What the two deposit screens share on the entry grid frame: the tax rates
+// read at opening, the 内税で入力 box, the Enter rules of the kind, amount,
+// tax and date columns, the check before a save shown at its cell, and the
+// rows read out of the grid. A screen adds its header, its key column and
+// the month its rows are taxed for.
+#pragma once
+
+#include "entry/deposits/deposit_arithmetic.h"
+#include "entry/deposits/deposits_store.h"
+#include "entry/frame/entry_frame.h"
+
+#include <QDate>
+
+class QCheckBox;
+
+namespace entry::deposits {
+
+// Where a screen's columns stand.
+struct DepositColumns {
+    int key;        // 工事№ or 処理月
+    bool keyIsMonth;  // 処理月: taken as typed, the rows keyed by it
+    int kind;
+    int kindName;
+    int amount;
+    int tax;
+    int total;
+    int received;
+};
+
+class DepositEntry : public EntryFrame {
+    Q_OBJECT
+public:
+    DepositEntry(EntryLayout layout, const DepositColumns& cols);
+
+    QCheckBox* chkZeiKbn;
+
+    int OldTaxRate = 0;
+    int NewTaxRate = 0;
+    QDate TaxRevisionDate;
+
+    // The rows of the grid as the check and the save take them.
+    std::vector<Deposit> gridDeposits() const;
+
+protected:
+    // The Enter rule of the key column: true accepts the cell.
+    virtual bool enterKey(int row) = 0;
+    // The month whose rate a row's tax takes, as a yyyymmdd number (0: none).
+    virtual int voucherDate(int row) const = 0;
+    virtual std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const = 0;
+
+    int rateFor(int row) const;
+    // A loaded deposit into grid row r (the key column is the screen's).
+    void fillRow(int r, const Deposit& d);
+    // The row's figures for its month's rate after the month changed from
+    // `before` (a yyyymmdd number).
+    void retax(int row, int before);
+    double cell(int row, int col) const;
+    void setNumber(int row, int col, double value);
+
+    bool checkLines() override;
+
+private:
+    void gridKey(widgets::KeyArgs* key);
+    bool enterCell(int row, int col);
+
+    DepositColumns cols_;
+};
+
+}  // namespace entry::deposits

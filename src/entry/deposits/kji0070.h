@@ -1,0 +1,34 @@
+// KJI0070 入金伝票(処理日別)入力: the deposits of one processing month over
+// every project.
+#pragma once
+
+#include "entry/deposits/deposit_entry.h"
+
+namespace widgets {
+class ImDate;
+}
+
+namespace entry::deposits {
+
+const EntryLayout& kji0070Layout();
+
+class KJI0070 : public DepositEntry {
+    Q_OBJECT
+public:
+    KJI0070();
+
+    widgets::ImDate* cdtYMD;
+
+protected:
+    bool enterKey(int row) override;
+    int voucherDate(int row) const override;
+    std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const override;
+    void storeLines() override;
+    void resetHeader() override;
+    void search() override;
+
+private:
+    bool loadMonth();
+};
+
+}  // namespace entry::deposits

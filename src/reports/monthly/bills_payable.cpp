@@ -1,0 +1,103 @@
+// 支払手形集計: one query over the range, a day row after each date that
+// had more than one bill.
+#include "reports/monthly/bills_payable.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "shell/database.h"
+
+namespace reports::monthly {
+
+namespace {
+
+QDate dateOf(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
+}
+
+QString sumRow(const QString& label, qint64 sum)
+{
+    return label + u'|' + amountText(sum) + QStringLiteral("|;");
+}
+
+}  // namespace
+
+QString billsPayableSql()
+{
+    // Headers of vendors no longer on file are not listed (inner join).
+    return QStringLiteral(
+        "SELECT s.KESSAIBI, s.TEGATA, s.YMD, g.GYOSNAME FROM SIHA_HYO AS s"
+        " INNER JOIN GYOS_MST AS g ON s.GYOSCD = g.GYOSCD"
+        " WHERE s.TEGATA <> 0 AND s.KESSAIBI >= ? AND s.KESSAIBI <= ?"
+        " ORDER BY s.KESSAIBI, s.YMD, s.GYOSCD, s.HARAIBI");
+}
+
+const ListLayout& billsPayableLayout()
+{
+    static const ListLayout layout{
+        print::PaperA4,
+        print::Portrait,
+        true,
+        35,
+        QStringLiteral("<+1400|>+1600|<+5000;"),
+        QStringLiteral("\r手形決済日\r|手形支払額|備考;"),
+    };
+    return layout;
+}
+
+ListRun runBillsPayable(const QDate& from, const QDate& to, const DocumentSource& document, const Clock& clock)
+{
+    ListRun run;
+    if (!from.isValid() || !to.isValid())
+        return run;
+    const QDateTime runTime = clock();
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, billsPayableSql(), db::ReadOnly, {from, to});
+    if (rs.Eof())
+        return run;
+
+    // The title stands on a line of its own, the run time below it.
+    const QString title = QStringLiteral("支払手形集計  ") + from.toString(QStringLiteral("yyyy/MM/dd")) + u'～'
+                          + to.toString(QStringLiteral("yyyy/MM/dd")) + u'\r';
+    ListPrinter out(document(), billsPayableLayout(), title, runTime);
+    const QString kDayTotal = QStringLiteral("【日計】");
+    QDate current = dateOf(rs.value(0));
+    int dayCount = 0;
+    qint64 daySum = 0, grand = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QDate settled = dateOf(rs.value(0));
+        out.pageTest();
+        if (settled != current) {
+            if (dayCount > 1)
+                out.totalRow(sumRow(kDayTotal, daySum), true);
+            daySum = 0;
+            current = settled;
+            dayCount = 0;
+        }
+        const double bill = db::NzValue(rs.value(1)).toDouble();
+        const QDate month = dateOf(rs.value(2));
+        // The vendor's full name as stored, blanks and all.
+        const QString name = rs.value(3).isNull() ? QString() : rs.value(3).toString();
+        out.bodyRow(settled.toString(QStringLiteral("yyyy/MM/dd")) + u'|' + amountText(bill) + u'|'
+                        + (month.isValid() ? month.toString(QStringLiteral("yyyy/MM")) : QString())
+                        + QStringLiteral("  ") + masters::tableCell(name) + u';',
+                    false);
+        daySum = addYen(daySum, bill);
+        grand = addYen(grand, bill);
+        ++dayCount;
+        ++run.records;
+    }
+    rs.Close();
+    database.Close();
+    if (dayCount > 1)
+        out.totalRow(sumRow(kDayTotal, daySum), false);
+    out.totalRow(sumRow(QStringLiteral("【合計】"), grand), false);
+    out.endTotals();
+    run.sent = out.finish();
+    run.pages = out.document().PageCount();
+    return run;
+}
+
+}  // namespace reports::monthly

@@ -1,0 +1,36 @@
+// 支払内訳集計表: for one month, one row per vendor with lines or payment
+// headers: amount, tax, gross, cash, method and the four deductions, with
+// 【集金】/【振込】 subtotals when both methods are printed and a 【総計】;
+// then 手形支払明細, the month's bills by settlement date on pages of their
+// own. A4 landscape, 35 lines a page.
+#pragma once
+
+#include "reports/monthly/list_printer.h"
+
+#include <QDateTime>
+
+namespace reports::monthly {
+
+// Which vendors the summary prints, as the screen's three options choose.
+enum class MethodChoice { Collected = 1, Transferred = 2, Both = 3 };
+
+// One row per vendor of the master with lines or headers in the month, in
+// code order: the line sums, the header sums and the method. A vendor with
+// headers of both methods takes the method of its header with the lowest
+// pay day (none counts as 0; equal pay days, the one stored first), and so
+// it is filtered, printed and subtotalled. Bound: ?1 and ?2, the month's
+// first day and the next month's.
+QString methodSummarySql();
+// The month's payment headers with a positive bill, Null settlement dates
+// first, then by date and vendor. Bound: the same two days.
+QString monthBillsSql();
+
+const ListLayout& methodSummaryLayout();
+const ListLayout& monthBillsLayout();
+
+// With no vendor to report returns 0 records and asks for no document (nor
+// draws the bills). A database error raises db::Error.
+ListRun runMethodSummary(const Month& month, MethodChoice choice, const DocumentSource& document,
+                         const Clock& clock = &QDateTime::currentDateTime);
+
+}  // namespace reports::monthly

@@ -1,0 +1,211 @@
+// 注文額実行明細: per candidate project an existence test, its orders with
+// the names joined in, and the paid sums of its vendor and cost item groups
+// in one grouped read.
+#include "reports/payments/orders_execution.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+
+#include <QHash>
+
+namespace reports::payments {
+
+namespace {
+
+constexpr int kPageLimit = 35;
+constexpr int kNoPage = 99;
+const QString kFormat = QStringLiteral(">+1000|<+2400|<+2200|<+4000|>+1400|>+1400|^+800|>+1400|>+1400;");
+const QString kHeader =
+    QStringLiteral("\r№\r|業者名|工事種目名|注文内容明細|注文額|消費税|手形％|注文総額|支払済(税抜);");
+
+QList<ProjectHead> heads(const QString& sql, const db::Params& params)
+{
+    QList<ProjectHead> out;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, params);
+    for (; !rs.Eof(); rs.MoveNext())
+        out.push_back({db::NzValue(rs.value(0)).toDouble(), db::NzText(rs.value(1)), db::NzText(rs.value(2))});
+    return out;
+}
+
+class OrdersPages {
+public:
+    OrdersPages(print::PageDocument& vp, const QString& title, const QDateTime& runTime)
+        : vp_(vp), title_(title), stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+    {
+    }
+
+    void row(const ProjectHead& project, const QString& person, const QString& text)
+    {
+        if (lines_ > kPageLimit) {
+            if (lines_ != kNoPage) {
+                vp_.NewPage();
+                ++page_;
+            }
+            head(project, person);
+            lines_ = 1;
+        }
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(kFormat, kHeader, text, 0, 0, true);
+        ++lines_;
+    }
+    void total(const QString& text)
+    {
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(kFormat, kHeader, text, 0, 0, true);
+        lines_ = 90;   // the next project begins a page of its own
+    }
+
+private:
+    void head(const ProjectHead& project, const QString& person)
+    {
+        vp_.setFontSize(14);
+        vp_.setFontBold(true);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.Text(title_);
+        vp_.setFontSize(10);
+        vp_.setFontBold(false);
+        vp_.setTextAlign(print::AlignRight);
+        vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
+        vp_.Text(QStringLiteral("\r"));
+        vp_.setTableBorder(0);
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.AddTable(QStringLiteral(">+1000|>+1100|<+4200;"),
+                     QStringLiteral("工事名:\r担当名:|") + monthly::projectCodeText(project.code) + u'\r'
+                         + masters::tableCell(project.inCharge) + u'|' + masters::tableCell(project.name) + u'\r'
+                         + masters::tableCell(person) + u'|',
+                     QString(), 0, 0);
+        vp_.setTableBorder(7);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(kFormat, kHeader, QString(), 0, 0);
+    }
+
+    print::PageDocument& vp_;
+    QString title_, stamp_;
+    int lines_ = kNoPage;
+    int page_ = 1;
+};
+
+QString amount(double yen)
+{
+    return monthly::amountText(yen);
+}
+
+}  // namespace
+
+QList<ProjectHead> yearProjects(int year)
+{
+    return heads(QStringLiteral("SELECT KOJICD, KOJINAME, TANTOCD FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
+                 {year});
+}
+
+QList<ProjectHead> chosenProjects(int year, const QList<double>& codes)
+{
+    QList<ProjectHead> out;
+    for (double code : codes)
+        if (code != 0)
+            out << heads(QStringLiteral("SELECT KOJICD, KOJINAME, TANTOCD FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
+                         {code, year});
+    return out;
+}
+
+const shell::ReportDescription& ordersExecutionReport()
+{
+    static const shell::ReportDescription report = [] {
+        shell::ReportDescription r;
+        r.previewCaption = QStringLiteral("注文額実行明細");
+        r.paperCode = 1;
+        r.paperName = QStringLiteral("Ａ４用紙");
+        r.paperSize = print::PaperA4;
+        r.orientation = print::Landscape;
+        r.tableBorder = 1;
+        return r;
+    }();
+    return report;
+}
+
+bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const monthly::Month& month,
+                          const QDateTime& runTime)
+{
+    OrdersPages pages(vp, month.key + QStringLiteral("月注文額実行明細"), runTime);
+    bool printed = false;
+    // Lines of the month itself, any budget class, make a project a candidate.
+    const QString lineTest = QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ? LIMIT 1");
+    const QString orders = QStringLiteral(
+        "SELECT c.CYUMNO, c.GYOSCD, g.GYOSNM, c.MITUCD, m.MITUNM, c.NAIYO, c.KINGAKU, c.Tax, c.TEGAWARI"
+        " FROM CYUM_HYO AS c"
+        " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(c.GYOSCD, 0)"
+        " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(c.MITUCD, 0)"
+        " WHERE c.KOJICD = ? AND c.YMD < ?"
+        " ORDER BY ifnull(c.GYOSCD, 0), ifnull(c.MITUCD, 0), c.CYUMNO, c.GYONO");
+    // Paid within orders up to the month, without tax.
+    const QString paid = QStringLiteral(
+        "SELECT GYOSCD, MITUCD, Sum(KINGAKU) FROM SEIK_HYO"
+        " WHERE KOJICD = ? AND YMD < ? AND YOSANCD = 1 AND GYOSCD IS NOT NULL AND MITUCD IS NOT NULL"
+        " GROUP BY GYOSCD, MITUCD");
+    for (const ProjectHead& project : projects) {
+        {
+            db::Database database;
+            db::Recordset test;
+            shell::OpenDataQuery(database, test, lineTest, db::ReadOnly, {project.code, month.from, month.to});
+            if (test.Eof())
+                continue;
+        }
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, orders, db::ReadOnly, {project.code, month.to});
+        if (rs.Eof())
+            continue;
+        QHash<QPair<qint64, qint64>, double> paidByGroup;
+        {
+            db::Database sums;
+            db::Recordset p;
+            shell::OpenDataQuery(sums, p, paid, db::ReadOnly, {project.code, month.to});
+            for (; !p.Eof(); p.MoveNext())
+                paidByGroup.insert({p.value(0).toLongLong(), p.value(1).toLongLong()},
+                                   db::NzValue(p.value(2)).toDouble());
+        }
+        const QString person = shell::GetSyaiName(project.inCharge);
+        printed = true;
+        double ordered = 0, orderedWithTax = 0, paidTotal = 0;
+        bool first = true;
+        qint64 vendor = 0, item = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const qint64 gyoscd = db::NzValue(rs.value(1)).toLongLong();
+            const qint64 mitucd = db::NzValue(rs.value(3)).toLongLong();
+            double rowPaid = 0;
+            if (first || gyoscd != vendor || mitucd != item) {
+                first = false;
+                vendor = gyoscd;
+                item = mitucd;
+                rowPaid = paidByGroup.value({gyoscd, mitucd}, 0);
+            }
+            const double kingaku = db::NzValue(rs.value(6)).toDouble();
+            const double tax = db::NzValue(rs.value(7)).toDouble();
+            const QString row = masters::tableCell(db::NzText(rs.value(0))) + u'|'
+                                + text::Format(double(gyoscd), QStringLiteral("0000")) + u' '
+                                + masters::tableCell(db::NzText(rs.value(2))) + u'|'
+                                + text::Format(double(mitucd), QStringLiteral("0000")) + u' '
+                                + masters::tableCell(db::NzText(rs.value(4))) + u'|'
+                                + masters::tableCell(db::NzText(rs.value(5))) + u'|' + amount(kingaku) + u'|'
+                                + amount(tax) + u'|'
+                                + text::Format(db::NzValue(rs.value(8)).toDouble(), QStringLiteral("###")) + u'|'
+                                + amount(kingaku + tax) + u'|' + amount(rowPaid) + u'|';
+            pages.row(project, person, row);
+            ordered += kingaku;
+            orderedWithTax += kingaku + tax;
+            paidTotal += rowPaid;
+        }
+        pages.total(QStringLiteral("【総計】||||") + amount(ordered) + QStringLiteral("|||") + amount(orderedWithTax)
+                    + u'|' + amount(paidTotal) + u';');
+    }
+    return printed;
+}
+
+}  // namespace reports::payments

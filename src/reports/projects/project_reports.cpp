@@ -1,0 +1,263 @@
+#include "reports/projects/project_reports.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+
+#include <cmath>
+
+namespace reports::projects {
+
+namespace {
+
+const QString kAmount = QStringLiteral("##,###,###,##0");
+
+QString yen(double v) { return text::Format(v, kAmount); }
+QString cellText(const QVariant& v) { return masters::tableCell(db::NzText(v)); }
+double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
+
+struct Sums {
+    double amount = 0, tax = 0, total = 0;
+    void add(double a, double t)
+    {
+        amount += a;
+        tax += t;
+        total += a + t;
+    }
+};
+
+// The closing row of a section, drawn after its last line on the same page.
+void closingRow(shell::ReportPages& pages, const ProjectReport& report, const QString& row)
+{
+    print::PageDocument& vp = pages.document();
+    vp.setTableBorder(4);
+    vp.AddTable(report.format, report.header, row, 0, 0, true);
+    vp.setTableBorder(7);
+}
+
+bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT Sum(KINGAKU) AS MKIN, Sum(ZIKKOKIN) AS ZKIN FROM MITU_HYO"
+                                        " WHERE KOJICD = ? GROUP BY KOJICD"),
+                         db::ReadOnly, {section.code});
+    if (rs.Eof())
+        return false;
+    const double mkin = number(rs.value(0)), zkin = number(rs.value(1));
+    rs.Close();
+    section.headRow = QStringLiteral("|【合計】|") + yen(mkin) + u'|' + yen(zkin) + QStringLiteral("|100|")
+                      + yen(mkin - zkin) + u';';
+
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT h.MITUCD, m.MITUNM, h.KINGAKU, h.ZIKKOKIN FROM MITU_HYO h"
+                                        " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(h.MITUCD, 0)"
+                                        " WHERE h.KOJICD = ? ORDER BY h.KOJICD, h.MITUCD, h.rowid"),
+                         db::ReadOnly, {section.code});
+    bool drew = false;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double amount = number(rs.value(2)), budget = number(rs.value(3));
+        pages.addRow(text::Format(rs.value(0), QStringLiteral("###0")) + u'|' + cellText(rs.value(1)) + u'|'
+                     + yen(amount) + u'|' + yen(budget) + u'|'
+                     + text::FormatSingle(BudgetShare(budget, zkin), QStringLiteral("##0.00")) + u'|'
+                     + yen(amount - budget) + u';');
+        drew = true;
+    }
+    return drew;
+}
+
+bool orderSection(shell::ReportPages& pages, ProjectSection& section)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT c.YMD, c.GYOSCD, g.GYOSNM, c.NAIYO, c.MITUCD, m.MITUNM, c.TEGAWARI,"
+                                        " c.KINGAKU, c.Tax FROM CYUM_HYO c"
+                                        " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(c.GYOSCD, 0)"
+                                        " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(c.MITUCD, 0)"
+                                        " WHERE c.KOJICD = ? ORDER BY c.KOJICD, c.GYOSCD, c.rowid"),
+                         db::ReadOnly, {section.code});
+    if (rs.Eof())
+        return false;
+    const ProjectReport& report = orderDetailList();
+    Sums sums;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double amount = number(rs.value(7)), tax = number(rs.value(8));
+        sums.add(amount, tax);
+        pages.addRow(text::Format(rs.value(0), QStringLiteral("yyyy/mm/dd")) + u'|'
+                     + text::Format(rs.value(1), QStringLiteral("###0")) + u'|' + cellText(rs.value(2)) + u'|'
+                     + cellText(rs.value(3)) + u'|' + text::Format(number(rs.value(4)), QStringLiteral("####"))
+                     + u'|' + cellText(rs.value(5)) + u'|'
+                     + text::Format(number(rs.value(6)), QStringLiteral("###")) + u'|' + yen(amount) + u'|'
+                     + yen(tax) + u'|' + yen(amount + tax) + u';');
+    }
+    closingRow(pages, report,
+               QStringLiteral("|||||【総計】||") + yen(sums.amount) + u'|' + yen(sums.tax) + u'|' + yen(sums.total)
+                   + u';');
+    return true;
+}
+
+bool depositSection(shell::ReportPages& pages, ProjectSection& section)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT YMD, NYUKB, KINGAKU, Tax, NYUYMD FROM NYUK_HYO"
+                                        " WHERE KOJICD = ? ORDER BY KOJICD, NYUYMD, rowid"),
+                         db::ReadOnly, {section.code});
+    if (rs.Eof())
+        return false;
+    const ProjectReport& report = depositList();
+    Sums sums;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double amount = number(rs.value(2)), tax = number(rs.value(3));
+        sums.add(amount, tax);
+        pages.addRow(text::Format(rs.value(0), QStringLiteral("yyyy/mm")) + u'|'
+                     + shell::PayMethodText(db::NzValue(rs.value(1)).toInt()) + u'|' + yen(amount) + u'|' + yen(tax)
+                     + u'|' + yen(amount + tax) + u'|' + text::Format(rs.value(4), QStringLiteral("yyyy/mm/dd"))
+                     + u';');
+    }
+    closingRow(pages, report,
+               QStringLiteral("|【総計】|") + yen(sums.amount) + u'|' + yen(sums.tax) + u'|' + yen(sums.total) + u';');
+    return true;
+}
+
+}  // namespace
+
+const ProjectReport& estimateBudgetList()
+{
+    static const ProjectReport report{
+        "KJP0100",
+        QStringLiteral("見積書・実行予算出力  【 A4用紙 】"),
+        QStringLiteral("見積書・実行予算出力"),
+        QStringLiteral("見積書(消費税抜き)"),
+        1,
+        QStringLiteral("Ａ４用紙"),
+        print::PaperA4,
+        print::Portrait,
+        40,
+        14,
+        2,
+        QStringLiteral(">+800|<+2000|>+1600|>+1600|>+1200|>+1600;"),
+        QStringLiteral("\r見積C\r|見積科目|見積金額|実行予算額|施工比％|予算差額;"),
+        &estimateSection,
+    };
+    return report;
+}
+
+const ProjectReport& orderDetailList()
+{
+    static const ProjectReport report{
+        "KJP0110",
+        QStringLiteral("工事注文見積明細   【 B4用紙 】"),
+        QStringLiteral("工事注文見積明細"),
+        QStringLiteral("工事注文見積明細"),
+        2,
+        QStringLiteral("Ｂ４用紙"),
+        print::PaperB4,
+        print::Landscape,
+        45,
+        20,
+        1,
+        QStringLiteral("^+1400|>+800|<+1800|<+4800|>+800|<+2000|^+800|>+1200|>+1200|>+1200;"),
+        QStringLiteral("\r年月日\r|業者C|業者名|注文内容|見積C|見積科目|手形割|注文額|消費税|注文総額;"),
+        &orderSection,
+    };
+    return report;
+}
+
+const ProjectReport& depositList()
+{
+    static const ProjectReport report{
+        "KJP0240",
+        QStringLiteral("入金明細表  【 A4用紙 】"),
+        QStringLiteral("入金明細表"),
+        QStringLiteral("入金明細表"),
+        1,
+        QStringLiteral("Ａ４用紙"),
+        print::PaperA4,
+        print::Portrait,
+        40,
+        20,
+        1,
+        QStringLiteral("^+1400|^+1600|>+1400|>+1400|>+1400|^+1400;"),
+        QStringLiteral("\r処理月\r|入金区分|入金金額|消費税|入金総額|備考;"),
+        &depositSection,
+    };
+    return report;
+}
+
+float BudgetShare(double itemBudget, double budgetTotal)
+{
+    if (!(budgetTotal > 0))
+        return 0;
+    return float(std::floor(itemBudget / budgetTotal * 10000 + 0.5) / 100);
+}
+
+shell::ReportDescription describe(const ProjectReport& report, const ProjectSection& section, const QDateTime& now)
+{
+    const QString stamp = text::Format(now, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    return shell::ReportDescription{
+        .previewCaption = report.previewCaption,
+        .paperCode = report.paperCode,
+        .paperName = report.paperName,
+        .paperSize = report.paperSize,
+        .orientation = report.orientation,
+        .tableBorder = 7,
+        .linesPerPage = report.rowLimit,
+        .format = report.format,
+        .header = report.header,
+        .head =
+            [&report, &section, stamp](print::PageDocument& vp, int page) {
+                vp.setFontSize(14);
+                vp.setFontBold(true);
+                vp.setTextAlign(1);
+                vp.Text(report.title);
+                vp.setFontSize(10);
+                vp.setFontBold(false);
+                vp.setTextAlign(2);
+                vp.Text(stamp + QStringLiteral("  Page:") + QString::number(page) + u'\r');
+                vp.Text(QStringLiteral("\r"));
+                vp.setTextAlign(0);
+                vp.Text(QString(report.blanks, u' ') + QStringLiteral("工事名:")
+                        + text::Format(section.code, QStringLiteral("(######0.00)")) + QStringLiteral("  ")
+                        + section.name + QString(report.lineEnds, u'\r'));
+                vp.setTextAlign(1);
+                vp.setTableBorder(7);
+                if (!section.headRow.isEmpty())
+                    vp.AddTable(report.format, report.header, section.headRow, 0, 0, true);
+                vp.AddTable(report.format, report.header, QString(), 0, 0);
+            },
+    };
+}
+
+bool writeProjectReport(const ProjectReport& report, shell::ReportPages& pages, ProjectSection& section,
+                        const std::vector<double>& codes)
+{
+    bool drew = false;
+    for (double code : codes) {
+        if (!(code > 0))
+            continue;
+        section = ProjectSection{code, shell::GetKojiName(code, shell::NameKind::Full), QString()};
+        if (report.section(pages, section)) {
+            drew = true;
+            pages.breakPage();
+        }
+    }
+    return drew;
+}
+
+shell::ReportOutcome runProjectReport(const ProjectReport& report, const std::vector<double>& codes, bool preview,
+                                      const QDateTime& now)
+{
+    ProjectSection section;
+    const shell::ReportDescription description = describe(report, section, now);
+    return shell::RunReport(description, preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print,
+                            [&](shell::ReportPages& pages) { return writeProjectReport(report, pages, section, codes); });
+}
+
+}  // namespace reports::projects

@@ -240,7 +240,7 @@ void DeleteSlip(const SlipKey& key)
 {
     const db::Params where = slipParams(key);
     shell::ScopedTransaction tx;
-    const int removed = shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, where);
+    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, where);
     shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO") + kSlipWhere, where);
     tx.Commit();
 }

@@ -84,6 +84,32 @@ std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, 
     return std::nullopt;
 }
 
+const QString kDetailSelect = QStringLiteral(
+    "s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI, c.KAZEINM, s.ZAIMCD, z.ZAIMNM, s.MITUCD, m.MITUNM, s.YOSANCD,"
+    " s.Suryo, s.TANI, s.TANKA, s.TATEKAE,");
+const QString kDetailJoins = QStringLiteral(
+    " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
+    " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+    " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
+
+void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
+{
+    l.text = db::NzText(rs.value(2));
+    l.amount = numberOf(rs.value(3));
+    l.tax = numberOf(rs.value(4));
+    l.taxClass = intOf(rs.value(5));
+    l.taxClassName = db::NzText(rs.value(6));
+    l.account = intOf(rs.value(7));
+    l.accountName = db::NzText(rs.value(8));
+    l.costItem = intOf(rs.value(9));
+    l.costItemName = db::NzText(rs.value(10));
+    l.budgetClass = intOf(rs.value(11));
+    l.quantity = numberOf(rs.value(12));
+    l.unit = db::NzText(rs.value(13));
+    l.unitPrice = numberOf(rs.value(14));
+    l.advance = numberOf(rs.value(15));
+}
+
 VendorDetailSlip LoadVendorDetail(const SlipKey& key)
 {
     VendorDetailSlip slip;
@@ -92,15 +118,11 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
     // The names beside each line in the one query, not five lookups a line.
     shell::OpenDataQuery(
         database, rs,
-        QStringLiteral("SELECT s.KOJICD, k.KOJINAME, s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI, c.KAZEINM, s.ZAIMCD,"
-                       " z.ZAIMNM, s.MITUCD, m.MITUNM, s.YOSANCD, s.Suryo, s.TANI, s.TANKA, s.TATEKAE,"
-                       " s.GYOSCD, s.HARAIBI"
-                       " FROM SEIK_HYO s"
-                       " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
-                       " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-                       " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                       " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)"
-                       " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+        QStringLiteral("SELECT s.KOJICD, k.KOJINAME, ") + kDetailSelect
+            + QStringLiteral(" s.GYOSCD, s.HARAIBI FROM SEIK_HYO s"
+                             " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
+            + kDetailJoins
+            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -108,20 +130,7 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
         l.row = int(slip.lines.size());
         l.project = numberOf(rs.value(0));
         l.projectName = db::NzText(rs.value(1));
-        l.text = db::NzText(rs.value(2));
-        l.amount = numberOf(rs.value(3));
-        l.tax = numberOf(rs.value(4));
-        l.taxClass = intOf(rs.value(5));
-        l.taxClassName = db::NzText(rs.value(6));
-        l.account = intOf(rs.value(7));
-        l.accountName = db::NzText(rs.value(8));
-        l.costItem = intOf(rs.value(9));
-        l.costItemName = db::NzText(rs.value(10));
-        l.budgetClass = intOf(rs.value(11));
-        l.quantity = numberOf(rs.value(12));
-        l.unit = db::NzText(rs.value(13));
-        l.unitPrice = numberOf(rs.value(14));
-        l.advance = numberOf(rs.value(15));
+        ReadDetailFields(rs, l);
         l.vendor = intOf(rs.value(16));
         l.payDay = intOf(rs.value(17));
         slip.lines.push_back(std::move(l));

@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class Recordset;
+}
+
 namespace entry::slips {
 
 // The detailed line grid's columns. Column 0 holds the project (by vendor)
@@ -99,6 +103,12 @@ struct VendorDetailSlip {
 };
 
 VendorDetailSlip LoadVendorDetail(const SlipKey& key);
+
+// What both slip loads select after their key and its name (columns 2 to
+// 15), the names of the line's codes joined in, and its reader.
+extern const QString kDetailSelect;
+extern const QString kDetailJoins;
+void ReadDetailFields(const db::Recordset& rs, DetailLine& line);
 
 // Replaces the slip's lines and keeps its header, in one transaction: with a
 // total other than 0 an existing header gets the payment method (1 集金, 2

@@ -65,15 +65,11 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
     db::Recordset rs;
     shell::OpenDataQuery(
         database, rs,
-        QStringLiteral("SELECT s.GYOSCD, g.GYOSNM, s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI, c.KAZEINM, s.ZAIMCD,"
-                       " z.ZAIMNM, s.MITUCD, m.MITUNM, s.YOSANCD, s.Suryo, s.TANI, s.TANKA, s.TATEKAE,"
-                       " s.HARAIBI, s.KOJICD"
-                       " FROM SEIK_HYO s"
-                       " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
-                       " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-                       " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                       " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)"
-                       " WHERE s.YMD >= ? AND s.YMD < ? AND s.KOJICD = ?"
+        QStringLiteral("SELECT s.GYOSCD, g.GYOSNM, ") + kDetailSelect
+            + QStringLiteral(" s.HARAIBI, s.KOJICD FROM SEIK_HYO s"
+                             " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(s.GYOSCD, 0)")
+            + kDetailJoins
+            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.KOJICD = ?"
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, projectParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -81,20 +77,7 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
         l.row = int(lines.size());
         l.vendor = intOf(rs.value(0));
         l.vendorName = db::NzText(rs.value(1));
-        l.text = db::NzText(rs.value(2));
-        l.amount = numberOf(rs.value(3));
-        l.tax = numberOf(rs.value(4));
-        l.taxClass = intOf(rs.value(5));
-        l.taxClassName = db::NzText(rs.value(6));
-        l.account = intOf(rs.value(7));
-        l.accountName = db::NzText(rs.value(8));
-        l.costItem = intOf(rs.value(9));
-        l.costItemName = db::NzText(rs.value(10));
-        l.budgetClass = intOf(rs.value(11));
-        l.quantity = numberOf(rs.value(12));
-        l.unit = db::NzText(rs.value(13));
-        l.unitPrice = numberOf(rs.value(14));
-        l.advance = numberOf(rs.value(15));
+        ReadDetailFields(rs, l);
         l.payDay = intOf(rs.value(16));
         l.project = numberOf(rs.value(17));
         lines.push_back(std::move(l));

@@ -16,6 +16,11 @@ const QString& databaseFile()
 {
     static QString folder, name, path;
     const SharedValues& v = shared();
+    // The same strings as last time are the same path without comparing them.
+    const auto same = [](const QString& a, const QString& b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (!path.isEmpty() && same(v.DataFolderPath, folder) && same(v.DatabaseFileName, name)) return path;
     if (path.isEmpty() || v.DataFolderPath != folder || v.DatabaseFileName != name) {
         folder = v.DataFolderPath;
         name = v.DatabaseFileName;
@@ -24,10 +29,8 @@ const QString& databaseFile()
     return path;
 }
 
-}  // namespace
-
-void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
-                   const db::Params& params)
+template <typename Values>
+void openQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode, const Values& params)
 {
     // Opened into locals first, so a failing recordset leaves nothing open.
     database.Close();
@@ -37,6 +40,20 @@ void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql
         rs = std::move(made);
     }
     database = std::move(opened);
+}
+
+}  // namespace
+
+void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
+                   const db::Params& params)
+{
+    openQuery(database, rs, sql, mode, params);
+}
+
+void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
+                   std::initializer_list<QVariant> params)
+{
+    openQuery(database, rs, sql, mode, params);
 }
 
 int ExecuteSql(db::Database& database, const QString& sql, const db::Params& params)

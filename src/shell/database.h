@@ -24,6 +24,9 @@ using db::NzValue;
 // `rs` as it was. On failure db::Error is raised and nothing is left open.
 void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                    const db::Params& params = {});
+// The same with the values written in place ({code}): no list is built.
+void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
+                   std::initializer_list<QVariant> params);
 
 // Opens the database, runs one statement and closes the database again,
 // whether it succeeded or not. Any failure raises db::Error; a failed

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kCacheLimit = 200;
 constexpr int kBusyTimeoutMs = 5000;
-constexpr qint64 kSnapshotMs = 200;
 
 ColumnKind kindOf(const QString& declared, int* maxBytes)
 {
@@ -147,6 +146,7 @@ void StatementColumns::rebuild()
     size_t capacity = 8;
     while (capacity < size_t(names.size()) * 2) capacity *= 2;
     slots_.assign(capacity, -1);
+    memo_.assign(capacity, Memo());
     folded_.assign(size_t(names.size()), QByteArray());
     nonAscii_ = false;
     const size_t mask = capacity - 1;
@@ -177,7 +177,18 @@ void StatementColumns::rebuild()
     }
 }
 
-int StatementColumns::indexOf(QAnyStringView name) const
+int StatementColumns::remember(Memo& m, QAnyStringView name) const
+{
+    const int index = lookUp(name);
+    m.data = name.data();
+    m.bytes = name.size_bytes();
+    m.tag = tagOf(name);
+    m.index = index;
+    std::memcpy(m.text, name.data(), size_t(m.bytes));
+    return index;
+}
+
+int StatementColumns::lookUp(QAnyStringView name) const
 {
     const auto linear = [&] {
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -294,24 +305,28 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& ut
 
 QVariant columnValue(sqlite3_stmt* stmt, int i, bool isDate)
 {
-    switch (sqlite3_column_type(stmt, i)) {
+    // One column access, then the value's own accessors: each column_* call
+    // looks the column up again. Connections run without SQLite's mutexes,
+    // where the value may be read directly.
+    sqlite3_value* v = sqlite3_column_value(stmt, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return QVariant();
     case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_column_int64(stmt, i);
+        const qint64 n = sqlite3_value_int64(v);
         if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return QVariant(int(n));
         return QVariant(qlonglong(n));
     }
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
+        return QVariant(sqlite3_value_double(v));
     case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(stmt, i);
-        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, i)));
+        const void* p = sqlite3_value_blob(v);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v)));
     }
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        const int n = sqlite3_column_bytes(stmt, i);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
         if (isDate && n == 10) {
             const QDate d = QDate::fromString(QLatin1String(p, n), Qt::ISODate);
             if (d.isValid()) return QVariant(d);
@@ -366,7 +381,9 @@ Connection::Connection(const QString& path, bool create) : path_(path)
 
 Connection::~Connection()
 {
-    sqlite3_finalize(hold_);
+    releaseSnapshot();
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
     for (auto& [sql, slot] : cache_)
         for (CachedStatement* e : slot->statements) {
             sqlite3_finalize(e->stmt);
@@ -396,17 +413,19 @@ void Connection::detachReaders()
     releaseSnapshot();
 }
 
-void Connection::holdSnapshot(qint64 now)
+void Connection::takeSnapshot(qint64 now)
 {
-    if (level > 0) return;   // the transaction holds the file already
-    if (holding_ && now - heldSince_ <= kSnapshotMs) return;
     releaseSnapshot();
-    if (!hold_ && sqlite3_prepare_v3(h_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &hold_, nullptr) != SQLITE_OK)
+    // A deferred read transaction rather than an open statement: statements
+    // that end inside it skip the engine's commit at every halt, which cost
+    // more than the lookup itself. Writes end it first (detachReaders, and
+    // Statement::step for any write that comes another way).
+    if (!sqlite3_get_autocommit(h_)) return;   // not ours to hold
+    if (!begin_ && sqlite3_prepare_v3(h_, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr) != SQLITE_OK)
         return;   // reads simply go without
-    if (sqlite3_step(hold_) != SQLITE_ROW) {
-        sqlite3_reset(hold_);
-        return;
-    }
+    const int rc = sqlite3_step(begin_);
+    sqlite3_reset(begin_);
+    if (rc != SQLITE_DONE) return;
     holding_ = true;
     heldSince_ = now;
     QCoreApplication* app = QCoreApplication::instance();
@@ -425,8 +444,16 @@ void Connection::holdSnapshot(qint64 now)
 void Connection::releaseSnapshot()
 {
     if (!holding_) return;
-    sqlite3_reset(hold_);
     holding_ = false;
+    if (sqlite3_get_autocommit(h_)) return;   // the engine ended it already
+    // Only reads ran inside it, so the commit has nothing to write; readers
+    // still stepping keep their rows.
+    if (!commit_ && sqlite3_prepare_v3(h_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr) != SQLITE_OK)
+        commit_ = nullptr;
+    const int rc = commit_ ? sqlite3_step(commit_) : SQLITE_ERROR;
+    if (commit_) sqlite3_reset(commit_);
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(h_))
+        sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Connection::removeReader(Reader* r)
@@ -435,13 +462,16 @@ void Connection::removeReader(Reader* r)
     if (it != readers_.end()) readers_.erase(it);
 }
 
-Statement Connection::prepare(const QString& sql)
+Statement Connection::prepareText(const QString& sql)
 {
     const bool literal = !sql.data_ptr().isMutable();   // static data, as QStringLiteral makes it
     const char16_t* address = reinterpret_cast<const char16_t*>(sql.constData());
     if (literal) {
         auto it = literals_.find(address);
-        if (it != literals_.end() && it->second->sql.size() == sql.size()) return take(*it->second);
+        if (it != literals_.end() && it->second->sql.size() == sql.size()) {
+            recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent] = {sql.constData(), sql.size(), it->second};
+            return take(*it->second);
+        }
     }
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
@@ -457,7 +487,10 @@ Statement Connection::prepare(const QString& sql)
         if (slot.statements.empty()) cache_.erase(it);   // a failing text is not remembered
         throw;
     }
-    if (literal) literals_[address] = &slot;
+    if (literal) {
+        literals_[address] = &slot;
+        recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent] = {sql.constData(), sql.size(), &slot};
+    }
     return st;
 }
 
@@ -525,6 +558,7 @@ void Connection::evict()
         --cached_;
     }
     if (!emptied) return;
+    std::fill(std::begin(recent_), std::end(recent_), Literal());
     for (auto it = literals_.begin(); it != literals_.end();)
         it = it->second->statements.empty() ? literals_.erase(it) : std::next(it);
     for (auto it = cache_.begin(); it != cache_.end();)
@@ -569,16 +603,22 @@ Statement& Statement::operator=(Statement&& o) noexcept
     return *this;
 }
 
-void Statement::bind(const Params& params)
+void Statement::bind(const QVariant* params, qsizetype count)
 {
     sqlite3_stmt* s = e_->stmt;
-    const int expected = sqlite3_bind_parameter_count(s);
-    if (expected != params.size())
-        throw Error(QStringLiteral("SQL の ? は %1 個、値は %2 個です: %3")
-                        .arg(expected)
-                        .arg(params.size())
-                        .arg(e_->sql));
-    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i], e_->text[size_t(i)]);
+    const int expected = int(e_->text.size());   // the statement's parameter count
+    if (expected != count)
+        throw Error(QStringLiteral("SQL の ? は %1 個、値は %2 個です: %3").arg(expected).arg(count).arg(e_->sql));
+    for (int i = 0; i < expected; ++i) {
+        const QVariant& v = params[i];
+        // Codes and amounts, the usual values, without the general switch.
+        if (v.typeId() == QMetaType::Int) {
+            const int rc = sqlite3_bind_int(s, i + 1, *static_cast<const int*>(v.constData()));
+            if (rc != SQLITE_OK) throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+            continue;
+        }
+        bindValue(s, i + 1, v, e_->text[size_t(i)]);
+    }
 }
 
 void Statement::bindAt(int index, const QVariant& v) { bindValue(e_->stmt, index, v, e_->text[size_t(index - 1)]); }
@@ -601,6 +641,9 @@ const WriteTarget& Statement::target()
 
 int Statement::step()
 {
+    // A write never lands inside the read snapshot, where it would wait for
+    // the next event loop to reach the file.
+    if (e_->writes && conn_->holding_) conn_->detachReaders();
     const int rc = sqlite3_step(e_->stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_->h_));

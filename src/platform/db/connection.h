@@ -13,7 +13,9 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <cstring>
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,10 +55,48 @@ struct StatementColumns {
     QStringList names;
     std::vector<char> isDate;   // declared DATE: ISO text reads as QDate
     void add(const QString& name, bool date);
-    int indexOf(QAnyStringView name) const;
+    // A name asked again from the same text (a literal at one call site,
+    // on every row) is answered from a memo checked against a copy of the
+    // text, without hashing or folding it again.
+    int indexOf(QAnyStringView name) const
+    {
+        const qsizetype bytes = name.size_bytes();
+        if (bytes > kMemoBytes || memo_.empty()) return lookUp(name);
+        Memo& m = memo_[(reinterpret_cast<quintptr>(name.data()) >> 3 ^ quintptr(bytes)) & (memo_.size() - 1)];
+        if (m.data == name.data() && m.bytes == bytes && m.tag == tagOf(name) && sameBytes(m.text, name.data(), bytes))
+            return m.index;
+        return remember(m, name);
+    }
 
 private:
+    static constexpr qsizetype kMemoBytes = 40;
+    struct Memo {
+        const void* data = nullptr;
+        qsizetype bytes = -1;
+        int tag = -1;
+        int index = -1;
+        char text[kMemoBytes];
+    };
+    // The text's encoding: the same bytes may read differently.
+    static int tagOf(QAnyStringView name)
+    {
+        return name.visit([](auto v) {
+            if constexpr (std::is_same_v<decltype(v), QStringView>) return 2;
+            else if constexpr (std::is_same_v<decltype(v), QLatin1String>) return 1;
+            else return 0;
+        });
+    }
+    static bool sameBytes(const char* a, const void* b, qsizetype n)
+    {
+        const auto* q = static_cast<const char*>(b);
+        for (qsizetype i = 0; i < n; ++i)
+            if (a[i] != q[i]) return false;
+        return true;
+    }
+    int lookUp(QAnyStringView name) const;
+    int remember(Memo& m, QAnyStringView name) const;
     void rebuild();
+    mutable std::vector<Memo> memo_;   // sized to the field count
     std::vector<int> slots_;    // open addressing over names folded to upper case; -1 free
     std::vector<QByteArray> folded_;   // an ASCII name in upper case, else empty
     bool nonAscii_ = false;     // some name needs Qt's full case folding
@@ -118,7 +158,8 @@ public:
     const QString& sql() const { return e_->sql; }
     const WriteTarget& target();
     int parameterCount() const { return sqlite3_bind_parameter_count(e_->stmt); }
-    void bind(const Params& params);
+    void bind(const Params& params) { bind(params.constData(), params.size()); }
+    void bind(const QVariant* params, qsizetype count);
     // One value into parameter index (from 1); the caller binds every one.
     void bindAt(int index, const QVariant& v);
     // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
@@ -144,7 +185,16 @@ public:
     // When the file was last seen to be the one this connection opened (ms).
     qint64 verifiedAt = 0;
 
-    Statement prepare(const QString& sql);
+    Statement prepare(const QString& sql)
+    {
+        // A text of static storage (one per call site) is found by its
+        // address in a small table before any map is searched.
+        if (!sql.data_ptr().isMutable()) {
+            const Literal& l = recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent];
+            if (l.text == sql.constData() && l.size == sql.size()) return take(*l.slot);
+        }
+        return prepareText(sql);
+    }
     void exec(const char* sql);                  // raw statements of this layer
     [[noreturn]] void raise() const;             // the engine's last error
     // The layout of a table, read once (PRAGMA table_info); an unknown table
@@ -155,14 +205,22 @@ public:
     // Before every statement: joins the workspace transaction up to its
     // current level, and raises when the engine has dropped the transaction
     // by itself (so no later statement runs outside it unnoticed).
-    void checkTransaction();
+    void checkTransaction()
+    {
+        if (level == 0 && workspaceLevel() == 0) return;   // the common case: no transaction at all
+        joinTransaction();
+    }
     // Before every write, and before a rollback: readers let go of their
     // statements and the read snapshot is given up.
     void detachReaders();
     // Reads outside a transaction share one read snapshot until the event
     // loop next runs (or for a moment at most), so a run of lookups pays
     // the engine's file locking once instead of per lookup.
-    void holdSnapshot(qint64 now);
+    void holdSnapshot(qint64 now)
+    {
+        if (level > 0 || (holding_ && now - heldSince_ <= kSnapshotMs)) return;
+        takeSnapshot(now);
+    }
     void releaseSnapshot();
     void addReader(Reader* r) { readers_.push_back(r); }
     void removeReader(Reader* r);
@@ -172,7 +230,18 @@ public:
     int level = 0;
     bool transactionLost = false;
 
+    // The nesting level of the default workspace's transaction.
+    static int& workspaceLevel()
+    {
+        static int level = 0;
+        return level;
+    }
+
 private:
+    static constexpr qint64 kSnapshotMs = 200;
+    void joinTransaction();
+    void takeSnapshot(qint64 now);
+    Statement prepareText(const QString& sql);
     friend class Statement;
     struct Slot {
         QString sql;
@@ -192,12 +261,20 @@ private:
     };
     std::unordered_map<QString, std::unique_ptr<Slot>, TextHash> cache_;
     std::unordered_map<const char16_t*, Slot*> literals_;
+    struct Literal {
+        const QChar* text = nullptr;
+        qsizetype size = 0;
+        Slot* slot = nullptr;
+    };
+    static constexpr size_t kRecent = 64;
+    Literal recent_[kRecent];
     int cached_ = 0;
     quint64 tick_ = 0;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
     quint64 tablesGeneration_ = 0;
     std::vector<Reader*> readers_;
-    sqlite3_stmt* hold_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     bool holding_ = false;
     bool releaseQueued_ = false;
     qint64 heldSince_ = 0;

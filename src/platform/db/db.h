@@ -22,8 +22,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 
@@ -118,6 +120,7 @@ public:
 
 private:
     friend class Recordset;
+    friend QString NzText(const Field& f);
     Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
     Recordset* rs_;
     int index_;
@@ -132,6 +135,8 @@ class Recordset {
 public:
     Recordset();
     Recordset(Database& database, const QString& sql, int mode, const Params& params = {});
+    // The same for values written in place ({code, month}): no list is made.
+    Recordset(Database& database, const QString& sql, int mode, std::initializer_list<QVariant> params);
     ~Recordset();
     Recordset(Recordset&&) noexcept;
     Recordset& operator=(Recordset&&) noexcept;
@@ -174,9 +179,18 @@ public:
 
 private:
     friend class Field;
+    friend QString NzText(const Field& f);
     struct Impl;
-    static Impl& live(const std::unique_ptr<Impl>& d);
-    std::unique_ptr<Impl> d_;
+    // Read-only recordsets come and go once per lookup: their state is kept
+    // for the next one instead of being freed.
+    struct Recycle {
+        void operator()(Impl* d) const noexcept;
+        static std::vector<Impl*>& spare();
+    };
+    using Handle = std::unique_ptr<Impl, Recycle>;
+    void open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count);
+    static Impl& live(const Handle& d);
+    Handle d_;
 };
 
 // The default workspace: one per program. Its transaction spans every
@@ -231,6 +245,8 @@ bool RemoveLeftoverWork(const QString& folder, const QString& fileName);
 // Null becomes "", any other value its text without leading and trailing
 // U+0020 blanks (full-width blanks stay).
 QString NzText(const QVariant& v);
+// The same for a field: a text of the current row is read without a QVariant.
+QString NzText(const Field& f);
 // Null becomes the integer 0, any other value is handed back unconverted.
 QVariant NzValue(const QVariant& v);
 

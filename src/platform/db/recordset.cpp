@@ -140,7 +140,7 @@ struct Recordset::Impl final : Reader {
     std::shared_ptr<Connection> conn;
     int mode = 0;
     QString sql;
-    Params params;
+    std::vector<QVariant> params;   // keeps its room while the object is recycled
 
     // Mode 1: the live statement, whose row is the current row, until the
     // reader is detached: then the rows from the current one on are held in
@@ -161,6 +161,30 @@ struct Recordset::Impl final : Reader {
     ~Impl()
     {
         if (streaming) conn->removeReader(this);
+    }
+    // Back to the state of a new read-only recordset; the editable part is
+    // never used by one.
+    void clearRead()
+    {
+        stopStreaming();
+        stmt.release();
+        conn.reset();
+        QString().swap(sql);
+        params.clear();
+        readColumns.reset();
+        eof = empty = true;
+        resetRows();
+    }
+    // The rows a reader held after letting go of its statement.
+    void resetRows()
+    {
+        detached = false;
+        if (rest.capacity()) std::vector<std::vector<QVariant>>().swap(rest);
+        restPos = 0;
+        if (!detachError.isNull()) QString().swap(detachError);
+        detachCode = 0;
+        stepped = 0;
+        count = -1;
     }
     void detach() override;
     void stopStreaming()
@@ -226,19 +250,15 @@ void Recordset::Impl::stepOnce()
     }
 }
 
+// On a new or recycled object, or after resetRows().
 void Recordset::Impl::openReadOnly()
 {
-    detached = false;
-    detachError.clear();
-    rest.clear();
-    restPos = 0;
-    stepped = 0;
     conn->holdSnapshot(coarseNow());
     stmt = conn->prepare(sql);
     if (stmt.writes())
         throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
     readColumns = stmt.sharedColumns();
-    stmt.bind(params);
+    stmt.bind(params.data(), qsizetype(params.size()));
     stepOnce();
     empty = eof;
 }
@@ -281,7 +301,7 @@ void Recordset::Impl::openEditable()
         if (!sqlite3_stmt_readonly(check.get()))
             throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
         columns = check.columns();
-        check.bind(params);
+        check.bind(params.data(), qsizetype(params.size()));
     }
     for (const QString& name : columns.names) toTable.push_back(info->indexOf(name));
     buffer.assign(info->columns.size(), QVariant());
@@ -293,7 +313,7 @@ void Recordset::Impl::openEditable()
         return;
     }
     Statement st = conn->prepare(QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(list, quoted(table), rest));
-    st.bind(params);
+    st.bind(params.data(), qsizetype(params.size()));
     const int n = int(columns.names.size());
     std::vector<char> isDate(n, 0);
     for (int i = 0; i < n; ++i) isDate[i] = st.columns().isDate[i + 1];
@@ -399,18 +419,74 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
     return v;
 }
 
+namespace {
+constexpr size_t kSpareLimit = 16;
+}  // namespace
+
+// Read-only recordsets given back, ready for the next open (one thread's).
+std::vector<Recordset::Impl*>& Recordset::Recycle::spare()
+{
+    struct Spare {
+        std::vector<Impl*> free;
+        ~Spare()
+        {
+            for (Impl* d : free) delete d;
+        }
+    };
+    thread_local Spare s;
+    return s.free;
+}
+
+void Recordset::Recycle::operator()(Impl* d) const noexcept
+{
+    std::vector<Impl*>& free = spare();
+    if (d->mode == 1 && free.size() < kSpareLimit) {
+        d->clearRead();
+        free.push_back(d);
+        return;
+    }
+    delete d;
+}
+
+namespace {
+[[noreturn, gnu::cold]] void throwClosed() { throw Error(QStringLiteral("レコードセットは閉じられています。")); }
+}  // namespace
+
+inline Recordset::Impl& Recordset::live(const Handle& d)
+{
+    if (!d) [[unlikely]]
+        throwClosed();
+    return *d;
+}
+
 Recordset::Recordset() = default;
 
 Recordset::Recordset(Database& database, const QString& sql, int mode, const Params& params)
-    : d_(std::make_unique<Impl>())
+{
+    open(database, sql, mode, params.constData(), params.size());
+}
+
+Recordset::Recordset(Database& database, const QString& sql, int mode, std::initializer_list<QVariant> params)
+{
+    open(database, sql, mode, params.begin(), qsizetype(params.size()));
+}
+
+void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count)
 {
     if (mode < 1 || mode > 3) throw Error(QStringLiteral("レコードセットのモード %1 はありません。").arg(mode));
+    if (!database.conn_) throw Error(QStringLiteral("データベースは閉じられています。"));
+    std::vector<Impl*>& free = Recycle::spare();
+    if (mode == 1 && !free.empty()) {
+        d_.reset(free.back());
+        free.pop_back();
+    } else {
+        d_.reset(new Impl);
+    }
     d_->conn = database.conn_;
-    if (!d_->conn) throw Error(QStringLiteral("データベースは閉じられています。"));
     d_->conn->checkTransaction();
     d_->mode = mode;
     d_->sql = sql;
-    d_->params = params;
+    d_->params.assign(params, params + count);
     if (mode == 1)
         d_->openReadOnly();
     else
@@ -425,11 +501,7 @@ bool Recordset::IsOpen() const { return d_ != nullptr; }
 
 void Recordset::Close() { d_.reset(); }
 
-Recordset::Impl& Recordset::live(const std::unique_ptr<Impl>& d)
-{
-    if (!d) throw Error(QStringLiteral("レコードセットは閉じられています。"));
-    return *d;
-}
+
 
 int Recordset::Mode() const { return live(d_).mode; }
 
@@ -463,6 +535,7 @@ void Recordset::MoveFirst()
     if (d.mode == 1) {
         d.stopStreaming();
         d.stmt.release();
+        d.resetRows();
         d.openReadOnly();
         return;
     }
@@ -499,7 +572,7 @@ int Recordset::RecordCount()
     }
     if (d.count >= 0) return d.count;
     Statement st = d.conn->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(stripTail(d.sql)));
-    st.bind(d.params);
+    st.bind(d.params.data(), qsizetype(d.params.size()));
     st.step();
     d.count = sqlite3_column_int(st.get(), 0);
     return d.count;
@@ -671,19 +744,45 @@ Field& Field::operator=(const QVariant& v)
     return *this;
 }
 
+namespace {
+
+// Read through a view: indexing the string itself would copy it.
+QString trimBlanks(const QString& s)
+{
+    const QStringView view(s);
+    qsizetype b = 0, e = view.size();
+    while (b < e && view[b] == u' ') ++b;
+    while (e > b && view[e - 1] == u' ') --e;
+    return (b == 0 && e == view.size()) ? s : view.sliced(b, e - b).toString();
+}
+
+}  // namespace
+
 QString NzText(const QVariant& v)
 {
-    if (!v.isValid()) return QString();
-    QString s;
     switch (v.typeId()) {
-    case QMetaType::QString: s = *static_cast<const QString*>(v.constData()); break;
-    case QMetaType::QDate: s = v.toDate().toString(QStringLiteral("yyyy/MM/dd")); break;
-    default: s = v.toString();
+    case QMetaType::UnknownType: return QString();
+    case QMetaType::QString: return trimBlanks(*static_cast<const QString*>(v.constData()));
+    case QMetaType::QDate: return trimBlanks(v.toDate().toString(QStringLiteral("yyyy/MM/dd")));
+    default: return trimBlanks(v.toString());
     }
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ') ++b;
-    while (e > b && s[e - 1] == u' ') --e;
-    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+QString NzText(const Field& f)
+{
+    const Recordset::Impl& d = Recordset::live(f.rs_->d_);
+    if (d.mode == 1 && !d.eof && !d.detached && !d.readColumns->isDate[size_t(f.index_)]) {
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), f.index_);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            // U+0020 is the byte 0x20 in UTF-8 and part of no other character.
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            int b = 0, e = sqlite3_value_bytes(v);
+            while (b < e && p[b] == ' ') ++b;
+            while (e > b && p[e - 1] == ' ') --e;
+            return QString::fromUtf8(p + b, e - b);
+        }
+    }
+    return NzText(f.value());
 }
 
 QVariant NzValue(const QVariant& v) { return v.isValid() ? v : QVariant(int(0)); }

@@ -31,7 +31,7 @@ struct CoarseClock {
 };
 
 struct Workspace::State {
-    int level = 0;
+    int& level = Connection::workspaceLevel();   // read by every statement's check
     CoarseClock clock;
     QHash<QString, QString> keys;   // paths as callers give them -> absolute
     // The file of the last open, for the run of opens on one file.
@@ -50,7 +50,7 @@ void run(Connection& c, const QByteArray& sql) { c.exec(sql.constData()); }
 
 }  // namespace
 
-void Connection::checkTransaction()
+void Connection::joinTransaction()
 {
     Workspace::State& s = Workspace::Default().state();
     if (level > 0 && !transactionLost && sqlite3_get_autocommit(h_)) transactionLost = true;

@@ -233,6 +233,57 @@ TEST(Nz, TextAndValue)
     }
 }
 
+TEST_F(DbTest, AFieldReadsAsTextJustAsItsValueDoes)
+{
+    // NzText straight from the row must say what NzText of the value says.
+    Database d = Database::Open(path());
+    d.Execute("INSERT INTO KOJI_MST (KOJICD, KOJINM, KANSEIYM, KINGAKU) VALUES (1, ?, '2024-05-01', 1.5)",
+              {QString::fromUtf8("  \u3000工事 a ")});
+    d.Execute("INSERT INTO KOJI_MST (KOJICD) VALUES (2)");
+    Recordset rs(d, "SELECT KOJINM, KANSEIYM, KINGAKU, KOJICD, '   ' AS BLANK FROM KOJI_MST ORDER BY KOJICD",
+                 db::ReadOnly);
+    const QStringList first = {QString::fromUtf8("\u3000工事 a"), "2024/05/01", "1.5", "1", ""};
+    const QStringList second = {"", "", "", "2", ""};
+    for (const QStringList& expected : {first, second}) {
+        ASSERT_FALSE(rs.Eof());
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            EXPECT_EQ(db::NzText(rs[i]), expected[i]) << i;
+            EXPECT_EQ(db::NzText(rs[i]), db::NzText(rs[i].value())) << i;
+        }
+        rs.MoveNext();
+    }
+    EXPECT_THROW(db::NzText(rs["KOJINM"]), db::Error);   // no current row
+}
+
+TEST_F(DbTest, ARecordsetOpenedAfterAnotherStartsClean)
+{
+    // Read-only recordsets are recycled: nothing of the last one may show.
+    Database d = Database::Open(path());
+    {
+        Recordset rs(d, "SELECT BUCD, BUNM FROM BUME_MST ORDER BY BUCD", db::ReadOnly);
+        rs.MoveNext();
+        d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (4, 'x')");   // the reader copies its rows
+        EXPECT_EQ(rs.RecordCount(), 3);
+        EXPECT_EQ(rs["BUCD"].value().toInt(), 2);
+    }
+    for (int round = 0; round < 3; ++round) {
+        Recordset rs(d, "SELECT SYUCD FROM BUME_MST WHERE BUCD >= ? ORDER BY BUCD", db::ReadOnly, {3});
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs.FieldCount(), 1);
+        EXPECT_EQ(rs["SYUCD"].value().toInt(), 30);
+        EXPECT_EQ(rs.FieldIndex("BUNM"), -1);
+        EXPECT_EQ(rs.RecordCount(), 2);
+        rs.MoveNext();
+        rs.MoveNext();
+        EXPECT_TRUE(rs.Eof());
+        rs.MoveFirst();
+        EXPECT_EQ(rs["SYUCD"].value().toInt(), 30);
+    }
+    Recordset none(d, "SELECT BUCD FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {99});
+    EXPECT_TRUE(none.Eof());
+    EXPECT_EQ(none.RecordCount(), 0);
+}
+
 TEST_F(DbTest, TransactionSpansEveryDatabaseOpenedWhilePending)
 {
     db::Workspace& ws = db::Workspace::Default();

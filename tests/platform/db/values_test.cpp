@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -223,6 +225,17 @@ TEST_F(ValuesTest, FieldsAreFoundByNameWhateverTheirCaseAndNumber)
     }
     EXPECT_EQ(rs["c39"].value().toInt(), 40);
     EXPECT_EQ(rs["名称"].value().toString(), "建築");
+
+    // One buffer holding one name, then another: the second is not taken
+    // for the first because it sits at the same address.
+    char name[8] = "BUCD";
+    Recordset two(d, "SELECT BUCD, BUNM FROM BUME_MST", db::ReadOnly);
+    for (const char* next : {"BUCD", "BUNM", "BUNM", "bucd", "BUXX"}) {
+        std::strcpy(name, next);
+        const int expected = QByteArray(next).toUpper() == "BUCD" ? 0 : QByteArray(next) == "BUNM" ? 1 : -1;
+        EXPECT_EQ(two.FieldIndex(name), expected) << next;
+        EXPECT_EQ(two.FieldIndex(QLatin1StringView(name)), expected) << next;
+    }
 }
 
 TEST_F(ValuesTest, StatementsStaySoundWhenTheCacheOverflows)

@@ -1,12 +1,12 @@
 // Connections, the statement cache, and how values cross into SQLite.
 #include "platform/db/connection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
-#include <QTimer>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -381,6 +381,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
 
 Connection::~Connection()
 {
+    for (const QMetaObject::Connection& hook : loopHooks_) QObject::disconnect(hook);
     releaseSnapshot();
     sqlite3_finalize(begin_);
     sqlite3_finalize(commit_);
@@ -428,17 +429,22 @@ void Connection::takeSnapshot(qint64 now)
     if (rc != SQLITE_DONE) return;
     holding_ = true;
     heldSince_ = now;
+    if (!watching_) watchEventLoop();
+}
+
+// The snapshot ends when the event loop next turns: at the start of every
+// pass (awake) and before it waits (aboutToBlock). Watching the dispatcher
+// needs no event posted per user action, so no wake-up of the loop either.
+void Connection::watchEventLoop()
+{
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && !releaseQueued_ && QThread::currentThread() == app->thread()) {
-        releaseQueued_ = true;
-        std::weak_ptr<Connection> self = weak_from_this();
-        QTimer::singleShot(0, app, [self] {
-            if (auto c = self.lock()) {
-                c->releaseQueued_ = false;
-                c->releaseSnapshot();
-            }
-        });
-    }
+    if (!app || QThread::currentThread() != app->thread()) return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread());
+    if (!dispatcher) return;
+    watching_ = true;
+    const auto release = [this] { releaseSnapshot(); };
+    loopHooks_[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, release);
+    loopHooks_[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, release);
 }
 
 void Connection::releaseSnapshot()

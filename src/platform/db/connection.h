@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,12 +87,24 @@ private:
             else return 0;
         });
     }
+    // Word by word: names are short, and this runs for every field read.
     static bool sameBytes(const char* a, const void* b, qsizetype n)
     {
         const auto* q = static_cast<const char*>(b);
-        for (qsizetype i = 0; i < n; ++i)
-            if (a[i] != q[i]) return false;
-        return true;
+        const auto same = [&](auto word) {
+            decltype(word) x, y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, q, sizeof y);
+            a += sizeof x;
+            q += sizeof y;
+            n -= qsizetype(sizeof x);
+            return x == y;
+        };
+        while (n >= 8)
+            if (!same(quint64())) return false;
+        if (n >= 4 && !same(quint32())) return false;
+        if (n >= 2 && !same(quint16())) return false;
+        return n == 0 || *a == *q;
     }
     int lookUp(QAnyStringView name) const;
     int remember(Memo& m, QAnyStringView name) const;
@@ -241,6 +254,7 @@ private:
     static constexpr qint64 kSnapshotMs = 200;
     void joinTransaction();
     void takeSnapshot(qint64 now);
+    void watchEventLoop();
     Statement prepareText(const QString& sql);
     friend class Statement;
     struct Slot {
@@ -276,7 +290,8 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     bool holding_ = false;
-    bool releaseQueued_ = false;
+    bool watching_ = false;
+    QMetaObject::Connection loopHooks_[2];
     qint64 heldSince_ = 0;
 };
 

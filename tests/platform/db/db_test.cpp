@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -535,6 +537,25 @@ TEST_F(DbTest, ReadsLetOtherProgramsWriteOnceTheEventLoopRuns)
     Database d = Database::Open(path());
     Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1});
     EXPECT_EQ(rs["BUNM"].value().toString(), "other");
+    rs.Close();
+
+    // The same in a running event loop: the next turn frees the file.
+    QEventLoop loop;
+    int written = -1;
+    QTimer::singleShot(0, &loop, [&] {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path()).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(h, 0);
+        written = sqlite3_exec(h, "UPDATE BUME_MST SET BUNM = 'loop' WHERE BUCD = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        loop.quit();
+    });
+    Recordset again(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1});
+    EXPECT_EQ(again["BUNM"].value().toString(), "other");
+    again.Close();
+    loop.exec();
+    EXPECT_EQ(written, SQLITE_OK);
+    EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 1"), "loop");
 }
 
 TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)

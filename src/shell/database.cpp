@@ -12,9 +12,16 @@ namespace {
 
 // DatabasePath() as one string kept while the folder and name stay, so the
 // database layer recognises the file of every open at once.
+struct LastFile {
+    QString folder, name, path;
+};
+LastFile lastFile;   // namespace scope: no guard to pass on every open
+
 const QString& databaseFile()
 {
-    static QString folder, name, path;
+    QString& folder = lastFile.folder;
+    QString& name = lastFile.name;
+    QString& path = lastFile.path;
     const SharedValues& v = shared();
     // The same strings as last time are the same path without comparing them.
     const auto same = [](const QString& a, const QString& b) {

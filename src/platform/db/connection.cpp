@@ -377,6 +377,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         sqlite3_close_v2(h_);
         throw;
     }
+    watchEventLoop();
 }
 
 Connection::~Connection()
@@ -410,7 +411,7 @@ void Connection::exec(const char* sql)
 
 void Connection::detachReaders()
 {
-    while (!readers_.empty()) readers_.back()->detach();   // each removes itself
+    while (readers_) readers_->detach();   // each removes itself
     releaseSnapshot();
 }
 
@@ -442,7 +443,10 @@ void Connection::watchEventLoop()
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread());
     if (!dispatcher) return;
     watching_ = true;
-    const auto release = [this] { releaseSnapshot(); };
+    const auto release = [this] {
+        ++turn_;
+        releaseSnapshot();
+    };
     loopHooks_[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, release);
     loopHooks_[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, release);
 }
@@ -462,11 +466,6 @@ void Connection::releaseSnapshot()
         sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Connection::removeReader(Reader* r)
-{
-    auto it = std::find(readers_.begin(), readers_.end(), r);
-    if (it != readers_.end()) readers_.erase(it);
-}
 
 Statement Connection::prepareText(const QString& sql)
 {
@@ -598,29 +597,29 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
     return info;
 }
 
-Statement& Statement::operator=(Statement&& o) noexcept
+
+namespace {
+// Raised out of line: binding stays short.
+[[noreturn, gnu::cold, gnu::noinline]] void refuseCount(int expected, qsizetype count, const QString& sql)
 {
-    if (this != &o) {
-        release();
-        conn_ = o.conn_;
-        e_ = o.e_;
-        o.e_ = nullptr;
-    }
-    return *this;
+    throw Error(QStringLiteral("SQL の ? は %1 個、値は %2 個です: %3").arg(expected).arg(count).arg(sql));
 }
+[[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc) { throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc); }
+}  // namespace
 
 void Statement::bind(const QVariant* params, qsizetype count)
 {
     sqlite3_stmt* s = e_->stmt;
     const int expected = int(e_->text.size());   // the statement's parameter count
-    if (expected != count)
-        throw Error(QStringLiteral("SQL の ? は %1 個、値は %2 個です: %3").arg(expected).arg(count).arg(e_->sql));
+    if (expected != count) [[unlikely]]
+        refuseCount(expected, count, e_->sql);
     for (int i = 0; i < expected; ++i) {
         const QVariant& v = params[i];
         // Codes and amounts, the usual values, without the general switch.
         if (v.typeId() == QMetaType::Int) {
             const int rc = sqlite3_bind_int(s, i + 1, *static_cast<const int*>(v.constData()));
-            if (rc != SQLITE_OK) throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+            if (rc != SQLITE_OK) [[unlikely]]
+                refuseBinding(rc);
             continue;
         }
         bindValue(s, i + 1, v, e_->text[size_t(i)]);
@@ -645,13 +644,8 @@ const WriteTarget& Statement::target()
     return *e_->target;
 }
 
-int Statement::step()
+void Statement::fail()
 {
-    // A write never lands inside the read snapshot, where it would wait for
-    // the next event loop to reach the file.
-    if (e_->writes && conn_->holding_) conn_->detachReaders();
-    const int rc = sqlite3_step(e_->stmt);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(conn_->h_));
     const int code = sqlite3_extended_errcode(conn_->h_);
     sqlite3_reset(e_->stmt);
@@ -660,13 +654,5 @@ int Statement::step()
 
 void Statement::reset() { sqlite3_reset(e_->stmt); }
 
-void Statement::release()
-{
-    if (!e_) return;
-    // Bindings stay: every use binds all of them again (bind() checks the count).
-    sqlite3_reset(e_->stmt);
-    e_->inUse = false;
-    e_ = nullptr;
-}
 
 }  // namespace db

@@ -24,6 +24,9 @@
 
 namespace db {
 
+// Milliseconds of the coarse monotonic clock: cheap enough for every open.
+qint64 coarseNow();
+
 // The statements Connection::prepare compiled (cache misses), process-wide.
 quint64& statementsPrepared();
 
@@ -149,6 +152,12 @@ public:
     virtual void detach() = 0;
 protected:
     ~Reader() = default;
+private:
+    friend class Connection;
+    // The connection's readers, linked through themselves: a lookup adds
+    // and removes one without touching any list's storage.
+    Reader* prevReader_ = nullptr;
+    Reader* nextReader_ = nullptr;
 };
 
 // A statement taken from the cache; reset and handed back on destruction.
@@ -158,7 +167,16 @@ public:
     Statement(Connection* conn, CachedStatement* entry) : conn_(conn), e_(entry) {}
     ~Statement() { release(); }
     Statement(Statement&& o) noexcept : conn_(o.conn_), e_(o.e_) { o.e_ = nullptr; }
-    Statement& operator=(Statement&& o) noexcept;
+    Statement& operator=(Statement&& o) noexcept
+    {
+        if (this != &o) {
+            release();
+            conn_ = o.conn_;
+            e_ = o.e_;
+            o.e_ = nullptr;
+        }
+        return *this;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -176,11 +194,19 @@ public:
     // One value into parameter index (from 1); the caller binds every one.
     void bindAt(int index, const QVariant& v);
     // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
-    int step();
+    inline int step();
     void reset();
-    void release();
+    void release()
+    {
+        if (!e_) return;
+        // Bindings stay: every use binds all of them again (bind() checks the count).
+        sqlite3_reset(e_->stmt);
+        e_->inUse = false;
+        e_ = nullptr;
+    }
 
 private:
+    [[noreturn]] void fail();
     Connection* conn_ = nullptr;
     CachedStatement* e_ = nullptr;
 };
@@ -229,14 +255,33 @@ public:
     // Reads outside a transaction share one read snapshot until the event
     // loop next runs (or for a moment at most), so a run of lookups pays
     // the engine's file locking once instead of per lookup.
-    void holdSnapshot(qint64 now)
+    void holdSnapshot()
     {
-        if (level > 0 || (holding_ && now - heldSince_ <= kSnapshotMs)) return;
+        if (level > 0) return;   // the transaction holds the file already
+        // Within one turn of the event loop the clock is read only now and
+        // then: the age limit is for long runs of lookups.
+        if (holding_ && watching_ && (++heldReads_ & 63) != 0) return;
+        const qint64 now = coarseNow();
+        if (holding_ && now - heldSince_ <= kSnapshotMs) return;
         takeSnapshot(now);
     }
+    // Counts the turns of the event loop (0 when it is not watched).
+    quint64 loopTurn() const { return turn_; }
     void releaseSnapshot();
-    void addReader(Reader* r) { readers_.push_back(r); }
-    void removeReader(Reader* r);
+    void addReader(Reader* r)
+    {
+        r->prevReader_ = nullptr;
+        r->nextReader_ = readers_;
+        if (readers_) readers_->prevReader_ = r;
+        readers_ = r;
+    }
+    void removeReader(Reader* r)
+    {
+        if (r->prevReader_) r->prevReader_->nextReader_ = r->nextReader_;
+        else if (readers_ == r) readers_ = r->nextReader_;
+        if (r->nextReader_) r->nextReader_->prevReader_ = r->prevReader_;
+        r->prevReader_ = r->nextReader_ = nullptr;
+    }
 
     // Workspace transaction bookkeeping: the nesting level this connection
     // has joined (0 none), and whether the engine lost it.
@@ -286,17 +331,28 @@ private:
     quint64 tick_ = 0;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
     quint64 tablesGeneration_ = 0;
-    std::vector<Reader*> readers_;
+    Reader* readers_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     bool holding_ = false;
     bool watching_ = false;
+    quint64 turn_ = 0;
+    unsigned heldReads_ = 0;
     QMetaObject::Connection loopHooks_[2];
     qint64 heldSince_ = 0;
 };
 
-// Milliseconds of the coarse monotonic clock: cheap enough for every open.
-qint64 coarseNow();
+
+int Statement::step()
+{
+    // A write never lands inside the read snapshot, where it would wait for
+    // the next event loop to reach the file.
+    if (e_->writes && conn_->holding_) conn_->detachReaders();
+    const int rc = sqlite3_step(e_->stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) [[likely]]
+        return rc;
+    fail();
+}
 
 // Incremented whenever this program changes a schema, so table layouts are
 // read again.

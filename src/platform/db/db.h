@@ -58,9 +58,14 @@ quint64 StatementsPrepared();
 class Database {
 public:
     Database() = default;
-    ~Database();
-    Database(Database&&) noexcept;
-    Database& operator=(Database&&) noexcept;
+    ~Database() = default;
+    Database(Database&& o) noexcept : conn_(std::move(o.conn_)), affected_(o.affected_) {}
+    Database& operator=(Database&& o) noexcept
+    {
+        conn_ = std::move(o.conn_);
+        affected_ = o.affected_;
+        return *this;
+    }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -73,7 +78,7 @@ public:
 
     bool IsOpen() const { return conn_ != nullptr; }
     QString Path() const;
-    void Close();
+    void Close() { conn_.reset(); }
 
     // Runs one statement (or several separated by ";" when params is empty);
     // returns the number of rows changed. Any failure raises, and a failed
@@ -133,18 +138,18 @@ private:
 // [ORDER BY ...]"; anything else is refused with an error.
 class Recordset {
 public:
-    Recordset();
+    Recordset() = default;
     Recordset(Database& database, const QString& sql, int mode, const Params& params = {});
     // The same for values written in place ({code, month}): no list is made.
     Recordset(Database& database, const QString& sql, int mode, std::initializer_list<QVariant> params);
-    ~Recordset();
-    Recordset(Recordset&&) noexcept;
-    Recordset& operator=(Recordset&&) noexcept;
+    ~Recordset() = default;
+    Recordset(Recordset&&) noexcept = default;
+    Recordset& operator=(Recordset&&) noexcept = default;
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    bool IsOpen() const;
-    void Close();
+    bool IsOpen() const { return d_ != nullptr; }
+    void Close() { d_.reset(); }
     int Mode() const;
 
     // EOF is a macro of the C library, hence the spelling.
@@ -186,6 +191,8 @@ private:
     struct Recycle {
         void operator()(Impl* d) const noexcept;
         static std::vector<Impl*>& spare();
+        struct Spare;
+        static Spare spare_;
     };
     using Handle = std::unique_ptr<Impl, Recycle>;
     void open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count);

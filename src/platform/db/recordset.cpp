@@ -250,13 +250,20 @@ void Recordset::Impl::stepOnce()
     }
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseWrite(const QString& sql)
+{
+    throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
+}
+}  // namespace
+
 // On a new or recycled object, or after resetRows().
 void Recordset::Impl::openReadOnly()
 {
-    conn->holdSnapshot(coarseNow());
+    conn->holdSnapshot();
     stmt = conn->prepare(sql);
-    if (stmt.writes())
-        throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
+    if (stmt.writes()) [[unlikely]]
+        refuseWrite(sql);
     readColumns = stmt.sharedColumns();
     stmt.bind(params.data(), qsizetype(params.size()));
     stepOnce();
@@ -423,19 +430,18 @@ namespace {
 constexpr size_t kSpareLimit = 16;
 }  // namespace
 
-// Read-only recordsets given back, ready for the next open (one thread's).
-std::vector<Recordset::Impl*>& Recordset::Recycle::spare()
-{
-    struct Spare {
-        std::vector<Impl*> free;
-        ~Spare()
-        {
-            for (Impl* d : free) delete d;
-        }
-    };
-    thread_local Spare s;
-    return s.free;
-}
+// Read-only recordsets given back, ready for the next open. The layer
+// serves the user-interface thread only, as its connections do.
+struct Recordset::Recycle::Spare {
+    std::vector<Impl*> free;
+    ~Spare()
+    {
+        for (Impl* d : free) delete d;
+    }
+};
+Recordset::Recycle::Spare Recordset::Recycle::spare_;
+
+std::vector<Recordset::Impl*>& Recordset::Recycle::spare() { return spare_.free; }
 
 void Recordset::Recycle::operator()(Impl* d) const noexcept
 {
@@ -459,7 +465,6 @@ inline Recordset::Impl& Recordset::live(const Handle& d)
     return *d;
 }
 
-Recordset::Recordset() = default;
 
 Recordset::Recordset(Database& database, const QString& sql, int mode, const Params& params)
 {
@@ -471,10 +476,19 @@ Recordset::Recordset(Database& database, const QString& sql, int mode, std::init
     open(database, sql, mode, params.begin(), qsizetype(params.size()));
 }
 
-void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count)
+namespace {
+// Raised out of line: the paths that open a recordset stay short.
+[[noreturn, gnu::cold, gnu::noinline]] void refuseOpen(int mode)
 {
     if (mode < 1 || mode > 3) throw Error(QStringLiteral("レコードセットのモード %1 はありません。").arg(mode));
-    if (!database.conn_) throw Error(QStringLiteral("データベースは閉じられています。"));
+    throw Error(QStringLiteral("データベースは閉じられています。"));
+}
+}  // namespace
+
+void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count)
+{
+    if (mode < 1 || mode > 3 || !database.conn_) [[unlikely]]
+        refuseOpen(mode);
     std::vector<Impl*>& free = Recycle::spare();
     if (mode == 1 && !free.empty()) {
         d_.reset(free.back());
@@ -493,13 +507,8 @@ void Recordset::open(Database& database, const QString& sql, int mode, const QVa
         d_->openEditable();
 }
 
-Recordset::~Recordset() = default;
-Recordset::Recordset(Recordset&&) noexcept = default;
-Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 
-bool Recordset::IsOpen() const { return d_ != nullptr; }
 
-void Recordset::Close() { d_.reset(); }
 
 
 
@@ -589,10 +598,18 @@ QString Recordset::FieldName(int index) const
 
 int Recordset::FieldIndex(QAnyStringView name) const { return live(d_).fields().indexOf(name); }
 
+namespace {
+[[noreturn, gnu::cold]] void throwNoField(QAnyStringView name)
+{
+    throw Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
+}
+}  // namespace
+
 Field Recordset::operator[](QAnyStringView name)
 {
-    const int i = FieldIndex(name);
-    if (i < 0) throw Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
+    const int i = live(d_).fields().indexOf(name);
+    if (i < 0) [[unlikely]]
+        throwNoField(name);
     return Field(this, i);
 }
 
@@ -605,7 +622,8 @@ Field Recordset::operator[](int index)
 QVariant Recordset::value(QAnyStringView name) const
 {
     const int i = FieldIndex(name);
-    if (i < 0) throw Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
+    if (i < 0) [[unlikely]]
+        throwNoField(name);
     return live(d_).current(i);
 }
 

@@ -37,6 +37,10 @@ struct Workspace::State {
     // The file of the last open, for the run of opens on one file.
     QString lastPath;
     std::shared_ptr<Connection> lastConn;
+    // The turn of the event loop in which it was last seen to be recent,
+    // and the opens since.
+    quint64 lastTurn = 0;
+    unsigned opensThisTurn = 0;
     std::map<QString, std::shared_ptr<Connection>> open;
     // Connections that have joined the pending transaction.
     std::vector<std::shared_ptr<Connection>> joined;
@@ -174,9 +178,16 @@ std::shared_ptr<Connection> acquireConnection(const QString& path, bool create)
     Workspace::State& s = Workspace::Default().state();
     // The same path text as last time (the very same string, as the shell
     // hands it on) needs neither cleaning nor a search.
-    if (!create && s.lastConn && path.constData() == s.lastPath.constData() && path.size() == s.lastPath.size() &&
-        s.clock.elapsed() - s.lastConn->verifiedAt < kVerifyAfterMs)
-        return s.lastConn;
+    if (!create && s.lastConn && path.constData() == s.lastPath.constData() && path.size() == s.lastPath.size()) {
+        // Within one turn of the event loop the clock is read now and then
+        // only; the first open of every turn reads it.
+        Connection& c = *s.lastConn;
+        if (c.loopTurn() != 0 && c.loopTurn() == s.lastTurn && (++s.opensThisTurn & 255) != 0) return s.lastConn;
+        if (s.clock.elapsed() - c.verifiedAt < kVerifyAfterMs) {
+            s.lastTurn = c.loopTurn();
+            return s.lastConn;
+        }
+    }
     auto known = s.keys.constFind(path);
     const QString key = known != s.keys.cend() ? *known : absolutePath(path);
     if (known == s.keys.cend() && s.keys.size() < 64) s.keys.insert(path, key);
@@ -219,18 +230,6 @@ std::shared_ptr<Connection> acquireConnection(const QString& path, bool create)
     return conn;
 }
 
-Database::~Database() { Close(); }
-
-Database::Database(Database&& o) noexcept : conn_(std::move(o.conn_)), affected_(o.affected_) {}
-
-Database& Database::operator=(Database&& o) noexcept
-{
-    if (this != &o) {
-        conn_ = std::move(o.conn_);
-        affected_ = o.affected_;
-    }
-    return *this;
-}
 
 Database Database::Open(const QString& path) { return Database(acquireConnection(path, false)); }
 
@@ -238,7 +237,6 @@ Database Database::Create(const QString& path) { return Database(acquireConnecti
 
 QString Database::Path() const { return conn_ ? conn_->path() : QString(); }
 
-void Database::Close() { conn_.reset(); }
 
 Connection& Database::connection() const
 {

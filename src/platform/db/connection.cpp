@@ -147,6 +147,7 @@ void StatementColumns::rebuild()
     while (capacity < size_t(names.size()) * 2) capacity *= 2;
     slots_.assign(capacity, -1);
     memo_.assign(capacity, Memo());
+    memoMask_ = capacity - 1;
     folded_.assign(size_t(names.size()), QByteArray());
     nonAscii_ = false;
     const size_t mask = capacity - 1;
@@ -180,9 +181,9 @@ void StatementColumns::rebuild()
 int StatementColumns::remember(Memo& m, QAnyStringView name) const
 {
     const int index = lookUp(name);
-    m.data = name.data();
+    if (name.size_bytes() > kMemoBytes || name.data() == nullptr) return index;   // asked afresh each time
+    std::memcpy(m.key, &name, sizeof m.key);
     m.bytes = name.size_bytes();
-    m.tag = tagOf(name);
     m.index = index;
     std::memcpy(m.text, name.data(), size_t(m.bytes));
     return index;

@@ -64,32 +64,24 @@ struct StatementColumns {
     // text, without hashing or folding it again.
     int indexOf(QAnyStringView name) const
     {
-        const qsizetype bytes = name.size_bytes();
-        if (bytes > kMemoBytes || memo_.empty()) return lookUp(name);
-        Memo& m = memo_[(reinterpret_cast<quintptr>(name.data()) >> 3 ^ quintptr(bytes)) & (memo_.size() - 1)];
-        if (m.data == name.data() && m.bytes == bytes && m.tag == tagOf(name) && sameBytes(m.text, name.data(), bytes))
-            return m.index;
+        // The view itself (address, length and encoding) is the key; the
+        // copy of the text catches a buffer that now holds another name.
+        quint64 key[2];
+        std::memcpy(key, &name, sizeof key);
+        Memo& m = memo_[(key[0] >> 4 ^ key[1]) & memoMask_];
+        if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes)) return m.index;
         return remember(m, name);
     }
 
 private:
+    static_assert(sizeof(QAnyStringView) == 2 * sizeof(quint64) && std::is_trivially_copyable_v<QAnyStringView>);
     static constexpr qsizetype kMemoBytes = 40;
     struct Memo {
-        const void* data = nullptr;
-        qsizetype bytes = -1;
-        int tag = -1;
+        quint64 key[2] = {0, 0};   // never a view's: its address is null
+        qsizetype bytes = 0;
         int index = -1;
         char text[kMemoBytes];
     };
-    // The text's encoding: the same bytes may read differently.
-    static int tagOf(QAnyStringView name)
-    {
-        return name.visit([](auto v) {
-            if constexpr (std::is_same_v<decltype(v), QStringView>) return 2;
-            else if constexpr (std::is_same_v<decltype(v), QLatin1String>) return 1;
-            else return 0;
-        });
-    }
     // Word by word: names are short, and this runs for every field read.
     static bool sameBytes(const char* a, const void* b, qsizetype n)
     {
@@ -112,7 +104,8 @@ private:
     int lookUp(QAnyStringView name) const;
     int remember(Memo& m, QAnyStringView name) const;
     void rebuild();
-    mutable std::vector<Memo> memo_;   // sized to the field count
+    mutable std::vector<Memo> memo_ = std::vector<Memo>(1);   // sized to the field count
+    size_t memoMask_ = 0;
     std::vector<int> slots_;    // open addressing over names folded to upper case; -1 free
     std::vector<QByteArray> folded_;   // an ASCII name in upper case, else empty
     bool nonAscii_ = false;     // some name needs Qt's full case folding

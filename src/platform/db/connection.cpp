@@ -146,8 +146,9 @@ void StatementColumns::rebuild()
     size_t capacity = 8;
     while (capacity < size_t(names.size()) * 2) capacity *= 2;
     slots_.assign(capacity, -1);
-    memo_.assign(capacity, Memo());
-    memoMask_ = capacity - 1;
+    memo_.assign(capacity * 2, Memo());
+    memoShift_ = 64;
+    for (size_t c = capacity * 2; c > 1; c >>= 1) --memoShift_;
     folded_.assign(size_t(names.size()), QByteArray());
     nonAscii_ = false;
     const size_t mask = capacity - 1;
@@ -176,6 +177,20 @@ void StatementColumns::rebuild()
         folded_[size_t(k)] = up;
         if (!taken) slots_[i] = int(k);   // the first of equal names answers
     }
+}
+
+int StatementColumns::probe(size_t home, QAnyStringView name) const
+{
+    quint64 key[2];
+    std::memcpy(key, &name, sizeof key);
+    const size_t mask = memo_.size() - 1;
+    if (memo_[home].key[0] == 0) return remember(memo_[home], name);
+    for (size_t k = 1; k < kProbes; ++k) {
+        Memo& m = memo_[(home + k) & mask];
+        if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes)) return m.index;
+        if (m.key[0] == 0) return remember(m, name);
+    }
+    return remember(memo_[home], name);
 }
 
 int StatementColumns::remember(Memo& m, QAnyStringView name) const
@@ -380,6 +395,14 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     }
     watchEventLoop();
 }
+
+ConnectionHandle Connection::open(const QString& path, bool create)
+{
+    auto* c = new Connection(path, create);
+    return c->self();
+}
+
+void ConnectionHandle::destroy(Connection* c) { delete c; }
 
 Connection::~Connection()
 {

@@ -68,14 +68,20 @@ struct StatementColumns {
         // copy of the text catches a buffer that now holds another name.
         quint64 key[2];
         std::memcpy(key, &name, sizeof key);
-        Memo& m = memo_[(key[0] >> 4 ^ key[1]) & memoMask_];
-        if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes)) return m.index;
-        return remember(m, name);
+        // Literals sit side by side: the address is mixed, not just masked.
+        // A name may sit a few places on from its own (room for four times
+        // the fields keeps that short).
+        const size_t home = size_t(((key[0] ^ key[1] << 40) * 0x9E3779B97F4A7C15ull) >> memoShift_);
+        const Memo& m = memo_[home];
+        if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes)) [[likely]]
+            return m.index;
+        return probe(home, name);
     }
 
 private:
     static_assert(sizeof(QAnyStringView) == 2 * sizeof(quint64) && std::is_trivially_copyable_v<QAnyStringView>);
     static constexpr qsizetype kMemoBytes = 40;
+    static constexpr size_t kProbes = 4;
     struct Memo {
         quint64 key[2] = {0, 0};   // never a view's: its address is null
         qsizetype bytes = 0;
@@ -102,10 +108,11 @@ private:
         return n == 0 || *a == *q;
     }
     int lookUp(QAnyStringView name) const;
+    int probe(size_t home, QAnyStringView name) const;
     int remember(Memo& m, QAnyStringView name) const;
     void rebuild();
-    mutable std::vector<Memo> memo_ = std::vector<Memo>(1);   // sized to the field count
-    size_t memoMask_ = 0;
+    mutable std::vector<Memo> memo_ = std::vector<Memo>(2);   // sized to the field count
+    int memoShift_ = 63;   // 64 - log2 of the memo's size
     std::vector<int> slots_;    // open addressing over names folded to upper case; -1 free
     std::vector<QByteArray> folded_;   // an ASCII name in upper case, else empty
     bool nonAscii_ = false;     // some name needs Qt's full case folding
@@ -204,8 +211,11 @@ private:
     CachedStatement* e_ = nullptr;
 };
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection {
 public:
+    // A new connection and the first handle on it.
+    static ConnectionHandle open(const QString& path, bool create);
+    ConnectionHandle self() { return ConnectionHandle(this, &handles_); }
     Connection(const QString& path, bool create);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -328,6 +338,7 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     bool holding_ = false;
+    int handles_ = 0;
     bool watching_ = false;
     quint64 turn_ = 0;
     unsigned heldReads_ = 0;
@@ -359,7 +370,7 @@ QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate);
 
 // A connection handed out by the workspace: an absolute file path, or the
 // transaction's connection while one is pending.
-std::shared_ptr<Connection> acquireConnection(const QString& path, bool create);
+ConnectionHandle acquireConnection(const QString& path, bool create);
 QString absolutePath(const QString& path);
 
 }  // namespace db

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -48,6 +49,50 @@ private:
 
 class Connection;
 class Recordset;
+
+// A counted handle on a file's connection. The layer serves one thread, so
+// the count is a plain integer: a lookup copies handles several times, and
+// an atomic count would cost more than the rest of the copy.
+class ConnectionHandle {
+public:
+    ConnectionHandle() = default;
+    ConnectionHandle(Connection* c, int* count) : c_(c), n_(count) { ++*n_; }
+    ConnectionHandle(const ConnectionHandle& o) : c_(o.c_), n_(o.n_)
+    {
+        if (n_) ++*n_;
+    }
+    ConnectionHandle(ConnectionHandle&& o) noexcept : c_(o.c_), n_(o.n_)
+    {
+        o.c_ = nullptr;
+        o.n_ = nullptr;
+    }
+    ConnectionHandle& operator=(ConnectionHandle o) noexcept
+    {
+        swap(o);
+        return *this;
+    }
+    ~ConnectionHandle()
+    {
+        if (n_ && --*n_ == 0) destroy(c_);
+    }
+    void reset() { ConnectionHandle().swap(*this); }
+    void swap(ConnectionHandle& o) noexcept
+    {
+        std::swap(c_, o.c_);
+        std::swap(n_, o.n_);
+    }
+    Connection* get() const { return c_; }
+    Connection* operator->() const { return c_; }
+    Connection& operator*() const { return *c_; }
+    explicit operator bool() const { return c_ != nullptr; }
+    int use_count() const { return n_ ? *n_ : 0; }
+    friend bool operator==(const ConnectionHandle& a, const ConnectionHandle& b) { return a.c_ == b.c_; }
+
+private:
+    static void destroy(Connection* c);
+    Connection* c_ = nullptr;
+    int* n_ = nullptr;
+};
 
 // How many statements this layer has compiled in the process; a statement
 // taken again from a connection's cache adds nothing.
@@ -76,7 +121,7 @@ public:
     // an error.
     static Database Create(const QString& path);
 
-    bool IsOpen() const { return conn_ != nullptr; }
+    bool IsOpen() const { return bool(conn_); }
     QString Path() const;
     void Close() { conn_.reset(); }
 
@@ -97,10 +142,10 @@ public:
 
 private:
     friend class Recordset;
-    explicit Database(std::shared_ptr<Connection> conn) : conn_(std::move(conn)) {}
+    explicit Database(ConnectionHandle conn) : conn_(std::move(conn)) {}
     Connection& connection() const;
 
-    std::shared_ptr<Connection> conn_;
+    ConnectionHandle conn_;
     int affected_ = 0;
 };
 

@@ -137,7 +137,7 @@ void checkStorable(const QString& what, const QVariant& v)
 }
 
 struct Recordset::Impl final : Reader {
-    std::shared_ptr<Connection> conn;
+    ConnectionHandle conn;
     int mode = 0;
     QString sql;
     std::vector<QVariant> params;   // keeps its room while the object is recycled
@@ -146,7 +146,8 @@ struct Recordset::Impl final : Reader {
     // reader is detached: then the rows from the current one on are held in
     // `rest`.
     Statement stmt;
-    std::shared_ptr<const StatementColumns> readColumns;
+    const StatementColumns* readColumns = nullptr;   // the statement's, kept below once it is let go
+    std::shared_ptr<const StatementColumns> keptColumns;
     bool eof = true;
     bool empty = true;
     bool streaming = false;      // registered with the connection as a reader
@@ -171,7 +172,8 @@ struct Recordset::Impl final : Reader {
         conn.reset();
         QString().swap(sql);
         params.clear();
-        readColumns.reset();
+        readColumns = nullptr;
+        keptColumns.reset();
         eof = empty = true;
         resetRows();
     }
@@ -185,6 +187,12 @@ struct Recordset::Impl final : Reader {
         detachCode = 0;
         stepped = 0;
         count = -1;
+    }
+    // Hands the statement back; the field names stay readable.
+    void letGo()
+    {
+        if (stmt && !keptColumns) keptColumns = stmt.sharedColumns();
+        stmt.release();
     }
     void detach() override;
     void stopStreaming()
@@ -232,7 +240,7 @@ void Recordset::Impl::stepOnce()
         // A failed statement ends the rows; it is never stepped again from its start.
         eof = true;
         stopStreaming();
-        stmt.release();
+        letGo();
         throw;
     }
     if (rc == SQLITE_ROW) {
@@ -246,7 +254,7 @@ void Recordset::Impl::stepOnce()
         eof = true;
         count = stepped;
         stopStreaming();
-        stmt.release();
+        letGo();
     }
 }
 
@@ -264,7 +272,8 @@ void Recordset::Impl::openReadOnly()
     stmt = conn->prepare(sql);
     if (stmt.writes()) [[unlikely]]
         refuseWrite(sql);
-    readColumns = stmt.sharedColumns();
+    readColumns = &stmt.columns();
+    keptColumns.reset();
     stmt.bind(params.data(), qsizetype(params.size()));
     stepOnce();
     empty = eof;
@@ -291,7 +300,7 @@ void Recordset::Impl::detach()
         detachCode = sqlite3_extended_errcode(conn->handle());
     }
     count = stepped + int(rest.size()) - 1;
-    stmt.release();
+    letGo();
     detached = true;
     restPos = 0;
 }
@@ -543,7 +552,7 @@ void Recordset::MoveFirst()
     d.edit = EditState::None;
     if (d.mode == 1) {
         d.stopStreaming();
-        d.stmt.release();
+        d.letGo();
         d.resetRows();
         d.openReadOnly();
         return;

@@ -36,14 +36,14 @@ struct Workspace::State {
     QHash<QString, QString> keys;   // paths as callers give them -> absolute
     // The file of the last open, for the run of opens on one file.
     QString lastPath;
-    std::shared_ptr<Connection> lastConn;
+    ConnectionHandle lastConn;
     // The turn of the event loop in which it was last seen to be recent,
     // and the opens since.
     quint64 lastTurn = 0;
     unsigned opensThisTurn = 0;
-    std::map<QString, std::shared_ptr<Connection>> open;
+    std::map<QString, ConnectionHandle> open;
     // Connections that have joined the pending transaction.
-    std::vector<std::shared_ptr<Connection>> joined;
+    std::vector<ConnectionHandle> joined;
 };
 
 namespace {
@@ -64,7 +64,7 @@ void Connection::joinTransaction()
     detachReaders();
     if (level == 0) {
         exec("BEGIN IMMEDIATE");
-        s.joined.push_back(shared_from_this());
+        s.joined.push_back(self());
         level = 1;
     }
     while (level < s.level) {
@@ -173,7 +173,7 @@ QString absolutePath(const QString& path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-std::shared_ptr<Connection> acquireConnection(const QString& path, bool create)
+ConnectionHandle acquireConnection(const QString& path, bool create)
 {
     Workspace::State& s = Workspace::Default().state();
     // The same path text as last time (the very same string, as the shell
@@ -222,7 +222,7 @@ std::shared_ptr<Connection> acquireConnection(const QString& path, bool create)
         s.lastConn.reset();
         s.open.erase(it);
     }
-    auto conn = std::make_shared<Connection>(key, create);
+    ConnectionHandle conn = Connection::open(key, create);
     conn->verifiedAt = s.clock.elapsed();
     s.open[key] = conn;
     s.lastPath = path;

@@ -17,7 +17,7 @@ struct LastFile {
 };
 LastFile lastFile;   // namespace scope: no guard to pass on every open
 
-const QString& databaseFile()
+[[gnu::hot]] const QString& databaseFile()
 {
     QString& folder = lastFile.folder;
     QString& name = lastFile.name;
@@ -51,13 +51,13 @@ void openQuery(db::Database& database, db::Recordset& rs, const QString& sql, in
 
 }  // namespace
 
-void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
+[[gnu::hot]] void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                    const db::Params& params)
 {
     openQuery(database, rs, sql, mode, params);
 }
 
-void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
+[[gnu::hot]] void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                    std::initializer_list<QVariant> params)
 {
     openQuery(database, rs, sql, mode, params);

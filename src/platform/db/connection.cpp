@@ -235,7 +235,7 @@ int StatementColumns::lookUp(QAnyStringView name) const
     });
 }
 
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
+[[gnu::hot]] void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
 {
     int rc = SQLITE_OK;
     if (!v.isValid()) {
@@ -319,7 +319,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& ut
         throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
 }
 
-QVariant columnValue(sqlite3_stmt* stmt, int i, bool isDate)
+[[gnu::hot]] QVariant columnValue(sqlite3_stmt* stmt, int i, bool isDate)
 {
     // One column access, then the value's own accessors: each column_* call
     // looks the column up again. Connections run without SQLite's mutexes,
@@ -523,7 +523,7 @@ Statement Connection::prepareText(const QString& sql)
     return st;
 }
 
-Statement Connection::take(Slot& slot)
+[[gnu::hot]] Statement Connection::take(Slot& slot)
 {
     for (CachedStatement* e : slot.statements)
         if (!e->inUse) {
@@ -531,6 +531,11 @@ Statement Connection::take(Slot& slot)
             e->lastUse = ++tick_;
             return Statement(this, e);
         }
+    return compile(slot);
+}
+
+Statement Connection::compile(Slot& slot)
+{
     ++statementsPrepared();
     const QByteArray utf8 = slot.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -631,7 +636,7 @@ namespace {
 [[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc) { throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc); }
 }  // namespace
 
-void Statement::bind(const QVariant* params, qsizetype count)
+[[gnu::hot]] void Statement::bind(const QVariant* params, qsizetype count)
 {
     sqlite3_stmt* s = e_->stmt;
     const int expected = int(e_->text.size());   // the statement's parameter count

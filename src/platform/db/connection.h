@@ -310,6 +310,7 @@ private:
         std::vector<CachedStatement*> statements;
     };
     Statement take(Slot& slot);
+    [[gnu::noinline]] Statement compile(Slot& slot);   // a text not yet compiled, or all its copies busy
     void evict();
 
     sqlite3* h_ = nullptr;

@@ -225,7 +225,7 @@ struct Recordset::Impl final : Reader {
     QVariant prepareValue(int column, const QVariant& v) const;
 };
 
-void Recordset::Impl::stepOnce()
+[[gnu::hot]] void Recordset::Impl::stepOnce()
 {
     if (detached) {
         ++restPos;
@@ -266,7 +266,7 @@ namespace {
 }  // namespace
 
 // On a new or recycled object, or after resetRows().
-void Recordset::Impl::openReadOnly()
+[[gnu::hot]] void Recordset::Impl::openReadOnly()
 {
     conn->holdSnapshot();
     stmt = conn->prepare(sql);
@@ -344,7 +344,7 @@ void Recordset::Impl::openEditable()
     pos = 0;
 }
 
-QVariant Recordset::Impl::current(int index) const
+[[gnu::hot]] QVariant Recordset::Impl::current(int index) const
 {
     if (mode == 1) {
         if (eof) throw Error(QStringLiteral("カレント レコードがありません。"));
@@ -452,7 +452,7 @@ Recordset::Recycle::Spare Recordset::Recycle::spare_;
 
 std::vector<Recordset::Impl*>& Recordset::Recycle::spare() { return spare_.free; }
 
-void Recordset::Recycle::operator()(Impl* d) const noexcept
+[[gnu::hot]] void Recordset::Recycle::operator()(Impl* d) const noexcept
 {
     std::vector<Impl*>& free = spare();
     if (d->mode == 1 && free.size() < kSpareLimit) {
@@ -475,12 +475,12 @@ inline Recordset::Impl& Recordset::live(const Handle& d)
 }
 
 
-Recordset::Recordset(Database& database, const QString& sql, int mode, const Params& params)
+[[gnu::hot]] Recordset::Recordset(Database& database, const QString& sql, int mode, const Params& params)
 {
     open(database, sql, mode, params.constData(), params.size());
 }
 
-Recordset::Recordset(Database& database, const QString& sql, int mode, std::initializer_list<QVariant> params)
+[[gnu::hot]] Recordset::Recordset(Database& database, const QString& sql, int mode, std::initializer_list<QVariant> params)
 {
     open(database, sql, mode, params.begin(), qsizetype(params.size()));
 }
@@ -494,7 +494,7 @@ namespace {
 }
 }  // namespace
 
-void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count)
+[[gnu::hot]] void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count)
 {
     if (mode < 1 || mode > 3 || !database.conn_) [[unlikely]]
         refuseOpen(mode);
@@ -508,7 +508,7 @@ void Recordset::open(Database& database, const QString& sql, int mode, const QVa
     d_->conn = database.conn_;
     d_->conn->checkTransaction();
     d_->mode = mode;
-    d_->sql = sql;
+    QString(sql).swap(d_->sql);   // inline, unlike the assignment
     d_->params.assign(params, params + count);
     if (mode == 1)
         d_->openReadOnly();
@@ -523,7 +523,7 @@ void Recordset::open(Database& database, const QString& sql, int mode, const QVa
 
 int Recordset::Mode() const { return live(d_).mode; }
 
-bool Recordset::Eof() const
+[[gnu::hot]] bool Recordset::Eof() const
 {
     const Impl& d = live(d_);
     if (d.mode == 1) return d.eof;
@@ -532,7 +532,7 @@ bool Recordset::Eof() const
 
 bool Recordset::Bof() const { return live(d_).empty; }
 
-void Recordset::MoveNext()
+[[gnu::hot]] void Recordset::MoveNext()
 {
     Impl& d = live(d_);
     d.edit = EditState::None;
@@ -614,7 +614,7 @@ namespace {
 }
 }  // namespace
 
-Field Recordset::operator[](QAnyStringView name)
+[[gnu::hot]] Field Recordset::operator[](QAnyStringView name)
 {
     const int i = live(d_).fields().indexOf(name);
     if (i < 0) [[unlikely]]
@@ -755,7 +755,7 @@ void Recordset::Delete()
     d.edit = EditState::None;
 }
 
-QVariant Field::value() const { return Recordset::live(rs_->d_).current(index_); }
+[[gnu::hot]] QVariant Field::value() const { return Recordset::live(rs_->d_).current(index_); }
 
 QString Field::name() const { return rs_->FieldName(index_); }
 
@@ -785,7 +785,7 @@ QString trimBlanks(const QString& s)
 
 }  // namespace
 
-QString NzText(const QVariant& v)
+[[gnu::hot]] QString NzText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::UnknownType: return QString();
@@ -795,7 +795,7 @@ QString NzText(const QVariant& v)
     }
 }
 
-QString NzText(const Field& f)
+[[gnu::hot]] QString NzText(const Field& f)
 {
     const Recordset::Impl& d = Recordset::live(f.rs_->d_);
     if (d.mode == 1 && !d.eof && !d.detached && !d.readColumns->isDate[size_t(f.index_)]) {

@@ -173,7 +173,7 @@ QString absolutePath(const QString& path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-ConnectionHandle acquireConnection(const QString& path, bool create)
+[[gnu::hot]] ConnectionHandle acquireConnection(const QString& path, bool create)
 {
     Workspace::State& s = Workspace::Default().state();
     // The same path text as last time (the very same string, as the shell

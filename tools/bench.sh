@@ -24,7 +24,10 @@ fi
 
 "$root/tools/build.sh" bench_db_bench
 bench=$build/bench/bench_db_bench
-"$bench" "${args[@]}"
+# Pinned to one processor: a move between cores costs more than the gaps measured.
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "$(($(nproc) - 1))")
+"${pin[@]}" "$bench" "${args[@]}"
 
 ((callgrind)) || exit 0
 out=$(mktemp -d)
@@ -32,7 +35,7 @@ trap 'rm -rf "$out"' EXIT
 echo
 echo "instructions per action under callgrind (20 runs each side, warmed up)"
 for action in append total report; do
-  for lines in 500000; do
+  for lines in 50000 500000 2000000; do
     ir() {
       valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$1.out" --toggle-collect="*callgrind$1*" \
         "$bench" --callgrind=$action --lines=$lines >/dev/null 2>"$out/$1.log"

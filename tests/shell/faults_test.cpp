@@ -11,10 +11,13 @@
 #include "support/faultsave.h"
 #include "support/faultvfs.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -281,6 +284,31 @@ TEST_F(FaultTest, AScreenWritingAfterAnotherComputerCompactedIsToldToReopen)
     }
     screen.Close();
     EXPECT_EQ(bumeRows(path()), before);
+}
+
+TEST_F(FaultTest, LookupsAfterAnotherComputerCompactedReadTheNewFile)
+{
+    // Lookups in one turn of the event loop skip the check of the file; the
+    // next turn makes it, so nobody reads (or writes) the replaced file.
+    testing_support::UseDataFolder(folder);   // the program's own path: the quick way to the connection
+    const auto name = [&] {
+        db::Database d;
+        db::Recordset rs;
+        shell::OpenDataQuery(d, rs, QStringLiteral("SELECT BUNM FROM BUME_MST WHERE BUCD = ?"), db::ReadOnly, {1});
+        return rs.Eof() ? QString() : db::NzText(rs["BUNM"]);
+    };
+    rawExec(path(), "UPDATE BUME_MST SET BUNM = 'before' WHERE BUCD = 1");
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(name(), "before");
+    QCoreApplication::processEvents();
+    Child other({"compact", folder.path(), "DATA.MDB"});
+    ASSERT_TRUE(other.p.waitForFinished(20000));
+    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    rawExec(path(), "UPDATE BUME_MST SET BUNM = 'after' WHERE BUCD = 1");
+    QThread::msleep(150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name(), "after");
+    EXPECT_EQ(shell::ExecuteSql("UPDATE BUME_MST SET BUNM = 'written' WHERE BUCD = 1"), 1);
+    EXPECT_TRUE(bumeRows(path()).contains("1:written")) << bumeRows(path()).toStdString();
 }
 
 // --- Compaction refusals --------------------------------------------------

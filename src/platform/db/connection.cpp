@@ -235,13 +235,41 @@ int StatementColumns::lookUp(QAnyStringView name) const
     });
 }
 
+int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8)
+{
+    int y = 0, m = 0, day = 0;
+    if (!d.isValid()) return sqlite3_bind_null(stmt, index);
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) return SQLITE_RANGE;
+    // By hand: snprintf costs more than the whole lookup it serves.
+    utf8.resize(10);
+    char* iso = utf8.data();
+    iso[0] = char('0' + y / 1000);
+    iso[1] = char('0' + y / 100 % 10);
+    iso[2] = char('0' + y / 10 % 10);
+    iso[3] = char('0' + y % 10);
+    iso[4] = '-';
+    iso[5] = char('0' + m / 10);
+    iso[6] = char('0' + m % 10);
+    iso[7] = '-';
+    iso[8] = char('0' + day / 10);
+    iso[9] = char('0' + day % 10);
+    return sqlite3_bind_text(stmt, index, iso, 10, SQLITE_STATIC);
+}
+
+int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
+{
+    toUtf8(s, utf8);
+    return sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
+}
+
 [[gnu::hot]] void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
 {
     int rc = SQLITE_OK;
     if (!v.isValid()) {
         rc = sqlite3_bind_null(stmt, index);
     } else {
-        switch (v.typeId()) {
+        switch (typeOf(v)) {
         case QMetaType::Int:
             rc = sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData()));
             break;
@@ -249,8 +277,7 @@ int StatementColumns::lookUp(QAnyStringView name) const
             rc = sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
             break;
         case QMetaType::QString:
-            toUtf8(*static_cast<const QString*>(v.constData()), utf8);
-            rc = sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
+            rc = bindText(stmt, index, *static_cast<const QString*>(v.constData()), utf8);
             break;
         case QMetaType::Bool:
         case QMetaType::UInt:
@@ -270,30 +297,9 @@ int StatementColumns::lookUp(QAnyStringView name) const
         case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, index, v.toDouble());
             break;
-        case QMetaType::QDate: {
-            const QDate& d = *static_cast<const QDate*>(v.constData());
-            int y = 0, m = 0, day = 0;
-            if (d.isValid()) d.getDate(&y, &m, &day);
-            if (!d.isValid() || y < 1 || y > 9999) {
-                rc = d.isValid() ? SQLITE_RANGE : sqlite3_bind_null(stmt, index);
-            } else {
-                // By hand: snprintf costs more than the whole lookup it serves.
-                utf8.resize(10);
-                char* iso = utf8.data();
-                iso[0] = char('0' + y / 1000);
-                iso[1] = char('0' + y / 100 % 10);
-                iso[2] = char('0' + y / 10 % 10);
-                iso[3] = char('0' + y % 10);
-                iso[4] = '-';
-                iso[5] = char('0' + m / 10);
-                iso[6] = char('0' + m % 10);
-                iso[7] = '-';
-                iso[8] = char('0' + day / 10);
-                iso[9] = char('0' + day % 10);
-                rc = sqlite3_bind_text(stmt, index, iso, 10, SQLITE_STATIC);
-            }
+        case QMetaType::QDate:
+            rc = bindDate(stmt, index, *static_cast<const QDate*>(v.constData()), utf8);
             break;
-        }
         case QMetaType::QDateTime: {
             const QDateTime t = v.toDateTime();
             if (!t.isValid()) {
@@ -612,7 +618,7 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
     info->name = name;
     {
         Statement st = prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-        st.bind({name});
+        st.bind(Params{name});
         while (st.step() == SQLITE_ROW) {
             TableColumn c;
             c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
@@ -645,13 +651,36 @@ namespace {
     for (int i = 0; i < expected; ++i) {
         const QVariant& v = params[i];
         // Codes and amounts, the usual values, without the general switch.
-        if (v.typeId() == QMetaType::Int) {
+        if (typeOf(v) == QMetaType::Int) {
             const int rc = sqlite3_bind_int(s, i + 1, *static_cast<const int*>(v.constData()));
             if (rc != SQLITE_OK) [[unlikely]]
                 refuseBinding(rc);
             continue;
         }
         bindValue(s, i + 1, v, e_->text[size_t(i)]);
+    }
+}
+
+[[gnu::hot]] void Statement::bind(const std::vector<KeptValue>& params)
+{
+    sqlite3_stmt* s = e_->stmt;
+    const int expected = int(e_->text.size());
+    if (expected != qsizetype(params.size())) [[unlikely]]
+        refuseCount(expected, qsizetype(params.size()), e_->sql);
+    for (int i = 0; i < expected; ++i) {
+        const KeptValue& v = params[size_t(i)];
+        std::string& text = e_->text[size_t(i)];
+        int rc = SQLITE_OK;
+        switch (v.type) {
+        case QMetaType::UnknownType: rc = sqlite3_bind_null(s, i + 1); break;
+        case QMetaType::Int: rc = sqlite3_bind_int(s, i + 1, v.i); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, v.d); break;
+        case QMetaType::QDate: rc = bindDate(s, i + 1, v.date, text); break;
+        case QMetaType::QString: rc = bindText(s, i + 1, v.text, text); break;
+        default: bindValue(s, i + 1, *v.other, text); break;
+        }
+        if (rc != SQLITE_OK) [[unlikely]]
+            refuseBinding(rc);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -118,6 +119,38 @@ private:
     bool nonAscii_ = false;     // some name needs Qt's full case folding
 };
 
+// A value's type without a call into the library (QVariant::typeId is not
+// inline).
+inline int typeOf(const QVariant& v) { return v.data_ptr().type().id(); }
+
+// A value a recordset keeps to bind again (MoveFirst, RecordCount): codes,
+// amounts, texts and dates are held as themselves, so keeping and binding
+// them costs no QVariant work; anything else is kept as given.
+struct KeptValue {
+    int type = QMetaType::UnknownType;   // Null
+    union {
+        int i;
+        double d;
+        QDate date;
+    };
+    QString text;
+    std::unique_ptr<QVariant> other;
+
+    KeptValue() : i(0) {}
+    void keep(const QVariant& v)
+    {
+        type = typeOf(v);
+        switch (type) {
+        case QMetaType::UnknownType: break;
+        case QMetaType::Int: i = *static_cast<const int*>(v.constData()); break;
+        case QMetaType::Double: d = *static_cast<const double*>(v.constData()); break;
+        case QMetaType::QDate: date = *static_cast<const QDate*>(v.constData()); break;
+        case QMetaType::QString: QString(*static_cast<const QString*>(v.constData())).swap(text); break;
+        default: other = std::make_unique<QVariant>(v); break;
+        }
+    }
+};
+
 // Where the values bound to a write statement go: for "INSERT INTO t (...)
 // VALUES (...)", "INSERT ... SELECT" and "UPDATE t SET c = ?, ..." the column
 // each plain "?" stands for (empty when it is not simply a column's value).
@@ -191,6 +224,7 @@ public:
     int parameterCount() const { return sqlite3_bind_parameter_count(e_->stmt); }
     void bind(const Params& params) { bind(params.constData(), params.size()); }
     void bind(const QVariant* params, qsizetype count);
+    void bind(const std::vector<KeptValue>& params);
     // One value into parameter index (from 1); the caller binds every one.
     void bindAt(int index, const QVariant& v);
     // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
@@ -367,6 +401,11 @@ quint64& schemaGeneration();
 // A text binds as UTF-8 from `utf8`, which must stay until the parameter is
 // bound again.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8);
+// A date binds as its ISO text "YYYY-MM-DD" (NULL when invalid), a text as
+// UTF-8, each built in `utf8`, which must stay until the parameter is bound
+// again.
+int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8);
+int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
 QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate);
 
 // A connection handed out by the workspace: an absolute file path, or the

@@ -140,7 +140,7 @@ struct Recordset::Impl final : Reader {
     ConnectionHandle conn;
     int mode = 0;
     QString sql;
-    std::vector<QVariant> params;   // keeps its room while the object is recycled
+    std::vector<KeptValue> params;   // keeps its room while the object is recycled
 
     // Mode 1: the live statement, whose row is the current row, until the
     // reader is detached: then the rows from the current one on are held in
@@ -274,7 +274,7 @@ namespace {
         refuseWrite(sql);
     readColumns = &stmt.columns();
     keptColumns.reset();
-    stmt.bind(params.data(), qsizetype(params.size()));
+    stmt.bind(params);
     stepOnce();
     empty = eof;
 }
@@ -317,7 +317,7 @@ void Recordset::Impl::openEditable()
         if (!sqlite3_stmt_readonly(check.get()))
             throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
         columns = check.columns();
-        check.bind(params.data(), qsizetype(params.size()));
+        check.bind(params);
     }
     for (const QString& name : columns.names) toTable.push_back(info->indexOf(name));
     buffer.assign(info->columns.size(), QVariant());
@@ -329,7 +329,7 @@ void Recordset::Impl::openEditable()
         return;
     }
     Statement st = conn->prepare(QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(list, quoted(table), rest));
-    st.bind(params.data(), qsizetype(params.size()));
+    st.bind(params);
     const int n = int(columns.names.size());
     std::vector<char> isDate(n, 0);
     for (int i = 0; i < n; ++i) isDate[i] = st.columns().isDate[i + 1];
@@ -509,7 +509,7 @@ namespace {
     d_->conn->checkTransaction();
     d_->mode = mode;
     QString(sql).swap(d_->sql);   // inline, unlike the assignment
-    d_->params.assign(params, params + count);
+    for (qsizetype i = 0; i < count; ++i) d_->params.emplace_back().keep(params[i]);
     if (mode == 1)
         d_->openReadOnly();
     else
@@ -590,7 +590,7 @@ int Recordset::RecordCount()
     }
     if (d.count >= 0) return d.count;
     Statement st = d.conn->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(stripTail(d.sql)));
-    st.bind(d.params.data(), qsizetype(d.params.size()));
+    st.bind(d.params);
     st.step();
     d.count = sqlite3_column_int(st.get(), 0);
     return d.count;
@@ -749,7 +749,7 @@ void Recordset::Delete()
     d.conn->checkTransaction();
     d.conn->detachReaders();
     Statement st = d.conn->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(d.table)));
-    st.bind({d.rows[d.pos].rowid});
+    st.bind(Params{d.rows[d.pos].rowid});
     st.step();
     d.rows[d.pos].deleted = true;
     d.edit = EditState::None;
@@ -787,7 +787,7 @@ QString trimBlanks(const QString& s)
 
 [[gnu::hot]] QString NzText(const QVariant& v)
 {
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
     case QMetaType::UnknownType: return QString();
     case QMetaType::QString: return trimBlanks(*static_cast<const QString*>(v.constData()));
     case QMetaType::QDate: return trimBlanks(v.toDate().toString(QStringLiteral("yyyy/MM/dd")));

@@ -323,7 +323,7 @@ QStringList Database::TableNames() const
     Statement st = c.prepare(QStringLiteral(
         "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
         "ORDER BY name"));
-    st.bind({});
+    st.bind(Params{});
     while (st.step() == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     return names;
@@ -361,7 +361,7 @@ bool Database::TableExists(const QString& table) const
     Connection& c = connection();
     Statement st = c.prepare(
         QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
-    st.bind({table});
+    st.bind(Params{table});
     return st.step() == SQLITE_ROW;
 }
 

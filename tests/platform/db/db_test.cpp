@@ -257,6 +257,38 @@ TEST_F(DbTest, AFieldReadsAsTextJustAsItsValueDoes)
     EXPECT_THROW(db::NzText(rs["KOJINM"]), db::Error);   // no current row
 }
 
+TEST_F(DbTest, ARecordsetRunsAgainWithTheValuesItWasGiven)
+{
+    // MoveFirst and RecordCount bind the values again after the call that
+    // gave them has returned.
+    Database d = Database::Open(path());
+    struct Case { QVariant value; const char* where; int rows; };
+    const Case cases[] = {
+        {QString("工種2"), "BUNM = ?", 1},
+        {2, "BUCD >= ?", 2},
+        {2.5, "BUCD >= ?", 1},
+        {qlonglong(3), "BUCD >= ?", 1},
+        {true, "BUCD = ?", 1},
+        {QVariant(), "? IS NULL", 3},
+        {QDate(2024, 5, 1), "? = '2024-05-01'", 3},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("SELECT BUCD FROM BUME_MST WHERE %1 ORDER BY BUCD").arg(c.where);
+        const auto rows = [](Recordset& rs) {
+            QStringList codes;
+            for (; !rs.Eof(); rs.MoveNext()) codes << rs["BUCD"].value().toString();
+            return codes;
+        };
+        Recordset counted(d, sql, db::ReadOnly, {c.value});
+        EXPECT_EQ(counted.RecordCount(), c.rows) << c.where;
+        Recordset rs(d, sql, db::ReadOnly, {c.value});
+        const QStringList first = rows(rs);
+        EXPECT_EQ(first.size(), c.rows) << c.where;
+        rs.MoveFirst();
+        EXPECT_EQ(rows(rs), first) << c.where;
+    }
+}
+
 TEST_F(DbTest, ARecordsetOpenedAfterAnotherStartsClean)
 {
     // Read-only recordsets are recycled: nothing of the last one may show.

@@ -266,7 +266,7 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
 [[gnu::hot]] void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
 {
     int rc = SQLITE_OK;
-    if (!v.isValid()) {
+    if (typeOf(v) == QMetaType::UnknownType) {
         rc = sqlite3_bind_null(stmt, index);
     } else {
         switch (typeOf(v)) {

@@ -102,7 +102,7 @@ void checkNumber(const TableInfo& table, const TableColumn& col, double x)
 void checkStorable(const TableInfo& table, int column, const QVariant& v)
 {
     const TableColumn& col = table.columns[size_t(column)];
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
     case QMetaType::QString:
         checkText(table, col, *static_cast<const QString*>(v.constData()));
         break;
@@ -112,7 +112,7 @@ void checkStorable(const TableInfo& table, int column, const QVariant& v)
         break;
     case QMetaType::QDate:
         // Bound as its ISO text.
-        if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && col.maxBytes < 10 && v.toDate().isValid())
+        if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && col.maxBytes < 10 && static_cast<const QDate*>(v.constData())->isValid())
             throw columnError(table, col, QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
         break;
     default:
@@ -122,7 +122,7 @@ void checkStorable(const TableInfo& table, int column, const QVariant& v)
 
 void checkStorable(const QString& what, const QVariant& v)
 {
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
     case QMetaType::QString:
         if (cp932::checkedLength(*static_cast<const QString*>(v.constData())) < 0)
             throw Error(QStringLiteral("%1: %2").arg(what, noFormText()));
@@ -365,14 +365,14 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
 {
     const TableColumn& col = info->columns[column];
     const auto fail = [&](const QString& why) { return columnError(*info, col, why); };
-    if (!v.isValid()) return QVariant();
-    if (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) return QVariant();
+    if (typeOf(v) == QMetaType::UnknownType) return QVariant();
+    if (typeOf(v) == QMetaType::QDate && !static_cast<const QDate*>(v.constData())->isValid()) return QVariant();
     switch (col.kind) {
     case ColumnKind::Text: {
         QString s;
-        if (v.typeId() == QMetaType::QString)
+        if (typeOf(v) == QMetaType::QString)
             s = *static_cast<const QString*>(v.constData());
-        else if (v.typeId() == QMetaType::QDate)
+        else if (typeOf(v) == QMetaType::QDate)
             s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             s = v.toString();
@@ -381,7 +381,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
     }
     case ColumnKind::Date: {
         QDate d;
-        switch (v.typeId()) {
+        switch (typeOf(v)) {
         case QMetaType::QDate: d = v.toDate(); break;
         case QMetaType::QDateTime: d = v.toDateTime().date(); break;
         case QMetaType::QString: {
@@ -401,7 +401,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
     case ColumnKind::Integer:
     case ColumnKind::Real: {
         double x = 0;
-        switch (v.typeId()) {
+        switch (typeOf(v)) {
         case QMetaType::Int:
             if (col.kind == ColumnKind::Integer) return v;
             return double(*static_cast<const int*>(v.constData()));
@@ -425,7 +425,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         }
         checkNumber(*info, col, x);
         if (col.kind == ColumnKind::Integer) return integerValue(qlonglong(std::nearbyint(x)));   // halves to even
-        if (v.typeId() == QMetaType::Double) return v;
+        if (typeOf(v) == QMetaType::Double) return v;
         return x;
     }
     case ColumnKind::Other:

@@ -488,14 +488,15 @@ void Connection::releaseSnapshot()
     if (sqlite3_get_autocommit(h_)) return;   // the engine ended it already
     // Only reads ran inside it, so the commit has nothing to write; readers
     // still stepping keep their rows.
-    if (!commit_ && sqlite3_prepare_v3(h_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr) != SQLITE_OK)
-        commit_ = nullptr;
-    const int rc = commit_ ? sqlite3_step(commit_) : SQLITE_ERROR;
-    if (commit_) sqlite3_reset(commit_);
+    if (!commit_) sqlite3_prepare_v3(h_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
+    int rc = SQLITE_ERROR;
+    if (commit_) {
+        rc = sqlite3_step(commit_);
+        sqlite3_reset(commit_);
+    }
     if (rc != SQLITE_DONE && !sqlite3_get_autocommit(h_))
         sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
-
 
 Statement Connection::prepareText(const QString& sql)
 {
@@ -504,7 +505,7 @@ Statement Connection::prepareText(const QString& sql)
     if (literal) {
         auto it = literals_.find(address);
         if (it != literals_.end() && it->second->sql.size() == sql.size()) {
-            recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent] = {sql.constData(), sql.size(), it->second};
+            recentFor(sql) = {sql.constData(), sql.size(), it->second};
             return take(*it->second);
         }
     }
@@ -524,7 +525,7 @@ Statement Connection::prepareText(const QString& sql)
     }
     if (literal) {
         literals_[address] = &slot;
-        recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent] = {sql.constData(), sql.size(), &slot};
+        recentFor(sql) = {sql.constData(), sql.size(), &slot};
     }
     return st;
 }
@@ -632,7 +633,6 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
     return info;
 }
 
-
 namespace {
 // Raised out of line: binding stays short.
 [[noreturn, gnu::cold, gnu::noinline]] void refuseCount(int expected, qsizetype count, const QString& sql)
@@ -648,17 +648,7 @@ namespace {
     const int expected = int(e_->text.size());   // the statement's parameter count
     if (expected != count) [[unlikely]]
         refuseCount(expected, count, e_->sql);
-    for (int i = 0; i < expected; ++i) {
-        const QVariant& v = params[i];
-        // Codes and amounts, the usual values, without the general switch.
-        if (typeOf(v) == QMetaType::Int) {
-            const int rc = sqlite3_bind_int(s, i + 1, *static_cast<const int*>(v.constData()));
-            if (rc != SQLITE_OK) [[unlikely]]
-                refuseBinding(rc);
-            continue;
-        }
-        bindValue(s, i + 1, v, e_->text[size_t(i)]);
-    }
+    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i], e_->text[size_t(i)]);
 }
 
 [[gnu::hot]] void Statement::bind(const std::vector<KeptValue>& params)
@@ -711,6 +701,5 @@ void Statement::fail()
 }
 
 void Statement::reset() { sqlite3_reset(e_->stmt); }
-
 
 }  // namespace db

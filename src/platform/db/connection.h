@@ -266,7 +266,7 @@ public:
         // A text of static storage (one per call site) is found by its
         // address in a small table before any map is searched.
         if (!sql.data_ptr().isMutable()) {
-            const Literal& l = recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent];
+            const Literal& l = recentFor(sql);
             if (l.text == sql.constData() && l.size == sql.size()) return take(*l.slot);
         }
         return prepareText(sql);
@@ -365,6 +365,7 @@ private:
     };
     static constexpr size_t kRecent = 64;
     Literal recent_[kRecent];
+    Literal& recentFor(const QString& sql) { return recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent]; }
     int cached_ = 0;
     quint64 tick_ = 0;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;

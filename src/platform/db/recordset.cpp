@@ -474,7 +474,6 @@ inline Recordset::Impl& Recordset::live(const Handle& d)
     return *d;
 }
 
-
 [[gnu::hot]] Recordset::Recordset(Database& database, const QString& sql, int mode, const Params& params)
 {
     open(database, sql, mode, params.constData(), params.size());
@@ -515,11 +514,6 @@ namespace {
     else
         d_->openEditable();
 }
-
-
-
-
-
 
 int Recordset::Mode() const { return live(d_).mode; }
 

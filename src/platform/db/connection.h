@@ -25,7 +25,8 @@
 
 namespace db {
 
-// Milliseconds of the coarse monotonic clock: cheap enough for every open.
+// Milliseconds of the coarse monotonic clock. Cheap, yet the lookup path
+// reads it only at the first open of an event-loop turn and now and then.
 qint64 coarseNow();
 
 // The statements Connection::prepare compiled (cache misses), process-wide.

@@ -10,6 +10,8 @@
 // printableOffset() inside the paper on every side, as on a laser printer.
 #pragma once
 
+#include "platform/print/paper.h"
+
 #include <QColor>
 #include <QObject>
 #include <QSizeF>
@@ -29,9 +31,6 @@ namespace detail {
 class Metrics;
 }
 
-// Paper codes of the page control.
-enum PaperCodes { PaperA4 = 9, PaperA5 = 11, PaperB4 = 12, PaperB5 = 13 };
-enum OrientationCodes { Portrait = 0, Landscape = 1 };
 enum AlignCodes { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
 
 constexpr double kTwipsPerInch = 1440.0;
@@ -83,6 +82,12 @@ public:
     void setPaperSize(int code);
     int Orientation() const { return orientation_; }
     void setOrientation(int code);
+    // Size and orientation of a paper at once.
+    void setPaper(const Paper& paper)
+    {
+        setPaperSize(paper.size());
+        setOrientation(paper.orientation());
+    }
     // The paper of the current settings, in twips, orientation applied.
     double PageWidth() const;
     double PageHeight() const;

@@ -6,12 +6,6 @@
 
 namespace reports {
 
-namespace {
-constexpr int kBorderUnder = 1;
-constexpr int kBorderBox = 4;
-constexpr int kBorderAll = 7;
-}  // namespace
-
 LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head,
                                QDateTime printedAt)
     : vp_(vp),
@@ -24,9 +18,8 @@ LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString f
 
 void LedgerDocument::begin()
 {
-    vp_.setPaperSize(print::PaperB4);
-    vp_.setOrientation(print::Landscape);
-    vp_.setTableBorder(kBorderUnder);
+    vp_.setPaper(print::Paper(print::PaperKind::B4, print::Landscape));
+    vp_.setTableBorder(print::BorderBelow);
     vp_.StartDoc();
     lines_ = kNoPage;
     page_ = 1;
@@ -46,7 +39,7 @@ void LedgerDocument::pageHead()
     vp_.Text(QStringLiteral("\r"));
     if (!note_.isEmpty())
         vp_.Text(note_ + u'\r');
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(format_, head_, QString(), 0, 0);
 }
@@ -63,28 +56,28 @@ void LedgerDocument::detailRow(const QString& row)
         pageHead();
         lines_ = 1;
     }
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
     vp_.AddTable(format_, head_, row, 0, 0, true);
     ++lines_;
 }
 
 void LedgerDocument::groupRow(const QString& row)
 {
-    vp_.setTableBorder(kBorderBox);
+    vp_.setTableBorder(print::BorderBox);
     vp_.AddTable(format_, head_, row, 0, 0, true);
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
     ++lines_;
 }
 
 void LedgerDocument::closingRow(const QString& row)
 {
-    vp_.setTableBorder(kBorderBox);
+    vp_.setTableBorder(print::BorderBox);
     vp_.AddTable(format_, head_, row, 0, 0, true);
 }
 
 void LedgerDocument::end()
 {
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
 }
 
 void LedgerDocument::beginSection(const QString& title)

@@ -80,8 +80,7 @@ QString monthBillsSql()
 const ListLayout& methodSummaryLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         35,
         QStringLiteral(">+800|<+2400|>+1400|>+1400|>+1400|>+1400|>+700|>+1400|>+1400|>+1400|>+1400;"),
@@ -93,8 +92,7 @@ const ListLayout& methodSummaryLayout()
 const ListLayout& monthBillsLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         35,
         QStringLiteral(">+800|<+4050|>+1400|>+1400;"),

@@ -56,8 +56,7 @@ QString vendorPaymentListSql()
 const ListLayout& vendorPaymentListLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         35,
         QStringLiteral(">+600|<+1800|>+1150|<+2200|<+1700|>+1400|>+1200|>+1400;"),

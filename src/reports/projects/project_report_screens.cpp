@@ -30,6 +30,8 @@ ReportScreenSpec projectReportScreen(const ProjectReport& report)
                     {Button::Print, {1920, 4320, 1440, 735}},
                     {Button::Search, {3480, 4320, 1440, 735}},
                     {Button::Close, {5040, 4320, 1440, 735}}},
+        // The codes are checked before the paper question.
+        .flags = {.gridCheckedFirst = true},
     };
     spec.documents.push_back({.report = [&report](ReportRun& run) {
         ProjectSection section;

@@ -4,6 +4,7 @@
 // and a printer that refuses (told, the document dropped).
 #include "reports/frame/report_screen.h"
 
+#include "reports/analysis/invoice_line_listings.h"
 #include "reports/ledgers/account_ledger_screens.h"
 #include "reports/ledgers/construction_ledgers.h"
 #include "reports/ledgers/customer_ledgers.h"
@@ -64,6 +65,8 @@ const std::vector<At> kSelectionButtons{{"CmdPrev", 2115, 5655, 1200}, {"CmdF7",
                                         {"CmdF9", 4515, 5655, 1095}, {"CmdF12", 5655, 5655, 1095}};
 const std::vector<At> kProjectButtons{{"CmdPrev", 360, 4320, 1440}, {"CmdF7", 1920, 4320, 1440},
                                       {"CmdF9", 3480, 4320, 1440}, {"CmdF12", 5040, 4320, 1440}};
+const std::vector<At> kListingButtons{{"CmdPrev", 360, 4440, 1440}, {"CmdF7", 1920, 4440, 1440},
+                                      {"CmdF9", 3480, 4440, 1440}, {"CmdF12", 5040, 4440, 1440}};
 const std::vector<const char*> kYearMonth{"cnbNendo", "cdtYM"};
 const std::vector<const char*> kMonth{"cdtYM"};
 
@@ -109,6 +112,11 @@ const std::vector<ScreenRow>& screens()
          false, "2024001"},
         {&projects::depositScreen, "KJP0240", u"入金明細表  【 A4用紙 】", 7000, 5700, kProjectButtons, {}, kF9, false,
          "2024001"},
+        {&analysis::kjp0190, "KJP0190", u"工事別支払財務科目明細  【 A4用紙 】", 7000, 5700, kListingButtons, {}, kF9,
+         false, "2024001"},
+        {&analysis::kjp0090, "KJP0090", u"工事別支払見積科目明細  【 A4用紙 】 ", 7000, 8160,
+         {{"CmdPrev", 360, 6840, 1440}, {"CmdF7", 1920, 6840, 1440}, {"CmdF9", 3480, 6840, 1440}, {"CmdF12", 5040, 6840, 1440}},
+         {}, kF9, false, "2024001"},
     };
     return rows;
 }
@@ -122,6 +130,8 @@ protected:
     {
         ScreenTest::SetUp();
         shell::previewValues() = {};
+        // The listings write their data file into the export folder.
+        shell::shared().ExportFolder = data.path() + u'/';
         print::setPrintHandler([this](const print::PageDocument&) {
             if (printerRefuses)
                 return false;
@@ -155,6 +165,7 @@ protected:
         shell::PRN0000::Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell::previewValues() = {};
+        shell::shared().ExportFolder.clear();
         ScreenTest::TearDown();
     }
 

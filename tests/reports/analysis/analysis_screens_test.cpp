@@ -300,8 +300,10 @@ TEST_F(AnalysisScreenTest, TheFloorAreaComesFromTheCompletionGroupAndZeroStopsTh
     QPointer<ReportScreen> s = openWithStandIns("KJP0210");
     widgets::Grid* grid = codeGrid(s.data());
     EXPECT_EQ(grid->cellText(widgets::Grid::HeaderRow, 2), u"延面積㎡"_qs);
-    // A code fills the group's area and goes on to it; the area goes on to the next code.
-    enter(u"6"_qs);
+    // A code fills the group's area and goes on to it, on Tab as on Enter;
+    // the area goes on to the next code.
+    masters_test::type(u"6"_qs);
+    press(Qt::Key_Tab);
     EXPECT_EQ(grid->cellText(0, 1), u"六番"_qs);
     EXPECT_EQ(grid->cellText(0, 2), u"140.75"_qs);
     EXPECT_EQ(at(s.data()), u"0,2"_qs);

@@ -16,10 +16,10 @@
 #include "shell/lookups.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -29,8 +29,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -206,45 +204,14 @@ BENCHMARK(BM_AccountDetails_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountDetails_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountDetails_WholeRun)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
-                && r.iterations > 0)
-                median_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto layer = median_.find("BM_AccountDetails_Layer");
-        const auto bare = median_.find("BM_AccountDetails_Bare");
-        if (layer == median_.end() || bare == median_.end())
-            return;
-        const double ratio = layer->second / bare->second;
-        std::printf("AccountDetails rows and bytes: layer %.2f ms, bare %.2f ms, ratio %.2f (target 1.5: %s)\n",
-                    layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 1.5 ? "met" : "MISSED");
-        const auto whole = median_.find("BM_AccountDetails_WholeRun");
-        if (whole != median_.end())
-            std::printf("AccountDetails whole run with its page document: %.2f ms\n", whole->second * 1e3);
-    }
-
-private:
-    std::map<std::string, double> median_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        bench_support::printRatio("AccountDetails rows and bytes", ms, "BM_AccountDetails_Layer",
+                                  "BM_AccountDetails_Bare", 1.5);
+        if (const auto whole = ms.find("BM_AccountDetails_WholeRun"); whole != ms.end())
+            std::printf("AccountDetails whole run with its page document: %.2f ms\n", whole->second);
+    });
 }

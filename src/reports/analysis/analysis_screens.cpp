@@ -135,6 +135,12 @@ QString meisaiNote()
     return QStringLiteral("同時に\n") + shell::shared().ExportFolder + QStringLiteral("MEISAI.CSV\nに出力します。");
 }
 
+// The row's caption, size and paper.
+ReportScreenSpec screenOf(const ScreenRow& row)
+{
+    return {.code = row.code, .caption = row.caption, .width = row.width, .height = row.height, .paper = row.paper};
+}
+
 ReportScreenSpec yearMonthScreen(const ScreenRow& row, const std::vector<ReportProcedure>& reports)
 {
     std::vector<LedgerBox> boxes;
@@ -152,23 +158,17 @@ ReportScreenSpec projectScreen(const ScreenRow& row)
     const bool floorArea = std::strcmp(row.code, "KJP0210") == 0;
     const bool meisai = std::strcmp(row.code, "KJP0190") == 0;
     const Place message = floorArea ? Place{150, 240, 6700, 375} : Place{360, costItems ? 180 : 150, 6200, 300};
-    ReportScreenSpec spec{
-        .code = row.code,
-        .caption = row.caption,
-        .width = row.width,
-        .height = row.height,
-        .paper = row.paper,
-        .labels = {{"lblMessage", u"出力対象工事を指定してください。  （最大１０件まで）", message}},
-        .grid = projectGrid(floorArea, floorArea  ? Place{150, 720, 6720, 3360}
-                                       : meisai   ? Place{360, 480, 6200, 2880}
-                                                  : Place{360, 540, 6200, 3360}),
-        .buttons = fourButtons(360, floorArea ? 4320 : meisai ? 4440 : 6840, 1440, 1560),
-        .tabOrder = {"pfgKoji", "opt1(0)", "opt1(1)", "Option3", "Option4", "txtPath", "cmdPath", "CmdPrev", "CmdF7",
-                     "CmdF9", "CmdF12"},
-        // The codes are checked before the paper question; KJP0210 starts
-        // afresh even when the print is declined.
-        .flags = {.gridCheckedFirst = true, .declineResetsGrid = floorArea},
-    };
+    ReportScreenSpec spec = screenOf(row);
+    spec.labels = {{"lblMessage", u"出力対象工事を指定してください。  （最大１０件まで）", message}};
+    spec.grid = projectGrid(floorArea, floorArea ? Place{150, 720, 6720, 3360}
+                                       : meisai  ? Place{360, 480, 6200, 2880}
+                                                 : Place{360, 540, 6200, 3360});
+    spec.buttons = fourButtons(360, floorArea ? 4320 : meisai ? 4440 : 6840, 1440, 1560);
+    spec.tabOrder = {"pfgKoji", "opt1(0)", "opt1(1)", "Option3", "Option4", "txtPath", "cmdPath", "CmdPrev", "CmdF7",
+                     "CmdF9", "CmdF12"};
+    // The codes are checked before the paper question; KJP0210 starts
+    // afresh even when the print is declined.
+    spec.flags = {.gridCheckedFirst = true, .declineResetsGrid = floorArea};
     if (meisai)
         spec.labels.push_back({.name = "lblMsg", .text = u"", .place = {360, 3450, 6200, 780}, .note = true,
                                .noteColor = 0xC0FFFF, .atLoad = &meisaiNote});
@@ -188,56 +188,45 @@ ReportScreenSpec projectScreen(const ScreenRow& row)
 
 ReportScreenSpec vendorScreen(const ScreenRow& row)
 {
-    return {
-        .code = row.code,
-        .caption = row.caption,
-        .width = row.width,
-        .height = row.height,
-        .paper = row.paper,
-        .boxes = {{"cfrNendo", u"出力対象年度.", {570, 240, 2220, 795},
+    ReportScreenSpec spec = screenOf(row);
+    spec.boxes = {{"cfrNendo", u"出力対象年度.", {570, 240, 2220, 795},
                    {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear, EnterRule::MovesOn}}},
                   {"cfrYM", row.monthCaption, {2940, 240, 2700, 795},
-                   {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn}}}},
-        .grid = textGrid(true, {570, 1200, 5880, 3900}),
-        .buttons = fourButtons(360, 5400, 1440, 1560),
-        // 検索 is the button alone.
-        .searchKey = widgets::KeyMapping::PassOn,
-        .tabOrder = {"cnbNendo", "cdtYM", "pfgGyos", "CmdPrev", "CmdF7", "CmdF9", "CmdF12"},
-        .flags = {.resetsGrid = false, .searchOffAtLoad = true, .homeAfterRun = "cdtYM"},
-    };
+                   {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn}}}};
+    spec.grid = textGrid(true, {570, 1200, 5880, 3900});
+    spec.buttons = fourButtons(360, 5400, 1440, 1560);
+    // 検索 is the button alone.
+    spec.searchKey = widgets::KeyMapping::PassOn;
+    spec.tabOrder = {"cnbNendo", "cdtYM", "pfgGyos", "CmdPrev", "CmdF7", "CmdF9", "CmdF12"};
+    spec.flags = {.resetsGrid = false, .searchOffAtLoad = true, .homeAfterRun = "cdtYM"};
+    return spec;
 }
 
 ReportScreenSpec monthRangeScreen(const ScreenRow& row)
 {
-    const int gridWidth = row.vendors ? 5880 : 6780;
-    return {
-        .code = row.code,
-        .caption = row.caption,
-        .width = row.width,
-        .height = row.height,
-        .paper = row.paper,
-        .boxes = {{"cfrYM", u"出力対象年月", {300, 240, 3960, 1095},
+    ReportScreenSpec spec = screenOf(row);
+    spec.boxes = {{"cfrYM", u"出力対象年月", {300, 240, 3960, 1095},
                    {{"cdtYM(0)", BoxKind::Month, {240, 480, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn},
                     {"cdtYM(1)", BoxKind::LastMonth, {1800, 480, 1155, 345}, BoxStart::SavedMonth,
-                     EnterRule::MovesOn}}}},
-        .options = {{.key = "selection",
+                     EnterRule::MovesOn}}}};
+    spec.options = {{.key = "selection",
                      .options = {{"Option1", row.allCodes, {240, 330, 2200, 300}},
                                  {"Option2", u"指定", {240, 690, 2200, 300}}},
                      .role = OptionRole::Selection,
                      .frame = FrameKind::Panel,
                      .frameName = "Frame1",
                      .frameCaption = u"出力選択",
-                     .framePlace = {4440, 240, 2640, 1095}}},
-        .grid = textGrid(row.vendors, {300, 1440, gridWidth, 3330}),
-        .csv = CsvOption{row.csvFile,        {300, 4890, 6780, 1500}, {480, 360, 1600, 300}, {2640, 360, 1800, 300},
-                         {480, 720, 6000, 270}, {480, 1020, 5640, 345}, {6180, 1020, 450, 345}},
-        .buttons = fourButtons(622, 6600, 1440, 1560),
-        .searchKey = widgets::KeyMapping::PassOn,
-        .tabOrder = {"cdtYM(0)", "cdtYM(1)", "Option1", "Option2", "pfgGyos", "Option3", "Option4", "txtPath",
-                     "cmdPath", "CmdPrev", "CmdF7", "CmdF9", "CmdF12"},
-        // Options, grid and path stay as they were for the next run.
-        .flags = {.resetsGrid = false, .searchOffAtLoad = true},
-    };
+                     .framePlace = {4440, 240, 2640, 1095}}};
+    spec.grid = textGrid(row.vendors, {300, 1440, row.vendors ? 5880 : 6780, 3330});
+    spec.csv = CsvOption{row.csvFile,        {300, 4890, 6780, 1500}, {480, 360, 1600, 300}, {2640, 360, 1800, 300},
+                         {480, 720, 6000, 270}, {480, 1020, 5640, 345}, {6180, 1020, 450, 345}};
+    spec.buttons = fourButtons(622, 6600, 1440, 1560);
+    spec.searchKey = widgets::KeyMapping::PassOn;
+    spec.tabOrder = {"cdtYM(0)", "cdtYM(1)", "Option1", "Option2", "pfgGyos", "Option3", "Option4", "txtPath",
+                     "cmdPath", "CmdPrev", "CmdF7", "CmdF9", "CmdF12"};
+    // Options, grid and path stay as they were for the next run.
+    spec.flags = {.resetsGrid = false, .searchOffAtLoad = true};
+    return spec;
 }
 
 }  // namespace

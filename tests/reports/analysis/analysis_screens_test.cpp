@@ -7,7 +7,7 @@
 #include "reports/analysis/analysis_screens.h"
 #include "reports/analysis/invoice_line_listings.h"
 
-#include "reports/analysis/stand_in_report.h"
+#include "reports/analysis/analysis_fixture.h"
 #include "reports/screen_controls.h"
 
 #include "masters/gridmaster_test_support.h"
@@ -35,19 +35,14 @@ using reports::analysis::analysisScreen;
 
 namespace {
 
-class AnalysisScreenTest : public masters_test::ScreenTest {
+class AnalysisScreenTest : public analysis_test::AnalysisTest {
 protected:
     StandIns standIns;
     std::unique_ptr<ReportScreenSpec> spec;   // outlives the screen
 
-    QString folder() const { return QDir(data.path()).absolutePath() + u'/'; }
-
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        shell::previewValues() = {};
-        shell::shared().ExportFolder = folder();
-        print::setPrintHandler([](const print::PageDocument&) { return true; });
+        AnalysisTest::SetUp();
         sql(u"UPDATE CONS_MST SET SORT5 = '20242024/05/01'"_qs);
         // Projects 5 and 6 form completion group 5 (120.5 + 20.25 m²); 7 is a group without area.
         sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME, KANKOJICD, MENSEKI) VALUES"
@@ -55,16 +50,6 @@ protected:
             " (7, 2024, '七番', '七番改修', 7, NULL)"_qs);
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME) VALUES (7, '七建', '七建設株式会社'), (8, '八工', '八工業')"_qs);
     }
-    void TearDown() override
-    {
-        if (auto* p = shell::SRC0000::openPicker())
-            p->close();
-        print::setPrintHandler({});
-        shell::PRN0000::Unload();
-        shell::shared().ExportFolder.clear();
-        ScreenTest::TearDown();
-    }
-
     // The screen `code` with the stand-ins as its reports.
     QPointer<ReportScreen> openWithStandIns(const char* code)
     {

@@ -4,6 +4,7 @@
 // a file that cannot be written, and one real PDF.
 #include "reports/analysis/invoice_line_listings.h"
 
+#include "reports/analysis/analysis_fixture.h"
 #include "reports/screen_controls.h"
 
 #include "masters/gridmaster_test_support.h"
@@ -29,19 +30,13 @@ namespace {
 
 const QDateTime kStart(QDate(2024, 6, 3), QTime(9, 5, 7));
 
-class ListingTest : public masters_test::ScreenTest {
+class ListingTest : public analysis_test::AnalysisTest {
 protected:
     print::PageDocument vp;
 
-    // The data folder, with its trailing separator.
-    QString folder() const { return QDir(data.path()).absolutePath() + u'/'; }
-
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        shell::previewValues() = {};
-        shell::shared().ExportFolder = folder();
-        print::setPrintHandler([](const print::PageDocument&) { return true; });
+        AnalysisTest::SetUp();
         sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES (101, 2024, '一号', '一号ビル新築工事'),"
             " (102, 2024, '二号', '二号倉庫'), (103, 2024, '三号', '三号工事'), (12.1, 2024, '小数', '小数工事'),"
             " (200, 2024, '大口', '大口工事')"_qs);
@@ -54,13 +49,6 @@ protected:
         line(101, "2024-04-01", 1, 2, u"型枠"_qs, 10, 2, 9, -300, -30);
         sql(u"INSERT INTO SEIK_HYO (KOJICD, YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) VALUES (103, '2024-06-01', NULL, 10, 1, 700)"_qs);
         line(12.1, "2024-05-01", 1, 1, u"12.1の明細"_qs, 10, 1, 1, 1234, 123);
-    }
-    void TearDown() override
-    {
-        print::setPrintHandler({});
-        shell::PRN0000::Unload();
-        shell::shared().ExportFolder.clear();
-        ScreenTest::TearDown();
     }
 
     void line(double project, const char* ymd, int vendor, int no, const QString& text, int account, int item,

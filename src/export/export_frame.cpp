@@ -28,6 +28,25 @@ void place(QWidget* w, const TwipRect& r)
 
 }  // namespace
 
+void fitLabelText(QLabel* label, int roomBelow)
+{
+    label->setWordWrap(true);
+    // The height for a width counts the frame and margins.
+    const int needed = label->heightForWidth(label->width());
+    if (needed <= label->height() + roomBelow) {
+        label->resize(label->width(), std::max(label->height(), needed));
+        return;
+    }
+    label->resize(label->width(), label->height() + roomBelow);
+    QFont font = label->font();
+    for (double points = font.pointSizeF() - 0.25; points >= 7; points -= 0.25) {
+        font.setPointSizeF(points);
+        label->setFont(font);
+        if (label->heightForWidth(label->width()) <= label->height())
+            return;
+    }
+}
+
 int ExportRun::year() const
 {
     return screen_.cnbNendo ? int(screen_.cnbNendo->value()) : 0;
@@ -144,6 +163,12 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     // Load steps: size, centre, the data folder, the remembered year and month.
     setSizeTwips(spec.widthTwips, spec.heightTwips);
     setFixedSize(size());
+    if (Label1) {
+        // The label's place runs past the window's right edge; its text
+        // wraps inside the window instead of being cut there.
+        Label1->resize(std::min(Label1->width(), width() - Label1->x() - 4), Label1->height());
+        fitLabelText(Label1, pbrCounter->y() - Label1->y() - Label1->height() - 8);
+    }
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
     try {

@@ -35,6 +35,11 @@ namespace exports {
 
 class ExportScreen;
 
+// Wraps a label's text at its width; where the lines run past its foot it
+// grows by up to `roomBelow` pixels, and beyond that its font is set a
+// little smaller until they fit (not below 7 points).
+void fitLabelText(QLabel* label, int roomBelow = 0);
+
 // How a run ended.
 enum class RunEnd {
     Written,   // the file is complete

@@ -86,6 +86,15 @@ protected:
         return QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
+    // The window as rendered, saved to $TAKUCHO_SHOTS when that is set, to
+    // be looked at.
+    static void shoot(QWidget* w, const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS");
+        if (!shots.isEmpty())
+            w->grab().save(shots + u'/' + name + QStringLiteral(".png"));
+    }
+
     QStringList texts() const
     {
         QStringList out;

@@ -62,8 +62,10 @@ TEST_F(PackageScreen, OpensOnKaikeio3WithTheTaxBoxHiddenAndVoucher5000)
     EXPECT_EQ(w->cdtYM->text(), "2023/11");
     EXPECT_EQ(w->focusWidget(), w->cdtYM);
     EXPECT_TRUE(w->lblInfo->text().contains("■作成される場所は､「" + exportFolder + "」です｡"));
+    shoot(w.get(), QStringLiteral("KJD0006"));
     w->opt3->click();
     EXPECT_TRUE(w->imfTax->isVisible());
+    shoot(w.get(), QStringLiteral("KJD0006_epson"));
     w->opt1->click();
     EXPECT_FALSE(w->imfTax->isVisible());
 

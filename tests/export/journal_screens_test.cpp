@@ -129,6 +129,7 @@ TEST_F(JournalScreens, ASecondRunCloseOrEndDuringARunDoesNothing)
         EXPECT_FALSE(closeBox(w.get()));
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->lblMsg->text(), "財務ﾃﾞｰﾀ作成中......");
+        shoot(w.get(), QStringLiteral("KJD0001_running"));
     });
     QTest::mouseClick(w->CmdF7, Qt::LeftButton);
     EXPECT_TRUE(tried);
@@ -161,6 +162,7 @@ TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
         ASSERT_TRUE(first == w->cnbNendo || first == w->cdtYM);
         QTest::keyClick(first, Qt::Key_Up);
         EXPECT_EQ(w->focusWidget()->objectName(), s.upFromFirst);
+        shoot(w.get(), QString::fromLatin1(s.code));
         EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
         EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
         EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();

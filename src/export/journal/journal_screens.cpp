@@ -131,6 +131,8 @@ const ExportScreenSpec kVoucherJournalScreen{
     .year = false,
     // No check: a month of 0 selects nothing and ends with MSG0070.
     .checksInputs = false,
+    // The month box alone stands where the first box does.
+    .monthFrame = {435, 180, 2220, 795},
     .body = &writeVoucherJournal,
 };
 

@@ -84,6 +84,7 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     boxed(lblInfo);
     widgets::placeTwips(lblInfo, 2520, 120, 2415, 3015);
     boxed(Label1);
+    fitLabelText(Label1);
 
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
@@ -103,7 +104,8 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     };
     opt1 = option("opt1", QStringLiteral("会計王3"), 240, 360, 1095, 255);
     opt2 = option("opt2", QStringLiteral("会計王DX"), 1680, 240, 1215, 495);
-    opt3 = option("opt3", QStringLiteral("EPSON/財務応援"), 3240, 240, 1095, 495);
+    // Two lines, as the option's place is made for.
+    opt3 = option("opt3", QStringLiteral("EPSON/\n財務応援"), 3240, 240, 1095, 495);
 
     cfrKCode1 = frame("cfrNendo", QStringLiteral("工事未払金"), 5400, 2100, 3300, 1035);
     cnbKCode1 = numberBox(cfrKCode1, "cnbKCode1", 8, 360, 2475);
@@ -154,6 +156,7 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
                                     "■ファイル名称は「SIWAKE.TXT」です。\n"
                                     "■処理は何度でも可能ですが､会計王で受入データが重複しないようにしてください｡")
                          .arg(shell::shared().ExportFolder));
+    fitLabelText(lblInfo);
     imfTax->setVisible(opt3->isChecked());
 }
 

@@ -291,7 +291,10 @@ void BM_InspectionFile_Bare(benchmark::State& state)
             if (l.account < 0 || l.account >= kAccountSlots)
                 std::abort();
             l.vendor = sqlite3_column_int(st, 1);
-            l.ymd = QString::fromLatin1(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            // A date column reads as a date, as the layer's reader gives it.
+            l.ymd = QDate::fromString(
+                QLatin1String(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)),
+                Qt::ISODate);
             l.amount = sqlite3_column_double(st, 3);
             l.tax = sqlite3_column_double(st, 4);
             l.quantity = sqlite3_column_double(st, 5);

@@ -28,6 +28,16 @@ void place(QWidget* w, const TwipRect& r)
 
 }  // namespace
 
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const TwipRect& r)
+{
+    auto* f = new widgets::ImFrame3D(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setCaption(caption);
+    f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
+    place(f, r);
+    return f;
+}
+
 void fitLabelText(QLabel* label, int roomBelow)
 {
     label->setWordWrap(true);
@@ -90,16 +100,8 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
 
-    auto frame = [&](const char* name, const QString& caption, const TwipRect& r) {
-        auto* f = new widgets::ImFrame3D(this);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setCaption(caption);
-        f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-        place(f, r);
-        return f;
-    };
     if (spec.year) {
-        cfrNendo = frame("cfrNendo", QStringLiteral("対象年度."), spec.yearFrame);
+        cfrNendo = captionFrame(this, "cfrNendo", QStringLiteral("対象年度."), spec.yearFrame);
         cnbNendo = new widgets::ImNumber(cfrNendo);
         cnbNendo->setObjectName(QStringLiteral("cnbNendo"));
         cnbNendo->setFormat(QStringLiteral("###0"), QStringLiteral("0000"));
@@ -107,7 +109,7 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
         widgets::placeTwips(cnbNendo, 900, 360, 1155, 345);
     }
     if (spec.month) {
-        cfrYM = frame("cfrYM", QStringLiteral("対象年月."), spec.monthFrame);
+        cfrYM = captionFrame(this, "cfrYM", QStringLiteral("対象年月."), spec.monthFrame);
         cdtYM = new widgets::ImDate(cfrYM);
         cdtYM->setObjectName(QStringLiteral("cdtYM"));
         cdtYM->setFormat(QStringLiteral("yyyy/mm"));

@@ -40,6 +40,13 @@ class ExportScreen;
 // little smaller until they fit (not below 7 points).
 void fitLabelText(QLabel* label, int roomBelow = 0);
 
+struct TwipRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// A 3D frame named `name` with its caption above its box, placed in twips.
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const TwipRect& place);
+
 // How a run ended.
 enum class RunEnd {
     Written,   // the file is complete
@@ -66,10 +73,6 @@ public:
 private:
     ExportScreen& screen_;
     int percent_ = -1;
-};
-
-struct TwipRect {
-    int left = 0, top = 0, width = 0, height = 0;
 };
 
 struct ExportScreenSpec {

@@ -61,12 +61,7 @@ void boxed(QLabel* label)
 KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
 {
     auto frame = [&](const char* name, const QString& caption, int left, int top, int width, int height) {
-        auto* f = new widgets::ImFrame3D(this);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setCaption(caption);
-        f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-        widgets::placeTwips(f, left, top, width, height);
-        return f;
+        return captionFrame(this, name, caption, {left, top, width, height});
     };
     auto numberBox = [&](widgets::ImFrame3D* in, const char* name, int digits, int left, int width) {
         auto* box = new widgets::ImNumber(in);

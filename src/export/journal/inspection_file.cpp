@@ -28,13 +28,13 @@ std::vector<InspectionLine> readInspectionLines(int year)
         l.account = accountSlot(account);
         if (l.account < 0)
             rejectAccount(account, linePlace(rs.value(7), rs.value(1)));
-        l.vendor = rs.value(1);
-        l.ymd = rs.value(2);
+        l.vendor = rs.value(1).toInt();
+        l.ymd = rs.value(2).toDate();
         l.amount = rs.value(3).toDouble();
         l.tax = rs.value(4).toDouble();
         l.quantity = rs.value(5).toDouble();
         l.taxClass = rs.value(6).toDouble();
-        l.project = rs.value(7);
+        l.project = rs.value(7).toDouble();
         l.text = db::NzText(rs[8]);
         l.vendorName = db::NzText(rs[9]);
         l.address = db::NzText(rs[10]);

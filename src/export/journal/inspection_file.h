@@ -5,8 +5,8 @@
 
 #include "export/journal/account_names.h"
 
+#include <QDate>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -19,13 +19,13 @@ namespace exports::journal {
 
 struct InspectionLine {
     int account = 0;       // ZAIMCD, Null as 0
-    QVariant vendor;       // GYOSCD
-    QVariant ymd;          // YMD
+    int vendor = 0;        // GYOSCD
+    QDate ymd;             // YMD, invalid for Null
     double amount = 0;     // KINGAKU, Null as 0
     double tax = 0;        // Tax, Null as 0
     double quantity = 0;   // Suryo, Null as 0
     double taxClass = 0;   // KAZEI, Null as 0
-    QVariant project;      // KOJICD
+    double project = 0;    // KOJICD
     QString text;          // NAIYO, trimmed
     QString vendorName;    // GYOSNM, trimmed
     QString address;       // GYOS_MST.ADDRESS, trimmed

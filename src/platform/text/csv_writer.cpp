@@ -248,7 +248,9 @@ void CsvFile::open()
         throw FileError(path_, FileError::WriteProtected, qt_error_string(EACCES));
     }
     file_ = std::make_unique<QSaveFile>(path_);
-    if (!file_->open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk refuses must fail where it is made. A
+    // buffer flushed only by the commit may fail there after the rename.
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(file_->errorString());
     writer_ = std::make_unique<CsvWriter>(file_.get(), path_);
 }
@@ -260,6 +262,8 @@ void CsvFile::commit()
     } catch (const FileError& e) {
         fail(e.systemText());
     }
+    if (file_->error() != QFileDevice::NoError)
+        fail(file_->errorString());
     if (!file_->commit())
         fail(file_->errorString());
     writer_.reset();

@@ -3,6 +3,7 @@
 #include "platform/text/csv_writer.h"
 
 #include "platform/text/scratch_mount.h"
+#include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
@@ -161,35 +163,38 @@ TEST_F(CsvFileTest, AMissingFolderIsToldByName)
 
 TEST_F(CsvFileTest, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFileAndLeavesNoTemporary)
 {
-    for (const bool full : {true, false}) {
-        SCOPED_TRACE(full ? "full disk" : "read-only folder");
-        const QString folder = path(full ? "full" : "ro");
-        testing_support::ScratchMount disk(folder, 64);
-        if (!disk.mounted())
-            GTEST_SKIP() << "mounting a scratch disk needs root";
-        const QString file = folder + "/OUT.TXT";
-        writeEarlier(file);
-        if (full)
-            disk.fill();
-        else
-            ASSERT_TRUE(disk.makeReadOnly());
-        const QStringList before = entries(folder);
+    // One short line fails only when it reaches the disk; many fail midway.
+    for (const int lines : {1, 2000}) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 lines, %2").arg(lines).arg(full ? "full disk" : "read-only folder").toStdString());
+            const QString folder = path(full ? "full" : "ro");
+            testing_support::ScratchMount disk(folder, 64);
+            if (!disk.mounted())
+                GTEST_SKIP() << "mounting a scratch disk needs root";
+            const QString file = folder + "/OUT.TXT";
+            writeEarlier(file);
+            if (full)
+                disk.fill();
+            else
+                ASSERT_TRUE(disk.makeReadOnly());
+            const QStringList before = entries(folder);
 
-        text::CsvFile out(file);
-        try {
-            out.open();
-            for (int i = 0; i < 2000; ++i)
-                out.writer().text("工事未払金").number(i).endLine();
-            out.commit();
-            FAIL() << "written";
-        } catch (const text::FileError& e) {
-            EXPECT_EQ(e.reason(), full ? text::FileError::DiskFull : text::FileError::WriteProtected)
-                << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(full ? u"ディスクがいっぱい" : u"書き込み禁止")) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(u"元のまま")) << e.text().toStdString();
+            text::CsvFile out(file);
+            try {
+                out.open();
+                for (int i = 0; i < lines; ++i)
+                    out.writer().text("工事未払金").number(i).endLine();
+                out.commit();
+                ADD_FAILURE() << "written";
+            } catch (const text::FileError& e) {
+                EXPECT_EQ(e.reason(), full ? text::FileError::DiskFull : text::FileError::WriteProtected)
+                    << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(full ? u"ディスクがいっぱい" : u"書き込み禁止")) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(u"元のまま")) << e.text().toStdString();
+            }
+            EXPECT_EQ(contents(file), "earlier\r\n");
+            EXPECT_EQ(entries(folder), before);
         }
-        EXPECT_EQ(contents(file), "earlier\r\n");
-        EXPECT_EQ(entries(folder), before);
     }
 }
 
@@ -215,3 +220,26 @@ TEST_F(CsvFileTest, ADiskThatFillsDuringTheWriteIsToldAsFull)
 }
 
 }  // namespace
+
+// The codec's whole-file writer stands on the same temporary-name rename.
+TEST(Cp932WriteFile, AShortTextOnAFullDiskFailsAndKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/full";
+    testing_support::ScratchMount disk(folder, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a scratch disk needs root";
+    const QString file = folder + "/Takucho.ini";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier\r\n");
+    }
+    disk.fill();
+    const QStringList before = entries(folder);
+    QString error;
+    EXPECT_FALSE(cp932::writeFile(file, QStringLiteral("[Dataname]\r\n"), &error));
+    EXPECT_TRUE(error.contains(qt_error_string(ENOSPC))) << error.toStdString();
+    EXPECT_EQ(contents(file), "earlier\r\n");
+    EXPECT_EQ(entries(folder), before);
+}

@@ -13,6 +13,7 @@
 #include "platform/text/cp932.h"
 #include "platform/text/scratch_mount.h"
 #include "shell/preview/preview.h"
+#include "support/child.h"
 #include "support/page_rows.h"
 #include "support/preview_watch.h"
 
@@ -338,6 +339,42 @@ TEST_F(ListingScreenTest, AFileThatCannotBeWrittenIsToldOnceAndTheEarlierOneStay
         delete s.data();
         shell::PRN0000::Unload();
     }
+}
+
+TEST_F(ListingScreenTest, ARunThatFailsLeavesTheEarlierFileAndTheScreenAsTheyWere)
+{
+    const QString meisai = folder() + u"MEISAI.CSV"_qs;
+    {
+        QFile earlier(meisai);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\r\n");
+    }
+    QPointer<reports::ReportScreen> s = open(kjp0190());
+    widgets::Grid* grid = codeGrid(s.data());
+    grid->setFocus();
+    grid->selectCell(0, 0);
+    masters_test::enter(u"101"_qs);
+    // Another computer holds the database while the lines are read; the
+    // screen's own read snapshot has ended with the turn of the event loop.
+    QCoreApplication::processEvents();
+    testing_support::Child other({u"hold"_qs, data.databasePath(), u"exclusive"_qs});
+    ASSERT_TRUE(other.ready());
+    boxes.clear();
+    const auto seen = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s.data());
+    other.release();
+    EXPECT_TRUE(seen.empty());
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_EQ(fileBytes(meisai), QByteArray("earlier\r\n"));
+    EXPECT_EQ(QDir(folder()).entryList({u"MEISAI*"_qs}, QDir::Files | QDir::Hidden), QStringList{u"MEISAI.CSV"_qs});
+    // The codes stay for another try, and it goes through once the database is free.
+    EXPECT_EQ(grid->cellText(0, 0), u"101"_qs);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    masters_test::showActive(s.data());
+    boxes.clear();
+    EXPECT_EQ(testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s.data()).size(), 1u);
+    EXPECT_TRUE(fileText(meisai).contains(u"一号ビル新築工事"_qs));
+    delete s.data();
 }
 
 TEST_F(ListingScreenTest, CharactersWithoutACodePage932FormAreCountedByField)

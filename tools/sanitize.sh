@@ -23,9 +23,11 @@ export QT_QPA_PLATFORM=offscreen
 # Leaks of the uninstrumented system libraries (fontconfig, Qt) are not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# In a shuffled order too: TAKUCHO_TEST_SEED=N replays a run.
+seed=${TAKUCHO_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
 status=0
 for t in "${programs[@]}"; do
-  echo "sanitized: $t"
-  (cd "$build/tests" && "./$t" --gtest_brief=1) || status=1
+  echo "sanitized: $t (--gtest_shuffle --gtest_random_seed=$seed)"
+  (cd "$build/tests" && "./$t" --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$seed") || status=1
 done
 exit $status

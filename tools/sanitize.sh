@@ -13,7 +13,9 @@ if command -v ccache >/dev/null; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAKUCHO_BENCH=OFF \
+# The postal codes set-up fetched for the main build (tools/fetch-zip.sh).
+zip=${TAKUCHO_BUILD:-$root/build}/zip
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAKUCHO_BENCH=OFF -DTAKUCHO_ZIP_DIR="$zip" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
 programs=(test_platform_text test_platform_profile test_platform_db test_tools)
 targets=()

@@ -38,7 +38,8 @@ void close(bool keep)
 {
     std::unique_ptr<QTemporaryDir>& dir = current();
     if (!dir) return;
-    if (keep) {
+    // An empty folder has nothing to look at.
+    if (keep && !QDir(dir->path()).isEmpty()) {
         dir->setAutoRemove(false);
         std::printf("kept the test's files: %s\n", qPrintable(QDir::toNativeSeparators(dir->path())));
     }
@@ -49,7 +50,7 @@ void close(bool keep)
 
 QString testFolder()
 {
-    // Outside a test (a suite's set-up), one folder for the rest of the run.
+    // Outside a test (a suite's set-up): a folder until the next test starts.
     if (!current()) open(QStringLiteral("run"));
     return QDir(current()->path()).absolutePath() + QDir::separator();
 }

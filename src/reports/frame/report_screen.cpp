@@ -15,6 +15,7 @@
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -43,7 +44,7 @@ void place(QWidget* w, const Place& p)
 // The one place the screens read the date of today.
 QDate today()
 {
-    return QDate::currentDate();
+    return shell::Today();
 }
 
 QDate monthOfNumber(int yyyymmdd)

@@ -16,6 +16,7 @@
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
 #include "support/preview_watch.h"
+#include "support/test_folder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,7 +83,7 @@ protected:
     }
     QString shot(ReportScreen* s, const char* name) const
     {
-        const QString path = QDir(qEnvironmentVariable("TAKUCHO_SCREENSHOTS", data.path())).filePath(QString::fromLatin1(name) + u".png"_qs);
+        const QString path = testing_support::testFile(QString::fromLatin1(name) + u".png"_qs);
         s->grab().save(path);
         return path;
     }

@@ -16,6 +16,7 @@
 #include "support/child.h"
 #include "support/page_rows.h"
 #include "support/preview_watch.h"
+#include "support/test_folder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -412,8 +413,7 @@ TEST_F(ListingTest, OnePdfOnA4Landscape)
                                     u"株式会社\"二\"工業"_qs, u"【総計】"_qs, u"109,670"_qs, u"総支払額"_qs})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString();
     // A picture of each page, to look at.
-    const QString shots = qEnvironmentVariable("TAKUCHO_SCREENSHOTS", data.path());
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, QDir(shots).filePath(u"KJP0190_page"_qs)});
+    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, testing_support::testFile(u"KJP0190_page"_qs)});
 }
 
 }  // namespace

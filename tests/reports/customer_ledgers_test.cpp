@@ -95,6 +95,31 @@ TEST_F(CustomerLedgerTest, ConstructionLedgerByCustomerWithEveryGroupClosed)
               "経費率;");
 }
 
+TEST_F(CustomerLedgerTest, ACodeStoredWithABlankIsAGroupOfItsOwnAndBlankCodesJoinNone)
+{
+    exec(QStringLiteral(
+        "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000002', '丁産業');"
+        "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KKYACD, KINGAKU) VALUES"
+        " (208, 2024, 1, '西町', ' C000002', 10), (209, 2024, 1, '東町', 'C000002', 20),"
+        " (210, 2024, 1, '南町', '', 30), (211, 2024, 1, '北町', '  ', 40)"));
+    const QStringList rows = draw(customerConstructionLedger());
+    // The Null, the empty and the blank code: one group, first.
+    EXPECT_EQ(rows.mid(0, 4), (QStringList{"2024|1|204.00|旭町|2024/04|500|0|500|0|500|100.0",
+                                           "2024|1|210.00|南町|30|0|0|30|30|100.0",
+                                           "2024|1|211.00|北町|40|0|0|40|40|100.0",
+                                           "【計】|570|0|500|70|570"}));
+    // " C000002" and "C000002": two groups, each sorted where its code
+    // stands and closed by its own 【計】; the name is looked up as stored.
+    for (const QString& project : {u"2024|1|208.00|西町|10|0|0|10|10|100.0"_qs, u"2024|1|209.00|東町|丁産業|20|0|0|20|20|100.0"_qs}) {
+        const qsizetype at = rows.indexOf(project);
+        ASSERT_GT(at, 0) << rows.join('\n').toStdString();
+        EXPECT_TRUE(rows.value(at + 1).startsWith("【計】|")) << project.toStdString();
+        EXPECT_TRUE(rows.value(at - 1).startsWith("【計】|")) << project.toStdString();
+    }
+    EXPECT_EQ(rows.indexOf("2024|1|208.00|西町|10|0|0|10|10|100.0"), 4);
+    EXPECT_EQ(rows.last(), "【総計】|1,603,600|1,500,001|1,000,500|603,100|103,599");
+}
+
 TEST_F(CustomerLedgerTest, CompletedAndUncompletedWorksByCustomer)
 {
     const QStringList completed = draw(customerCompletedWorksLedger());

@@ -275,6 +275,32 @@ TEST_F(ReportScreenTest, AnEmptyBoxStopsTheRunInThatBox)
     }
 }
 
+TEST_F(ReportScreenTest, WithoutAConstantsRowTheScreensOpenOnTheCurrentYearAndMonth)
+{
+    sql(u"DELETE FROM CONS_MST"_qs);
+    for (const ScreenRow& row : screens()) {
+        if (std::string_view(row.code) != "KJP0050" && std::string_view(row.code) != "KJP0170")
+            continue;
+        SCOPED_TRACE(row.code);
+        boxes.clear();
+        const QDate before = QDate::currentDate();
+        QPointer<ReportScreen> s = open(row);
+        const QDate after = QDate::currentDate();
+        EXPECT_TRUE(boxes.empty());   // no error box
+        const int year = int(yearBox(s.data())->value());
+        EXPECT_TRUE(year == before.year() || year == after.year()) << year;
+        const QDate month = monthBox(s.data())->value();
+        EXPECT_TRUE(month == QDate(before.year(), before.month(), 1) || month == QDate(after.year(), after.month(), 1))
+            << monthBox(s.data())->text().toStdString();
+        // A run goes through to its documents: nothing of this year, MSG0070.
+        boxes.clear();
+        button(s.data(), "CmdPrev")->click();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().text, message("MSG0070"));
+        delete s.data();
+    }
+}
+
 TEST_F(ReportScreenTest, ARunPreviewsTheSmallOfficeAndARefusingPrinterIsTold)
 {
     for (const ScreenRow& row : screens()) {

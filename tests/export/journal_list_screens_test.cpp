@@ -12,6 +12,7 @@
 #include "shell/preview/preview.h"
 #include "support/child.h"
 #include "support/preview_watch.h"
+#include "support/test_folder.h"
 
 using namespace reports_test;
 using reports::ReportScreen;
@@ -93,10 +94,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return hidden && w.isNull();
     }
+    // Left in the test's folder, to be looked at.
     static void shoot(QWidget* w, const QString& name)
     {
-        if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
-            w->grab().save(shots + u'/' + name + QStringLiteral(".png"));
+        w->grab().save(testing_support::testFile(name + QStringLiteral(".png")));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
 
@@ -102,8 +103,9 @@ TEST_F(MonthScreenTest, EmptyMonthNoLinesAndADirectPrint)
 TEST_F(MonthScreenTest, NoConstantsRowOpensOnThisMonth)
 {
     exec(QStringLiteral("DELETE FROM CONS_MST"));
+    const shell::FixedToday today(QDate(2024, 12, 31));
     reports::ReportScreen w(vendorPaymentListScreen());
-    EXPECT_EQ(monthBox(&w)->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM")));
+    EXPECT_EQ(monthBox(&w)->text(), QStringLiteral("2024/12"));
 }
 
 TEST_F(MonthScreenTest, ADatabaseErrorMidRunShowsTheErrorBox)

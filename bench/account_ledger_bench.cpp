@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Bare {
 
 struct Setup {
     sqlite3* bare = nullptr;
-    Bare vendors, projects, monthlyProjects;
+    Bare vendors, projects, monthlyProjects, monthlyVendors;
 
     Setup()
     {
@@ -58,6 +59,7 @@ struct Setup {
         vendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Cumulative));
         projects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Cumulative));
         monthlyProjects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Monthly));
+        monthlyVendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Monthly));
     }
     Bare prepare(const reports::LedgerQuery& q)
     {
@@ -72,7 +74,7 @@ struct Setup {
     }
     ~Setup()
     {
-        for (Bare* b : {&vendors, &projects, &monthlyProjects})
+        for (Bare* b : {&vendors, &projects, &monthlyProjects, &monthlyVendors})
             sqlite3_finalize(b->statement);
         sqlite3_close_v2(bare);
     }
@@ -84,8 +86,11 @@ Setup& setup()
     return s;
 }
 
-// The statement stepped through, each row's columns read as the reader reads them.
-void runBare(benchmark::State& state, Bare& b)
+// The statement stepped through, each row's columns read as the reader reads
+// them; then the ledger's lines formatted with the same functions the layer
+// uses (from sums read once beforehand), so that only the reading layer and
+// the page document stand between the two sides.
+void runBare(benchmark::State& state, Bare& b, const std::function<size_t()>& format = {})
 {
     double total = 0;
     int rows = 0;
@@ -111,6 +116,8 @@ void runBare(benchmark::State& state, Bare& b)
         }
         sqlite3_reset(b.statement);
         benchmark::DoNotOptimize(total);
+        if (format)
+            benchmark::DoNotOptimize(format());
     }
     state.counters["rows"] = rows;
 }
@@ -179,8 +186,94 @@ BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond);
 
 void BM_MonthlyProjectLedger_BareSql(benchmark::State& state)
 {
-    runBare(state, setup().monthlyProjects);
+    setup();
+    const auto groups = reports::AccountGroups::read();
+    const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
+    runBare(state, setup().monthlyProjects, [&] {
+        return reports::projectLedgerLines(groups, sums, kPeriod, reports::MonthMode::Monthly).size();
+    });
 }
 BENCHMARK(BM_MonthlyProjectLedger_BareSql)->Unit(benchmark::kMillisecond);
+
+// The expense breakdowns of KJP0140 and KJP0150: the month's sums read, then
+// one document for each breakdown group 1 to 9 that has accounts, as the
+// screens run them.
+void BM_MonthlyVendorExpenseLedgers_Layer(benchmark::State& state)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        const auto groups = reports::AccountGroups::read();
+        const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Monthly);
+        for (int g = 1; g <= 9; ++g) {
+            const auto lines = reports::vendorExpenseLines(groups, g, sums);
+            if (lines.empty())
+                continue;
+            print::PageDocument vp;
+            shell::ResetPrinter(vp);
+            vp.setPreview(true);
+            pages += reports::writeVendorExpenseLedger(vp, kPeriod, reports::MonthMode::Monthly, g, groups, lines,
+                                                       QDateTime::currentDateTime());
+            vp.EndDoc();
+        }
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyVendorExpenseLedgers_BareSql(benchmark::State& state)
+{
+    setup();
+    const auto groups = reports::AccountGroups::read();
+    const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Monthly);
+    runBare(state, setup().monthlyVendors, [&] {
+        size_t lines = 0;
+        for (int g = 1; g <= 9; ++g)
+            lines += reports::vendorExpenseLines(groups, g, sums).size();
+        return lines;
+    });
+}
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_BareSql)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyProjectExpenseLedgers_Layer(benchmark::State& state)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        const auto groups = reports::AccountGroups::read();
+        const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
+        for (int g = 1; g <= 9; ++g) {
+            const auto lines = reports::projectExpenseLines(groups, g, sums, kPeriod, reports::MonthMode::Monthly);
+            if (lines.empty())
+                continue;
+            print::PageDocument vp;
+            shell::ResetPrinter(vp);
+            vp.setPreview(true);
+            pages += reports::writeProjectExpenseLedger(vp, reports::MonthMode::Monthly, g, groups, lines,
+                                                        QDateTime::currentDateTime());
+            vp.EndDoc();
+        }
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyProjectExpenseLedgers_BareSql(benchmark::State& state)
+{
+    setup();
+    const auto groups = reports::AccountGroups::read();
+    const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
+    runBare(state, setup().monthlyProjects, [&] {
+        size_t lines = 0;
+        for (int g = 1; g <= 9; ++g)
+            lines += reports::projectExpenseLines(groups, g, sums, kPeriod, reports::MonthMode::Monthly).size();
+        return lines;
+    });
+}
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_BareSql)->Unit(benchmark::kMillisecond);
 
 }  // namespace

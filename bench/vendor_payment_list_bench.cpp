@@ -146,7 +146,7 @@ public:
             return;
         const double ratio = layer->second / bare->second;
         std::printf("VendorPaymentList layer %8.2f ms   bare %8.2f ms   ratio %.2f (target 1.5: %s)\n",
-                    layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 2 ? "met" : "MISSED");
+                    layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 1.5 ? "met" : "MISSED");
     }
 
 private:

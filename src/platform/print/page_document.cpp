@@ -609,7 +609,8 @@ void PageDocument::AddTable(const QString& format, const QString& header, const 
     const QRgb hShade = headerShade ? basicColor(headerShade) : 0;
     const QRgb bShade = bodyShade ? basicColor(bodyShade) : 0;
 
-    std::vector<BlockRow> block;
+    std::vector<BlockRow>& block = tableBlock_;
+    block.clear();
     if (!append) {
         // The header is read only where it is drawn; appended rows reuse the memo.
         TableRows headRows;
@@ -696,7 +697,7 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
                     tx = cx + (col.width - tw) / 2;
                 else if (tx + tw > cx + col.width)
                     tx = std::max(cx, cx + col.width - tw);
-                PageOp op;
+                PageOp& op = page.ops.emplace_back();   // built in place
                 op.kind = PageOp::Text;
                 op.font = font;
                 op.color = color;
@@ -706,7 +707,6 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
                 op.h = float(lh);
                 op.baseline = float(op.y + m.baseline());
                 op.text = t.text.toString();
-                page.ops.push_back(std::move(op));
             }
             cx += col.width;
         }
@@ -734,7 +734,8 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
         return;
     const double top = block.front().top;
     const double bottom = block.back().bottom;
-    std::vector<double> edges{x};
+    std::vector<double>& edges = edges_;   // buffers kept from table to table
+    edges.assign(1, x);
     for (const Column& c : cols)
         edges.push_back(edges.back() + c.width);
     const double right = edges.back();
@@ -776,14 +777,16 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
 
     // Column rules lengthen those of the block just above instead of adding
     // a piece per row, which keeps long tables small.
-    std::vector<double> xs;
+    std::vector<double>& xs = ruleXs_;
+    xs.clear();
     if (outer || inner)
         for (size_t i = 0; i < edges.size(); ++i)
             if ((i == 0 || i + 1 == edges.size()) ? outer : inner)
                 xs.push_back(edges[i]);
     const int pageIndex = PageCount() - 1;
     const bool joins = pageIndex == rulesPage_ && std::abs(rulesBottom_ - top) < 0.5;
-    std::vector<OpenRule> next;
+    std::vector<OpenRule>& next = nextRules_;
+    next.clear();
     Page& page = current();
     for (double rx : xs) {
         bool extended = false;
@@ -803,7 +806,7 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
             next.push_back({rx, page.ops.size() - 1});
         }
     }
-    rules_ = std::move(next);
+    rules_.swap(next);
     rulesPage_ = pageIndex;
     rulesBottom_ = bottom;
     block.clear();

@@ -361,6 +361,9 @@ private:
     int rulesPage_ = -1;
     double rulesBottom_ = 0;
     std::vector<OpenRule> rules_;
+    std::vector<OpenRule> nextRules_;
+    std::vector<double> edges_, ruleXs_;
+    std::vector<BlockRow> tableBlock_;
     int lastHPage_ = -1;
     double lastHY_ = 0, lastHX1_ = 0, lastHX2_ = 0;
 };

@@ -63,8 +63,10 @@ protected:
         writeProjectLedger(vp, ledger, kMay2024, rows, kRunTime);
         vp.EndDoc();
         EXPECT_EQ(vp.PageCount(), 1);
-        // Below the title, the time and the head.
-        return testing_support::pageRows(vp, 0).mid(3);
+        // Below the title and the time, and the head: its heads on one line.
+        EXPECT_TRUE(testing_support::pageRows(vp, 0).value(1).startsWith("年度|工種|工事C|"))
+            << testing_support::pageRows(vp, 0).value(1).toStdString();
+        return testing_support::pageRows(vp, 0).mid(2);
     }
 };
 
@@ -199,7 +201,7 @@ TEST_F(CustomerLedgerTest, AForcedPageBreakAfterFortyFiveRowsOfOneCustomer)
     ASSERT_EQ(writeProjectLedger(vp, customerConstructionLedger(), kMay2024, rows, kRunTime), 2);
     const QStringList second = testing_support::pageRows(vp, 1);
     EXPECT_TRUE(second.value(0).endsWith("  Page:2")) << second.value(0).toStdString();
-    EXPECT_EQ(second.mid(3), (QStringList{"2024|1|345.00|100|0|0|100|100|100.0", "【計】|4,600|0|0|4,600|4,600",
+    EXPECT_EQ(second.mid(2), (QStringList{"2024|1|345.00|100|0|0|100|100|100.0", "【計】|4,600|0|0|4,600|4,600",
                                            "【総計】|4,600|0|0|4,600|4,600"}));
 }
 

@@ -137,10 +137,13 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
                 "k.ZIKKOKIN, "
-                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = k.KKYACD LIMIT 1), "
+                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = %1 LIMIT 1), "
                 "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1), "
                 "s.TODATE, s.INMONTH, n.TODATE, n.INMONTH "
                 "FROM KOJI_MST k ")
+                // By customer the name is looked up on the group's key, the
+                // code as stored; elsewhere blanks around the code are no part of it.
+                .arg(order == ProjectOrder::Customer ? QStringLiteral("k.KKYACD") : QStringLiteral("trim(k.KKYACD)"))
             + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
             + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
     q.params = {monthStart, period.year, nextMonth, monthStart, period.year, nextMonth, period.year};

@@ -284,11 +284,11 @@ TEST_F(ReportScreenTest, WithoutAConstantsRowTheScreensOpenOnTheCurrentYearAndMo
             continue;
         SCOPED_TRACE(row.code);
         boxes.clear();
-        const shell::FixedToday today(QDate(2026, 2, 15));
+        const shell::FixedToday today(QDate(2031, 7, 15));
         QPointer<ReportScreen> s = open(row);
         EXPECT_TRUE(boxes.empty());   // no error box
-        EXPECT_EQ(yearBox(s.data())->value(), 2026);
-        EXPECT_EQ(monthBox(s.data())->text(), "2026/02");
+        EXPECT_EQ(yearBox(s.data())->value(), 2031);
+        EXPECT_EQ(monthBox(s.data())->text(), "2031/07");
         // A run goes through to its documents: nothing of this year, MSG0070.
         boxes.clear();
         button(s.data(), "CmdPrev")->click();

@@ -15,8 +15,8 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "shell/today.h"
 #include "support/program_data.h"
+#include "shell/today.h"
 #include "support/test_folder.h"
 
 #include <QApplication>

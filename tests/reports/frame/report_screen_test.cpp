@@ -26,6 +26,7 @@
 #include "platform/print/printer.h"
 #include "platform/widgets/units.h"
 #include "shell/preview/preview.h"
+#include "shell/today.h"
 #include "support/preview_watch.h"
 
 #include <QDir>
@@ -283,6 +284,28 @@ TEST_F(ReportScreenTest, AnEmptyBoxStopsTheRunInThatBox)
             EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
             delete s.data();
         }
+    }
+}
+
+TEST_F(ReportScreenTest, WithoutAConstantsRowTheScreensOpenOnTheCurrentYearAndMonth)
+{
+    sql(u"DELETE FROM CONS_MST"_qs);
+    for (const ScreenRow& row : screens()) {
+        if (std::string_view(row.code) != "KJP0050" && std::string_view(row.code) != "KJP0170")
+            continue;
+        SCOPED_TRACE(row.code);
+        boxes.clear();
+        const shell::FixedToday today(QDate(2031, 7, 15));
+        QPointer<ReportScreen> s = open(row);
+        EXPECT_TRUE(boxes.empty());   // no error box
+        EXPECT_EQ(yearBox(s.data())->value(), 2031);
+        EXPECT_EQ(monthBox(s.data())->text(), "2031/07");
+        // A run goes through to its documents: nothing of this year, MSG0070.
+        boxes.clear();
+        button(s.data(), "CmdPrev")->click();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().text, message("MSG0070"));
+        delete s.data();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "reports/monthly/vendor_payment_list_screen.h"
 
 #include "reports/screen_controls.h"
+#include "shell/today.h"
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
@@ -15,7 +16,6 @@
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
-#include "shell/today.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
 

@@ -34,7 +34,9 @@ QString yen(double v)
     return text::Format(v, QStringLiteral("#,##0"));
 }
 
-PurchaseLine readLine(const db::Recordset& rs)
+}  // namespace
+
+PurchaseLine readPurchaseLine(const db::Recordset& rs)
 {
     PurchaseLine l;
     l.vendor = int(valueOf(rs.value(0)));
@@ -50,8 +52,6 @@ PurchaseLine readLine(const db::Recordset& rs)
     l.taxClass = int(valueOf(rs.value(10)));
     return l;
 }
-
-}  // namespace
 
 QString purchaseLinesSql()
 {
@@ -85,12 +85,12 @@ QString PurchaseNames::taxClass(int code)
     return code == 0 ? QStringLiteral("課税") : code == 1 ? QStringLiteral("非課税") : QString();
 }
 
-QString purchaseRow(const PurchaseLine& l, const PurchaseNames& names)
+QString purchaseRow(const PurchaseLine& l, const QString& accountName)
 {
     using masters::tableCell;
     const QChar bar = u'|';
     return l.month + bar + tableCell(l.text) + bar + text::Format(l.project, QStringLiteral("######0.00")) + bar
-           + tableCell(names.account(l.account)) + bar + text::Format(l.quantity, QStringLiteral("###0.00")) + bar
+           + tableCell(accountName) + bar + text::Format(l.quantity, QStringLiteral("###0.00")) + bar
            + tableCell(l.unit) + bar + yen(l.price) + bar + yen(l.amount) + bar + yen(l.tax) + bar
            + PurchaseNames::taxClass(l.taxClass) + u';';
 }
@@ -103,10 +103,10 @@ void writeSiireCaptions(text::CsvWriter& csv)
 }
 
 void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName,
-                    const QString& projectName, const PurchaseNames& names)
+                    const QString& projectName, const QString& accountName)
 {
     csv.number(l.vendor).text(vendorName).text(l.month).text(l.text).number(l.project, kCsvDigits);
-    csv.text(projectName).number(l.account).text(names.account(l.account)).number(l.quantity, kCsvDigits);
+    csv.text(projectName).number(l.account).text(accountName).number(l.quantity, kCsvDigits);
     csv.text(l.unit).number(l.price, kCsvDigits).number(l.amount, kCsvDigits).number(l.tax, kCsvDigits);
     csv.number(l.taxClass).text(PurchaseNames::taxClass(l.taxClass));
 }
@@ -143,7 +143,8 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
         double amount = 0, tax = 0;
         int lines = 0;
         for (; !rs.Eof() && int(valueOf(rs.value(0))) == vendor; rs.MoveNext()) {
-            const PurchaseLine l = readLine(rs);
+            const PurchaseLine l = readPurchaseLine(rs);
+            const QString account = names.account(l.account);
             if (lines == 0) {
                 if (page > 0)
                     vp.NewPage();
@@ -152,12 +153,12 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
             }
             if (file && file->writing())
                 file->line([&](text::CsvWriter& csv) {
-                    writeSiireLine(csv, l, name, lookups.GetKojiName(l.project, shell::NameKind::Short), names);
+                    writeSiireLine(csv, l, name, lookups.GetKojiName(l.project, shell::NameKind::Short), account);
                 });
             amount += l.amount;
             tax += l.tax;
             vp.setTableBorder(print::BorderAll);
-            vp.AddTable(kFormat, kHeader, purchaseRow(l, names), 0, 0, true);
+            vp.AddTable(kFormat, kHeader, purchaseRow(l, account), 0, 0, true);
             if (++lines > kLinesPerPage)
                 lines = 0;
         }

@@ -11,6 +11,9 @@
 
 #include <array>
 
+namespace db {
+class Recordset;
+}
 namespace print {
 class PageDocument;
 }
@@ -53,10 +56,14 @@ private:
     std::array<QString, 100> accounts_;
 };
 
-QString purchaseRow(const PurchaseLine& line, const PurchaseNames& names);
+// A line of the query's recordset.
+PurchaseLine readPurchaseLine(const db::Recordset& rs);
+
+// A line's table row, and its line of SIIRE.CSV (without the line end).
+QString purchaseRow(const PurchaseLine& line, const QString& accountName);
 void writeSiireCaptions(text::CsvWriter& csv);
 void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& line, const QString& vendorName,
-                    const QString& projectName, const PurchaseNames& names);
+                    const QString& projectName, const QString& accountName);
 
 // Draws the book (begins the document; the caller ends it) and, when the
 // query finds lines, opens `file` and writes them to it. True when a vendor

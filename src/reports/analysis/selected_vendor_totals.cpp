@@ -75,10 +75,63 @@ QString vendorTotalsRow(int vendor, const QString& vendorName, double project, c
            + bar + amountText(tax) + bar + amountText(amount + tax) + u';';
 }
 
+struct VendorTotalsDocument::State {
+    State(print::PageDocument& vp, const VendorTotalsRequest& request, const QDateTime& start)
+        : doc(vp, vendorTotalsTitle(request), kFormat, kHeader, start)
+    {
+    }
+    LedgerDocument doc;
+    Sums vendorSums, grand;
+    int vendor = 0;
+    bool first = true;
+};
+
+VendorTotalsDocument::VendorTotalsDocument(print::PageDocument& vp, const VendorTotalsRequest& request,
+                                           const QDateTime& start)
+    : d_(std::make_unique<State>(vp, request, start))
+{
+    d_->doc.begin();
+}
+
+VendorTotalsDocument::~VendorTotalsDocument() = default;
+
+void VendorTotalsDocument::add(const VendorGroup& g)
+{
+    State& d = *d_;
+    if (d.first || g.vendor != d.vendor) {
+        if (!d.vendorSums.isZero()) {
+            d.doc.groupRow(sumsRow(QStringLiteral("  【計】"), d.vendorSums));
+            d.grand.add(d.vendorSums);
+        }
+        d.vendor = g.vendor;
+        d.vendorSums = {};
+        d.first = false;
+    }
+    const Sums sums{g.amount, g.tax, g.amount + g.tax};
+    if (sums.isZero())
+        return;
+    d.vendorSums.add(sums);
+    d.doc.detailRow(vendorTotalsRow(g.vendor, g.vendorName, g.project, g.projectName, g.account, g.accountName,
+                                    g.amount, g.tax));
+}
+
+bool VendorTotalsDocument::finish()
+{
+    State& d = *d_;
+    if (!d.doc.hasRows())
+        return false;
+    if (!d.vendorSums.isZero()) {
+        d.doc.closingRow(sumsRow(QStringLiteral("  【計】"), d.vendorSums));
+        d.grand.add(d.vendorSums);
+    }
+    d.doc.closingRow(sumsRow(QStringLiteral("  【総計】"), d.grand));
+    d.doc.end();
+    return true;
+}
+
 bool writeVendorTotals(print::PageDocument& vp, const VendorTotalsRequest& request, const QDateTime& start)
 {
-    LedgerDocument doc(vp, vendorTotalsTitle(request), kFormat, kHeader, start);
-    doc.begin();
+    VendorTotalsDocument doc(vp, request, start);
     QList<double> vendors;
     for (const double v : request.vendors)
         if (!vendors.contains(v))
@@ -92,42 +145,28 @@ bool writeVendorTotals(print::PageDocument& vp, const VendorTotalsRequest& reque
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, vendorTotalsSql(int(vendors.size())), db::ReadOnly, params);
-
     shell::Lookups names;
-    Sums vendorSums, grand;
-    int vendor = 0;
-    bool first = true;
+    int named = 0;
     QString vendorName;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const int v = rs.value(0).toInt();
-        if (first || v != vendor) {
-            if (!vendorSums.isZero()) {
-                doc.groupRow(sumsRow(QStringLiteral("  【計】"), vendorSums));
-                grand.add(vendorSums);
+        VendorGroup g;
+        g.vendor = rs.value(0).toInt();
+        g.project = rs.value(1).toDouble();
+        g.account = rs.value(2).toInt();
+        g.amount = rs.value(3).toDouble();
+        g.tax = rs.value(4).toDouble();
+        if (doc.drawn(g.amount, g.tax)) {
+            if (vendorName.isNull() || g.vendor != named) {
+                vendorName = names.GetGyosText(g.vendor, shell::NameKind::Short);
+                named = g.vendor;
             }
-            vendor = v;
-            vendorName = names.GetGyosText(vendor, shell::NameKind::Short);
-            vendorSums = {};
-            first = false;
+            g.vendorName = vendorName;
+            g.projectName = names.GetKojiName(g.project, shell::NameKind::Short);
+            g.accountName = names.GetZaimName(g.account);
         }
-        const Sums group{rs.value(3).toDouble(), rs.value(4).toDouble(), rs.value(3).toDouble() + rs.value(4).toDouble()};
-        if (group.isZero())
-            continue;
-        vendorSums.add(group);
-        const double project = rs.value(1).toDouble();
-        const int account = rs.value(2).toInt();
-        doc.detailRow(vendorTotalsRow(vendor, vendorName, project, names.GetKojiName(project, shell::NameKind::Short),
-                                      account, names.GetZaimName(account), group.amount, group.tax));
+        doc.add(g);
     }
-    if (!doc.hasRows())
-        return false;
-    if (!vendorSums.isZero()) {
-        doc.closingRow(sumsRow(QStringLiteral("  【計】"), vendorSums));
-        grand.add(vendorSums);
-    }
-    doc.closingRow(sumsRow(QStringLiteral("  【総計】"), grand));
-    doc.end();
-    return true;
+    return doc.finish();
 }
 
 bool printSelectedVendorTotals(ReportRun& run)

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace print {
 class PageDocument;
 }
@@ -33,6 +35,37 @@ QString vendorTotalsTitle(const VendorTotalsRequest& request);
 // A group's row: the codes with their names, the amount, tax and total.
 QString vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
                         int account, const QString& accountName, double amount, double tax);
+
+// One group of the query: a vendor, project and account with their names
+// and sums.
+struct VendorGroup {
+    int vendor = 0;
+    QString vendorName;
+    double project = 0;
+    QString projectName;
+    int account = 0;
+    QString accountName;
+    double amount = 0;
+    double tax = 0;
+};
+
+// The page rules of the totals over the ledger document: a row per group
+// but those of nothing, a 【計】 closing each vendor whose rows add up to
+// something, the 【総計】 at the end.
+class VendorTotalsDocument {
+public:
+    VendorTotalsDocument(print::PageDocument& vp, const VendorTotalsRequest& request, const QDateTime& start);
+    ~VendorTotalsDocument();
+    // Groups arrive by vendor; a group's names are asked for only when it is drawn.
+    bool drawn(double amount, double tax) const { return amount != 0 || tax != 0 || amount + tax != 0; }
+    void add(const VendorGroup& group);
+    // The closing rows; false (nothing to end) when no row was drawn.
+    bool finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
 
 // Draws the totals (begins the document; the caller ends it). True when a
 // row was drawn. Database errors raise db::Error.

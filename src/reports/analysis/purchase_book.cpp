@@ -20,7 +20,10 @@ namespace {
 const QString kTitle = QStringLiteral("仕入帳");
 const QString kFormat =
     QStringLiteral("^+1008|<+4320|<+1152|<+1152|>+864|^+864|>+1440|>+1440|>+1440|<+1008;");
-const QString kHeader = QStringLiteral("\r日付\r|品名|工事CD|財務科目|数量|単位|単価|金額|消費税|課税区分;");
+// The first head stands between line ends; the others with it, so that
+// they all read on the middle line of the head row.
+const QString kHeader = QStringLiteral("\r日付\r|\r品名\r|\r工事CD\r|\r財務科目\r|\r数量\r|\r単位\r|\r単価\r|\r金額\r|"
+                                       "\r消費税\r|\r課税区分\r;");
 // Lines a page holds; the next opens another.
 constexpr int kLinesPerPage = 35;
 

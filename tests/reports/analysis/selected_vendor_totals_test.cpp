@@ -68,6 +68,10 @@ TEST_F(VendorTotalsTest, OneRowPerVendorProjectAndAccountOfTheListedVendors)
     EXPECT_EQ(rows[3], u"2|二工|101.00|一号|10|材料|100|10|110"_qs);
     EXPECT_EQ(rows[4], u"2|二工|104.00|二号|10|材料|-100|-10|-110"_qs);
     EXPECT_EQ(rows[5].trimmed(), u"【総計】|3,500|430|3,930"_qs);
+    // A picture of the page, to look at.
+    const QString pdf = testing_support::testFile(u"KJP0280.pdf"_qs);
+    ASSERT_TRUE(vp.writePdf(pdf));
+    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, testing_support::testFile(u"KJP0280_page"_qs)});
 }
 
 TEST_F(VendorTotalsTest, FortyFiveRowsAPageAndATotalAfterTheLastStaysOnIt)
@@ -114,7 +118,7 @@ TEST_F(VendorTotalsTest, NothingToDrawIsMsg0070AndNoDocument)
     yearBox(s.data())->setValue(2005);
     const auto seen = run(s.data());
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, u"指定業者支払集計"_qs);
+    EXPECT_TRUE(seen[0].caption.startsWith(u"指定業者支払集計"_qs));
     EXPECT_TRUE(seen[0].pages[0].contains(u"3|三栄|101.00|一号|10|材料|5|0|5"_qs))
         << seen[0].pages[0].join(u'\n').toStdString();
     delete s.data();

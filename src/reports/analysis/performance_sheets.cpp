@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/analysis/analysis_report.h"
 #include "reports/analysis/analysis_screens.h"
 #include "reports/frame/tsubo_price.h"
 #include "reports/monthly/list_printer.h"
@@ -333,12 +334,7 @@ bool printCompletedWorksPerformance(ReportRun& run)
             tx.Commit();
         }
         written.drew = writePerformanceSheets(vp, sheets, shell::Today());
-        if (written.drew) {
-            written.sent = vp.EndDoc();
-            written.pages = vp.PageCount();
-        } else {
-            vp.KillDoc();
-        }
+        endDocument(vp, written);
         return written;
     });
 }

@@ -18,7 +18,6 @@
 #include "support/preview_watch.h"
 #include "support/test_folder.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <set>
@@ -331,21 +330,14 @@ TEST_F(PerformanceTest, OnePdfOnA4Landscape)
     ASSERT_TRUE(write({*p}));
     const QString pdf = folder() + u"performance.pdf"_qs;
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess info;
-    info.start(u"pdfinfo"_qs, {pdf});
-    ASSERT_TRUE(info.waitForFinished(30000));
-    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(infoText.contains(QRegularExpression(u"Page size:\\s+842 x 595 pts"_qs))) << infoText.toStdString();
-    EXPECT_TRUE(infoText.contains(QRegularExpression(u"Pages:\\s+2"_qs))) << infoText.toStdString();
-    QProcess text;
-    text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const analysis_test::PdfReadBack pdfRead = analysis_test::readBack(pdf, testing_support::testFile(u"KJP0210_page"_qs));
+    EXPECT_TRUE(pdfRead.landscapeA4()) << pdfRead.info.toStdString();
+    EXPECT_TRUE(pdfRead.pages(2)) << pdfRead.info.toStdString();
+    const QString& out = pdfRead.text;
     for (const QString& expected : {u"完成工事実績算定表(消費税抜き)"_qs, u"建築主体工事実績算定表(消費税抜き)"_qs, u"本館新築工事"_qs,
                                     u"外構工事"_qs, u"【合計】"_qs, u"120,000"_qs, u"注文率％"_qs})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression(u"Page:\\s+1"_qs)));
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, testing_support::testFile(u"KJP0210_page"_qs)});
 }
 
 }  // namespace

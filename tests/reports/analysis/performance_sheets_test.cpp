@@ -209,6 +209,9 @@ TEST_F(PerformanceTest, SheetsFillTheirPagesAndCloseWithTotalsAndBlankRows)
         {"two picks", {items(2), items(3)}, {{u"Page:  1"_qs, 2, 35}, {u"Page:  1"_qs, 2, 34}, {u"Page:  1"_qs, 3, 35},
                                              {u"Page:  1"_qs, 3, 34}}},
     };
+    // A pick without rows draws nothing, so the run tells MSG0070 instead of an empty document.
+    EXPECT_FALSE(write({items(0)}));
+    EXPECT_EQ(vp.PageCount(), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(write(c.picks));

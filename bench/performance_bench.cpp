@@ -1,4 +1,4 @@
-// The payment performance sheet over one fiscal year of the generated office (about
+// The performance sheets over one fiscal year of the generated office (about
 // 500 projects, 50,000 invoice lines in the year), each beside bare SQLite
 // doing the same work in the same run: the same statements in one write
 // transaction (BEGIN IMMEDIATE on both sides), the same merging of the
@@ -8,6 +8,7 @@
 //
 //   Payment run     支払実績算定表: the fill, the reads and ~500 pages   target 2
 //   Payment fill    the W_KJP0080 fill alone                           target 1.5
+//   WorkType run    工種別業者支払実績算定表 with its vendor query      target 2
 //
 // Run with --benchmark_enable_random_interleaving; the median ratios are
 // printed at the end.
@@ -368,6 +369,8 @@ void BM_PaymentRun_Layer(benchmark::State& s) { runLayer(s, paymentSheet()); }
 void BM_PaymentRun_Bare(benchmark::State& s) { runBare(s, paymentSheet()); }
 void BM_PaymentFill_Layer(benchmark::State& s) { fillLayer(s, WorkTable::ByItem); }
 void BM_PaymentFill_Bare(benchmark::State& s) { fillBare(s, WorkTable::ByItem); }
+void BM_WorkTypeRun_Layer(benchmark::State& s) { runLayer(s, workTypeSheet()); }
+void BM_WorkTypeRun_Bare(benchmark::State& s) { runBare(s, workTypeSheet()); }
 
 #define PERFORMANCE_BENCH(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
@@ -375,6 +378,8 @@ PERFORMANCE_BENCH(BM_PaymentRun_Layer);
 PERFORMANCE_BENCH(BM_PaymentRun_Bare);
 PERFORMANCE_BENCH(BM_PaymentFill_Layer);
 PERFORMANCE_BENCH(BM_PaymentFill_Bare);
+PERFORMANCE_BENCH(BM_WorkTypeRun_Layer);
+PERFORMANCE_BENCH(BM_WorkTypeRun_Bare);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -392,7 +397,7 @@ public:
         const struct {
             const char* name;
             double target;
-        } pairs[] = {{"PaymentRun", 2}, {"PaymentFill", 1.5}};
+        } pairs[] = {{"PaymentRun", 2}, {"PaymentFill", 1.5}, {"WorkTypeRun", 2}};
         for (const auto& p : pairs) {
             const auto layer = perIteration_.find(std::string("BM_") + p.name + "_Layer");
             const auto bare = perIteration_.find(std::string("BM_") + p.name + "_Bare");

@@ -53,6 +53,22 @@ const ReportScreenSpec& paymentPerformanceScreen()
     return spec;
 }
 
+const ReportScreenSpec& leadingManagementScreen()
+{
+    static const ReportScreenSpec spec =
+        performanceScreen("KJP0081", u"業績先行管理用  【 A4用紙 】", leadingSheet(), false);
+    return spec;
+}
+
+const ReportScreenSpec& workTypePerformanceScreen()
+{
+    static const ReportScreenSpec spec =
+        performanceScreen("KJP0082a", u"工種別業者支払実績算定表  【 A4用紙 】", workTypeSheet(), true);
+    return spec;
+}
+
 }  // namespace reports::performance
 
 TAKUCHO_REPORT_SCREEN(KJP0080, reports::performance::paymentPerformanceScreen);
+TAKUCHO_REPORT_SCREEN(KJP0081, reports::performance::leadingManagementScreen);
+TAKUCHO_REPORT_SCREEN(KJP0082a, reports::performance::workTypePerformanceScreen);

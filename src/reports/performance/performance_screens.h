@@ -10,5 +10,7 @@
 namespace reports::performance {
 
 const ReportScreenSpec& paymentPerformanceScreen();   // KJP0080 支払実績算定表
+const ReportScreenSpec& leadingManagementScreen();    // KJP0081 業績先行管理用
+const ReportScreenSpec& workTypePerformanceScreen();  // KJP0082a 工種別業者支払実績算定表, on no menu
 
 }  // namespace reports::performance

@@ -259,6 +259,44 @@ TEST_F(PerformanceScreenTest, NothingToPrintIsToldAndTheScreenStillReset)
     EXPECT_EQ(workRows(), (QStringList{u"2024001 1 500"_qs, u"2024002 2 70"_qs}));
 }
 
+TEST_F(PerformanceScreenTest, TheSisterScreens)
+{
+    // The leading list has no 計算方式 and its own tab order.
+    auto leading = open(leadingManagementScreen());
+    EXPECT_EQ(leading->windowTitle(), u"業績先行管理用  【 A4用紙 】"_qs);
+    EXPECT_EQ(leading->findChild<QGroupBox*>(u"Frame1"_qs), nullptr);
+    EXPECT_EQ(leading->findChild<QRadioButton*>(u"opt1(0)"_qs), nullptr);
+    const std::vector<const char*> order = {"cnbNendo", "cdtYM",  "optSelect(0)", "optSelect(1)", "pfgKoji",
+                                            "CmdF7",    "CmdF12", "CmdF9",        "CmdPrev"};
+    EXPECT_EQ(focusChain(leading.get(), order), namesOf(order));
+    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
+        leading->grab().save(shots + QStringLiteral("/KJP0081.png"));
+    leading.reset();
+
+    // Menu items 6 and 12 open their screens; none opens KJP0082a, which opens by its code.
+    shell::Koji_Main main;
+    const struct {
+        const char* item;
+        const char* code;
+    } items[] = {{"mnuMon_Item(6)", "KJP0080"}, {"mnuMon_Item(12)", "KJP0081"}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.code);
+        QAction* action = main.menuAction(QString::fromLatin1(i.item));
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        QWidget* w = main.openedScreen(QString::fromLatin1(i.code));
+        ASSERT_NE(w, nullptr);
+        w->close();
+    }
+    for (const shell::MenuEntry& e : shell::menuTable())
+        EXPECT_FALSE(e.screen && QLatin1StringView(e.screen) == QLatin1StringView("KJP0082a")) << e.control;
+    std::unique_ptr<QWidget> workType(shell::createScreen(u"KJP0082a"_qs));
+    ASSERT_TRUE(workType);
+    EXPECT_EQ(workType->windowTitle(), u"工種別業者支払実績算定表  【 A4用紙 】"_qs);
+    EXPECT_NE(workType->findChild<QGroupBox*>(u"Frame1"_qs), nullptr);
+}
+
 TEST_F(PerformanceScreenTest, ARunHeldUpByAnotherComputersSaveEndsInTheErrorBoxWithTheTableKept)
 {
     auto s = open(paymentPerformanceScreen());

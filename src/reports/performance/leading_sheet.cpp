@@ -1,0 +1,67 @@
+// 実行予算先行管理表: per cost item the committed cost (the payments plus the
+// part of the orders not yet paid against them) and the budget balance;
+// the totals row and, for the user to work out, the balance footer. No
+// 出来高, no filler rows.
+#include "reports/performance/sheets.h"
+
+#include "reports/monthly/list_printer.h"
+
+namespace reports::performance {
+
+namespace {
+
+const QString kFormat =
+    QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;");
+
+QString yen(double v)
+{
+    return monthly::amountText(v);
+}
+
+void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
+{
+    double estimate = 0, budget = 0, committed = 0, ordered = 0, balance = 0, discount = 0;
+    for (const WorkRow& r : project.rows) {
+        const double rowCommitted = r.paid + r.ordered - r.withinOrders;
+        const double rowBalance = r.budget - rowCommitted + r.discount;
+        // 支払予定金額 and 備考 stay empty.
+        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + yen(r.estimate) + u'|' + yen(r.budget)
+                      + u'|' + yen(rowCommitted) + u'|' + yen(r.ordered) + u'|' + yen(rowBalance) + QStringLiteral("||")
+                      + yen(r.discount) + QStringLiteral("|;"));
+        estimate += r.estimate;
+        budget += r.budget;
+        committed += rowCommitted;
+        ordered += r.ordered;
+        balance += rowBalance;
+        discount += r.discount;
+    }
+    sheet.totalsRow(QStringLiteral("|   【合  計】|") + yen(estimate) + u'|' + yen(budget) + u'|' + yen(committed) + u'|'
+                    + yen(ordered) + u'|' + yen(balance) + QStringLiteral("||") + yen(discount) + QStringLiteral("|;"));
+    // a, b and c under 実行支払差額, 支払予定金額 and 値引対応額.
+    sheet.plainTable(QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|^+1600|^+1600|^+1600|>+1000;"),
+                     QStringLiteral("|||||||||;"), QStringLiteral("||||||a|b|c|;"), true);
+    sheet.plainTable(QStringLiteral(">+9400|<+7400;"), QStringLiteral("|;"),
+                     QStringLiteral("|収支差額(a-b+c):___________________;"), false);
+}
+
+}  // namespace
+
+const SheetKind& leadingSheet()
+{
+    static const QString header = QStringLiteral(
+        "|工事種目名|見積金額|実行予算金額|支払実績金額|(注文書金額)|実行支払差額|支払予定金額|値引対応額|備考;");
+    static const SheetKind kind{
+        .batchCaption = QStringLiteral("実行予算先行管理表"),
+        .individualCaption = QStringLiteral("実行予算先行管理表出力"),
+        .titleSuffix = QStringLiteral("月実行予算先行管理表(消費税抜き)"),
+        .format = kFormat,
+        .header = {header, header},
+        .table = WorkTable::ByItem,
+        .budget = BudgetColumns::AsStored,
+        .rows = RowSource::Items,
+        .drawProject = &drawProject,
+    };
+    return kind;
+}
+
+}  // namespace reports::performance

@@ -9,6 +9,8 @@
 //   Payment run     支払実績算定表: the fill, the reads and ~500 pages   target 2
 //   Payment fill    the W_KJP0080 fill alone                           target 1.5
 //   WorkType run    工種別業者支払実績算定表 with its vendor query      target 2
+//   Vendor fill     the W_KJP0082 fill alone                           target 1.5
+//   Vendor document the reads and ~2,000 pages of the vendor sheet      target 2
 //
 // Run with --benchmark_enable_random_interleaving; the median ratios are
 // printed at the end.
@@ -365,12 +367,71 @@ void fillBare(benchmark::State& state, WorkTable table)
     state.counters["rows"] = rows;
 }
 
+// The vendor sheet's reads and pages over a table filled once.
+void fillVendorRowsOnce()
+{
+    static const bool filled = [] {
+        shell::ScopedTransaction tx;
+        const SelectionRun run = yearRun();
+        fillWorkTable(WorkTable::ByVendor, BudgetColumns::ByMethod, run, runProjects(run));
+        tx.Commit();
+        turnEventLoop();
+        return true;
+    }();
+    (void)filled;
+}
+
+void vendorDocumentLayer(benchmark::State& state)
+{
+    setup();
+    fillVendorRowsOnce();
+    const SelectionRun run = yearRun();
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        pages = drawn(vendorSheet(), vp, [&](print::PageDocument& doc) {
+            std::vector<ProjectRows> rows;
+            {
+                shell::ScopedTransaction tx;
+                rows = readProjectRows(RowSource::ItemsAndVendors, run, runProjects(run));
+                tx.Commit();
+            }
+            return drawSheets(vendorSheet(), doc, run, rows, QDateTime::currentDateTime());
+        });
+        turnEventLoop();
+    }
+    state.counters["pages"] = pages;
+}
+
+void vendorDocumentBare(benchmark::State& state)
+{
+    sqlite3* h = setup().bare;
+    fillVendorRowsOnce();
+    Bare bare(h, WorkTable::ByVendor, RowSource::ItemsAndVendors);
+    const SelectionRun run = yearRun();
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        pages = drawn(vendorSheet(), vp, [&](print::PageDocument& doc) {
+            exec(h, "BEGIN IMMEDIATE");
+            const std::vector<ProjectRows> rows = bare.read(bare.projects(run.year), run.month);
+            exec(h, "COMMIT");
+            return drawSheets(vendorSheet(), doc, run, rows, QDateTime::currentDateTime());
+        });
+    }
+    state.counters["pages"] = pages;
+}
+
 void BM_PaymentRun_Layer(benchmark::State& s) { runLayer(s, paymentSheet()); }
 void BM_PaymentRun_Bare(benchmark::State& s) { runBare(s, paymentSheet()); }
 void BM_PaymentFill_Layer(benchmark::State& s) { fillLayer(s, WorkTable::ByItem); }
 void BM_PaymentFill_Bare(benchmark::State& s) { fillBare(s, WorkTable::ByItem); }
 void BM_WorkTypeRun_Layer(benchmark::State& s) { runLayer(s, workTypeSheet()); }
 void BM_WorkTypeRun_Bare(benchmark::State& s) { runBare(s, workTypeSheet()); }
+void BM_VendorFill_Layer(benchmark::State& s) { fillLayer(s, WorkTable::ByVendor); }
+void BM_VendorFill_Bare(benchmark::State& s) { fillBare(s, WorkTable::ByVendor); }
+void BM_VendorDocument_Layer(benchmark::State& s) { vendorDocumentLayer(s); }
+void BM_VendorDocument_Bare(benchmark::State& s) { vendorDocumentBare(s); }
 
 #define PERFORMANCE_BENCH(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
@@ -380,6 +441,10 @@ PERFORMANCE_BENCH(BM_PaymentFill_Layer);
 PERFORMANCE_BENCH(BM_PaymentFill_Bare);
 PERFORMANCE_BENCH(BM_WorkTypeRun_Layer);
 PERFORMANCE_BENCH(BM_WorkTypeRun_Bare);
+PERFORMANCE_BENCH(BM_VendorFill_Layer);
+PERFORMANCE_BENCH(BM_VendorFill_Bare);
+PERFORMANCE_BENCH(BM_VendorDocument_Layer);
+PERFORMANCE_BENCH(BM_VendorDocument_Bare);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -397,7 +462,8 @@ public:
         const struct {
             const char* name;
             double target;
-        } pairs[] = {{"PaymentRun", 2}, {"PaymentFill", 1.5}, {"WorkTypeRun", 2}};
+        } pairs[] = {{"PaymentRun", 2}, {"PaymentFill", 1.5}, {"WorkTypeRun", 2}, {"VendorFill", 1.5},
+                     {"VendorDocument", 2}};
         for (const auto& p : pairs) {
             const auto layer = perIteration_.find(std::string("BM_") + p.name + "_Layer");
             const auto bare = perIteration_.find(std::string("BM_") + p.name + "_Bare");

@@ -60,6 +60,13 @@ const ReportScreenSpec& leadingManagementScreen()
     return spec;
 }
 
+const ReportScreenSpec& vendorPerformanceScreen()
+{
+    static const ReportScreenSpec spec =
+        performanceScreen("KJP0082", u"工事別業者支払実績算定表  【 A4用紙 】", vendorSheet(), true);
+    return spec;
+}
+
 const ReportScreenSpec& workTypePerformanceScreen()
 {
     static const ReportScreenSpec spec =
@@ -71,4 +78,5 @@ const ReportScreenSpec& workTypePerformanceScreen()
 
 TAKUCHO_REPORT_SCREEN(KJP0080, reports::performance::paymentPerformanceScreen);
 TAKUCHO_REPORT_SCREEN(KJP0081, reports::performance::leadingManagementScreen);
+TAKUCHO_REPORT_SCREEN(KJP0082, reports::performance::vendorPerformanceScreen);
 TAKUCHO_REPORT_SCREEN(KJP0082a, reports::performance::workTypePerformanceScreen);

@@ -273,12 +273,12 @@ TEST_F(PerformanceScreenTest, TheSisterScreens)
         leading->grab().save(shots + QStringLiteral("/KJP0081.png"));
     leading.reset();
 
-    // Menu items 6 and 12 open their screens; none opens KJP0082a, which opens by its code.
+    // Menu items 6, 7 and 12 open their screens; none opens KJP0082a, which opens by its code.
     shell::Koji_Main main;
     const struct {
         const char* item;
         const char* code;
-    } items[] = {{"mnuMon_Item(6)", "KJP0080"}, {"mnuMon_Item(12)", "KJP0081"}};
+    } items[] = {{"mnuMon_Item(6)", "KJP0080"}, {"mnuMon_Item(7)", "KJP0082"}, {"mnuMon_Item(12)", "KJP0081"}};
     for (const auto& i : items) {
         SCOPED_TRACE(i.code);
         QAction* action = main.menuAction(QString::fromLatin1(i.item));

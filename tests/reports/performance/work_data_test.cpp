@@ -104,7 +104,7 @@ TEST_F(WorkDataTest, AMissingTableIsMadeFromTheSchemaAndAPresentOneKept)
         return query(QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE tbl_name = '%1' ORDER BY type, name")
                          .arg(QString::fromLatin1(name)));
     };
-    for (const char* name : {"W_KJP0080"}) {
+    for (const char* name : {"W_KJP0080", "W_KJP0082"}) {
         SCOPED_TRACE(name);
         const auto shipped = schema(name);
         ASSERT_EQ(shipped.size(), 2);   // the table and its index
@@ -131,6 +131,81 @@ TEST_F(WorkDataTest, ASecondRunHoldsNoneOfTheFirstsRows)
     EXPECT_TRUE(table().isEmpty());
     fill(individual({2024002}));
     EXPECT_EQ(table(), QStringList{u"2024002 4 NULL NULL NULL 10 10 0 NULL NULL NULL 10"_qs});
+}
+
+// The vendor table: a total row per cost item (vendor 0) and a row per vendor.
+class VendorDataTest : public PerformanceTest {
+protected:
+    static bool fill(const SelectionRun& run)
+    {
+        shell::ScopedTransaction tx;
+        const bool written = fillWorkTable(WorkTable::ByVendor, BudgetColumns::ByMethod, run, runProjects(run));
+        tx.Commit();
+        return written;
+    }
+    static QStringList table()
+    {
+        return joined(query(QStringLiteral("SELECT KOJICD, MITUCD, GYOSCD, MITUKIN, TAIOU, ZIKKOKIN, SHIHARAI, CYUMON,"
+                                           " YOSANGAI, CYUMKIN, SAGAKU, DEKIDAKA, KONKAI FROM W_KJP0082"
+                                           " ORDER BY KOJICD, MITUCD, GYOSCD")));
+    }
+};
+
+TEST_F(VendorDataTest, TotalRowsAndVendorRowsByRun)
+{
+    project(2024001, u"駅前ビル新築工事"_qs);
+    budget(2024001, 10, 1000000, 50000);
+    invoice(2024001, "2024-03-01", 10, 100, 1, 5);
+    invoice(2024001, "2024-05-01", 10, 200, 9, 5);
+    invoice(2024001, "2024-05-01", 10, 300, 0, 7);
+    invoice(2024001, "2024-06-01", 10, 5000, 1, 7);   // after the month
+    order(2024001, "2024-01-01", 10, 500, 5);
+    order(2024001, "2025-01-01", 10, 400, 8);
+    // Lines without a vendor count in the total row only.
+    invoice(2024001, "2024-05-01", 11, 30, 1, 0);
+    invoice(2024001, "2024-04-01", 11, 20, 1, QVariant());
+    order(2024001, "2024-01-01", 11, 90, QVariant());
+    // Lines of one vendor without a cost item and with item 0: one vendor row.
+    invoice(2024001, "2024-05-01", QVariant(), 7, 1, 9);
+    invoice(2024001, "2024-04-01", 0, 3, 9, 9);
+    // A project with a budget only.
+    project(2024002, u"市民会館改修"_qs);
+    budget(2024002, 1, 8000);
+    budget(2024002, 2, QVariant());
+    project(2023001, u"昨年度の工事"_qs, 2023);
+    invoice(2023001, "2024-05-01", 1, 80, 1, 5);
+
+    //         KOJICD MITUCD GYOSCD MITUKIN TAIOU ZIKKOKIN SHIHARAI CYUMON YOSANGAI CYUMKIN SAGAKU DEKIDAKA KONKAI
+    const QStringList first = {
+        u"2024001 0 0 NULL NULL NULL 10 7 3 NULL NULL NULL 7"_qs,
+        u"2024001 0 9 NULL NULL NULL 10 7 3 NULL NULL NULL 7"_qs,
+        u"2024001 10 0 NULL NULL 1000000 600 100 200 900 NULL NULL 500"_qs,
+        u"2024001 10 5 NULL NULL NULL 300 100 200 500 NULL NULL 200"_qs,
+        u"2024001 10 7 NULL NULL NULL 300 0 0 NULL NULL NULL 300"_qs,
+        u"2024001 10 8 NULL NULL NULL NULL NULL NULL 400 NULL NULL NULL"_qs,
+        u"2024001 11 0 NULL NULL NULL 50 50 0 90 NULL NULL 30"_qs,
+    };
+    const QStringList budgetOnly = {
+        u"2024002 1 0 NULL NULL 8000 NULL NULL NULL NULL NULL NULL NULL"_qs,
+        u"2024002 2 0 NULL NULL 0 NULL NULL NULL NULL NULL NULL NULL"_qs,
+    };
+    QStringList revisedRows = first;
+    revisedRows[2].replace(u"1000000"_qs, u"950000"_qs);
+    const struct {
+        const char* name;
+        SelectionRun run;
+        QStringList rows;
+    } cases[] = {
+        {"the year", batch(), first + budgetOnly},
+        {"修正対比", revised(individual({2024001})), revisedRows},
+        {"a budget only still counts as written", individual({2024002}), budgetOnly},
+        {"a code of another year gives no row", individual({2023001}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fill(c.run), !c.rows.isEmpty());
+        EXPECT_EQ(table(), c.rows);
+    }
 }
 
 }  // namespace

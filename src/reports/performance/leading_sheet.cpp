@@ -13,30 +13,24 @@ namespace {
 const QString kFormat =
     QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;");
 
-QString yen(double v)
+// 見積金額 to 値引対応額 of a row or of the totals; 支払予定金額 stays empty.
+QString cells(const WorkRow& r)
 {
-    return monthly::amountText(v);
+    // What is paid, and what the orders will still cost beyond it.
+    const double committed = r.paid + r.ordered - r.withinOrders;
+    const double balance = r.budget - committed + r.discount;
+    return yen(r.estimate) + u'|' + yen(r.budget) + u'|' + yen(committed) + u'|' + yen(r.ordered) + u'|'
+           + yen(balance) + QStringLiteral("||") + yen(r.discount) + QStringLiteral("|;");
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
-    double estimate = 0, budget = 0, committed = 0, ordered = 0, balance = 0, discount = 0;
+    WorkRow total;
     for (const WorkRow& r : project.rows) {
-        const double rowCommitted = r.paid + r.ordered - r.withinOrders;
-        const double rowBalance = r.budget - rowCommitted + r.discount;
-        // 支払予定金額 and 備考 stay empty.
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + yen(r.estimate) + u'|' + yen(r.budget)
-                      + u'|' + yen(rowCommitted) + u'|' + yen(r.ordered) + u'|' + yen(rowBalance) + QStringLiteral("||")
-                      + yen(r.discount) + QStringLiteral("|;"));
-        estimate += r.estimate;
-        budget += r.budget;
-        committed += rowCommitted;
-        ordered += r.ordered;
-        balance += rowBalance;
-        discount += r.discount;
+        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + cells(r));
+        total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】|") + yen(estimate) + u'|' + yen(budget) + u'|' + yen(committed) + u'|'
-                    + yen(ordered) + u'|' + yen(balance) + QStringLiteral("||") + yen(discount) + QStringLiteral("|;"));
+    sheet.totalsRow(QStringLiteral("|   【合  計】|") + cells(total));
     // a, b and c under 実行支払差額, 支払予定金額 and 値引対応額.
     sheet.plainTable(QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|^+1600|^+1600|^+1600|>+1000;"),
                      QStringLiteral("|||||||||;"), QStringLiteral("||||||a|b|c|;"), true);

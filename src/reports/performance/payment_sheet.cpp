@@ -9,33 +9,25 @@ namespace reports::performance {
 
 namespace {
 
-QString yen(double v)
+// The cells of a row or of the totals, each ended by "|".
+QString cells(const WorkRow& r)
 {
-    return monthly::amountText(v);
+    return yen(r.budget) + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|'
+           + yen(r.outsideBudget) + u'|' + yen(r.ordered) + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
+           + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u'|';
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
-    double budget = 0, paid = 0, within = 0, outside = 0, ordered = 0, open = 0, month = 0;
+    WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + yen(r.budget) + QStringLiteral("||")
-                      + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|' + yen(r.outsideBudget) + u'|'
-                      + yen(r.ordered) + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
-                      + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u'|');
-        budget += r.budget;
-        paid += r.paid;
-        within += r.withinOrders;
-        outside += r.outsideBudget;
-        ordered += r.ordered;
-        open += r.budget - r.paid;
-        month += r.thisMonth;
+        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + cells(r));
+        total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】|") + yen(budget) + QStringLiteral("||") + yen(paid)
-                    + QStringLiteral("||") + yen(within) + u'|' + yen(outside) + u'|' + yen(ordered)
-                    + QStringLiteral("||") + yen(open) + u'|' + completionText(completion(budget, paid)) + u'|'
-                    + yen(month) + u'|');
+    // 出来高 of the sums, not of the rows.
+    sheet.totalsRow(QStringLiteral("|   【合  計】|") + cells(total));
     sheet.fillerRows(QStringLiteral("|||||||||||;"));
-    sheet.projectFooter(paid);
+    sheet.projectFooter(total.paid);
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ QString rightIn(const QString& text, int n)
     return text.size() >= n ? text.right(n) : text.rightJustified(n, u' ');
 }
 
+QString yen(double amount)
+{
+    return monthly::amountText(amount);
+}
+
 PerformanceSheet::PerformanceSheet(print::PageDocument& vp, const QString& title, const QString& format,
                                    const QString& header, const QDateTime& runTime)
     : vp_(vp), title_(title), format_(format), header_(header),
@@ -98,7 +103,7 @@ void PerformanceSheet::fillerRows(const QString& row)
 QString PerformanceSheet::contractText() const
 {
     const QVariant& contract = project_->head.contract;
-    const QString amount = contract.isNull() ? QString() : monthly::amountText(contract.toDouble());
+    const QString amount = contract.isNull() ? QString() : yen(contract.toDouble());
     return QStringLiteral("【見積合計金額") + rightIn(amount, 15) + QStringLiteral("】|");
 }
 

@@ -98,5 +98,7 @@ payments::SelectionReport sheetReport(const SheetKind& kind);
 
 // A text right-aligned in n characters: blanks before it, or its last n.
 QString rightIn(const QString& text, int n);
+// An amount as the sheets print it, "##,###,###,##0".
+QString yen(double amount);
 
 }  // namespace reports::performance

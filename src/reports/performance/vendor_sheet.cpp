@@ -10,14 +10,17 @@ namespace reports::performance {
 
 namespace {
 
-QString yen(double v)
+// The cells after the name of a 【小計】 row or of the totals.
+QString cells(const WorkRow& r)
 {
-    return monthly::amountText(v);
+    return yen(r.budget) + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|'
+           + yen(r.outsideBudget) + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
+           + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u'|';
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
-    double budget = 0, paid = 0, within = 0, outside = 0, open = 0, month = 0;
+    WorkRow total;
     for (const WorkRow& r : project.rows) {
         if (r.vendor != 0) {
             sheet.bodyRow(QStringLiteral("||") + r.vendorName + u'|' + yen(r.budget) + QStringLiteral("||")
@@ -25,22 +28,12 @@ void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
                           + QStringLiteral("||||") + yen(r.thisMonth) + u'|');
             continue;
         }
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + QStringLiteral("|【小計】|") + yen(r.budget)
-                      + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|'
-                      + yen(r.outsideBudget) + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
-                      + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u'|');
-        budget += r.budget;
-        paid += r.paid;
-        within += r.withinOrders;
-        outside += r.outsideBudget;
-        open += r.budget - r.paid;
-        month += r.thisMonth;
+        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + QStringLiteral("|【小計】|") + cells(r));
+        total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】||") + yen(budget) + QStringLiteral("||") + yen(paid)
-                    + QStringLiteral("||") + yen(within) + u'|' + yen(outside) + QStringLiteral("||") + yen(open) + u'|'
-                    + completionText(completion(budget, paid)) + u'|' + yen(month) + u'|');
+    sheet.totalsRow(QStringLiteral("|   【合  計】||") + cells(total));
     sheet.fillerRows(QStringLiteral("|||||||||||;"));
-    sheet.projectFooter(paid);
+    sheet.projectFooter(total.paid);
 }
 
 }  // namespace

@@ -73,6 +73,20 @@ struct WorkRow {
     double outsideBudget = 0;  // YOSANGAI
     double ordered = 0;        // CYUMKIN
     double thisMonth = 0;      // KONKAI
+
+    // A project's totals: the amounts added, the codes and names left.
+    WorkRow& operator+=(const WorkRow& r)
+    {
+        estimate += r.estimate;
+        discount += r.discount;
+        budget += r.budget;
+        paid += r.paid;
+        withinOrders += r.withinOrders;
+        outsideBudget += r.outsideBudget;
+        ordered += r.ordered;
+        thisMonth += r.thisMonth;
+        return *this;
+    }
 };
 
 struct ProjectRows {

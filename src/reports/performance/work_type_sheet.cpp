@@ -11,28 +11,22 @@ namespace reports::performance {
 
 namespace {
 
-QString yen(double v)
+// The amount cells of a row or of the totals, the last ended by ";".
+QString cells(const WorkRow& r)
 {
-    return monthly::amountText(v);
+    return yen(r.budget) + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.outsideBudget)
+           + QStringLiteral("||") + yen(r.budget - r.paid) + u'|' + completionText(completion(r.budget, r.paid)) + u'|'
+           + yen(r.thisMonth) + u';';
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
-    double budget = 0, paid = 0, outside = 0, open = 0, month = 0;
+    WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + r.vendorName + u'|' + yen(r.budget)
-                      + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.outsideBudget)
-                      + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
-                      + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u';');
-        budget += r.budget;
-        paid += r.paid;
-        outside += r.outsideBudget;
-        open += r.budget - r.paid;
-        month += r.thisMonth;
+        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + r.vendorName + u'|' + cells(r));
+        total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】||") + yen(budget) + QStringLiteral("||") + yen(paid)
-                    + QStringLiteral("||") + yen(outside) + QStringLiteral("||") + yen(open) + u'|'
-                    + completionText(completion(budget, paid)) + u'|' + yen(month) + u';');
+    sheet.totalsRow(QStringLiteral("|   【合  計】||") + cells(total));
     sheet.fillerRows(QStringLiteral("||||||||||;"));
     sheet.contractFooter(QStringLiteral("<+4000|<+11500;"));
 }

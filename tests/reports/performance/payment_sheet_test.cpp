@@ -34,15 +34,6 @@ protected:
         project(2024003, u"旧い請求だけの工事"_qs);
         invoice(2024003, "2024-04-01", 1, 10);
     }
-    // The rows between the column header and the footer of a page.
-    QStringList table(int page) const
-    {
-        QStringList all = rows(page);
-        for (qsizetype i = 0; i < all.size(); ++i)
-            if (all[i].startsWith(u"工事種目名|"_qs))
-                return all.mid(i + 1);
-        return {};
-    }
 };
 
 TEST_F(PaymentSheetTest, APageOfRowsTotalsAndFooter)

@@ -89,6 +89,15 @@ protected:
                    return drawSheets(kind, pages.document(), run, projects, kRunTime);
                }).drew;
     }
+    // The lines of a page under its column header.
+    QStringList table(int page) const
+    {
+        const QStringList all = rows(page);
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i].startsWith(u"工事種目名|"_qs))
+                return all.mid(i + 1);
+        return {};
+    }
     // Every line of every page, each page's lines after "#<page>".
     QStringList allRows() const
     {

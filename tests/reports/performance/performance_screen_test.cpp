@@ -9,18 +9,17 @@
 
 #include "masters/gridmaster_test_support.h"
 #include "platform/print/page_document.h"
-#include "platform/print/page_view.h"
 #include "platform/print/printer.h"
 #include "platform/widgets/units.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/preview/preview.h"
 #include "support/child.h"
+#include "support/preview_watch.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QScreen>
-#include <QTimer>
 
 using namespace reports::performance;
 using namespace reports_test;
@@ -31,10 +30,9 @@ namespace {
 
 class PerformanceScreenTest : public masters_test::ScreenTest {
 protected:
-    QStringList previews;            // captions of the preview windows shown
-    QList<QStringList> shownPages;   // the first page's texts of each
+    QStringList previews;           // captions of the preview windows shown
+    QStringList firstPages;         // the first page's lines of each, joined
     int printed = 0;
-    QTimer watch;
 
     void SetUp() override
     {
@@ -49,17 +47,6 @@ protected:
         sql(QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, ZIKKOKIN, SYUUSEI) VALUES (2024001, 1, 1000, 100)"));
         sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD) VALUES"
                            " (2024001, '2024-05-01', 1, 500, 1), (2024002, '2024-05-01', 2, 70, 9)"));
-        // The user closes every preview window that comes up.
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [this] {
-            shell::PRN0000* prn = shell::PRN0000::loaded();
-            if (!prn || !prn->isVisible())
-                return;
-            previews << prn->windowTitle();
-            shownPages << prn->vsPrinter().pageTexts(0);
-            QTest::keyClick(prn->pageView(), Qt::Key_F12);
-        });
-        watch.start();
     }
     void TearDown() override
     {
@@ -80,9 +67,13 @@ protected:
         codeGrid(s)->setFocus();
         codeGrid(s)->selectCell(row, 0);
     }
-    static void preview(reports::ReportScreen* s)
+    // プレビュー, the preview closed by the user once it shows.
+    void preview(reports::ReportScreen* s)
     {
-        button(s, "CmdPrev")->click();
+        for (const auto& shown : testing_support::previewing([s] { button(s, "CmdPrev")->click(); }, s)) {
+            previews << shown.caption;
+            firstPages << (shown.pages.empty() ? QString() : shown.pages.front().join(u'\n'));
+        }
         masters_test::showActive(s);
     }
     QStringList workRows() const
@@ -214,7 +205,7 @@ TEST_F(PerformanceScreenTest, NoToThePaperKeepsTheEntriesAndARunResetsTheSelecti
 
     preview(s.get());
     ASSERT_EQ(previews, QStringList{u"実績算定表出力【 A4用紙 】"_qs});
-    EXPECT_TRUE(shownPages.value(0).contains(u"修正予算金額"_qs));   // the method went with the run
+    EXPECT_TRUE(firstPages.value(0).contains(u"|修正予算金額|"_qs));   // the method went with the run
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'\n').toStdString();
     EXPECT_TRUE(optSelect(s, 0)->isChecked());
     EXPECT_FALSE(codeGrid(s)->isEnabled());

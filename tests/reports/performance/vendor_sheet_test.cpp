@@ -32,14 +32,6 @@ protected:
         invoice(2024002, "2024-05-01", 20, 100, 1, 5);
         invoice(2024002, "2024-05-01", 20, 200, 1, 7);
     }
-    QStringList table(int page) const
-    {
-        const QStringList all = rows(page);
-        for (qsizetype i = 0; i < all.size(); ++i)
-            if (all[i].startsWith(u"工事種目名|業者名|"_qs))
-                return all.mid(i + 1);
-        return {};
-    }
     double footerTop(int page) const
     {
         for (const print::PageOp& op : vp.page(page).ops)

@@ -38,14 +38,6 @@ protected:
         project(2023001, u"昨年度の工事"_qs, 2023);
         invoice(2023001, "2024-05-01", 1, 80, 1, 5);
     }
-    QStringList table(int page) const
-    {
-        const QStringList all = rows(page);
-        for (qsizetype i = 0; i < all.size(); ++i)
-            if (all[i].startsWith(u"工事種目名|業者名|"_qs))
-                return all.mid(i + 1);
-        return {};
-    }
 };
 
 TEST_F(WorkTypeSheetTest, OneRowPerItemWithItsEarliestVendor)

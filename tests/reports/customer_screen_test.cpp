@@ -192,6 +192,16 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
 
+    // Leaving the first box by Enter says what it rules, as a click does: 検索 off.
+    control<widgets::Grid>(w, "pfgGyos")->setFocus();
+    control<widgets::Grid>(w, "pfgGyos")->selectCell(1, 0);
+    settle();
+    ASSERT_TRUE(button(w, "CmdF9")->isEnabled());
+    chkOption(w, 0)->setFocus();
+    masters_test::press(Qt::Key_Return);
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(w, 1));
+
     // 全顧客 turns the grid off, and 検索 with it.
     control<widgets::Grid>(w, "pfgGyos")->setFocus();
     control<widgets::Grid>(w, "pfgGyos")->selectCell(0, 0);

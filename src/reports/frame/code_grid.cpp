@@ -121,7 +121,7 @@ CodeGrid::CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* searc
         column(2, *spec.extraColumn, widgets::ColStyle::Text);
     grid_->setColIMEMode(kCodeCol, widgets::ImeMode::Off);
     // The rows never grow: each one whole in sight, nothing to scroll.
-    constexpr int kHeaderUnits = 24;
+    constexpr int kHeaderUnits = 20;
     constexpr int kFrameUnits = 2;
     const int heightUnits = spec.place.height / 15;   // grid units are pixels at 96 dpi
     grid_->setRowHeight(std::max(16, (heightUnits - kHeaderUnits - kFrameUnits) / spec.rows));

@@ -6,12 +6,30 @@
 
 namespace reports {
 
+namespace {
+
+// The head row as it is drawn: where the first head stands between line
+// ends (a row three lines high), every head of one line does, so that they
+// all read on the middle line.
+QString centredHead(const QString& head)
+{
+    if (!head.startsWith(u'\r'))
+        return head;
+    QStringList cells = head.chopped(head.endsWith(u';') ? 1 : 0).split(u'|');
+    for (QString& c : cells)
+        if (!c.contains(u'\r') && !c.contains(u'\n'))
+            c = u'\r' + c + u'\r';
+    return cells.join(u'|') + u';';
+}
+
+}  // namespace
+
 LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head,
                                QDateTime printedAt)
     : vp_(vp),
       title_(std::move(title)),
       format_(std::move(format)),
-      head_(std::move(head)),
+      head_(centredHead(head)),
       printedAt_(text::Format(printedAt, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
 {
 }

@@ -24,7 +24,8 @@ const ReportScreenSpec& methodSummaryScreen()
                                   {"Option3", u"両方出力する", {480, 1200, 2655, 495}}},
                       .frame = FrameKind::Panel,
                       .frameName = "Frame1",
-                      .framePlace = {720, 1200, 3375, 1935},
+                      // Its foot stands clear of the buttons below it.
+                      .framePlace = {720, 1200, 3375, 1800},
                       .mincho = false}};
         s.buttons = {{Button::Preview, {615, 3180, 1200, 735}},
                      {Button::Print, {1905, 3180, 1095, 735}},

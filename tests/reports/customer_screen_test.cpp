@@ -20,6 +20,7 @@
 #include "shell/preview/preview.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -145,7 +146,7 @@ protected:
             seen.push_back({prn->windowTitle(), prn->CmdPrint->isEnabled(),
                             testing_support::pageRows(prn->vsPrinter(), 0)});
             if (seen.size() == 1)
-                prn->grab().save(QStringLiteral("/tmp/h27_KJP0250_preview.png"));
+                prn->grab().save(testing_support::testFile(QStringLiteral("h27_KJP0250_preview.png")));
             QTest::keyClick(prn->pageView(), Qt::Key_F12);
         });
         watch.start();
@@ -170,7 +171,7 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
     EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(widgets::Grid::HeaderRow, 0), "顧客№");
     EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(4, widgets::Grid::RowHeaderCol), "5");
     EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->rowBackColor(1), 0xBBFFBB);
-    w->grab().save(QStringLiteral("/tmp/h27_KJP0250.png"));
+    w->grab().save(testing_support::testFile(QStringLiteral("h27_KJP0250.png")));
 
     control<widgets::Grid>(w, "pfgGyos")->setFocus();
     control<widgets::Grid>(w, "pfgGyos")->selectCell(2, 0);

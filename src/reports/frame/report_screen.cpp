@@ -15,6 +15,7 @@
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -39,10 +40,9 @@ void place(QWidget* w, const Place& p)
     widgets::placeTwips(w, p.left, p.top, p.width, p.height);
 }
 
-// The one place the screens read the date of today.
 QDate today()
 {
-    return QDate::currentDate();
+    return shell::Today();
 }
 
 QDate monthOfNumber(int yyyymmdd)

@@ -26,6 +26,7 @@
 #include "platform/print/printer.h"
 #include "platform/widgets/units.h"
 #include "shell/preview/preview.h"
+#include "shell/today.h"
 #include "support/preview_watch.h"
 
 #include <QDir>
@@ -294,15 +295,11 @@ TEST_F(ReportScreenTest, WithoutAConstantsRowTheScreensOpenOnTheCurrentYearAndMo
             continue;
         SCOPED_TRACE(row.code);
         boxes.clear();
-        const QDate before = QDate::currentDate();
+        const shell::FixedToday today(QDate(2031, 7, 15));
         QPointer<ReportScreen> s = open(row);
-        const QDate after = QDate::currentDate();
         EXPECT_TRUE(boxes.empty());   // no error box
-        const int year = int(yearBox(s.data())->value());
-        EXPECT_TRUE(year == before.year() || year == after.year()) << year;
-        const QDate month = monthBox(s.data())->value();
-        EXPECT_TRUE(month == QDate(before.year(), before.month(), 1) || month == QDate(after.year(), after.month(), 1))
-            << monthBox(s.data())->text().toStdString();
+        EXPECT_EQ(yearBox(s.data())->value(), 2031);
+        EXPECT_EQ(monthBox(s.data())->text(), "2031/07");
         // A run goes through to its documents: nothing of this year, MSG0070.
         boxes.clear();
         button(s.data(), "CmdPrev")->click();

@@ -4,6 +4,7 @@
 #include "reports/monthly/vendor_payment_list_screen.h"
 
 #include "reports/screen_controls.h"
+#include "shell/today.h"
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
@@ -102,8 +103,9 @@ TEST_F(MonthScreenTest, EmptyMonthNoLinesAndADirectPrint)
 TEST_F(MonthScreenTest, NoConstantsRowOpensOnThisMonth)
 {
     exec(QStringLiteral("DELETE FROM CONS_MST"));
+    const shell::FixedToday today(QDate(2024, 12, 31));
     reports::ReportScreen w(vendorPaymentListScreen());
-    EXPECT_EQ(monthBox(&w)->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM")));
+    EXPECT_EQ(monthBox(&w)->text(), QStringLiteral("2024/12"));
 }
 
 TEST_F(MonthScreenTest, ADatabaseErrorMidRunShowsTheErrorBox)

@@ -17,6 +17,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/test_folder.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,7 +156,7 @@ TEST_F(SelectionScreenTest, OpensInBatchModeWithTenNumberedRows)
     EXPECT_EQ(codeGrid(s)->cellText(widgets::Grid::HeaderRow, 0), u"工事№"_qs);
     EXPECT_EQ(codeGrid(s)->rowBackColor(1), 0xBBFFBB);
     EXPECT_EQ(codeGrid(s)->rowBackColor(0), -1);
-    s->grab().save(QStringLiteral("/tmp/h30_selection_project.png"));
+    s->grab().save(testing_support::testFile(QStringLiteral("h30_selection_project.png")));
 }
 
 TEST_F(SelectionScreenTest, CodesTypedByHand)

@@ -23,6 +23,7 @@
 #include "shell/preview/preview.h"
 #include "shell/report_run.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <benchmark/benchmark.h>
 
@@ -334,7 +335,7 @@ void runBare(benchmark::State& state, const SheetKind& kind)
             if (bare.fill(projects, run.month) > 0)
                 rows = bare.read(projects, run.month);
             exec(h, "COMMIT");
-            return drawSheets(kind, doc, run, rows, QDateTime::currentDateTime());
+            return drawSheets(kind, doc, run, rows, shell::Today());
         });
     }
     state.counters["pages"] = pages;
@@ -396,7 +397,7 @@ void vendorDocumentLayer(benchmark::State& state)
                 rows = readProjectRows(RowSource::ItemsAndVendors, run, runProjects(run));
                 tx.Commit();
             }
-            return drawSheets(vendorSheet(), doc, run, rows, QDateTime::currentDateTime());
+            return drawSheets(vendorSheet(), doc, run, rows, shell::Today());
         });
         turnEventLoop();
     }
@@ -416,7 +417,7 @@ void vendorDocumentBare(benchmark::State& state)
             exec(h, "BEGIN IMMEDIATE");
             const std::vector<ProjectRows> rows = bare.read(bare.projects(run.year), run.month);
             exec(h, "COMMIT");
-            return drawSheets(vendorSheet(), doc, run, rows, QDateTime::currentDateTime());
+            return drawSheets(vendorSheet(), doc, run, rows, shell::Today());
         });
     }
     state.counters["pages"] = pages;

@@ -5,6 +5,7 @@
 #include "platform/text/format.h"
 #include "reports/monthly/list_printer.h"
 #include "reports/tsubo_price.h"
+#include "shell/today.h"
 
 namespace reports::performance {
 
@@ -30,9 +31,9 @@ QString yen(double amount)
 }
 
 PerformanceSheet::PerformanceSheet(print::PageDocument& vp, const QString& title, const QString& format,
-                                   const QString& header, const QDateTime& runTime)
+                                   const QString& header, const QDate& runDate)
     : vp_(vp), title_(title), format_(format), header_(header),
-      runDate_(text::Format(runTime.date(), QStringLiteral("yyyy/mm/dd")))
+      runDate_(text::Format(runDate, QStringLiteral("yyyy/mm/dd")))
 {
     vp_.setMarginLeft(kSideMargin);
     vp_.setMarginRight(kSideMargin);
@@ -144,10 +145,10 @@ void PerformanceSheet::endProject()
 }
 
 bool drawSheets(const SheetKind& kind, print::PageDocument& vp, const SelectionRun& run,
-                const std::vector<ProjectRows>& projects, const QDateTime& runTime)
+                const std::vector<ProjectRows>& projects, const QDate& runDate)
 {
     PerformanceSheet sheet(vp, run.month.key + kind.titleSuffix, kind.format,
-                           kind.header[run.method == Revised ? 1 : 0], runTime);
+                           kind.header[run.method == Revised ? 1 : 0], runDate);
     for (const ProjectRows& p : projects) {
         sheet.beginProject(p);
         kind.drawProject(sheet, p);
@@ -158,9 +159,10 @@ bool drawSheets(const SheetKind& kind, print::PageDocument& vp, const SelectionR
 
 bool runSheet(const SheetKind& kind, const SelectionRun& run, print::PageDocument& vp)
 {
+    const QDate runDate = shell::Today();
     const std::vector<ProjectRows> projects = runSheetData(kind.table, kind.budget, kind.rows, run);
     // The pages are drawn once the rows are read and the fill committed.
-    return drawSheets(kind, vp, run, projects, QDateTime::currentDateTime());
+    return drawSheets(kind, vp, run, projects, runDate);
 }
 
 payments::SelectionReport sheetReport(const SheetKind& kind)

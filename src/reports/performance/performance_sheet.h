@@ -18,7 +18,7 @@
 
 #include "reports/performance/work_data.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QString>
 
 namespace print {
@@ -30,9 +30,10 @@ namespace reports::performance {
 class PerformanceSheet {
 public:
     // The document set-up after the run has started the document on A4
-    // landscape with TableBorder 1: the side margins, the counters.
+    // landscape with TableBorder 1: the side margins, the counters. Every
+    // page head shows the day the run began.
     PerformanceSheet(print::PageDocument& vp, const QString& title, const QString& format, const QString& header,
-                     const QDateTime& runTime);
+                     const QDate& runDate);
 
     // The project whose rows follow.
     void beginProject(const ProjectRows& project);
@@ -90,7 +91,7 @@ struct SheetKind {
 
 // The projects' pages into a started document; false when none printed.
 bool drawSheets(const SheetKind& kind, print::PageDocument& vp, const SelectionRun& run,
-                const std::vector<ProjectRows>& projects, const QDateTime& runTime);
+                const std::vector<ProjectRows>& projects, const QDate& runDate);
 // The run of a sheet: its data in one transaction, then its pages.
 bool runSheet(const SheetKind& kind, const SelectionRun& run, print::PageDocument& vp);
 // The report the screen runs: A4 landscape, its caption by batch or individual.

@@ -225,17 +225,17 @@ QString rows(RowSource source)
         return QStringLiteral("SELECT MITUCD, 0, NULL, MITUKIN, TAIOU, ZIKKOKIN, SHIHARAI, CYUMON, YOSANGAI,"
                               " CYUMKIN, KONKAI FROM W_KJP0080 WHERE KOJICD = ?1 ORDER BY KOJICD, MITUCD");
     case RowSource::ItemsWithVendor:
-        // The vendor of the item's earliest line of any month: the lowest
-        // YMD, then the lowest vendor code. A line without a cost item
-        // belongs to no row.
+        // The vendor of the item's earliest dated line of any month: the
+        // lowest YMD, then the lowest vendor code. A line without a cost
+        // item belongs to no row. The project's lines are walked in month
+        // order, so the first month with a line of the item ends the search.
         return QStringLiteral(
-            "SELECT w.MITUCD, 0, g.GYOSNM, w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI,"
-            " w.CYUMKIN, w.KONKAI FROM W_KJP0080 AS w"
-            " LEFT JOIN (SELECT MITUCD, GYOSCD, row_number() OVER (PARTITION BY MITUCD"
-            " ORDER BY YMD IS NULL, YMD, GYOSCD IS NULL, GYOSCD) AS n"
-            " FROM SEIK_HYO WHERE KOJICD = ?1 AND MITUCD IS NOT NULL) AS s ON s.MITUCD = w.MITUCD AND s.n = 1"
-            " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
-            " WHERE w.KOJICD = ?1 ORDER BY w.MITUCD");
+            "SELECT w.MITUCD, 0,"
+            " (SELECT g.GYOSNM FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
+            " WHERE s.KOJICD = w.KOJICD AND s.MITUCD = w.MITUCD AND s.YMD IS NOT NULL"
+            " ORDER BY s.YMD, s.GYOSCD IS NULL, s.GYOSCD LIMIT 1),"
+            " w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI, w.CYUMKIN, w.KONKAI"
+            " FROM W_KJP0080 AS w WHERE w.KOJICD = ?1 ORDER BY w.MITUCD");
     case RowSource::ItemsAndVendors:
         return QStringLiteral(
             "SELECT w.MITUCD, w.GYOSCD, g.GYOSNM, w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI,"

@@ -6,8 +6,6 @@
 
 #include "platform/print/page_document.h"
 
-#include <QFile>
-
 namespace {
 
 using namespace performance_test;
@@ -116,8 +114,7 @@ TEST_F(LeadingSheetTest, ARealPdf)
         u"1\\s+仮設工事\\s+1,500,000\\s+1,200,000\\s+700,000\\s+600,000\\s+530,000\\s+30,000"_qs)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"収支差額(a-b+c):___________________"_qs)) << text.toStdString();
-    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
-        QFile::copy(folder.file(QStringLiteral("leading.pdf")), shots + QStringLiteral("/leading_sheet.pdf"));
+    savePng(QStringLiteral("leading_sheet"));
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include "platform/print/page_document.h"
 
-#include <QFile>
-
 namespace {
 
 using namespace performance_test;
@@ -129,9 +127,7 @@ TEST_F(PaymentSheetTest, IndividualProjectsInGridOrderAndThenAPdf)
     EXPECT_TRUE(text.contains(QRegularExpression(u"1\\s+仮設工事\\s+1,000\\s+1,000\\s+400\\s+600\\s+900\\s+0\\s+100\\.0\\s+600"_qs)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u"【合\\s+計】\\s+4,000"_qs))) << text.toStdString();
-    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty()) {
-        QFile::copy(folder.file(QStringLiteral("payment.pdf")), shots + QStringLiteral("/payment_sheet.pdf"));
-    }
+    savePng(QStringLiteral("payment_sheet"));
 }
 
 }  // namespace

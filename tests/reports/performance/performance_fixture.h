@@ -1,6 +1,7 @@
 // What the performance tests share: the payment reports' fixture, the work
 // tables read back as text ("NULL" told from 0), and a sheet drawn as a run
-// draws it, with a fixed run date.
+// draws it, with a fixed run date; its pages kept as pictures in the test's
+// folder.
 #pragma once
 
 #include "reports/payments/payments_fixture.h"
@@ -13,7 +14,7 @@ namespace performance_test {
 
 using namespace reports::performance;
 
-inline const QDateTime kRunTime(QDate(2024, 6, 3), QTime(9, 30));
+inline const QDate kRunDate(2024, 6, 3);
 
 class PerformanceTest : public payments_test::ReportTest {
 protected:
@@ -86,7 +87,7 @@ protected:
         const reports::payments::SelectionReport report = sheetReport(kind);
         return shell::WriteReport(report.description, vp, [&](shell::ReportPages& pages) {
                    const auto projects = runSheetData(kind.table, kind.budget, kind.rows, run);
-                   return drawSheets(kind, pages.document(), run, projects, kRunTime);
+                   return drawSheets(kind, pages.document(), run, projects, kRunDate);
                }).drew;
     }
     // The lines of a page under its column header.

@@ -15,9 +15,10 @@
 #include "shell/menu.h"
 #include "shell/preview/preview.h"
 #include "support/child.h"
+#include "support/menu_open.h"
 #include "support/preview_watch.h"
+#include "support/test_folder.h"
 
-#include <QFile>
 #include <QGroupBox>
 #include <QScreen>
 
@@ -127,8 +128,7 @@ TEST_F(PerformanceScreenTest, OpensCentredInBatchModeWithTheRememberedPeriodAndT
                                             "opt1(0)",  "opt1(1)", "pfgKoji",     "CmdF7",
                                             "CmdF12",   "CmdF9",   "CmdPrev"};
     EXPECT_EQ(focusChain(s.get(), order), namesOf(order));
-    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
-        s->grab().save(shots + QStringLiteral("/KJP0080.png"));
+    s->grab().save(testing_support::testFile(QStringLiteral("KJP0080.png")));
 }
 
 TEST_F(PerformanceScreenTest, TheChecksComeInTheirOrderBeforeThePaperQuestion)
@@ -260,8 +260,7 @@ TEST_F(PerformanceScreenTest, TheSisterScreens)
     const std::vector<const char*> order = {"cnbNendo", "cdtYM",  "optSelect(0)", "optSelect(1)", "pfgKoji",
                                             "CmdF7",    "CmdF12", "CmdF9",        "CmdPrev"};
     EXPECT_EQ(focusChain(leading.get(), order), namesOf(order));
-    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
-        leading->grab().save(shots + QStringLiteral("/KJP0081.png"));
+    leading->grab().save(testing_support::testFile(QStringLiteral("KJP0081.png")));
     leading.reset();
 
     // Menu items 6, 7 and 12 open their screens; none opens KJP0082a, which opens by its code.
@@ -270,16 +269,8 @@ TEST_F(PerformanceScreenTest, TheSisterScreens)
         const char* item;
         const char* code;
     } items[] = {{"mnuMon_Item(6)", "KJP0080"}, {"mnuMon_Item(7)", "KJP0082"}, {"mnuMon_Item(12)", "KJP0081"}};
-    for (const auto& i : items) {
-        SCOPED_TRACE(i.code);
-        QAction* action = main.menuAction(QString::fromLatin1(i.item));
-        ASSERT_NE(action, nullptr);
-        EXPECT_TRUE(action->isEnabled());
-        action->trigger();
-        QWidget* w = main.openedScreen(QString::fromLatin1(i.code));
-        ASSERT_NE(w, nullptr);
-        w->close();
-    }
+    for (const auto& i : items)
+        EXPECT_TRUE(testing_support::opensScreen(main, i.item, i.code));
     for (const shell::MenuEntry& e : shell::menuTable())
         EXPECT_FALSE(e.screen && QLatin1StringView(e.screen) == QLatin1StringView("KJP0082a")) << e.control;
     std::unique_ptr<QWidget> workType(shell::createScreen(u"KJP0082a"_qs));

@@ -7,8 +7,6 @@
 
 #include "platform/print/page_document.h"
 
-#include <QFile>
-
 namespace {
 
 using namespace performance_test;
@@ -106,8 +104,7 @@ TEST_F(VendorSheetTest, ARealPdf)
     EXPECT_TRUE(text.contains(QRegularExpression(u"10\\s+仮設工事\\s+【小計】\\s+1,000,000\\s+600\\s+100\\s+200\\s+999,400"_qs)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u"相沢\\s+0\\s+300\\s+100\\s+200\\s+200"_qs))) << text.toStdString();
-    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
-        QFile::copy(folder.file(QStringLiteral("vendor.pdf")), shots + QStringLiteral("/vendor_sheet.pdf"));
+    savePng(QStringLiteral("vendor_sheet"));
 }
 
 }  // namespace

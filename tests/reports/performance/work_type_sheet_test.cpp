@@ -7,8 +7,6 @@
 
 #include "platform/print/page_document.h"
 
-#include <QFile>
-
 namespace {
 
 using namespace performance_test;
@@ -109,8 +107,7 @@ TEST_F(WorkTypeSheetTest, ARealPdf)
     EXPECT_TRUE(text.contains(QRegularExpression(u"1\\s+仮設工事\\s+相沢\\s+1,000\\s+600\\s+100\\s+400\\s+60\\.0\\s+300"_qs)))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"坪単価"_qs));
-    if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty())
-        QFile::copy(folder.file(QStringLiteral("work_type.pdf")), shots + QStringLiteral("/work_type_sheet.pdf"));
+    savePng(QStringLiteral("work_type_sheet"));
 }
 
 }  // namespace

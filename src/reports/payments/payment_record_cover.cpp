@@ -5,12 +5,13 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
-#include "reports/tsubo_price.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/pickerlists.h"
 #include "shell/today.h"
+
+#include <cmath>
 
 namespace reports::payments {
 

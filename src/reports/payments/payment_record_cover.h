@@ -4,12 +4,15 @@
 // in it and to date), the review table and the communication field.
 #pragma once
 
+#include "reports/frame/tsubo_price.h"
 #include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
 
 const SelectionReport& paymentRecordCoverReport();
 const ReportScreenSpec& paymentRecordCoverScreen();
+
+using reports::tsuboPrice;
 
 // Batch: every project of the year with an amount, tax or advance in the
 // month; individual: every grid project found in the year. False when no

@@ -4,7 +4,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/monthly/list_printer.h"
-#include "reports/tsubo_price.h"
+#include "reports/frame/tsubo_price.h"
 #include "shell/today.h"
 
 namespace reports::performance {

@@ -4,7 +4,6 @@
 #include "reports/payments/payment_record_cover.h"
 
 #include "payments_fixture.h"
-#include "reports/tsubo_price.h"
 
 using namespace reports::payments;
 
@@ -57,7 +56,7 @@ TEST_F(PaymentRecordCoverTest, PricesPerTsuboAreExact)
         {1234567, 123.45, 33002},     // 33001.8...
     };
     for (const auto& c : cases)
-        EXPECT_EQ(reports::tsuboPrice(c.amount, c.area), c.price) << c.amount << " over " << c.area;
+        EXPECT_EQ(tsuboPrice(c.amount, c.area), c.price) << c.amount << " over " << c.area;
 }
 
 TEST_F(PaymentRecordCoverTest, CompletionAgainstTheMonthAndAPageForEveryProjectFound)

@@ -18,7 +18,8 @@ GridMasterConfig siteConfig()
     c.table = QStringLiteral("BASY_MST");
     c.codeField = QStringLiteral("BASYOCD");
     c.nameCaption = QStringLiteral("工事場所");
-    c.gridTwips = QRect(3907, 280, 4185, 6340);
+    // Wider than its columns by the scroll bar, so the tick column is not cut.
+    c.gridTwips = QRect(3750, 280, 4500, 6340);
     // The tick marks the rows inserted since opening; it is never stored.
     c.insertMarkCol = 2;
     c.columns = {

@@ -44,6 +44,14 @@ protected:
         return rows;
     }
 
+    // The window as rendered, saved to $TAKUCHO_SHOTS when that is set, to be looked at.
+    void shoot(const QString& name) const
+    {
+        const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS");
+        if (!shots.isEmpty())
+            screen->grab().save(shots + u'/' + name + QStringLiteral(".png"));
+    }
+
     std::unique_ptr<masters::GridMaster> screen;
 };
 
@@ -126,6 +134,7 @@ TEST_F(SiteMasters, AHundredAndThirtySitesLoadIntoAsManyRowsAndAnInsertedRowIsTi
         values << QStringLiteral("(%1, '場所%1')").arg(code);
     sql(u"INSERT INTO BASY_MST VALUES "_qs + values.join(u','));
     open(kSites);
+    shoot(u"KSM0010"_qs);
     EXPECT_EQ(screen->windowTitle(), u"工事場所ﾏｽﾀ保守"_qs);
     EXPECT_EQ(grid()->items(), 130);
     EXPECT_EQ(grid()->cellText(129, 0), u"130"_qs);
@@ -142,6 +151,7 @@ TEST_F(SiteMasters, AHundredAndThirtySitesLoadIntoAsManyRowsAndAnInsertedRowIsTi
 
     // The qualification master's third column is 法区分: 行挿入 writes nothing there.
     open(kQualifications);
+    shoot(u"KSM0020"_qs);
     EXPECT_EQ(screen->windowTitle(), u"技術資格ﾏｽﾀ保守"_qs);
     EXPECT_EQ(grid()->items(), 100);
     EXPECT_EQ(grid()->cellText(widgets::Grid::HeaderRow, 2), u"法区分"_qs);

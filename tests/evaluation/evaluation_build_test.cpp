@@ -7,6 +7,7 @@
 #include "shell/menu.h"
 #include "shell/progress.h"
 #include "support/faultvfs.h"
+#include "support/test_folder.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -152,7 +153,7 @@ TEST_F(EvaluationBuild, TheScreenAsksFirstAndClosesOnceBuilt)
     const QStringList entries = exportEntries();
 
     auto w = open(0);
-    shoot(w.get(), u"KSW0010"_qs);
+    w->grab().save(testing_support::testFile(u"KSW0010.png"_qs));
     EXPECT_EQ(w->windowTitle(), u"経審データ作成"_qs);
     EXPECT_EQ(w->cfrNendo->caption(), u"作成対象年度."_qs);
     EXPECT_EQ(w->CmdF7->text(), u" 実  行    ( &D ) "_qs);

@@ -6,6 +6,7 @@
 #include "evaluation/site_master.h"
 #include "shell/menu.h"
 #include "support/child.h"
+#include "support/test_folder.h"
 
 using namespace masters_test;
 
@@ -44,13 +45,8 @@ protected:
         return rows;
     }
 
-    // The window as rendered, saved to $TAKUCHO_SHOTS when that is set, to be looked at.
-    void shoot(const QString& name) const
-    {
-        const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS");
-        if (!shots.isEmpty())
-            screen->grab().save(shots + u'/' + name + QStringLiteral(".png"));
-    }
+    // The window as rendered, to be looked at.
+    void shoot(const QString& name) const { screen->grab().save(testing_support::testFile(name + u".png"_qs)); }
 
     std::unique_ptr<masters::GridMaster> screen;
 };

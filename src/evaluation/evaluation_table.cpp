@@ -150,4 +150,39 @@ int BuildEvaluationTable(int year, const QString& path)
     return rows;
 }
 
+std::vector<KeisinValues> LoadEvaluationRows()
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT %1 FROM KEIS_HYO ORDER BY BUCD, KKYACD, KOJICD, KINGAKU DESC")
+                             .arg(fieldList()),
+                         db::ReadOnly);
+    std::vector<KeisinValues> rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        KeisinValues& values = rows.emplace_back();
+        for (int i = 0; i < kKeisinFields; ++i)
+            values[static_cast<size_t>(i)] = rs.value(i);
+    }
+    return rows;
+}
+
+void SaveEvaluationRows(const std::vector<KeisinValues>& rows)
+{
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(buildDeleteSql());
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT %1 FROM KEIS_HYO").arg(fieldList()), db::AppendOnly);
+    for (const KeisinValues& values : rows) {
+        rs.AddNew();
+        for (int i = 0; i < kKeisinFields; ++i)
+            rs[i] = values[static_cast<size_t>(i)];
+        rs.Update();
+    }
+    rs.Close();
+    database.Close();
+    tx.Commit();
+}
+
 }  // namespace evaluation

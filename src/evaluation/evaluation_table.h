@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <array>
+#include <vector>
 
 namespace text {
 class CsvWriter;
@@ -28,6 +29,12 @@ inline const QString kKeisinFileName = QStringLiteral("KEISIN.TXT");
 
 // The table's fields in the order of the data file.
 inline constexpr int kKeisinFields = 29;
+namespace Field {
+enum : int {
+    KNO, NENDO, KKYACD, BUCD, KOJI, KOJICD, KOJINAME, KOJINM, BUNM, RYAKU, SYUCD, KINGAKU, TAX, STARTYM, ENDYM,
+    KKYANM, KKYANM2, POST, ADDR1, ADDR2, TEL, KEISKB, TANTOCD, SYAINM, PC, UKEKB, UKENM, BASYOCD, BASYONM,
+};
+}  // namespace Field
 const std::array<const char*, kKeisinFields>& keisinFields();
 // The data file's first line.
 const QStringList& keisinCaptions();
@@ -60,5 +67,12 @@ int CountProjectsOfYear(int year);
 // the file then takes its name. A failure (db::Error, text::FileError)
 // leaves the table and an earlier file as they were. Returns the rows built.
 int BuildEvaluationTable(int year, const QString& path);
+
+// The editor's rows: the whole table ordered by BUCD, KKYACD, KOJICD and
+// KINGAKU descending.
+std::vector<KeisinValues> LoadEvaluationRows();
+// Replaces the whole table by the rows, in their order, in one transaction;
+// a failure (db::Error) leaves the table as it was.
+void SaveEvaluationRows(const std::vector<KeisinValues>& rows);
 
 }  // namespace evaluation

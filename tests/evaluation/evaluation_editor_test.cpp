@@ -6,6 +6,9 @@
 #include "masters/gridmaster_test_support.h"
 
 #include "evaluation/evaluation_editor.h"
+#include "evaluation/evaluation_build.h"
+#include "evaluation/site_master.h"
+#include "shell/menu.h"
 #include "shell/picker.h"
 #include "support/faultvfs.h"
 #include "support/test_folder.h"
@@ -451,4 +454,30 @@ TEST_F(EvaluationEditor, ATableThatCannotBeReadClosesTheWindow)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
     QTRY_VERIFY(!screen->isVisible());
+}
+
+TEST_F(EvaluationEditor, TheMenuOpensTheFourScreens)
+{
+    const struct {
+        const char* code;
+        const char* caption;
+    } screens[] = {
+        {"KSW0010", "経審データ作成"},
+        {"KSI0010", "工事経歴書編集"},
+        {"KSM0010", "工事場所ﾏｽﾀ保守"},
+        {"KSM0020", "技術資格ﾏｽﾀ保守"},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.code);
+        std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(s.code)));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::fromLatin1(s.code));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(s.caption));
+    }
+    // The editor offers no 登録: 終了 saves.
+    open();
+    EXPECT_TRUE(screen->cmdF(7)->text().isEmpty());
+    EXPECT_FALSE(screen->cmdF(7)->isEnabled());
+    for (int n : {2, 3, 4, 5, 10})
+        EXPECT_TRUE(screen->cmdF(n)->isEnabled()) << n;
 }

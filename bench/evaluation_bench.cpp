@@ -13,6 +13,7 @@
 #include "gendata.h"
 #include "platform/text/csv_writer.h"
 #include "shell/shared.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 using namespace evaluation;
 
@@ -246,45 +245,9 @@ BENCHMARK(BM_Build_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportA
 BENCHMARK(BM_EditorSave_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EditorSave_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Prints each _Layer / _Bare pair's median ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
-                && r.iterations > 0)
-                median_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [pair, target] : {std::pair{"Build", 2.0}, std::pair{"EditorSave", 1.5}}) {
-            const auto layer = median_.find(std::string("BM_") + pair + "_Layer");
-            const auto bare = median_.find(std::string("BM_") + pair + "_Bare");
-            if (layer == median_.end() || bare == median_.end())
-                continue;
-            const double ratio = layer->second / bare->second;
-            std::printf("%-11s layer %8.2f ms   bare %8.2f ms   ratio %.2f (target %.1f: %s)\n", pair,
-                        layer->second * 1e3, bare->second * 1e3, ratio, target, ratio <= target ? "met" : "MISSED");
-        }
-    }
-
-private:
-    std::map<std::string, double> median_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runWithRatios(argc, argv, {{"Build", 2.0}, {"EditorSave", 1.5}});
 }

@@ -388,6 +388,8 @@ void ReportScreen::boxKey(const Box& box, widgets::KeyArgs* key)
         key->swallow();
         if (rule == UpRule::Previous && at > 0)
             boxes_[at - 1].widget->setFocus();
+        else if (rule == UpRule::PreviousOrLast)
+            boxes_[at > 0 ? at - 1 : boxes_.size() - 1].widget->setFocus();
     }
 }
 
@@ -510,6 +512,8 @@ void ReportScreen::run(shell::ReportOutput output)
         if (shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, spec_.paper.questionText())
             != shell::AnswerYes) {
             home()->setFocus();
+            if (spec_.flags.closesAfterRun)
+                close();
             return;
         }
     }
@@ -519,14 +523,15 @@ void ReportScreen::run(shell::ReportOutput output)
     shell::ReportSeries series(print ? shell::ReportOutput::Print : shell::ReportOutput::Preview, spec_.paper,
                                !forced);
     series.start(true);
-    runDocuments(series, !print);
-    afterRun(series.failed());
+    const bool ran = runDocuments(series, !print);
+    afterRun(!ran || series.failed());
 }
 
-void ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
+bool ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
 {
     const ReportConditions c = conditions();
     const QString caption = str(spec_.caption);
+    bool silent = false;
     try {
         for (const ReportDocument& d : spec_.documents) {
             if (d.box >= 0 && !checks_.value(d.box)->isChecked())
@@ -539,6 +544,7 @@ void ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 ReportRun run(*this, c, series, preview, group);
                 d.report(run);
+                silent = silent || run.silent();
             }
             if (series.failed())
                 break;
@@ -547,11 +553,12 @@ void ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
         // A document that failed outside the series' own error box.
         setWindowTitle(caption);
         shell::ShowErrorBox(shell::ErrorText(e));
-        afterRun(true);
-        return;
+        return false;
     }
     setWindowTitle(caption);
-    series.finish();   // MSG0070 when no document drew
+    if (!silent)
+        series.finish();   // MSG0070 when no document drew
+    return true;
 }
 
 void ReportScreen::afterRun(bool failed)
@@ -567,6 +574,8 @@ void ReportScreen::afterRun(bool failed)
         }
     }
     home()->setFocus();
+    if (spec_.flags.closesAfterRun)
+        close();
 }
 
 void ReportScreen::storePeriod()

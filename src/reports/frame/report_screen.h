@@ -18,7 +18,8 @@
 // the boxes checked, the grid checked, the paper question, the documents
 // one after another over one shell::ReportSeries (the busy cursor, the one
 // error box, the printer that refuses told), MSG0070 where nothing was
-// drawn, and the screen reset for the next run.
+// drawn (unless a document says it has nothing to tell), and the screen
+// reset for the next run or, where the screen runs once, closed.
 //
 //     const ReportScreenSpec& kjp0010()
 //     {
@@ -83,6 +84,7 @@ enum class EnterRule {
 // Up in a box.
 enum class UpRule {
     Previous,    // the box before; nothing from the first
+    PreviousOrLast,   // the box before; from the first the last
     Swallowed,   // nothing
     PassedOn,    // the box's own
 };
@@ -193,6 +195,9 @@ struct ScreenOptions {
     bool searchOffInBoxes = false;       // 検索 off while a condition box has the focus
     bool paperCodeBeforeQuestion = true; // PaperCode set before the paper question, not after its Yes
     bool resetsGrid = true;              // the grid emptied after a run
+    // Once the boxes are checked, the screen closes however the run ends:
+    // No to the paper question, no data, an error, a preview or a print.
+    bool closesAfterRun = false;
     // A check box whose tick enables the selection area (its options,
     // the grid and the labels that go with it).
     int selectionFollowsBox = -1;
@@ -243,6 +248,9 @@ public:
     // A document that `write` draws into the page control as described;
     // false from `write` drops it unseen.
     bool draw(const QString& caption, const std::function<bool(print::PageDocument&)>& write);
+    // Nothing drawn, and nothing to tell: the run ends without MSG0070.
+    void endSilently() { silent_ = true; }
+    bool silent() const { return silent_; }
 
 private:
     ReportScreen& screen_;
@@ -250,6 +258,7 @@ private:
     shell::ReportSeries& series_;
     bool preview_;
     int group_;
+    bool silent_ = false;
 };
 
 class ReportScreen : public widgets::FunctionKeyForm {
@@ -289,7 +298,8 @@ private:
     bool individual() const;
     bool gridInUse() const;
     bool checksPassed(bool early);
-    void runDocuments(shell::ReportSeries& series, bool preview);
+    // False when a document failed outside the series' own error box.
+    bool runDocuments(shell::ReportSeries& series, bool preview);
     void afterRun(bool failed);
     void storePeriod();
     QWidget* home() const;

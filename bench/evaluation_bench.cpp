@@ -16,7 +16,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "shell/shared.h"
-#include "support/ratio_reporter.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -267,5 +267,10 @@ BENCHMARK(BM_History)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggr
 
 int main(int argc, char** argv)
 {
-    return bench_support::runWithRatios(argc, argv, {{"Build", 2.0}, {"EditorSave", 1.5}});
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        bench_support::printRatio("Build", ms, "BM_Build_Layer", "BM_Build_Bare", 2.0);
+        bench_support::printRatio("EditorSave", ms, "BM_EditorSave_Layer", "BM_EditorSave_Bare", 1.5);
+        if (const auto h = ms.find("BM_History"); h != ms.end())
+            std::printf("History: %.2f ms\n", h->second);
+    });
 }

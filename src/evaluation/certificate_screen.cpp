@@ -2,6 +2,7 @@
 #include "evaluation/certificate_screen.h"
 
 #include "evaluation/certificates.h"
+#include "evaluation/forced_preview.h"
 #include "platform/print/page_document.h"
 #include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
@@ -119,7 +120,9 @@ void KSP0010::run(bool print)
         return;
     }
     {
-        // Both buttons preview; the preview's 印刷 stays off until the run ends.
+        // Both buttons preview; the preview's 印刷 stays off until the run
+        // ends, and F7 there prints.
+        const PrintKeyInPreview printKey;
         shell::ReportSeries series(shell::ReportOutput::Preview, kPaper, false);
         series.start(true);
         const QDate today = shell::Today();

@@ -2,6 +2,7 @@
 #include "evaluation/history_screen.h"
 
 #include "evaluation/construction_history.h"
+#include "evaluation/forced_preview.h"
 #include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
@@ -161,7 +162,9 @@ void KSP0030::run(bool print)
     const int workType = int(ImKousyu->value());
     const QString order = ranks();
     {
-        // Both buttons preview; the preview's 印刷 stays off until the run ends.
+        // Both buttons preview; the preview's 印刷 stays off until the run
+        // ends, and F7 there prints.
+        const PrintKeyInPreview printKey;
         shell::ReportSeries series(shell::ReportOutput::Preview, kPaper, false);
         series.start(true);
         shell::ReportDescription report;

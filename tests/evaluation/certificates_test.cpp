@@ -260,7 +260,7 @@ TEST_F(CertificateScreen, EachBoxChoosesItsDocumentAndNeitherHasNoData)
     }
 }
 
-TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAsPreviewDoes)
+TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAndF7ThereReachesThePrinter)
 {
     boxes.queueAnswer(shell::AnswerNo);
     EXPECT_TRUE(press(screen->cmdF(7)).empty());
@@ -268,11 +268,21 @@ TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAsPreviewDoes)
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     screen->ChkOption[1]->setChecked(false);
-    const auto seen = testing_support::previewing([&] { QTest::keyClick(screen, Qt::Key_F7); }, screen);
+    QFile::remove(testing_support::printerFile());
+    bool printedAndClosed = false;
+    const auto seen = testing_support::previewing([&] { QTest::keyClick(screen, Qt::Key_F7); }, screen,
+                                                  [&](shell::PRN0000* prn, size_t) {
+                                                      // F7 prints though 印刷 is off.
+                                                      QTest::keyClick(prn->pageView(), Qt::Key_F7);
+                                                      printedAndClosed = !prn->isVisible();
+                                                  });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, u"工事証明書"_qs);
     EXPECT_FALSE(seen[0].printEnabled);
     EXPECT_EQ(seen[0].pages.size(), 1u);
+    EXPECT_TRUE(printedAndClosed);
+    EXPECT_TRUE(QFile::exists(testing_support::printerFile()));
+    EXPECT_FALSE(shell::previewValues().PrintKeyAlways);
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
     // Another report's preview offers printing again.

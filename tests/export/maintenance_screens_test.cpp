@@ -211,6 +211,7 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("データ削除"));
     EXPECT_FALSE(w->lblMsg->isVisible());
+    EXPECT_FALSE(w->pbrCounter->isVisible());
     keepShot(w, "KJD0010");
 
     // An empty year is 0: MSG0010, the year box keeps the focus.
@@ -233,11 +234,22 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0070")));
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
     // Yes: archived, deleted, compacted; the screen closes without a word.
+    // The status line and the bar show while it runs.
+    int seen = 0;
+    const QMetaObject::Connection watch = QObject::connect(w->pbrCounter, &QProgressBar::valueChanged, [&](int v) {
+        if (v == 30 && !seen++) {
+            EXPECT_TRUE(w->lblMsg->isVisible());
+            EXPECT_EQ(w->lblMsg->text(), QStringLiteral("請求伝票 削除中....."));
+            keepShot(w, "KJD0010-run");
+        }
+    });
     w->cnbNendo->setValue(2003);
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     key(Qt::Key_F7);
     EXPECT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+    EXPECT_EQ(seen, 1);
+    QObject::disconnect(watch);
     QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0010")) == nullptr);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")), QStringList{"r:2.0099999999999998"});

@@ -76,7 +76,7 @@ PathScreen::PathScreen(const char* code, const QString& caption, const QString& 
     for (QPushButton* b : {CmdF4, CmdF7, CmdF12}) {
         b->setParent(this);
         b->setFont(mincho);
-        widgets::placeTwips(b, left, 1500, 1350, 735);
+        widgets::placeTwips(b, left, 1680, 1350, 735);
         b->show();
         left += 1500;
     }

@@ -56,6 +56,7 @@ KJD0010::KJD0010(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     pbrCounter->setValue(0);
     pbrCounter->setTextVisible(false);
     widgets::placeTwips(pbrCounter, 240, 1500, 4200, 255);
+    pbrCounter->hide();
 
     setFunctionKey(7, QStringLiteral(" 実  行    ( &D ) "), [this] { run(); });
     setFunctionKey(12, QStringLiteral(" 終　了    ( &E )"), [this] { close(); });
@@ -85,6 +86,7 @@ void KJD0010::showProgress(int percent, const QString& status)
     pbrCounter->setValue(percent);
     lblMsg->setText(status);
     lblMsg->show();
+    pbrCounter->show();
     // Painted now: the run lets no other event in while it holds the lock.
     lblMsg->repaint();
     pbrCounter->repaint();
@@ -94,6 +96,7 @@ void KJD0010::endRun()
 {
     lblMsg->hide();
     pbrCounter->setValue(0);
+    pbrCounter->hide();
     cnbNendo->setFocus();
 }
 

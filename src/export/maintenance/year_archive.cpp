@@ -361,7 +361,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
         result.outcome = ArchiveOutcome::Done;
     } catch (const std::exception& e) {
         if (deleted) {
-            // Never reached: nothing after the commit raises. The archive stays.
+            // After the commit the archive is the year's only copy: it stays.
             result.outcome = ArchiveOutcome::NotCompacted;
             result.error = shell::ErrorText(e);
             return result;

@@ -1,6 +1,7 @@
 // The data path change and the file-copy backup and restore.
 #include "export/maintenance/path_screens.h"
 
+#include "export/export_frame.h"
 #include "export/maintenance/table_backup.h"
 #include "platform/db/db.h"
 #include "platform/widgets/caption_button.h"
@@ -47,11 +48,7 @@ PathScreen::PathScreen(const char* code, const QString& caption, const QString& 
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    cfrPath = new widgets::ImFrame3D(this);
-    cfrPath->setObjectName(QStringLiteral("cfrPath"));
-    cfrPath->setCaption(item);
-    cfrPath->setCaptionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    widgets::placeTwips(cfrPath, 240, 240, 6420, 900);
+    cfrPath = exports::captionFrame(this, "cfrPath", item, {240, 240, 6420, 900});
     ctxBackup = new widgets::ImText(cfrPath);
     ctxBackup->setObjectName(QStringLiteral("ctxBackup"));
     widgets::placeTwips(ctxBackup, 180, 420, 6060, 345);

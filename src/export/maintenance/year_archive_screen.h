@@ -1,34 +1,21 @@
-// KJD0010 "データ削除": the archive and deletion of an old fiscal year. The
-// year box, a progress bar and a status line during the run, F7 実行 and
-// F12 終了.
+// KJD0010 "データ削除": the archive and deletion of an old fiscal year on
+// the export frame. The year box starts empty, the bar and the status line
+// show only while a run is under way, and 終了 stores nothing. A run that
+// stopped short leaves the screen open; an archived year closes it.
 #pragma once
 
-#include "platform/widgets/function_keys.h"
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-namespace widgets {
-class ImFrame3D;
-class ImNumber;
-}  // namespace widgets
+#include "export/export_frame.h"
 
 namespace maintenance {
 
-class KJD0010 : public widgets::FunctionKeyForm {
+class KJD0010 : public exports::ExportScreen {
     Q_OBJECT
 public:
     explicit KJD0010(QWidget* parent = nullptr);
 
-    void run();   // F7
-
-    widgets::ImFrame3D* cfrNendo = nullptr;
-    widgets::ImNumber* cnbNendo = nullptr;
-    QProgressBar* pbrCounter = nullptr;
-    QLabel* lblMsg = nullptr;
-    QPushButton* CmdF7 = nullptr;
-    QPushButton* CmdF12 = nullptr;
+protected:
+    exports::RunEnd body(exports::ExportRun& run) override;
+    void store() override {}
 
 private:
     void showProgress(int percent, const QString& status);

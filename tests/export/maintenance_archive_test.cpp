@@ -3,6 +3,7 @@
 // unless the whole year is in its archive.
 #include "export/maintenance/year_archive.h"
 #include "maintenance_support.h"
+#include "platform/text/scratch_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,9 @@ const qint64 kTaken[] = {2, 1, 1, 2, 1, 2, 2};
 // memory where it may be: the runs under faults sync hundreds of times.
 class ArchiveTest : public ::testing::Test {
 protected:
-    MemoryFolder dir{"64m"};
-    QString folder() const { return dir.path(); }
+    QTemporaryDir dir;
+    testing_support::ScratchMount memory{dir.path(), 64 * 1024};
+    QString folder() const { return QDir(dir.path()).absolutePath() + u'/'; }
     QString database() const { return folder() + QStringLiteral("DATA.MDB"); }
 
     void SetUp() override

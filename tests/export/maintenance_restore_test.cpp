@@ -3,6 +3,7 @@
 // and a full disk during the backup keeps the earlier file whole.
 #include "export/maintenance/table_backup.h"
 #include "maintenance_support.h"
+#include "platform/text/scratch_mount.h"
 #include "platform/text/cp932.h"
 
 #include <gtest/gtest.h>
@@ -180,9 +181,9 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
 
 TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)
 {
-    MemoryFolder small("64k");
+    const QString disk = folder.file(QStringLiteral("disk"));
+    testing_support::ScratchMount small(disk, 64);
     if (!small.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
-    const QString disk = small.path();
     rawExec(folder.databasePath(),
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
@@ -195,7 +196,8 @@ TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)
     }
     const BackupResult r = BackupTables({fileOf(disk, "BUME_MST"), fileOf(disk, "SEIK_HYO")});
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("SEIK_HYO.CSV を書き出せませんでした"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("SEIK_HYO.CSV"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("ディスクがいっぱいです"))) << r.error.toStdString();
     EXPECT_TRUE(r.error.contains(QStringLiteral("どのファイルも書き換えていません")));
     QFile f(QDir(disk).filePath(QStringLiteral("SEIK_HYO.CSV")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

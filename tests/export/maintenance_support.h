@@ -19,10 +19,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -102,32 +100,6 @@ inline void useDatabase(const QString& folder, const QString& fileName = QString
     v.DataPathFromSettings = true;
     v.ExportFolder = shell::withTrailingSeparator(folder);
 }
-
-// A folder on a file system of its own in memory, `size` as mount gives
-// it ("64k"), when the tests may mount one (root); a plain temporary
-// folder otherwise.
-class MemoryFolder {
-public:
-    explicit MemoryFolder(const char* size)
-    {
-        path_ = QFile::encodeName(QDir(dir_.path()).absolutePath());
-        const QByteArray options = QByteArray("size=") + size;
-        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~MemoryFolder()
-    {
-        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
-    }
-    MemoryFolder(const MemoryFolder&) = delete;
-    MemoryFolder& operator=(const MemoryFolder&) = delete;
-    bool mounted() const { return mounted_; }
-    QString path() const { return QFile::decodeName(path_) + u'/'; }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray path_;
-    bool mounted_ = false;
-};
 
 // --- this program as a second process ---
 

@@ -3,6 +3,7 @@
 
 #include "export/maintenance/table_csv.h"
 #include "platform/db/connection.h"
+#include "platform/text/csv_writer.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
@@ -54,9 +55,11 @@ constexpr BackupTable kTables[] = {
 constexpr int kMaxHeaderNames = 51;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
-QString systemError(const QString& path)
+// The failure of a file the backup writes, told as every written file's is.
+[[noreturn]] void fileFailed(const QString& path)
 {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    const QString system = qt_error_string(errno);
+    throw text::FileError(path, text::FileError::reasonOf(system), system);
 }
 
 mode_t newFileMode()
@@ -74,14 +77,13 @@ public:
     {
         const QFileInfo info(target);
         const QString folder = info.absolutePath();
-        if (!QFileInfo(folder).isDir())
-            throw db::Error(QStringLiteral("フォルダ '%1' がありません。").arg(QDir::toNativeSeparators(folder)));
-        if (info.isDir()) throw db::Error(QStringLiteral("'%1' はフォルダです。").arg(QDir::toNativeSeparators(target)));
+        if (!QFileInfo(folder).isDir()) throw text::FileError(target, text::FileError::FolderMissing, QString());
+        if (info.isDir()) throw text::FileError(target, text::FileError::Other, qt_error_string(EISDIR));
         struct stat st {};
         const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
         QByteArray name = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
         fd_ = ::mkstemp(name.data());
-        if (fd_ < 0) throw db::Error(systemError(target));
+        if (fd_ < 0) fileFailed(target);
         part_ = QFile::decodeName(name);
         ::fchmod(fd_, mode);
     }
@@ -100,7 +102,7 @@ public:
         while (left > 0) {
             const ssize_t n = ::write(fd_, p, size_t(left));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw db::Error(systemError(target_));
+            if (n <= 0) fileFailed(target_);
             p += n;
             left -= n;
         }
@@ -111,12 +113,12 @@ public:
         const bool ok = ::fsync(fd_) == 0;
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-        if (!ok || !closed) throw db::Error(systemError(target_));
+        if (!ok || !closed) fileFailed(target_);
     }
     void commit()
     {
         if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) != 0)
-            throw db::Error(systemError(target_));
+            fileFailed(target_);
         part_.clear();
     }
 
@@ -436,6 +438,8 @@ BackupResult BackupTables(const QList<TableFile>& files)
         current.clear();
         for (auto& part : parts) part->commit();
         result.ok = true;
+    } catch (const text::FileError& e) {
+        result.error = e.text() + (current.isEmpty() ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
     } catch (const std::exception& e) {
         result.error = current.isEmpty()
                            ? shell::ErrorText(e)

@@ -3,6 +3,7 @@
 #include "export/maintenance/table_csv.h"
 
 #include "platform/text/cp932.h"
+#include "platform/text/csv_writer.h"
 
 #include <charconv>
 #include <cmath>
@@ -73,12 +74,9 @@ void CsvLine::real(double x)
     if (!std::isfinite(x))
         throw db::Error(QStringLiteral("%1: 数値でない値（無限大、非数）は書き出せません。").arg(what_));
     separate();
-    if (x == 0) x = 0;   // no "-0"
-    // The shortest fixed-point form that reads back as the same double.
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    if (buf[0] != '-') out_.append(' ');
-    out_.append(buf, r.ptr - buf);
+    const QString digits = text::numberText(x);
+    if (!digits.startsWith(u'-')) out_.append(' ');
+    out_.append(digits.toLatin1());
     out_.append(' ');
 }
 

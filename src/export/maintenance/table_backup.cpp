@@ -120,6 +120,12 @@ public:
         if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) != 0)
             fileFailed(target_);
         part_.clear();
+        // The new name on disk too.
+        const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
 
 private:

@@ -72,16 +72,40 @@ struct Setup {
     }
 };
 
+void bareBackup(sqlite3* h);
+sqlite3* openBareFile(const QString& path);
+
 Setup& setup()
 {
     static Setup s;
+    static const bool checked = [] {
+        // Both sides write the same bytes, or the comparison means nothing.
+        const BackupResult r = BackupTables(s.layerFiles);
+        sqlite3* h = openBareFile(s.database);
+        bareBackup(h);
+        sqlite3_close(h);
+        for (qsizetype i = 0; r.ok && i < s.bareFiles.size(); ++i) {
+            QFile a(s.bareFiles[i].path), b(s.layerFiles[i].path);
+            if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
+                std::fprintf(stderr, "maintenance_bench: the two sides wrote %s differently\n", qPrintable(s.bareFiles[i].fileName));
+                std::exit(1);
+            }
+        }
+        if (!r.ok) {
+            std::fprintf(stderr, "maintenance_bench: %s\n", qPrintable(r.error));
+            std::exit(1);
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }();
+    (void)checked;
     return s;
 }
 
 // Lets the layer give up its read snapshot, as between two user actions.
 void endUserAction() { QCoreApplication::processEvents(); }
 
-sqlite3* openBare(const QString& path)
+sqlite3* openBareFile(const QString& path)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -176,24 +200,15 @@ BENCHMARK(BM_BackupLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BackupBare(benchmark::State& state)
 {
     Setup& s = setup();
-    sqlite3* h = openBare(s.database);
+    sqlite3* h = openBareFile(s.database);
     for (auto _ : state) bareBackup(h);
     sqlite3_close(h);
-    // Both sides wrote the same bytes.
-    for (qsizetype i = 0; i < s.bareFiles.size(); ++i) {
-        QFile a(s.bareFiles[i].path), b(s.layerFiles[i].path);
-        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
-            state.SkipWithError(qPrintable(QStringLiteral("the two sides wrote %1 differently").arg(s.bareFiles[i].fileName)));
-            break;
-        }
-    }
 }
 BENCHMARK(BM_BackupBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RestoreLayer(benchmark::State& state)
 {
     Setup& s = setup();
-    if (!QFileInfo::exists(s.seikCsv)) BackupTables({s.layerFiles[0]});
     for (auto _ : state) {
         const RestoreResult r = RestoreTables({s.layerFiles[0]});
         if (!r.ok) state.SkipWithError(qPrintable(r.error + (r.refusals.isEmpty() ? QString() : r.refusals[0].text)));
@@ -209,9 +224,8 @@ BENCHMARK(BM_RestoreLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RestoreBare(benchmark::State& state)
 {
     Setup& s = setup();
-    if (!QFileInfo::exists(s.seikCsv)) BackupTables({s.layerFiles[0]});
     const db::TableInfo& info = *s.layouts[0];
-    sqlite3* h = openBare(s.database);
+    sqlite3* h = openBareFile(s.database);
     for (auto _ : state) {
         QFile file(s.seikCsv);
         file.open(QIODevice::ReadOnly);

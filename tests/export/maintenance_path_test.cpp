@@ -156,7 +156,7 @@ TEST_F(FileCopy, ACopyIsRefusedOverTheDatabaseItselfAndAnExistingFileIsReplacedO
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("BACKUP.MDB*")}, QDir::Files), QStringList{"BACKUP.MDB"});
 }
 
-TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursChangesNothing)
+TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFileChangesNothing)
 {
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
     const QString foreign = folder.file(QStringLiteral("FOREIGN.MDB"));
@@ -178,6 +178,20 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursChangesNothing)
         EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
         EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("WORK.Mdb"))));
     }
+    // A sound copy while a screen still has the database open: that screen
+    // is to be closed first.
+    const QString sound = folder.file(QStringLiteral("SOUND.MDB"));
+    ASSERT_TRUE(db::CopyDatabase(folder.databasePath(), sound).ok);
+    rawExec(sound, QStringLiteral("DELETE FROM BUME_MST"));
+    db::Database open = db::Database::Open(folder.databasePath());
+    db::CompactResult r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound, maintenance::programTables());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("画面を閉じて"))) << r.error.toStdString();
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
+    open.Close();
+    r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound, maintenance::programTables());
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")).isEmpty());
 }
 
 const RegisterChildWork fileRestoreWork("file-restore", [](const QStringList& args) {

@@ -72,7 +72,7 @@ struct Setup {
     }
 };
 
-void bareBackup(sqlite3* h);
+void bareBackup(Setup& s, sqlite3* h);
 sqlite3* openBareFile(const QString& path);
 
 Setup& setup()
@@ -82,7 +82,7 @@ Setup& setup()
         // Both sides write the same bytes, or the comparison means nothing.
         const BackupResult r = BackupTables(s.layerFiles);
         sqlite3* h = openBareFile(s.database);
-        bareBackup(h);
+        bareBackup(s, h);
         sqlite3_close(h);
         for (qsizetype i = 0; r.ok && i < s.bareFiles.size(); ++i) {
             QFile a(s.bareFiles[i].path), b(s.layerFiles[i].path);
@@ -127,9 +127,8 @@ void writeAll(int fd, const QByteArray& bytes)
 }
 
 // The backup without the layer: the same statements, values and lines.
-void bareBackup(sqlite3* h)
+void bareBackup(Setup& s, sqlite3* h)
 {
-    Setup& s = setup();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<QByteArray> parts;
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i) {
@@ -201,7 +200,7 @@ void BM_BackupBare(benchmark::State& state)
 {
     Setup& s = setup();
     sqlite3* h = openBareFile(s.database);
-    for (auto _ : state) bareBackup(h);
+    for (auto _ : state) bareBackup(s, h);
     sqlite3_close(h);
 }
 BENCHMARK(BM_BackupBare)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/menu_open.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -477,12 +478,15 @@ TEST_F(DetailedSlipTest, F9OffersEachCodeColumnsListAndThePickIsCheckedOnEnter)
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
 }
 
-TEST(SlipScreens, TheirMenuItemsOpenThem)
+using SlipScreens = DetailedSlipTest;
+
+TEST_F(SlipScreens, TheirMenuItemsOpenThem)
 {
-    for (const char* code : {"KJI0002", "KJI0010", "KJI0011"}) {
-        SCOPED_TRACE(code);
-        ASSERT_TRUE(shell::isScreenRegistered(QString::fromLatin1(code)));
-    }
+    shell::Koji_Main main;
+    for (const auto& [item, code] : {std::pair{"mnuDInput_Item_Tuujyo(1)", "KJI0002"},
+                                     std::pair{"mnuDInput_Item_Syousai(0)", "KJI0010"},
+                                     std::pair{"mnuDInput_Item_Syousai(1)", "KJI0011"}})
+        EXPECT_TRUE(testing_support::opensScreen(main, item, code));
 }
 
 }  // namespace

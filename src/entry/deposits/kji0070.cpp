@@ -8,6 +8,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <QCheckBox>
 
@@ -49,7 +50,7 @@ KJI0070::KJI0070()
     setHeader({cdtYMD});
     setInputOrder({cdtYMD});
     setEnterCheck(cdtYMD, [this] { return loadMonth(); });
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cdtYMD->setFocus();
 }
 
@@ -101,7 +102,7 @@ void KJI0070::storeLines() { SaveMonthDeposits(cdtYMD->value(), gridDeposits());
 
 void KJI0070::resetHeader()
 {
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cdtYMD->setFocus();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -70,7 +71,7 @@ DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code)
     });
     connect(grid(), &widgets::Grid::cellLostFocus, this, &DetailedSlipForm::onCellLeft);
 
-    cdtYMD->setNumber(shell::VoucherDateNumber(QDate::currentDate()));
+    cdtYMD->setNumber(shell::VoucherDateNumber(shell::Today()));
     cnbGyosCD->setValue(0);
 }
 

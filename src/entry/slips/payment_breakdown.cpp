@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
+#include "shell/today.h"
 #include "platform/widgets/units.h"
 
 #include <cmath>
@@ -79,7 +80,7 @@ KJI0020::KJI0020() : EntryFrame(breakdownLayout())
 
     connect(pfgSeik, &Grid::keyDown, this, &KJI0020::onKeyDown);
 
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cdtYMD->setFocus();
 }
 

@@ -13,6 +13,7 @@
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <cmath>
 #include <map>
@@ -124,7 +125,7 @@ KJI0002::KJI0002() : EntryFrame(normalLayout())
             onEnter();
     });
 
-    cdtYMD->setNumber(shell::VoucherDateNumber(QDate::currentDate()));
+    cdtYMD->setNumber(shell::VoucherDateNumber(shell::Today()));
     cnbGyosCD->setValue(0);
     cdtYMD->setFocus();
 }

@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -211,9 +212,9 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     } catch (const std::exception& e) {
         shell::ShowErrorBox(shell::ErrorText(e));
     }
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cnbGyosCD->setValue(0);
-    imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
+    imdKESSAIBI->setValue(shell::Today().addDays(90));
     imdKESSAIBI->setEnabled(false);
     resetDeductions();
     pfgSeik2->setEnabled(false);
@@ -335,7 +336,7 @@ void KJI0001::resetHeader()
         return;
     cnbGyosCD->setValue(0);
     cfrGyosCD->setCaption(QString());
-    imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
+    imdKESSAIBI->setValue(shell::Today().addDays(90));
     imdKESSAIBI->setEnabled(false);
     // A pay day typed but not confirmed is not a switch of slips here.
     switching_ = true;

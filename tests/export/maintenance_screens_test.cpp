@@ -14,6 +14,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
+#include "support/caption_check.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,14 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_EQ(w->PfgFile->cellText(21, KJD0040::LabelCol), QStringLiteral("郵便番号マスター"));
     EXPECT_FALSE(w->PfgFile->cellChecked(21, KJD0040::TickCol));
     keepShot(w, "KJD0040");
+    EXPECT_TRUE(testing_support::captionFits(w->cmdPath, 1));
+    EXPECT_TRUE(testing_support::captionFits(w->Command1, 1));
+    // Its second line ends in a full-width bracket, whose ink stands left
+    // of its cell: two lines, whole, are what counts.
+    const testing_support::RenderedCaption restoreCaption = testing_support::renderCaption(w->Command2);
+    EXPECT_EQ(restoreCaption.lines, 2);
+    EXPECT_TRUE(QRect(QPoint(2, 2), restoreCaption.button - QSize(4, 4)).contains(restoreCaption.ink));
+    EXPECT_TRUE(testing_support::captionFits(w->Command3, 1));
 
     // Enter in the folder box: the separator is added, the grid takes over.
     const QString sub = folder.file(QStringLiteral("out"));
@@ -213,6 +222,8 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     EXPECT_FALSE(w->lblMsg->isVisible());
     EXPECT_FALSE(w->pbrCounter->isVisible());
     keepShot(w, "KJD0010");
+    EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
+    EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
 
     // An empty year is 0: MSG0010, the year box keeps the focus.
     key(Qt::Key_F7);
@@ -262,6 +273,7 @@ TEST_F(MaintenanceScreens, TheDataPathScreenPointsTheProgramElsewhereUntilItEnds
     EXPECT_EQ(w->windowTitle(), QStringLiteral("データパス変更"));
     EXPECT_TRUE(w->ctxBackup->text().isEmpty());
     keepShot(w, "KJD0050");
+    for (QPushButton* b : {w->CmdF4, w->CmdF7, w->CmdF12}) EXPECT_TRUE(testing_support::captionFits(b, 2)) << b->objectName().toStdString();
     key(Qt::Key_F7);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("データパス変更先")));
 

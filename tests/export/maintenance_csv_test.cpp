@@ -192,9 +192,9 @@ TEST(MaintenanceCsv, EveryTableOfAGeneratedDatabaseComesBackIntoAFreshOne)
                         "UPDATE SEIK_HYO SET Suryo = NULL, YOSANCD = NULL WHERE rowid % 89 = 0;"
                         "INSERT INTO TANT_HYO VALUES (1.01, 'a001', 60), (1.01, 'B002', 40.5);"
                         "INSERT INTO EIGY_HYO VALUES (2.5, '0003', NULL);"
-                        "INSERT INTO BASY_MST VALUES (1, '本町'), (2, NULL);"
+                        "INSERT INTO BASY_MST VALUES (91, '本町'), (92, NULL);"
                         "INSERT INTO SIKA_MST VALUES (1, '一級建築士', 1);"
-                        "INSERT INTO KBUN_MST VALUES (1, '官公庁');"
+                        "INSERT INTO KBUN_MST VALUES (91, '官公庁');"
                         "INSERT INTO KEIS_HYO (KNO, NENDO, KKYACD, KOJICD, KOJINAME, STARTYM) "
                         "VALUES (1, 2014, '0000001', 1.01, '駅前\"ビル\"', '2014-04-01');"));
     shell::SharedValues& v = shell::shared();

@@ -167,7 +167,7 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFi
         const char* why;
     } cases[] = {
         {foreign, "表 SEIK_HYO がありません"},
-        {folder.file(QStringLiteral("TEXT.MDB")), "使えません"},
+        {folder.file(QStringLiteral("TEXT.MDB")), "使えません（データベース ファイルではありません）"},
         {folder.databasePath(), "データベースそのもの"},
     };
     for (const auto& c : cases) {

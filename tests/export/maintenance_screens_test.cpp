@@ -41,6 +41,19 @@ void keepShot(QWidget* w, const char* name)
     if (!dir.isEmpty()) w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 
+// A recorded box as the real one shows it, kept the same way.
+void keepBoxShot(const shell::MessageBoxSpec& box, const char* name)
+{
+    if (qEnvironmentVariable("TAKUCHO_SHOTS").isEmpty()) return;
+    QTimer::singleShot(0, [name] {
+        if (QWidget* shown = QApplication::activeModalWidget()) {
+            keepShot(shown, name);
+            shown->close();
+        }
+    });
+    shell::execMessageBox(box);
+}
+
 void key(Qt::Key k)
 {
     QWidget* w = QApplication::focusWidget();
@@ -179,6 +192,7 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     w->Command2->click();
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.last().title, QStringLiteral("KOUSYU.CSVの内容エラー"));
+    keepBoxShot(boxes.last(), "KJD0040-refused");
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("2 行目")));
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), QStringList{"i:7|t:左官|t:左|i:3"});
 
@@ -388,6 +402,7 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensAreRegisteredOnNoMenuAndAskFirst)
     restore->setAttribute(Qt::WA_DeleteOnClose, false);
     restore->show();
     EXPECT_EQ(restore->windowTitle(), QStringLiteral("データ・リストア"));
+    keepShot(restore.get(), "KJD0030");
     restore->ctxBackup->setText(folder.file(QStringLiteral("none.MDB")));
     restore->CmdF7->click();
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2030"), QStringLiteral("バックアップ元")));

@@ -280,7 +280,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                 for (const ArchiveStep& s : kSteps) {
                     const QString table = QString::fromLatin1(s.table);
                     step = QString::fromUtf16(s.status).remove(QStringLiteral("削除中.....")).trimmed() +
-                           QStringLiteral(" の退避");
+                           QStringLiteral("の退避");
                     report(percent, QString::fromUtf16(s.status));
                     QStringList columns, marks;
                     {

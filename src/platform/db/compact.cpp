@@ -169,6 +169,7 @@ QString fileProblem(const QString& path, const QStringList& required, int* code)
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(h);
+    if ((*code & 0xFF) == SQLITE_NOTADB) problem = QStringLiteral("データベース ファイルではありません");
     return problem;
 }
 

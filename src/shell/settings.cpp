@@ -180,6 +180,30 @@ QString DataFolder()
     return DataFolder(shared(), ProgramFolder());
 }
 
+QString fileInFolder(const QString& folderText, const QString& fileName)
+{
+    if (!folderText.isEmpty() && QFileInfo(folderText).isDir()) return withTrailingSeparator(folderText) + fileName;
+    return folderText + fileName;
+}
+
+QString databasePathFromText(const QString& text, const QString& fileName)
+{
+    const QString path = text.trimmed();
+    if (!path.isEmpty() && QFileInfo(path).isDir()) return withTrailingSeparator(path) + fileName;
+    if (path.right(4).toUpper() == QLatin1String(".MDB")) return path;
+    return path + fileName;
+}
+
+void ChangeDataPath(const QString& path, SharedValues& values)
+{
+    const QString former = values.DataFolderPath + values.DatabaseFileName;
+    values.DataFolderPath = dataFolderFromPath(path);
+    values.DatabaseFileName = path.mid(values.DataFolderPath.size());
+    values.DataPathFromSettings = true;
+    // A screen still reading the former file keeps it until it is done.
+    db::Workspace::Default().ReleaseFile(former);
+}
+
 bool MakeFolders(const QString& path)
 {
     if (path.isEmpty())

@@ -86,6 +86,26 @@ void ApplySettings(const InstallationSettings& settings);
 QString DataFolder(const SharedValues& values, const QString& programFolder);
 QString DataFolder();
 
+// The path of a file in the folder a user typed into a box. Text that names
+// an existing folder is that folder, and the separator goes before the file
+// name even when the text lacks one; any other text is joined to the name
+// as it stands ("" gives the name alone).
+QString fileInFolder(const QString& folderText, const QString& fileName);
+
+// The database a path box names (the data path change and the file copy):
+// the text, trimmed, with fileName in it when it names an existing folder;
+// else the text itself when it ends in ".MDB" in any case; else the text
+// with fileName joined on directly.
+QString databasePathFromText(const QString& text, const QString& fileName);
+
+// Points the running program at the database at path until it ends:
+// DataFolderPath becomes everything up to and including the path's last
+// separator ("" when it has none), DatabaseFileName the rest, and
+// DataPathFromSettings is set. Nothing is written to Takucho.ini and the
+// path is not checked: the next database access tells what is wrong with
+// it. The connection to the former file is let go.
+void ChangeDataPath(const QString& path, SharedValues& values = shared());
+
 // Creates every missing folder of the path, from the top down; never fails
 // (screens that write there report their own errors). Returns whether the
 // folder exists afterwards.

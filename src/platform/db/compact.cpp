@@ -1,9 +1,9 @@
-// Compaction: a compacted copy is written beside the database and then put in
-// its place by one rename, so the database is either the old file or the
-// whole new one, never a half-written mix. The copy takes the old file's
-// owner, group and mode before the rename, so the other users of a shared
-// data folder keep their access; a symbolic link stays a link and its
-// target is what gets compacted.
+// Compaction and the whole-file restore and copy: a new file is written
+// beside the database and then put in its place by one rename, so the
+// database is either the old file or the whole new one, never a half-written
+// mix. The new file takes the old one's owner, group and mode before the
+// rename, so the other users of a shared data folder keep their access; a
+// symbolic link stays a link and its target is what gets replaced.
 #include "platform/db/connection.h"
 
 #include <QDir>
@@ -55,6 +55,24 @@ bool isWorkName(const QString& fileName)
     return QFileInfo(fileName).fileName().compare(kWorkName, Qt::CaseInsensitive) == 0;
 }
 
+[[noreturn]] void fail(sqlite3* h)
+{
+    throw Error(QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory"), h ? sqlite3_extended_errcode(h) : 0);
+}
+
+// The engine's copy of everything the connection sees, in one read
+// transaction, into a file that does not exist yet or is empty.
+void vacuumInto(sqlite3* h, const QString& target)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK) fail(h);
+    const QByteArray t = target.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) fail(h);
+}
+
 // A connection of its own, outside the pool, that keeps the database locked
 // from the snapshot to the rename so no other program writes in between.
 class LockedSource {
@@ -62,7 +80,7 @@ public:
     explicit LockedSource(const QString& path)
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail();
+            fail(h_);
         sqlite3_extended_result_codes(h_, 1);
         sqlite3_busy_timeout(h_, 5000);
         run("PRAGMA locking_mode = EXCLUSIVE");
@@ -71,50 +89,95 @@ public:
     }
     ~LockedSource() { sqlite3_close_v2(h_); }
 
-    void vacuumInto(const QString& target)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK) fail();
-        const QByteArray t = target.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) fail();
-    }
+    void vacuumInto(const QString& target) { db::vacuumInto(h_, target); }
 
 private:
     void run(const char* sql)
     {
-        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
-    }
-    [[noreturn]] void fail()
-    {
-        throw Error(QString::fromUtf8(h_ ? sqlite3_errmsg(h_) : "out of memory"), h_ ? sqlite3_extended_errcode(h_) : 0);
+        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(h_);
     }
     sqlite3* h_ = nullptr;
 };
 
-void checkCopy(const QString& path)
+// A connection of its own on a file that is only read from: the source of a
+// restore (read-only: the user's file is never touched) or of a copy (the
+// database, which may need a killed writer's journal rolled back first).
+class SourceFile {
+public:
+    SourceFile(const QString& path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
+            fail(h_);
+        sqlite3_extended_result_codes(h_, 1);
+        sqlite3_busy_timeout(h_, 5000);
+    }
+    ~SourceFile() { sqlite3_close_v2(h_); }
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    sqlite3* handle() const { return h_; }
+
+private:
+    sqlite3* h_ = nullptr;
+};
+
+// What is wrong with a database file: the engine's quick check, and a
+// table of `required` that it lacks; empty when nothing is.
+QString fileProblem(const QString& path, const QStringList& required, int* code)
 {
+    *code = 0;
     sqlite3* h = nullptr;
     QString problem;
-    int code = 0;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         problem = QString::fromUtf8(sqlite3_errmsg(h));
-        code = sqlite3_extended_errcode(h);
+        *code = sqlite3_extended_errcode(h);
+        sqlite3_close_v2(h);
+        return problem;
+    }
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
+        problem = QString::fromUtf8(sqlite3_errmsg(h));
+        *code = sqlite3_extended_errcode(h);
     } else {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
+        const QString r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (r != QLatin1String("ok")) {
+            problem = r;
+            *code = SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (problem.isEmpty() && !required.isEmpty()) {
+        if (sqlite3_prepare_v2(h, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE", -1,
+                               &st, nullptr) != SQLITE_OK) {
             problem = QString::fromUtf8(sqlite3_errmsg(h));
-            code = sqlite3_extended_errcode(h);
-        } else {
-            const QString r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            if (r != QLatin1String("ok")) problem = r;
+            *code = sqlite3_extended_errcode(h);
+        }
+        for (const QString& table : required) {
+            if (!problem.isEmpty()) break;
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc == SQLITE_DONE) problem = QStringLiteral("表 %1 がありません").arg(table);
+            else if (rc != SQLITE_ROW) {
+                problem = QString::fromUtf8(sqlite3_errmsg(h));
+                *code = sqlite3_extended_errcode(h);
+            }
         }
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(h);
-    if (!problem.isEmpty()) throw Error(QStringLiteral("最適化したコピーが壊れています: %1").arg(problem), code);
+    if ((*code & 0xFF) == SQLITE_NOTADB) problem = QStringLiteral("データベース ファイルではありません");
+    return problem;
+}
+
+void checkCopy(const QString& path, const QStringList& required = {})
+{
+    int code = 0;
+    const QString problem = fileProblem(path, required, &code);
+    if (!problem.isEmpty()) throw Error(QStringLiteral("書き込んだコピーが壊れています: %1").arg(problem), code);
 }
 
 // Gives the copy the database's owner, group and mode and puts it on disk;
@@ -132,11 +195,12 @@ void matchAndSync(const QString& work, const struct stat& source)
                  (now.st_mode & 07777) == (source.st_mode & 07777);
     if (!ok) {
         ::close(fd);
-        throw Error(QStringLiteral("データベースの所有者・グループ・アクセス権 (%1:%2, %3) を最適化後のファイルに"
-                                   "引き継げないため、最適化をやめました。ファイルの所有者か管理者が実行してください。")
+        throw Error(QStringLiteral("データベースの所有者・グループ・アクセス権 (%1:%2, %3) を新しいファイル '%4' に"
+                                   "引き継げないため、やめました。ファイルの所有者か管理者が実行してください。")
                         .arg(source.st_uid)
                         .arg(source.st_gid)
-                        .arg(source.st_mode & 07777, 4, 8, QLatin1Char('0')));
+                        .arg(source.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                        .arg(work));
     }
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
@@ -177,64 +241,190 @@ QString CompactWorkPath(const QString& folder, const QString& fileName)
     return QDir(QFileInfo(target.isEmpty() ? source : target).absolutePath()).filePath(kWorkName);
 }
 
+namespace {
+
+CompactResult failed(const std::exception& e)
+{
+    CompactResult r;
+    if (const auto* err = dynamic_cast<const Error*>(&e)) {
+        r.error = err->text();
+        r.engineCode = err->engineCode();
+    } else {
+        r.error = QString::fromLocal8Bit(e.what());
+    }
+    return r;
+}
+
+// The database file a replacement goes to: the checks every replacement
+// makes before it starts, and the file's identity to swap against.
+struct Replaced {
+    QString target;    // the file itself (a link's target)
+    QString work;      // WORK.Mdb beside it
+    struct stat st {};
+};
+
+Replaced replacedFile(const QString& source, const QString& fileName, const QString& doing)
+{
+    Replaced r;
+    if (isWorkName(fileName))
+        throw Error(QStringLiteral("データベースの名前が %1 のため%2できません（最適化の作業ファイルと同じ名前です）。"
+                                   "データベースの名前を変えてください。")
+                        .arg(kWorkName, doing));
+    if (!Workspace::Default().ReleaseFile(source))
+        throw Error(QStringLiteral("データベース '%1' が使用中のため%2できません。開いている画面を閉じてから、もう一度実行してください。").arg(source, doing));
+    if (!QFileInfo(source).isFile())
+        throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(source));
+    r.target = resolvedSource(source);
+    if (isWorkName(r.target))
+        throw Error(QStringLiteral("データベースのリンク先 '%1' の名前が %2 のため%3できません。").arg(r.target, kWorkName, doing));
+    if (r.target != source && !Workspace::Default().ReleaseFile(r.target))
+        throw Error(QStringLiteral("データベース '%1' が使用中のため%2できません。開いている画面を閉じてから、もう一度実行してください。").arg(r.target, doing));
+    r.work = QDir(QFileInfo(r.target).absolutePath()).filePath(kWorkName);
+    if (!statPath(r.target, &r.st)) throw Error(systemError(QStringLiteral("読めません"), r.target));
+    if ((r.st.st_mode & 0222) == 0 || ::access(QFile::encodeName(r.target).constData(), W_OK) != 0)
+        throw Error(QStringLiteral("データベース '%1' は読み取り専用のため%2できません。").arg(r.target, doing), SQLITE_READONLY);
+    if (::access(QFile::encodeName(QFileInfo(r.target).absolutePath()).constData(), W_OK | X_OK) != 0)
+        throw Error(QStringLiteral("フォルダ '%1' に書き込めないため%2できません。").arg(QFileInfo(r.target).absolutePath(), doing),
+                    SQLITE_READONLY);
+    return r;
+}
+
+// The swap: the proven work file takes the database's owner, group and
+// mode, goes to disk, and replaces the database by one rename. The caller
+// holds the database locked.
+void swapIn(const Replaced& r, const QString& doing)
+{
+    matchAndSync(r.work, r.st);
+    // The name may have been given to another file meanwhile: never
+    // rename over anything but the file that was read.
+    struct stat again {};
+    if (!statPath(r.target, &again) || !sameFile(again, r.st))
+        throw Error(QStringLiteral("データベース '%1' が%2中に置き換えられました。").arg(r.target, doing));
+    if (std::rename(QFile::encodeName(r.work).constData(), QFile::encodeName(r.target).constData()) != 0)
+        throw Error(systemError(QStringLiteral("置き換えられません"), r.target));
+    QFile::remove(r.work + QStringLiteral("-journal"));
+    syncFolder(QFileInfo(r.target).absolutePath());
+}
+
+}  // namespace
+
 CompactResult CompactDatabase(const QString& folder, const QString& fileName)
 {
-    const QString source = absolutePath(QDir(folder).filePath(fileName));
-    CompactResult result;
-    QString work;
+    const QString doing = QStringLiteral("最適化");
+    Replaced r;
     bool workOurs = false;
     try {
-        if (isWorkName(fileName))
-            throw Error(QStringLiteral("データベースの名前が %1 のため最適化できません（最適化の作業ファイルと同じ名前です）。"
-                                       "データベースの名前を変えてください。")
-                            .arg(kWorkName));
-        if (!Workspace::Default().ReleaseFile(source))
-            throw Error(QStringLiteral("データベース '%1' が使用中のため最適化できません。").arg(source));
-        if (!QFileInfo(source).isFile())
-            throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(source));
-        const QString target = resolvedSource(source);
-        if (isWorkName(target))
-            throw Error(QStringLiteral("データベースのリンク先 '%1' の名前が %2 のため最適化できません。").arg(target, kWorkName));
-        if (target != source && !Workspace::Default().ReleaseFile(target))
-            throw Error(QStringLiteral("データベース '%1' が使用中のため最適化できません。").arg(target));
-        work = QDir(QFileInfo(target).absolutePath()).filePath(kWorkName);
-
-        struct stat sourceStat {};
-        if (!statPath(target, &sourceStat)) throw Error(systemError(QStringLiteral("読めません"), target));
-        const QByteArray targetName = QFile::encodeName(target);
-        if ((sourceStat.st_mode & 0222) == 0 || ::access(targetName.constData(), W_OK) != 0)
-            throw Error(QStringLiteral("データベース '%1' は読み取り専用のため最適化できません。").arg(target),
-                        SQLITE_READONLY);
-        if (::access(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), W_OK | X_OK) != 0)
-            throw Error(QStringLiteral("フォルダ '%1' に書き込めないため最適化できません。").arg(QFileInfo(target).absolutePath()),
-                        SQLITE_READONLY);
-
-        LockedSource src(target);
-        removeLeftover(work, sourceStat);
+        r = replacedFile(absolutePath(QDir(folder).filePath(fileName)), fileName, doing);
+        LockedSource src(r.target);
+        removeLeftover(r.work, r.st);
         workOurs = true;
-        src.vacuumInto(work);
-        checkCopy(work);
-        matchAndSync(work, sourceStat);
-        // The name may have been given to another file meanwhile: never
-        // rename over anything but the file that was compacted.
-        struct stat again {};
-        if (!statPath(target, &again) || !sameFile(again, sourceStat))
-            throw Error(QStringLiteral("データベース '%1' が最適化中に置き換えられました。").arg(target));
-        if (std::rename(QFile::encodeName(work).constData(), targetName.constData()) != 0)
-            throw Error(systemError(QStringLiteral("置き換えられません"), target));
-        workOurs = false;
-        QFile::remove(work + QStringLiteral("-journal"));
-        syncFolder(QFileInfo(target).absolutePath());
-        result.ok = true;
-    } catch (const Error& e) {
-        if (workOurs) removeWork(work);
-        result.error = e.text();
-        result.engineCode = e.engineCode();
+        src.vacuumInto(r.work);
+        checkCopy(r.work);
+        swapIn(r, doing);
+        return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
-        if (workOurs) removeWork(work);
-        result.error = QString::fromLocal8Bit(e.what());
+        if (workOurs) removeWork(r.work);
+        return failed(e);
     }
-    return result;
+}
+
+CompactResult RestoreDatabase(const QString& folder, const QString& fileName, const QString& source,
+                              const QStringList& requiredTables)
+{
+    const QString doing = QStringLiteral("復元");
+    Replaced r;
+    bool workOurs = false;
+    try {
+        const QString database = absolutePath(QDir(folder).filePath(fileName));
+        struct stat from {}, to {};
+        if (!statPath(source, &from) || !S_ISREG(from.st_mode))
+            throw Error(QStringLiteral("復元元のファイル '%1' が見つかりません。").arg(source));
+        if (statPath(database, &to) && sameFile(from, to))
+            throw Error(QStringLiteral("復元元の '%1' はデータベースそのものです。別のファイルを指定してください。").arg(source));
+        int code = 0;
+        if (const QString problem = fileProblem(source, requiredTables, &code); !problem.isEmpty())
+            throw Error(QStringLiteral("'%1' はこのプログラムのデータベースとして使えません（%2）。何も変えていません。")
+                            .arg(source, problem));
+        r = replacedFile(database, fileName, doing);
+        if (struct stat w {}; statPath(r.work, &w) && sameFile(w, from))
+            throw Error(QStringLiteral("復元元の '%1' は最適化の作業ファイルです。別の名前のファイルを指定してください。").arg(source));
+        // A file whose header the engine does not know cannot be locked,
+        // and no other program can be using it either.
+        std::unique_ptr<LockedSource> lock;
+        try {
+            lock = std::make_unique<LockedSource>(r.target);
+        } catch (const Error& e) {
+            if ((e.engineCode() & 0xFF) != SQLITE_NOTADB) throw;
+        }
+        removeLeftover(r.work, r.st);
+        workOurs = true;
+        {
+            SourceFile in(source, SQLITE_OPEN_READONLY);
+            vacuumInto(in.handle(), r.work);
+        }
+        checkCopy(r.work, requiredTables);
+        swapIn(r, doing);
+        return CompactResult{true, {}, 0};
+    } catch (const std::exception& e) {
+        if (workOurs) removeWork(r.work);
+        return failed(e);
+    }
+}
+
+CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
+{
+    QString part;
+    try {
+        const QString source = absolutePath(sourcePath);
+        const QString target = absolutePath(targetPath);
+        struct stat from {}, to {};
+        if (!statPath(source, &from) || !S_ISREG(from.st_mode))
+            throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(source));
+        if (statPath(target, &to)) {
+            if (sameFile(from, to))
+                throw Error(QStringLiteral("コピー先の '%1' はデータベースそのものです。別の場所を指定してください。").arg(target));
+            if (S_ISDIR(to.st_mode)) throw Error(QStringLiteral("コピー先の '%1' はフォルダです。").arg(target));
+        }
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QFileInfo(folder).isDir()) throw Error(QStringLiteral("フォルダ '%1' がありません。").arg(folder));
+        // An empty file of our own beside the target: the engine writes into it.
+        QByteArray name = QFile::encodeName(QDir(folder).filePath(QFileInfo(target).fileName() + QStringLiteral(".XXXXXX")));
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) throw Error(systemError(QStringLiteral("書き込めません"), folder));
+        ::close(fd);
+        part = QFile::decodeName(name);
+        {
+            SourceFile in(source, SQLITE_OPEN_READWRITE);
+            vacuumInto(in.handle(), part);
+        }
+        checkCopy(part);
+        const int out = ::open(name.constData(), O_RDWR);
+        const bool written = out >= 0 && ::fchmod(out, from.st_mode & 0777) == 0 && ::fsync(out) == 0;
+        if (out >= 0) ::close(out);
+        if (!written) throw Error(systemError(QStringLiteral("書き込めません"), part));
+        if (std::rename(name.constData(), QFile::encodeName(target).constData()) != 0)
+            throw Error(systemError(QStringLiteral("置き換えられません"), target));
+        part.clear();
+        syncFolder(folder);
+        return CompactResult{true, {}, 0};
+    } catch (const std::exception& e) {
+        if (!part.isEmpty()) removeWork(part);
+        return failed(e);
+    }
+}
+
+void CheckDatabaseFile(const QString& path)
+{
+    int code = 0;
+    if (const QString problem = fileProblem(path, {}, &code); !problem.isEmpty())
+        throw Error(QStringLiteral("'%1' を確かめられません: %2").arg(path, problem), code);
+}
+
+void AdoptOwnerAndMode(const QString& file, const QString& like)
+{
+    struct stat st {};
+    if (!statPath(like, &st)) throw Error(systemError(QStringLiteral("読めません"), like));
+    matchAndSync(file, st);
 }
 
 bool RemoveLeftoverWork(const QString& folder, const QString& fileName)

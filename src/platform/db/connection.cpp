@@ -358,6 +358,21 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
     }
 }
 
+namespace {
+
+bool hasDatabaseHeader(const QByteArray& file)
+{
+    static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    std::FILE* f = std::fopen(file.constData(), "rb");
+    if (!f) return true;   // unreadable: the engine says why
+    char head[16] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0;
+}
+
+}  // namespace
+
 Connection::Connection(const QString& path, bool create) : path_(path)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -373,6 +388,10 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     // write; it is a lost or damaged data file.
     if (!create && S_ISREG(st.st_mode) && st.st_size == 0)
         throw Error(QStringLiteral("データベース ファイル '%1' は空です（0 バイト）。").arg(path), SQLITE_NOTADB);
+    // Any other file is refused before the engine touches it, so nothing
+    // (not even a journal) is ever written beside a file that is not ours.
+    if (!create && S_ISREG(st.st_mode) && !hasDatabaseHeader(file))
+        throw Error(QStringLiteral("'%1' はデータベース ファイルではありません。").arg(path), SQLITE_NOTADB);
 
     // A file marked read-only (no write permission for anyone) stays so,
     // whoever runs the program.
@@ -426,7 +445,11 @@ Connection::~Connection()
 
 void Connection::raise() const
 {
-    throw Error(QString::fromUtf8(sqlite3_errmsg(h_)), sqlite3_extended_errcode(h_));
+    QString text = QString::fromUtf8(sqlite3_errmsg(h_));
+    // A missing table most often means the file is not this program's
+    // database: the user needs to know which file was opened.
+    if (text.startsWith(QLatin1String("no such table"))) text += QStringLiteral(" - データベース ファイル '%1'").arg(path_);
+    throw Error(text, sqlite3_extended_errcode(h_));
 }
 
 void Connection::exec(const char* sql)
@@ -475,10 +498,25 @@ void Connection::watchEventLoop()
     watching_ = true;
     const auto release = [this] {
         ++turn_;
-        releaseSnapshot();
+        if (pins_ == 0) releaseSnapshot();
     };
     loopHooks_[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, release);
     loopHooks_[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, release);
+}
+
+void Connection::pinSnapshot()
+{
+    if (pins_++ > 0 || level > 0) return;
+    takeSnapshot(coarseNow());
+    if (!holding_) {
+        --pins_;
+        throw Error(QStringLiteral("データベース '%1' を一度に読み取れません。").arg(path_));
+    }
+}
+
+void Connection::unpinSnapshot()
+{
+    if (pins_ > 0 && --pins_ == 0) releaseSnapshot();
 }
 
 void Connection::releaseSnapshot()
@@ -628,7 +666,8 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
             info->columns.push_back(std::move(c));
         }
     }
-    if (info->columns.empty()) throw Error(QStringLiteral("no such table: %1").arg(name), SQLITE_ERROR);
+    if (info->columns.empty())
+        throw Error(QStringLiteral("no such table: %1 - データベース ファイル '%2'").arg(name, path_), SQLITE_ERROR);
     tables_.insert(key, info);
     return info;
 }

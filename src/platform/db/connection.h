@@ -296,6 +296,7 @@ public:
     void holdSnapshot()
     {
         if (level > 0) return;   // the transaction holds the file already
+        if (pins_ > 0 && holding_) return;   // a ReadSnapshot keeps this one
         // Within one turn of the event loop the clock is read only now and
         // then: the age limit is for long runs of lookups.
         if (holding_ && watching_ && (++heldReads_ & 63) != 0) return;
@@ -306,6 +307,10 @@ public:
     // Counts the turns of the event loop (0 when it is not watched).
     quint64 loopTurn() const { return turn_; }
     void releaseSnapshot();
+    // ReadSnapshot: the snapshot outlasts event-loop turns and its age
+    // limit until the last pin goes (or a write ends it).
+    void pinSnapshot();
+    void unpinSnapshot();
     void addReader(Reader* r)
     {
         r->prevReader_ = nullptr;
@@ -375,6 +380,7 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     bool holding_ = false;
+    int pins_ = 0;
     int handles_ = 0;
     bool watching_ = false;
     quint64 turn_ = 0;

@@ -49,6 +49,8 @@ private:
 
 class Connection;
 class Recordset;
+class ReadSnapshot;
+struct TableInfo;
 
 // A counted handle on a file's connection. The layer serves one thread, so
 // the count is a plain integer: a lookup copies handles several times, and
@@ -139,14 +141,34 @@ public:
     // The code-page-932 bytes a TEXT(n) column takes: n; -1 for a column
     // without a limit. An unknown table or column raises db::Error.
     int TextBytes(const QString& table, const QString& column) const;
+    // A table's columns with what their declared types say (connection.h);
+    // an unknown table raises db::Error.
+    std::shared_ptr<const TableInfo> Layout(const QString& table) const;
 
 private:
     friend class Recordset;
+    friend class ReadSnapshot;
     explicit Database(ConnectionHandle conn) : conn_(std::move(conn)) {}
     Connection& connection() const;
 
     ConnectionHandle conn_;
     int affected_ = 0;
+};
+
+// One read transaction on a database's file from construction to
+// destruction: every read of the file between them, through any database
+// object and across turns of the event loop, sees the file as it was at the
+// first read. Inside a workspace transaction it adds nothing. A write of
+// this program on the file ends it.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(const Database& database);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    ConnectionHandle conn_;
 };
 
 // Recordset modes, as the callers pass them.
@@ -292,6 +314,29 @@ struct CompactResult {
 CompactResult CompactDatabase(const QString& folder, const QString& fileName);
 // Where a compaction of folder + fileName writes its work file.
 QString CompactWorkPath(const QString& folder, const QString& fileName);
+// Replaces folder + fileName with a copy of the database file at source,
+// through the same work file and the same locked, atomic swap as the
+// compaction: the source must pass the engine's quick check and hold every
+// table of requiredTables, and so must its copy before it takes the
+// database's place. The database stays the old file until then. A source
+// that is the database itself is refused; every database object on the file
+// must be closed.
+CompactResult RestoreDatabase(const QString& folder, const QString& fileName, const QString& source,
+                              const QStringList& requiredTables);
+// Writes a copy of the database file at source to target through the
+// engine's own copy (one read transaction, so a file another program is
+// writing is copied as of one moment) into a temporary file beside target,
+// proves it with the quick check and renames it over target. An existing
+// target is replaced only by a proven copy; a target that is the database
+// itself is refused. The copy takes the database's mode.
+CompactResult CopyDatabase(const QString& source, const QString& target);
+// Raises db::Error unless the file opens as a database and passes the
+// engine's quick check.
+void CheckDatabaseFile(const QString& path);
+// Gives file the owner, group and mode of `like` and puts it on disk;
+// raises db::Error, naming both, when they cannot be kept.
+void AdoptOwnerAndMode(const QString& file, const QString& like);
+
 // Removes the work file (and its journal) a failed or killed compaction left
 // behind, unless a compaction of the database is running right now (in any
 // process) or the work file is the database itself. True when one was removed.

@@ -366,6 +366,15 @@ int Database::TextBytes(const QString& table, const QString& column) const
     return info->columns[size_t(i)].maxBytes;
 }
 
+std::shared_ptr<const TableInfo> Database::Layout(const QString& table) const { return connection().table(table); }
+
+ReadSnapshot::ReadSnapshot(const Database& database) : conn_(database.connection().self())
+{
+    conn_->pinSnapshot();
+}
+
+ReadSnapshot::~ReadSnapshot() { conn_->unpinSnapshot(); }
+
 bool Database::TableExists(const QString& table) const
 {
     Connection& c = connection();

@@ -1,0 +1,494 @@
+// The backup and restore runs behind the table backup screen.
+#include "export/maintenance/table_backup.h"
+
+#include "export/maintenance/table_csv.h"
+#include "platform/db/connection.h"
+#include "platform/text/csv_writer.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+#include "shell/dberror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace maintenance {
+
+namespace {
+
+constexpr BackupTable kTables[] = {
+    {u"請求伝票", "SEIK_HYO", "SEIK_HYO.CSV", "GYOSCD,YMD,GYONO"},
+    {u"入金伝票", "NYUK_HYO", "NYUK_HYO.CSV", "YMD,GYONO"},
+    {u"支払内訳伝票", "SIHA_HYO", "SIHA_HYO.CSV", "YMD,GYOSCD"},
+    {u"注文伝票", "CYUM_HYO", "CYUM_HYO.CSV", "KOJICD,GYONO"},
+    {u"見積書", "MITU_HYO", "MITU_HYO.CSV", "KOJICD,MITUCD"},
+    {u"工事担当比率表", "TANT_HYO", "TANT_HYO.CSV", "KOJICD,TANTOCD"},
+    {u"工事営業比率表", "EIGY_HYO", "EIGY_HYO.CSV", "KOJICD,EIGYOCD"},
+    {u"工事マスター", "KOJI_MST", "KOJI_MST.CSV", "KOJICD"},
+    {u"業者マスター", "GYOS_MST", "GYOS_MST.CSV", "GYOSCD"},
+    {u"社員マスター", "SYAI_MST", "SYAI_MST.CSV", "SYAICD"},
+    {u"顧客マスター", "KKYA_MST", "KKYA_MST.CSV", "KKYACD"},
+    {u"建築工種マスター", "BUME_MST", "BUME_MST.CSV", "BUCD"},
+    {u"財務科目マスター", "ZAIM_MST", "ZAIM_MST.CSV", "ZAIMCD"},
+    {u"見積科目マスター", "MITU_MST", "MITU_MST.CSV", "MITUCD"},
+    {u"支払区分マスター", "SKUB_MST", "SKUB_MST.CSV", "SITAKB"},
+    {u"経審データ", "KEIS_HYO", "KEIS_HYO.CSV", "KKYACD,KOJICD"},
+    {u"工事場所マスター", "BASY_MST", "BASY_MST.CSV", "BASYOCD"},
+    {u"請区分マスター", "UKKB_MST", "UKKB_MST.CSV", "UKEKB"},
+    {u"技術資格マスター", "SIKA_MST", "SIKA_MST.CSV", "SIKAKUCD"},
+    {u"経審区分マスター", "KKUB_MST", "KKUB_MST.CSV", "KEIKB"},
+    {u"顧客分類マスター", "KBUN_MST", "KBUN_MST.CSV", "BUNCD"},
+    {u"郵便番号マスター", "ZIP_MST", "ZIP_MST.CSV", "ZIPCODE"},
+};
+
+// A header of more names than this is refused.
+constexpr int kMaxHeaderNames = 51;
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+// The failure of a file the backup writes, told as every written file's is.
+[[noreturn]] void fileFailed(const QString& path)
+{
+    const QString system = qt_error_string(errno);
+    throw text::FileError(path, text::FileError::reasonOf(system), system);
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A table file written under a temporary name beside its target, renamed
+// over the target only when told.
+class PartFile {
+public:
+    explicit PartFile(const QString& target) : target_(target)
+    {
+        const QFileInfo info(target);
+        const QString folder = info.absolutePath();
+        if (!QFileInfo(folder).isDir()) throw text::FileError(target, text::FileError::FolderMissing, QString());
+        if (info.isDir()) throw text::FileError(target, text::FileError::Other, qt_error_string(EISDIR));
+        struct stat st {};
+        const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
+        QByteArray name = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
+        fd_ = ::mkstemp(name.data());
+        if (fd_ < 0) fileFailed(target);
+        part_ = QFile::decodeName(name);
+        ::fchmod(fd_, mode);
+    }
+    ~PartFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!part_.isEmpty()) QFile::remove(part_);
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    void write(const QByteArray& bytes)
+    {
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fileFailed(target_);
+            p += n;
+            left -= n;
+        }
+    }
+    // On disk, closed, waiting for the rename.
+    void finish()
+    {
+        const bool ok = ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!ok || !closed) fileFailed(target_);
+    }
+    void commit()
+    {
+        if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) != 0)
+            fileFailed(target_);
+        part_.clear();
+        // The new name on disk too.
+        const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+
+private:
+    QString target_;
+    QString part_;
+    int fd_ = -1;
+};
+
+QString nothingRestored()
+{
+    return QStringLiteral("どの表も読み込んでいません（すべての表は元のままです）。\n"
+                          "ファイルを直すか、その表のチェックを外してから、もう一度実行してください。");
+}
+
+// A unique index of the table: the columns it keys, and whether texts
+// compare without regard to case.
+struct UniqueKey {
+    QString name;
+    std::vector<int> columns;
+    std::vector<char> noCase;
+};
+
+std::vector<UniqueKey> uniqueKeys(db::Database& database, const db::TableInfo& table)
+{
+    std::vector<UniqueKey> keys;
+    QStringList names;
+    {
+        db::Recordset rs(database, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"),
+                         db::ReadOnly, {table.name});
+        for (; !rs.Eof(); rs.MoveNext()) names << rs.value(0).toString();
+    }
+    for (const QString& name : names) {
+        UniqueKey key;
+        key.name = name;
+        bool usable = true;
+        db::Recordset rs(database,
+                         QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"),
+                         db::ReadOnly, {name});
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const int column = rs.value(0).isNull() ? -1 : table.indexOf(rs.value(0).toString());
+            if (column < 0) usable = false;   // an expression: not compared here
+            key.columns.push_back(column);
+            key.noCase.push_back(rs.value(1).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+        }
+        if (usable && !key.columns.empty()) keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+// A key's value as the index compares it; false when a part is Null (never
+// equal to anything, so never a duplicate).
+bool keyText(const UniqueKey& key, const std::vector<int>& slotOf, const QVariantList& row, QString* out)
+{
+    out->clear();
+    for (size_t i = 0; i < key.columns.size(); ++i) {
+        const int slot = slotOf[size_t(key.columns[i])];
+        if (slot < 0) return false;
+        const QVariant& v = row[slot];
+        switch (db::typeOf(v)) {
+        case QMetaType::UnknownType: return false;
+        case QMetaType::Int:
+        case QMetaType::LongLong: *out += QStringLiteral("i%1").arg(v.toLongLong()); break;
+        case QMetaType::Double: {
+            const double x = v.toDouble();
+            if (x == std::trunc(x) && std::fabs(x) < 9.0e15) *out += QStringLiteral("i%1").arg(qint64(x));
+            else *out += QStringLiteral("d") + QString::number(x, 'g', 17);
+            break;
+        }
+        case QMetaType::QDate: *out += QStringLiteral("t") + v.toDate().toString(Qt::ISODate); break;
+        default: {
+            QString s = v.toString();
+            if (key.noCase[i])
+                for (QChar& c : s)
+                    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+            *out += QStringLiteral("t") + s;
+        }
+        }
+        *out += QChar(0x1F);
+    }
+    return true;
+}
+
+QString keyValues(const UniqueKey& key, const std::vector<int>& slotOf, const QVariantList& row)
+{
+    QStringList parts;
+    for (int column : key.columns) {
+        const QVariant& v = row[slotOf[size_t(column)]];
+        parts << (db::typeOf(v) == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy/MM/dd")) : v.toString());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// One ticked file, read and matched to its table.
+struct TableData {
+    TableFile file;
+    QByteArray bytes;
+    std::shared_ptr<const db::TableInfo> info;
+    std::vector<int> insertColumns;   // table columns the file fills, in header order
+    std::vector<int> slotOfField;     // per header field: its place in a row, -1 skipped
+    std::vector<int> slotOfColumn;    // per table column: its place in a row, -1 not in the file
+    int payDay = -1;                  // the slot of HARAIBI where 0 is stored as 99
+    QString insertSql;
+};
+
+// Where the header's names go. False with *problem when the file has no
+// header or too many names.
+bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
+{
+    std::vector<CsvRecords::Field> header;
+    CsvFault fault;
+    if (!records.next(header, &fault)) {
+        *problem = fault.reason.isEmpty() ? QStringLiteral("ファイルが空です（1 行目の項目名がありません）。")
+                                          : QStringLiteral("1 行目: %1").arg(fault.reason);
+        return false;
+    }
+    if (int(header.size()) > kMaxHeaderNames) {
+        *problem = QStringLiteral("1 行目の項目名が %1 個あります（%2 個までです）。").arg(header.size()).arg(kMaxHeaderNames);
+        return false;
+    }
+    const auto& columns = t.info->columns;
+    t.slotOfColumn.assign(columns.size(), -1);
+    for (const CsvRecords::Field& f : header) {
+        QString name = shownValue(f);
+        name.remove(u'"');
+        int column = -1;
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].name == name) column = int(c);   // case as written
+        if (column < 0) {
+            t.slotOfField.push_back(-1);
+            continue;
+        }
+        if (t.slotOfColumn[size_t(column)] < 0) {
+            t.slotOfColumn[size_t(column)] = int(t.insertColumns.size());
+            t.insertColumns.push_back(column);
+        }
+        t.slotOfField.push_back(t.slotOfColumn[size_t(column)]);
+    }
+    const QString table = t.file.table.toUpper();
+    if (table == QLatin1String("SEIK_HYO") || table == QLatin1String("SIHA_HYO")) {
+        const int c = t.info->indexOf(u"HARAIBI");
+        if (c >= 0) t.payDay = t.slotOfColumn[size_t(c)];
+    }
+    QStringList names, marks;
+    for (int c : t.insertColumns) {
+        names << columns[size_t(c)].name;
+        marks << QStringLiteral("?");
+    }
+    t.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.file.table, names.join(u','), marks.join(u','));
+    return true;
+}
+
+QString fieldFault(int line, const QString& field, const QString& value, const QString& reason)
+{
+    return QStringLiteral("%1 行目、項目 %2 の値「%3」: %4").arg(line).arg(field, value, reason);
+}
+
+// Reads every record of the file into a row of values (one per insert
+// column) and hands it on. False with *problem at the first fault.
+bool eachRow(const TableData& t, const std::function<void(const QVariantList&, int)>& take, QString* problem)
+{
+    CsvRecords records(t.bytes);
+    std::vector<CsvRecords::Field> fields;
+    CsvFault fault;
+    records.next(fields, &fault);   // the header, read before
+    QVariantList row;
+    const auto& columns = t.info->columns;
+    while (records.next(fields, &fault)) {
+        const int line = records.line();
+        if (fields.size() != t.slotOfField.size()) {
+            *problem = QStringLiteral("%1 行目: 値が %2 個あります（1 行目の項目名は %3 個です）。")
+                           .arg(line)
+                           .arg(fields.size())
+                           .arg(t.slotOfField.size());
+            return false;
+        }
+        row.fill(QVariant(), qsizetype(t.insertColumns.size()));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int slot = t.slotOfField[i];
+            if (slot < 0) continue;
+            const db::TableColumn& column = columns[size_t(t.insertColumns[size_t(slot)])];
+            QString reason;
+            QVariant v;
+            if (!readValue(column, fields[i], &v, &reason)) {
+                *problem = fieldFault(line, column.name, shownValue(fields[i]), reason);
+                return false;
+            }
+            if (slot == t.payDay && db::typeOf(v) == QMetaType::Int)
+                v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
+            try {
+                db::checkStorable(*t.info, t.insertColumns[size_t(slot)], v);
+            } catch (const db::Error& e) {
+                QString why = e.text();
+                const QString prefix = QStringLiteral("%1.%2: ").arg(t.info->name, column.name);
+                if (why.startsWith(prefix)) why = why.mid(prefix.size());
+                *problem = fieldFault(line, column.name, shownValue(fields[i]), why);
+                return false;
+            }
+            row[slot] = std::move(v);
+        }
+        take(row, line);
+    }
+    if (!fault.reason.isEmpty()) {
+        *problem = fault.field >= 0 ? QStringLiteral("%1 行目、%2 番目の値: %3").arg(fault.line).arg(fault.field + 1).arg(fault.reason)
+                                    : QStringLiteral("%1 行目: %2").arg(fault.line).arg(fault.reason);
+        return false;
+    }
+    return true;
+}
+
+// Reads and checks one file; false with *problem when it is refused.
+bool checkFile(db::Database& database, TableData& t, QString* problem)
+{
+    QFile file(t.file.path);
+    if (!file.exists()) {
+        *problem = QStringLiteral("ファイル %1 がありません。").arg(QDir::toNativeSeparators(t.file.path));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("ファイル %1 を読めません: %2").arg(QDir::toNativeSeparators(t.file.path), file.errorString());
+        return false;
+    }
+    t.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *problem = QStringLiteral("ファイル %1 を読めません: %2").arg(QDir::toNativeSeparators(t.file.path), file.errorString());
+        return false;
+    }
+    t.info = database.Layout(t.file.table);
+    CsvRecords records(t.bytes);
+    if (!matchHeader(t, records, problem)) return false;
+
+    struct Seen {
+        UniqueKey key;
+        QHash<QString, int> lines;
+    };
+    std::vector<Seen> seen;
+    for (UniqueKey& k : uniqueKeys(database, *t.info)) seen.push_back({std::move(k), {}});
+    QString key, duplicate;
+    const bool read = eachRow(
+        t,
+        [&](const QVariantList& row, int line) {
+            if (!duplicate.isEmpty()) return;
+            for (Seen& s : seen) {
+                if (!keyText(s.key, t.slotOfColumn, row, &key)) continue;
+                const auto it = s.lines.constFind(key);
+                if (it == s.lines.cend()) {
+                    s.lines.insert(key, line);
+                    continue;
+                }
+                QStringList names;
+                for (int c : s.key.columns) names << t.info->columns[size_t(c)].name;
+                duplicate = QStringLiteral("%1 行目と %2 行目: 重ねて登録できない項目 (%3) の値が同じです: %4")
+                                .arg(it.value())
+                                .arg(line)
+                                .arg(names.join(QStringLiteral(", ")), keyValues(s.key, t.slotOfColumn, row));
+                return;
+            }
+        },
+        problem);
+    if (!read) return false;
+    if (!duplicate.isEmpty()) {
+        *problem = duplicate;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::span<const BackupTable> backupTables() { return kTables; }
+
+QStringList programTables()
+{
+    QStringList names;
+    for (const BackupTable& t : kTables) names << QString::fromLatin1(t.table);
+    names << QStringLiteral("CONS_MST");
+    return names;
+}
+
+BackupResult BackupTables(const QList<TableFile>& files)
+{
+    BackupResult result;
+    std::vector<std::unique_ptr<PartFile>> parts;
+    QString current;
+    try {
+        db::Database database;
+        db::Recordset none;
+        shell::OpenDataQuery(database, none, QString(), 0);
+        {
+            // One read of the whole database: the files agree with each other
+            // even while another computer saves.
+            db::ReadSnapshot snapshot(database);
+            for (const TableFile& f : files) {
+                current = f.fileName;
+                const std::shared_ptr<const db::TableInfo> info = database.Layout(f.table);
+                parts.push_back(std::make_unique<PartFile>(f.path));
+                PartFile& part = *parts.back();
+                QByteArray out = csvHeader(*info);
+                db::Recordset rs(database, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields),
+                                 db::ReadOnly);
+                const int n = rs.FieldCount();
+                if (n != int(info->columns.size()))
+                    throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    CsvLine line(out);
+                    for (int i = 0; i < n; ++i) line.value(info->columns[size_t(i)], rs.value(i));
+                    line.end();
+                    if (out.size() >= kFlushBytes) {
+                        part.write(out);
+                        out.clear();
+                    }
+                }
+                part.write(out);
+                part.finish();
+            }
+        }
+        current.clear();
+        for (auto& part : parts) part->commit();
+        result.ok = true;
+    } catch (const text::FileError& e) {
+        result.error = e.text() + (current.isEmpty() ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
+    } catch (const std::exception& e) {
+        result.error = current.isEmpty()
+                           ? shell::ErrorText(e)
+                           : QStringLiteral("%1 を書き出せませんでした。\n%2\n\nどのファイルも書き換えていません。")
+                                 .arg(current, shell::ErrorText(e));
+    }
+    return result;
+}
+
+RestoreResult RestoreTables(const QList<TableFile>& files)
+{
+    RestoreResult result;
+    try {
+        db::Database database;
+        db::Recordset none;
+        shell::OpenDataQuery(database, none, QString(), 0);
+        std::vector<TableData> tables;
+        for (const TableFile& f : files) {
+            TableData t;
+            t.file = f;
+            QString problem;
+            if (!checkFile(database, t, &problem)) {
+                result.refusals.append({f.fileName + QStringLiteral("の内容エラー"),
+                                        QStringLiteral("%1\n\n%2").arg(problem, nothingRestored())});
+                continue;
+            }
+            tables.push_back(std::move(t));
+        }
+        if (!result.refusals.isEmpty()) return result;
+
+        shell::ScopedTransaction tx;
+        for (const TableData& t : tables) {
+            database.Execute(QStringLiteral("DELETE FROM %1").arg(t.file.table));
+            QString problem;
+            if (!eachRow(t, [&](const QVariantList& row, int) { database.Execute(t.insertSql, row); }, &problem))
+                throw db::Error(problem);   // the file was checked: only a changed file gets here
+        }
+        tx.Commit();
+        result.ok = true;
+    } catch (const std::exception& e) {
+        result.error = QStringLiteral("%1\n\n%2").arg(shell::ErrorText(e), nothingRestored());
+    }
+    return result;
+}
+
+}  // namespace maintenance

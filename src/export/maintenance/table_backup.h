@@ -1,0 +1,55 @@
+// The table backup and restore as CSV files: the fixed list of tables, the
+// backup of the ticked ones (one read of the database, each file written
+// under a temporary name and renamed once all are complete) and the restore
+// (every file read and checked first; then all ticked tables replaced in one
+// transaction, or none).
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <span>
+
+namespace maintenance {
+
+struct BackupTable {
+    const char16_t* label;   // the grid's DATA column
+    const char* table;
+    const char* fileName;    // the default CSV file
+    const char* sortFields;  // the order the rows are written in
+};
+
+// The 22 tables, always in this order.
+std::span<const BackupTable> backupTables();
+// Tables a database must hold to be one of this program's.
+QStringList programTables();
+
+// One ticked table and the file it goes to or comes from.
+struct TableFile {
+    QString table;
+    QString path;       // the folder box's text and the grid's file name
+    QString fileName;   // as the grid shows it, for the messages
+    QString sortFields;
+};
+
+struct BackupResult {
+    bool ok = false;
+    QString error;   // for the "エラー" box
+};
+// Writes every file or, on a failure, leaves every earlier file as it was
+// (and no temporary file behind).
+BackupResult BackupTables(const QList<TableFile>& files);
+
+// A file the restore refused, with the "…の内容エラー" box's title and text.
+struct Refusal {
+    QString title;
+    QString text;
+};
+struct RestoreResult {
+    bool ok = false;
+    QList<Refusal> refusals;   // every refused file; nothing was restored
+    QString error;             // a failure while writing; nothing was restored
+};
+RestoreResult RestoreTables(const QList<TableFile>& files);
+
+}  // namespace maintenance

@@ -1,0 +1,373 @@
+// The table file format: writing values in their column's form and reading
+// them back record by record.
+#include "export/maintenance/table_csv.h"
+
+#include "platform/text/cp932.h"
+#include "platform/text/csv_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace maintenance {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArrayView trimmed(QByteArrayView b)
+{
+    qsizetype from = 0, to = b.size();
+    while (from < to && isBlank(b[from])) ++from;
+    while (to > from && isBlank(b[to - 1])) --to;
+    return b.sliced(from, to - from);
+}
+
+QVariant integerValue(qint64 n)
+{
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
+    return qlonglong(n);
+}
+
+// "12", "-5", "+3", "123.5", ".5", "1e3": a decimal number, nothing else.
+bool parseDouble(QByteArrayView t, double* out)
+{
+    if (t.startsWith('+')) t = t.sliced(1);
+    const qsizetype digitAt = t.startsWith('-') ? 1 : 0;
+    if (t.size() <= digitAt) return false;
+    const char c = t[digitAt];
+    if (!(c >= '0' && c <= '9') && c != '.') return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), *out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+int breaksIn(QByteArrayView b)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (b[i] == '\n') ++n;
+        else if (b[i] == '\r' && (i + 1 >= b.size() || b[i + 1] != '\n')) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+void CsvLine::separate()
+{
+    if (!first_) out_.append(',');
+    first_ = false;
+}
+
+void CsvLine::integer(qint64 n)
+{
+    separate();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    if (n >= 0) out_.append(' ');
+    out_.append(buf, r.ptr - buf);
+    out_.append(' ');
+}
+
+void CsvLine::real(double x)
+{
+    if (!std::isfinite(x))
+        throw db::Error(QStringLiteral("%1: 数値でない値（無限大、非数）は書き出せません。").arg(what_));
+    separate();
+    const QString digits = text::numberText(x);
+    if (!digits.startsWith(u'-')) out_.append(' ');
+    out_.append(digits.toLatin1());
+    out_.append(' ');
+}
+
+void CsvLine::date(const QDate& d)
+{
+    separate();
+    out_.append('"');
+    if (d.isValid()) out_.append(d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+    out_.append('"');
+}
+
+void CsvLine::quoted(const QString& s)
+{
+    bool ok = true;
+    const QByteArray bytes = cp932::encode(s, &ok);
+    if (!ok) throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
+    out_.append('"');
+    if (bytes.contains('"')) {
+        for (char c : bytes) {
+            if (c == '"') out_.append('"');
+            out_.append(c);
+        }
+    } else {
+        out_.append(bytes);
+    }
+    out_.append('"');
+}
+
+void CsvLine::text(const QString& s)
+{
+    separate();
+    quoted(s);
+}
+
+void CsvLine::memo(const QString& s)
+{
+    separate();
+    bool plain = true;
+    for (QChar c : s)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            plain = false;
+            break;
+        }
+    if (!plain) {
+        quoted(s);
+        return;
+    }
+    bool ok = true;
+    out_.append(cp932::encode(s, &ok));
+    if (!ok) throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
+}
+
+void CsvLine::header(const QString& name)
+{
+    what_ = name;
+    text(name);
+}
+
+void CsvLine::value(const db::TableColumn& column, const QVariant& v)
+{
+    what_ = column.name;
+    const int type = db::typeOf(v);
+    switch (column.kind) {
+    case db::ColumnKind::Integer:
+    case db::ColumnKind::Real:
+        switch (type) {
+        case QMetaType::UnknownType: integer(0); return;
+        case QMetaType::Double:
+        case QMetaType::Float: real(v.toDouble()); return;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool: integer(v.toLongLong()); return;
+        default:
+            throw db::Error(QStringLiteral("%1: 数値の項目に数値でない値があるため書き出せません: %2").arg(column.name, v.toString()));
+        }
+    case db::ColumnKind::Date:
+        if (type == QMetaType::QDate || type == QMetaType::UnknownType) {
+            date(v.toDate());
+        } else {
+            // Not a date the program wrote: kept as it is, for the user to see.
+            const QString s = db::NzText(v);
+            if (s.isEmpty()) date(QDate());
+            else text(s);
+        }
+        return;
+    case db::ColumnKind::Text:
+        if (column.maxBytes < 0) memo(db::NzText(v));
+        else text(db::NzText(v));
+        return;
+    case db::ColumnKind::Other:
+        separate();
+        out_.append(type == QMetaType::UnknownType ? QByteArrayLiteral("Null") : cp932::encode(v.toString()));
+        return;
+    }
+}
+
+void CsvLine::end()
+{
+    out_.append("\r\n", 2);
+    first_ = true;
+}
+
+QByteArray csvHeader(const db::TableInfo& table)
+{
+    QByteArray out;
+    CsvLine line(out);
+    for (const db::TableColumn& c : table.columns) line.header(c.name);
+    line.end();
+    return out;
+}
+
+CsvRecords::CsvRecords(QByteArrayView data) : data_(data) {}
+
+bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
+{
+    fields.clear();
+    scratch_.clear();
+    const qsizetype size = data_.size();
+    // Line breaks alone up to the end are no record.
+    qsizetype rest = pos_;
+    while (rest < size && (data_[rest] == '\r' || data_[rest] == '\n')) ++rest;
+    if (rest >= size) {
+        pos_ = size;
+        return false;
+    }
+    recordLine_ = lineNo_;
+    struct Pending {
+        qsizetype start, length;
+        bool inScratch, quoted;
+    };
+    std::vector<Pending> pending;
+    const char* d = data_.data();
+    for (;;) {
+        while (pos_ < size && isBlank(d[pos_])) ++pos_;
+        if (pos_ < size && d[pos_] == '"') {
+            ++pos_;
+            const qsizetype begin = pos_;
+            const qsizetype scratchBegin = qsizetype(scratch_.size());
+            bool inScratch = false;
+            for (;;) {
+                qsizetype q = pos_;
+                while (q < size && d[q] != '"') ++q;
+                if (q >= size) {
+                    *fault = {recordLine_, int(pending.size()), QStringLiteral("引用符 \" が閉じられていません。")};
+                    return false;
+                }
+                lineNo_ += breaksIn(data_.sliced(pos_, q - pos_));
+                if (q + 1 < size && d[q + 1] == '"') {
+                    scratch_.append(d + pos_, size_t(q + 1 - pos_));
+                    inScratch = true;
+                    pos_ = q + 2;
+                    continue;
+                }
+                if (inScratch) {
+                    scratch_.append(d + pos_, size_t(q - pos_));
+                    pending.push_back({scratchBegin, qsizetype(scratch_.size()) - scratchBegin, true, true});
+                } else {
+                    pending.push_back({begin, q - begin, false, true});
+                }
+                pos_ = q + 1;
+                break;
+            }
+            while (pos_ < size && isBlank(d[pos_])) ++pos_;
+            if (pos_ < size && d[pos_] != ',' && d[pos_] != '\r' && d[pos_] != '\n') {
+                *fault = {recordLine_, int(pending.size()) - 1,
+                          QStringLiteral("引用符で囲んだ値の後に余分な文字があります（値の中の \" は \"\" と書きます）。")};
+                return false;
+            }
+        } else {
+            const qsizetype begin = pos_;
+            while (pos_ < size && d[pos_] != ',' && d[pos_] != '\r' && d[pos_] != '\n') ++pos_;
+            qsizetype end = pos_;
+            while (end > begin && isBlank(d[end - 1])) --end;
+            pending.push_back({begin, end - begin, false, false});
+        }
+        if (pos_ < size && d[pos_] == ',') {
+            ++pos_;
+            continue;
+        }
+        if (pos_ < size && d[pos_] == '\r') ++pos_;
+        if (pos_ < size && d[pos_] == '\n') ++pos_;
+        ++lineNo_;
+        break;
+    }
+    fields.reserve(pending.size());
+    for (const Pending& p : pending)
+        fields.push_back({p.inScratch ? QByteArrayView(scratch_.data() + p.start, p.length) : data_.sliced(p.start, p.length),
+                          p.quoted});
+    return true;
+}
+
+bool readValue(const db::TableColumn& column, const CsvRecords::Field& field, QVariant* out, QString* reason)
+{
+    switch (column.kind) {
+    case db::ColumnKind::Integer: {
+        const QByteArrayView t = trimmed(field.bytes);
+        if (t.isEmpty()) {
+            *out = 0;
+            return true;
+        }
+        qint64 n = 0;
+        const QByteArrayView digits = t.startsWith('+') ? t.sliced(1) : t;
+        if (const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+            r.ec == std::errc() && r.ptr == digits.data() + digits.size() && !digits.isEmpty()) {
+            *out = integerValue(n);
+            return true;
+        }
+        double x = 0;
+        if (!parseDouble(t, &x)) {
+            *reason = QStringLiteral("数値として読めません。");
+            return false;
+        }
+        if (x != std::trunc(x)) {
+            *reason = QStringLiteral("整数の項目に小数は入れられません。");
+            return false;
+        }
+        if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) {
+            *reason = QStringLiteral("整数の範囲を超えています。");
+            return false;
+        }
+        *out = integerValue(qint64(x));
+        return true;
+    }
+    case db::ColumnKind::Real: {
+        const QByteArrayView t = trimmed(field.bytes);
+        double x = 0;
+        if (t.isEmpty()) {
+            *out = 0.0;
+            return true;
+        }
+        if (!parseDouble(t, &x)) {
+            *reason = QStringLiteral("数値として読めません。");
+            return false;
+        }
+        if (!std::isfinite(x)) {
+            *reason = QStringLiteral("数値の範囲を超えています。");
+            return false;
+        }
+        *out = x;
+        return true;
+    }
+    case db::ColumnKind::Date: {
+        const QByteArrayView t = trimmed(field.bytes);
+        if (t.isEmpty()) {
+            *out = QVariant();
+            return true;
+        }
+        // yyyy/mm/dd; a month or day of one digit is read too.
+        int part[3] = {0, 0, 0};
+        int digits[3] = {0, 0, 0};
+        int k = 0;
+        bool ok = true;
+        for (char c : t) {
+            if (c == '/') {
+                if (++k > 2) ok = false;
+            } else if (c >= '0' && c <= '9' && k <= 2) {
+                part[k] = part[k] * 10 + (c - '0');
+                ++digits[k];
+            } else {
+                ok = false;
+            }
+            if (!ok) break;
+        }
+        const QDate d = ok && k == 2 && digits[0] == 4 && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1 &&
+                                digits[2] <= 2
+                            ? QDate(part[0], part[1], part[2])
+                            : QDate();
+        if (!d.isValid()) {
+            *reason = QStringLiteral("日付（yyyy/mm/dd）として読めません。");
+            return false;
+        }
+        *out = d;
+        return true;
+    }
+    case db::ColumnKind::Text:
+        *out = cp932::decode(field.bytes.toByteArray());
+        return true;
+    case db::ColumnKind::Other:
+        if (!field.quoted && field.bytes == "Null") *out = QVariant();
+        else *out = cp932::decode(field.bytes.toByteArray());
+        return true;
+    }
+    return true;
+}
+
+QString shownValue(const CsvRecords::Field& field)
+{
+    QString s = cp932::decode(field.bytes.toByteArray());
+    if (s.size() > 40) s = s.left(40) + QStringLiteral("…");
+    return s;
+}
+
+}  // namespace maintenance

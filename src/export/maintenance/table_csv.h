@@ -1,0 +1,93 @@
+// The table files of the backup: one CSV file per table, code page 932 with
+// CR LF. Line 1 names the fields in the table's order, each in double
+// quotes; every further line is one row. A value's form follows its
+// column's declared type:
+//   INTEGER, REAL   " 12 ", "-5 ", " 123.5 ": a sign place (a blank when not
+//                   negative), the shortest decimal that reads back as the
+//                   same number (never an exponent), one blank; Null as 0
+//   DATE            "2024/05/01" in double quotes, "" for Null
+//   TEXT(n)         the text without outer blanks, in double quotes
+//   TEXT (memo)     the same, bare unless it holds a comma, a quote or a line break
+// A double quote inside a quoted value is written twice, and read back as
+// one. Reading goes record by record: a quoted value may hold commas,
+// doubled quotes and line breaks.
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+namespace maintenance {
+
+// One data line being written into `out`: values in column order, then end().
+// A value that has no form in the file (a text with a character outside
+// code page 932, a number that is not finite) raises db::Error naming it.
+class CsvLine {
+public:
+    explicit CsvLine(QByteArray& out) : out_(out) {}
+    void value(const db::TableColumn& column, const QVariant& v);
+    void integer(qint64 n);
+    void real(double x);
+    void date(const QDate& d);
+    void text(const QString& s);   // TEXT(n)
+    void memo(const QString& s);   // TEXT without a limit
+    void header(const QString& name);
+    void end();
+
+private:
+    void separate();
+    void quoted(const QString& s);
+    QByteArray& out_;
+    bool first_ = true;
+    QString what_;   // the column being written, for an error
+};
+
+// The header line of a table's file, with its CR LF.
+QByteArray csvHeader(const db::TableInfo& table);
+
+// A fault in a file: the line it starts on (the header is line 1), the
+// field's place in the record (from 0; -1 for the record as a whole) and why.
+struct CsvFault {
+    int line = 0;
+    int field = -1;
+    QString reason;
+};
+
+// Reads the records of a file one by one.
+class CsvRecords {
+public:
+    explicit CsvRecords(QByteArrayView data);
+
+    struct Field {
+        QByteArrayView bytes;   // unquoted, doubled quotes made single; bare values trimmed
+        bool quoted = false;
+    };
+    // The next record, false at the end of the file (blank lines at its end
+    // are no records). A malformed record fills *fault and returns false.
+    bool next(std::vector<Field>& fields, CsvFault* fault);
+    int line() const { return recordLine_; }   // the line the last record started on
+
+private:
+    QByteArrayView data_;
+    qsizetype pos_ = 0;
+    int lineNo_ = 1;
+    int recordLine_ = 0;
+    std::string scratch_;
+};
+
+// Reads one field as its column takes it: a number (Null never: an empty
+// number is 0), a date (empty: Null), a text (empty stays empty). Returns
+// false with *reason when the value does not fit the column's type; the
+// column's byte limit and code page are the caller's check (checkStorable).
+bool readValue(const db::TableColumn& column, const CsvRecords::Field& field, QVariant* out, QString* reason);
+
+// A field's bytes as the user reads them in a message.
+QString shownValue(const CsvRecords::Field& field);
+
+}  // namespace maintenance

@@ -1,0 +1,46 @@
+// The archive and deletion of an old fiscal year: the year's projects and
+// every row booked to them are copied into a new database SV<yyyy>_<n>.Mdb in
+// the data folder, the copy is proven, and only then are the rows deleted,
+// all under the main database's write lock; then the database is compacted.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <span>
+
+namespace maintenance {
+
+struct ArchiveStep {
+    const char* table;
+    const char16_t* status;   // the status line while the step runs
+};
+// The seven tables in the order of the run; the project master last.
+std::span<const ArchiveStep> archiveSteps();
+
+// The first free archive name of the year in the folder (n from 0 to 9),
+// or "" when all ten are taken.
+QString freeArchiveName(const QString& folder, int year);
+
+enum class ArchiveOutcome {
+    Done,           // archived, deleted and compacted
+    NoProjects,     // the year has no projects: nothing written
+    NoFreeName,     // all ten archive names exist: nothing written
+    Failed,         // nothing deleted, no archive left
+    NotCompacted,   // archived and deleted, but the compaction failed
+};
+
+struct ArchiveResult {
+    ArchiveOutcome outcome = ArchiveOutcome::Failed;
+    QString archivePath;
+    QString error;   // what failed (Failed, NotCompacted)
+};
+
+// Reports the run's progress: the bar's value and the status line.
+using ArchiveProgress = std::function<void(int percent, const QString& status)>;
+
+// Archives and deletes the fiscal year `year` (KOJI_MST.NENDO) of the
+// program's database, archiving into its data folder.
+ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress = {});
+
+}  // namespace maintenance

@@ -1,0 +1,258 @@
+// The archive and deletion of an old fiscal year: what goes and what stays,
+// the archive's name, and the run under faults, where nothing is deleted
+// unless the whole year is in its archive.
+#include "export/maintenance/year_archive.h"
+#include "maintenance_support.h"
+#include "platform/text/scratch_mount.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace maintenance;
+using namespace maintenance_test;
+using testing_support::FaultAction;
+using testing_support::FaultKind;
+using testing_support::FaultVfs;
+
+namespace {
+
+const char* const kArchived[] = {"SEIK_HYO", "NYUK_HYO", "CYUM_HYO", "MITU_HYO", "TANT_HYO", "EIGY_HYO", "KOJI_MST"};
+const char* const kUntouched[] = {"SIHA_HYO", "KEIS_HYO", "GYOS_MST"};
+
+// Projects 1.01 and 1.02 of 2003, 2.01 of 2004; each table holds rows of
+// both years, slips dated in the other year among them, and a row of a code
+// that is no project.
+const QString kRows = QStringLiteral(
+    "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM) VALUES (1.01, 2003, '旧A'), (1.02, 2003, '旧B'), (2.01, 2004, '新');"
+    "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU) VALUES "
+    "('2003-06-01', 1, 99, 1, 1.01, 100), ('2004-05-01', 1, 99, 2, 1.02, 200),"
+    "('2003-07-01', 2, 99, 1, 2.01, 300), ('2003-07-01', 2, 99, 2, 9.99, 400);"
+    "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, KINGAKU) VALUES ('2003-09-01', 1, 1.01, 10), ('2004-09-01', 1, 2.01, 20);"
+    "INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD) VALUES (1.02, 1, '2003-05-01'), (2.01, 1, '2004-05-01');"
+    "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU) VALUES (1.01, 1, 5), (1.01, 2, 6), (2.01, 1, 7);"
+    "INSERT INTO TANT_HYO VALUES (1.01, 'A1', 100), (2.01, 'A1', 100);"
+    "INSERT INTO EIGY_HYO VALUES (1.02, 'B1', 50), (1.02, 'B2', 50);"
+    "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2003-06-01', 1, 99);"
+    "INSERT INTO KEIS_HYO (KNO, NENDO, KOJICD) VALUES (1, 2003, 1.01);");
+
+// The rows per table that the year 2003 takes.
+const qint64 kTaken[] = {2, 1, 1, 2, 1, 2, 2};
+
+// A data folder with a database of only the tables the run touches: small
+// enough for every one of its writes to be failed or killed in turn. In
+// memory where it may be: the runs under faults sync hundreds of times.
+class ArchiveTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    testing_support::ScratchMount memory{dir.path(), 64 * 1024};
+    QString folder() const { return QDir(dir.path()).absolutePath() + u'/'; }
+    QString database() const { return folder() + QStringLiteral("DATA.MDB"); }
+
+    void SetUp() override
+    {
+        makeDatabase(database());
+        useDatabase(folder());
+    }
+    void TearDown() override
+    {
+        FaultVfs::disarm();
+        db::Workspace::Default().ReleaseFile(database());
+    }
+
+    static void makeDatabase(const QString& path)
+    {
+        QStringList schema;
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(TAKUCHO_TEMPLATE_DB, &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND tbl_name IN "
+                              "('KOJI_MST','SEIK_HYO','NYUK_HYO','CYUM_HYO','MITU_HYO','TANT_HYO','EIGY_HYO',"
+                              "'SIHA_HYO','KEIS_HYO','GYOS_MST','CONS_MST') ORDER BY type DESC",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            schema << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        rawExec(path, schema.join(QStringLiteral(";\n")) + u';' + kRows);
+    }
+    std::map<QString, QStringList> everything() const
+    {
+        std::map<QString, QStringList> all;
+        for (const char* t : kArchived) all[QString::fromLatin1(t)] = tableRows(database(), QString::fromLatin1(t));
+        for (const char* t : kUntouched) all[QString::fromLatin1(t)] = tableRows(database(), QString::fromLatin1(t));
+        return all;
+    }
+    QStringList archives() const { return QDir(folder()).entryList({QStringLiteral("SV*")}, QDir::Files); }
+
+    // The outcome every run must have: the whole year archived and gone,
+    // every other row where it was.
+    void expectArchivedAndDeleted(const QString& archive, const std::map<QString, QStringList>& before)
+    {
+        for (size_t i = 0; i < std::size(kArchived); ++i) {
+            const QString t = QString::fromLatin1(kArchived[i]);
+            EXPECT_EQ(rawCount(archive, QStringLiteral("SV_") + t), kTaken[i]) << kArchived[i];
+            EXPECT_EQ(rawCount(database(), t), qint64(before.at(t).size()) - kTaken[i]) << kArchived[i];
+        }
+        for (const char* t : kUntouched) EXPECT_EQ(tableRows(database(), QString::fromLatin1(t)), before.at(QString::fromLatin1(t)));
+    }
+};
+
+TEST_F(ArchiveTest, TheYearsProjectsAndEveryRowBookedToThemMoveIntoTheArchive)
+{
+    const auto before = everything();
+    QStringList statuses;
+    const ArchiveResult r = ArchiveYear(2003, [&](int, const QString& s) {
+        if (!s.isEmpty() && statuses.value(statuses.size() - 1) != s) statuses << s;
+    });
+    ASSERT_EQ(r.outcome, ArchiveOutcome::Done) << r.error.toStdString();
+    EXPECT_EQ(r.archivePath, folder() + QStringLiteral("SV2003_0.Mdb"));
+    expectArchivedAndDeleted(r.archivePath, before);
+    // A slip of a 2003 project dated 2004 went; a 2003 slip of a 2004
+    // project and one of no project stayed.
+    EXPECT_EQ(rawRows(database(), QStringLiteral("SELECT KOJICD FROM SEIK_HYO ORDER BY KOJICD")),
+              (QStringList{QStringLiteral("r:2.0099999999999998"), QStringLiteral("r:9.9900000000000002")}));
+    EXPECT_EQ(rawRows(r.archivePath, QStringLiteral("SELECT YMD, KOJICD FROM SV_SEIK_HYO ORDER BY YMD")),
+              (QStringList{QStringLiteral("t:2003-06-01|r:1.01"), QStringLiteral("t:2004-05-01|r:1.02")}));
+    // The archive's tables have the source's columns and types, no index.
+    EXPECT_EQ(rawRows(r.archivePath, QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('SV_KOJI_MST') LIMIT 3")),
+              (QStringList{QStringLiteral("t:KOJICD REAL"), QStringLiteral("t:NENDO INTEGER"), QStringLiteral("t:KANSEIYM DATE")}));
+    EXPECT_EQ(rawCount(r.archivePath, QStringLiteral("sqlite_schema WHERE type = 'index'")), 0);
+    EXPECT_EQ(QFileInfo(r.archivePath).permissions(), QFileInfo(database()).permissions());
+    EXPECT_EQ(statuses.first(), QStringLiteral("請求伝票 削除中....."));
+    EXPECT_EQ(statuses.last(), QStringLiteral("データベース最適化中....."));
+    EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+
+    // Once more: no projects, no archive.
+    EXPECT_EQ(ArchiveYear(2003).outcome, ArchiveOutcome::NoProjects);
+    EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+}
+
+TEST_F(ArchiveTest, TheArchiveTakesTheFirstFreeNameOfItsYear)
+{
+    rawExec(folder() + QStringLiteral("SV2003_0.Mdb"), QStringLiteral("CREATE TABLE X (A)"));
+    const ArchiveResult r = ArchiveYear(2003);
+    ASSERT_EQ(r.outcome, ArchiveOutcome::Done) << r.error.toStdString();
+    EXPECT_EQ(QFileInfo(r.archivePath).fileName(), QStringLiteral("SV2003_1.Mdb"));
+
+    rawExec(database(), QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (3.01, 999), (3.02, 2005);"));
+    EXPECT_EQ(QFileInfo(ArchiveYear(999).archivePath).fileName(), QStringLiteral("SV0999_0.Mdb"));
+
+    for (int n = 0; n <= 9; ++n) rawExec(folder() + QStringLiteral("SV2005_%1.Mdb").arg(n), QStringLiteral("CREATE TABLE X (A)"));
+    const auto before = everything();
+    EXPECT_EQ(ArchiveYear(2005).outcome, ArchiveOutcome::NoFreeName);
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(archives().size(), 3 + 10);
+}
+
+TEST_F(ArchiveTest, EveryFailingWriteLeavesNothingDeletedOrTheWholeYearArchived)
+{
+    FaultVfs::install();
+    const auto before = everything();
+    int refused = 0, archived = 0;
+    for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
+        bool clean = false;
+        for (int n = 1; n < 2000 && !clean; ++n) {
+            SCOPED_TRACE(testing::Message() << kindName(kind) << " " << n);
+            FaultVfs::arm(kind, n, FaultAction::Fail);
+            const ArchiveResult r = ArchiveYear(2003);
+            clean = !FaultVfs::fired();
+            FaultVfs::disarm();
+            db::Workspace::Default().ReleaseFile(database());
+            if (r.outcome == ArchiveOutcome::Failed) {
+                EXPECT_TRUE(r.error.contains(QStringLiteral("何も削除していません"))) << r.error.toStdString();
+                EXPECT_EQ(everything(), before);
+                EXPECT_TRUE(archives().isEmpty()) << archives().join(u' ').toStdString();
+                ++refused;
+                continue;
+            }
+            archived += !clean;
+            ASSERT_TRUE(r.outcome == ArchiveOutcome::Done || r.outcome == ArchiveOutcome::NotCompacted)
+                << int(r.outcome) << r.error.toStdString();
+            if (r.outcome == ArchiveOutcome::NotCompacted)
+                EXPECT_TRUE(r.error.contains(QStringLiteral("退避して削除しました"))) << r.error.toStdString();
+            EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+            expectArchivedAndDeleted(folder() + QStringLiteral("SV2003_0.Mdb"), before);
+            // Back to the start for the next fault.
+            QFile::remove(folder() + QStringLiteral("SV2003_0.Mdb"));
+            QFile::remove(database());
+            makeDatabase(database());
+        }
+        EXPECT_TRUE(clean);
+    }
+    // Faults before the commit and after it (in the compaction) were met.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(archived, 0);
+}
+
+const RegisterChildWork archiveWork("archive", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    const ArchiveResult r = ArchiveYear(2003);
+    return r.outcome == ArchiveOutcome::Done ? 0 : 1;
+});
+
+TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchived)
+{
+    const auto before = everything();
+    db::Workspace::Default().ReleaseFile(database());
+    int keptAll = 0, archivedAll = 0;
+    for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
+        bool finished = false;
+        // Every sync and file operation; writes close together at first,
+        // then further apart: each step of the run is met.
+        for (int n = 1; n < 2000 && !finished; n += kind == FaultKind::Write && n > 12 ? n / 6 : 1) {
+            SCOPED_TRACE(testing::Message() << kindName(kind) << " " << n);
+            QProcess child;
+            runChild(child, "archive", {folder()}, kindName(kind), n);
+            const bool killed = child.exitStatus() == QProcess::CrashExit;
+            if (!killed) {
+                EXPECT_EQ(child.exitCode(), 0);
+                finished = true;
+            }
+            // The next run first settles what a killed one left.
+            rawExec(database(), QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (8.01, 1998)"));
+            EXPECT_EQ(ArchiveYear(1998).outcome, ArchiveOutcome::Done);
+            db::Workspace::Default().ReleaseFile(database());
+            QFile::remove(folder() + QStringLiteral("SV1998_0.Mdb"));
+            EXPECT_EQ(rawRows(database(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
+            if (rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")) == 2) {
+                EXPECT_EQ(everything(), before);
+                EXPECT_TRUE(archives().isEmpty()) << archives().join(u' ').toStdString();
+                EXPECT_TRUE(killed);
+                ++keptAll;
+                continue;
+            }
+            archivedAll += killed;
+            EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+            expectArchivedAndDeleted(folder() + QStringLiteral("SV2003_0.Mdb"), before);
+            QFile::remove(folder() + QStringLiteral("SV2003_0.Mdb"));
+            QFile::remove(database());
+            QFile::remove(database() + QStringLiteral("-journal"));
+            QFile::remove(folder() + QStringLiteral("WORK.Mdb"));
+            makeDatabase(database());
+        }
+        EXPECT_TRUE(finished);
+    }
+    EXPECT_GT(keptAll, 0);
+    EXPECT_GT(archivedAll, 0);
+}
+
+TEST_F(ArchiveTest, AnArchiveAKilledRunLeftUnnamedIsNamedOrRemovedByTheNextRun)
+{
+    // Deleted, but killed before the archive got its name.
+    ASSERT_EQ(ArchiveYear(2003).outcome, ArchiveOutcome::Done);
+    ASSERT_TRUE(QFile::rename(folder() + QStringLiteral("SV2003_0.Mdb"), folder() + QStringLiteral("SV2003_0.Mdb.part")));
+    // Killed before the commit: its projects are all still there.
+    rawExec(folder() + QStringLiteral("SV2004_0.Mdb.part"),
+            QStringLiteral("CREATE TABLE SV_KOJI_MST (KOJICD REAL, NENDO INTEGER); INSERT INTO SV_KOJI_MST VALUES (2.01, 2004);"));
+    // Killed while the archive was written: it holds nothing.
+    rawExec(folder() + QStringLiteral("SV2005_0.Mdb.part"), QStringLiteral("CREATE TABLE SV_SEIK_HYO (A)"));
+    rawExec(database(), QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (5.01, 2006)"));
+    ASSERT_EQ(ArchiveYear(2006).outcome, ArchiveOutcome::Done);
+    EXPECT_EQ(archives(), (QStringList{QStringLiteral("SV2003_0.Mdb"), QStringLiteral("SV2006_0.Mdb")}));
+    EXPECT_EQ(rawCount(folder() + QStringLiteral("SV2003_0.Mdb"), QStringLiteral("SV_KOJI_MST")), 2);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The table restore refuses every bad file before it writes anything, and
+// names where the fault is; a killed restore leaves every table as it was,
+// and a full disk during the backup keeps the earlier file whole.
+#include "export/maintenance/table_backup.h"
+#include "maintenance_support.h"
+#include "platform/text/scratch_mount.h"
+#include "platform/text/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+
+using namespace maintenance;
+using namespace maintenance_test;
+using testing_support::FaultKind;
+
+namespace {
+
+TableFile fileOf(const QString& folder, const char* table, const QString& name = QString())
+{
+    for (const BackupTable& t : backupTables())
+        if (QLatin1String(t.table) == QLatin1String(table)) {
+            const QString file = name.isEmpty() ? QString::fromLatin1(t.fileName) : name;
+            return {QString::fromLatin1(t.table), QDir(folder).filePath(file), file, QString::fromLatin1(t.sortFields)};
+        }
+    return {};
+}
+
+class RestoreTest : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    const QStringList tables = {QStringLiteral("BUME_MST"), QStringLiteral("SIHA_HYO"), QStringLiteral("KKYA_MST"),
+                                QStringLiteral("ZAIM_MST")};
+
+    void SetUp() override
+    {
+        useDatabase(folder.path());
+        rawExec(folder.databasePath(),
+                QStringLiteral("DELETE FROM BUME_MST; DELETE FROM SIHA_HYO; DELETE FROM KKYA_MST; DELETE FROM ZAIM_MST;"
+                               "INSERT INTO BUME_MST VALUES (1, '建築', '建', 1);"
+                               "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99);"
+                               "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('A001', '山田');"
+                               "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費');"));
+    }
+    void TearDown() override { db::Workspace::Default().ReleaseFile(folder.databasePath()); }
+
+    std::map<QString, QStringList> snapshot() const
+    {
+        std::map<QString, QStringList> all;
+        for (const QString& t : tables) all[t] = tableRows(folder.databasePath(), t);
+        return all;
+    }
+    void write(const QString& name, const QString& text) const { folder.writeBytes(name, cp932::encode(text)); }
+};
+
+TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
+{
+    const QString bume = QStringLiteral("\"BUCD\",\"BUNM\",\"Ryaku\",\"SYUCD\"\r\n");
+    const QString siha = QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\"\r\n");
+    QStringList many;
+    for (int i = 0; i < 52; ++i) many << QStringLiteral("\"F%1\"").arg(i);
+    const struct {
+        const char* name;
+        const char* table;
+        QByteArray bytes;   // nullptr-free: "-" stands for no file at all
+        const char* where;  // what the box must name
+    } cases[] = {
+        {"long text", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"") +
+                                                QString(16, QChar(0x5EFA)) + QStringLiteral("\",\"建\", 1 \r\n")),
+         "3 行目、項目 BUNM"},
+        {"bad number", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", x1 \r\n")), "2 行目、項目 SYUCD"},
+        {"fraction", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2.5 ,\"土工\",\"土\", 1 \r\n")), "項目 BUCD"},
+        {"no code page 932 form", "BUME_MST", QByteArray("\"BUCD\",\"BUNM\"\r\n 2 ,\"\x81\"\r\n"), "2 行目、項目 BUNM"},
+        {"bad date", "SIHA_HYO", cp932::encode(siha + QStringLiteral("\"2024/13/01\", 1 , 99 \r\n")), "2 行目、項目 YMD"},
+        {"extra value", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"型枠\",\"型\", 1 , 9 \r\n")),
+         "3 行目: 値が 5 個"},
+        {"missing value", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\", 1 \r\n")), "2 行目: 値が 3 個"},
+        {"duplicate code", "BUME_MST",
+         cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"型枠\",\"型\", 1 \r\n 2 ,\"鉄筋\",\"鉄\", 1 \r\n")),
+         "2 行目と 4 行目"},
+        {"pay day 0 and 99", "SIHA_HYO",
+         cp932::encode(siha + QStringLiteral("\"2024/05/01\", 7 , 0 \r\n\"2024/05/01\", 7 , 99 \r\n")), "2 行目と 3 行目"},
+        {"codes in two cases", "KKYA_MST",
+         cp932::encode(QStringLiteral("\"KKYACD\",\"KKYANM\"\r\n\"a001\",\"山田\"\r\n\"A001\",\"田中\"\r\n")), "2 行目と 3 行目"},
+        {"missing file", "BUME_MST", QByteArray("-"), "ありません"},
+        {"empty file", "BUME_MST", QByteArray(), "空"},
+        {"52 names", "BUME_MST", cp932::encode(many.join(u',') + QStringLiteral("\r\n")), "52 個"},
+    };
+    // A good file beside every bad one: nothing of it is restored either.
+    write(QStringLiteral("ZAIM_MST.CSV"), QStringLiteral("\"ZAIMCD\",\"ZAIMNM\"\r\n 5 ,\"外注費\"\r\n"));
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("BAD.CSV");
+        QFile::remove(folder.file(name));
+        if (c.bytes != "-") folder.writeBytes(name, c.bytes);
+        const RestoreResult r = RestoreTables({fileOf(folder.path(), "ZAIM_MST"), fileOf(folder.path(), c.table, name)});
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.refusals.size(), 1);
+        EXPECT_EQ(r.refusals[0].title, QStringLiteral("BAD.CSVの内容エラー"));
+        EXPECT_TRUE(r.refusals[0].text.contains(QString::fromUtf8(c.where))) << r.refusals[0].text.toStdString();
+        EXPECT_TRUE(r.refusals[0].text.contains(QStringLiteral("どの表も読み込んでいません")));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(RestoreTest, GoodFilesReplaceEveryTickedTableInOneGo)
+{
+    write(QStringLiteral("ZAIM_MST.CSV"), QStringLiteral("\"ZAIMCD\",\"ZAIMNM\",\"UNKNOWN\"\r\n 5 ,\"外注費\",\"x\"\r\n 6 ,\"労務費\",\"y\"\r\n"));
+    write(QStringLiteral("SIHA_HYO.CSV"), QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"KESSAIBI\"\r\n\"2024/06/01\", 7 , 0 ,\"\"\r\n"));
+    write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\",\"Ryaku\",\"SYUCD\"\r\n"));
+    const RestoreResult r = RestoreTables({fileOf(folder.path(), "ZAIM_MST"), fileOf(folder.path(), "SIHA_HYO"),
+                                           fileOf(folder.path(), "BUME_MST")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // An unknown name is skipped, a field the file lacks is Null, pay day 0
+    // is stored as 99, a header alone empties its table.
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("ZAIM_MST")),
+              (QStringList{QStringLiteral("i:5|t:外注費|n|n|n|n|n"), QStringLiteral("i:6|t:労務費|n|n|n|n|n")}));
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SIHA_HYO")),
+              QStringList{QStringLiteral("t:2024-06-01|i:7|i:99|n|n|n|n|n|n")});
+    EXPECT_TRUE(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")).isEmpty());
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("KKYA_MST")).size(), 1);   // not ticked
+}
+
+// The child: a restore of the files named in its arguments.
+const RegisterChildWork restoreWork("restore", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    QList<TableFile> files;
+    for (const char* t : {"SEIK_HYO", "SIHA_HYO", "BUME_MST"}) files.append(fileOf(args.value(0), t));
+    return RestoreTables(files).ok ? 0 : 1;
+});
+
+TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                           "SELECT '2024-05-01', i % 50, 99, i, '旧明細' || i, i * 100 FROM n;"));
+    // The files hold other rows than the database.
+    QString seik = QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"NAIYO\"\r\n");
+    for (int i = 0; i < 2000; ++i) seik += QStringLiteral("\"2025/01/01\", %1 , 99 , %2 ,\"新明細\"\r\n").arg(i % 40).arg(i);
+    write(QStringLiteral("SEIK_HYO.CSV"), seik);
+    write(QStringLiteral("SIHA_HYO.CSV"), QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\"\r\n\"2025/01/01\", 3 , 99 \r\n"));
+    write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\"\r\n 9 ,\"新工種\"\r\n"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList all = {QStringLiteral("SEIK_HYO"), QStringLiteral("SIHA_HYO"), QStringLiteral("BUME_MST")};
+    std::map<QString, QStringList> before;
+    for (const QString& t : all) before[t] = tableRows(folder.databasePath(), t);
+
+    for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
+        bool finished = false;
+        for (int n = 1; n < 5000 && !finished; n = n < 8 ? n + 1 : n * 2) {
+            SCOPED_TRACE(testing::Message() << kindName(kind) << " " << n);
+            QProcess child;
+            runChild(child, "restore", {folder.path()}, kindName(kind), n);
+            ASSERT_EQ(child.state(), QProcess::NotRunning);
+            const bool killed = child.exitStatus() == QProcess::CrashExit;
+            EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
+            if (killed) {
+                for (const QString& t : all) EXPECT_EQ(tableRows(folder.databasePath(), t), before[t]) << t.toStdString();
+                continue;
+            }
+            EXPECT_EQ(child.exitCode(), 0);
+            EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 2000);
+            EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), QStringList{"i:9|t:新工種|n|n"});
+            finished = true;
+            rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM SIHA_HYO; DELETE FROM BUME_MST;"));
+            rawExec(folder.databasePath(),
+                    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                   "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                                   "SELECT '2024-05-01', i % 50, 99, i, '旧明細' || i, i * 100 FROM n;"
+                                   "INSERT INTO BUME_MST VALUES (1, '建築', '建', 1);"
+                                   "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99);"));
+        }
+        EXPECT_TRUE(finished);
+    }
+}
+
+TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)
+{
+    const QString disk = folder.file(QStringLiteral("disk"));
+    testing_support::ScratchMount small(disk, 64);
+    if (!small.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    rawExec(folder.databasePath(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                           "SELECT '2024-05-01', i % 50, 99, i, '明細' || i, i * 100 FROM n;"));
+    const QByteArray earlier = "\"YMD\"\r\n\"2020/01/01\"\r\n";
+    {
+        QFile f(QDir(disk).filePath(QStringLiteral("SEIK_HYO.CSV")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    const BackupResult r = BackupTables({fileOf(disk, "BUME_MST"), fileOf(disk, "SEIK_HYO")});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("SEIK_HYO.CSV"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("ディスクがいっぱいです"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("どのファイルも書き換えていません")));
+    QFile f(QDir(disk).filePath(QStringLiteral("SEIK_HYO.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("SEIK_HYO.CSV")});
+}
+
+}  // namespace

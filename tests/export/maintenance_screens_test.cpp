@@ -1,0 +1,422 @@
+// The maintenance screens as a user meets them: opened from the menu, keys
+// typed into their boxes and grid, their questions answered, and the
+// database and the files read back afterwards.
+#include "export/maintenance/path_screens.h"
+#include "export/maintenance/table_backup.h"
+#include "export/maintenance/table_backup_screen.h"
+#include "export/maintenance/year_archive_screen.h"
+#include "maintenance_support.h"
+#include "platform/text/cp932.h"
+#include "platform/widgets/form_helpers.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+#include "shell/database.h"
+#include "shell/mainwindow.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "support/caption_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace maintenance;
+using namespace maintenance_test;
+
+namespace {
+
+// Screens as the user sees them, kept when TAKUCHO_SHOTS names a folder.
+void keepShot(QWidget* w, const char* name)
+{
+    const QString dir = qEnvironmentVariable("TAKUCHO_SHOTS");
+    if (!dir.isEmpty()) w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+// A recorded box as the real one shows it, kept the same way.
+void keepBoxShot(const shell::MessageBoxSpec& box, const char* name)
+{
+    if (qEnvironmentVariable("TAKUCHO_SHOTS").isEmpty()) return;
+    QTimer::singleShot(0, [name] {
+        if (QWidget* shown = QApplication::activeModalWidget()) {
+            keepShot(shown, name);
+            shown->close();
+        }
+    });
+    shell::execMessageBox(box);
+}
+
+void key(Qt::Key k)
+{
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, k);
+}
+
+void typeText(const QString& text)
+{
+    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+class MaintenanceScreens : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    shell::MessageRecorder boxes;
+    std::unique_ptr<shell::Koji_Main> main;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
+        useDatabase(folder.path());
+        main = std::make_unique<shell::Koji_Main>();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+
+    template <class Screen>
+    Screen* openFromMenu(const char* control, const char* code)
+    {
+        QAction* action = main->menuAction(QString::fromLatin1(control));
+        EXPECT_NE(action, nullptr);
+        if (!action) return nullptr;
+        main->updateMenuState();
+        EXPECT_TRUE(action->isEnabled()) << control;
+        action->trigger();
+        auto* w = qobject_cast<Screen*>(main->openedScreen(QString::fromLatin1(code)));
+        EXPECT_NE(w, nullptr) << code;
+        if (!w) return nullptr;
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+    QString texts() const
+    {
+        QStringList out;
+        for (const shell::MessageBoxSpec& b : boxes.boxes()) out << b.title + u':' + b.text;
+        return out.join(u'\n');
+    }
+};
+
+TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUserGave)
+{
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ/ﾘｽﾄｱ"));
+    EXPECT_EQ(w->ctxBackup->text(), shell::shared().ExportFolder);
+    ASSERT_EQ(w->PfgFile->items(), 22);
+    int ticked = 0;
+    for (int r = 0; r < 22; ++r) ticked += w->PfgFile->cellChecked(r, KJD0040::TickCol);
+    EXPECT_EQ(ticked, 21);
+    EXPECT_EQ(w->PfgFile->cellText(21, KJD0040::LabelCol), QStringLiteral("郵便番号マスター"));
+    EXPECT_FALSE(w->PfgFile->cellChecked(21, KJD0040::TickCol));
+    keepShot(w, "KJD0040");
+    EXPECT_TRUE(testing_support::captionFits(w->cmdPath, 1));
+    EXPECT_TRUE(testing_support::captionFits(w->Command1, 1));
+    // Its second line ends in a full-width bracket, whose ink stands left
+    // of its cell: two lines, whole, are what counts.
+    const testing_support::RenderedCaption restoreCaption = testing_support::renderCaption(w->Command2);
+    EXPECT_EQ(restoreCaption.lines, 2);
+    EXPECT_TRUE(QRect(QPoint(2, 2), restoreCaption.button - QSize(4, 4)).contains(restoreCaption.ink));
+    EXPECT_TRUE(testing_support::captionFits(w->Command3, 1));
+
+    // Enter in the folder box: the separator is added, the grid takes over.
+    const QString sub = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    w->ctxBackup->setFocus();
+    w->ctxBackup->selectAll();
+    typeText(sub);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->ctxBackup->text(), sub + u'/');
+    EXPECT_TRUE(w->PfgFile->hasFocus() || w->PfgFile->isAncestorOf(QApplication::focusWidget()));
+
+    // An emptied file name: MSG0010 "CSVファイル名", the cursor stays in the cell.
+    w->PfgFile->selectCell(11, KJD0040::FileCol);   // 建築工種マスター
+    for (int i = 0; i < 20; ++i) key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("CSVファイル名")));
+    EXPECT_EQ(w->PfgFile->row(), 11);
+    EXPECT_EQ(w->PfgFile->col(), KJD0040::FileCol);
+    // A new name, and Enter goes down a row.
+    typeText(QStringLiteral("KOUSYU.CSV"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->PfgFile->cellText(11, KJD0040::FileCol), QStringLiteral("KOUSYU.CSV"));
+    EXPECT_EQ(w->PfgFile->row(), 12);
+    // Enter in 変換 goes on to the file name of the row.
+    w->PfgFile->selectCell(3, KJD0040::TickCol);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->PfgFile->row(), 3);
+    EXPECT_EQ(w->PfgFile->col(), KJD0040::FileCol);
+
+    // Only the work-type master stays ticked.
+    for (int r = 0; r < 22; ++r) w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST VALUES (7, '左官', '左', 3);"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+
+    // No to either question does nothing.
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerNo);
+    w->Command1->click();
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG4010"), QStringLiteral("CSVに記入したファイル")));
+    EXPECT_TRUE(QDir(sub).entryList(QDir::Files).isEmpty());
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command1->click();
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("KOUSYU.CSV")});
+
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST;"));
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerNo);
+    w->Command2->click();
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG4020"), QStringLiteral("CSVに記入したファイル")));
+    EXPECT_TRUE(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")).isEmpty());
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command2->click();
+    EXPECT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), QStringList{"i:7|t:左官|t:左|i:3"});
+
+    // A refused file: its own box, titled with its name.
+    folder.writeBytes(QStringLiteral("out/KOUSYU.CSV"), "\"BUCD\",\"BUNM\"\r\n 1 ,\"a\", 2 \r\n");
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command2->click();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("KOUSYU.CSVの内容エラー"));
+    keepBoxShot(boxes.last(), "KJD0040-refused");
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("2 行目")));
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), QStringList{"i:7|t:左官|t:左|i:3"});
+
+    // 場所指定: a chosen folder gets its separator; cancelling keeps the box.
+    widgets::FolderBrowser old = widgets::setFolderBrowser([&](QWidget*, const QString&) { return folder.path(); });
+    w->cmdPath->click();
+    EXPECT_EQ(w->ctxBackup->text(), shell::withTrailingSeparator(widgets::folderResult(folder.path())));
+    widgets::setFolderBrowser([](QWidget*, const QString&) { return QString(); });
+    w->cmdPath->click();
+    EXPECT_EQ(w->ctxBackup->text(), shell::withTrailingSeparator(widgets::folderResult(folder.path())));
+    widgets::setFolderBrowser(old);
+    w->Command3->click();
+    QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0040")) == nullptr);
+}
+
+TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
+{
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    const QString sub = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    w->ctxBackup->setText(sub);   // no Enter: the button is clicked at once
+    for (int r = 0; r < 22; ++r) w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command1->click();
+    EXPECT_TRUE(QFileInfo::exists(QDir(sub).filePath(QStringLiteral("BUME_MST.CSV"))));
+    // Text that is no folder is used as it stands: the name follows it.
+    w->ctxBackup->setText(folder.file(QStringLiteral("pre_")));
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command1->click();
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("pre_BUME_MST.CSV"))));
+}
+
+TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
+    auto* w = openFromMenu<KJD0010>("mnuZuiji_item(0)", "KJD0010");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("データ削除"));
+    EXPECT_FALSE(w->lblMsg->isVisible());
+    EXPECT_FALSE(w->pbrCounter->isVisible());
+    keepShot(w, "KJD0010");
+    EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
+    EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
+
+    // An empty year is 0: MSG0010, the year box keeps the focus.
+    key(Qt::Key_F7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010")));
+    EXPECT_TRUE(w->cnbNendo->hasFocus());
+    // No to the question: nothing.
+    w->cnbNendo->setFocus();
+    typeText(QStringLiteral("2003"));
+    boxes.queueAnswer(shell::AnswerNo);
+    key(Qt::Key_F7);
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG1010")));
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("KOJI_MST")), 2);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
+    // A year without projects: MSG0070, no archive.
+    w->cnbNendo->setValue(1999);
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F7);
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0070")));
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
+    // Yes: archived, deleted, compacted; the screen closes without a word.
+    // The status line and the bar show while it runs.
+    int seen = 0;
+    const QMetaObject::Connection watch = QObject::connect(w->pbrCounter, &QProgressBar::valueChanged, [&](int v) {
+        if (v == 30 && !seen++) {
+            EXPECT_TRUE(w->lblMsg->isVisible());
+            EXPECT_EQ(w->lblMsg->text(), QStringLiteral("請求伝票 削除中....."));
+            keepShot(w, "KJD0010-run");
+        }
+    });
+    w->cnbNendo->setValue(2003);
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F7);
+    EXPECT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+    EXPECT_EQ(seen, 1);
+    QObject::disconnect(watch);
+    QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0010")) == nullptr);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")), QStringList{"r:2.0099999999999998"});
+}
+
+TEST_F(MaintenanceScreens, TheDataPathScreenPointsTheProgramElsewhereUntilItEnds)
+{
+    auto* w = openFromMenu<KJD0050>("mnuZuiji_item(4)", "KJD0050");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("データパス変更"));
+    EXPECT_TRUE(w->ctxBackup->text().isEmpty());
+    keepShot(w, "KJD0050");
+    for (QPushButton* b : {w->CmdF4, w->CmdF7, w->CmdF12}) EXPECT_TRUE(testing_support::captionFits(b, 2)) << b->objectName().toStdString();
+    key(Qt::Key_F7);
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("データパス変更先")));
+
+    const QString other = folder.file(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::copy(folder.databasePath(), QDir(other).filePath(QStringLiteral("DATA.MDB"))));
+    rawExec(QDir(other).filePath(QStringLiteral("DATA.MDB")), QStringLiteral("UPDATE CONS_MST SET KAISYANM = '別会社'"));
+    w->ctxBackup->setFocus();
+    typeText(other);   // a folder without its separator
+    boxes.queueAnswer(shell::AnswerNo);
+    key(Qt::Key_F7);
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2040"), other + QStringLiteral("/DATA.MDB")));
+    EXPECT_EQ(shell::DatabasePath(), folder.databasePath());
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F7);
+    QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0050")) == nullptr);
+    EXPECT_EQ(shell::shared().DataFolderPath, other + u'/');
+    EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));
+
+    // A screen opened now works on the new file.
+    auto* again = openFromMenu<KJD0010>("mnuZuiji_item(0)", "KJD0010");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(shell::shared().DataFolderPath, other + u'/');
+    db::Database d;
+    db::Recordset rs;
+    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT KAISYANM FROM CONS_MST"), db::ReadOnly);
+    EXPECT_EQ(db::NzText(rs.value(0)), QStringLiteral("別会社"));
+    rs.Close();
+    d.Close();
+    again->close();
+    db::Workspace::Default().ReleaseFile(QDir(other).filePath(QStringLiteral("DATA.MDB")));
+}
+
+TEST_F(MaintenanceScreens, TheFileDialogStartsInTheExportFolderAndMatchesMdbInAnyCase)
+{
+    const QString exportFolder = folder.file(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    shell::shared().ExportFolder = exportFolder + u'/';
+    folder.writeBytes(QStringLiteral("export/old.mdb"), "x");
+    folder.writeBytes(QStringLiteral("export/note.txt"), "x");
+    auto w = std::make_unique<KJD0020>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->ctxBackup->setText(QStringLiteral("kept"));
+    QString filter, directory, selected;
+    QStringList shown;
+    bool found = false;
+    auto inspect = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            found = dialog != nullptr;
+            if (!dialog) return;
+            filter = dialog->selectedNameFilter();
+            directory = dialog->directory().absolutePath();
+            selected = dialog->selectedFiles().value(0);
+            QTRY_VERIFY(!dialog->findChildren<QAbstractItemView*>().isEmpty());
+            if (auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
+                QTest::qWait(50);
+                QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                    shown << list->model()->index(r, 0, list->rootIndex()).data().toString();
+            }
+            QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+        });
+    };
+    inspect(false);
+    w->ctxBackup->setFocus();
+    key(Qt::Key_F4);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(filter, QStringLiteral("実行可能ﾌｧｲﾙ (*.MDB)"));
+    EXPECT_EQ(directory, exportFolder);
+    EXPECT_EQ(QFileInfo(selected).fileName(), QStringLiteral("DATA.MDB"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("old.mdb")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("note.txt")));
+    // Cancelled: the box keeps its text and the focus.
+    EXPECT_EQ(w->ctxBackup->text(), QStringLiteral("kept"));
+    EXPECT_EQ(w->focusWidget(), w->ctxBackup);
+    inspect(true);
+    QTest::keyClick(w->ctxBackup, Qt::Key_F4);
+    EXPECT_EQ(w->ctxBackup->text(), QDir(exportFolder).filePath(QStringLiteral("DATA.MDB")));
+}
+
+TEST_F(MaintenanceScreens, TheFileCopyScreensAreRegisteredOnNoMenuAndAskFirst)
+{
+    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJD0020")));
+    EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJD0030")));
+    for (const shell::MenuEntry& e : shell::menuTable())
+        if (e.screen) {
+            EXPECT_STRNE(e.screen, "KJD0020");
+            EXPECT_STRNE(e.screen, "KJD0030");
+        }
+
+    // The backup: a copy at a folder given without its separator.
+    auto backup = std::make_unique<KJD0020>();
+    backup->show();
+    EXPECT_EQ(backup->windowTitle(), QStringLiteral("データ・バックアップ"));
+    keepShot(backup.get(), "KJD0020");
+    const QString out = folder.file(QStringLiteral("copy"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    backup->ctxBackup->setText(out);
+    backup->setAttribute(Qt::WA_DeleteOnClose, false);
+    backup->CmdF7->click();
+    EXPECT_TRUE(boxes.empty()) << texts().toStdString();
+    const QString copy = QDir(out).filePath(QStringLiteral("DATA.MDB"));
+    EXPECT_EQ(rawRows(copy, QStringLiteral("PRAGMA quick_check")), QStringList{"t:ok"});
+    EXPECT_FALSE(backup->isVisible());
+
+    // The restore: a missing file, then No, then Yes.
+    auto restore = std::make_unique<KJD0030>();
+    restore->setAttribute(Qt::WA_DeleteOnClose, false);
+    restore->show();
+    EXPECT_EQ(restore->windowTitle(), QStringLiteral("データ・リストア"));
+    keepShot(restore.get(), "KJD0030");
+    restore->ctxBackup->setText(folder.file(QStringLiteral("none.MDB")));
+    restore->CmdF7->click();
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2030"), QStringLiteral("バックアップ元")));
+    EXPECT_TRUE(restore->isVisible());
+    rawExec(copy, QStringLiteral("UPDATE CONS_MST SET KAISYANM = '戻した会社'"));
+    restore->ctxBackup->setText(copy);
+    boxes.queueAnswer(shell::AnswerNo);
+    restore->CmdF7->click();
+    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2020"), copy));
+    EXPECT_NE(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")), QStringList{"t:戻した会社"});
+    boxes.queueAnswer(shell::AnswerYes);
+    restore->CmdF7->click();
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")), QStringList{"t:戻した会社"});
+    EXPECT_FALSE(restore->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A read snapshot holds one state of the file across turns of the event
+// loop while another process commits; letting it go shows the new rows.
+#include "platform/db/db.h"
+#include "support/child.h"
+#include "support/faultsave.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+int rows(db::Database& d)
+{
+    db::Recordset rs(d, QStringLiteral("SELECT count(*) FROM BUME_MST"), db::ReadOnly);
+    return rs.value(0).toInt();
+}
+
+TEST(ReadSnapshot, ReadsSeeOneStateOfTheFileUntilItEnds)
+{
+    testing_support::DataFolder folder;
+    db::Database d = db::Database::Open(folder.databasePath());
+    d.Execute(QStringLiteral("DELETE FROM BUME_MST"));
+    std::optional<db::ReadSnapshot> snapshot(std::in_place, d);
+    EXPECT_EQ(rows(d), 0);
+    // Another computer saves sixty rows: its commit waits for the snapshot.
+    testing_support::Child saver({QStringLiteral("save"), folder.databasePath()});
+    QTest::qWait(400);   // turns of the event loop, and past a lookup snapshot's age
+    EXPECT_EQ(rows(d), 0);
+    EXPECT_FALSE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+    snapshot.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(saver.p.state() == QProcess::NotRunning, 20000);
+    EXPECT_EQ(saver.p.exitCode(), 0);
+    EXPECT_EQ(rows(d), testing_support::kFaultSaveRows);
+    d.Close();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+}
+
+}  // namespace

@@ -109,9 +109,10 @@ bool CodeOutsideListing(const ProjectListing& listing, double code)
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT count(*) FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(%1, 0)").arg(where),
+                         QStringLiteral("SELECT count(*) AS OUTSIDE FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(%1, 0)")
+                             .arg(where),
                          db::ReadOnly, params);
-    return rs.value(0).toInt() > 0;
+    return rs.value(u"OUTSIDE").toInt() > 0;
 }
 
 std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, const YearListRows& rows)

@@ -53,54 +53,53 @@ Lookups::Lookups(const QString& databasePath) : db_(db::Database::Open(databaseP
 
 Lookups::~Lookups() = default;
 
-const QVariantList& Lookups::row(Query query, const QVariant& key)
+db::Recordset Lookups::rows(Query query, const QVariant& key)
 {
-    db::Recordset rs(db_, Sql[query], db::ReadOnly, {key});
-    row_.clear();
-    if (!rs.Eof())
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            row_.append(rs.value(i));
-    return row_;
+    return db::Recordset(db_, Sql[query], db::ReadOnly, {key});
 }
 
-QString Lookups::text(const QVariantList& row, int column)
+QString Lookups::text(Query query, const QVariant& key, QAnyStringView column)
 {
-    return column < row.size() ? db::NzText(row[column]) : QString();
+    const db::Recordset rs = rows(query, key);
+    return rs.Eof() ? QString() : db::NzText(rs.value(column));
 }
 
-QString Lookups::GetBumeName(int code) { return text(row(Bume, code), 0); }
-QString Lookups::GetBasyoName(int code) { return text(row(Basyo, code), 0); }
-QString Lookups::GetKazeiName(int code) { return text(row(Kazei, code), 0); }
-QString Lookups::GetDaiName(int code) { return text(row(Dai, code), 0); }
-QString Lookups::GetKbunName(int code) { return text(row(Kbun, code), 0); }
-QString Lookups::GetMituName(int code) { return text(row(Mitu, code), 0); }
-QString Lookups::GetZaimName(int code) { return text(row(Zaim, code), 0); }
-QString Lookups::GetSkubName(int code) { return text(row(Skub, code), 0); }
-QString Lookups::GetSikaName(int code) { return text(row(Sika, code), 0); }
-QString Lookups::GetKkubName(int code) { return text(row(Kkub, code), 0); }
-QString Lookups::GetUkkbName(int code) { return text(row(Ukkb, code), 0); }
-QString Lookups::GetKkyaName(const QString& code) { return text(row(Kkya, trimmedCode(code)), 0); }
-QString Lookups::GetSyaiName(const QString& code) { return text(row(Syai, trimmedCode(code)), 0); }
+QString Lookups::GetBumeName(int code) { return text(Bume, code, u"BUNM"); }
+QString Lookups::GetBasyoName(int code) { return text(Basyo, code, u"BASYONM"); }
+QString Lookups::GetKazeiName(int code) { return text(Kazei, code, u"KAZEINM"); }
+QString Lookups::GetDaiName(int code) { return text(Dai, code, u"DAINM"); }
+QString Lookups::GetKbunName(int code) { return text(Kbun, code, u"BUNNM"); }
+QString Lookups::GetMituName(int code) { return text(Mitu, code, u"MITUNM"); }
+QString Lookups::GetZaimName(int code) { return text(Zaim, code, u"ZAIMNM"); }
+QString Lookups::GetSkubName(int code) { return text(Skub, code, u"SITANM"); }
+QString Lookups::GetSikaName(int code) { return text(Sika, code, u"SIKAKUNM"); }
+QString Lookups::GetKkubName(int code) { return text(Kkub, code, u"KEINM"); }
+QString Lookups::GetUkkbName(int code) { return text(Ukkb, code, u"UKENM"); }
+QString Lookups::GetKkyaName(const QString& code) { return text(Kkya, trimmedCode(code), u"KKYANM"); }
+QString Lookups::GetSyaiName(const QString& code) { return text(Syai, trimmedCode(code), u"SYAINM"); }
 
 int Lookups::GetMituDai(int code)
 {
-    const QVariantList& r = row(Mitu, code);
+    const db::Recordset rs = rows(Mitu, code);
     // The field kept as a 16-bit integer, as every caller stores it.
-    return r.size() > 1 ? qint16(db::NzValue(r[1]).toInt()) : 0;
+    return rs.Eof() ? 0 : qint16(db::NzValue(rs.value(u"DAICD")).toInt());
 }
 
 QString Lookups::GetKojiName(double code, int kind)
 {
     if (kind != NameKind::Full && kind != NameKind::Short)
         return {};
-    return text(row(Koji, projectKey(code)), kind - 1);
+    return text(Koji, projectKey(code), kind == NameKind::Full ? u"KOJINAME" : u"KOJINM");
 }
 
 QString Lookups::GetGyosText(int code, int kind)
 {
-    if (kind < NameKind::Full || kind > NameKind::Tel)
-        return {};
-    return text(row(Gyos, code), kind - 1);
+    switch (kind) {
+    case NameKind::Full: return text(Gyos, code, u"GYOSNAME");
+    case NameKind::Short: return text(Gyos, code, u"GYOSNM");
+    case NameKind::Tel: return text(Gyos, code, u"TEL");
+    default: return {};
+    }
 }
 
 QString Lookups::LookupAddressByZip(const QString& zip)
@@ -108,8 +107,10 @@ QString Lookups::LookupAddressByZip(const QString& zip)
     if (zip.isEmpty())
         return {};
     const QString key = zip.size() >= 4 && zip.at(3) == u'-' ? zip.left(3) + zip.mid(4, 4) : zip;
-    const QVariantList& r = row(Zip, key);
-    return text(r, 0) + text(r, 1) + text(r, 2);
+    const db::Recordset rs = rows(Zip, key);
+    if (rs.Eof())
+        return {};
+    return db::NzText(rs.value(u"KEN")) + db::NzText(rs.value(u"SICYOU")) + db::NzText(rs.value(u"BANTI"));
 }
 
 QString GetBumeName(int code) { return Lookups().GetBumeName(code); }

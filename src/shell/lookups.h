@@ -62,12 +62,12 @@ public:
 
 private:
     enum Query : int;
-    // The first row of the query for the key; empty when there is none.
-    const QVariantList& row(Query query, const QVariant& key);
-    static QString text(const QVariantList& row, int column);
+    // The rows of the query for the key.
+    db::Recordset rows(Query query, const QVariant& key);
+    // One column of the first row; empty when there is none.
+    QString text(Query query, const QVariant& key, QAnyStringView column);
 
     db::Database db_;
-    QVariantList row_;
 };
 
 // The same lookups, one call each.

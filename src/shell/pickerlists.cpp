@@ -43,16 +43,18 @@ QString codeText(const QVariant& v, Code how)
     return {};
 }
 
-// Reads column 0 as the code and column 1 as the name, in the query's
-// order, up to what the picker can show.
-CodeList fill(const QString& sql, Code how, const db::Params& params = {})
+// The code and name columns of the rows from the rest of the query
+// ("FROM ..."), in its order, up to what the picker can show.
+CodeList fill(const char* code, const char* name, const QString& from, Code how, const db::Params& params = {})
 {
     db::Database database;
     db::Recordset rs;
-    OpenDataQuery(database, rs, sql, db::ReadOnly, params);
+    OpenDataQuery(database, rs,
+                  QStringLiteral("SELECT %1, %2 ").arg(QLatin1StringView(code), QLatin1StringView(name)) + from,
+                  db::ReadOnly, params);
     CodeList rows;
     for (; !rs.Eof() && rows.size() < PickerMaxRows; rs.MoveNext())
-        rows.append({codeText(rs.value(0), how), db::NzText(rs.value(1))});
+        rows.append({codeText(rs.value(QLatin1StringView(code)), how), db::NzText(rs.value(QLatin1StringView(name)))});
     return rows;
 }
 
@@ -73,13 +75,13 @@ struct Search {
         where << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
         params << ContainsPattern(text);
     }
-    CodeList run(const char* columns, const char* table, const char* order, Code how) const
+    CodeList run(const char* code, const char* name, const char* table, const char* order, Code how) const
     {
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(columns), QLatin1String(table));
+        QString from = QStringLiteral("FROM %1").arg(QLatin1String(table));
         if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" OR "));
-        sql += QStringLiteral(" ORDER BY ") + QLatin1String(order);
-        return fill(sql, how, params);
+            from += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" OR "));
+        from += QStringLiteral(" ORDER BY ") + QLatin1String(order);
+        return fill(code, name, from, how, params);
     }
 };
 
@@ -89,92 +91,92 @@ QString ProjectCodeText(double code) { return QString::number(code, 'f', 2); }
 
 CodeList FillBumeList()
 {
-    return fill(QStringLiteral("SELECT BUCD, BUNM FROM BUME_MST ORDER BY BUCD"), Code::NullAsZero);
+    return fill("BUCD", "BUNM", QStringLiteral("FROM BUME_MST ORDER BY BUCD"), Code::NullAsZero);
 }
 
 CodeList FillBumeListUnsorted()
 {
     // The order the rows were written in, as the table keeps them.
-    return fill(QStringLiteral("SELECT BUCD, BUNM FROM BUME_MST ORDER BY rowid"), Code::Text);
+    return fill("BUCD", "BUNM", QStringLiteral("FROM BUME_MST ORDER BY rowid"), Code::Text);
 }
 
 CodeList FillGyosList()
 {
-    return fill(QStringLiteral("SELECT GYOSCD, GYOSNAME FROM GYOS_MST ORDER BY GYOSCD"), Code::Number);
+    return fill("GYOSCD", "GYOSNAME", QStringLiteral("FROM GYOS_MST ORDER BY GYOSCD"), Code::Number);
 }
 
 CodeList FillMituList()
 {
-    return fill(QStringLiteral("SELECT MITUCD, MITUNM FROM MITU_MST ORDER BY MITUCD"), Code::Number);
+    return fill("MITUCD", "MITUNM", QStringLiteral("FROM MITU_MST ORDER BY MITUCD"), Code::Number);
 }
 
 CodeList FillZaimList()
 {
-    return fill(QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST ORDER BY ZAIMCD"), Code::NullAsZero);
+    return fill("ZAIMCD", "ZAIMNM", QStringLiteral("FROM ZAIM_MST ORDER BY ZAIMCD"), Code::NullAsZero);
 }
 
 CodeList FillSkubList()
 {
-    return fill(QStringLiteral("SELECT SITAKB, SITANM FROM SKUB_MST ORDER BY SITAKB"), Code::Number);
+    return fill("SITAKB", "SITANM", QStringLiteral("FROM SKUB_MST ORDER BY SITAKB"), Code::Number);
 }
 
 CodeList FillSikaList()
 {
-    return fill(QStringLiteral("SELECT SIKAKUCD, SIKAKUNM FROM SIKA_MST ORDER BY SIKAKUCD"), Code::Number);
+    return fill("SIKAKUCD", "SIKAKUNM", QStringLiteral("FROM SIKA_MST ORDER BY SIKAKUCD"), Code::Number);
 }
 
 CodeList FillKkyaList()
 {
-    return fill(QStringLiteral("SELECT KKYACD, KKYANM FROM KKYA_MST ORDER BY KKYACD"), Code::Text);
+    return fill("KKYACD", "KKYANM", QStringLiteral("FROM KKYA_MST ORDER BY KKYACD"), Code::Text);
 }
 
 CodeList FillSyaiList()
 {
-    return fill(QStringLiteral("SELECT SYAICD, SYAINM FROM SYAI_MST ORDER BY SYAICD"), Code::Text);
+    return fill("SYAICD", "SYAINM", QStringLiteral("FROM SYAI_MST ORDER BY SYAICD"), Code::Text);
 }
 
 CodeList FillKojiListByYear(int year)
 {
     if (year >= 1)
-        return fill(QStringLiteral("SELECT KOJICD, KOJINM FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD DESC"),
+        return fill("KOJICD", "KOJINM", QStringLiteral("FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD DESC"),
                     Code::Project, {year});
-    return fill(QStringLiteral("SELECT KOJICD, KOJINM FROM KOJI_MST ORDER BY KOJICD DESC"), Code::Project);
+    return fill("KOJICD", "KOJINM", QStringLiteral("FROM KOJI_MST ORDER BY KOJICD DESC"), Code::Project);
 }
 
 CodeList FillKojiListByCompletion()
 {
-    return fill(QStringLiteral("SELECT KOJICD, KOJINM FROM KOJI_MST ORDER BY KANKOJICD DESC, KOJICD DESC"),
+    return fill("KOJICD", "KOJINM", QStringLiteral("FROM KOJI_MST ORDER BY KANKOJICD DESC, KOJICD DESC"),
                 Code::Project);
 }
 
 CodeList FillKkubList()
 {
-    return fill(QStringLiteral("SELECT KEIKB, KEINM FROM KKUB_MST ORDER BY KEIKB"), Code::Text);
+    return fill("KEIKB", "KEINM", QStringLiteral("FROM KKUB_MST ORDER BY KEIKB"), Code::Text);
 }
 
 CodeList FillUkkbList()
 {
-    return fill(QStringLiteral("SELECT UKEKB, UKENM FROM UKKB_MST ORDER BY UKEKB"), Code::Text);
+    return fill("UKEKB", "UKENM", QStringLiteral("FROM UKKB_MST ORDER BY UKEKB"), Code::Text);
 }
 
 CodeList FillBasyoList()
 {
-    return fill(QStringLiteral("SELECT BASYOCD, BASYONM FROM BASY_MST ORDER BY BASYOCD"), Code::Text);
+    return fill("BASYOCD", "BASYONM", QStringLiteral("FROM BASY_MST ORDER BY BASYOCD"), Code::Text);
 }
 
 CodeList FillDaiList()
 {
-    return fill(QStringLiteral("SELECT DAICD, DAINM FROM ZDAI_MST ORDER BY DAICD"), Code::Text);
+    return fill("DAICD", "DAINM", QStringLiteral("FROM ZDAI_MST ORDER BY DAICD"), Code::Text);
 }
 
 CodeList FillKbunList()
 {
-    return fill(QStringLiteral("SELECT BUNCD, BUNNM FROM KBUN_MST ORDER BY BUNCD"), Code::Text);
+    return fill("BUNCD", "BUNNM", QStringLiteral("FROM KBUN_MST ORDER BY BUNCD"), Code::Text);
 }
 
 CodeList FillKazeiList()
 {
-    return fill(QStringLiteral("SELECT KAZEICD, KAZEINM FROM KAZE_MST ORDER BY KAZEICD"), Code::Text);
+    return fill("KAZEICD", "KAZEINM", QStringLiteral("FROM KAZE_MST ORDER BY KAZEICD"), Code::Text);
 }
 
 CodeList FillPayslipChoice()
@@ -207,7 +209,7 @@ CodeList SearchGyos(int code, const QString& kana, const QString& name)
         s.equals("GYOSCD", code);
     s.contains("GYOSKANA", kana);
     s.contains("GYOSNAME", name);
-    return s.run("GYOSCD, GYOSNAME", "GYOS_MST", "GYOSCD", Code::Number);
+    return s.run("GYOSCD", "GYOSNAME", "GYOS_MST", "GYOSCD", Code::Number);
 }
 
 CodeList SearchSyai(const QString& code, const QString& kana, const QString& name)
@@ -217,7 +219,7 @@ CodeList SearchSyai(const QString& code, const QString& kana, const QString& nam
         s.equals("SYAICD", db::NzText(code));
     s.contains("SYAIKANA", kana);
     s.contains("SYAINM", name);
-    return s.run("SYAICD, SYAINM", "SYAI_MST", "SYAICD", Code::Text);
+    return s.run("SYAICD", "SYAINM", "SYAI_MST", "SYAICD", Code::Text);
 }
 
 CodeList SearchKkya(const QString& code, const QString& kana, const QString& name)
@@ -227,7 +229,7 @@ CodeList SearchKkya(const QString& code, const QString& kana, const QString& nam
         s.equals("KKYACD", db::NzText(code));
     s.contains("KKYAKANA", kana);
     s.contains("KKYANM", name);
-    return s.run("KKYACD, KKYANM", "KKYA_MST", "KKYACD", Code::Text);
+    return s.run("KKYACD", "KKYANM", "KKYA_MST", "KKYACD", Code::Text);
 }
 
 }  // namespace shell

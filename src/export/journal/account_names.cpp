@@ -48,12 +48,12 @@ AccountNames AccountNames::read()
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant code = rs.value(0);
+        const QVariant code = rs.value(u"ZAIMCD");
         const int slot = accountSlot(code);
         if (slot < 0)
             rejectAccount(code, masterPlace());
         // The name as stored, blanks and all.
-        names.names_[size_t(slot)] = rs.value(1).toString();
+        names.names_[size_t(slot)] = rs.value(u"ZAIMNM").toString();
     }
     return names;
 }

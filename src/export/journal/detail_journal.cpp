@@ -28,22 +28,22 @@ std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order
     const QString colon = QStringLiteral(":");
     for (; !rs.Eof(); rs.MoveNext()) {
         JournalLine l;
-        l.vendor = rs.value(0).toInt();
-        l.vendorName = db::NzText(rs[1]);
-        l.project = rs.value(2).toDouble();
-        const QVariant account = db::NzValue(rs.value(3));
+        l.vendor = rs.value(u"GYOSCD").toInt();
+        l.vendorName = db::NzText(rs[u"GYOSNM"]);
+        l.project = rs.value(u"KOJICD").toDouble();
+        const QVariant account = db::NzValue(rs.value(u"ZAIMCD"));
         l.account = accountSlot(account);
         if (l.account < 0)
-            rejectAccount(account, linePlace(rs.value(2), rs.value(0)));
+            rejectAccount(account, linePlace(rs.value(u"KOJICD"), rs.value(u"GYOSCD")));
         l.debit = names[l.account];
-        l.credit = rs.value(4).toInt() < shell::codes::OverheadWorkType ? QStringLiteral("工事未払金")
-                                                                        : QStringLiteral("未払金");
-        l.description = db::NzText(rs[5]) + colon + db::NzText(rs[6]);
-        l.amount = rs.value(7).toDouble();
-        const QVariant tax = rs.value(8);
+        l.credit = rs.value(u"BUCD").toInt() < shell::codes::OverheadWorkType ? QStringLiteral("工事未払金")
+                                                                              : QStringLiteral("未払金");
+        l.description = db::NzText(rs[u"KOJINM"]) + colon + db::NzText(rs[u"NAIYO"]);
+        l.amount = rs.value(u"KINGAKU").toDouble();
+        const QVariant tax = rs.value(u"Tax");
         l.taxNull = tax.isNull();
         l.tax = tax.toDouble();
-        l.taxClass = rs.value(9).toInt();
+        l.taxClass = rs.value(u"KAZEI").toInt();
         lines.push_back(std::move(l));
     }
     return lines;

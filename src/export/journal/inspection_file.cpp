@@ -24,21 +24,21 @@ std::vector<InspectionLine> readInspectionLines(int year)
     shell::OpenDataQuery(database, rs, inspectionSql(), db::ReadOnly, {year});
     for (; !rs.Eof(); rs.MoveNext()) {
         InspectionLine l;
-        const QVariant account = db::NzValue(rs.value(0));
+        const QVariant account = db::NzValue(rs.value(u"ZAIMCD"));
         l.account = accountSlot(account);
         if (l.account < 0)
-            rejectAccount(account, linePlace(rs.value(7), rs.value(1)));
-        l.vendor = rs.value(1).toInt();
-        l.ymd = rs.value(2).toDate();
-        l.amount = rs.value(3).toDouble();
-        l.tax = rs.value(4).toDouble();
-        l.quantity = rs.value(5).toDouble();
-        l.taxClass = rs.value(6).toDouble();
-        l.project = rs.value(7).toDouble();
-        l.text = db::NzText(rs[8]);
-        l.vendorName = db::NzText(rs[9]);
-        l.address = db::NzText(rs[10]);
-        l.projectName = db::NzText(rs[11]);
+            rejectAccount(account, linePlace(rs.value(u"KOJICD"), rs.value(u"GYOSCD")));
+        l.vendor = rs.value(u"GYOSCD").toInt();
+        l.ymd = rs.value(u"YMD").toDate();
+        l.amount = rs.value(u"KINGAKU").toDouble();
+        l.tax = rs.value(u"Tax").toDouble();
+        l.quantity = rs.value(u"Suryo").toDouble();
+        l.taxClass = rs.value(u"KAZEI").toDouble();
+        l.project = rs.value(u"KOJICD").toDouble();
+        l.text = db::NzText(rs[u"NAIYO"]);
+        l.vendorName = db::NzText(rs[u"GYOSNM"]);
+        l.address = db::NzText(rs[u"ADDRESS"]);
+        l.projectName = db::NzText(rs[u"KOJINM"]);
         lines.push_back(std::move(l));
     }
     return lines;

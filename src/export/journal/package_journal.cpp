@@ -34,10 +34,10 @@ PackageSettings readPackageSettings()
     shell::OpenDataQuery(database, rs, kSettingsSql, db::ReadOnly);
     if (rs.Eof())
         return s;
-    s.constructionPayable = rs.value(0).toInt();
-    s.otherPayable = rs.value(1).toInt();
-    s.inputTax = rs.value(2).toInt();
-    const int package = rs.value(3).toInt();
+    s.constructionPayable = rs.value(u"KCODE1").toInt();
+    s.otherPayable = rs.value(u"KCODE2").toInt();
+    s.inputTax = rs.value(u"KCODE3").toInt();
+    const int package = rs.value(u"KAIKEIO").toInt();
     s.package = package >= Kaikeio3 && package <= EpsonZaimu ? package : Kaikeio3;
     return s;
 }
@@ -67,17 +67,17 @@ PackageAccounts readPackageAccounts()
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ZAIMCD, ZAIMNM, KCode, HCode FROM ZAIM_MST"),
                          db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant code = rs.value(0);
+        const QVariant code = rs.value(u"ZAIMCD");
         const int slot = accountSlot(code);
         if (slot < 0)
             rejectAccount(code, masterPlace());
-        const QVariant packageCode = rs.value(2);
-        const QVariant taxClass = rs.value(3);
+        const QVariant packageCode = rs.value(u"KCode");
+        const QVariant taxClass = rs.value(u"HCode");
         if (packageCode.isNull() || taxClass.isNull())
             throw std::runtime_error(
                 QStringLiteral("財務科目 %1「%2」の%3が入力されていません。\n"
                                "財務科目マスターで入力してから、もう一度実行してください。")
-                    .arg(text::Format(slot, QStringLiteral("00")), db::NzText(rs[1]),
+                    .arg(text::Format(slot, QStringLiteral("00")), db::NzText(rs[u"ZAIMNM"]),
                          packageCode.isNull() ? QStringLiteral("会計王科目") : QStringLiteral("会計王税区分"))
                     .toStdString());
         accounts[size_t(slot)] = {packageCode.toInt(), taxClass.toInt()};
@@ -105,17 +105,17 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
     shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, month.addMonths(1)});
     for (; !rs.Eof(); rs.MoveNext()) {
         PackageLine l;
-        const QVariant account = rs.value(0);
+        const QVariant account = rs.value(u"ZAIMCD");
         l.account = accountSlot(account);
         if (l.account < 0)
-            rejectAccount(account, linePlace(rs.value(9), rs.value(5)));
-        l.amount = rs.value(1).toDouble();
-        l.tax = rs.value(2).toDouble();
-        l.taxExempt = rs.value(3).toInt();
-        l.text = db::NzText(rs[4]);
-        l.vendorName = db::NzText(rs[6]);
-        l.workType = rs.value(7).toInt();
-        l.projectName = db::NzText(rs[8]);
+            rejectAccount(account, linePlace(rs.value(u"KOJICD"), rs.value(u"GYOUSYA")));
+        l.amount = rs.value(u"KINGAKU").toDouble();
+        l.tax = rs.value(u"Tax").toDouble();
+        l.taxExempt = rs.value(u"KAZEI").toInt();
+        l.text = db::NzText(rs[u"NAIYO"]);
+        l.vendorName = db::NzText(rs[u"GYOSNM"]);
+        l.workType = rs.value(u"BUCD").toInt();
+        l.projectName = db::NzText(rs[u"KOJINM"]);
         lines.push_back(std::move(l));
     }
     return lines;

@@ -36,7 +36,7 @@ QString summaryLinesSql()
     // serves both and a project's older lines are read only when needed.
     return QStringLiteral(
                "SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU,"
-               " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM < ?2 THEN 1 ELSE 2 END"
+               " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM < ?2 THEN 1 ELSE 2 END AS KIND"
                " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
                " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD < ?2"
                " UNION ALL"
@@ -56,7 +56,7 @@ SummaryTotals readSummaryTotals(int year, const QDate& month, const Progress& pr
                          db::ReadOnly, {year});
     std::vector<double> projects;
     for (; !rs.Eof(); rs.MoveNext())
-        projects.push_back(rs.value(0).toDouble());
+        projects.push_back(rs.value(u"KOJICD").toDouble());
     rs.Close();
     totals.projects = int(projects.size());
     if (projects.empty())
@@ -66,18 +66,18 @@ SummaryTotals readSummaryTotals(int year, const QDate& month, const Progress& pr
     qint64 done = 0;
     shell::OpenDataQuery(database, rs, summaryLinesSql(), db::ReadOnly, {month, month.addMonths(1), year});
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant project = rs.value(0);
+        const QVariant project = rs.value(u"KOJICD");
         const double code = project.toDouble();
         while (done < all && projects[size_t(done)] < code) {
             ++done;
             if (progress)
                 progress(done, all);
         }
-        const QVariant account = db::NzValue(rs.value(2));
+        const QVariant account = db::NzValue(rs.value(u"ZAIMCD"));
         const int slot = accountSlot(account);
         if (slot < 0)
-            rejectAccount(account, linePlace(project, rs.value(1)));
-        totals.sum[size_t(rs.value(4).toInt())][size_t(slot)] += rs.value(3).toDouble();
+            rejectAccount(account, linePlace(project, rs.value(u"GYOSCD")));
+        totals.sum[size_t(rs.value(u"KIND").toInt())][size_t(slot)] += rs.value(u"KINGAKU").toDouble();
         ++totals.lines;
     }
     if (progress)

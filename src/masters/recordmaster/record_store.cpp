@@ -63,7 +63,7 @@ std::optional<QString> ReadName(const QString& table, const QString& keyColumn, 
                          db::ReadOnly, {key});
     if (rs.Eof())
         return std::nullopt;
-    return db::NzText(rs.value(0));
+    return db::NzText(rs.value(nameColumn));
 }
 
 }  // namespace masters

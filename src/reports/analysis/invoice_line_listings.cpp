@@ -108,19 +108,17 @@ std::vector<ListedLine> readListedLines(Listing listing, LineOrder order, double
     bool named = false;
     for (; !rs.Eof(); rs.MoveNext()) {
         ListedLine l;
-        l.vendor = codeOf(rs.value(0));
-        l.month = monthText(rs.value(1));
-        l.text = db::NzText(rs.value(2));
+        l.vendor = codeOf(rs.value(u"GYOSCD"));
+        l.month = monthText(rs.value(u"YMD"));
+        l.text = db::NzText(rs.value(u"NAIYO"));
+        l.amount = amountOf(rs.value(u"KINGAKU"));
+        l.tax = amountOf(rs.value(u"Tax"));
         if (accounts) {
-            l.account = codeOf(rs.value(3));
-            l.amount = amountOf(rs.value(4));
-            l.tax = amountOf(rs.value(5));
+            l.account = codeOf(rs.value(u"ZAIMCD"));
             l.itemName = names.GetZaimName(l.account);
         } else {
-            l.costItem = codeOf(rs.value(3));
-            l.budget = codeOf(rs.value(4));
-            l.amount = amountOf(rs.value(5));
-            l.tax = amountOf(rs.value(6));
+            l.costItem = codeOf(rs.value(u"MITUCD"));
+            l.budget = codeOf(rs.value(u"YOSANCD"));
             l.itemName = names.GetMituName(l.costItem);
         }
         if (!named || l.vendor != namedVendor) {

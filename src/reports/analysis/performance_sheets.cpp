@@ -265,13 +265,14 @@ std::optional<PerformanceSheets> readPerformanceSheets(const PerformancePick& pi
     PerformanceSheets p;
     p.code = pick.code;
     p.area = pick.area;
-    p.name = db::NzText(rs.value(0)).trimmed();
-    p.group = completionGroupOf(rs.value(1), pick.code);
-    p.ownArea = db::NzValue(rs.value(2)).toDouble();
+    p.name = db::NzText(rs.value(u"KOJINAME")).trimmed();
+    p.group = completionGroupOf(rs.value(u"KANKOJICD"), pick.code);
+    p.ownArea = db::NzValue(rs.value(u"MENSEKI")).toDouble();
     {
-        db::Recordset contract(database, QStringLiteral("SELECT total(KINGAKU) FROM KOJI_MST WHERE KANKOJICD = ?"),
+        db::Recordset contract(database,
+                               QStringLiteral("SELECT total(KINGAKU) AS CONTRACT FROM KOJI_MST WHERE KANKOJICD = ?"),
                                db::ReadOnly, {p.group});
-        p.contract = contract.value(0).toDouble();
+        p.contract = contract.value(u"CONTRACT").toDouble();
     }
     for (db::Recordset t(database,
                          QStringLiteral("SELECT MITUCD, DAICD, MITUKIN, YOSANKIN, SHIHARAI, YJISSEKI, ZIKKOSAGAKU,"
@@ -279,21 +280,21 @@ std::optional<PerformanceSheets> readPerformanceSheets(const PerformancePick& pi
                                         " WHERE KOJICD = ? AND KOJINO = ? ORDER BY KOJICD, MITUCD"),
                          db::ReadOnly, {p.group, pick.code});
          !t.Eof(); t.MoveNext()) {
-        auto num = [&](int i) { return db::NzValue(t.value(i)).toDouble(); };
+        auto num = [&](QAnyStringView column) { return db::NzValue(t.value(column)).toDouble(); };
         PerformanceItem r;
-        r.item = int(num(0));
-        r.major = int(num(1));
+        r.item = int(num(u"MITUCD"));
+        r.major = int(num(u"DAICD"));
         r.name = r.item == 0 ? QString() : names.GetMituName(r.item);
-        r.estimate = num(2);
-        r.budget = num(3);
-        r.paid = num(4);
-        r.budgetRatio = num(5);
-        r.difference = num(6);
-        r.outside = num(7);
-        r.ordered = num(8);
-        r.orderRatio = num(9);
-        r.perM2 = num(10);
-        r.perTsubo = num(11);
+        r.estimate = num(u"MITUKIN");
+        r.budget = num(u"YOSANKIN");
+        r.paid = num(u"SHIHARAI");
+        r.budgetRatio = num(u"YJISSEKI");
+        r.difference = num(u"ZIKKOSAGAKU");
+        r.outside = num(u"YOSANGAI");
+        r.ordered = num(u"CYUMKIN");
+        r.orderRatio = num(u"CYUMRITU");
+        r.perM2 = num(u"MENTAN_M2");
+        r.perTsubo = num(u"MENTAN_Tb");
         p.items.push_back(std::move(r));
     }
     return p;

@@ -27,7 +27,8 @@ struct ItemSums {
 QString groupedSql(const char* sums, const char* table)
 {
     return QStringLiteral("SELECT g.*, CAST(ifnull((SELECT DAICD FROM MITU_MST WHERE MITUCD = g.m), 0) AS INTEGER)"
-                          " FROM (SELECT CAST(ifnull(MITUCD, 0) AS INTEGER) AS m, count(*), %1 FROM %2"
+                          " AS MAJOR"
+                          " FROM (SELECT CAST(ifnull(MITUCD, 0) AS INTEGER) AS m, count(*) AS LINES, %1 FROM %2"
                           " WHERE KOJICD = ? GROUP BY 1) AS g")
         .arg(QLatin1StringView(sums), QLatin1StringView(table));
 }
@@ -44,9 +45,9 @@ const PerformanceSql& performanceSql()
     static const PerformanceSql sql{
         QStringLiteral("SELECT KANKOJICD FROM KOJI_MST WHERE KOJICD = ?"),
         QStringLiteral("SELECT KOJICD FROM KOJI_MST WHERE KANKOJICD = ? ORDER BY KOJICD"),
-        groupedSql("total(KINGAKU), total(CASE WHEN YOSANCD = 9 THEN KINGAKU END)", "SEIK_HYO"),
-        groupedSql("total(KINGAKU), total(ZIKKOKIN)", "MITU_HYO"),
-        groupedSql("total(KINGAKU)", "CYUM_HYO"),
+        groupedSql("total(KINGAKU) AS PAID, total(CASE WHEN YOSANCD = 9 THEN KINGAKU END) AS OUTSIDE", "SEIK_HYO"),
+        groupedSql("total(KINGAKU) AS ESTIMATE, total(ZIKKOKIN) AS BUDGET", "MITU_HYO"),
+        groupedSql("total(KINGAKU) AS ORDERED", "CYUM_HYO"),
         QStringLiteral("INSERT INTO W_KJP0210_A (KOJICD, KOJINO, MITUCD, DAICD, MITUKIN, YOSANKIN, SHIHARAI, YOSANGAI,"
                        " CYUMKIN, YJISSEKI, ZIKKOSAGAKU, CYUMRITU, MENTAN_M2, MENTAN_Tb)"
                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -91,32 +92,32 @@ bool fillPerformanceTable(const std::vector<PerformancePick>& picks)
             db::Recordset project(database, sql.project, db::ReadOnly, {pick.code});
             if (project.Eof())
                 continue;
-            group = completionGroupOf(project.value(0), pick.code);
+            group = completionGroupOf(project.value(u"KANKOJICD"), pick.code);
         }
         std::vector<double> members;
         for (db::Recordset rs(database, sql.members, db::ReadOnly, {group});
              !rs.Eof(); rs.MoveNext())
-            members.push_back(rs.value(0).toDouble());
+            members.push_back(rs.value(u"KOJICD").toDouble());
 
         std::map<int, ItemSums> items;
         auto each = [&](const QString& sql, auto&& add) {
             for (const double member : members)
                 for (db::Recordset rs(database, sql, db::ReadOnly, {member}); !rs.Eof(); rs.MoveNext()) {
-                    found = found || rs.value(1).toInt() > 0;
-                    ItemSums& s = items[rs.value(0).toInt()];
-                    s.major = rs.value(rs.FieldCount() - 1).toInt();
+                    found = found || rs.value(u"LINES").toInt() > 0;
+                    ItemSums& s = items[rs.value(u"m").toInt()];
+                    s.major = rs.value(u"MAJOR").toInt();
                     add(s, rs);
                 }
         };
         each(sql.payments, [](ItemSums& s, db::Recordset& rs) {
-            s.paid += rs.value(2).toDouble();
-            s.outside += rs.value(3).toDouble();
+            s.paid += rs.value(u"PAID").toDouble();
+            s.outside += rs.value(u"OUTSIDE").toDouble();
         });
         each(sql.estimates, [](ItemSums& s, db::Recordset& rs) {
-            s.estimate += rs.value(2).toDouble();
-            s.budget += rs.value(3).toDouble();
+            s.estimate += rs.value(u"ESTIMATE").toDouble();
+            s.budget += rs.value(u"BUDGET").toDouble();
         });
-        each(sql.orders, [](ItemSums& s, db::Recordset& rs) { s.ordered += rs.value(2).toDouble(); });
+        each(sql.orders, [](ItemSums& s, db::Recordset& rs) { s.ordered += rs.value(u"ORDERED").toDouble(); });
 
         for (const auto& [item, s] : items) {
             const PerformanceFigures f = performanceFigures(item, s.budget, s.paid, s.ordered, pick.area);

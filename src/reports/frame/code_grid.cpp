@@ -35,11 +35,11 @@ QString str(const char16_t* s)
 const char* lookupSql(CodeTable table)
 {
     switch (table) {
-    case CodeTable::Projects: return "SELECT KOJICD, KOJINM FROM KOJI_MST WHERE KOJICD = ?";
-    case CodeTable::Vendors: return "SELECT GYOSCD, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?";
-    case CodeTable::VendorShortNames: return "SELECT GYOSCD, GYOSNM FROM GYOS_MST WHERE GYOSCD = ?";
-    case CodeTable::Customers: return "SELECT KKYACD, KKYANM FROM KKYA_MST WHERE KKYACD = ?";
-    case CodeTable::CustomerClasses: return "SELECT BUNCD, BUNNM FROM KBUN_MST WHERE BUNCD = ?";
+    case CodeTable::Projects: return "SELECT KOJICD AS CODE, KOJINM AS NAME FROM KOJI_MST WHERE KOJICD = ?";
+    case CodeTable::Vendors: return "SELECT GYOSCD AS CODE, GYOSNAME AS NAME FROM GYOS_MST WHERE GYOSCD = ?";
+    case CodeTable::VendorShortNames: return "SELECT GYOSCD AS CODE, GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?";
+    case CodeTable::Customers: return "SELECT KKYACD AS CODE, KKYANM AS NAME FROM KKYA_MST WHERE KKYACD = ?";
+    case CodeTable::CustomerClasses: return "SELECT BUNCD AS CODE, BUNNM AS NAME FROM KBUN_MST WHERE BUNCD = ?";
     }
     return "";
 }
@@ -51,7 +51,7 @@ std::optional<CodeOnFile> lookUp(CodeTable table, const QVariant& code)
     shell::OpenDataQuery(database, rs, QString::fromLatin1(lookupSql(table)), db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
-    return CodeOnFile{db::NzText(rs.value(0)), db::NzText(rs.value(1))};
+    return CodeOnFile{db::NzText(rs.value(u"CODE")), db::NzText(rs.value(u"NAME"))};
 }
 
 // The summed floor area of the completion group of a project, or none
@@ -68,7 +68,7 @@ std::optional<double> groupFloorArea(double project)
                          db::ReadOnly, {project});
     if (rs.Eof())
         return std::nullopt;
-    return rs.value(0).toDouble();
+    return rs.value(u"xMen").toDouble();
 }
 
 // A number typed as a code: the whole text, blanks aside, or none.

@@ -33,8 +33,8 @@ AccountGroups AccountGroups::read()
                          QStringLiteral("SELECT ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE FROM ZAIM_MST ORDER BY ZAIMCD"),
                          db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext())
-        rows.push_back({rs.value(0), db::NzText(rs.value(1)), rs.value(2).toInt(), db::NzText(rs.value(3)),
-                        rs.value(4).toInt()});
+        rows.push_back({rs.value(u"ZAIMCD"), db::NzText(rs.value(u"ZAIMNM")), rs.value(u"DAICD").toInt(),
+                        db::NzText(rs.value(u"DAINM")), rs.value(u"GCODE").toInt()});
     return AccountGroups(rows);
 }
 

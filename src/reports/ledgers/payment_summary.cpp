@@ -51,9 +51,9 @@ SummaryQuery paymentGroupsQuery(const LedgerPeriod& period, SummaryOrder order)
                                                             : QStringLiteral("g.B, g.P, g.V, g.Z");
     q.sql = QStringLiteral(
                 "SELECT g.B, g.P, g.V, g.Z, g.A, g.T, "
-                "(SELECT KOJINM FROM KOJI_MST WHERE KOJICD = g.P), "
-                "(SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V), "
-                "(SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = g.Z) FROM ("
+                "(SELECT KOJINM FROM KOJI_MST WHERE KOJICD = g.P) AS KOJINM, "
+                "(SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V) AS GYOSNM, "
+                "(SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = g.Z) AS ZAIMNM FROM ("
                 "SELECT k.BUCD AS B, k.KOJICD AS P, ifnull(s.GYOSCD, 0) AS V, ifnull(s.ZAIMCD, 0) AS Z, "
                 "SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
                 "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
@@ -71,9 +71,9 @@ std::vector<PaymentGroup> readPaymentGroups(const LedgerPeriod& period, SummaryO
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
     for (; !rs.Eof(); rs.MoveNext())
-        groups.push_back({rs.value(0).toInt(), rs.value(1).toDouble(), rs.value(2).toInt(), rs.value(3).toInt(),
-                          db::NzText(rs.value(6)), db::NzText(rs.value(7)), db::NzText(rs.value(8)),
-                          rs.value(4).toDouble(), rs.value(5).toDouble()});
+        groups.push_back({rs.value(u"B").toInt(), rs.value(u"P").toDouble(), rs.value(u"V").toInt(),
+                          rs.value(u"Z").toInt(), db::NzText(rs.value(u"KOJINM")), db::NzText(rs.value(u"GYOSNM")),
+                          db::NzText(rs.value(u"ZAIMNM")), rs.value(u"A").toDouble(), rs.value(u"T").toDouble()});
     return groups;
 }
 

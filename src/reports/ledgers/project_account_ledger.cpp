@@ -99,7 +99,7 @@ LedgerQuery projectSumsQuery(const LedgerPeriod& period, MonthMode mode)
     // Completed by the month is before the first day of the next.
     q.sql = QStringLiteral(
                 "SELECT k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? AS DONE, k.BUCD, k.KOJICD, k.KOJINM, s.ZAIMCD, "
-                "SUM(s.KINGAKU), SUM(s.Tax) "
+                "SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX "
                 "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
                 "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 "
                 "GROUP BY k.KOJICD, s.ZAIMCD ORDER BY DONE DESC, k.BUCD, k.KOJICD, s.ZAIMCD")
@@ -116,10 +116,12 @@ std::vector<ProjectSums> readProjectSums(const LedgerPeriod& period, MonthMode m
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const double code = rs.value(2).toDouble();
+        const double code = rs.value(u"KOJICD").toDouble();
         if (projects.empty() || projects.back().code != code)
-            projects.push_back({rs.value(0).toInt() != 0, rs.value(1).toInt(), code, db::NzText(rs.value(3)), {}});
-        projects.back().accounts.push_back({rs.value(4), rs.value(5).toDouble(), rs.value(6).toDouble()});
+            projects.push_back({rs.value(u"DONE").toInt() != 0, rs.value(u"BUCD").toInt(), code,
+                                db::NzText(rs.value(u"KOJINM")), {}});
+        projects.back().accounts.push_back(
+            {rs.value(u"ZAIMCD"), rs.value(u"KINGAKU").toDouble(), rs.value(u"TAX").toDouble()});
     }
     return projects;
 }

@@ -137,9 +137,9 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
                 "k.ZIKKOKIN, "
-                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = %1 LIMIT 1), "
-                "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1), "
-                "s.TODATE, s.INMONTH, n.TODATE, n.INMONTH "
+                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = %1 LIMIT 1) AS KKYANM, "
+                "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1) AS SYAINM, "
+                "s.TODATE AS PAID, s.INMONTH AS PAIDINMONTH, n.TODATE AS RECEIVED, n.INMONTH AS RECEIVEDINMONTH "
                 "FROM KOJI_MST k ")
                 // By customer the name is looked up on the group's key, the
                 // code as stored; elsewhere blanks around the code are no part of it.
@@ -175,21 +175,21 @@ std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelec
     shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
     for (; !rs.Eof(); rs.MoveNext()) {
         ProjectRow r;
-        r.year = rs.value(0).toInt();
-        r.workType = rs.value(1).toInt();
-        r.code = rs.value(2).toDouble();
-        r.name = db::NzText(rs.value(3));
-        r.customerCode = rs.value(4).toString();   // as stored: " C1" is not "C1"
-        r.started = dateOf(rs.value(5));
-        r.completed = dateOf(rs.value(6));
-        r.contract = amountOf(rs.value(7));
-        r.budget = amountOf(rs.value(8));
-        r.customerName = db::NzText(rs.value(9));
-        r.personName = db::NzText(rs.value(10));
-        r.paid = amountOf(rs.value(11));
-        r.paidInMonth = amountOf(rs.value(12));
-        r.received = amountOf(rs.value(13));
-        r.receivedInMonth = amountOf(rs.value(14));
+        r.year = rs.value(u"NENDO").toInt();
+        r.workType = rs.value(u"BUCD").toInt();
+        r.code = rs.value(u"KOJICD").toDouble();
+        r.name = db::NzText(rs.value(u"KOJINM"));
+        r.customerCode = rs.value(u"KKYACD").toString();   // as stored: " C1" is not "C1"
+        r.started = dateOf(rs.value(u"Startym"));
+        r.completed = dateOf(rs.value(u"KANSEIYM"));
+        r.contract = amountOf(rs.value(u"KINGAKU"));
+        r.budget = amountOf(rs.value(u"ZIKKOKIN"));
+        r.customerName = db::NzText(rs.value(u"KKYANM"));
+        r.personName = db::NzText(rs.value(u"SYAINM"));
+        r.paid = amountOf(rs.value(u"PAID"));
+        r.paidInMonth = amountOf(rs.value(u"PAIDINMONTH"));
+        r.received = amountOf(rs.value(u"RECEIVED"));
+        r.receivedInMonth = amountOf(rs.value(u"RECEIVEDINMONTH"));
         rows.push_back(std::move(r));
     }
     return rows;

@@ -51,7 +51,7 @@ LedgerQuery vendorSumsQuery(const LedgerPeriod& period, MonthMode mode)
     q.params = {period.year};
     const QString month = monthCondition("s", mode, period.month, q.params);
     q.sql = QStringLiteral(
-                "SELECT g.V, g.Z, g.A, g.T, (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V) FROM ("
+                "SELECT g.V, g.Z, g.A, g.T, (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V) AS GYOSNM FROM ("
                 "SELECT ifnull(s.GYOSCD, 0) AS V, s.ZAIMCD AS Z, SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
                 "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
                 "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 GROUP BY V, Z) g ORDER BY g.V, g.Z")
@@ -68,10 +68,10 @@ std::vector<VendorSums> readVendorSums(const LedgerPeriod& period, MonthMode mod
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const int vendor = rs.value(0).toInt();
+        const int vendor = rs.value(u"V").toInt();
         if (vendors.empty() || vendors.back().vendor != vendor)
-            vendors.push_back({vendor, db::NzText(rs.value(4)), {}});
-        vendors.back().accounts.push_back({rs.value(1), rs.value(2).toDouble(), rs.value(3).toDouble()});
+            vendors.push_back({vendor, db::NzText(rs.value(u"GYOSNM")), {}});
+        vendors.back().accounts.push_back({rs.value(u"Z"), rs.value(u"A").toDouble(), rs.value(u"T").toDouble()});
     }
     return vendors;
 }

@@ -62,11 +62,11 @@ ListRun runBillsPayable(const QDate& from, const QDate& to, const DocumentSource
                           + to.toString(QStringLiteral("yyyy/MM/dd")) + u'\r';
     ListPrinter out(document(), billsPayableLayout(), title, runTime);
     const QString kDayTotal = QStringLiteral("【日計】");
-    QDate current = dateOf(rs.value(0));
+    QDate current = dateOf(rs.value(u"KESSAIBI"));
     int dayCount = 0;
     qint64 daySum = 0, grand = 0;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QDate settled = dateOf(rs.value(0));
+        const QDate settled = dateOf(rs.value(u"KESSAIBI"));
         out.pageTest();
         if (settled != current) {
             if (dayCount > 1)
@@ -75,10 +75,10 @@ ListRun runBillsPayable(const QDate& from, const QDate& to, const DocumentSource
             current = settled;
             dayCount = 0;
         }
-        const double bill = db::NzValue(rs.value(1)).toDouble();
-        const QDate month = dateOf(rs.value(2));
+        const double bill = db::NzValue(rs.value(u"TEGATA")).toDouble();
+        const QDate month = dateOf(rs.value(u"YMD"));
         // The vendor's full name as stored, blanks and all.
-        const QString name = rs.value(3).isNull() ? QString() : rs.value(3).toString();
+        const QString name = rs.value(u"GYOSNAME").isNull() ? QString() : rs.value(u"GYOSNAME").toString();
         out.bodyRow(settled.toString(QStringLiteral("yyyy/MM/dd")) + u'|' + amountText(bill) + u'|'
                         + (month.isValid() ? month.toString(QStringLiteral("yyyy/MM")) : QString())
                         + QStringLiteral("  ") + masters::tableCell(name) + u';',

@@ -116,23 +116,24 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
         shell::OpenDataQuery(database, rs, methodSummarySql(), db::ReadOnly, {month.from, month.to});
         QString row;
         for (; !rs.Eof(); rs.MoveNext()) {
-            const bool transfer = db::NzValue(rs.value(8)).toInt() == shell::codes::PayTransfer;
+            const bool transfer = db::NzValue(rs.value(u"HOUHOU")).toInt() == shell::codes::PayTransfer;
             if ((choice == MethodChoice::Collected && transfer) || (choice == MethodChoice::Transferred && !transfer))
                 continue;
             MethodSums s;
-            s.amount = addYen(0, db::NzValue(rs.value(2)).toDouble());
-            s.tax = addYen(0, db::NzValue(rs.value(3)).toDouble());
+            s.amount = addYen(0, db::NzValue(rs.value(u"SKIN")).toDouble());
+            s.tax = addYen(0, db::NzValue(rs.value(u"STAX")).toDouble());
             s.gross = s.amount + s.tax;
-            s.bills = addYen(0, db::NzValue(rs.value(4)).toDouble());
-            s.safety = addYen(0, db::NzValue(rs.value(5)).toDouble());
-            s.fee2 = addYen(0, db::NzValue(rs.value(6)).toDouble());
-            s.advances = addYen(0, db::NzValue(rs.value(7)).toDouble());
+            s.bills = addYen(0, db::NzValue(rs.value(u"STEGATA")).toDouble());
+            s.safety = addYen(0, db::NzValue(rs.value(u"SANZEN")).toDouble());
+            s.fee2 = addYen(0, db::NzValue(rs.value(u"SKAIHI2")).toDouble());
+            s.advances = addYen(0, db::NzValue(rs.value(u"STATEKAE")).toDouble());
             s.cash = s.gross - (s.bills + s.safety + s.fee2 + s.advances);
             (transfer ? transferred : collected).add(s);
             grand.add(s);
             if (!out)
                 out.emplace(document(), methodSummaryLayout(), month.key + QStringLiteral("月支払内訳集計表"), runTime);
-            row = codeText(db::NzValue(rs.value(0))) + u'|' + masters::tableCell(db::NzText(rs.value(1))) + u'|'
+            row = codeText(db::NzValue(rs.value(u"GYOSCD"))) + u'|'
+                  + masters::tableCell(db::NzText(rs.value(u"GYOSNM"))) + u'|'
                   + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金"), u';');
             out->bodyRow(row);
             ++run.records;
@@ -155,11 +156,11 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
         out->startSection(monthBillsLayout(), month.key + QStringLiteral("月手形支払明細"));
         qint64 bills = 0;
         for (; !rs.Eof(); rs.MoveNext()) {
-            const QVariant code = rs.value(0);
-            const double bill = db::NzValue(rs.value(2)).toDouble();
+            const QVariant code = rs.value(u"GYOSCD");
+            const double bill = db::NzValue(rs.value(u"TEGATA")).toDouble();
             out->bodyRow((code.isNull() ? QString() : codeText(code)) + u'|'
-                         + masters::tableCell(db::NzText(rs.value(1))) + u'|' + amountText(bill) + u'|'
-                         + dateText(rs.value(3)) + u';');
+                         + masters::tableCell(db::NzText(rs.value(u"GYOSNAME"))) + u'|' + amountText(bill) + u'|'
+                         + dateText(rs.value(u"KESSAIBI")) + u';');
             bills = addYen(bills, bill);
         }
         out->totalRow(QStringLiteral("|【総計】|") + amountText(bills) + QStringLiteral("|;"), false);

@@ -75,7 +75,7 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
     qint64 amountSum = 0, taxSum = 0, grandAmount = 0, grandTax = 0;
     QString row;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const double kojicd = db::NzValue(rs.value(0)).toDouble();
+        const double kojicd = db::NzValue(rs.value(u"KOJICD")).toDouble();
         if (kojicd != project) {
             if (out.pageUnderway() && (amountSum != 0 || taxSum != 0)) {
                 out.totalRow(totalRow(kProjectTotal, amountSum, taxSum), true);
@@ -86,20 +86,20 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
             project = kojicd;
             amountSum = taxSum = 0;
         }
-        const double amount = db::NzValue(rs.value(7)).toDouble();
-        const double tax = db::NzValue(rs.value(8)).toDouble();
-        const QVariant gyoscd = rs.value(2);
+        const double amount = db::NzValue(rs.value(u"KINGAKU")).toDouble();
+        const double tax = db::NzValue(rs.value(u"Tax")).toDouble();
+        const QVariant gyoscd = rs.value(u"GYOSCD");
         row.resize(0);
-        row.append(projectCodeText(rs.value(0))).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(1)))).append(u'|');
+        row.append(projectCodeText(rs.value(u"KOJICD"))).append(u'|');
+        row.append(masters::tableCell(db::NzText(rs.value(u"KOJINM")))).append(u'|');
         row.append(gyoscd.isNull() ? QString() : codeText(gyoscd)).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(3)))).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(4)))).append(u'|');
-        row.append(text::Format(db::NzValue(rs.value(5)).toDouble(), kQuantity)).append(u'|');
-        row.append(text::Format(db::NzValue(rs.value(6)).toDouble(), kPrice)).append(u'|');
+        row.append(masters::tableCell(db::NzText(rs.value(u"GYOSNM")))).append(u'|');
+        row.append(masters::tableCell(db::NzText(rs.value(u"NAIYO")))).append(u'|');
+        row.append(text::Format(db::NzValue(rs.value(u"Suryo")).toDouble(), kQuantity)).append(u'|');
+        row.append(text::Format(db::NzValue(rs.value(u"TANKA")).toDouble(), kPrice)).append(u'|');
         row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');
-        row.append(costItemCell(rs.value(9), db::NzText(rs.value(10)))).append(u'|');
-        row.append(shell::BudgetClassText(db::NzValue(rs.value(11)).toInt())).append(u';');
+        row.append(costItemCell(rs.value(u"MITUCD"), db::NzText(rs.value(u"MITUNM")))).append(u'|');
+        row.append(shell::BudgetClassText(db::NzValue(rs.value(u"YOSANCD")).toInt())).append(u';');
         amountSum = addYen(amountSum, amount);
         taxSum = addYen(taxSum, tax);
         out.bodyRow(row);

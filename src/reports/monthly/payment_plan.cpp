@@ -40,14 +40,14 @@ QString payDayText(const QVariant& stored)
 QString paymentPlanLinesSql()
 {
     return QStringLiteral(
-        "SELECT GYOSCD, HARAIBI, Sum(KINGAKU), Sum(Tax) FROM SEIK_HYO"
+        "SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM SEIK_HYO"
         " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
 }
 
 QString paymentPlanHeadersSql()
 {
     return QStringLiteral(
-        "SELECT h.GYOSCD, h.HARAIBI, h.TEGATA, h.ANZEN, h.KAIHI2, h.TATEKAE, g.HARAIBI"
+        "SELECT h.GYOSCD, h.HARAIBI, h.TEGATA, h.ANZEN, h.KAIHI2, h.TATEKAE, g.HARAIBI AS VENDORHARAIBI"
         " FROM SIHA_HYO AS h LEFT JOIN GYOS_MST AS g ON g.GYOSCD = h.GYOSCD"
         " WHERE h.YMD >= ? AND h.YMD < ? ORDER BY h.GYOSCD, h.HARAIBI");
 }
@@ -63,18 +63,18 @@ PaymentPlan readPaymentPlan(const Month& month)
         shell::OpenDataQuery(database, rs, paymentPlanLinesSql(), db::ReadOnly, {month.from, month.to});
         for (; !rs.Eof(); rs.MoveNext()) {
             ++plan.lineGroups;
-            const qint64 vendor = db::NzValue(rs.value(0)).toLongLong();
-            const int day = payDayRow(rs.value(1));
+            const qint64 vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();
+            const int day = payDayRow(rs.value(u"HARAIBI"));
             linePayDays[vendor].insert(day);
             if (day == kBadPayDay) {
                 plan.leftOut << QStringLiteral("業者 %1 の明細（払日 %2）は払日が正しくないため計画表に含めていません。")
                                     .arg(vendor)
-                                    .arg(payDayText(rs.value(1)));
+                                    .arg(payDayText(rs.value(u"HARAIBI")));
                 continue;
             }
             PayDaySums& s = plan.days[size_t(day)];
-            s.amount = addYen(s.amount, db::NzValue(rs.value(2)).toDouble());
-            s.tax = addYen(s.tax, db::NzValue(rs.value(3)).toDouble());
+            s.amount = addYen(s.amount, db::NzValue(rs.value(u"KINGAKU")).toDouble());
+            s.tax = addYen(s.tax, db::NzValue(rs.value(u"TAX")).toDouble());
         }
     }
     {
@@ -83,28 +83,29 @@ PaymentPlan readPaymentPlan(const Month& month)
         shell::OpenDataQuery(database, rs, paymentPlanHeadersSql(), db::ReadOnly, {month.from, month.to});
         for (; !rs.Eof(); rs.MoveNext()) {
             ++plan.headers;
-            const qint64 vendor = db::NzValue(rs.value(0)).toLongLong();
+            const qint64 vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();
             int day;
-            if (!rs.value(1).isNull()) {
-                day = payDayRow(rs.value(1));
+            if (!rs.value(u"HARAIBI").isNull()) {
+                day = payDayRow(rs.value(u"HARAIBI"));
             } else {
                 const auto lines = linePayDays.constFind(vendor);
                 if (lines != linePayDays.cend() && lines->size() == 1)
                     day = *lines->begin();
                 else   // lines on several pay days, or none: the vendor's own
-                    day = payDayRow(rs.value(6));
+                    day = payDayRow(rs.value(u"VENDORHARAIBI"));
             }
             if (day == kBadPayDay) {
                 plan.leftOut << QStringLiteral("業者 %1 の支払内訳（払日 %2）は払日が正しくないため計画表に含めていません。")
                                     .arg(vendor)
-                                    .arg(payDayText(rs.value(1).isNull() ? rs.value(6) : rs.value(1)));
+                                    .arg(payDayText(rs.value(u"HARAIBI").isNull() ? rs.value(u"VENDORHARAIBI")
+                                                                                  : rs.value(u"HARAIBI")));
                 continue;
             }
             PayDaySums& s = plan.days[size_t(day)];
-            s.bills = addYen(s.bills, db::NzValue(rs.value(2)).toDouble());
-            s.safety = addYen(s.safety, db::NzValue(rs.value(3)).toDouble());
-            s.fee2 = addYen(s.fee2, db::NzValue(rs.value(4)).toDouble());
-            s.advances = addYen(s.advances, db::NzValue(rs.value(5)).toDouble());
+            s.bills = addYen(s.bills, db::NzValue(rs.value(u"TEGATA")).toDouble());
+            s.safety = addYen(s.safety, db::NzValue(rs.value(u"ANZEN")).toDouble());
+            s.fee2 = addYen(s.fee2, db::NzValue(rs.value(u"KAIHI2")).toDouble());
+            s.advances = addYen(s.advances, db::NzValue(rs.value(u"TATEKAE")).toDouble());
         }
     }
     for (size_t d = 1; d < plan.days.size(); ++d) {

@@ -96,7 +96,7 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
     Sums vendorSums, grand;
     QString row;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant code = db::NzValue(rs.value(0));
+        const QVariant code = db::NzValue(rs.value(u"GYOSCD"));
         const int gyoscd = code.toInt();
         if (gyoscd != vendor) {
             if (out.pageUnderway() && !vendorSums.isZero()) {
@@ -106,11 +106,12 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
             vendor = gyoscd;
             vendorSums = {};
         }
-        const QVariant skin = db::NzValue(rs.value(3));
-        const QVariant stax = db::NzValue(rs.value(4));
+        const QVariant skin = db::NzValue(rs.value(u"SKIN"));
+        const QVariant stax = db::NzValue(rs.value(u"STAX"));
         const double amount = skin.toDouble(), tax = stax.toDouble();
-        vendorPaymentRow(row, code, rs.value(1), rs.value(2), amount, tax, db::NzText(rs.value(5)),
-                         db::NzText(rs.value(6)), db::NzText(rs.value(7)));
+        vendorPaymentRow(row, code, rs.value(u"KOJICD"), rs.value(u"ZAIMCD"), amount, tax,
+                         db::NzText(rs.value(u"GYOSNM")), db::NzText(rs.value(u"KOJINM")),
+                         db::NzText(rs.value(u"ZAIMNM")));
         vendorSums.amount = addYen(vendorSums.amount, amount);
         vendorSums.tax = addYen(vendorSums.tax, tax);
         vendorSums.total = addYen(vendorSums.total, amount + tax);

@@ -29,7 +29,8 @@ QList<ProjectHead> heads(const QString& sql, const db::Params& params)
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, sql, db::ReadOnly, params);
     for (; !rs.Eof(); rs.MoveNext())
-        out.push_back({db::NzValue(rs.value(0)).toDouble(), db::NzText(rs.value(1)), db::NzText(rs.value(2))});
+        out.push_back({db::NzValue(rs.value(u"KOJICD")).toDouble(), db::NzText(rs.value(u"KOJINAME")),
+                       db::NzText(rs.value(u"TANTOCD"))});
     return out;
 }
 
@@ -143,7 +144,7 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
         " ORDER BY ifnull(c.GYOSCD, 0), ifnull(c.MITUCD, 0), c.CYUMNO, c.GYONO");
     // Paid within orders up to the month, without tax.
     const QString paid = QStringLiteral(
-        "SELECT GYOSCD, MITUCD, Sum(KINGAKU) FROM SEIK_HYO"
+        "SELECT GYOSCD, MITUCD, Sum(KINGAKU) AS KINGAKU FROM SEIK_HYO"
         " WHERE KOJICD = ? AND YMD < ? AND YOSANCD = 1 AND GYOSCD IS NOT NULL AND MITUCD IS NOT NULL"
         " GROUP BY GYOSCD, MITUCD");
     for (const ProjectHead& project : projects) {
@@ -165,8 +166,8 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
             db::Recordset p;
             shell::OpenDataQuery(sums, p, paid, db::ReadOnly, {project.code, month.to});
             for (; !p.Eof(); p.MoveNext())
-                paidByGroup.insert({p.value(0).toLongLong(), p.value(1).toLongLong()},
-                                   db::NzValue(p.value(2)).toDouble());
+                paidByGroup.insert({p.value(u"GYOSCD").toLongLong(), p.value(u"MITUCD").toLongLong()},
+                                   db::NzValue(p.value(u"KINGAKU")).toDouble());
         }
         const QString person = shell::GetSyaiName(project.inCharge);
         printed = true;
@@ -174,8 +175,8 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
         bool first = true;
         qint64 vendor = 0, item = 0;
         for (; !rs.Eof(); rs.MoveNext()) {
-            const qint64 gyoscd = db::NzValue(rs.value(1)).toLongLong();
-            const qint64 mitucd = db::NzValue(rs.value(3)).toLongLong();
+            const qint64 gyoscd = db::NzValue(rs.value(u"GYOSCD")).toLongLong();
+            const qint64 mitucd = db::NzValue(rs.value(u"MITUCD")).toLongLong();
             double rowPaid = 0;
             if (first || gyoscd != vendor || mitucd != item) {
                 first = false;
@@ -183,16 +184,16 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
                 item = mitucd;
                 rowPaid = paidByGroup.value({gyoscd, mitucd}, 0);
             }
-            const double kingaku = db::NzValue(rs.value(6)).toDouble();
-            const double tax = db::NzValue(rs.value(7)).toDouble();
-            const QString row = masters::tableCell(db::NzText(rs.value(0))) + u'|'
+            const double kingaku = db::NzValue(rs.value(u"KINGAKU")).toDouble();
+            const double tax = db::NzValue(rs.value(u"Tax")).toDouble();
+            const QString row = masters::tableCell(db::NzText(rs.value(u"CYUMNO"))) + u'|'
                                 + text::Format(double(gyoscd), QStringLiteral("0000")) + u' '
-                                + masters::tableCell(db::NzText(rs.value(2))) + u'|'
+                                + masters::tableCell(db::NzText(rs.value(u"GYOSNM"))) + u'|'
                                 + text::Format(double(mitucd), QStringLiteral("0000")) + u' '
-                                + masters::tableCell(db::NzText(rs.value(4))) + u'|'
-                                + masters::tableCell(db::NzText(rs.value(5))) + u'|' + amount(kingaku) + u'|'
+                                + masters::tableCell(db::NzText(rs.value(u"MITUNM"))) + u'|'
+                                + masters::tableCell(db::NzText(rs.value(u"NAIYO"))) + u'|' + amount(kingaku) + u'|'
                                 + amount(tax) + u'|'
-                                + text::Format(db::NzValue(rs.value(8)).toDouble(), QStringLiteral("###")) + u'|'
+                                + text::Format(db::NzValue(rs.value(u"TEGAWARI")).toDouble(), QStringLiteral("###")) + u'|'
                                 + amount(kingaku + tax) + u'|' + amount(rowPaid) + u'|';
             pages.row(project, person, row);
             ordered += kingaku;

@@ -49,7 +49,7 @@ public:
     // gate leaves it out.
     bool project(db::Recordset& p)
     {
-        const Figures f = figures(p.value(0));
+        const Figures f = figures(p.value(u"KOJICD"));
         if (run_.batch && f.monthKin == 0 && f.monthTax == 0 && f.monthAdvance == 0)
             return false;
         page(p, f);
@@ -66,7 +66,7 @@ private:
                                             " FROM CONS_MST LIMIT 1"),
                              db::ReadOnly);
         for (int i = 0; i < 8; ++i)
-            stamps_[i] = rs.Eof() ? QString() : db::NzText(rs.value(i));
+            stamps_[i] = rs.Eof() ? QString() : db::NzText(rs.value(QStringLiteral("STAMP%1").arg(i + 1)));
     }
 
     Figures figures(const QVariant& code)
@@ -76,23 +76,23 @@ private:
         db::Recordset rs;
         const QDate from = run_.month.from;
         shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN KINGAKU END),"
-                                            " total(CASE WHEN YMD < ?1 THEN Tax END),"
-                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END),"
-                                            " total(CASE WHEN YMD >= ?1 THEN Tax END),"
-                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END)"
+                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN KINGAKU END) AS EARLIERKIN,"
+                                            " total(CASE WHEN YMD < ?1 THEN Tax END) AS EARLIERTAX,"
+                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS MONTHKIN,"
+                                            " total(CASE WHEN YMD >= ?1 THEN Tax END) AS MONTHTAX,"
+                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS MONTHADVANCE"
                                             " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD < ?3"),
                              db::ReadOnly, {from, code, run_.month.to});
-        f.earlierKin = num(rs.value(0));
-        f.earlierTax = num(rs.value(1));
-        f.monthKin = num(rs.value(2));
-        f.monthTax = num(rs.value(3));
-        f.monthAdvance = num(rs.value(4));
+        f.earlierKin = num(rs.value(u"EARLIERKIN"));
+        f.earlierTax = num(rs.value(u"EARLIERTAX"));
+        f.monthKin = num(rs.value(u"MONTHKIN"));
+        f.monthTax = num(rs.value(u"MONTHTAX"));
+        f.monthAdvance = num(rs.value(u"MONTHADVANCE"));
         rs.Close();
         // Every deposit of the project, whatever its date.
-        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT total(KINGAKU) FROM NYUK_HYO WHERE KOJICD = ?"),
+        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT total(KINGAKU) AS DEPOSITS FROM NYUK_HYO WHERE KOJICD = ?"),
                              db::ReadOnly, {code});
-        f.deposits = num(rs.value(0));
+        f.deposits = num(rs.value(u"DEPOSITS"));
         return f;
     }
 
@@ -108,19 +108,19 @@ private:
         if (drawn_)
             vp_.NewPage();
         drawn_ = true;
-        const double area = num(p.value(6));
-        const double contract = num(p.value(7));
-        const double contractTax = num(p.value(8));
-        const double budget = num(p.value(9));
+        const double area = num(p.value(u"MENSEKI"));
+        const double contract = num(p.value(u"KINGAKU"));
+        const double contractTax = num(p.value(u"Tax"));
+        const double budget = num(p.value(u"ZIKKOKIN"));
         const double paidKin = f.earlierKin + f.monthKin;
         const double paidTax = f.earlierTax + f.monthTax;
 
         vp_.setTextAlign(print::AlignLeft);
         vp_.Text(runDate_ + u'\r');
         vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QString::number(num(p.value(1))) + QStringLiteral("年度     \r"));
+        vp_.Text(QString::number(num(p.value(u"NENDO"))) + QStringLiteral("年度     \r"));
         vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(5))) + QStringLiteral("     "));
+        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(u"TANTOCD"))) + QStringLiteral("     "));
         vp_.setFontSize(14);
         vp_.setFontBold(true);
         vp_.setTextAlign(print::AlignCenter);
@@ -146,9 +146,9 @@ private:
         vp_.AddTable(projectFormat, projectHead, QString(), 0, 0);
         const QString price = QStringLiteral("##,###,##0");
         vp_.AddTable(projectFormat, projectHead,
-                     text::Format(p.value(1), QStringLiteral("###0")) + u'|'
-                         + shell::ProjectCodeText(p.value(0).toDouble()) + u'|' + completion(p.value(2)) + u'|'
-                         + db::NzText(p.value(3)) + u'|' + lookups_.GetKkyaName(db::NzText(p.value(4))) + u'|'
+                     text::Format(p.value(u"NENDO"), QStringLiteral("###0")) + u'|'
+                         + shell::ProjectCodeText(p.value(u"KOJICD").toDouble()) + u'|' + completion(p.value(u"KANSEIYM")) + u'|'
+                         + db::NzText(p.value(u"KOJINM")) + u'|' + lookups_.GetKkyaName(db::NzText(p.value(u"KKYACD"))) + u'|'
                          + text::Format(area, QStringLiteral("###,##0.0")) + u'|'
                          + text::Format(double(tsuboPrice(paidKin, area)), price) + u'|'
                          + text::Format(double(tsuboPrice(contract, area)), price) + u';',

@@ -56,7 +56,7 @@ public:
     // One project row (kProjectColumns).
     void project(db::Recordset& p)
     {
-        const QVariant code = p.value(0);
+        const QVariant code = p.value(u"KOJICD");
         db::Database database;
         db::Recordset lines;
         shell::OpenDataQuery(database, lines,
@@ -76,7 +76,7 @@ public:
                 }
                 pageHead(p);
             }
-            const int gyoscd = lines.value(0).toInt();
+            const int gyoscd = lines.value(u"GYOSCD").toInt();
             if (gyoscd != vendor) {
                 vendor = gyoscd;
                 vendorRow(code, vendor);
@@ -84,7 +84,7 @@ public:
             }
             detailRow(vendor, lines);
             units_ += 2;
-            total += num(lines.value(5));
+            total += num(lines.value(u"KINGAKU"));
         }
         if (units_ == kNoPage || units_ == kProjectDone)
             return;
@@ -111,9 +111,9 @@ private:
         vp_.setTextAlign(print::AlignLeft);
         vp_.Text(today_ + u'\r');
         vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(3))) + QStringLiteral("     \r"));
+        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(u"TANTOCD"))) + QStringLiteral("     \r"));
         vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QString::number(num(p.value(1))) + QStringLiteral("年度     "));
+        vp_.Text(QString::number(num(p.value(u"NENDO"))) + QStringLiteral("年度     "));
         vp_.setFontSize(14);
         vp_.setFontBold(true);
         vp_.setTextAlign(print::AlignCenter);
@@ -123,8 +123,8 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("<+5000|>+800|^+1100|<+800|<+4050|<+3500|>+400|>+300;"),
-                     QStringLiteral("|工事№|") + shell::ProjectCodeText(p.value(0).toDouble())
-                         + QStringLiteral("|工事名|") + db::NzText(p.value(2)) + QStringLiteral("||№|")
+                     QStringLiteral("|工事№|") + shell::ProjectCodeText(p.value(u"KOJICD").toDouble())
+                         + QStringLiteral("|工事名|") + db::NzText(p.value(u"KOJINAME")) + QStringLiteral("||№|")
                          + text::Format(page_, QStringLiteral("##0")) + u';',
                      QString(), 0, 0);
         vp_.setTableBorder(print::BorderAll);
@@ -143,16 +143,16 @@ private:
         db::Database database;
         db::Recordset rs;
         shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END),"
-                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END),"
-                                            " total(CASE WHEN YMD >= ?1 THEN Tax END),"
-                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END)"
+                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END) AS PRIOR,"
+                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS KIN,"
+                                            " total(CASE WHEN YMD >= ?1 THEN Tax END) AS TAXES,"
+                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS ADVANCE"
                                             " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD < ?4"),
                              db::ReadOnly, {run_.month.from, project, vendor, run_.month.to});
-        const double prior = num(rs.value(0));
-        const double kin = num(rs.value(1));
-        const double tax = num(rs.value(2));
-        const double advance = num(rs.value(3));
+        const double prior = num(rs.value(u"PRIOR"));
+        const double kin = num(rs.value(u"KIN"));
+        const double tax = num(rs.value(u"TAXES"));
+        const double advance = num(rs.value(u"ADVANCE"));
         row(text::Format(vendor, QStringLiteral("0000")) + u' ' + lookups_.GetGyosText(vendor, shell::NameKind::Short)
             + u'\r' + rightIn(amount(prior), 14) + u'|' + amount(kin) + u'\r' + amount(tax) + u'|'
             + amount(kin + tax) + u'\r' + amount(advance) + QStringLiteral("|||||")
@@ -161,11 +161,12 @@ private:
 
     void detailRow(int vendor, db::Recordset& line)
     {
-        const int mitucd = db::NzValue(line.value(6)).toInt();
-        const int zaimcd = db::NzValue(line.value(7)).toInt();
+        const int mitucd = db::NzValue(line.value(u"MITUCD")).toInt();
+        const int zaimcd = db::NzValue(line.value(u"ZAIMCD")).toInt();
         row(text::Format(vendor, QStringLiteral("0000")) + QStringLiteral("|||")
-            + detailTextLine(db::NzText(line.value(1)), db::NzValue(line.value(8)).toInt()) + u'\r'
-            + detailFigureLine(num(line.value(2)), db::NzText(line.value(3)), num(line.value(4)), num(line.value(5)))
+            + detailTextLine(db::NzText(line.value(u"NAIYO")), db::NzValue(line.value(u"YOSANCD")).toInt()) + u'\r'
+            + detailFigureLine(num(line.value(u"Suryo")), db::NzText(line.value(u"TANI")), num(line.value(u"TANKA")),
+                             num(line.value(u"KINGAKU")))
             + u'|' + text::Format(mitucd, QStringLiteral("0000")) + u'\r' + lookups_.GetMituName(mitucd) + u'|'
             + text::Format(zaimcd, QStringLiteral("00")) + u'\r' + lookups_.GetZaimName(zaimcd) + QStringLiteral("||;"));
     }

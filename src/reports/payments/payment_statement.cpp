@@ -54,37 +54,38 @@ QHash<int, VendorMonth> readMonth(const monthly::Month& month)
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT GYOSCD, SUM(KINGAKU), SUM(Tax) FROM SEIK_HYO"
+                         QStringLiteral("SELECT GYOSCD, SUM(KINGAKU) AS KINGAKU, SUM(Tax) AS TAX FROM SEIK_HYO"
                                         " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
                          db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
-        VendorMonth& v = vendors[rs.value(0).toInt()];
-        v.kin = num(rs.value(1));
-        v.tax = num(rs.value(2));
+        VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
+        v.kin = num(rs.value(u"KINGAKU"));
+        v.tax = num(rs.value(u"TAX"));
     }
     rs.Close();
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT GYOSCD, SUM(TEGATA), SUM(ANZEN), SUM(KAIHI2), SUM(TATEKAE)"
+                         QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
+                                        " SUM(TATEKAE) AS TATEKAE"
                                         " FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
                          db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
-        VendorMonth& v = vendors[rs.value(0).toInt()];
-        v.tegata = num(rs.value(1));
-        v.anzen = num(rs.value(2));
-        v.kaihi2 = num(rs.value(3));
-        v.tatekae = num(rs.value(4));
+        VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
+        v.tegata = num(rs.value(u"TEGATA"));
+        v.anzen = num(rs.value(u"ANZEN"));
+        v.kaihi2 = num(rs.value(u"KAIHI2"));
+        v.tatekae = num(rs.value(u"TATEKAE"));
     }
     rs.Close();
     // The project rows in code order, said here rather than left to the engine.
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU), SUM(s.Tax),"
-                                        " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD)"
+                         QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX,"
+                                        " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD) AS KOJINM"
                                         " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD < ?"
                                         " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD"),
                          db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
-        vendors[rs.value(0).toInt()].projects.push_back(
-            ProjectRow{rs.value(1), db::NzText(rs.value(4)), num(rs.value(2)), num(rs.value(3))});
+        vendors[rs.value(u"GYOSCD").toInt()].projects.push_back(ProjectRow{
+            rs.value(u"KOJICD"), db::NzText(rs.value(u"KOJINM")), num(rs.value(u"KINGAKU")), num(rs.value(u"TAX"))});
     }
     return vendors;
 }
@@ -225,10 +226,10 @@ bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
                                             " WHERE SIHAKB <> 1 OR SIHAKB IS NULL ORDER BY GYOSCD"),
                              db::ReadOnly);
         for (; !rs.Eof(); rs.MoveNext()) {
-            QString name = db::NzText(rs.value(1));
+            QString name = db::NzText(rs.value(u"GYOSNAME"));
             if (name.isEmpty())
-                name = db::NzText(rs.value(2));
-            addressees.push_back({rs.value(0).toInt(), name});
+                name = db::NzText(rs.value(u"GYOSNM"));
+            addressees.push_back({rs.value(u"GYOSCD").toInt(), name});
         }
     } else {
         for (double value : run.codes) {
@@ -236,9 +237,9 @@ bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
             shell::OpenDataQuery(database, rs,
                                  QStringLiteral("SELECT SIHAKB, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?"),
                                  db::ReadOnly, {code});
-            if (rs.Eof() || (!rs.value(0).isNull() && rs.value(0).toInt() == 1))
+            if (rs.Eof() || (!rs.value(u"SIHAKB").isNull() && rs.value(u"SIHAKB").toInt() == 1))
                 continue;
-            addressees.push_back({code, db::NzText(rs.value(1))});
+            addressees.push_back({code, db::NzText(rs.value(u"GYOSNAME"))});
         }
     }
     rs.Close();

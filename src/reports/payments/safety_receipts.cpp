@@ -59,7 +59,8 @@ void drawReceipt(print::PageDocument& vp, const SafetyReceipt& r, const ReceiptI
 
 SafetyReceipt receiptOf(const db::Recordset& rs)
 {
-    return {db::NzValue(rs.value(0)).toInt(), db::NzText(rs.value(1)), db::NzValue(rs.value(2)).toDouble()};
+    return {db::NzValue(rs.value(u"GYOSCD")).toInt(), db::NzText(rs.value(u"GYOSNAME")),
+            db::NzValue(rs.value(u"SANZEN")).toDouble()};
 }
 
 }  // namespace
@@ -72,7 +73,8 @@ ReceiptIssuer readReceiptIssuer()
                          db::ReadOnly);
     if (rs.Eof())
         return {};
-    return {db::NzText(rs.value(0)), db::NzText(rs.value(1)), db::NzText(rs.value(2)), db::NzText(rs.value(3))};
+    return {db::NzText(rs.value(u"ADDRESS")), db::NzText(rs.value(u"KAISYANM")), db::NzText(rs.value(u"KAINM")),
+            db::NzText(rs.value(u"DAIHYO"))};
 }
 
 QList<SafetyReceipt> monthSafetyReceipts(const monthly::Month& month)
@@ -99,7 +101,7 @@ QList<SafetyReceipt> chosenSafetyReceipts(const monthly::Month& month, const QLi
     QList<SafetyReceipt> out;
     const QString sql = QStringLiteral(
         "SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM SIHA_HYO AS s"
-        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
+        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) AS SANZEN FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
     for (double code : codes) {
         if (code == 0)
             continue;

@@ -48,7 +48,7 @@ bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
                          db::ReadOnly, {section.code});
     if (rs.Eof())
         return false;
-    const double mkin = number(rs.value(0)), zkin = number(rs.value(1));
+    const double mkin = number(rs.value(u"MKIN")), zkin = number(rs.value(u"ZKIN"));
     rs.Close();
     section.headRow = QStringLiteral("|【合計】|") + yen(mkin) + u'|' + yen(zkin) + QStringLiteral("|100|")
                       + yen(mkin - zkin) + u';';
@@ -60,8 +60,9 @@ bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
                          db::ReadOnly, {section.code});
     bool drew = false;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const double amount = number(rs.value(2)), budget = number(rs.value(3));
-        pages.addRow(text::Format(rs.value(0), QStringLiteral("###0")) + u'|' + cellText(rs.value(1)) + u'|'
+        const double amount = number(rs.value(u"KINGAKU")), budget = number(rs.value(u"ZIKKOKIN"));
+        pages.addRow(text::Format(rs.value(u"MITUCD"), QStringLiteral("###0")) + u'|' + cellText(rs.value(u"MITUNM"))
+                     + u'|'
                      + yen(amount) + u'|' + yen(budget) + u'|'
                      + text::FormatSingle(BudgetShare(budget, zkin), QStringLiteral("##0.00")) + u'|'
                      + yen(amount - budget) + u';');
@@ -86,13 +87,14 @@ bool orderSection(shell::ReportPages& pages, ProjectSection& section)
     const ProjectReport& report = orderDetailList();
     Sums sums;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const double amount = number(rs.value(7)), tax = number(rs.value(8));
+        const double amount = number(rs.value(u"KINGAKU")), tax = number(rs.value(u"Tax"));
         sums.add(amount, tax);
-        pages.addRow(text::Format(rs.value(0), QStringLiteral("yyyy/mm/dd")) + u'|'
-                     + text::Format(rs.value(1), QStringLiteral("###0")) + u'|' + cellText(rs.value(2)) + u'|'
-                     + cellText(rs.value(3)) + u'|' + text::Format(number(rs.value(4)), QStringLiteral("####"))
-                     + u'|' + cellText(rs.value(5)) + u'|'
-                     + text::Format(number(rs.value(6)), QStringLiteral("###")) + u'|' + yen(amount) + u'|'
+        pages.addRow(text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm/dd")) + u'|'
+                     + text::Format(rs.value(u"GYOSCD"), QStringLiteral("###0")) + u'|'
+                     + cellText(rs.value(u"GYOSNM")) + u'|' + cellText(rs.value(u"NAIYO")) + u'|'
+                     + text::Format(number(rs.value(u"MITUCD")), QStringLiteral("####")) + u'|'
+                     + cellText(rs.value(u"MITUNM")) + u'|'
+                     + text::Format(number(rs.value(u"TEGAWARI")), QStringLiteral("###")) + u'|' + yen(amount) + u'|'
                      + yen(tax) + u'|' + yen(amount + tax) + u';');
     }
     closingRow(pages, report,
@@ -114,11 +116,12 @@ bool depositSection(shell::ReportPages& pages, ProjectSection& section)
     const ProjectReport& report = depositList();
     Sums sums;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const double amount = number(rs.value(2)), tax = number(rs.value(3));
+        const double amount = number(rs.value(u"KINGAKU")), tax = number(rs.value(u"Tax"));
         sums.add(amount, tax);
-        pages.addRow(text::Format(rs.value(0), QStringLiteral("yyyy/mm")) + u'|'
-                     + shell::PayMethodText(db::NzValue(rs.value(1)).toInt()) + u'|' + yen(amount) + u'|' + yen(tax)
-                     + u'|' + yen(amount + tax) + u'|' + text::Format(rs.value(4), QStringLiteral("yyyy/mm/dd"))
+        pages.addRow(text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm")) + u'|'
+                     + shell::PayMethodText(db::NzValue(rs.value(u"NYUKB")).toInt()) + u'|' + yen(amount) + u'|'
+                     + yen(tax) + u'|' + yen(amount + tax) + u'|'
+                     + text::Format(rs.value(u"NYUYMD"), QStringLiteral("yyyy/mm/dd"))
                      + u';');
     }
     closingRow(pages, report,

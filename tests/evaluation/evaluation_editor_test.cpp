@@ -453,7 +453,7 @@ TEST_F(EvaluationEditor, ATableThatCannotBeReadClosesTheWindow)
     screen->show();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
-    QTRY_VERIFY(!screen->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->isVisible(); }));
 }
 
 TEST_F(EvaluationEditor, TheMenuOpensTheFourScreens)

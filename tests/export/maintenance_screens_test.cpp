@@ -205,7 +205,7 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_EQ(w->ctxBackup->text(), shell::withTrailingSeparator(widgets::folderResult(folder.path())));
     widgets::setFolderBrowser(old);
     w->Command3->click();
-    QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0040")) == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0040")) == nullptr; }));
 }
 
 TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
@@ -275,7 +275,7 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     EXPECT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
     EXPECT_EQ(seen, 1);
     QObject::disconnect(watch);
-    QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0010")) == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0010")) == nullptr; }));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")), QStringList{"r:2.0099999999999998"});
 }
@@ -303,7 +303,7 @@ TEST_F(MaintenanceScreens, TheDataPathScreenPointsTheProgramElsewhereUntilItEnds
     EXPECT_EQ(shell::DatabasePath(), folder.databasePath());
     boxes.queueAnswer(shell::AnswerYes);
     key(Qt::Key_F7);
-    QTRY_VERIFY(main->openedScreen(QStringLiteral("KJD0050")) == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0050")) == nullptr; }));
     EXPECT_EQ(shell::shared().DataFolderPath, other + u'/');
     EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));
 
@@ -345,10 +345,9 @@ TEST_F(MaintenanceScreens, TheFileDialogStartsInTheExportFolderAndMatchesMdbInAn
             filter = dialog->selectedNameFilter();
             directory = dialog->directory().absolutePath();
             selected = dialog->selectedFiles().value(0);
-            QTRY_VERIFY(!dialog->findChildren<QAbstractItemView*>().isEmpty());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->findChildren<QAbstractItemView*>().isEmpty(); }));
             if (auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"))) {
-                QTest::qWait(50);
-                QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }));
                 for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
                     shown << list->model()->index(r, 0, list->rootIndex()).data().toString();
             }

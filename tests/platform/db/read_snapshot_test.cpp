@@ -33,7 +33,7 @@ TEST(ReadSnapshot, ReadsSeeOneStateOfTheFileUntilItEnds)
     EXPECT_EQ(rows(d), 0);
     EXPECT_FALSE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
     snapshot.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(saver.p.state() == QProcess::NotRunning, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.p.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(saver.p.exitCode(), 0);
     EXPECT_EQ(rows(d), testing_support::kFaultSaveRows);
     d.Close();

@@ -44,6 +44,7 @@ bool drawSeals(reports::ReportRun& run, const std::function<void(SealWriter&)>& 
 {
     shell::ReportDescription report = run.describe(QStringLiteral("DMｼｰﾙ出力"));
     report.tableBorder = print::BorderNone;
+    report.printKeyAlways = true;
     return run.document(report, [&](shell::ReportPages& pages) {
         print::PageDocument& vp = pages.document();
         setUpSealDocument(vp);

@@ -56,6 +56,7 @@ shell::ReportDescription dispatchListReport(const QDateTime& printed)
     report.previewPaperCode = print::PaperA4;   // the caption names no paper
     report.tableBorder = print::BorderAll;
     report.linesPerPage = 28;
+    report.printKeyAlways = true;
     report.format = kFormat;
     report.header = kHeader;
     report.head = [printed](print::PageDocument& vp, int page) {

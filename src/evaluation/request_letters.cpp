@@ -38,7 +38,10 @@ void line(print::PageDocument& vp, const QString& text, int align, int breaks, b
 bool printLetters(reports::ReportRun& run)
 {
     const reports::ReportConditions& c = run.conditions();
-    return run.draw(QStringLiteral("工事証明願い"), [&](print::PageDocument& vp) {
+    shell::ReportDescription report = run.describe(QStringLiteral("工事証明願い"));
+    report.printKeyAlways = true;
+    return run.document(report, [&](shell::ReportPages& pages) {
+        print::PageDocument& vp = pages.document();
         vp.setIndentLeft(2000);
         vp.setIndentRight(1000);
         vp.setSpaceBefore(200);

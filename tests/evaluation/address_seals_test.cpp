@@ -170,7 +170,7 @@ TEST_F(SealScreens, ClassesTypedTwiceAreWarnedOfAndPrintedTwiceStraightToThePrin
         return true;
     });
     boxes.queueAnswer(shell::AnswerYes);
-    EXPECT_TRUE(testing_support::previewing([&] { masters_test::functionKey(7); }, w).empty());
+    EXPECT_TRUE(testing_support::previewing([&] { fkey(w, 7); }, w).empty());
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Ａ４用紙をセットしてください。印刷してよろしいですか？")});
     // Class 1 twice, then class 2 going on in the right half of the row the second left half-filled.
     ASSERT_EQ(sent.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(SealScreens, CertificateCustomersAreAlwaysPreviewed)
     w->grab().save(testing_support::testFile(QStringLiteral("KSP0050.png")));
 
     boxes.queueAnswer(shell::AnswerYes);
-    auto all = testing_support::previewing([&] { masters_test::functionKey(7); }, w,
+    auto all = testing_support::previewing([&] { fkey(w, 7); }, w,
                                            [](shell::PRN0000* prn, size_t) {
                                                prn->grab().save(testing_support::testFile(
                                                    QStringLiteral("KSP0050_preview.png")));

@@ -87,6 +87,7 @@ protected:
         QWidget* w = main->openedScreen(QString::fromLatin1(code));
         EXPECT_NE(w, nullptr) << code;
         if (w) {
+            masters_test::screenUnderTest() = w;
             w->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         }
@@ -108,6 +109,13 @@ protected:
             static_cast<QLineEdit*>(e)->clear();
         masters_test::enter(code);
         settle();
+    }
+    // A function key pressed in the screen, brought to the front first.
+    static void fkey(QWidget* w, int n)
+    {
+        masters_test::screenUnderTest() = w;
+        QApplication::setActiveWindow(w);
+        masters_test::functionKey(n);
     }
     static void individual(QWidget* w)
     {

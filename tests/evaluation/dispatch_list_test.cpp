@@ -69,11 +69,11 @@ TEST_F(DispatchList, PreviewAndPrintShowTheSameWindowWhoseF7Prints)
 
     // No to the question: nothing.
     boxes.queueAnswer(shell::AnswerNo);
-    EXPECT_TRUE(testing_support::previewing([&] { masters_test::functionKey(7); }, w).empty());
+    EXPECT_TRUE(testing_support::previewing([&] { fkey(w, 7); }, w).empty());
     EXPECT_EQ(texts(), QStringList{QStringLiteral("A4用紙をセットしてください。印刷してよろしいですか？")});
 
     boxes.queueAnswer(shell::AnswerYes);
-    auto printing = testing_support::previewing([&] { masters_test::functionKey(7); }, w,
+    auto printing = testing_support::previewing([&] { fkey(w, 7); }, w,
                                                 [](shell::PRN0000* prn, size_t) {
                                                     prn->grab().save(testing_support::testFile(
                                                         QStringLiteral("KSP0040_preview.png")));

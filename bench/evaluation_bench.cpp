@@ -1,5 +1,5 @@
 // The evaluation data of the generated office (5,000 projects over ten
-// years, sites added): the build of the business year with the most
+// years with their sites, customers and employees): the build of the business year with the most
 // projects, and the editor's save of that year's rows, each through the
 // program's layer beside bare SQLite doing the same work. The build runs
 // the same statements on a connection with the layer's flags in one
@@ -61,9 +61,6 @@ struct Setup {
         sqlite3_extended_result_codes(bare, 1);
         sqlite3_busy_timeout(bare, 5000);
         exec("PRAGMA foreign_keys = OFF");
-        // The projects name ten sites.
-        exec("INSERT INTO BASY_MST (BASYOCD, BASYONM) VALUES (1, '本町'), (2, '中央'), (3, '緑が丘'), (4, '桜台'),"
-             " (5, '東町'), (6, '西区'), (7, '南台'), (8, '北野'), (9, '若葉'), (10, '旭町')");
         sqlite3_stmt* st = prepare(QStringLiteral(
             "SELECT NENDO FROM KOJI_MST WHERE BUCD < 90 GROUP BY NENDO ORDER BY count(*) DESC, NENDO LIMIT 1"));
         if (sqlite3_step(st) == SQLITE_ROW)

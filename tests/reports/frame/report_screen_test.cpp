@@ -5,6 +5,7 @@
 #include "reports/frame/report_screen.h"
 
 #include "reports/analysis/invoice_line_listings.h"
+#include "reports/analysis/performance_sheets.h"
 #include "reports/ledgers/account_ledger_screens.h"
 #include "reports/ledgers/construction_ledgers.h"
 #include "reports/ledgers/customer_ledgers.h"
@@ -118,6 +119,8 @@ const std::vector<ScreenRow>& screens()
         {&analysis::kjp0090, "KJP0090", u"工事別支払見積科目明細  【 A4用紙 】 ", 7000, 8160,
          {{"CmdPrev", 360, 6840, 1440}, {"CmdF7", 1920, 6840, 1440}, {"CmdF9", 3480, 6840, 1440}, {"CmdF12", 5040, 6840, 1440}},
          {}, kF9, false, "2024001"},
+        {&analysis::kjp0210, "KJP0210", u"完成工事実績算定  【 A4用紙 】", 7000, 5700, kProjectButtons, {}, kF9, false,
+         "2024001"},
     };
     return rows;
 }
@@ -146,8 +149,9 @@ protected:
         sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, GCODE) VALUES (10, '材料', 1, 0), (70, '旅費', 7, 1)"_qs);
         sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設工事')"_qs);
         sql(u"INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000001', '本町商事')"_qs);
-        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, ZIKKOKIN, KKYACD, MENSEKI)"
-            " VALUES (2024001, 2024, 1, '本町', '本町ビル新築工事', '2024-05-01', 1000000, 800000, 'C000001', 120)"_qs);
+        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, ZIKKOKIN, KKYACD, MENSEKI,"
+            " KANKOJICD) VALUES (2024001, 2024, 1, '本町', '本町ビル新築工事', '2024-05-01', 1000000, 800000, 'C000001', 120,"
+            " 2024001)"_qs);
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, HARAIBI, SIHAKB) VALUES (1, '相沢', '相沢建設株式会社', 10, 0)"_qs);
         sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax, MITUCD) VALUES"
             " ('2024-05-01', 1, 10, 1, 2024001, 10, 100000, 10000, 1),"

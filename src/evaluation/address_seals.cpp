@@ -1,5 +1,6 @@
 #include "evaluation/address_seals.h"
 
+#include "evaluation/chosen_customers.h"
 #include "evaluation/evaluation_table.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
@@ -124,22 +125,7 @@ reports::ReportScreenSpec sealScreen(const char* code, const char16_t* caption)
 
 reports::CodeGridSpec sealGrid()
 {
-    return reports::CodeGridSpec{
-        .name = "pfgGyos",
-        .place = {570, 2580, 5850, 3120},
-        .table = reports::CodeTable::Customers,
-        .codeCaption = u"顧客№",
-        .rowHeaderWidth = 30,
-        .codeColumn = {u"顧客№", 60, u"", 7},
-        .nameColumn = {u"顧客名", 300},
-        .picker = reports::PickerList::Customers,
-        .pickerCaption = u"顧客検索",
-        .rows = 12,
-        .compare = reports::CodeCompare::ByText,
-        .duplicatesAtRun = false,
-        // Refused codes still print by their text alone.
-        .checkedBeforeRun = false,
-    };
+    return chosenCustomersGrid({570, 2580, 5850, 3120}, 12);
 }
 
 }  // namespace

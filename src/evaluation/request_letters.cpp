@@ -1,5 +1,6 @@
 #include "evaluation/request_letters.h"
 
+#include "evaluation/chosen_customers.h"
 #include "evaluation/evaluation_table.h"
 #include "evaluation/letter_text.h"
 #include "platform/db/db.h"
@@ -139,20 +140,7 @@ const reports::ReportScreenSpec& ksp0020()
                                  {"optSelect(1)", u"個別出力（最大１０件まで選択可能）", {575, 1620, 5000, 330}}},
                      .role = OptionRole::Selection}},
         .labels = {{"Label1", u"発行日付", {600, 400, 1335, 375}}},
-        .grid = CodeGridSpec{.name = "pfgGyos",
-                             .place = {570, 2100, 5850, 3330},
-                             .table = CodeTable::Customers,
-                             .codeCaption = u"顧客№",
-                             .rowHeaderWidth = 30,
-                             .codeColumn = {u"顧客№", 60, u"", 7},
-                             .nameColumn = {u"顧客名", 300},
-                             .picker = PickerList::Customers,
-                             .pickerCaption = u"顧客検索",
-                             .rows = 10,
-                             .compare = CodeCompare::ByText,
-                             .duplicatesAtRun = false,
-                             // A code refused on entry still takes part: its letter comes if it has rows.
-                             .checkedBeforeRun = false},
+        .grid = chosenCustomersGrid({570, 2100, 5850, 3330}, 10),
         .buttons = {{Button::Preview, {2115, 5655, 1200, 735}},
                     {Button::Print, {3375, 5655, 1095, 735}},
                     {Button::Search, {4515, 5655, 1095, 735}},

@@ -113,7 +113,7 @@ TEST_F(LetterText, KeepsLineBreaksAndAddsTheRowWhenTheTableHasNone)
     masters_test::functionKey(1);
     settle();
     EXPECT_FALSE(w);
-    EXPECT_EQ(memo(), "拝啓\n敬具");
+    EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\n敬具");   // what the next letters print
 }
 
 TEST_F(LetterText, AFailedStoreIsToldAndKeepsTheTextAndTheWindow)

@@ -20,6 +20,7 @@
 #include "reports/payments/payment_record_detail.h"
 #include "reports/payments/payment_statement.h"
 #include "reports/payments/safety_receipts_screen.h"
+#include "reports/performance/performance_screens.h"
 #include "reports/projects/project_report_screens.h"
 #include "reports/screen_controls.h"
 
@@ -65,6 +66,8 @@ const std::vector<At> kLedgerButtons{{"CmdPrev", 480, 4260, 1200}, {"CmdF7", 216
 const std::vector<At> kMonthButtons{{"CmdPrev", 1095, 2700, 1200}, {"CmdF7", 2385, 2700, 1095}, {"CmdF12", 3540, 2700, 1095}};
 const std::vector<At> kSelectionButtons{{"CmdPrev", 2115, 5655, 1200}, {"CmdF7", 3375, 5655, 1095},
                                         {"CmdF9", 4515, 5655, 1095}, {"CmdF12", 5655, 5655, 1095}};
+const std::vector<At> kPerformanceButtons{{"CmdPrev", 2115, 5655, 1200}, {"CmdF7", 3390, 5655, 1095},
+                                          {"CmdF9", 4530, 5655, 1095}, {"CmdF12", 5670, 5655, 1095}};
 const std::vector<At> kProjectButtons{{"CmdPrev", 360, 4320, 1440}, {"CmdF7", 1920, 4320, 1440},
                                       {"CmdF9", 3480, 4320, 1440}, {"CmdF12", 5040, 4320, 1440}};
 const std::vector<At> kListingButtons{{"CmdPrev", 360, 4440, 1440}, {"CmdF7", 1920, 4440, 1440},
@@ -108,6 +111,14 @@ const std::vector<ScreenRow>& screens()
          kYearMonth, kF9, false, "2024001"},
         {&payments::ordersExecutionScreen, "KJP0070", u"注文額実行明細  【 A4用紙 】", 7000, 7000, kSelectionButtons,
          kYearMonth, kF9, false, "2024001"},
+        {&performance::paymentPerformanceScreen, "KJP0080", u"支払実績算定表  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
+        {&performance::leadingManagementScreen, "KJP0081", u"業績先行管理用  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
+        {&performance::vendorPerformanceScreen, "KJP0082", u"工事別業者支払実績算定表  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
+        {&performance::workTypePerformanceScreen, "KJP0082a", u"工種別業者支払実績算定表  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
         {&projects::estimateBudgetScreen, "KJP0100", u"見積書・実行予算出力  【 A4用紙 】", 7000, 5700, kProjectButtons, {},
          kF9, false, "2024001"},
         {&projects::orderDetailScreen, "KJP0110", u"工事注文見積明細   【 B4用紙 】", 7000, 5700, kProjectButtons, {}, kF9,

@@ -8,12 +8,15 @@
 // functions into a file that takes its name after the commit. The save is
 // a DELETE and one prepared INSERT per row in one transaction. Run
 // interleaved with repetitions; the median ratios are printed at the end
-// (targets: build 2, save 1.5).
+// (targets: build 2, save 1.5). The history of every work type of that
+// year is timed on its own.
+#include "evaluation/construction_history.h"
 #include "evaluation/evaluation_table.h"
 #include "gendata.h"
+#include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "shell/shared.h"
-#include "support/ratio_reporter.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -237,14 +240,37 @@ void BM_EditorSave_Bare(benchmark::State& state)
     state.counters["rows"] = double(s.rows.size());
 }
 
+// --- the construction history ------------------------------------------
+
+// Every work type of the built year read in the default order and laid out
+// as the preview shows it.
+void BM_History(benchmark::State& state)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        vp.setPreview(true);
+        pages = WriteConstructionHistory(vp, ReadHistoryRows(0, defaultSortRanks())).pages;
+        endUserAction();
+    }
+    state.counters["pages"] = pages;
+}
+
 BENCHMARK(BM_Build_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Build_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EditorSave_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EditorSave_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_History)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench_support::runWithRatios(argc, argv, {{"Build", 2.0}, {"EditorSave", 1.5}});
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        bench_support::printRatio("Build", ms, "BM_Build_Layer", "BM_Build_Bare", 2.0);
+        bench_support::printRatio("EditorSave", ms, "BM_EditorSave_Layer", "BM_EditorSave_Bare", 1.5);
+        if (const auto h = ms.find("BM_History"); h != ms.end())
+            std::printf("History: %.2f ms\n", h->second);
+    });
 }

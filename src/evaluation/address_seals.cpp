@@ -2,6 +2,7 @@
 
 #include "evaluation/chosen_customers.h"
 #include "evaluation/evaluation_table.h"
+#include "evaluation/forced_preview.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -43,9 +44,9 @@ AddressSeal certificateSeal(db::Recordset& rs)
 
 bool drawSeals(reports::ReportRun& run, const std::function<void(SealWriter&)>& source)
 {
+    const PrintKeyInPreview printKey;
     shell::ReportDescription report = run.describe(QStringLiteral("DMｼｰﾙ出力"));
     report.tableBorder = print::BorderNone;
-    report.printKeyAlways = true;
     return run.document(report, [&](shell::ReportPages& pages) {
         print::PageDocument& vp = pages.document();
         setUpSealDocument(vp);

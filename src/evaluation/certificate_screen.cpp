@@ -2,6 +2,8 @@
 #include "evaluation/certificate_screen.h"
 
 #include "evaluation/certificates.h"
+#include "evaluation/forced_preview.h"
+#include "evaluation/print_screen.h"
 #include "platform/print/page_document.h"
 #include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
@@ -26,20 +28,11 @@ namespace {
 
 const print::Paper kPaper(print::PaperKind::A4);
 
-QFont mincho()
-{
-    return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
-}
-
 }  // namespace
 
 KSP0010::KSP0010(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
-    setObjectName(QStringLiteral("KSP0010"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("工事証明書  【 A4用紙 】"));
+    setUpPrintWindow(this, "KSP0010", QStringLiteral("工事証明書  【 A4用紙 】"));
 
     auto* frame = new widgets::ImFrame3D(this);
     frame->setObjectName(QStringLiteral("ImFrame3D1"));
@@ -53,7 +46,7 @@ KSP0010::KSP0010(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     for (int i = 0; i < 2; ++i) {
         auto* box = new QCheckBox(QString::fromUtf8(boxes[i].caption), this);
         box->setObjectName(QStringLiteral("ChkOption(%1)").arg(i));
-        box->setFont(mincho());
+        box->setFont(printScreenFont());
         box->setChecked(true);
         widgets::placeTwips(box, 990, boxes[i].top, 3600, boxes[i].height);
         ChkOption[i] = box;
@@ -64,29 +57,14 @@ KSP0010::KSP0010(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     connect(CmdPrev, &QPushButton::clicked, this, [this] { run(false); });
     setFunctionKey(7, QStringLiteral("  印刷     ( &P ) "), [this] { run(true); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { close(); });
-    const struct {
-        QPushButton* button;
-        int left, width;
-    } buttons[] = {{CmdPrev, 1720, 1200}, {cmdF(7), 3000, 1095}, {cmdF(12), 4170, 1095}};
-    for (const auto& b : buttons) {
-        b.button->setParent(this);
-        b.button->setAutoDefault(false);
-        b.button->setFont(mincho());
-        b.button->setText(widgets::wrappedCaption(b.button->text()));
-        widgets::placeTwips(b.button, b.left, 2500, b.width, 735);
-        b.button->show();
-    }
-    functionKeyBar()->hide();
+    placeButtons(this, {{CmdPrev, 1720, 1200}, {cmdF(7), 3000, 1095}, {cmdF(12), 4170, 1095}}, 2500);
     setTabOrder(ChkOption[0], ChkOption[1]);
     setTabOrder(ChkOption[1], CmdPrev);
     setTabOrder(CmdPrev, cmdF(7));
     setTabOrder(cmdF(7), cmdF(12));
     connect(this, &widgets::FunctionKeyForm::formKeyDown, this, &KSP0010::boxKey);
 
-    setSizeTwips(5820, 5820);
-    setFixedSize(size());
-    widgets::CenterForm(this);
-    shell::shared().DataFolderPath = shell::DataFolder();
+    loadPrintWindow(this, 5820, 5820);
 }
 
 KSP0010::~KSP0010() = default;
@@ -119,7 +97,9 @@ void KSP0010::run(bool print)
         return;
     }
     {
-        // Both buttons preview; the preview's 印刷 stays off until the run ends.
+        // Both buttons preview; the preview's 印刷 stays off until the run
+        // ends, and F7 there prints.
+        const PrintKeyInPreview printKey;
         shell::ReportSeries series(shell::ReportOutput::Preview, kPaper, false);
         series.start(true);
         const QDate today = shell::Today();

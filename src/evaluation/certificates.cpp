@@ -87,14 +87,17 @@ void companyBlock(print::PageDocument& vp, const CertificateGroup& g, const Comp
                text::PadBytes(40, QStringLiteral("L"), c.representative, at));
 }
 
-void certificatePage(print::PageDocument& vp, const CertificateGroup& g, size_t first, const Company& c,
-                     const QString& era)
+// The title (the copy marked as such), the certificate number on the
+// right, then 10 pt on the left for the first caption.
+void titleAndNumber(print::PageDocument& vp, const CertificateGroup& g, CertificateKind kind)
 {
     vp.setFontSize(20);
     vp.setFontBold(true);
     vp.setTextAlign(1);
     vp.setText(QStringLiteral("工事請負契約内容証明書\r"));
     vp.setFontSize(12);
+    if (kind == CertificateKind::CustomerCopy)
+        vp.setText(QStringLiteral("（お客様控え）\r"));
     vp.setFontBold(false);
     vp.setTextAlign(2);
     vp.setFontUnderline(true);
@@ -102,6 +105,12 @@ void certificatePage(print::PageDocument& vp, const CertificateGroup& g, size_t 
     vp.setFontSize(10);
     vp.setTextAlign(0);
     vp.setFontUnderline(false);
+}
+
+void certificatePage(print::PageDocument& vp, const CertificateGroup& g, size_t first, const Company& c,
+                     const QString& era)
+{
+    titleAndNumber(vp, g, CertificateKind::Certificate);
     vp.Text(QStringLiteral("  請負金額               "));
     vp.setFontSize(12);
     vp.setFontUnderline(true);
@@ -135,19 +144,7 @@ void certificatePage(print::PageDocument& vp, const CertificateGroup& g, size_t 
 
 void copyPage(print::PageDocument& vp, const CertificateGroup& g, size_t first, const Company& c)
 {
-    vp.setFontSize(20);
-    vp.setFontBold(true);
-    vp.setTextAlign(1);
-    vp.setText(QStringLiteral("工事請負契約内容証明書\r"));
-    vp.setFontSize(12);
-    vp.setText(QStringLiteral("（お客様控え）\r"));
-    vp.setFontBold(false);
-    vp.setTextAlign(2);
-    vp.setFontUnderline(true);
-    vp.Text(text::PadBytes(8, QStringLiteral("R"), g.number, QStringLiteral("#0")) + QStringLiteral("\r\r"));
-    vp.setFontSize(10);
-    vp.setTextAlign(0);
-    vp.setFontUnderline(false);
+    titleAndNumber(vp, g, CertificateKind::CustomerCopy);
     vp.Text(QStringLiteral("  工事名  "));
     vp.setFontSize(12);
     vp.setFontUnderline(true);

@@ -1,6 +1,7 @@
 #include "evaluation/dispatch_list.h"
 
 #include "evaluation/evaluation_table.h"
+#include "evaluation/forced_preview.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -17,6 +18,7 @@ const QString kHeader = QStringLiteral("\r|顧客ｺｰﾄﾞ|発送先(顧客)|
 
 bool printDispatchList(reports::ReportRun& run)
 {
+    const PrintKeyInPreview printKey;
     const QDateTime printed(shell::Today(), QTime::currentTime());
     shell::ReportDescription report = dispatchListReport(printed);
     return run.document(report, [](shell::ReportPages& pages) {
@@ -56,7 +58,6 @@ shell::ReportDescription dispatchListReport(const QDateTime& printed)
     report.previewPaperCode = print::PaperA4;   // the caption names no paper
     report.tableBorder = print::BorderAll;
     report.linesPerPage = 28;
-    report.printKeyAlways = true;
     report.format = kFormat;
     report.header = kHeader;
     report.head = [printed](print::PageDocument& vp, int page) {

@@ -2,6 +2,8 @@
 #include "evaluation/history_screen.h"
 
 #include "evaluation/construction_history.h"
+#include "evaluation/forced_preview.h"
+#include "evaluation/print_screen.h"
 #include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
@@ -27,16 +29,11 @@ namespace {
 
 const print::Paper kPaper(print::PaperKind::B5, print::Landscape);
 
-QFont mincho(double size = 11.25)
-{
-    return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), size);
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(mincho(12));
+    l->setFont(printScreenFont(12));
     l->setWordWrap(true);
     widgets::placeTwips(l, left, top, width, height);
     return l;
@@ -46,11 +43,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
-    setObjectName(QStringLiteral("KSP0030"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("工事経歴書  【 B5横用紙 】"));
+    setUpPrintWindow(this, "KSP0030", QStringLiteral("工事経歴書  【 B5横用紙 】"));
 
     auto* frame = new widgets::ImFrame3D(this);
     frame->setObjectName(QStringLiteral("ImFrame3D1"));
@@ -99,19 +92,8 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     CmdSerch->setObjectName(QStringLiteral("CmdSerch"));
     connect(CmdSerch, &QPushButton::clicked, this, [this] { search(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
-    const struct {
-        QPushButton* button;
-        int left, width;
-    } buttons[] = {{CmdPrev, 240, 1200}, {cmdF(7), 1635, 1095}, {CmdSerch, 2925, 1200}, {cmdF(12), 4320, 1095}};
-    for (const auto& b : buttons) {
-        b.button->setParent(this);
-        b.button->setAutoDefault(false);
-        b.button->setFont(mincho());
-        b.button->setText(widgets::wrappedCaption(b.button->text()));
-        widgets::placeTwips(b.button, b.left, 6480, b.width, 735);
-        b.button->show();
-    }
-    functionKeyBar()->hide();
+    placeButtons(this, {{CmdPrev, 240, 1200}, {cmdF(7), 1635, 1095}, {CmdSerch, 2925, 1200}, {cmdF(12), 4320, 1095}},
+                 6480);
 
     setInputOrder({ImKousyu, pfgSort});
     setEnterCheck(ImKousyu, [this] {
@@ -124,10 +106,7 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     setTabOrder(cmdF(7), CmdSerch);
     setTabOrder(CmdSerch, cmdF(12));
 
-    setSizeTwips(5820, 8000);
-    setFixedSize(size());
-    widgets::CenterForm(this);
-    shell::shared().DataFolderPath = shell::DataFolder();
+    loadPrintWindow(this, 5820, 8000);
     QString stored = defaultSortRanks();
     shell::RunWithErrorBox([&] { stored = LoadSortRanks(); });
     for (int row = 0; row < kSortItems; ++row)
@@ -161,7 +140,9 @@ void KSP0030::run(bool print)
     const int workType = int(ImKousyu->value());
     const QString order = ranks();
     {
-        // Both buttons preview; the preview's 印刷 stays off until the run ends.
+        // Both buttons preview; the preview's 印刷 stays off until the run
+        // ends, and F7 there prints.
+        const PrintKeyInPreview printKey;
         shell::ReportSeries series(shell::ReportOutput::Preview, kPaper, false);
         series.start(true);
         shell::ReportDescription report;

@@ -2,6 +2,7 @@
 
 #include "evaluation/chosen_customers.h"
 #include "evaluation/evaluation_table.h"
+#include "evaluation/forced_preview.h"
 #include "evaluation/letter_text.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
@@ -38,9 +39,9 @@ void line(print::PageDocument& vp, const QString& text, int align, int breaks, b
 
 bool printLetters(reports::ReportRun& run)
 {
+    const PrintKeyInPreview printKey;
     const reports::ReportConditions& c = run.conditions();
     shell::ReportDescription report = run.describe(QStringLiteral("工事証明願い"));
-    report.printKeyAlways = true;
     return run.document(report, [&](shell::ReportPages& pages) {
         print::PageDocument& vp = pages.document();
         vp.setIndentLeft(2000);

@@ -173,9 +173,7 @@ bool ReportSeries::run(const ReportDescription& report,
         return true;
     }
     ++drawn_;
-    previewValues().PrintKeyAlways = report.printKeyAlways;
     prn->ShowModal();
-    previewValues().PrintKeyAlways = false;
     return true;
 }
 

@@ -65,8 +65,6 @@ struct ReportDescription {
     // The preview window's PaperCode where it is not the paper's (9: no
     // paper name in the caption).
     int previewPaperCode = 0;
-    // The preview's F7 prints while its print button is off.
-    bool printKeyAlways = false;
 };
 
 // The body's pages: a page head on the first row, a new page and head once

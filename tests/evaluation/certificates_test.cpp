@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -261,7 +260,7 @@ TEST_F(CertificateScreen, EachBoxChoosesItsDocumentAndNeitherHasNoData)
     }
 }
 
-TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAsPreviewDoes)
+TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAndF7ThereReachesThePrinter)
 {
     boxes.queueAnswer(shell::AnswerNo);
     EXPECT_TRUE(press(screen->cmdF(7)).empty());
@@ -269,11 +268,21 @@ TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAsPreviewDoes)
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     screen->ChkOption[1]->setChecked(false);
-    const auto seen = testing_support::previewing([&] { QTest::keyClick(screen, Qt::Key_F7); }, screen);
+    QFile::remove(testing_support::printerFile());
+    bool printedAndClosed = false;
+    const auto seen = testing_support::previewing([&] { QTest::keyClick(screen, Qt::Key_F7); }, screen,
+                                                  [&](shell::PRN0000* prn, size_t) {
+                                                      // F7 prints though 印刷 is off.
+                                                      QTest::keyClick(prn->pageView(), Qt::Key_F7);
+                                                      printedAndClosed = !prn->isVisible();
+                                                  });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, u"工事証明書"_qs);
     EXPECT_FALSE(seen[0].printEnabled);
     EXPECT_EQ(seen[0].pages.size(), 1u);
+    EXPECT_TRUE(printedAndClosed);
+    EXPECT_TRUE(QFile::exists(testing_support::printerFile()));
+    EXPECT_FALSE(shell::previewValues().PrintKeyAlways);
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
     // Another report's preview offers printing again.
@@ -334,24 +343,16 @@ TEST_F(Certificates, ThroughRealPdf)
         const QString name = copy ? u"copy"_qs : u"certificate"_qs;
         const QString pdf = testing_support::testFile(name + u".pdf"_qs);
         ASSERT_TRUE(vp.writePdf(pdf));
-        QProcess info;
-        info.start(u"pdfinfo"_qs, {pdf});
-        ASSERT_TRUE(info.waitForFinished(20000));
-        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        const QString meta = pdfTool("pdfinfo", pdf);
         EXPECT_TRUE(meta.contains(QRegularExpression(u"Page size:\\s+59[45](\\.\\d+)? x 84[12](\\.\\d+)? pts"_qs)))
             << meta.toStdString();
         EXPECT_TRUE(meta.contains(QRegularExpression(copy ? u"Pages:\\s+1"_qs : u"Pages:\\s+2"_qs)));
-        QProcess text;
-        text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
-        ASSERT_TRUE(text.waitForFinished(20000));
-        const QString body = QString::fromUtf8(text.readAllStandardOutput());
+        const QString body = pdfTool("pdftotext", pdf);
         EXPECT_TRUE(body.contains(u"工事請負契約内容証明書"_qs));
         EXPECT_TRUE(body.contains(u"ビル-07"_qs));
         EXPECT_TRUE(body.contains(QRegularExpression(u"7,000\\s+350\\s+7,350\\s+計"_qs))) << body.toStdString();
         EXPECT_EQ(body.contains(u"令和"_qs), true);
-        QProcess png;
-        png.start(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"70"_qs, pdf, testing_support::testFile(name)});
-        ASSERT_TRUE(png.waitForFinished(20000));
+        pdfPictures(pdf, testing_support::testFile(name));
     }
 }
 

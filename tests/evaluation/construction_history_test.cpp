@@ -12,7 +12,6 @@
 #include "support/test_folder.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -271,24 +270,16 @@ TEST_F(History, ThroughRealPdfOnB5Landscape)
     write();
     const QString pdf = testing_support::testFile(u"history.pdf"_qs);
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess info;
-    info.start(u"pdfinfo"_qs, {pdf});
-    ASSERT_TRUE(info.waitForFinished(20000));
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    const QString meta = pdfTool("pdfinfo", pdf);
     // 257 x 182 mm.
     EXPECT_TRUE(meta.contains(QRegularExpression(u"Page size:\\s+72[89](\\.\\d+)? x 51[56](\\.\\d+)? pts"_qs)))
         << meta.toStdString();
     EXPECT_TRUE(meta.contains(QRegularExpression(u"Pages:\\s+2"_qs))) << meta.toStdString();
-    QProcess text;
-    text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QString body = QString::fromUtf8(text.readAllStandardOutput());
+    const QString body = pdfTool("pdftotext", pdf);
     EXPECT_EQ(body.count(QRegularExpression(u"工\\s*事\\s*経\\s*歴\\s*書"_qs)), 2) << body.toStdString();
     EXPECT_TRUE(body.contains(u"ビル-12"_qs));
     EXPECT_TRUE(body.contains(QRegularExpression(u"合\\s*計\\s+12件\\s+12,000円"_qs))) << body.toStdString();
-    QProcess png;
-    png.start(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"80"_qs, pdf, testing_support::testFile(u"history"_qs)});
-    ASSERT_TRUE(png.waitForFinished(20000));
+    pdfPictures(pdf, testing_support::testFile(u"history"_qs));
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ struct PreviewValues {
     // Whether the window offers printing; a view-only report clears it
     // before it shows the window and sets it again afterwards.
     bool PreviewPrintEnabled = true;
-    // F7 prints while the print button is off: the prints that always
-    // preview and are printed from the window by the key alone.
+    // F7 prints also while the print button is off: the certificates and
+    // letters that always preview are printed that way.
     bool PrintKeyAlways = false;
 };
 PreviewValues& previewValues();

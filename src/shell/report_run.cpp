@@ -131,7 +131,7 @@ bool ReportSeries::run(const ReportDescription& report,
     if (!started_ || failed_)
         return false;
     const bool preview = output_ == ReportOutput::Preview;
-    previewValues().PaperCode = qint16(report.paper.code());
+    previewValues().PaperCode = qint16(report.previewPaperCode ? report.previewPaperCode : report.paper.code());
     BusyCursor busy(report.busyCursor);
     PRN0000* prn = PRN0000::Load();
     prn->setWindowTitle(report.previewCaption);

@@ -62,6 +62,9 @@ struct ReportDescription {
     bool busyCursor = true;   // the busy cursor while the rows are written
     // The caller has asked the paper question itself, before checks of its own.
     bool paperAsked = false;
+    // The preview window's PaperCode where it is not the paper's (9: no
+    // paper name in the caption).
+    int previewPaperCode = 0;
 };
 
 // The body's pages: a page head on the first row, a new page and head once

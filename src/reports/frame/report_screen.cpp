@@ -188,6 +188,8 @@ void ReportScreen::buildBoxes()
         frame->setObjectName(QString::fromLatin1(f.name));
         frame->setCaption(str(f.caption));
         frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);   // above the box, not beside it
+        if (f.bare)
+            frame->setFrameStyle(QFrame::NoFrame);
         place(frame, f.place);
         for (const ConditionBox& b : f.boxes) {
             widgets::ImBox* box = nullptr;
@@ -572,6 +574,7 @@ void ReportScreen::run(shell::ReportOutput output)
 {
     const bool forced = spec_.flags.forcedPreview;
     const bool print = output == shell::ReportOutput::Print && !forced;
+    const bool ask = print || (output == shell::ReportOutput::Print && spec_.flags.forcedPreviewAsks);
     for (const Box& b : boxes_) {
         if (b.spec->required && boxEmpty(b)) {
             shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, str(b.spec->missingParam));
@@ -584,7 +587,7 @@ void ReportScreen::run(shell::ReportOutput output)
         return;
     if (spec_.readyToRun && !spec_.readyToRun(*this))
         return;
-    if (print) {
+    if (ask) {
         if (spec_.flags.paperCodeBeforeQuestion)
             shell::previewValues().PaperCode = qint16(spec_.paper.code());
         // Only an explicit Yes prints: a box that could not be shown answers 0.

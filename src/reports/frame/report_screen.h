@@ -110,6 +110,7 @@ struct BoxFrame {
     const char16_t* caption;
     Place place;
     std::vector<ConditionBox> boxes;
+    bool bare = false;                   // no frame drawn: the boxes stand on the screen beside a label
 };
 
 // The check boxes that choose the documents (ChkOption(index)).
@@ -212,6 +213,7 @@ struct ReportDocument {
 struct ScreenOptions {
     bool remembersPeriod = false;        // 終了 and the close box store the year and month
     bool forcedPreview = false;          // 印刷 previews too: no question, the preview's 印刷 off
+    bool forcedPreviewAsks = false;      // with forcedPreview: 印刷 asks the paper question first
     bool gridCheckedFirst = false;       // the grid checked before the paper question
     bool keepsSelectionMode = false;     // 個別出力 stays after a run
     bool searchOffInBoxes = false;       // 検索 off while a condition box has the focus

@@ -1,0 +1,39 @@
+// The body of the certificate request letter: the one text of MEMO_MST,
+// its editor 証明願いレイアウト編集, and the read the letters print from.
+#pragma once
+
+#include "platform/widgets/function_keys.h"
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace evaluation {
+
+// The stored body, "" when the table holds no row or a Null. Raises db::Error.
+QString LoadLetterText();
+// Stores the body into the table's one row, adding the row when there is
+// none. Line breaks are kept as given. Raises db::Error.
+void SaveLetterText(const QString& text);
+
+class KSI0020 : public widgets::FunctionKeyForm {
+    Q_OBJECT
+public:
+    explicit KSI0020(QWidget* parent = nullptr);
+
+    QPlainTextEdit* ImBunsyou = nullptr;
+
+    // 登録: true when the text was stored (or the error box was shown: false).
+    bool store();
+    bool edited() const { return edited_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void finish();
+    bool edited_ = false;
+    bool leaving_ = false;
+};
+
+}  // namespace evaluation

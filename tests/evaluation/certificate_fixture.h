@@ -1,0 +1,162 @@
+// What the letter, list and seal tests share: a fresh data folder, the main
+// window whose menu opens the screens, the message boxes recorded and
+// answered, the printer counting what reaches it, and the keys of a code grid.
+#pragma once
+
+#include "masters/gridmaster_test_support.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/print/printer.h"
+#include "platform/widgets/grid.h"
+#include "reports/screen_controls.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+#include "shell/picker.h"
+#include "shell/preview/preview.h"
+#include "support/preview_watch.h"
+#include "support/program_data.h"
+#include "support/test_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace certificate_test {
+
+class CertificateTest : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    shell::MessageRecorder boxes;
+    int printed = 0;
+    std::unique_ptr<shell::Koji_Main> main;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
+        testing_support::UseDataFolder(folder);
+        shell::previewValues() = {};
+        print::setPrintHandler([this](const print::PageDocument&) {
+            ++printed;
+            return true;
+        });
+        main = std::make_unique<shell::Koji_Main>();
+    }
+    void TearDown() override
+    {
+        if (shell::SRC0000* p = shell::SRC0000::openPicker())
+            p->close();
+        main.reset();
+        print::setPrintHandler({});
+        shell::PRN0000::Unload();
+        settle();
+        shell::previewValues() = {};
+        shell::setProgramFolder(QString());
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
+    QString value(const QString& sql) const
+    {
+        db::Database d = db::Database::Open(folder.databasePath());
+        db::Recordset rs(d, sql, db::ReadOnly);
+        return rs.Eof() ? QStringLiteral("(none)") : rs.value(0).isNull() ? QStringLiteral("(null)") : rs.value(0).toString();
+    }
+    // The texts of the boxes shown since the last call.
+    QStringList texts()
+    {
+        QStringList t;
+        for (const auto& b : boxes.boxes())
+            t << b.text;
+        boxes.clear();
+        return t;
+    }
+
+    // The screen as its menu item opens it.
+    QWidget* open(const char* item, const char* code)
+    {
+        QAction* action = main->menuAction(QString::fromLatin1(item));
+        EXPECT_TRUE(action && action->isEnabled()) << item;
+        if (!action)
+            return nullptr;
+        action->trigger();
+        QWidget* w = main->openedScreen(QString::fromLatin1(code));
+        EXPECT_NE(w, nullptr) << code;
+        if (w) {
+            masters_test::screenUnderTest() = w;
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        }
+        return w;
+    }
+    reports::ReportScreen* openReport(const char* item, const char* code)
+    {
+        return qobject_cast<reports::ReportScreen*>(open(item, code));
+    }
+
+    // Puts the cursor in a code cell as a click would, and types there.
+    static void enterCode(QWidget* w, int row, const QString& code)
+    {
+        auto* g = reports_test::control<widgets::Grid>(w, "pfgGyos");
+        g->setFocus();
+        g->selectCell(row, 0);
+        settle();
+        if (QWidget* e = g->editor())
+            static_cast<QLineEdit*>(e)->clear();
+        masters_test::enter(code);
+        settle();
+    }
+    // A function key pressed in the screen, brought to the front first.
+    static void fkey(QWidget* w, int n)
+    {
+        masters_test::screenUnderTest() = w;
+        QApplication::setActiveWindow(w);
+        masters_test::functionKey(n);
+    }
+    static void individual(QWidget* w)
+    {
+        QTest::mouseClick(reports_test::optSelect(w, 1), Qt::LeftButton);
+    }
+
+    // The PDF's words with their boxes, in points.
+    struct Word {
+        QString text;
+        double xMin, yMin;
+    };
+    static std::vector<Word> pdfWords(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        std::vector<Word> words;
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto hit = m.next();
+            words.push_back({hit.captured(3), hit.captured(1).toDouble(), hit.captured(2).toDouble()});
+        }
+        return words;
+    }
+    static QString pdfText(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The first page of a PDF as a picture to look at.
+    static void picture(const QString& pdf, const QString& name)
+    {
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                       QStringLiteral("1"), pdf,
+                                                       testing_support::testFile(name)});
+    }
+};
+
+}  // namespace certificate_test

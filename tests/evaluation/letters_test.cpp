@@ -1,0 +1,308 @@
+// The request letter's body as the user edits it (stored on 終了 only when
+// edited, kept on 中止, an I/O failure told with the text still there) and
+// the letters as they come out: one a page in certificate number or row
+// order, the date in its era, the sender block, the body wrapped between
+// the indents with its line breaks, and the screen's checks and reset.
+#include "evaluation/letter_text.h"
+#include "evaluation/request_letters.h"
+
+#include "certificate_fixture.h"
+#include "platform/widgets/inputbox.h"
+#include "support/faultvfs.h"
+
+#include <QPlainTextEdit>
+
+using namespace certificate_test;
+using namespace reports_test;
+using testing_support::FaultKind;
+using testing_support::FaultVfs;
+
+namespace {
+
+class LetterText : public CertificateTest {
+protected:
+    static void SetUpTestSuite() { FaultVfs::install(); }
+    void SetUp() override
+    {
+        CertificateTest::SetUp();
+        exec(QStringLiteral("UPDATE MEMO_MST SET MEMO = '前の本文';"
+                            "CREATE TABLE memo_writes (n INTEGER);"
+                            "CREATE TRIGGER memo_updated AFTER UPDATE ON MEMO_MST BEGIN INSERT INTO memo_writes VALUES (1); END;"
+                            "CREATE TRIGGER memo_added AFTER INSERT ON MEMO_MST BEGIN INSERT INTO memo_writes VALUES (1); END;"));
+    }
+    void TearDown() override
+    {
+        FaultVfs::disarm();
+        CertificateTest::TearDown();
+    }
+    QString memo() const { return value(QStringLiteral("SELECT MEMO FROM MEMO_MST")); }
+    int writes() const { return value(QStringLiteral("SELECT count(*) FROM memo_writes")).toInt(); }
+    QPointer<evaluation::KSI0020> openEditor()
+    {
+        return qobject_cast<evaluation::KSI0020*>(open("mnuKeisin_Item(3)", "KSI0020"));
+    }
+    static void typeText(evaluation::KSI0020* w, const QString& text)
+    {
+        w->ImBunsyou->setFocus();
+        w->ImBunsyou->moveCursor(QTextCursor::End);
+        masters_test::type(text);
+    }
+};
+
+TEST_F(LetterText, StoresOnlyWhatTheUserAskedFor)
+{
+    struct Case {
+        const char* name;
+        const char* keys;   // t: type, 1/4/5/9/0: F1, F4, F5, F9, F10, x: close box, p: closed by the program
+        const char16_t* stored;
+        int writes;
+        bool open;
+    } cases[] = {
+        {"終了 without typing", "1", u"前の本文", 0, false},
+        {"typing, 終了", "t1", u"前の本文追記", 1, false},
+        {"typing, 中止", "t0", u"前の本文", 0, false},
+        {"typing, 登録, 中止", "t40", u"前の本文追記", 1, false},
+        {"F5 and F9", "t59", u"前の本文", 0, true},
+        {"typing, close box", "tx", u"前の本文追記", 1, false},
+        {"typing, the program closes it", "tp", u"前の本文", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE MEMO_MST SET MEMO = '前の本文'; DELETE FROM memo_writes;"));
+        QPointer<evaluation::KSI0020> w = openEditor();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->ImBunsyou->toPlainText(), "前の本文");
+        for (const char* k = c.keys; *k; ++k) {
+            switch (*k) {
+            case 't': typeText(w, QStringLiteral("追記")); break;
+            case 'x': masters_test::closeBox(w); break;
+            case 'p': w->close(); break;
+            case '0': masters_test::functionKey(10); break;
+            default: masters_test::functionKey(*k - '0'); break;
+            }
+            settle();
+        }
+        EXPECT_EQ(memo(), QString::fromUtf16(c.stored));
+        EXPECT_EQ(writes(), c.writes);
+        EXPECT_EQ(bool(w), c.open);
+        EXPECT_TRUE(texts().isEmpty());
+        if (w) {
+            EXPECT_FALSE(w->cmdF(5)->isEnabled());
+            EXPECT_FALSE(w->cmdF(9)->isEnabled());
+            w->grab().save(testing_support::testFile(QStringLiteral("KSI0020.png")));
+            w->close();
+            settle();
+        }
+    }
+}
+
+TEST_F(LetterText, KeepsLineBreaksAndAddsTheRowWhenTheTableHasNone)
+{
+    exec(QStringLiteral("DELETE FROM MEMO_MST; DELETE FROM memo_writes;"));
+    QPointer<evaluation::KSI0020> w = openEditor();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ImBunsyou->toPlainText(), "");
+    typeText(w, QStringLiteral("拝啓"));
+    masters_test::press(Qt::Key_Return);   // a line break in the text, not a move
+    typeText(w, QStringLiteral("敬具"));
+    masters_test::functionKey(4);
+    EXPECT_TRUE(w);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM MEMO_MST")), "1");
+    EXPECT_EQ(memo(), "拝啓\n敬具");
+    EXPECT_EQ(w->ImBunsyou->toPlainText(), "拝啓\n敬具");
+    masters_test::functionKey(1);
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\n敬具");   // what the next letters print
+}
+
+TEST_F(LetterText, AFailedStoreIsToldAndKeepsTheTextAndTheWindow)
+{
+    QPointer<evaluation::KSI0020> w = openEditor();
+    ASSERT_TRUE(w);
+    typeText(w, QStringLiteral("新しい本文"));
+    FaultVfs::arm(FaultKind::Write, 1, testing_support::FaultAction::Fail, true);
+    masters_test::functionKey(4);
+    settle();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, "エラー");
+    boxes.clear();
+    masters_test::functionKey(1);   // 終了 stores first, fails again and stays
+    settle();
+    EXPECT_EQ(texts().size(), 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ImBunsyou->toPlainText(), "前の本文新しい本文");
+    FaultVfs::disarm();
+    EXPECT_EQ(memo(), "前の本文");
+    masters_test::functionKey(1);
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(memo(), "前の本文新しい本文");
+}
+
+// A page's lines without the blanks that pad them to their widths.
+QStringList trimmed(const QStringList& rows)
+{
+    QStringList out;
+    for (const QString& r : rows)
+        out << r.trimmed();
+    return out;
+}
+
+class Letters : public CertificateTest {
+protected:
+    void SetUp() override
+    {
+        CertificateTest::SetUp();
+        // Stored out of number order; customer 1002 has two rows, its first naming it.
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET ADDRESS = '東京都中央区1-1', KAISYANM = '匠建設株式会社', DAIHYO = '代表取締役 匠太郎';"
+            "UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '工事の証明をお願いします。' || char(10) || '敬具';"
+            "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('1001', '甲建設'), ('1002', '乙商事'), ('1003', '丙工業'),"
+            " ('1004', '丁興業'), ('1005', '戊物産');"
+            "INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB) VALUES"
+            " (2, '1002', '乙商事', 2), (1, '1001', '甲建設', 2), (3, '1003', '丙工業', 2), (2, '1002', '乙商事（別）', 2),"
+            " (NULL, '1005', '戊物産', 1)"));
+    }
+    reports::ReportScreen* openLetters() { return openReport("mnuKeisin_Item(5)", "KSP0020"); }
+    static void date(reports::ReportScreen* w, const QString& text)
+    {
+        auto* box = control<widgets::ImDate>(w, "ImDate");
+        box->setFocus();
+        masters_test::type(text);
+    }
+    // The letters of a preview, with its caption and print button.
+    std::vector<testing_support::ShownPreview> preview(reports::ReportScreen* w)
+    {
+        return testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w,
+                                           [](shell::PRN0000* prn, size_t n) {
+                                               if (n == 1)
+                                                   prn->grab().save(testing_support::testFile(
+                                                       QStringLiteral("KSP0020_preview.png")));
+                                           });
+    }
+};
+
+TEST_F(Letters, AllCertificateCustomersOneLetterAPageInNumberOrder)
+{
+    reports::ReportScreen* w = openLetters();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "工事証明のお願い  【 A4用紙 】");
+    w->grab().save(testing_support::testFile(QStringLiteral("KSP0020.png")));
+
+    // No date: told before anything is drawn.
+    auto none = preview(w);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("必須項目が入力されていません。　発行日付")});
+
+    date(w, QStringLiteral("20240501"));
+    boxes.queueAnswer(shell::AnswerYes);
+    auto shown = testing_support::previewing([&] { fkey(w, 7); }, w);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Ａ４用紙をセットしてください。印刷してよろしいですか？")});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "工事証明願い【 A4用紙 】");
+    EXPECT_FALSE(shown[0].printEnabled);
+    ASSERT_EQ(shown[0].pages.size(), 3u);
+    const QStringList first = trimmed(shown[0].pages[0]);
+    EXPECT_EQ(first, (QStringList{"1", "令和6年5月1日", "甲建設　様", "東京都中央区1-1", "匠建設株式会社",
+                                  "代表取締役 匠太郎", "拝啓", "工事の証明をお願いします。", "敬具"}));
+    EXPECT_EQ(trimmed(shown[0].pages[1].mid(0, 3)), (QStringList{"2", "令和6年5月1日", "乙商事　様"}));
+    EXPECT_EQ(trimmed(shown[0].pages[2].mid(0, 3)), (QStringList{"3", "令和6年5月1日", "丙工業　様"}));
+    EXPECT_EQ(printed, 0);
+    EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
+}
+
+TEST_F(Letters, ChosenCustomersInRowOrderAndTheScreenResetAfterEveryRun)
+{
+    reports::ReportScreen* w = openLetters();
+    ASSERT_NE(w, nullptr);
+    date(w, QStringLiteral("20240501"));
+    auto* g = control<widgets::Grid>(w, "pfgGyos");
+    EXPECT_FALSE(g->isEnabled());
+
+    // 検索 waits until a code cell has had the cursor.
+    individual(w);
+    QTest::mouseClick(button(w, "CmdF9"), Qt::LeftButton);
+    EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
+
+    enterCode(w, 0, QStringLiteral("1003"));
+    enterCode(w, 3, QStringLiteral("1005"));   // rows of another class still give a letter
+    EXPECT_EQ(g->cellText(3, 1), "戊物産");
+    enterCode(w, 4, QStringLiteral("1003"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("顧客№が重複しています。")});
+    EXPECT_EQ(g->row(), 4);
+    enterCode(w, 4, QString());
+    // A code not on file over a good one takes the name away.
+    enterCode(w, 5, QStringLiteral("1001"));
+    enterCode(w, 5, QStringLiteral("9999"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("入力されたコードは登録されていません。　顧客№")});
+    EXPECT_EQ(g->cellText(5, 1), "");
+    enterCode(w, 5, QString());
+    ASSERT_TRUE(button(w, "CmdF9")->isEnabled());
+    QTest::mouseClick(button(w, "CmdF9"), Qt::LeftButton);
+    ASSERT_NE(shell::SRC0000::openPicker(), nullptr);
+    EXPECT_EQ(shell::SRC0000::openPicker()->windowTitle(), "顧客検索");
+    shell::SRC0000::openPicker()->close();
+    settle();
+
+    auto shown = preview(w);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].pages.size(), 2u);
+    EXPECT_EQ(trimmed(shown[0].pages[0].mid(0, 3)), (QStringList{"3", "令和6年5月1日", "丙工業　様"}));
+    EXPECT_EQ(trimmed(shown[0].pages[1].mid(0, 2)), (QStringList{"令和6年5月1日", "戊物産　様"}));   // no number
+    EXPECT_TRUE(optSelect(w, 0)->isChecked());
+    EXPECT_FALSE(g->isEnabled());
+    EXPECT_EQ(g->cellText(0, 0), "");
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
+    EXPECT_EQ(w->focusWidget(), control<widgets::ImDate>(w, "ImDate"));
+
+    // A customer without evaluation rows alone: nothing drawn, and the reset all the same.
+    individual(w);
+    enterCode(w, 0, QStringLiteral("1004"));
+    EXPECT_TRUE(preview(w).empty());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("該当するデータがありません。")});
+    EXPECT_TRUE(optSelect(w, 0)->isChecked());
+    EXPECT_EQ(g->cellText(0, 0), "");
+}
+
+TEST_F(Letters, TheBodyWrapsBetweenTheIndentsAndBreaksWhereTheTextDoes)
+{
+    print::PageDocument vp;
+    vp.setPaper(print::Paper(print::PaperKind::A4));
+    vp.setIndentLeft(2000);
+    vp.setIndentRight(1000);
+    vp.StartDoc();
+    const QString longLine(60, QChar(u'証'));
+    evaluation::WriteRequestLetters(vp, {{7, QStringLiteral("甲建設")}}, {}, QStringLiteral("一\r\n二\n三\r") + longLine,
+                                    QDate(2019, 5, 1));
+    ASSERT_TRUE(vp.EndDoc());
+    ASSERT_EQ(vp.PageCount(), 1);
+    const QStringList rows = trimmed(testing_support::pageRows(vp, 0));
+    ASSERT_GE(rows.size(), 7);
+    EXPECT_EQ(rows.mid(0, 3), (QStringList{"7", "令和1年5月1日", "甲建設　様"}));
+    EXPECT_EQ(rows.mid(3, 3), (QStringList{"一", "二", "三"}));
+    // The long line takes as many lines as its width needs, none past the right indent.
+    const double right = vp.docPageWidth() - 2 * print::PageDocument::printableOffset() - 1000;
+    QString joined;
+    int lines = 0;
+    for (const print::PageOp& op : vp.page(0).ops) {
+        if (op.kind != print::PageOp::Text || !op.text.startsWith(u'証'))
+            continue;
+        ++lines;
+        joined += op.text;
+        EXPECT_GE(op.x, 2000 - 1);
+        EXPECT_LE(op.x + op.w, right + 1);
+    }
+    EXPECT_GE(lines, 2);
+    EXPECT_EQ(joined, longLine);
+
+    // And once through real PDF output.
+    const QString pdf = testing_support::testFile(QStringLiteral("letter.pdf"));
+    ASSERT_TRUE(vp.writePdf(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("令和1年5月1日")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("甲建設\\s*様"))));
+    picture(pdf, QStringLiteral("letter"));
+}
+
+}  // namespace

@@ -43,6 +43,8 @@ double AmountValue(const QString& text)
     return v;
 }
 
+double StoredProjectCode(double code) { return std::round(code * 100.0) / 100.0; }
+
 QString NumberText(double value)
 {
     if (!std::isfinite(value))

@@ -4,7 +4,7 @@
 #include "masters/gridmaster_test_support.h"
 
 #include "entry/costs/cost_assignment.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
@@ -154,7 +154,8 @@ TEST_F(CostAssignmentTest, LinesASlipSaveReappendedAreFoundAgainAndVanishedOnesA
     addLine(u"2024-05-01"_qs, 2, 10, 1, 102.5, u"後から"_qs, 50);   // may reuse the deleted row id
 
     functionKey(7);
-    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。"_qs});
+    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
+                                      "2 行目（2024/05 業者№ 1 行番号 1 型枠）"_qs});
     EXPECT_EQ(query(u"SELECT NAIYO, MITUCD FROM SEIK_HYO WHERE YMD = '2024-05-01' ORDER BY NAIYO"_qs),
               (QList<QStringList>{{u"後から"_qs, u"0"_qs}, {u"足場材"_qs, u"2"_qs}}));
 }

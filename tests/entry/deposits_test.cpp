@@ -4,8 +4,8 @@
 #include "masters/gridmaster_test_support.h"
 
 #include "entry/deposits/deposit_arithmetic.h"
-#include "entry/deposits/kji0070.h"
-#include "entry/deposits/kji0080.h"
+#include "entry/deposits/deposits_by_month.h"
+#include "entry/deposits/deposits_by_project.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/mainwindow.h"
 

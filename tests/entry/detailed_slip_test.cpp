@@ -6,7 +6,7 @@
 
 #include "entry/slips/detailed_slip.h"
 #include "entry/slips/detailed_slip_store.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"

@@ -5,7 +5,7 @@
 #include "masters/gridmaster_test_support.h"
 
 #include "entry/slips/detailed_slip.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/project_slip.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/codes.h"

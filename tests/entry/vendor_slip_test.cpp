@@ -573,18 +573,46 @@ TEST_F(VendorSlipTest, ASlipSavedWithoutLinesTakesItsHeaderAlong)
     EXPECT_EQ(rows(u"SELECT HARAIBI FROM SEIK_HYO"_qs), QStringList{u"10"_qs});
     EXPECT_EQ(rows(u"SELECT HARAIBI FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
 
-    // Lines whose total is 0 keep the header as stored.
+    // Lines whose total is 0 keep the header as stored: a deduction typed
+    // for it is refused, never dropped without a word.
     seedSlip(1, 25, 1, 100);
     load(1);
     enterAt(1, 0, u"101"_qs);
     enterAt(1, 4, u"-1000"_qs);
     enterAt(1, 5, u"-100"_qs);
     deduction(0, u"999"_qs);
+    boxes.clear();
     functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"明細の合計が０の伝票は"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(rows(u"SELECT HARAIBI, count(*) FROM SEIK_HYO GROUP BY HARAIBI"_qs),
+              (QStringList{u"10|1"_qs, u"25|1"_qs}));
+    // Back to the stored deduction, the slip is saved and its header kept.
+    deductions()->selectCell(1, 1);
+    deduction(0, u"10"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(rows(u"SELECT HARAIBI, count(*) FROM SEIK_HYO GROUP BY HARAIBI"_qs),
               (QStringList{u"10|1"_qs, u"25|2"_qs}));
     EXPECT_EQ(rows(u"SELECT HARAIBI, ANZEN, TEGATA FROM SIHA_HYO ORDER BY HARAIBI"_qs),
               (QStringList{u"10|10|300"_qs, u"25|10|100"_qs}));
+
+    // Without a stored header, a 0 slip holds no deduction either.
+    sql(u"DELETE FROM SIHA_HYO WHERE HARAIBI = 25"_qs);
+    load(1);
+    deduction(2, u"500"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(screen->dataLoaded());
+    deductions()->selectCell(1, 1);
+    deduction(2, u"0"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(rows(u"SELECT HARAIBI FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
 }
 
 TEST_F(VendorSlipTest, ASaveThatFailsLeavesTheDatabaseAndTheScreenAsTheyWere)

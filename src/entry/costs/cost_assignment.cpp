@@ -18,7 +18,6 @@ namespace entry::costs {
 namespace {
 
 using namespace entry::Trait;
-using widgets::ImeMode::Off;
 
 constexpr int Shown = Label | NoCopy;
 
@@ -27,54 +26,60 @@ constexpr int SearchProject = 1;
 constexpr int SearchCostItem = 2;
 constexpr int SearchBudget = 3;
 
-const EntryLayout& projectLayout()
+EntryLayout projectLayout()
 {
-    static const EntryLayout layout{
+    const QString code = QStringLiteral("###0");
+    return EntryLayout{
         .caption = QStringLiteral("工事別種目予算入力"),
         .columns = {
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, SearchCostItem, 0, 1},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Shown},
-            {QStringLiteral("予算"), 35, 1, QStringLiteral("0"), Off, SearchBudget, 0},
-            {QStringLiteral("業者№"), 50, 0, QStringLiteral("###0"), Off, 0, Shown},
-            {QStringLiteral("業者名"), 125, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払内容"), 185, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払金額"), 95, 0, QStringLiteral("0"), Off, 0, Shown | Number | Total},
-            {QStringLiteral("処理月"), 90, 0, {}, Off, 0, Shown},
-            {QStringLiteral("行番号"), 30, 0, QStringLiteral("##0"), Off, 0, Shown},
-            {QString(), 130, 0, {}, Off, 0, Shown},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = code, .searchKind = SearchCostItem,
+             .copiesAlso = 1, .rule = Rule::OnEnter, .next = 2},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Shown},
+            {.caption = QStringLiteral("予算"), .width = 35, .bytes = 1, .format = QStringLiteral("0"),
+             .searchKind = SearchBudget, .rule = Rule::OnEnter, .next = 0, .nextRow = true},
+            {.caption = QStringLiteral("業者№"), .width = 50, .format = code, .traits = Shown},
+            {.caption = QStringLiteral("業者名"), .width = 125, .traits = Shown},
+            {.caption = QStringLiteral("支払内容"), .width = 185, .traits = Shown},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .format = QStringLiteral("0;[赤]-0"),
+             .traits = Shown | Number | Total},
+            {.caption = QStringLiteral("処理月"), .width = 90, .traits = Shown},
+            {.caption = QStringLiteral("行番号"), .width = 30, .format = QStringLiteral("##0"), .traits = Shown},
+            {.width = 130, .traits = Shown},
         },
         .totalsLabelCol = 5,
         .totalsLabel = QStringLiteral("        【 計 】 "),
         .rowCommands = false,
     };
-    return layout;
 }
 
-const EntryLayout& monthLayout()
+EntryLayout monthLayout()
 {
-    static const EntryLayout layout{
+    const QString code = QStringLiteral("###0");
+    return EntryLayout{
         .caption = QStringLiteral("月別種目予算入力"),
         .columns = {
-            {QStringLiteral("工事№"), 90, 0, QStringLiteral("######0.00"), Off, 0, Shown},
-            {QString(), 145, 0, {}, Off, 0, Shown},
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, SearchCostItem, 0, 3},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Shown},
-            {QStringLiteral("業者№"), 50, 0, QStringLiteral("###0"), Off, 0, Shown},
-            {QStringLiteral("業者名"), 200, 0, {}, Off, 0, Shown},
-            {QStringLiteral("処理月"), 95, 0, {}, Off, 0, Shown},
-            {QStringLiteral("行番号"), 30, 0, QStringLiteral("##0"), Off, 0, Shown},
-            {QStringLiteral("工事名"), 235, 0, {}, Off, 0, Shown},
-            {QStringLiteral("予算"), 50, 1, QStringLiteral("0"), Off, SearchBudget, 0, 10},
-            {QString(), 130, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払内容"), 250, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払金額  "), 95, 0, QStringLiteral("0"), Off, 0, Shown | Number},
+            {.caption = QStringLiteral("工事№"), .width = 90, .format = QStringLiteral("######0.00"), .traits = Shown},
+            {.width = 145, .traits = Shown},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = code, .searchKind = SearchCostItem,
+             .copiesAlso = 3, .rule = Rule::OnEnter, .next = 9},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Shown},
+            {.caption = QStringLiteral("業者№"), .width = 50, .format = code, .traits = Shown},
+            {.caption = QStringLiteral("業者名"), .width = 200, .traits = Shown},
+            {.caption = QStringLiteral("処理月"), .width = 95, .traits = Shown},
+            {.caption = QStringLiteral("行番号"), .width = 30, .format = QStringLiteral("##0"), .traits = Shown},
+            {.caption = QStringLiteral("工事名"), .width = 235, .traits = Shown},
+            {.caption = QStringLiteral("予算"), .width = 50, .bytes = 1, .format = QStringLiteral("0"),
+             .searchKind = SearchBudget, .copiesAlso = 10, .rule = Rule::OnEnter, .next = 2, .nextRow = true},
+            {.width = 130, .traits = Shown},
+            {.caption = QStringLiteral("支払内容"), .width = 250, .traits = Shown},
+            {.caption = QStringLiteral("支払金額  "), .width = 95, .format = QStringLiteral("0;[赤]-0"),
+             .traits = Shown | Number},
         },
         .totalsLabelCol = -1,
         .totalsLabel = {},
         .rowCommands = false,
         .totalsRow = false,
     };
-    return layout;
 }
 
 constexpr AssignColumns kProjectColumns{.costItem = 0, .costItemName = 1, .budgetClass = 2, .budgetClassName = 9,
@@ -93,9 +98,7 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
     : EntryFrame(by == AssignBy::Project ? projectLayout() : monthLayout(), parent), by_(by),
       cols_(by == AssignBy::Project ? kProjectColumns : kMonthColumns)
 {
-    grid()->setColWidth(widgets::Grid::RowHeaderCol, 0);
     grid()->setExitAtMaxLength(true);
-    connect(grid(), &widgets::Grid::keyDown, this, &CostAssignment::gridKeyDown);
 
     if (by_ == AssignBy::Project) {
         project = ProjectBox::add(this, 240, 300);
@@ -124,9 +127,7 @@ bool CostAssignment::loadProject()
 {
     if (!project.lookUp())
         return false;
-    std::vector<AssignLine> lines;
-    if (!shell::RunWithErrorBox([&] { lines = LoadProjectLines(project.code()); }))
-        return false;
+    const std::vector<AssignLine> lines = LoadProjectLines(project.code());
     // A project without lines leaves the grid open but nothing loaded to save.
     grid()->setEnabled(true);
     return fillLines(lines);
@@ -136,10 +137,7 @@ bool CostAssignment::loadMonth()
 {
     if (!shell::RequireInput(cdtYM->number() > 0, QStringLiteral("年月")))
         return false;
-    std::vector<AssignLine> lines;
-    if (!shell::RunWithErrorBox([&] { lines = LoadMonthLines(cdtYM->value()); }))
-        return false;
-    return fillLines(lines);
+    return fillLines(LoadMonthLines(cdtYM->value()));
 }
 
 bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
@@ -182,28 +180,15 @@ bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
 
 // --- the grid ---
 
-void CostAssignment::gridKeyDown(widgets::KeyArgs* key)
+bool CostAssignment::cellRule(int row, int col, bool)
 {
-    if (key->keyCode != widgets::Key::Return)
-        return;
     widgets::Grid* g = grid();
-    const int r = g->row(), c = g->col();
-    if (r < 0 || r >= g->items())
-        return;
-    if (c != cols_.costItem && c != cols_.budgetClass)
-        return;
-    g->setCellText(r, c, db::NzText(g->text()));
-    if (c == cols_.costItem) {
-        if (!enterCostItem(r))
-            return;
-        g->setColExitRow(c, 0);
-        g->setColExitCol(c, cols_.budgetClass);
-    } else {
-        if (!enterBudgetClass(r))
-            return;
-        g->setColExitRow(c, 1);
-        g->setColExitCol(c, cols_.costItem);
-    }
+    g->setCellText(row, col, db::NzText(g->cellText(row, col)));
+    if (col == cols_.costItem)
+        return enterCostItem(row);
+    if (col == cols_.budgetClass)
+        return enterBudgetClass(row);
+    return true;
 }
 
 bool CostAssignment::enterCostItem(int row)
@@ -214,11 +199,7 @@ bool CostAssignment::enterCostItem(int row)
         g->setCellText(row, cols_.costItemName, QString());
         return true;
     }
-    std::optional<QString> name;
-    if (!shell::RunWithErrorBox([&] { name = FindCostItem(code); })) {
-        g->holdCell();
-        return false;
-    }
+    const std::optional<QString> name = FindCostItem(code);
     if (!name) {
         g->setCellText(row, cols_.costItemName, QString());
         shell::RefuseCell(g, QStringLiteral("MSG0060"), QStringLiteral("見積№"));
@@ -249,9 +230,7 @@ bool CostAssignment::checkLines()
     rows.reserve(static_cast<size_t>(g->items()));
     for (int r = 0; r < g->items(); ++r)
         rows.push_back({codeValue(g->cellText(r, cols_.costItem)), codeValue(g->cellText(r, cols_.budgetClass))});
-    std::optional<AssignFault> fault;
-    if (!shell::RunWithErrorBox([&] { fault = CheckAssignments(rows); }))
-        return false;
+    const std::optional<AssignFault> fault = CheckAssignments(rows);
     if (!fault)
         return true;
     int col = cols_.costItem;
@@ -280,11 +259,20 @@ void CostAssignment::storeLines()
         writes.push_back({loaded_[i], code > 0 ? static_cast<int>(code) : 0,
                           static_cast<int>(codeValue(g->cellText(r, cols_.budgetClass)))});
     }
-    const int missing = SaveAssignments(writes);
-    if (missing > 0)
-        shell::ShowMessage(QString(), shell::MsgOk,
-                           QStringLiteral("%1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。")
-                               .arg(missing));
+    const std::vector<size_t> missing = SaveAssignments(writes);
+    if (missing.empty())
+        return;
+    // Each line by its row, its month, vendor and line number as loaded.
+    QStringList text{QStringLiteral("%1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。")
+                         .arg(missing.size())};
+    for (size_t i : missing) {
+        const int r = static_cast<int>(i);
+        text << QStringLiteral("%1 行目（%2 業者№ %3 行番号 %4 %5）")
+                    .arg(r + 1)
+                    .arg(g->cellText(r, cols_.month), g->cellText(r, cols_.vendor), g->cellText(r, cols_.lineNo),
+                         g->cellText(r, cols_.text));
+    }
+    shell::ShowMessage(QString(), shell::MsgOk, text.join(u'\n'));
 }
 
 void CostAssignment::resetHeader()
@@ -307,12 +295,10 @@ void CostAssignment::search()
         return;
     setSuppressKeyUp(true);
     const bool cost = kind == SearchCostItem;
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), cost ? cols_.costItem : cols_.budgetClass,
-                                                  cost ? cols_.costItemName : cols_.budgetClassName),
-                          cost ? shell::FillMituList() : shell::FillBudgetClassChoice(),
-                          cost ? QStringLiteral("見積科目検索") : QStringLiteral("予算検索"));
-    });
+    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), cost ? cols_.costItem : cols_.budgetClass,
+                                              cost ? cols_.costItemName : cols_.budgetClassName),
+                      cost ? shell::FillMituList() : shell::FillBudgetClassChoice(),
+                      cost ? QStringLiteral("見積科目検索") : QStringLiteral("予算検索"));
 }
 
 }  // namespace entry::costs

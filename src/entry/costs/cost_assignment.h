@@ -40,6 +40,7 @@ public:
     widgets::ImDate* cdtYM = nullptr;         // by month
 
 protected:
+    bool cellRule(int row, int col, bool told) override;
     bool checkLines() override;
     void storeLines() override;
     void resetHeader() override;
@@ -49,7 +50,6 @@ private:
     bool loadProject();
     bool loadMonth();
     bool fillLines(const std::vector<AssignLine>& lines);
-    void gridKeyDown(widgets::KeyArgs* key);
     bool enterCostItem(int row);
     bool enterBudgetClass(int row);
 

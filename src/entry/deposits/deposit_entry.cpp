@@ -10,19 +10,39 @@
 
 namespace entry::deposits {
 
+void AddDepositColumns(std::vector<EntryColumn>& columns, const DepositWidths& widths)
+{
+    using namespace Trait;
+    const int kind = static_cast<int>(columns.size());
+    const QString yen = QStringLiteral("0;[赤]-0");
+    columns.insert(columns.end(), {
+        {.caption = QStringLiteral("入区"), .width = widths.kind, .bytes = 1, .format = widths.kindFormat, .searchKind = 2,
+         .copiesAlso = kind + 1, .rule = Rule::OnEnter, .next = kind + 2},
+        {.caption = QStringLiteral("入金区分"), .width = widths.kindName, .traits = Label},
+        {.caption = QStringLiteral("入金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+         .rule = Rule::OnEnter, .next = kind + 3},
+        {.caption = QStringLiteral("消費税"), .width = widths.tax, .bytes = 10, .format = yen,
+         .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = kind + 5},
+        {.caption = QStringLiteral("入金総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
+        {.caption = QStringLiteral("入金日   "), .width = 100, .bytes = 10, .rule = Rule::OnEnter, .next = 0,
+         .nextRow = true},
+    });
+}
+
 DepositEntry::DepositEntry(EntryLayout layout, const DepositColumns& cols)
     : EntryFrame(std::move(layout)), cols_(cols)
 {
-    shell::GetTaxRates(OldTaxRate, NewTaxRate, TaxRevisionDate);
+    useTaxRates();
     chkZeiKbn = new QCheckBox(QStringLiteral("内税で入力"), this);
     chkZeiKbn->setObjectName(QStringLiteral("chkZeiKbn"));
     chkZeiKbn->setFocusPolicy(Qt::ClickFocus);
-    connect(grid(), &widgets::Grid::keyDown, this, &DepositEntry::gridKey);
+    if (cols_.loaded >= 0)
+        grid()->setColWidth(cols_.loaded, 0);
 }
 
 int DepositEntry::rateFor(int row) const
 {
-    return shell::ApplicableRate(OldTaxRate, NewTaxRate, TaxRevisionDate, voucherDate(row));
+    return taxRates().rateAt(voucherDate(row));
 }
 
 double DepositEntry::cell(int row, int col) const { return AmountValue(grid()->cellText(row, col)); }
@@ -32,6 +52,8 @@ void DepositEntry::setNumber(int row, int col, double value) { grid()->setCellTe
 void DepositEntry::fillRow(int r, const Deposit& d)
 {
     widgets::Grid* g = grid();
+    if (cols_.loaded >= 0)
+        g->setCellText(r, cols_.loaded, QStringLiteral("1"));
     g->setCellText(r, cols_.kind, QString::number(d.kind));
     g->setCellText(r, cols_.kindName, DepositKindName(d.kind));
     setNumber(r, cols_.amount, d.amount);
@@ -44,7 +66,7 @@ void DepositEntry::retax(int row, int before)
 {
     const DepositAmounts now{cell(row, cols_.amount), cell(row, cols_.tax), cell(row, cols_.total)};
     if ((now.amount == 0 && now.tax == 0 && now.total == 0)
-        || shell::ApplicableRate(OldTaxRate, NewTaxRate, TaxRevisionDate, before) == rateFor(row))
+        || taxRates().rateAt(before) == rateFor(row))
         return;
     const DepositAmounts out = RateChanged(now, chkZeiKbn->isChecked(), rateFor(row));
     setNumber(row, cols_.amount, out.amount);
@@ -53,44 +75,14 @@ void DepositEntry::retax(int row, int before)
     RecalcTotals();
 }
 
-void DepositEntry::gridKey(widgets::KeyArgs* key)
-{
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    const int row = grid()->row(), col = grid()->col();
-    if (row < 0 || col < 0)
-        return;
-    // The cell's edited text back into the cell, trimmed (the dates as typed).
-    const QString typed = grid()->text();
-    const bool asTyped = col == cols_.received || (col == cols_.key && cols_.keyIsMonth);
-    grid()->setCellText(row, col, asTyped ? typed : typed.trimmed());
-    const bool accepted = enterCell(row, col);
-    setSuppressKeyUp(!accepted);
-    if (!accepted)
-        return;
-    // 工事№/処理月 → 入区 → 入金額 → 消費税 → 入金日 → the next row's first cell.
-    int next = -1, step = 0;
-    if (col == cols_.key)
-        next = cols_.kind;
-    else if (col == cols_.kind)
-        next = cols_.amount;
-    else if (col == cols_.amount)
-        next = cols_.tax;
-    else if (col == cols_.tax)
-        next = cols_.received;
-    else if (col == cols_.received)
-        next = 0, step = 1;
-    if (next >= 0) {
-        grid()->setColExitRow(col, step);
-        grid()->setColExitCol(col, next);
-    }
-}
-
-bool DepositEntry::enterCell(int row, int col)
+bool DepositEntry::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
+    // The cell's text trimmed, the dates as typed.
+    if (col != cols_.received && !(col == cols_.key && cols_.keyIsMonth))
+        g->setCellText(row, col, g->cellText(row, col).trimmed());
     if (col == cols_.key)
-        return enterKey(row);
+        return keyRule(row, told);
     if (col == cols_.kind) {
         const int kind = int(cell(row, col));
         g->setCellText(row, cols_.kindName, DepositKindName(kind));
@@ -143,6 +135,7 @@ std::vector<Deposit> DepositEntry::gridDeposits() const
             d.monthText = g->cellText(r, cols_.key);
         else
             d.project = cell(r, cols_.key);
+        d.loaded = cols_.loaded >= 0 && !g->cellText(r, cols_.loaded).isEmpty();
         rows.push_back(std::move(d));
     }
     return rows;

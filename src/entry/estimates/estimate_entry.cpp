@@ -20,8 +20,6 @@ namespace entry::estimates {
 namespace {
 
 using namespace entry::Trait;
-using widgets::ImeMode::Hiragana;
-using widgets::ImeMode::Off;
 
 double codeValue(const QString& text) { return widgets::leadingNumber(text); }
 double amountValue(const QString& text) { return AmountValue(text); }
@@ -37,22 +35,27 @@ inline constexpr int Budget = 3;
 inline constexpr int Discount = 4;
 }  // namespace EstimateCol
 
-const EntryLayout& estimateLayout()
+EntryLayout estimateLayout()
 {
-    static const EntryLayout layout{
+    using namespace EstimateCol;
+    const QString yen = QStringLiteral("0;[赤]-0");
+    return EntryLayout{
         .caption = QStringLiteral("見積書・実行予算入力"),
         .columns = {
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, 2, 0, EstimateCol::CostItemName},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("実行金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("値引対応額"), 95, 11, QStringLiteral("0"), Off, 0, ZeroOnAppend | Total | Number},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 2, .copiesAlso = CostItemName, .rule = Rule::OnEnter, .next = Amount},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
+            {.caption = QStringLiteral("見積金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = Budget},
+            {.caption = QStringLiteral("実行金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = Discount},
+            {.caption = QStringLiteral("値引対応額"), .width = 95, .bytes = 11, .format = yen,
+             .traits = ZeroOnAppend | Total | Number, .rule = Rule::OnEnter, .next = CostItem, .nextRow = true},
         },
-        .totalsLabelCol = EstimateCol::CostItemName,
+        .totalsLabelCol = CostItemName,
         .totalsLabel = QStringLiteral("    【 計 】 "),
         .gridTwips = {120, 900, 7500, 5600},
     };
-    return layout;
 }
 
 // --- KJI0060 ---
@@ -71,29 +74,39 @@ inline constexpr int Tax = 11;
 inline constexpr int NoteShare = OrderField::NoteShare;
 }  // namespace OrderCol
 
-const EntryLayout& orderLayout()
+EntryLayout orderLayout()
 {
-    static const EntryLayout layout{
+    using namespace OrderCol;
+    using widgets::ImeMode::Hiragana;
+    const QString yen = QStringLiteral("0;[赤]-0");
+    return EntryLayout{
         .caption = QStringLiteral("注文書「予算」入力"),
         .columns = {
-            {QStringLiteral("注文№"), 50, 6, {}, Off, 0, 0},
-            {QStringLiteral("日  付   "), 100, 10, {}, Off, 0, 0},
-            {QStringLiteral("業者№"), 50, 4, QStringLiteral("###0"), Off, 2, 0},
-            {QStringLiteral("業者名"), 130, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, 3, 0},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Label},
-            {QStringLiteral("注文金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("注文総額"), 95, 0, QStringLiteral("0"), Off, 0, Label | Zero | Total | Number},
-            {QString(), 50, 0, {}, Off, 0, Label},
-            {QString(), 100, 0, {}, Off, 0, Label},
-            {QStringLiteral("注文内容"), 360, 40, {}, Hiragana, 0, 0},
-            {QStringLiteral("消費税"), 95, 9, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("手形割合(％)"), 95, 3, QStringLiteral("0"), Off, 0, Zero | Number},
+            {.caption = QStringLiteral("注文№"), .width = 50, .next = Date, .field = QStringLiteral("CYUMNO")},
+            // A changed date retaxes its row however it is left.
+            {.caption = QStringLiteral("日  付   "), .width = 100, .bytes = 10, .rule = Rule::OnLeave, .next = Vendor},
+            {.caption = QStringLiteral("業者№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 2, .rule = Rule::OnEnter, .next = CostItem},
+            {.caption = QStringLiteral("業者名"), .width = 130, .traits = Label},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 3, .rule = Rule::OnEnter, .next = Text},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
+            {.caption = QStringLiteral("注文金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = Tax},
+            {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
+            {.width = 50, .traits = Label},
+            {.width = 100, .traits = Label},
+            {.caption = QStringLiteral("注文内容"), .width = 360, .ime = Hiragana, .rule = Rule::OnEnter, .next = Amount,
+             .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = NoteShare},
+            {.caption = QStringLiteral("手形割合(％)"), .width = 95, .bytes = 3, .format = yen, .traits = Zero | Number,
+             .rule = Rule::OnEnter, .next = OrderNo, .nextRow = true},
         },
-        .totalsLabelCol = OrderCol::CostItemName,
+        .totalsLabelCol = CostItemName,
         .totalsLabel = QStringLiteral("    【 計 】 "),
+        .table = QStringLiteral("CYUM_HYO"),
     };
-    return layout;
 }
 
 }  // namespace
@@ -111,7 +124,6 @@ KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
     p.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));   // &H00FFFF00: cyan
     Label1->setPalette(p);
     widgets::placeTwips(Label1, 7800, 900, 3900, 900);
-    setEnterOrder({EstimateCol::CostItem, EstimateCol::Amount, EstimateCol::Budget, EstimateCol::Discount});
 }
 
 int KJI0050::fillLines(double project)
@@ -130,12 +142,10 @@ int KJI0050::fillLines(double project)
     return static_cast<int>(lines.size());
 }
 
-bool KJI0050::enterCell(int row, int col)
+bool KJI0050::cellRule(int row, int col, bool)
 {
     widgets::Grid* g = grid();
-    if (col == EstimateCol::CostItemName)
-        return false;   // a label: the cursor stays
-    g->setCellText(row, col, db::NzText(g->text()));
+    g->setCellText(row, col, db::NzText(g->cellText(row, col)));
     if (col == EstimateCol::CostItem) {
         const std::optional<QString> name = FindCostItem(codeValue(g->cellText(row, col)));
         g->setCellText(row, EstimateCol::CostItemName, name.value_or(QString()));
@@ -169,11 +179,7 @@ std::vector<EstimateRow> KJI0050::rows() const
     return out;
 }
 
-bool KJI0050::checkLines()
-{
-    const std::vector<EstimateRow> r = rows();
-    return runCheck([&] { return CheckEstimate(r); });
-}
+bool KJI0050::checkLines() { return passes(CheckEstimate(rows())); }
 
 void KJI0050::storeLines() { SaveEstimate(project().code(), rows()); }
 
@@ -181,20 +187,13 @@ void KJI0050::searchCell(int kind)
 {
     if (kind != 2)
         return;
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), EstimateCol::CostItem, EstimateCol::CostItemName),
-                          shell::FillMituList(), QStringLiteral("見積科目検索"));
-    });
+    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), EstimateCol::CostItem, EstimateCol::CostItemName),
+                      shell::FillMituList(), QStringLiteral("見積科目検索"));
 }
 
 // --- KJI0060 ---
 
-KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent)
-{
-    shell::RunWithErrorBox([this] { shell::GetTaxRates(oldRate_, newRate_, revision_); });
-    setEnterOrder({OrderCol::OrderNo, OrderCol::Date, OrderCol::Vendor, OrderCol::CostItem, OrderCol::Text,
-                   OrderCol::Amount, OrderCol::Tax, OrderCol::NoteShare});
-}
+KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent) { useTaxRates(); }
 
 int KJI0060::fillLines(double project)
 {
@@ -219,12 +218,6 @@ int KJI0060::fillLines(double project)
     return static_cast<int>(lines.size());
 }
 
-void KJI0060::cellEntered(int row, int col)
-{
-    if (col == OrderCol::Date)
-        dateAtEntry_ = grid()->cellText(row, col);
-}
-
 void KJI0060::showGross(int row)
 {
     widgets::Grid* g = grid();
@@ -240,49 +233,38 @@ void KJI0060::taxRow(int row)
     const QDate date = ParseDateText(g->cellText(row, OrderCol::Date));
     if (date.isValid()) {
         const double amount = amountValue(g->cellText(row, OrderCol::Amount));
-        g->setCellText(row, OrderCol::Tax,
-                       NumberText(shell::TaxOnNet(amount, oldRate_, newRate_, revision_, shell::VoucherDateNumber(date))));
+        g->setCellText(row, OrderCol::Tax, NumberText(taxRates().onNet(amount, shell::VoucherDateNumber(date))));
     }
     showGross(row);
 }
 
-bool KJI0060::enterCell(int row, int col)
+bool KJI0060::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
     switch (col) {
     case OrderCol::Amount:
     case OrderCol::Text:
     case OrderCol::Tax:
-        g->setCellText(row, col, db::NzText(g->text()));
+        g->setCellText(row, col, db::NzText(g->cellText(row, col)));
         break;
-    case OrderCol::Date:
-    case OrderCol::Vendor:
-    case OrderCol::CostItem:
-    case OrderCol::NoteShare:
-        g->setCellText(row, col, g->text());
-        break;
-    case OrderCol::OrderNo:
-        return true;
     default:
-        return false;   // a label: the cursor stays
+        break;
     }
     const QString cell = g->cellText(row, col);
     switch (col) {
     case OrderCol::Date: {
-        if (db::NzText(cell).isEmpty()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0010"), QStringLiteral("年月日"));
-            return false;
-        }
         const QDate date = ParseDateText(cell);
         if (!date.isValid()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0100"), QStringLiteral("年月日"));
+            // Left otherwise, the cell stays as typed for the check at the save.
+            if (told)
+                shell::RefuseCell(g, QString::fromLatin1(db::NzText(cell).isEmpty() ? "MSG0010" : "MSG0100"),
+                                  QStringLiteral("年月日"));
             return false;
         }
         g->setCellText(row, col, date.toString(QStringLiteral("yyyy/MM/dd")));
         // A new date may fall under the other rate: an amount typed is taxed again.
-        if (ParseDateText(dateAtEntry_) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
+        if (ParseDateText(enteredText()) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
             taxRow(row);
-        dateAtEntry_ = g->cellText(row, col);
         return true;
     }
     case OrderCol::Vendor:
@@ -346,23 +328,17 @@ std::vector<OrderRow> KJI0060::rows() const
     return out;
 }
 
-bool KJI0060::checkLines()
-{
-    const std::vector<OrderRow> r = rows();
-    return runCheck([&] { return CheckOrders(r); });
-}
+bool KJI0060::checkLines() { return passes(CheckOrders(rows())); }
 
 void KJI0060::storeLines() { SaveOrders(project().code(), rows()); }
 
 void KJI0060::searchCell(int kind)
 {
     const bool vendor = kind == 2;
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), vendor ? OrderCol::Vendor : OrderCol::CostItem,
-                                                  vendor ? OrderCol::VendorName : OrderCol::CostItemName),
-                          vendor ? shell::FillGyosList() : shell::FillMituList(),
-                          vendor ? QStringLiteral("業者検索") : QStringLiteral("見積科目検索"));
-    });
+    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), vendor ? OrderCol::Vendor : OrderCol::CostItem,
+                                              vendor ? OrderCol::VendorName : OrderCol::CostItemName),
+                      vendor ? shell::FillGyosList() : shell::FillMituList(),
+                      vendor ? QStringLiteral("業者検索") : QStringLiteral("見積科目検索"));
 }
 
 }  // namespace entry::estimates

@@ -1,6 +1,7 @@
 // Estimates and orders through the shared database procedures.
 #include "entry/estimates/estimate_store.h"
 
+#include "entry/entry_values.h"
 #include "platform/text/bytetext.h"
 #include "shell/database.h"
 
@@ -10,9 +11,9 @@
 
 namespace entry::estimates {
 
-namespace {
+using db::numberOf;
 
-double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+namespace {
 
 std::optional<QString> findName(const QString& sql, double code)
 {
@@ -76,9 +77,7 @@ std::vector<EstimateRow> LoadEstimate(double project)
 
 std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
 {
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     QHash<double, int> seen;
     for (const EstimateRow& row : rows) {
         if (!isSavedEstimate(row))
@@ -96,9 +95,7 @@ std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
 double SaveEstimate(double project, const std::vector<EstimateRow>& rows)
 {
     shell::ScopedTransaction tx;
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     database.Execute(QStringLiteral("DELETE FROM MITU_HYO WHERE KOJICD = ?"), {project});
     const QString insert =
         QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
@@ -160,9 +157,7 @@ std::vector<OrderRow> LoadOrders(double project)
 
 std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
 {
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     const auto fault = [](const OrderRow& row, int field, const char* id, const QString& param) {
         return RowFault{row.row, field, QString::fromLatin1(id), param};
     };
@@ -190,9 +185,7 @@ std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
 void SaveOrders(double project, const std::vector<OrderRow>& rows)
 {
     shell::ScopedTransaction tx;
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     database.Execute(QStringLiteral("DELETE FROM CYUM_HYO WHERE KOJICD = ?"), {project});
     const QString insert = QStringLiteral(
         "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
@@ -200,9 +193,11 @@ void SaveOrders(double project, const std::vector<OrderRow>& rows)
     for (const OrderRow& row : rows) {
         if (row.dateText.isEmpty())
             continue;
-        database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor, row.costItem,
-                                  OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
-                                  std::nearbyint(row.noteShare)});
+        WriteLine(row.row, [&] {
+            database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor,
+                                      row.costItem, OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
+                                      std::nearbyint(row.noteShare)});
+        });
     }
     database.Close();
     tx.Commit();

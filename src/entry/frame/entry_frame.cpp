@@ -1,20 +1,36 @@
 #include "entry/frame/entry_frame.h"
 
+#include "entry/entry_values.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
+#include "shell/database.h"
+#include "shell/dberror.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/tax.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace entry {
+
+int TaxRates::rateAt(int voucherDate) const
+{
+    return shell::ApplicableRate(oldRate, newRate, revision, voucherDate);
+}
+
+double TaxRates::onNet(double amount, int voucherDate) const
+{
+    return shell::TaxOnNet(amount, oldRate, newRate, revision, voucherDate);
+}
 
 EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     : FunctionKeyForm(widgets::KeyRegime::Entry, parent), layout_(std::move(layout)), grid_(new widgets::Grid(this))
@@ -32,12 +48,17 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
                        widgets::twipsToPixels(g.width(), this), widgets::twipsToPixels(g.height(), this));
     grid_->setCols(static_cast<int>(layout_.columns.size()));
     grid_->setExitMode(2);
+    grid_->setColWidth(widgets::Grid::RowHeaderCol, 0);
     for (int c = 0; c < grid_->cols(); ++c) {
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
-        if (column.bytes > 0)
-            grid_->setColMaxLength(c, column.bytes, widgets::LengthUnit::Bytes);
+        // What the stored column holds is the schema's to say.
+        const int bytes = column.bytes != 0 ? column.bytes
+                          : column.field.isEmpty() ? 0
+                                                   : shell::TextLimit(layout_.table, column.field);
+        if (bytes > 0)
+            grid_->setColMaxLength(c, bytes, widgets::LengthUnit::Bytes);
         if (!column.format.isEmpty())
             grid_->setColFormatString(c, column.format);
         if (column.traits & Trait::Number)
@@ -53,8 +74,8 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     shell::ConnectGridError(grid_, shell::GridErrorParam::Source);
     connect(grid_, &widgets::Grid::cellGotFocus, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellClick, this, &EntryFrame::onCellGotFocus);
-    connect(grid_, &widgets::Grid::cellLostFocus, this,
-            [this](int, int col) { grid_->setColIMEMode(col, widgets::ImeMode::Off); });
+    connect(grid_, &widgets::Grid::cellLostFocus, this, &EntryFrame::onCellLostFocus);
+    connect(grid_, &widgets::Grid::keyDown, this, &EntryFrame::onGridKeyDown);
     connect(grid_, &widgets::Grid::keyUp, this, [this](widgets::KeyArgs* key) {
         if (suppressKeyUp_) {
             key->swallow();
@@ -85,7 +106,8 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         setFunctionKey(6, QString(), {});
     setFunctionKey(7, QStringLiteral("   登録         ( &U )"), [this] { save(); });
     setFunctionKey(8, QString(), {});
-    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { search(); });
+    // A list is read from the database: its failure is told, the screen stays.
+    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { shell::RunWithErrorBox([this] { search(); }); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
     setFunctionKey(11, QString(), {});
     setFunctionKey(12, QString(), {});
@@ -103,6 +125,12 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
 
 EntryFrame::~EntryFrame() = default;
 
+const EntryColumn* EntryFrame::columnAt(int col) const
+{
+    return col >= 0 && col < static_cast<int>(layout_.columns.size()) ? &layout_.columns[static_cast<size_t>(col)]
+                                                                       : nullptr;
+}
+
 bool EntryFrame::isHeader(const QWidget* w) const
 {
     return std::any_of(header_.begin(), header_.end(), [w](const auto& box) { return box == w; });
@@ -116,6 +144,36 @@ void EntryFrame::setHeader(const QList<widgets::ImBox*>& boxes, const QList<widg
     }
     for (widgets::ImBox* box : codeBoxes)
         codeBoxes_.append(box);
+}
+
+void EntryFrame::setEnterCheck(QWidget* input, std::function<bool()> check)
+{
+    FunctionKeyForm::setEnterCheck(input, [this, check = std::move(check)] {
+        bool passed = false;
+        shell::RunWithErrorBox([&] {
+            if (usesRates_ && !ratesRead_)
+                readTaxRates();
+            passed = check();
+        });
+        return passed;
+    });
+}
+
+// --- the tax rates ---
+
+bool EntryFrame::readTaxRates()
+{
+    TaxRates rates;
+    shell::GetTaxRates(rates.oldRate, rates.newRate, rates.revision);
+    rates_ = rates;
+    ratesRead_ = true;
+    return true;
+}
+
+void EntryFrame::useTaxRates()
+{
+    usesRates_ = true;
+    shell::RunWithErrorBox([this] { readTaxRates(); });
 }
 
 // --- header entry ---
@@ -152,6 +210,7 @@ void EntryFrame::enterHeaderEntry(widgets::ImBox* box)
     dataLoaded_ = false;
     suppressKeyUp_ = true;
     edited_ = false;
+    entered_ = {};
     {
         widgets::Grid::Batch batch(grid_);
         widgets::ClearGrid(grid_);
@@ -220,13 +279,39 @@ bool EntryFrame::saveLines(AfterSave after)
         return true;
     }
     saveSucceeded_ = runStoring([this] {
-        if (!checkLines())
+        // The cell being left first, then every line as it now stands.
+        bool checked = false;
+        if (!shell::RunWithErrorBox([&] {
+                commitPendingCell();
+                checked = checkLines();
+            })) {
+            restoreEditFocus();
             return false;
-        bool stored = false;
+        }
+        if (!checked)
+            return false;
+        // The error is told once the progress window has gone.
+        std::optional<LineRefused> refused;
+        QString error;
         {
             shell::ProgressWindow progress(shell::Progress::Updating);
-            stored = shell::RunWithErrorBox([this] { storeLines(); });
+            try {
+                storeLines();
+            } catch (const LineRefused& e) {
+                refused = e;
+            } catch (const std::exception& e) {
+                error = shell::ErrorText(e);
+            } catch (...) {
+                error = QStringLiteral("予期しないエラーが発生しました。");
+            }
         }
+        if (refused) {
+            showRefusedLine(*refused);
+            return false;
+        }
+        const bool stored = error.isEmpty();
+        if (!stored)
+            shell::ShowErrorBox(error);
         if (!stored)
             restoreEditFocus();
         return stored;
@@ -237,6 +322,24 @@ bool EntryFrame::saveLines(AfterSave after)
     if (after == AfterSave::Cancel)
         cancel();
     return true;
+}
+
+void EntryFrame::showRefusedLine(const LineRefused& e)
+{
+    int col = 0;
+    QString caption;
+    for (int c = 0; c < grid_->cols(); ++c)
+        if (layout_.columns[static_cast<size_t>(c)].field == e.field()) {
+            col = c;
+            caption = layout_.columns[static_cast<size_t>(c)].caption.trimmed();
+            break;
+        }
+    const QString where = caption.isEmpty() ? QStringLiteral("%1 行目").arg(e.row() + 1)
+                                            : QStringLiteral("%1 行目の %2").arg(e.row() + 1).arg(caption);
+    shell::ShowErrorBox(QStringLiteral("%1 は保存できません。\n%2").arg(where, e.text()));
+    activateWindow();
+    focusCell(std::clamp(e.row(), 0, std::max(0, grid_->items() - 1)), col);
+    suppressKeyUp_ = true;
 }
 
 bool EntryFrame::runSlipDelete(const std::function<void()>& erase)
@@ -257,6 +360,7 @@ void EntryFrame::cancel()
 {
     // The focus 中止 sends into the header saves nothing.
     edited_ = false;
+    entered_ = {};
     activateWindow();
     resetHeader();
     if (!dataLoaded_)
@@ -269,7 +373,107 @@ void EntryFrame::cancel()
     enterHeaderEntry(box);
 }
 
+// --- the cells' rules ---
+
+bool EntryFrame::cellRule(int, int, bool) { return true; }
+
+EntryFrame::Exit EntryFrame::enterExit(int, int col) const
+{
+    const EntryColumn* column = columnAt(col);
+    if (!column)
+        return {};
+    return {column->next, column->next >= 0 && column->nextRow ? 1 : 0};
+}
+
+void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
+{
+    if (key->keyCode != widgets::Key::Return)
+        return;
+    // The cell is the grid's current one: its row, its column and its text
+    // come from one place (the typed text is in the cell already).
+    const int r = grid_->row(), c = grid_->col();
+    const EntryColumn* column = columnAt(c);
+    if (!column || r < 0 || r >= grid_->items())
+        return;
+    bool passed = true;
+    if (column->rule != Rule::None) {
+        if (!shell::RunWithErrorBox([&] { passed = cellRule(r, c, true); })) {
+            grid_->holdCell();
+            suppressKeyUp_ = true;
+            return;
+        }
+    }
+    if (!passed) {
+        grid_->setColExitCol(c, -1);
+        suppressKeyUp_ = true;
+        return;
+    }
+    suppressKeyUp_ = false;
+    if (entered_.row == r && entered_.col == c)
+        entered_.text = grid_->cellText(r, c);
+    const Exit exit = enterExit(r, c);
+    grid_->setColExitRow(c, exit.rowStep);
+    grid_->setColExitCol(c, exit.col);
+}
+
+bool EntryFrame::pendingChange() const
+{
+    const EntryColumn* column = columnAt(entered_.col);
+    return column && column->rule == Rule::OnLeave && entered_.row >= 0 && entered_.row < grid_->items() &&
+           grid_->cellText(entered_.row, entered_.col) != entered_.text;
+}
+
+void EntryFrame::commitPendingCell()
+{
+    if (!dataLoaded_ || !pendingChange())
+        return;
+    const int r = entered_.row, c = entered_.col;
+    cellRule(r, c, false);
+    if (entered_.row == r && entered_.col == c)
+        entered_.text = grid_->cellText(r, c);
+}
+
+void EntryFrame::runQuietRule(int row, int col)
+{
+    const QString before = entered_.row == row && entered_.col == col ? entered_.text : QString();
+    try {
+        cellRule(row, col, false);
+    } catch (const std::exception& e) {
+        // The focus is changing hands: once it has, the error is told and
+        // the cursor goes back to the cell, whose rule is still to run.
+        const QString text = shell::ErrorText(e);
+        QTimer::singleShot(0, this, [this, row, col, before, text] {
+            shell::ShowErrorBox(text);
+            if (!dataLoaded_ || row >= grid_->items())
+                return;
+            activateWindow();
+            focusCell(row, col);
+            entered_ = {row, col, before};
+        });
+    }
+}
+
+void EntryFrame::onCellLostFocus(int row, int col)
+{
+    grid_->setColIMEMode(col, widgets::ImeMode::Off);
+    if (row != entered_.row || col != entered_.col)
+        return;
+    if (dataLoaded_ && pendingChange())
+        runQuietRule(row, col);
+    entered_ = {};
+}
+
 // --- the rows ---
+
+bool EntryFrame::runRowCommand(const std::function<void()>& command)
+{
+    // The cell being left is settled before rows move under it.
+    if (!shell::RunWithErrorBox([this] { commitPendingCell(); }))
+        return false;
+    command();
+    linesChanged();
+    return true;
+}
 
 void EntryFrame::restripe()
 {
@@ -295,33 +499,38 @@ void EntryFrame::focusCell(int row, int col)
 
 void EntryFrame::insertRow()
 {
-    const int r = std::max(0, grid_->row());
-    grid_->addItem(r);
-    writeZeros(r, Trait::ZeroOnInsert);
-    restripe();
-    markEdited();
-    focusCell(r, 0);
+    runRowCommand([this] {
+        const int r = std::max(0, grid_->row());
+        grid_->addItem(r);
+        writeZeros(r, Trait::ZeroOnInsert);
+        restripe();
+        markEdited();
+        focusCell(r, 0);
+    });
 }
 
 void EntryFrame::deleteRow()
 {
-    int r = std::max(0, grid_->row());
-    if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) == shell::AnswerYes) {
-        suppressKeyUp_ = true;
-        grid_->removeItem(r);
-        if (grid_->items() < 1) {
-            grid_->addItem(0);
-            r = 0;
-        } else if (r >= grid_->items() - 1) {
-            r = grid_->items() - 1;
+    runRowCommand([this] {
+        int r = std::max(0, grid_->row());
+        if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) ==
+            shell::AnswerYes) {
+            suppressKeyUp_ = true;
+            grid_->removeItem(r);
+            if (grid_->items() < 1) {
+                grid_->addItem(0);
+                r = 0;
+            } else if (r >= grid_->items() - 1) {
+                r = grid_->items() - 1;
+            }
+            restripe();
+            markEdited();
         }
-        restripe();
-        markEdited();
-    }
-    RecalcTotals();
-    grid_->setFocus();
-    grid_->selectCell(r, 0);
-    grid_->refresh();
+        RecalcTotals();
+        grid_->setFocus();
+        grid_->selectCell(r, 0);
+        grid_->refresh();
+    });
 }
 
 void EntryFrame::growTo(int count)
@@ -338,24 +547,34 @@ void EntryFrame::growTo(int count)
 
 void EntryFrame::appendRow()
 {
-    const int r = grid_->items();
-    growTo(r + 1);
-    markEdited();
-    focusCell(r, 0);
+    runRowCommand([this] {
+        const int r = grid_->items();
+        growTo(r + 1);
+        markEdited();
+        focusCell(r, 0);
+    });
 }
 
 void EntryFrame::copyAbove()
 {
-    const int r = grid_->row(), c = grid_->col();
-    if (r > 0 && c >= 0 && c < grid_->cols() && !(layout_.columns[static_cast<size_t>(c)].traits & Trait::NoCopy)) {
-        grid_->setCellText(r, c, grid_->cellText(r - 1, c));
-        const int also = layout_.columns[static_cast<size_t>(c)].copiesAlso;
-        if (also >= 0)
-            grid_->setCellText(r, also, grid_->cellText(r - 1, also));
-    }
-    grid_->setFocus();
-    grid_->selectCell(r, c);
-    grid_->visibleRow(r);
+    runRowCommand([this] {
+        const int r = grid_->row(), c = grid_->col();
+        const EntryColumn* column = columnAt(c);
+        if (r > 0 && column && !(column->traits & Trait::NoCopy)) {
+            grid_->setCellText(r, c, grid_->cellText(r - 1, c));
+            if (column->copiesAlso >= 0)
+                grid_->setCellText(r, column->copiesAlso, grid_->cellText(r - 1, column->copiesAlso));
+            // A copied cell is left as a typed one is: its rule runs, quietly.
+            if (column->rule == Rule::OnLeave && entered_.row == r && entered_.col == c &&
+                grid_->cellText(r, c) != entered_.text) {
+                runQuietRule(r, c);
+                entered_.text = grid_->cellText(r, c);
+            }
+        }
+        grid_->setFocus();
+        grid_->selectCell(r, c);
+        grid_->visibleRow(r);
+    });
 }
 
 void EntryFrame::RecalcTotals()
@@ -380,12 +599,14 @@ void EntryFrame::onCellGotFocus(int row, int col)
     currentCol_ = col;
     suppressKeyUp_ = false;
     grid_->setColExitCol(col, -1);
-    if (col >= 0 && col < grid_->cols()) {
-        const EntryColumn& column = layout_.columns[static_cast<size_t>(col)];
-        grid_->setColIMEMode(col, column.ime);
-        cmdF(9)->setEnabled(column.searchKind > 0);
-        searchKind_ = column.searchKind;
+    if (const EntryColumn* column = columnAt(col)) {
+        grid_->setColIMEMode(col, column->ime);
+        cmdF(9)->setEnabled(column->searchKind > 0);
+        searchKind_ = column->searchKind;
     }
+    // A click on the cell that has the cursor already is no new entry.
+    if (entered_.row != row || entered_.col != col)
+        entered_ = {row, col, grid_->cellText(row, col)};
     cellEntered(row, col);
 }
 

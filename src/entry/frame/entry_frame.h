@@ -2,46 +2,52 @@
 // boxes, the line grid with its grey totals row, and the function-key bar.
 // The frame owns the screen's state (DataLoaded, SaveSucceeded,
 // SuppressKeyUp, SearchKind, CurrentRow, CurrentCol), header entry, 終了 and
-// the close box with their save first, 中止, the row commands, the totals
-// and the grid's focus, click, error and key-up events. A screen is its
-// layout (a column table), its header boxes and its store functions:
+// the close box with their save first, 中止, the row commands, the totals,
+// the grid's focus, click, error and key-up events, and the cells' rules. A
+// screen is its layout (a column table), its header boxes and its store
+// functions:
 //
 //     using namespace entry::Trait;
 //     const entry::EntryLayout kLayout{
 //         .caption = u"入金入力"_qs,
 //         .columns = {
-//             // caption, width, bytes, format, ime, F9 list, traits, copies also
-//             {u"工事№"_qs, 70, 0, {}, ImeMode::Off, 1, 0, 1},
-//             {u"工事名"_qs, 180, 0, {}, ImeMode::Off, 0, Label},
-//             {u"入金額"_qs, 90, 0, u"#,##0"_qs, ImeMode::Off, 0, Zero | Total},
+//             {.caption = u"工事№"_qs, .width = 70, .searchKind = 1, .rule = Rule::OnEnter, .next = 2},
+//             {.caption = u"工事名"_qs, .width = 180, .traits = Label},
+//             {.caption = u"入金額"_qs, .width = 90, .format = u"0;[赤]-0"_qs, .traits = Zero | Total,
+//              .rule = Rule::OnEnter, .next = 0, .nextRow = true},
 //         },
 //         .totalsLabelCol = 1, .totalsLabel = u"【 計 】"_qs,
 //     };
 //
-//     class KJI0070 : public entry::EntryFrame {
+//     class DepositsByMonth : public entry::EntryFrame {
 //     public:
-//         KJI0070() : EntryFrame(kLayout) {
+//         DepositsByMonth() : EntryFrame(kLayout)
+//         {
 //             cdtYMD = new widgets::ImDate(this);
 //             setHeader({cdtYMD});
 //             setEnterCheck(cdtYMD, [this] { return loadMonth(); });   // fills, then beginEditing()
 //         }
 //     protected:
-//         bool checkLines() override;        // refuses with its message, cursor on the cell
-//         void storeLines() override;        // deposits_store: one ScopedTransaction, throws
-//         void resetHeader() override;       // 中止: header values, focus to a header box
-//         void search() override;            // F9 by searchKind()
+//         bool cellRule(int row, int col, bool told) override;   // lookups and amounts of a cell
+//         bool checkLines() override;    // refuses with its message, cursor on the cell
+//         void storeLines() override;    // the store: one ScopedTransaction, throws
+//         void resetHeader() override;   // 中止: header values, focus to a header box
+//         void search() override;        // F9 by searchKind()
 //     };
 //
 // Saves (登録, 終了, the close box, the main window's exit, a click back into
-// the header after an edit) all run the one course of save(): the line
-// check, then storeLines() behind the progress window with the "エラー" box
-// on a throw, the window taking no input meanwhile.
+// the header after an edit) all run the one course of save(): the rule of
+// the cell being left, the line check, then storeLines() behind the
+// progress window, the window taking no input meanwhile. Every database
+// call a key, a click or a close reaches runs under the "エラー" box: the
+// screen, its edits and the cursor stay, and the user may try again.
 #pragma once
 
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -51,6 +57,8 @@
 #include <vector>
 
 namespace entry {
+
+class LineRefused;
 
 // What the frame does with a column, as flags.
 namespace Trait {
@@ -63,15 +71,32 @@ inline constexpr int Number = 16;        // right-aligned number without a displ
 inline constexpr int NoCopy = 32;        // 複写 leaves it as it is (a line's identity)
 }  // namespace Trait
 
+// When a column's rule (EntryFrame::cellRule) runs.
+enum class Rule {
+    None,
+    // On Enter only: a cell left by Tab, an arrow or the mouse keeps what was
+    // typed, and the line check at the save refuses what cannot be stored.
+    OnEnter,
+    // On Enter with its messages, and silently whenever a changed cell is
+    // left otherwise: Tab, an arrow, a click, 複写, a row command, the save.
+    OnLeave,
+};
+
 struct EntryColumn {
+    static constexpr int NoLimit = -1;        // bytes: typed without a limit, whatever the field holds
+
     QString caption;
     int width = 50;                           // grid units
-    int bytes = 0;                            // typing limit in code-page-932 bytes; 0 none
+    int bytes = 0;                            // typing limit in code-page-932 bytes; 0: the field's, or none
     QString format;                           // display of plain numbers; right-aligns the column
     int ime = widgets::ImeMode::Off;          // input method while a cell of it has the cursor
     int searchKind = 0;                       // F9's list from it (SearchKind); 0: F9 off
     int traits = 0;                           // Trait flags
     int copiesAlso = -1;                      // 複写 in it also copies this column (a name)
+    Rule rule = Rule::None;
+    int next = -1;                            // where Enter goes once the rule passed; -1 stays
+    bool nextRow = false;                     // ... on the next row
+    QString field;                            // the layout table's TEXT column it is stored in
 };
 
 struct EntryLayout {
@@ -79,6 +104,7 @@ struct EntryLayout {
     std::vector<EntryColumn> columns;
     int totalsLabelCol = -1;
     QString totalsLabel;
+    QString table;                 // where the columns' fields are stored
     bool slipDelete = false;       // F6 伝票削除 (the slip screens)
     bool passUnusedKeys = false;   // F8, F11, F12 reach the focused control
     int startRows = 300;           // blank rows of header entry
@@ -88,6 +114,15 @@ struct EntryLayout {
     int heightTwips = 7800;
     QRect gridTwips{120, 900, 11700, 5600};
     int barTopTwips = 6800;
+};
+
+// The company's consumption-tax rates as a screen computes with them.
+struct TaxRates {
+    int oldRate = 0;
+    int newRate = 0;
+    QDate revision;
+    int rateAt(int voucherDate) const;                   // yyyymmdd
+    double onNet(double amount, int voucherDate) const;  // floor(amount × rate / 100)
 };
 
 class EntryFrame : public widgets::FunctionKeyForm {
@@ -120,6 +155,9 @@ public:
 protected:
     // The header boxes in entry order; code boxes offer their list on F9.
     void setHeader(const QList<widgets::ImBox*>& boxes, const QList<widgets::ImBox*>& codeBoxes = {});
+    // The check of a header box (its lookup and load), run under the
+    // "エラー" box: a database error keeps the cursor in the box.
+    void setEnterCheck(QWidget* input, std::function<bool()> check);
     // After the screen's header lookup has filled the grid: totals, the
     // grid and F2 .. F7 (F6 only with 伝票削除; F2 .. F4 only with the row
     // commands) and F10 enabled, the cursor on the column of the row,
@@ -138,10 +176,32 @@ protected:
     // the work behind the progress window with the "エラー" box on a throw,
     // then 中止. False when it failed: the slip stays on the screen.
     bool runSlipDelete(const std::function<void()>& erase);
+    // Runs the rule of the cell being left when it was changed and its
+    // column's rule runs however a cell is left. A database error is thrown.
+    void commitPendingCell();
+
+    // The screen's tax rates: read when it opens (useTaxRates in the
+    // constructor) and, when that failed, again by the next header load,
+    // so no tax is ever computed from rates that were never read.
+    void useTaxRates();
+    const TaxRates& taxRates() const { return rates_; }
 
     // --- what the screen supplies ---
+    // The rule of a cell of a column with a Rule. told (Enter): shows its
+    // message and returns false to keep the cursor in the cell; otherwise
+    // quiet, its result unused. A database error is thrown.
+    virtual bool cellRule(int row, int col, bool told);
+    // What the cell under its rule held when the cursor came to it.
+    QString enteredText() const { return entered_.text; }
+    // Where Enter goes from a cell whose rule passed: the column table's
+    // next, unless the screen decides by the row.
+    struct Exit {
+        int col = -1;
+        int rowStep = 0;
+    };
+    virtual Exit enterExit(int row, int col) const;
     // The line check before a save; false has told the user and put the
-    // cursor where the fault is.
+    // cursor where the fault is. A database error is thrown.
     virtual bool checkLines() = 0;
     // The save's database work; a throw is told in the "エラー" box.
     virtual void storeLines() = 0;
@@ -154,24 +214,45 @@ protected:
     virtual void headerEntered(widgets::ImBox*) {}
     // After the frame's steps for a grid cell getting the focus.
     virtual void cellEntered(int, int) {}
+    // After 行挿入, 行削除, 行追加 and 複写 have changed the lines.
+    virtual void linesChanged() {}
 
 private:
     enum class AfterSave { Cancel, Stay };
     bool saveLines(AfterSave after);
+    void showRefusedLine(const LineRefused& e);
     void onHeaderGotFocus(widgets::ImBox* box);
     void enterHeaderEntry(widgets::ImBox* box);
     void onCellGotFocus(int row, int col);
+    void onCellLostFocus(int row, int col);
+    void onGridKeyDown(widgets::KeyArgs* key);
+    bool pendingChange() const;
+    void runQuietRule(int row, int col);
+    bool runRowCommand(const std::function<void()>& command);
     void restoreEditFocus();
     void restripe();
     void writeZeros(int row, int trait);
     void focusCell(int row, int col);
     bool isHeader(const QWidget* w) const;
+    bool readTaxRates();
+    const EntryColumn* columnAt(int col) const;
+
+    // The cell the cursor came to, and its text then.
+    struct EnteredCell {
+        int row = -1;
+        int col = -1;
+        QString text;
+    };
 
     EntryLayout layout_;
     widgets::Grid* grid_;
     QList<QPointer<widgets::ImBox>> header_;
     QList<QPointer<widgets::ImBox>> codeBoxes_;
     QPointer<QWidget> editFocus_;
+    EnteredCell entered_;
+    TaxRates rates_;
+    bool usesRates_ = false;
+    bool ratesRead_ = false;
     bool dataLoaded_ = false;
     bool saveSucceeded_ = true;
     bool suppressKeyUp_ = false;

@@ -45,9 +45,7 @@ bool ProjectBox::lookUp() const
     const double c = code();
     if (!shell::RequireInput(c > 0, QStringLiteral("工事№")))
         return false;
-    std::optional<ProjectRow> project;
-    if (!shell::RunWithErrorBox([&] { project = FindProject(c); }))
-        return false;
+    const std::optional<ProjectRow> project = FindProject(c);
     if (!project) {
         shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, QStringLiteral("工事№"));
         return false;
@@ -66,9 +64,7 @@ void ProjectBox::reset() const
 
 void ProjectBox::pick() const
 {
-    shell::RunWithErrorBox([this] {
-        shell::ShowPicker(shell::BoxPickerTarget(box, name), shell::FillKojiListByYear(0), QStringLiteral("工事検索"));
-    });
+    shell::ShowPicker(shell::BoxPickerTarget(box, name), shell::FillKojiListByYear(0), QStringLiteral("工事検索"));
 }
 
 }  // namespace entry

@@ -33,7 +33,7 @@ struct ProjectBox {
     double code() const;
     // Enter in the box: MSG0010 for no code, MSG0060 for a code not on file
     // (false, the focus stays); found, the frame shows the full name unless
-    // it is Null. A database error is told in the "エラー" box.
+    // it is Null. A database error is thrown.
     bool lookUp() const;
     // 中止: the box 0, the frame empty, the focus into the box.
     void reset() const;

@@ -2,6 +2,8 @@
 #include "entry/slips/detailed_slip.h"
 
 #include "entry/entry_values.h"
+#include "entry/slips/pay_day_box.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/text/bytetext.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -27,21 +29,75 @@ using namespace DetailCol;
 
 namespace {
 
-constexpr int TextBytes = 30;
-
 const QList<int> kButtonLefts{90, 1035, 1995, 2940, 4035, 4995, 5940, 6885, 8040, 8985, 9945, 10890};
 
 }  // namespace
+
+EntryLayout DetailedLayout(LineCode code)
+{
+    using namespace Trait;
+    using widgets::ImeMode::Hiragana;
+    const bool byVendor = code == LineCode::Project;
+    EntryLayout layout{
+        .caption = QStringLiteral("請求伝票(詳細入力)"),
+        .columns = {
+            byVendor ? EntryColumn{.caption = QStringLiteral("工事№"), .width = 100, .bytes = 10,
+                                   .format = QStringLiteral("######0.00"), .searchKind = 2, .rule = Rule::OnLeave,
+                                   .next = Account}
+                     : EntryColumn{.caption = QStringLiteral("業者№"), .width = 100, .bytes = 4,
+                                   .format = QStringLiteral("####"), .searchKind = 2, .rule = Rule::OnLeave,
+                                   .next = Account},
+            {.caption = byVendor ? QStringLiteral("工事名") : QStringLiteral("業者名"), .width = 270, .traits = Label},
+            {.caption = QStringLiteral("支払内容"), .width = 200, .ime = Hiragana, .rule = Rule::OnLeave,
+             .next = Quantity, .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .traits = Label | Number | Zero},
+            {.caption = QStringLiteral("支払総計"), .width = 95, .traits = Label | Number | Zero | Total},
+            {.caption = QStringLiteral("課税"), .width = 60, .bytes = 1, .searchKind = 6, .rule = Rule::OnLeave,
+             .next = byVendor ? Code : PayDay, .nextRow = byVendor},
+            {.caption = QStringLiteral("財"), .width = 20, .bytes = 2, .searchKind = 3, .rule = Rule::OnLeave,
+             .next = CostItem},
+            {.caption = QStringLiteral("財務科目"), .width = 80, .traits = Label},
+            {.caption = QStringLiteral("見積"), .width = 40, .bytes = 4, .searchKind = 4, .rule = Rule::OnLeave,
+             .next = Budget},
+            {.caption = QStringLiteral("見積科目"), .width = 120, .traits = Label},
+            {.caption = QStringLiteral("予"), .width = 30, .bytes = 1, .searchKind = 5, .rule = Rule::OnLeave,
+             .next = Text},
+            {.caption = QStringLiteral("予算名"), .width = 80, .traits = Label},
+            {.caption = QStringLiteral("数量"), .width = 80, .bytes = 9, .traits = Number | Zero, .rule = Rule::OnLeave,
+             .next = Unit},
+            {.caption = QStringLiteral("単位"), .width = 40, .bytes = 4, .ime = Hiragana, .next = UnitPrice,
+             .field = QStringLiteral("TANI")},
+            {.caption = QStringLiteral("単価"), .width = 80, .bytes = 8, .traits = Number | Zero, .rule = Rule::OnLeave,
+             .next = Tax},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .traits = Number | Zero, .rule = Rule::OnLeave,
+             .next = Advance},
+            {.caption = QStringLiteral("立替金"), .width = 95, .bytes = 9, .traits = Number | Zero, .next = TaxClass},
+            {.caption = byVendor ? QStringLiteral("課税") : QStringLiteral("税"), .width = byVendor ? 60 : 30,
+             .traits = Label},
+        },
+        .totalsLabelCol = Text,
+        .totalsLabel = QStringLiteral("        【 計 】 "),
+        .table = QStringLiteral("SEIK_HYO"),
+        .slipDelete = true,
+        .widthTwips = 13320,
+        .heightTwips = 7800,
+        .gridTwips = byVendor ? QRect(75, 1095, 12600, 5430) : QRect(240, 960, 12600, 5430),
+        .barTopTwips = 6700,
+    };
+    if (!byVendor)
+        layout.columns.push_back(
+            {.caption = QStringLiteral("払"), .width = 30, .rule = Rule::OnLeave, .next = Code, .nextRow = true});
+    return layout;
+}
 
 // --- the grid shared by both screens ---
 
 DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code)
     : EntryFrame(layout), code_(code)
 {
-    shell::GetTaxRates(oldRate_, newRate_, revision_);
+    useTaxRates();
     functionKeyBar()->setButtonLefts(kButtonLefts);
     grid()->setExitAtMaxLength(true);
-    grid()->setColWidth(widgets::Grid::RowHeaderCol, 0);
 
     cdtYMD = new widgets::ImDate(this);
     cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
@@ -64,12 +120,6 @@ DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code)
     // An empty month keeps the cursor, without a message.
     setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
 
-    connect(grid(), &widgets::Grid::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return)
-            onEnter();
-    });
-    connect(grid(), &widgets::Grid::cellLostFocus, this, &DetailedSlipForm::onCellLeft);
-
     cdtYMD->setNumber(shell::VoucherDateNumber(QDate::currentDate()));
     cnbGyosCD->setValue(0);
 }
@@ -78,113 +128,48 @@ QString DetailedSlipForm::cell(int row, int col) const { return grid()->cellText
 double DetailedSlipForm::value(int row, int col) const { return AmountValue(grid()->cellText(row, col)); }
 void DetailedSlipForm::setCell(int row, int col, const QString& text) { grid()->setCellText(row, col, text); }
 
-std::pair<int, int> DetailedSlipForm::exitOf(int col) const
+void DetailedSlipForm::refuse(bool told, const char* messageId, const QString& param)
 {
-    switch (col) {
-    case Code: return {0, Account};
-    case Text: return {0, Quantity};
-    case TaxClass: return {1, Code};
-    case Account: return {0, CostItem};
-    case CostItem: return {0, Budget};
-    case Budget: return {0, Text};
-    case Quantity: return {0, Unit};
-    case Unit: return {0, UnitPrice};
-    case UnitPrice: return {0, Tax};
-    case Tax: return {0, Advance};
-    case Advance: return {0, TaxClass};
-    default: return {0, -1};
-    }
-}
-
-void DetailedSlipForm::cellEntered(int row, int col)
-{
-    entryRow_ = row;
-    entryCol_ = col;
-    textAtEntry_ = cell(row, col);
-}
-
-void DetailedSlipForm::headerEntered(widgets::ImBox*)
-{
-    entryRow_ = entryCol_ = -1;
-}
-
-void DetailedSlipForm::refuse(bool enter, const char* messageId, const QString& param)
-{
-    if (enter)
+    if (told)
         shell::RefuseCell(grid(), QString::fromLatin1(messageId), param);
 }
 
-void DetailedSlipForm::onEnter()
-{
-    const int r = currentRow(), c = currentCol();
-    if (r < 0 || r >= grid()->items() || c < 0 || c >= grid()->cols())
-        return;
-    const bool passed = runRule(r, c, true);
-    setSuppressKeyUp(!passed);
-    if (!passed)
-        return;
-    textAtEntry_ = cell(r, c);
-    const auto [step, next] = exitOf(c);
-    grid()->setColExitRow(c, step);
-    grid()->setColExitCol(c, next);
-}
-
-void DetailedSlipForm::onCellLeft(int row, int col)
-{
-    if (row != entryRow_ || col != entryCol_)
-        return;
-    entryRow_ = entryCol_ = -1;
-    if (row < grid()->items() && dataLoaded() && cell(row, col) != textAtEntry_)
-        runRule(row, col, false);
-}
-
-void DetailedSlipForm::commitCurrentCell()
-{
-    const int r = entryRow_, c = entryCol_;
-    if (r < 0 || r >= grid()->items() || cell(r, c) == textAtEntry_)
-        return;
-    runRule(r, c, false);
-    textAtEntry_ = cell(r, c);
-}
-
-bool DetailedSlipForm::lookupRule(int row, int col, int nameCol, NameOf what, bool enter, const char* id,
+bool DetailedSlipForm::lookupRule(int row, int col, int nameCol, NameOf what, bool told, const char* id,
                                   const QString& param)
 {
     const std::optional<QString> name = LookUpName(what, value(row, col));
     if (!name) {
         setCell(row, nameCol, QString());
-        refuse(enter, id, param);
+        refuse(told, id, param);
         return false;
     }
     setCell(row, nameCol, *name);
     return true;
 }
 
-bool DetailedSlipForm::runRule(int row, int col, bool enter)
+bool DetailedSlipForm::cellRule(int row, int col, bool told)
 {
-    // On Enter the rule reads the cell as being typed; a cell left otherwise
-    // holds what was typed already.
-    const QString typed = (enter ? grid()->text() : cell(row, col)).trimmed();
+    const QString typed = cell(row, col).trimmed();
     switch (col) {
     case Code:
         setCell(row, col, typed);
-        return codeRule(row, enter);
+        return codeRule(row, told);
     case Text:
-        setCell(row, col, text::TruncateBytes(typed, TextBytes));
+        setCell(row, col, typed);
         return true;
     case TaxClass:
         setCell(row, col, NumberText(AmountValue(typed)));
-        return lookupRule(row, col, TaxClassName, NameOf::TaxClass, enter, "MSG0060", QStringLiteral("課税区分"));
+        return lookupRule(row, col, TaxClassName, NameOf::TaxClass, told, "MSG0060", QStringLiteral("課税区分"));
     case Account:
         setCell(row, col, NumberText(AmountValue(typed)));
-        return lookupRule(row, col, AccountName, NameOf::Account, enter, "MSG0060", QStringLiteral("財務№"));
+        return lookupRule(row, col, AccountName, NameOf::Account, told, "MSG0060", QStringLiteral("財務№"));
     case CostItem:
         setCell(row, col, typed);
         if (!(value(row, col) > 0)) {
             setCell(row, CostItemName, QString());
             return true;
         }
-        return lookupRule(row, col, CostItemName, NameOf::CostItem, enter, "MSG0060", QStringLiteral("見積№"));
+        return lookupRule(row, col, CostItemName, NameOf::CostItem, told, "MSG0060", QStringLiteral("見積№"));
     case Budget: {
         setCell(row, col, typed);
         const double budget = value(row, col);
@@ -195,7 +180,7 @@ bool DetailedSlipForm::runRule(int row, int col, bool enter)
         const QString name = shell::BudgetClassText(int(std::floor(budget)));
         setCell(row, BudgetName, name);
         if (name.isEmpty()) {
-            refuse(enter, "MSG0110", QStringLiteral("予算№"));
+            refuse(told, "MSG0110", QStringLiteral("予算№"));
             return false;
         }
         return true;
@@ -221,9 +206,7 @@ void DetailedSlipForm::computeAmount(int row)
 {
     const double amount = DetailAmount(value(row, Quantity), value(row, UnitPrice));
     setCell(row, Amount, NumberText(amount));
-    const double tax = shell::TaxOnNet(value(row, Amount), oldRate_, newRate_, revision_,
-                                       shell::VoucherDateNumber(cdtYMD->value()));
-    setCell(row, Tax, NumberText(tax));
+    setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(cdtYMD->value()))));
     rowTotal(row);
 }
 
@@ -313,7 +296,6 @@ std::vector<DetailLine> DetailedSlipForm::gridLines() const
 
 bool DetailedSlipForm::checkLines()
 {
-    commitCurrentCell();
     const std::optional<CellFault> fault = CheckDetailLines(gridLines(), code_);
     if (!fault)
         return true;
@@ -333,49 +315,7 @@ void DetailedSlipForm::showGridPicker(int codeCol, int nameCol, const shell::Cod
 
 // --- KJI0010 ---
 
-namespace {
-
-const EntryLayout& vendorLayout()
-{
-    using namespace Trait;
-    using widgets::ImeMode::Hiragana;
-    using widgets::ImeMode::Off;
-    static const EntryLayout layout{
-        .caption = QStringLiteral("請求伝票(詳細入力)"),
-        .columns = {
-            {QStringLiteral("工事№"), 100, 10, QStringLiteral("######0.00"), Off, 2},
-            {QStringLiteral("工事名"), 270, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払内容"), 200, 30, {}, Hiragana},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Label | Number | Zero},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Label | Number | Zero | Total},
-            {QStringLiteral("課税"), 60, 1, {}, Off, 6},
-            {QStringLiteral("財"), 20, 2, {}, Off, 3},
-            {QStringLiteral("財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積"), 40, 4, {}, Off, 4},
-            {QStringLiteral("見積科目"), 120, 0, {}, Off, 0, Label},
-            {QStringLiteral("予"), 30, 1, {}, Off, 5},
-            {QStringLiteral("予算名"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("数量"), 80, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("単位"), 40, 4, {}, Hiragana},
-            {QStringLiteral("単価"), 80, 8, {}, Off, 0, Number | Zero},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("立替金"), 95, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("課税"), 60, 0, {}, Off, 0, Label},
-        },
-        .totalsLabelCol = Text,
-        .totalsLabel = QStringLiteral("        【 計 】 "),
-        .slipDelete = true,
-        .widthTwips = 13320,
-        .heightTwips = 7800,
-        .gridTwips = {75, 1095, 12600, 5430},
-        .barTopTwips = 6700,
-    };
-    return layout;
-}
-
-}  // namespace
-
-KJI0010::KJI0010() : DetailedSlipForm(vendorLayout(), LineCode::Project)
+KJI0010::KJI0010() : DetailedSlipForm(DetailedLayout(LineCode::Project), LineCode::Project)
 {
     setObjectName(QStringLiteral("KJI0010"));
     cnbGyosCD->setFormat(QStringLiteral("####"));
@@ -399,18 +339,20 @@ KJI0010::KJI0010() : DetailedSlipForm(vendorLayout(), LineCode::Project)
     trackEdits(Opt_Genkin);
     trackEdits(Opt_Furikomi);
 
-    // The pay day comes with the vendor and is part of the loaded slip's
-    // key: typing another would save the lines under a key never loaded.
+    // The pay day comes with the vendor and is part of the slip's key:
+    // another day typed saves the open slip and loads that day's.
     auto* payDayLabel = new QLabel(QStringLiteral("支払日"), this);
     payDayLabel->setAlignment(Qt::AlignCenter);
     widgets::placeTwips(payDayLabel, 11760, 120, 885, 360);
     imHaraibi = new widgets::ImNumber(this);
     imHaraibi->setObjectName(QStringLiteral("imHaraibi"));
     imHaraibi->setFormat(QStringLiteral("#0"));
+    imHaraibi->setRange(0, 99);
     imHaraibi->setAlignment(Qt::AlignCenter);
-    imHaraibi->setReadOnly(true);
-    imHaraibi->setFocusPolicy(Qt::NoFocus);
     widgets::placeTwips(imHaraibi, 11760, 500, 885, 445);
+    QWidget::setTabOrder(cnbGyosCD, imHaraibi);
+    QWidget::setTabOrder(imHaraibi, grid());
+    payDay_ = new PayDayBox(this, imHaraibi, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
     widgets::AddRule(this, 0, 6600, 12000);
     setEnterCheck(cnbGyosCD, [this] { return lookUpVendor(); });
@@ -429,33 +371,40 @@ bool KJI0010::lookUpVendor()
     }
     // A vendor without a name still brings its own pay day and defaults.
     cfrGyosCD->setCaption(vendor->nameNull ? QString() : vendor->fullName);
+    vendorMethod_ = vendor->method;
     defaultAccount_ = vendor->account;
     defaultCostItem_ = vendor->costItem;
     imHaraibi->setValue(vendor->payDay);
-    key_ = SlipKey{cdtYMD->value(), code, vendor->payDay};
+    loadSlip();
+    return true;
+}
 
-    const VendorDetailSlip slip = LoadVendorDetail(key_);
-    int method = vendor->method;
+void KJI0010::loadSlip()
+{
+    const SlipKey key{cdtYMD->value(), int(cnbGyosCD->value()), shell::codes::PayDayKey(int(imHaraibi->value()))};
+    const VendorDetailSlip slip = LoadVendorDetail(key);
+    key_ = key;
+    imHaraibi->setValue(key_.payDay);
+    int method = vendorMethod_;
     if (slip.headerMethod && (*slip.headerMethod == shell::codes::PayCollected ||
                               *slip.headerMethod == shell::codes::PayTransfer))
         method = *slip.headerMethod;
     // The checked one of the pair cannot be unchecked, only the other checked.
     (method == shell::codes::PayCollected ? Opt_Genkin : Opt_Furikomi)->setChecked(true);
     showLines(slip.lines);
-    return true;
 }
 
-bool KJI0010::codeRule(int row, bool enter)
+bool KJI0010::codeRule(int row, bool told)
 {
     bool passed = true;
     if (cell(row, Code).isEmpty()) {
-        refuse(enter, "MSG0010", QStringLiteral("工事№"));
+        refuse(told, "MSG0010", QStringLiteral("工事№"));
         passed = false;
     } else {
         const std::optional<QString> name = LookUpName(NameOf::ProjectShort, value(row, Code));
         setCell(row, CodeName, name.value_or(QString()));
         if (!name) {
-            refuse(enter, "MSG0060", QStringLiteral("工事№"));
+            refuse(told, "MSG0060", QStringLiteral("工事№"));
             passed = false;
         }
     }
@@ -485,9 +434,11 @@ void KJI0010::deleteSlip()
 
 void KJI0010::resetHeader()
 {
+    if (payDay_->switching())
+        return;
     cnbGyosCD->setValue(0);
     cfrGyosCD->setCaption(QString());
-    cdtYMD->setFocus();
+    payDay_->quietly([this] { cdtYMD->setFocus(); });
 }
 
 void KJI0010::search()

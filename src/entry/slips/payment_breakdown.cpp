@@ -4,7 +4,6 @@
 #include "entry/entry_values.h"
 #include "masters/recordmaster/record_store.h"
 #include "shell/codes.h"
-#include "shell/dberror.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -24,32 +23,39 @@ using widgets::Grid;
 // whose vendor code was changed gets the new vendor's pay day.
 constexpr int PayDayVendorCol = PayCol::Count;
 
-const EntryLayout& breakdownLayout()
+EntryLayout breakdownLayout()
 {
     using namespace Trait;
-    using widgets::ImeMode::Off;
-    static const EntryLayout l{
+    const QString yen = QStringLiteral("0;[赤]-0");
+    return EntryLayout{
         .caption = QStringLiteral("支払内訳入力"),
         .columns = {
-            {QStringLiteral("業者№"), 50, 4, QStringLiteral("###0"), Off, 1, 0},
-            {QStringLiteral("業者名"), 135, 0, {}, Off, 0, Label},
-            {QStringLiteral("総支払額"), 95, 0, {}, Off, 0, Zero | Total | Number | Label},
-            {QStringLiteral("支払手形"), 95, 11, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("手形決済日"), 100, 10, {}, Off, 0, 0},
-            {QStringLiteral("安全会費"), 65, 9, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("会費Ⅱ"), 65, 9, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("立替金"), 65, 9, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("支払"), 40, 1, {}, Off, 2, 0},
-            {QStringLiteral("区分"), 60, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
+            {.caption = QStringLiteral("業者№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 1, .rule = Rule::OnEnter, .next = PayCol::Tegata},
+            {.caption = QStringLiteral("業者名"), .width = 135, .traits = Label},
+            {.caption = QStringLiteral("総支払額"), .width = 95, .format = yen, .traits = Zero | Total | Number | Label},
+            {.caption = QStringLiteral("支払手形"), .width = 95, .bytes = 11, .format = yen,
+             .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Settlement},
+            {.caption = QStringLiteral("手形決済日"), .width = 100, .bytes = 10, .next = PayCol::Anzen},
+            {.caption = QStringLiteral("安全会費"), .width = 65, .bytes = 9, .format = yen,
+             .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Kaihi2},
+            {.caption = QStringLiteral("会費Ⅱ"), .width = 65, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = PayCol::Tatekae},
+            {.caption = QStringLiteral("立替金"), .width = 65, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = PayCol::Method},
+            {.caption = QStringLiteral("支払"), .width = 40, .bytes = 1, .searchKind = 2, .rule = Rule::OnEnter,
+             .next = PayCol::Vendor, .nextRow = true},
+            {.caption = QStringLiteral("区分"), .width = 60, .traits = Label},
+            // A header's key: typed on new rows only.
+            {.caption = QStringLiteral("支払日"), .width = 40, .bytes = 2, .format = QStringLiteral("#0"),
+             .rule = Rule::OnLeave, .next = PayCol::Tegata},
+            {.width = 0, .traits = Label | NoCopy},
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
         .gridTwips = QRect(60, 840, 11850, 5760),
         .barTopTwips = 6800,
     };
-    return l;
 }
 
 QString methodName(int method) { return method == shell::codes::PayCollected ? QStringLiteral("集金") : QStringLiteral("振込"); }
@@ -60,9 +66,6 @@ KJI0020::KJI0020() : EntryFrame(breakdownLayout())
 {
     setObjectName(QStringLiteral("KJI0020"));
     pfgSeik = grid();
-    pfgSeik->setColWidth(Grid::RowHeaderCol, 0);
-    pfgSeik->setColWidth(PayCol::PayDay, 0);
-    pfgSeik->setColWidth(PayDayVendorCol, 0);
 
     cdtYMD = new widgets::ImDate(this);
     cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
@@ -77,8 +80,6 @@ KJI0020::KJI0020() : EntryFrame(breakdownLayout())
     // This screen's 終了 caption; every key from F1 to F12 stays the window's.
     setFunctionKey(1, QStringLiteral("  終了        ( &X )"), [this] { storeAndClose(); });
 
-    connect(pfgSeik, &Grid::keyDown, this, &KJI0020::onKeyDown);
-
     cdtYMD->setValue(QDate::currentDate());
     cdtYMD->setFocus();
 }
@@ -87,14 +88,8 @@ bool KJI0020::loadMonth()
 {
     if (cdtYMD->number() == 0)
         return false;
+    const LoadedPayments payments = LoadPayments(cdtYMD->value());
     month_ = cdtYMD->value();
-    LoadedPayments payments;
-    try {
-        payments = LoadPayments(month_);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
-    }
     loaded_ = payments.keys;
     {
         Grid::Batch batch(pfgSeik);
@@ -112,6 +107,8 @@ bool KJI0020::loadMonth()
             pfgSeik->setCellText(r, PayCol::Method, QString::number(p.method));
             pfgSeik->setCellText(r, PayCol::MethodName, methodName(p.method));
             showPayDayOf(r, p.vendor, p.payDay);
+            // A stored header's pay day is its key: another day is another header.
+            pfgSeik->setCellEnabled(r, PayCol::PayDay, false);
         }
     }
     beginEditing(int(payments.rows.size()));
@@ -128,7 +125,7 @@ void KJI0020::resetHeader() { shell::FocusControl(cdtYMD); }
 
 // --- the cells ---
 
-bool KJI0020::runRule(int row, int col)
+bool KJI0020::cellRule(int row, int col, bool told)
 {
     const QString text = pfgSeik->cellText(row, col).trimmed();
     pfgSeik->setCellText(row, col, text);
@@ -169,6 +166,23 @@ bool KJI0020::runRule(int row, int col)
         RecalcTotals();
         return true;
     }
+    case PayCol::PayDay: {
+        // 0 is the month end; a day of the month or 99.
+        const double value = AmountValue(text);
+        const int day = shell::codes::PayDayKey(int(value));
+        if (!IsPayDay(value)) {
+            // Left otherwise, it stays as typed for the check at the save.
+            if (told)
+                shell::RefuseCell(pfgSeik, QStringLiteral("MSG0110"), QStringLiteral("支払日"));
+            return false;
+        }
+        const int vendor = int(AmountValue(pfgSeik->cellText(row, PayCol::Vendor)));
+        showPayDayOf(row, vendor, day);
+        if (vendor > 0)
+            pfgSeik->setCellText(row, PayCol::Invoiced, NumberText(VendorPayTotal(month_, vendor, day)));
+        RecalcTotals();
+        return true;
+    }
     case PayCol::Method: {
         if (text.isEmpty()) {
             shell::RefuseCell(pfgSeik, QStringLiteral("MSG0010"), QStringLiteral("支払方法"));
@@ -192,41 +206,6 @@ bool KJI0020::runRule(int row, int col)
     default:
         return true;
     }
-}
-
-void KJI0020::onKeyDown(widgets::KeyArgs* key)
-{
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    const int r = pfgSeik->row(), c = pfgSeik->col();
-    if (r < 0 || r >= pfgSeik->items())
-        return;
-    bool passed = false;
-    try {
-        passed = runRule(r, c);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        pfgSeik->holdCell();
-        setSuppressKeyUp(true);
-        return;
-    }
-    if (!passed) {
-        setSuppressKeyUp(true);
-        return;
-    }
-    int next = -1;
-    switch (c) {
-    case PayCol::Vendor: next = PayCol::Tegata; break;
-    case PayCol::Tegata: next = PayCol::Settlement; break;
-    case PayCol::Settlement: next = PayCol::Anzen; break;
-    case PayCol::Anzen: next = PayCol::Kaihi2; break;
-    case PayCol::Kaihi2: next = PayCol::Tatekae; break;
-    case PayCol::Tatekae: next = PayCol::Method; break;
-    case PayCol::Method: next = PayCol::Vendor; break;
-    default: return;
-    }
-    pfgSeik->setColExitRow(c, c == PayCol::Method ? 1 : 0);
-    pfgSeik->setColExitCol(c, next);
 }
 
 void KJI0020::search()
@@ -256,7 +235,11 @@ std::vector<PaymentRow> KJI0020::gridRows() const
         p.vendor = vendor < 100000 ? int(vendor) : 100000;   // beyond any code: refused as not on file
         // The stored pay day while the row keeps its vendor; else the vendor's.
         const QString payDay = cell(PayCol::PayDay);
-        p.payDay = !payDay.isEmpty() && cell(PayDayVendorCol).toInt() == p.vendor ? payDay.toInt() : -1;
+        const double day = AmountValue(payDay);
+        // A day that is no pay day stays one the check refuses.
+        p.payDay = payDay.isEmpty() || cell(PayDayVendorCol).toInt() != p.vendor ? -1
+                   : IsPayDay(day)                                          ? int(day)
+                                                                            : 1000;
         p.tegata = std::floor(AmountValue(cell(PayCol::Tegata)));
         p.settlementText = cell(PayCol::Settlement);
         p.anzen = std::floor(AmountValue(cell(PayCol::Anzen)));
@@ -272,13 +255,7 @@ std::vector<PaymentRow> KJI0020::gridRows() const
 bool KJI0020::checkLines()
 {
     checked_ = gridRows();
-    std::optional<CellFault> fault;
-    try {
-        fault = CheckPayments(checked_);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
-    }
+    const std::optional<CellFault> fault = CheckPayments(checked_);
     if (!fault)
         return true;
     pfgSeik->setFocus();

@@ -1,9 +1,11 @@
 // KJI0020 支払内訳入力: the payment headers of one month for every vendor,
-// one row per vendor and pay day, with each row's invoiced total.
+// one row per vendor and pay day, with each row's invoiced total. The pay
+// day is shown after the ten columns of the breakdown: it is part of a
+// header's key, typed on new rows only.
 #pragma once
 
 #include "entry/frame/entry_frame.h"
-#include "entry/slips/kji0020_store.h"
+#include "entry/slips/payment_breakdown_store.h"
 
 #include <vector>
 
@@ -18,6 +20,7 @@ public:
     widgets::Grid* pfgSeik;
 
 protected:
+    bool cellRule(int row, int col, bool told) override;
     bool checkLines() override;
     void storeLines() override;
     void resetHeader() override;
@@ -25,8 +28,6 @@ protected:
 
 private:
     bool loadMonth();
-    void onKeyDown(widgets::KeyArgs* key);
-    bool runRule(int row, int col);
     std::vector<PaymentRow> gridRows() const;
     void showPayDayOf(int row, int vendor, int payDay);
 

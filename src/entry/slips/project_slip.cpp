@@ -15,7 +15,6 @@
 #include "shell/tax.h"
 
 #include <cmath>
-#include <map>
 
 namespace entry::slips {
 
@@ -47,36 +46,41 @@ bool confirmSlipDelete()
            shell::AnswerYes;
 }
 
-const EntryLayout& normalLayout()
+EntryLayout normalLayout()
 {
     using namespace Trait;
-    using widgets::ImeMode::Off;
+    using namespace NormalCol;
     using widgets::ImeMode::On;
-    static const EntryLayout layout{
+    const QString yen = QStringLiteral("0;[赤]-0");
+    const EntryColumn hidden{.width = 0, .traits = Label};
+    return EntryLayout{
         .caption = QStringLiteral("請求伝票（通常入力）"),
         .columns = {
-            {QStringLiteral("業者№   "), 60, 4, QStringLiteral("####"), Off, 2},
-            {QStringLiteral("       業  者  名"), 200, 0, {}, Off, 0, Label},
-            {QStringLiteral("財№"), 40, 2, {}, Off, 3},
-            {QStringLiteral(" 財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Number | Zero | Total},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Number | Zero | Total},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Label | Number | Zero | Total},
-            {QStringLiteral("備考"), 140, 0, {}, On},
-            {QStringLiteral("課税"), 40, 1, {}, Off, 4},
-            {QStringLiteral("課税"), 60, 0, {}, Off, 0, Label},
-            {QStringLiteral("払日"), 36, 2, {}, Off},
+            {.caption = QStringLiteral("業者№   "), .width = 60, .bytes = 4, .format = QStringLiteral("####"),
+             .searchKind = 2, .rule = Rule::OnEnter, .next = Account},
+            {.caption = QStringLiteral("       業  者  名"), .width = 200, .traits = Label},
+            {.caption = QStringLiteral("財№"), .width = 40, .bytes = 2, .searchKind = 3, .rule = Rule::OnEnter,
+             .next = Amount},
+            {.caption = QStringLiteral(" 財務科目"), .width = 80, .traits = Label},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .format = yen, .traits = Number | Zero | Total,
+             .rule = Rule::OnEnter, .next = Tax},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .format = yen, .traits = Number | Zero | Total,
+             .rule = Rule::OnEnter, .next = Remark},
+            {.caption = QStringLiteral("支払総計"), .width = 95, .format = yen, .traits = Label | Number | Zero | Total},
+            // Typed without a limit, stored cut to NAIYO's bytes.
+            {.caption = QStringLiteral("備考"), .width = 140, .bytes = EntryColumn::NoLimit, .ime = On,
+             .next = TaxClass, .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("課税"), .width = 40, .bytes = 1, .searchKind = 4, .rule = Rule::OnEnter,
+             .next = PayDay},
+            {.caption = QStringLiteral("課税"), .width = 60, .traits = Label},
+            {.caption = QStringLiteral("払日"), .width = 36, .bytes = 2, .rule = Rule::OnEnter, .next = VendorCode,
+             .nextRow = true},
             // Hidden: what a loaded line holds beside what is shown.
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
+            hidden, hidden, hidden, hidden, hidden, hidden, hidden,
         },
-        .totalsLabelCol = NormalCol::Account,
+        .totalsLabelCol = Account,
         .totalsLabel = QStringLiteral("計"),
+        .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
         .widthTwips = 15000,
@@ -84,7 +88,6 @@ const EntryLayout& normalLayout()
         .gridTwips = {240, 960, 14400, 7365},
         .barTopTwips = 8625,
     };
-    return layout;
 }
 
 }  // namespace
@@ -95,10 +98,9 @@ KJI0002::KJI0002() : EntryFrame(normalLayout())
 {
     using namespace NormalCol;
     setObjectName(QStringLiteral("KJI0002"));
-    shell::GetTaxRates(oldRate_, newRate_, revision_);
+    useTaxRates();
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
     grid()->setExitAtMaxLength(true);
-    grid()->setColWidth(widgets::Grid::RowHeaderCol, 0);
 
     cdtYMD = new widgets::ImDate(this);
     cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
@@ -119,10 +121,6 @@ KJI0002::KJI0002() : EntryFrame(normalLayout())
     setInputOrder({cdtYMD, cnbGyosCD});
     setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
     setEnterCheck(cnbGyosCD, [this] { return loadSlip(); });
-    connect(grid(), &widgets::Grid::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return)
-            onEnter();
-    });
 
     cdtYMD->setNumber(shell::VoucherDateNumber(QDate::currentDate()));
     cnbGyosCD->setValue(0);
@@ -168,31 +166,10 @@ bool KJI0002::loadSlip()
     return true;
 }
 
-void KJI0002::onEnter()
-{
-    const int r = currentRow(), c = currentCol();
-    if (r < 0 || r >= grid()->items() || c < 0 || c >= grid()->cols())
-        return;
-    const bool passed = runRule(r, c);
-    setSuppressKeyUp(!passed);
-    if (!passed)
-        return;
-    using namespace NormalCol;
-    static const std::map<int, std::pair<int, int>> exits{
-        {VendorCode, {0, Account}}, {Account, {0, Amount}}, {Amount, {0, Tax}},        {Tax, {0, Remark}},
-        {Remark, {0, TaxClass}}, {TaxClass, {0, PayDay}}, {PayDay, {1, VendorCode}},
-    };
-    const auto exit = exits.find(c);
-    if (exit == exits.end())
-        return;
-    grid()->setColExitRow(c, exit->second.first);
-    grid()->setColExitCol(c, exit->second.second);
-}
-
-bool KJI0002::runRule(int row, int col)
+bool KJI0002::cellRule(int row, int col, bool)
 {
     using namespace NormalCol;
-    const QString typed = grid()->text().trimmed();
+    const QString typed = grid()->cellText(row, col).trimmed();
     const auto lookup = [&](int nameCol, NameOf what, const QString& param) {
         const std::optional<QString> name = LookUpName(what, value(row, col));
         setCell(row, nameCol, name.value_or(QString()));
@@ -226,8 +203,7 @@ bool KJI0002::runRule(int row, int col)
         return lookup(AccountName, NameOf::Account, QStringLiteral("財務№"));
     case Amount:
         setCell(row, col, NumberText(AmountValue(typed)));
-        setCell(row, Tax, NumberText(shell::TaxOnNet(value(row, Amount), oldRate_, newRate_, revision_,
-                                                     shell::VoucherDateNumber(cdtYMD->value()))));
+        setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(cdtYMD->value()))));
         rowTotal(row);
         return true;
     case Tax:
@@ -289,15 +265,10 @@ bool KJI0002::checkLines()
     const std::optional<CellFault> fault = CheckNormalLines(gridLines());
     if (!fault)
         return true;
-    // The check names the detailed grid's columns.
-    const int col = fault->col == DetailCol::Account ? NormalCol::Account
-                    : fault->col == DetailCol::Amount ? NormalCol::Amount
-                    : fault->col == DetailCol::Tax    ? NormalCol::Tax
-                                                      : NormalCol::VendorCode;
     shell::ShowMessage(fault->messageId, shell::MsgOk, fault->param);
     setSuppressKeyUp(true);
     grid()->setFocus();
-    grid()->selectCell(fault->row, col);
+    grid()->selectCell(fault->row, fault->col);
     grid()->visibleRow(fault->row);
     return false;
 }
@@ -349,50 +320,7 @@ void KJI0002::search()
 
 // --- KJI0011 ---
 
-namespace {
-
-const EntryLayout& detailedLayout()
-{
-    using namespace Trait;
-    using widgets::ImeMode::Hiragana;
-    using widgets::ImeMode::Off;
-    static const EntryLayout layout{
-        .caption = QStringLiteral("請求伝票(詳細入力)"),
-        .columns = {
-            {QStringLiteral("業者№"), 100, 4, QStringLiteral("####"), Off, 2},
-            {QStringLiteral("業者名"), 270, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払内容"), 200, 30, {}, Hiragana},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Label | Number | Zero},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Label | Number | Zero | Total},
-            {QStringLiteral("課税"), 60, 1, {}, Off, 6},
-            {QStringLiteral("財"), 20, 2, {}, Off, 3},
-            {QStringLiteral("財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積"), 40, 4, {}, Off, 4},
-            {QStringLiteral("見積科目"), 120, 0, {}, Off, 0, Label},
-            {QStringLiteral("予"), 30, 1, {}, Off, 5},
-            {QStringLiteral("予算名"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("数量"), 80, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("単位"), 40, 4, {}, Hiragana},
-            {QStringLiteral("単価"), 80, 8, {}, Off, 0, Number | Zero},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("立替金"), 95, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("税"), 30, 0, {}, Off, 0, Label},
-            {QStringLiteral("払"), 30, 0, {}, Off},
-        },
-        .totalsLabelCol = DetailCol::Text,
-        .totalsLabel = QStringLiteral("        【 計 】 "),
-        .slipDelete = true,
-        .widthTwips = 13320,
-        .heightTwips = 7800,
-        .gridTwips = {240, 960, 12600, 5430},
-        .barTopTwips = 6700,
-    };
-    return layout;
-}
-
-}  // namespace
-
-KJI0011::KJI0011() : DetailedSlipForm(detailedLayout(), LineCode::Vendor)
+KJI0011::KJI0011() : DetailedSlipForm(DetailedLayout(LineCode::Vendor), LineCode::Vendor)
 {
     setObjectName(QStringLiteral("KJI0011"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -413,27 +341,17 @@ bool KJI0011::loadSlip()
     return true;
 }
 
-std::pair<int, int> KJI0011::exitOf(int col) const
-{
-    using namespace DetailCol;
-    if (col == TaxClass)
-        return {0, PayDay};
-    if (col == PayDay)
-        return {1, Code};
-    return DetailedSlipForm::exitOf(col);
-}
-
-bool KJI0011::codeRule(int row, bool enter)
+bool KJI0011::codeRule(int row, bool told)
 {
     using namespace DetailCol;
     if (cell(row, Code).isEmpty()) {
-        refuse(enter, "MSG0010", QStringLiteral("業者№"));
+        refuse(told, "MSG0010", QStringLiteral("業者№"));
         return false;
     }
     const std::optional<Vendor> vendor = ReadVendor(int(value(row, Code)));
     if (!vendor) {
         setCell(row, CodeName, QString());
-        refuse(enter, "MSG0060", QStringLiteral("業者№"));
+        refuse(told, "MSG0060", QStringLiteral("業者№"));
         return false;
     }
     setCell(row, CodeName, vendor->shortName);

@@ -2,11 +2,11 @@
 #include "entry/slips/vendor_slip.h"
 
 #include "entry/entry_values.h"
+#include "entry/slips/pay_day_box.h"
 #include "masters/recordmaster/record_store.h"
 #include "masters/search/search_dialogs.h"
 #include "platform/widgets/units.h"
 #include "shell/codes.h"
-#include "shell/dberror.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -32,28 +32,35 @@ using widgets::Grid;
 // row through 行挿入 and 行削除, and 複写 never reaches it.
 constexpr int StoredCol = LineCol::Count;
 
-const EntryLayout& slipLayout()
+EntryLayout slipLayout()
 {
     using namespace Trait;
-    using widgets::ImeMode::Off;
     using widgets::ImeMode::On;
-    static const EntryLayout l{
+    return EntryLayout{
         .caption = QStringLiteral("請求伝票（通常入力）"),
         .columns = {
-            {QStringLiteral("工事№   "), 100, 10, QStringLiteral("######0.00"), Off, 2, 0},
-            {QStringLiteral("       工  事  名"), 200, 0, {}, Off, 0, Label},
-            {QStringLiteral("財№"), 40, 2, {}, Off, 3, 0},
-            {QStringLiteral(" 財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Zero | Total | Number | Label},
-            {QStringLiteral("備考"), 130, 0, {}, On, 0, 0},
-            {QStringLiteral("課税"), 40, 1, {}, Off, 4, 0},
-            {QStringLiteral("課税"), 60, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
+            {.caption = QStringLiteral("工事№   "), .width = 100, .bytes = 10, .format = QStringLiteral("######0.00"),
+             .searchKind = 2, .rule = Rule::OnLeave, .next = LineCol::Account},
+            {.caption = QStringLiteral("       工  事  名"), .width = 200, .traits = Label},
+            {.caption = QStringLiteral("財№"), .width = 40, .bytes = 2, .searchKind = 3, .rule = Rule::OnLeave,
+             .next = LineCol::Amount},
+            {.caption = QStringLiteral(" 財務科目"), .width = 80, .traits = Label},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .traits = Zero | Total | Number, .rule = Rule::OnLeave,
+             .next = LineCol::Tax},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .traits = Zero | Total | Number,
+             .rule = Rule::OnLeave, .next = LineCol::Remark},
+            {.caption = QStringLiteral("支払総計"), .width = 95, .traits = Zero | Total | Number | Label},
+            // Typed without a limit, stored cut to NAIYO's bytes.
+            {.caption = QStringLiteral("備考"), .width = 130, .bytes = EntryColumn::NoLimit, .ime = On,
+             .next = LineCol::TaxClass, .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("課税"), .width = 40, .bytes = 1, .searchKind = 4, .rule = Rule::OnLeave,
+             .next = LineCol::Project, .nextRow = true},
+            {.caption = QStringLiteral("課税"), .width = 60, .traits = Label},
+            {.width = 0, .traits = Label | NoCopy},
         },
         .totalsLabelCol = LineCol::Account,
         .totalsLabel = QStringLiteral("計"),
+        .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
         .startRows = 300,
@@ -62,13 +69,16 @@ const EntryLayout& slipLayout()
         .gridTwips = QRect(240, 960, 14400, 5505),
         .barTopTwips = 8700,
     };
-    return l;
 }
 
 const QString kDeductionNames[] = {QStringLiteral("安全会"), QStringLiteral("立替金他"), QStringLiteral("手形"),
                                    QStringLiteral("会費Ⅱ")};
 
 int toInt(double v) { return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0; }
+
+const QString kZeroTotalKeepsHeader = QStringLiteral(
+    "明細の合計が０の伝票は、登録済みの控除・支払方法・手形決済日をそのまま残します。\n"
+    "明細を追加するか、控除などを元に戻してください。");
 
 }  // namespace
 
@@ -99,7 +109,6 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     imHaraibi->setCaption(QStringLiteral("支払日"));
     widgets::placeTwips(imHaraibi, 12600, 195, 2000, 330);
 
-    pfgSeik->setColWidth(Grid::RowHeaderCol, 0);
     pfgSeik->setColWidth(StoredCol, 0);
 
     Frm_SKBN = new QGroupBox(QStringLiteral("支払方法"), this);
@@ -139,9 +148,6 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     setEnterCheck(cnbGyosCD, [this] { return lookUpVendor(); });
     setPreviousInput(cdtYMD, nullptr);
 
-    connect(pfgSeik, &Grid::keyDown, this, &KJI0001::onLineKeyDown);
-    connect(pfgSeik, &Grid::cellLostFocus, this, &KJI0001::onLineCellLeft);
-
     connect(pfgSeik2, &Grid::cellGotFocus, this, [this](int row, int) {
         deductionEntry_ = pfgSeik2->cellText(row, 1);
         setSuppressKeyUp(false);
@@ -169,48 +175,9 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     trackEdits(Opt_Genkin);
     trackEdits(Opt_Furikomi);
 
-    connect(imHaraibi, &widgets::ImBox::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return || key->keyCode == widgets::Key::Tab ||
-            key->keyCode == widgets::Key::Down) {
-            key->swallow();
-            changePayDay();
-        }
-    });
-    connect(imHaraibi, &widgets::ImBox::lostFocus, this, [this] { changePayDay(); });
+    payDay_ = new PayDayBox(this, imHaraibi, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
-    // The row commands first commit the cell being typed, then leave every
-    // total and the amount to pay current.
-    setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] {
-        commitCurrentCell();
-        insertRow();
-        recalc();
-    });
-    setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] {
-        commitCurrentCell();
-        deleteRow();
-        recalc();
-    });
-    setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] {
-        commitCurrentCell();
-        appendRow();
-        recalc();
-    });
-    setFunctionKey(5, QStringLiteral("   複写         ( &C )"), [this] {
-        commitCurrentCell();
-        const int r = pfgSeik->row(), c = pfgSeik->col();
-        copyAbove();
-        if (r > 0) {
-            runLineRule(r, c, false);
-            entryText_ = pfgSeik->cellText(r, c);
-        }
-        recalc();
-    });
-
-    try {
-        shell::GetTaxRates(oldRate_, newRate_, revision_);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-    }
+    useTaxRates();
     cdtYMD->setValue(QDate::currentDate());
     cnbGyosCD->setValue(0);
     imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
@@ -231,13 +198,7 @@ bool KJI0001::lookUpVendor()
         shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QStringLiteral("業者№"));
         return false;
     }
-    std::optional<Vendor> vendor;
-    try {
-        vendor = ReadVendor(code);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
-    }
+    const std::optional<Vendor> vendor = ReadVendor(code);
     if (!vendor) {
         shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, QStringLiteral("業者№"));
         return false;
@@ -254,15 +215,10 @@ bool KJI0001::lookUpVendor()
 
 void KJI0001::loadSlip()
 {
-    key_ = {cdtYMD->value(), int(cnbGyosCD->value()), shell::codes::PayDayKey(int(imHaraibi->value()))};
+    const SlipKey key{cdtYMD->value(), int(cnbGyosCD->value()), shell::codes::PayDayKey(int(imHaraibi->value()))};
+    const LoadedSlip slip = LoadSlip(key);
+    key_ = key;
     imHaraibi->setValue(key_.payDay);
-    LoadedSlip slip;
-    try {
-        slip = LoadSlip(key_);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return;
-    }
     stored_.clear();
     {
         Grid::Batch batch(pfgSeik);
@@ -285,6 +241,7 @@ void KJI0001::loadSlip()
     }
     int method = vendorMethod_;
     resetDeductions();
+    storedHeader_ = slip.header;
     if (slip.header) {
         const SlipHeader& h = *slip.header;
         pfgSeik2->setCellText(Anzen, 1, NumberText(h.anzen));
@@ -302,45 +259,16 @@ void KJI0001::loadSlip()
     recalc();
 }
 
-bool KJI0001::changePayDay()
-{
-    if (switching_ || isStoring())
-        return false;
-    const int pay = shell::codes::PayDayKey(int(imHaraibi->value()));
-    if (!dataLoaded())
-        return true;
-    if (pay == key_.payDay) {
-        imHaraibi->setValue(pay);   // 0 is the month end the slip is keyed by
-        return true;
-    }
-    // The open slip is saved under its own pay day first, so its lines are
-    // never written under two.
-    switching_ = true;
-    keepHeader_ = true;
-    const bool saved = save();
-    keepHeader_ = false;
-    switching_ = false;
-    if (!saved) {
-        imHaraibi->setValue(key_.payDay);
-        return false;
-    }
-    imHaraibi->setValue(pay);
-    loadSlip();
-    return true;
-}
-
 void KJI0001::resetHeader()
 {
-    if (keepHeader_)
+    if (payDay_->switching())
         return;
     cnbGyosCD->setValue(0);
     cfrGyosCD->setCaption(QString());
     imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
     imdKESSAIBI->setEnabled(false);
     // A pay day typed but not confirmed is not a switch of slips here.
-    switching_ = true;
-    shell::FocusControl(cdtYMD);
-    switching_ = false;
+    payDay_->quietly([this] { shell::FocusControl(cdtYMD); });
 }
 
 void KJI0001::headerEntered(widgets::ImBox*)
@@ -352,143 +280,91 @@ void KJI0001::headerEntered(widgets::ImBox*)
 
 // --- the grids ---
 
-void KJI0001::cellEntered(int row, int col)
+bool KJI0001::cellRule(int row, int col, bool told)
 {
-    entryRow_ = row;
-    entryCol_ = col;
-    entryText_ = pfgSeik->cellText(row, col);
-}
-
-bool KJI0001::runLineRule(int row, int col, bool told)
-{
-    if (row < 0 || row >= pfgSeik->items())
-        return true;
-    inRule_ = told;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{inRule_};
     const auto refuse = [&](const char* id, const QString& param) {
         if (told)
             shell::RefuseCell(pfgSeik, QString::fromLatin1(id), param);
         return false;
     };
     const QString text = pfgSeik->cellText(row, col).trimmed();
-    try {
-        switch (col) {
-        case LineCol::Project: {
-            pfgSeik->setCellText(row, col, text);
-            bool found = false;
-            if (!text.isEmpty()) {
-                const std::optional<QString> name =
-                    masters::ReadName(QStringLiteral("KOJI_MST"), QStringLiteral("KOJICD"), QStringLiteral("KOJINM"),
-                                      AmountValue(text));
-                found = name.has_value();
-                pfgSeik->setCellText(row, LineCol::ProjectName, name.value_or(QString()));
-            } else {
-                pfgSeik->setCellText(row, LineCol::ProjectName, QString());
-            }
-            if ((told || !text.isEmpty()) && AmountValue(pfgSeik->cellText(row, LineCol::Account)) == 0) {
-                pfgSeik->setCellText(row, LineCol::Account, NumberText(defaultAccount_));
-                pfgSeik->setCellText(row, LineCol::AccountName, shell::GetZaimName(defaultAccount_));
-            }
-            if (text.isEmpty())
-                return refuse("MSG0010", QStringLiteral("工事№"));
-            if (!found)
-                return refuse("MSG0060", QStringLiteral("工事№"));
-            return true;
-        }
-        case LineCol::Account: {
-            const int code = toInt(AmountValue(text));
-            pfgSeik->setCellText(row, col, NumberText(code));
+    switch (col) {
+    case LineCol::Project: {
+        pfgSeik->setCellText(row, col, text);
+        bool found = false;
+        if (!text.isEmpty()) {
             const std::optional<QString> name =
-                masters::ReadName(QStringLiteral("ZAIM_MST"), QStringLiteral("ZAIMCD"), QStringLiteral("ZAIMNM"), code);
-            pfgSeik->setCellText(row, LineCol::AccountName, name.value_or(QString()));
-            return name ? true : refuse("MSG0060", QStringLiteral("財務№"));
+                masters::ReadName(QStringLiteral("KOJI_MST"), QStringLiteral("KOJICD"), QStringLiteral("KOJINM"),
+                                  AmountValue(text));
+            found = name.has_value();
+            pfgSeik->setCellText(row, LineCol::ProjectName, name.value_or(QString()));
+        } else {
+            pfgSeik->setCellText(row, LineCol::ProjectName, QString());
         }
-        case LineCol::Amount: {
-            const double amount = AmountValue(text);
-            if (!FitsYen(amount))
-                return refuse("MSG0030", QStringLiteral("支払金額"));
-            const double tax = shell::TaxOnNet(amount, oldRate_, newRate_, revision_, voucherDate());
-            if (!FitsYen(amount + tax))
-                return refuse("MSG0030", QStringLiteral("支払金額"));
-            pfgSeik->setCellText(row, col, NumberText(amount));
-            pfgSeik->setCellText(row, LineCol::Tax, NumberText(tax));
-            rowTotal(row);
-            recalc();
-            return true;
+        if ((told || !text.isEmpty()) && AmountValue(pfgSeik->cellText(row, LineCol::Account)) == 0) {
+            pfgSeik->setCellText(row, LineCol::Account, NumberText(defaultAccount_));
+            pfgSeik->setCellText(row, LineCol::AccountName, shell::GetZaimName(defaultAccount_));
         }
-        case LineCol::Tax: {
-            const double tax = std::floor(AmountValue(text));
-            if (!FitsYen(tax) || !FitsYen(AmountValue(pfgSeik->cellText(row, LineCol::Amount)) + tax))
-                return refuse("MSG0030", QStringLiteral("消費税"));
-            pfgSeik->setCellText(row, col, NumberText(tax));
-            rowTotal(row);
-            recalc();
-            return true;
-        }
-        case LineCol::TaxClass: {
-            const int code = toInt(AmountValue(text));
-            pfgSeik->setCellText(row, col, NumberText(code));
-            const std::optional<QString> name = masters::ReadName(QStringLiteral("KAZE_MST"), QStringLiteral("KAZEICD"),
-                                                                  QStringLiteral("KAZEINM"), code);
-            pfgSeik->setCellText(row, LineCol::TaxClassName, name.value_or(QString()));
-            return name ? true : refuse("MSG0060", QStringLiteral("課税区分"));
-        }
-        default:
-            return true;
-        }
-    } catch (const std::exception& e) {
-        if (told)
-            shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
+        if (text.isEmpty())
+            return refuse("MSG0010", QStringLiteral("工事№"));
+        if (!found)
+            return refuse("MSG0060", QStringLiteral("工事№"));
+        return true;
+    }
+    case LineCol::Account: {
+        const int code = toInt(AmountValue(text));
+        pfgSeik->setCellText(row, col, NumberText(code));
+        const std::optional<QString> name =
+            masters::ReadName(QStringLiteral("ZAIM_MST"), QStringLiteral("ZAIMCD"), QStringLiteral("ZAIMNM"), code);
+        pfgSeik->setCellText(row, LineCol::AccountName, name.value_or(QString()));
+        return name ? true : refuse("MSG0060", QStringLiteral("財務№"));
+    }
+    case LineCol::Amount: {
+        const double amount = AmountValue(text);
+        if (!FitsYen(amount))
+            return refuse("MSG0030", QStringLiteral("支払金額"));
+        const double tax = taxRates().onNet(amount, voucherDate());
+        if (!FitsYen(amount + tax))
+            return refuse("MSG0030", QStringLiteral("支払金額"));
+        pfgSeik->setCellText(row, col, NumberText(amount));
+        pfgSeik->setCellText(row, LineCol::Tax, NumberText(tax));
+        rowTotal(row);
+        recalc();
+        return true;
+    }
+    case LineCol::Tax: {
+        const double tax = std::floor(AmountValue(text));
+        if (!FitsYen(tax) || !FitsYen(AmountValue(pfgSeik->cellText(row, LineCol::Amount)) + tax))
+            return refuse("MSG0030", QStringLiteral("消費税"));
+        pfgSeik->setCellText(row, col, NumberText(tax));
+        rowTotal(row);
+        recalc();
+        return true;
+    }
+    case LineCol::TaxClass: {
+        const int code = toInt(AmountValue(text));
+        pfgSeik->setCellText(row, col, NumberText(code));
+        const std::optional<QString> name = masters::ReadName(QStringLiteral("KAZE_MST"), QStringLiteral("KAZEICD"),
+                                                              QStringLiteral("KAZEINM"), code);
+        pfgSeik->setCellText(row, LineCol::TaxClassName, name.value_or(QString()));
+        return name ? true : refuse("MSG0060", QStringLiteral("課税区分"));
+    }
+    default:
+        return true;
     }
 }
 
-void KJI0001::onLineKeyDown(widgets::KeyArgs* key)
+void KJI0001::commitDeduction()
 {
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    const int r = pfgSeik->row(), c = pfgSeik->col();
-    const bool passed = runLineRule(r, c, true);
-    entryText_ = pfgSeik->cellText(r, c);
-    if (!passed) {
-        setSuppressKeyUp(true);
-        return;
-    }
-    int next = -1;
-    switch (c) {
-    case LineCol::Project: next = LineCol::Account; break;
-    case LineCol::Account: next = LineCol::Amount; break;
-    case LineCol::Amount: next = LineCol::Tax; break;
-    case LineCol::Tax: next = LineCol::Remark; break;
-    case LineCol::Remark: next = LineCol::TaxClass; break;
-    case LineCol::TaxClass: next = LineCol::Project; break;
-    default: return;
-    }
-    pfgSeik->setColExitRow(c, c == LineCol::TaxClass ? 1 : 0);
-    pfgSeik->setColExitCol(c, next);
-}
-
-void KJI0001::onLineCellLeft(int row, int col)
-{
-    // A cell left by Tab, an arrow or the mouse runs its rule too.
-    if (inRule_ || row != entryRow_ || col != entryCol_ || pfgSeik->cellText(row, col) == entryText_)
-        return;
-    entryText_ = pfgSeik->cellText(row, col);
-    runLineRule(row, col, false);
-    entryText_ = pfgSeik->cellText(row, col);
-    recalc();
-}
-
-void KJI0001::commitCurrentCell()
-{
-    if (entryRow_ >= 0 && entryRow_ < pfgSeik->items() && pfgSeik->cellText(entryRow_, entryCol_) != entryText_)
-        onLineCellLeft(entryRow_, entryCol_);
     const int d = pfgSeik2->row();
     if (d >= 0 && d < pfgSeik2->items() && pfgSeik2->cellText(d, 1) != deductionEntry_ && pfgSeik2->hasFocus())
         runDeductionRule(d);
+}
+
+void KJI0001::linesChanged()
+{
+    commitDeduction();
+    recalc();
 }
 
 void KJI0001::rowTotal(int row)
@@ -606,19 +482,13 @@ SlipHeader KJI0001::headerValues() const
 bool KJI0001::checkLines()
 {
     // What the save decides on is recomputed from the cells as they stand.
-    commitCurrentCell();
+    commitDeduction();
     for (int r = 0; r < pfgSeik->items(); ++r)
         if (AmountValue(pfgSeik->cellText(r, LineCol::Project)) > 0)
             rowTotal(r);
     recalc();
-    std::optional<CellFault> fault;
-    try {
-        fault = CheckSlip(gridLines());
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
-    }
-    if (fault) {
+    const std::vector<SlipLine> lines = gridLines();
+    if (const std::optional<CellFault> fault = CheckSlip(lines)) {
         pfgSeik->setFocus();
         pfgSeik->selectCell(fault->row, fault->col);
         pfgSeik->visibleRow(fault->row);
@@ -634,6 +504,15 @@ bool KJI0001::checkLines()
             setSuppressKeyUp(true);
             return false;
         }
+    }
+    // Lines netting to 0 keep the stored header: deductions typed for it
+    // would be dropped without a word.
+    if (!KeepsStoredHeader(lines, storedHeader_, headerValues())) {
+        shell::ShowMessage(QString(), shell::MsgOk, kZeroTotalKeepsHeader);
+        pfgSeik2->setFocus();
+        pfgSeik2->selectCell(Anzen, 1);
+        setSuppressKeyUp(true);
+        return false;
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "entry/frame/entry_frame.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 
 #include <vector>
 
@@ -11,6 +11,8 @@ class QGroupBox;
 class QRadioButton;
 
 namespace entry::slips {
+
+class PayDayBox;
 
 class KJI0001 : public entry::EntryFrame {
     Q_OBJECT
@@ -32,23 +34,19 @@ public:
     enum Deduction { Anzen = 0, Tatekae = 1, Tegata = 2, Kaihi2 = 3 };
 
 protected:
+    bool cellRule(int row, int col, bool told) override;
     bool checkLines() override;
     void storeLines() override;
     void resetHeader() override;
     void search() override;
     void deleteSlip() override;
-    void cellEntered(int row, int col) override;
     void headerEntered(widgets::ImBox* box) override;
+    void linesChanged() override;
 
 private:
     bool lookUpVendor();
     void loadSlip();
-    bool changePayDay();
-    // A cell's rule; told: its message and the cursor held, else quietly.
-    bool runLineRule(int row, int col, bool told);
-    void onLineKeyDown(widgets::KeyArgs* key);
-    void onLineCellLeft(int row, int col);
-    void commitCurrentCell();
+    void commitDeduction();
     void resetDeductions();
     bool runDeductionRule(int row, bool told = false);
     void recalc();
@@ -57,18 +55,13 @@ private:
     SlipHeader headerValues() const;
     int voucherDate() const;
 
-    int oldRate_ = 0, newRate_ = 0;
-    QDate revision_;
     int defaultAccount_ = 0;
     int vendorMethod_ = 1;
-    bool switching_ = false;
-    bool inRule_ = false;
     SlipKey key_;
     std::vector<StoredLine> stored_;
-    bool keepHeader_ = false;
-    QString entryText_;
-    int entryRow_ = -1, entryCol_ = -1;
+    std::optional<SlipHeader> storedHeader_;
     QString deductionEntry_;
+    PayDayBox* payDay_ = nullptr;
 };
 
 }  // namespace entry::slips

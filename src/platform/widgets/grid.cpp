@@ -61,12 +61,15 @@ struct GridRow {
 
 namespace {
 
+const QColor kGreyText(0x80, 0x80, 0x80);
+
 // How a body cell looks: what the model answers for its roles and what the
 // delegate paints come from here alone.
 struct CellLook {
     int back = VbColor::Default;   // -1: the grid's own colour
     Qt::Alignment align;
-    bool grey = false;             // a disabled cell or column
+    QString text;                  // as shown: a plain number in its column's format
+    QColor fore;                   // invalid: the grid's own text colour
 };
 
 CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
@@ -78,19 +81,19 @@ CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
     look.align = c.align ? c.align
                  : (c.mag != 0 || !c.format.isEmpty()) ? (Qt::AlignRight | Qt::AlignVCenter)
                                                        : (Qt::AlignLeft | Qt::AlignVCenter);
-    look.grey = (r.flag(col) & kDisabled) || !c.enabled;
+    const QString& raw = r.cells[col];
+    if (!c.format.isEmpty() && isPlainNumber(raw)) {
+        // The format's section may colour it (negatives in red).
+        FormattedNumber shown = formatNumberWithColour(leadingNumber(raw), c.format);
+        look.text = std::move(shown.text);
+        look.fore = shown.colour;
+    } else {
+        look.text = raw;
+    }
+    if ((r.flag(col) & kDisabled) || !c.enabled)
+        look.fore = kGreyText;
     return look;
 }
-
-// The text a cell shows: a plain number in its column's format.
-QString shownText(const GridColumn& c, const QString& raw)
-{
-    if (!c.format.isEmpty() && isPlainNumber(raw))
-        return formatNumber(leadingNumber(raw), c.format);
-    return raw;
-}
-
-const QColor kGreyText(0x80, 0x80, 0x80);
 
 }  // namespace
 
@@ -124,7 +127,7 @@ public:
         case Qt::DisplayRole:
             if (c.style == ColStyle::CheckBox)
                 return {};
-            return shownText(c, r.cells[col]);
+            return cellLook(c, r, col).text;
         case Qt::EditRole:
             return r.cells[col];
         case Qt::BackgroundRole: {
@@ -139,10 +142,12 @@ public:
             if (c.style != ColStyle::CheckBox)
                 return {};
             return (r.flag(col) & kChecked) ? Qt::Checked : Qt::Unchecked;
-        case Qt::ForegroundRole:
-            if (cellLook(c, r, col).grey)
-                return QBrush(kGreyText);
-            return {};
+        case Qt::ForegroundRole: {
+            const QColor fore = cellLook(c, r, col).fore;
+            if (!fore.isValid())
+                return {};
+            return QBrush(fore);
+        }
         default:
             return {};
         }
@@ -478,14 +483,13 @@ public:
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         else if (look.back >= 0)
             painter->fillRect(option.rect, fromVbColor(look.back));
-        const QString& raw = row.cells[col];
-        if (raw.isEmpty())
+        if (look.text.isEmpty())
             return;
-        painter->setPen(selected    ? option.palette.color(group, QPalette::HighlightedText)
-                        : look.grey ? kGreyText
-                                    : option.palette.color(group, QPalette::Text));
+        painter->setPen(selected              ? option.palette.color(group, QPalette::HighlightedText)
+                        : look.fore.isValid() ? look.fore
+                                              : option.palette.color(group, QPalette::Text));
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(look.align) | Qt::TextSingleLine,
-                          shownText(c, raw));
+                          look.text);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -1125,7 +1129,9 @@ void Grid::editorTextEdited(const QString& text)
         return;
     const int length = column->unit == LengthUnit::Bytes ? cp932::byteLength(text) : static_cast<int>(text.size());
     auto* e = qobject_cast<QLineEdit*>(editor_.data());
-    if (length >= column->maxLength && e && e->cursorPosition() == text.size())
+    // A column that keeps the cursor (exit column -1) keeps it after what
+    // was typed: selecting the text would let the next key replace it.
+    if (length >= column->maxLength && e && e->cursorPosition() == text.size() && column->exitCol >= 0)
         exitCell();
 }
 

@@ -1,4 +1,4 @@
-#include "entry/deposits/kji0080.h"
+#include "entry/deposits/deposits_by_project.h"
 
 #include "entry/entry_values.h"
 #include "platform/db/db.h"
@@ -16,21 +16,14 @@
 
 namespace entry::deposits {
 
-using namespace Trait;
-using widgets::ImeMode::Off;
-
-const EntryLayout& kji0080Layout()
+EntryLayout DepositsByProjectLayout()
 {
-    static const EntryLayout layout{
+    EntryLayout layout{
         .caption = QStringLiteral("入金伝票(工事別)入力"),
         .columns = {
-            {QStringLiteral("処理月   "), 80, 7, {}, Off, 0, 0},
-            {QStringLiteral("入区"), 60, 1, QStringLiteral("#"), Off, 2, 0, ProjectCol::KindName},
-            {QStringLiteral("入金区分"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("入金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("消費税"), 95, 10, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("入金総額"), 95, 0, QStringLiteral("0"), Off, 0, Label | Zero | Total | Number},
-            {QStringLiteral("入金日   "), 100, 10, {}, Off, 0, 0},
+            // A row moved to a month of another rate is taxed for it, however the cell is left.
+            {.caption = QStringLiteral("処理月   "), .width = 80, .bytes = 7, .rule = Rule::OnLeave,
+             .next = ProjectCol::Kind},
         },
         .totalsLabelCol = ProjectCol::KindName,
         .totalsLabel = QStringLiteral("【 計 】"),
@@ -38,6 +31,7 @@ const EntryLayout& kji0080Layout()
         .gridTwips = {120, 1300, 11700, 5500},
         .barTopTwips = 7100,
     };
+    AddDepositColumns(layout.columns, {.kind = 60, .kindFormat = QStringLiteral("#"), .kindName = 80, .tax = 95});
     return layout;
 }
 
@@ -48,8 +42,9 @@ int monthNumber(const QString& text) { return shell::VoucherDateNumber(monthOf(P
 }  // namespace
 
 KJI0080::KJI0080()
-    : DepositEntry(kji0080Layout(), {ProjectCol::Month, true, ProjectCol::Kind, ProjectCol::KindName,
-                                     ProjectCol::Amount, ProjectCol::Tax, ProjectCol::Total, ProjectCol::Received})
+    : DepositEntry(DepositsByProjectLayout(), {ProjectCol::Month, true, ProjectCol::Kind, ProjectCol::KindName,
+                                               ProjectCol::Amount, ProjectCol::Tax, ProjectCol::Total,
+                                               ProjectCol::Received})
 {
     setObjectName(QStringLiteral("KJI0080"));
     cnbKojiCD = new widgets::ImNumber(this);
@@ -103,27 +98,19 @@ bool KJI0080::loadProject()
     return true;
 }
 
-void KJI0080::cellEntered(int row, int col)
-{
-    if (col == ProjectCol::Month)
-        monthAtEntry_ = monthNumber(grid()->cellText(row, col));
-}
-
-bool KJI0080::enterKey(int row)
+bool KJI0080::keyRule(int row, bool told)
 {
     widgets::Grid* g = grid();
     const QString text = g->cellText(row, ProjectCol::Month);
-    if (text.trimmed().isEmpty()) {
-        shell::RefuseCell(g, QStringLiteral("MSG0010"), QStringLiteral("処理日"));
-        return false;
-    }
     if (!ParseDateText(text).isValid()) {
-        shell::RefuseCell(g, QStringLiteral("MSG0100"), QStringLiteral("処理日"));
+        // Left otherwise, the cell stays as typed for the check at the save.
+        if (told)
+            shell::RefuseCell(g, QString::fromLatin1(text.trimmed().isEmpty() ? "MSG0010" : "MSG0100"),
+                              QStringLiteral("処理日"));
         return false;
     }
     // A row moved to a month of another rate is taxed for its new month.
-    retax(row, monthAtEntry_);
-    monthAtEntry_ = voucherDate(row);
+    retax(row, monthNumber(enteredText()));
     return true;
 }
 

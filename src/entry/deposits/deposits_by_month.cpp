@@ -1,4 +1,4 @@
-#include "entry/deposits/kji0070.h"
+#include "entry/deposits/deposits_by_month.h"
 
 #include "entry/entry_values.h"
 #include "platform/db/db.h"
@@ -14,31 +14,35 @@
 namespace entry::deposits {
 
 using namespace Trait;
-using widgets::ImeMode::Off;
 
-const EntryLayout& kji0070Layout()
+namespace {
+
+// Hidden: marks a row loaded from the database.
+constexpr int LoadedCol = MonthCol::Count;
+
+}  // namespace
+
+EntryLayout DepositsByMonthLayout()
 {
-    static const EntryLayout layout{
+    EntryLayout layout{
         .caption = QStringLiteral("入金伝票(処理日別)入力"),
         .columns = {
-            {QStringLiteral("工事№"), 70, 10, QStringLiteral("######0.00"), Off, 1, 0, MonthCol::ProjectName},
-            {QStringLiteral("工事名"), 190, 0, {}, Off, 0, Label},
-            {QStringLiteral("入区"), 40, 1, QStringLiteral("0"), Off, 2, 0, MonthCol::KindName},
-            {QStringLiteral("入金区分"), 65, 0, {}, Off, 0, Label},
-            {QStringLiteral("入金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("消費税"), 70, 10, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("入金総額"), 95, 0, QStringLiteral("0"), Off, 0, Label | Zero | Total | Number},
-            {QStringLiteral("入金日   "), 100, 10, {}, Off, 0, 0},
+            {.caption = QStringLiteral("工事№"), .width = 70, .bytes = 10, .format = QStringLiteral("######0.00"),
+             .searchKind = 1, .copiesAlso = MonthCol::ProjectName, .rule = Rule::OnEnter, .next = MonthCol::Kind},
+            {.caption = QStringLiteral("工事名"), .width = 190, .traits = Label},
         },
         .totalsLabelCol = MonthCol::KindName,
         .totalsLabel = QStringLiteral("【 計 】"),
     };
+    AddDepositColumns(layout.columns, {.kind = 40, .kindFormat = QStringLiteral("0"), .kindName = 65, .tax = 70});
+    layout.columns.push_back({.width = 0, .traits = Label | NoCopy});
     return layout;
 }
 
 KJI0070::KJI0070()
-    : DepositEntry(kji0070Layout(), {MonthCol::Project, false, MonthCol::Kind, MonthCol::KindName, MonthCol::Amount,
-                                     MonthCol::Tax, MonthCol::Total, MonthCol::Received})
+    : DepositEntry(DepositsByMonthLayout(), {MonthCol::Project, false, MonthCol::Kind, MonthCol::KindName,
+                                             MonthCol::Amount, MonthCol::Tax, MonthCol::Total, MonthCol::Received,
+                                             LoadedCol})
 {
     setObjectName(QStringLiteral("KJI0070"));
     cdtYMD = new widgets::ImDate(this);
@@ -72,7 +76,7 @@ bool KJI0070::loadMonth()
     return true;
 }
 
-bool KJI0070::enterKey(int row)
+bool KJI0070::keyRule(int row, bool)
 {
     widgets::Grid* g = grid();
     const double code = cell(row, MonthCol::Project);

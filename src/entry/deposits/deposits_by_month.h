@@ -10,7 +10,7 @@ class ImDate;
 
 namespace entry::deposits {
 
-const EntryLayout& kji0070Layout();
+EntryLayout DepositsByMonthLayout();
 
 class KJI0070 : public DepositEntry {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     widgets::ImDate* cdtYMD;
 
 protected:
-    bool enterKey(int row) override;
+    bool keyRule(int row, bool told) override;
     int voucherDate(int row) const override;
     std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const override;
     void storeLines() override;

@@ -160,6 +160,35 @@ TEST_F(CostAssignmentTest, LinesASlipSaveReappendedAreFoundAgainAndVanishedOnesA
               (QList<QStringList>{{u"後から"_qs, u"0"_qs}, {u"足場材"_qs, u"2"_qs}}));
 }
 
+TEST_F(CostAssignmentTest, ALineRenumberedAfterAnotherWasDeletedKeepsItsOwnCode)
+{
+    // Vendor 2's slip of the 10th in June gets two more lines of project 101.
+    addLine(u"2024-06-01"_qs, 2, 10, 2, 101, u"鉄筋"_qs, 400);
+    addLine(u"2024-06-01"_qs, 2, 10, 3, 101, u"型枠"_qs, 500);
+    open<entry::costs::KJI0030>();
+    loadProject(u"101"_qs);
+    ASSERT_EQ(cell(2, 5), u"鉄筋"_qs);
+    typeAt(2, 0, u"2"_qs);
+    press(Qt::Key_Return);
+    type(u"1"_qs);
+    press(Qt::Key_Return);
+
+    // Meanwhile the slip screen deletes 鉄筋: 型枠 becomes line 2.
+    using namespace entry::slips;
+    const SlipKey june{QDate(2024, 6, 1), 2, 10};
+    LoadedSlip slip = LoadSlip(june);
+    ASSERT_EQ(slip.lines.size(), 3u);
+    slip.lines.erase(slip.lines.begin() + 1);
+    slip.lines[1].row = 1;
+    SaveSlip(june, slip.lines, SlipHeader{});
+
+    functionKey(7);
+    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
+                                      "3 行目（2024/06 業者№ 2 行番号 2 鉄筋）"_qs});
+    EXPECT_EQ(query(u"SELECT GYONO, NAIYO, MITUCD, YOSANCD FROM SEIK_HYO WHERE YMD = '2024-06-01' ORDER BY GYONO"_qs),
+              (QList<QStringList>{{u"1"_qs, u"生コン"_qs, u"0"_qs, u"0"_qs}, {u"2"_qs, u"型枠"_qs, u"0"_qs, u"0"_qs}}));
+}
+
 // --- the cells ---
 
 TEST_F(CostAssignmentTest, EnterInTheCostItemAndBudgetCells)

@@ -462,4 +462,34 @@ TEST_F(DepositScreenTest, TheMenuOpensBothDepositScreens)
     w->close();
 }
 
+TEST_F(DepositScreenTest, AStoredDepositWithoutAProjectGoesOnlyByDeleteRow)
+{
+    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+        " ('2019-05-01', 1, NULL, 1, 500, 40, NULL), ('2019-05-01', 2, 0, 2, 600, 48, NULL),"
+        " ('2019-05-01', 3, 101, 2, 1000, 80, NULL)"_qs);
+    openMonth();
+    EXPECT_EQ(month->grid()->colWidth(widgets::Grid::RowHeaderCol), 0);
+    loadMonth(u"2019/05"_qs);
+    widgets::Grid* g = month->grid();
+    // A new row typed without a project is neither tested nor saved.
+    typeAt(g, 3, MonthCol::Amount, u"300"_qs);
+    for (int left : {2, 1}) {
+        SCOPED_TRACE(left);
+        boxes.clear();
+        functionKey(7);
+        EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"工事№"_qs)});
+        EXPECT_EQ(at(g), u"0,0"_qs);
+        EXPECT_TRUE(month->dataLoaded());
+        EXPECT_EQ(stored().size(), 3);
+        boxes.queueAnswer(shell::AnswerYes);
+        functionKey(3);
+        EXPECT_EQ(g->cellText(0, MonthCol::Amount), left == 2 ? u"600"_qs : u"1000"_qs);
+    }
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(stored(), (QList<QStringList>{{u"2019-05-01"_qs, u"1"_qs, u"101.00"_qs, u"2"_qs, u"1000"_qs, u"80"_qs,
+                                             u"NULL"_qs}}));
+}
+
 }  // namespace

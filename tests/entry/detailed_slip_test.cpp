@@ -10,6 +10,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/child.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -475,6 +476,55 @@ TEST_F(DetailedSlipTest, F9OffersEachCodeColumnsListAndThePickIsCheckedOnEnter)
 
     grid()->selectCell(0, Text);
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
+}
+
+TEST_F(DetailedSlipTest, AnotherPayDayTypedSavesTheOpenSlipAndLoadsThatDays)
+{
+    seedLine("2024-05-01", 1, 25, 1, 101, "二十五日", 100, 10);
+    seedLine("2024-05-01", 1, 99, 1, 101, "月末", 200, 20);
+    open();
+    load(u"2024/05"_qs, 1);
+    ASSERT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(screen->imHaraibi->value(), 25);   // the vendor's own
+    EXPECT_EQ(cell(0, Text), u"二十五日"_qs);
+    enterAt(0, Text, u"足場"_qs);
+    QTest::mouseClick(screen->imHaraibi, Qt::LeftButton);
+    screen->imHaraibi->selectAll();
+    enter(u"0"_qs);   // the month end
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    ASSERT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(screen->imHaraibi->value(), 99);
+    EXPECT_EQ(screen->slipKey().payDay, 99);
+    EXPECT_EQ(cell(0, Text), u"月末"_qs);
+    EXPECT_EQ(lines("HARAIBI = 25").value(0).section(u'|', 5, 5), u"足場"_qs);
+}
+
+TEST_F(DetailedSlipTest, AValueTheStoreRefusesIsToldWithItsRowAndCell)
+{
+    seedLine("2024-05-01", 1, 25, 1, 101, "一", 100, 10);
+    // A text with no code-page-932 form, stored by another program.
+    QApplication::processEvents();
+    testing_support::Child other(
+        {u"exec"_qs, data.databasePath(),
+         u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
+         " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '絵文字😀', 3, 1, '', 200, 200, 20, 12,"
+         " 0, 0, 0)"_qs});
+    ASSERT_TRUE(other.p.waitForFinished(10000));
+    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    open();
+    load(u"2024/05"_qs, 1);
+    ASSERT_TRUE(screen->dataLoaded());
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 支払内容 は保存できません。"_qs)) << boxes.last().text.toStdString();
+    EXPECT_EQ(at(), QStringLiteral("1,%1").arg(Text));
+    EXPECT_TRUE(screen->dataLoaded());
+    boxes.clear();
+    type(u"絵文字"_qs);
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(lines().value(1).section(u'|', 5, 5), u"絵文字"_qs);
 }
 
 TEST(SlipScreens, TheirMenuItemsOpenThem)

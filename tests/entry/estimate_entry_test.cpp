@@ -7,6 +7,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/child.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -341,6 +342,25 @@ TEST_F(EstimateTest, TheOrderTextIsCutOnACharacterBoundary)
         EXPECT_EQ(text::TruncateBytes(cut, c.bytes), cut) << cut.toStdString();
         EXPECT_NE(text::TruncateBytes(cut, c.bytes - 1), cut) << cut.toStdString();
     }
+}
+
+TEST_F(EstimateTest, AnOrderNumberTheStoreRefusesIsToldWithItsRowAndCell)
+{
+    // Longer than CYUMNO holds, stored by another program.
+    QApplication::processEvents();
+    testing_support::Child other(
+        {u"exec"_qs, data.databasePath(),
+         u"INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) VALUES"
+         " (101, 1, 'A1', '2024-05-10', 1, 1, '', 1000, 100, 0), (101, 2, 'B-2024-77', '2024-05-11', 1, 1, '', 500, 50, 0)"_qs});
+    ASSERT_TRUE(other.p.waitForFinished(10000));
+    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    open<KJI0060>();
+    loadProject(u"101"_qs);
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 注文№ は保存できません。"_qs)) << boxes.last().text.toStdString();
+    EXPECT_EQ(at(), u"1,0"_qs);
+    EXPECT_EQ(rows(u"SELECT CYUMNO FROM CYUM_HYO ORDER BY GYONO"_qs), (QStringList{u"A1"_qs, u"B-2024-77"_qs}));
 }
 
 TEST_F(EstimateTest, F9OffersVendorsAndCostItemsInTheirColumns)

@@ -170,7 +170,7 @@ bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
             g->setCellText(r, cols_.amount, NumberText(line.amount));
             g->setCellText(r, cols_.month, line.month.isValid() ? line.month.toString(QStringLiteral("yyyy/MM")) : QString());
             g->setCellText(r, cols_.lineNo, QString::number(line.lineNo));
-            loaded_.push_back(line.id);
+            loaded_.push_back(line);
         }
     }
     grid()->setEnabled(true);
@@ -250,14 +250,20 @@ bool CostAssignment::checkLines()
 void CostAssignment::storeLines()
 {
     widgets::Grid* g = grid();
+    // Only the lines whose codes were changed here: writing a line's loaded
+    // codes back would undo what another screen gave it meanwhile.
     std::vector<LineWrite> writes;
-    writes.reserve(loaded_.size());
+    std::vector<int> rows;
     for (size_t i = 0; i < loaded_.size() && static_cast<int>(i) < g->items(); ++i) {
         const int r = static_cast<int>(i);
         const double code = codeValue(g->cellText(r, cols_.costItem));
         // The check let through 0, a code on file, or a value below 1: none.
-        writes.push_back({loaded_[i], code > 0 ? static_cast<int>(code) : 0,
-                          static_cast<int>(codeValue(g->cellText(r, cols_.budgetClass)))});
+        const LineWrite write{loaded_[i].id, code > 0 ? static_cast<int>(code) : 0,
+                              static_cast<int>(codeValue(g->cellText(r, cols_.budgetClass)))};
+        if (write.costItem == loaded_[i].costItem && write.budgetClass == loaded_[i].budgetClass)
+            continue;
+        writes.push_back(write);
+        rows.push_back(r);
     }
     const std::vector<size_t> missing = SaveAssignments(writes);
     if (missing.empty())
@@ -266,7 +272,7 @@ void CostAssignment::storeLines()
     QStringList text{QStringLiteral("%1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。")
                          .arg(missing.size())};
     for (size_t i : missing) {
-        const int r = static_cast<int>(i);
+        const int r = rows[i];
         text << QStringLiteral("%1 行目（%2 業者№ %3 行番号 %4 %5）")
                     .arg(r + 1)
                     .arg(g->cellText(r, cols_.month), g->cellText(r, cols_.vendor), g->cellText(r, cols_.lineNo),

@@ -53,7 +53,9 @@ EntryLayout breakdownLayout()
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
-        .gridTwips = QRect(60, 840, 11850, 5760),
+        // Wider than the breakdown's ten columns by the pay day's.
+        .widthTwips = 12600,
+        .gridTwips = QRect(60, 840, 12450, 5760),
         .barTopTwips = 6800,
     };
 }

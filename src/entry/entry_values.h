@@ -56,6 +56,10 @@ double AmountValue(const QString& text);
 // trailing zeros ("1050", "1001.5", "-3").
 QString NumberText(double value);
 
+// True when the query, a single-key lookup ("SELECT 1 FROM KOJI_MST WHERE
+// KOJICD = ?"), finds a row: a code on file.
+bool OnFile(db::Database& database, const QString& sql, const QVariant& key);
+
 // The project code a line stores (KOJICD): rounded to two decimals.
 double StoredProjectCode(double code);
 

@@ -89,11 +89,8 @@ std::optional<AssignFault> CheckAssignments(const std::vector<AssignCells>& rows
     const QString onFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
     for (size_t r = 0; r < rows.size(); ++r) {
         const AssignCells& row = rows[r];
-        if (row.costItem > 0) {
-            db::Recordset rs(database, onFile, db::ReadOnly, {row.costItem});
-            if (rs.Eof())
-                return AssignFault{int(r), AssignField::CostItem};
-        }
+        if (row.costItem > 0 && !OnFile(database, onFile, row.costItem))
+            return AssignFault{int(r), AssignField::CostItem};
         if (!IsBudgetClass(row.budgetClass))
             return AssignFault{int(r), AssignField::BudgetClass};
     }

@@ -25,11 +25,6 @@ std::optional<QString> findName(const QString& sql, double code)
     return db::NzText(rs.value(0));
 }
 
-bool onFile(db::Database& database, const QString& sql, double code)
-{
-    db::Recordset rs(database, sql, db::ReadOnly, {code});
-    return !rs.Eof();
-}
 
 const QString kCostItemOnFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
 const QString kVendorOnFile = QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?");
@@ -82,7 +77,7 @@ std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
     for (const EstimateRow& row : rows) {
         if (!isSavedEstimate(row))
             continue;
-        if (!onFile(database, kCostItemOnFile, row.costItem))
+        if (!OnFile(database, kCostItemOnFile, row.costItem))
             return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
         // MITU_HYO keeps one row a cost item: a second one would be lost.
         if (seen.contains(row.costItem))
@@ -168,11 +163,11 @@ std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
             return fault(row, OrderField::Date, "MSG0100", QStringLiteral("年月日"));
         if (!(row.vendor > 0))
             return fault(row, OrderField::Vendor, "MSG0010", QStringLiteral("業者№"));
-        if (!onFile(database, kVendorOnFile, row.vendor))
+        if (!OnFile(database, kVendorOnFile, row.vendor))
             return fault(row, OrderField::Vendor, "MSG0060", QStringLiteral("業者№"));
         if (!(row.costItem > 0))
             return fault(row, OrderField::CostItem, "MSG0010", QStringLiteral("見積№"));
-        if (!onFile(database, kCostItemOnFile, row.costItem))
+        if (!OnFile(database, kCostItemOnFile, row.costItem))
             return fault(row, OrderField::CostItem, "MSG0060", QStringLiteral("見積№"));
         if (row.amount == 0 && row.tax == 0)
             return fault(row, OrderField::Amount, "MSG0050", QString());

@@ -85,10 +85,10 @@ enum class Rule {
 struct EntryColumn {
     static constexpr int NoLimit = -1;        // bytes: typed without a limit, whatever the field holds
 
-    QString caption;
+    QString caption{};
     int width = 50;                           // grid units
     int bytes = 0;                            // typing limit in code-page-932 bytes; 0: the field's, or none
-    QString format;                           // display of plain numbers; right-aligns the column
+    QString format{};                         // display of plain numbers; right-aligns the column
     int ime = widgets::ImeMode::Off;          // input method while a cell of it has the cursor
     int searchKind = 0;                       // F9's list from it (SearchKind); 0: F9 off
     int traits = 0;                           // Trait flags
@@ -96,15 +96,15 @@ struct EntryColumn {
     Rule rule = Rule::None;
     int next = -1;                            // where Enter goes once the rule passed; -1 stays
     bool nextRow = false;                     // ... on the next row
-    QString field;                            // the layout table's TEXT column it is stored in
+    QString field{};                          // the layout table's TEXT column it is stored in
 };
 
 struct EntryLayout {
-    QString caption;
-    std::vector<EntryColumn> columns;
+    QString caption{};
+    std::vector<EntryColumn> columns{};
     int totalsLabelCol = -1;
-    QString totalsLabel;
-    QString table;                 // where the columns' fields are stored
+    QString totalsLabel{};
+    QString table{};               // where the columns' fields are stored
     bool slipDelete = false;       // F6 伝票削除 (the slip screens)
     bool passUnusedKeys = false;   // F8, F11, F12 reach the focused control
     int startRows = 300;           // blank rows of header entry

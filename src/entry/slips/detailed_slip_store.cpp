@@ -13,16 +13,6 @@ namespace entry::slips {
 using db::intOf;
 using db::numberOf;
 
-namespace {
-
-bool exists(db::Database& database, const QString& sql, const QVariant& key)
-{
-    db::Recordset rs(database, sql, db::ReadOnly, {key});
-    return !rs.Eof();
-}
-
-}  // namespace
-
 std::optional<QString> LookUpName(NameOf what, const QVariant& code)
 {
     static const char* const sql[] = {
@@ -51,22 +41,22 @@ std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, 
         if (code == LineCode::Project) {
             if (!(l.project > 0))
                 continue;
-            if (!exists(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), l.project))
+            if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), l.project))
                 return fault(l, Code, "MSG0060", QStringLiteral("工事№"));
         } else {
             if (!(l.vendor > 0))
                 continue;
-            if (!exists(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
+            if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
                 return fault(l, Code, "MSG0060", QStringLiteral("業者№"));
         }
-        if (!exists(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
             return fault(l, Account, "MSG0060", QStringLiteral("財務№"));
-        if (l.costItem > 0 && !exists(database, QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?"), l.costItem))
+        if (l.costItem > 0 && !OnFile(database, QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?"), l.costItem))
             return fault(l, CostItem, "MSG0060", QStringLiteral("見積№"));
         if (l.budgetClass > 0 && l.budgetClass != 1 && l.budgetClass != 9)
             return fault(l, Budget, "MSG0110", QStringLiteral("予算№"));
         // The reports read the line's tax class; one not on file would be lost there.
-        if (!exists(database, QStringLiteral("SELECT 1 FROM KAZE_MST WHERE KAZEICD = ?"), l.taxClass))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM KAZE_MST WHERE KAZEICD = ?"), l.taxClass))
             return fault(l, TaxClass, "MSG0060", QStringLiteral("課税区分"));
         if (l.amount == 0 && l.tax == 0)
             return fault(l, Quantity, "MSG0050", QString());

@@ -99,10 +99,6 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
 {
     ResolvePayDays(rows);
     db::Database database = shell::OpenDatabase();
-    const auto exists = [&](const char* sql, int key) {
-        db::Recordset found(database, QString::fromLatin1(sql), db::ReadOnly, {key});
-        return !found.Eof();
-    };
     std::set<std::pair<int, int>> seen;
     for (const PaymentRow& r : rows) {
         if (!IsSavedRow(r))
@@ -110,7 +106,7 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
         const auto fault = [&](int col, const char* id, const QString& param) {
             return CellFault{r.row, col, QString::fromLatin1(id), param};
         };
-        if (!exists("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?", r.vendor) || r.payDay < 0)
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), r.vendor) || r.payDay < 0)
             return fault(PayCol::Vendor, "MSG0060", QStringLiteral("業者№"));
         if (!IsPayDay(r.payDay))
             return fault(PayCol::PayDay, "MSG0110", QStringLiteral("支払日"));
@@ -118,7 +114,7 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
             return fault(PayCol::Settlement, "MSG0105", QString());
         if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
             return fault(PayCol::Method, "MSG0110", QStringLiteral("支払方法"));
-        if (!exists("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?", r.method))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?"), r.method))
             return fault(PayCol::Method, "MSG0060", QStringLiteral("支払方法"));
         const std::pair<int, double> amounts[] = {{PayCol::Tegata, r.tegata}, {PayCol::Anzen, r.anzen},
                                                   {PayCol::Kaihi2, r.kaihi2}, {PayCol::Tatekae, r.tatekae}};

@@ -98,16 +98,12 @@ std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
 {
     using namespace NormalCol;
     db::Database database = shell::OpenDatabase();
-    const auto exists = [&database](const char* sql, const QVariant& key) {
-        db::Recordset rs(database, QString::fromLatin1(sql), db::ReadOnly, {key});
-        return !rs.Eof();
-    };
     for (const DetailLine& l : lines) {
         if (!(l.vendor > 0))
             continue;
-        if (!exists("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?", l.vendor))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
             return CellFault{l.row, VendorCode, QStringLiteral("MSG0060"), QStringLiteral("業者№")};
-        if (!exists("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?", l.account))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
             return CellFault{l.row, Account, QStringLiteral("MSG0060"), QStringLiteral("財務№")};
         if (l.amount == 0 && l.tax == 0)
             return CellFault{l.row, Amount, QStringLiteral("MSG0050"), QString()};

@@ -10,16 +10,6 @@ namespace entry::slips {
 using db::intOf;
 using db::numberOf;
 
-namespace {
-
-bool exists(db::Database& database, const QString& sql, const QVariant& key)
-{
-    db::Recordset rs(database, sql, db::ReadOnly, {key});
-    return !rs.Eof();
-}
-
-}  // namespace
-
 LoadedSlip LoadSlip(const SlipKey& key)
 {
     LoadedSlip slip;
@@ -76,9 +66,9 @@ std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines)
     for (const SlipLine& line : lines) {
         if (!IsSavedLine(line))
             continue;
-        if (!exists(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), line.project))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), line.project))
             return CellFault{line.row, LineCol::Project, QStringLiteral("MSG0060"), QStringLiteral("工事№")};
-        if (!exists(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), line.account))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), line.account))
             return CellFault{line.row, LineCol::Account, QStringLiteral("MSG0060"), QStringLiteral("財務№")};
         if (line.amount == 0 && line.tax == 0)
             return CellFault{line.row, LineCol::Amount, QStringLiteral("MSG0050"), QString()};

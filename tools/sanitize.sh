@@ -13,7 +13,9 @@ if command -v ccache >/dev/null; then
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAKUCHO_BENCH=OFF \
+# The postal codes set-up fetched for the main build (tools/fetch-zip.sh).
+zip=${TAKUCHO_BUILD:-$root/build}/zip
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAKUCHO_BENCH=OFF -DTAKUCHO_ZIP_DIR="$zip" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
 programs=(test_platform_text test_platform_profile test_platform_db test_tools)
 targets=()
@@ -23,9 +25,11 @@ export QT_QPA_PLATFORM=offscreen
 # Leaks of the uninstrumented system libraries (fontconfig, Qt) are not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# In a shuffled order too: TAKUCHO_TEST_SEED=N replays a run.
+seed=${TAKUCHO_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
 status=0
 for t in "${programs[@]}"; do
-  echo "sanitized: $t"
-  (cd "$build/tests" && "./$t" --gtest_brief=1) || status=1
+  echo "sanitized: $t (--gtest_shuffle --gtest_random_seed=$seed)"
+  (cd "$build/tests" && "./$t" --gtest_brief=1 --gtest_shuffle --gtest_random_seed="$seed") || status=1
 done
 exit $status

@@ -2,6 +2,7 @@
 
 #include "platform/profile/profile.h"
 #include "shell/database.h"
+#include "shell/today.h"
 
 #include <QDate>
 #include <QStringList>
@@ -91,7 +92,7 @@ void SaveYear(int year)
 QString GetSavedDate()
 {
     const QString date = trimSpaces(readSort5()).mid(4);
-    return date.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyy/MM")) : date;
+    return date.isEmpty() ? shell::Today().toString(QStringLiteral("yyyy/MM")) : date;
 }
 
 void SaveDate(const QVariant& date)

@@ -51,14 +51,20 @@ void tt0000::paintEvent(QPaintEvent*)
 
 void waitSplashClock()
 {
+    waitSplashClock(&QDateTime::currentMSecsSinceEpoch,
+                    [](qint64 ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+}
+
+void waitSplashClock(const SplashNow& now, const SplashSleep& sleep)
+{
     // Whole seconds of the epoch rather than of the day: a start just before
     // midnight must not wait until the next day.
-    const qint64 target = (QDateTime::currentSecsSinceEpoch() + 2) * 1000;
+    const qint64 target = (now() / 1000 + 2) * 1000;
     for (;;) {
-        const qint64 left = target - QDateTime::currentMSecsSinceEpoch();
+        const qint64 left = target - now();
         if (left <= 0)
             break;
-        QThread::msleep(static_cast<unsigned long>(left));
+        sleep(left);
     }
 }
 

@@ -8,6 +8,9 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "shell/today.h"
+#include "support/menu_open.h"
+#include "support/test_folder.h"
 
 #include <QPushButton>
 
@@ -117,8 +120,10 @@ TEST_F(CostAssignmentTest, LinesSharingMonthVendorAndLineNumberKeepTheirOwnCodes
     loadMonth(u"2024/05"_qs);
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(cell(0, 0), u"101"_qs);
-    EXPECT_EQ(cell(0, 4), cell(1, 4));
-    EXPECT_EQ(cell(0, 7), cell(1, 7));
+    for (int row : {0, 1}) {
+        EXPECT_EQ(cell(row, 4), u"1"_qs) << row;   // vendor 1
+        EXPECT_EQ(cell(row, 7), u"1"_qs) << row;   // line 1
+    }
     EXPECT_EQ(cell(0, 10), u"注文内"_qs);   // the class names stand at once by month
     EXPECT_EQ(cell(1, 10), u"予算外"_qs);
     EXPECT_EQ(cell(1, 8), QString());      // 102.5 has no full name
@@ -336,13 +341,14 @@ TEST_F(CostAssignmentTest, TheProjectBoxAndTheTotalsRow)
     EXPECT_EQ(codes(), (QStringList{u"102.5:10:0:0"_qs, u"101:25:0:0"_qs, u"101:10:0:0"_qs}));
 
     const QImage shot = screen->grab().toImage();
-    shot.save(u"/tmp/kji0030.png"_qs);
+    shot.save(testing_support::testFile(u"kji0030.png"_qs));
 }
 
 TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCodes)
 {
+    const shell::FixedToday today(QDate(2024, 12, 31));
     open<entry::costs::KJI0040>();
-    EXPECT_EQ(screen->cdtYM->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    EXPECT_EQ(screen->cdtYM->value(), QDate(2024, 12, 1));
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());   // no month search
     loadMonth(u"2024/05"_qs);
     EXPECT_EQ(at(), u"0,2"_qs);
@@ -371,7 +377,7 @@ TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCod
     EXPECT_FALSE(grid()->isEnabled());
 
     const QImage shot = screen->grab().toImage();
-    shot.save(u"/tmp/kji0040.png"_qs);
+    shot.save(testing_support::testFile(u"kji0040.png"_qs));
 }
 
 TEST_F(CostAssignmentTest, ProjectsWithMoreLinesThanRowsGetOneRowEach)
@@ -428,6 +434,9 @@ TEST_F(CostAssignmentTest, BothMenuItemsOpenTheirScreen)
         EXPECT_EQ(w->windowTitle(), QString::fromLatin1(code) == u"KJI0030"_qs ? u"工事別種目予算入力"_qs
                                                                                : u"月別種目予算入力"_qs);
     }
+    shell::Koji_Main main;
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuMInput_Item(0)", "KJI0030"));
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuMInput_Item(1)", "KJI0040"));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "entry/deposits/deposits_by_project.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/mainwindow.h"
+#include "shell/today.h"
+#include "support/menu_open.h"
+#include "support/test_folder.h"
 
 #include <QAction>
 
@@ -140,9 +143,9 @@ protected:
 
 TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
 {
+    const shell::FixedToday today(QDate(2025, 1, 31));
     openMonth();
-    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-    EXPECT_EQ(month->cdtYMD->value(), thisMonth);
+    EXPECT_EQ(month->cdtYMD->value(), QDate(2025, 1, 1));
     EXPECT_FALSE(month->cmdF(9)->isEnabled());   // no list for the month box
     loadMonth(u"2019/09"_qs);
     widgets::Grid* g = month->grid();
@@ -164,7 +167,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     EXPECT_EQ(at(g), u"1,0"_qs);
     EXPECT_EQ(g->cellText(widgets::Grid::TotalsRow, MonthCol::Total), u"216000"_qs);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    month->grab().save(u"/tmp/h24_KJI0070.png"_qs);
+    month->grab().save(testing_support::testFile(u"h24_KJI0070.png"_qs));
 
     functionKey(7);
     EXPECT_TRUE(month->saveSucceeded());
@@ -172,7 +175,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
                                               u"16000"_qs, u"2019-09-20"_qs}}));
     // 中止 after the save: back to this month in the month box.
     EXPECT_FALSE(month->dataLoaded());
-    EXPECT_EQ(month->cdtYMD->value(), thisMonth);
+    EXPECT_EQ(month->cdtYMD->value(), QDate(2025, 1, 1));
     EXPECT_EQ(month->focusWidget(), month->cdtYMD);
 
     // 中止 drops what was typed and puts this month back in the box.
@@ -180,7 +183,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     typeAt(g, 0, MonthCol::Project, u"102"_qs);
     functionKey(10);
     EXPECT_FALSE(month->dataLoaded());
-    EXPECT_EQ(month->cdtYMD->value(), thisMonth);
+    EXPECT_EQ(month->cdtYMD->value(), QDate(2025, 1, 1));
     EXPECT_EQ(g->cellText(0, MonthCol::Project), QString());
     EXPECT_EQ(stored().size(), 1);
 }
@@ -276,7 +279,7 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     enter(u"1"_qs);
     enter(u"10000"_qs);   // October: 10 %
     EXPECT_EQ(p->cellText(2, ProjectCol::Tax), u"1000"_qs);
-    project->grab().save(u"/tmp/h24_KJI0080.png"_qs);
+    project->grab().save(testing_support::testFile(u"h24_KJI0080.png"_qs));
     functionKey(7);
     ASSERT_TRUE(project->saveSucceeded());
     EXPECT_EQ(project->cnbKojiCD->value(), 0);
@@ -460,6 +463,9 @@ TEST_F(DepositScreenTest, TheMenuOpensBothDepositScreens)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), u"入金伝票(工事別)入力"_qs);
     w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(0)", "KJI0080"));
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(1)", "KJI0070"));
 }
 
 TEST_F(DepositScreenTest, AStoredDepositWithoutAProjectGoesOnlyByDeleteRow)

@@ -11,6 +11,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "support/child.h"
+#include "support/menu_open.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -527,12 +528,15 @@ TEST_F(DetailedSlipTest, AValueTheStoreRefusesIsToldWithItsRowAndCell)
     EXPECT_EQ(lines().value(1).section(u'|', 5, 5), u"絵文字"_qs);
 }
 
-TEST(SlipScreens, TheirMenuItemsOpenThem)
+using SlipScreens = DetailedSlipTest;
+
+TEST_F(SlipScreens, TheirMenuItemsOpenThem)
 {
-    for (const char* code : {"KJI0002", "KJI0010", "KJI0011"}) {
-        SCOPED_TRACE(code);
-        ASSERT_TRUE(shell::isScreenRegistered(QString::fromLatin1(code)));
-    }
+    shell::Koji_Main main;
+    for (const auto& [item, code] : {std::pair{"mnuDInput_Item_Tuujyo(1)", "KJI0002"},
+                                     std::pair{"mnuDInput_Item_Syousai(0)", "KJI0010"},
+                                     std::pair{"mnuDInput_Item_Syousai(1)", "KJI0011"}})
+        EXPECT_TRUE(testing_support::opensScreen(main, item, code));
 }
 
 }  // namespace

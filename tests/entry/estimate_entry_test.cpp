@@ -8,6 +8,8 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "support/child.h"
+#include "support/menu_open.h"
+#include "support/test_folder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -87,7 +89,7 @@ TEST_F(EstimateTest, AnEstimateOfTenCostItemsBecomesTheProjectsBudget)
     EXPECT_EQ(total(4), u"-55"_qs);
     EXPECT_EQ(total(1), u"    【 計 】 "_qs);
     const QImage shot = screen->grab().toImage();
-    shot.save(u"/tmp/kji0050.png"_qs);
+    shot.save(testing_support::testFile(u"kji0050.png"_qs));
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->dataLoaded());
@@ -235,7 +237,7 @@ TEST_F(EstimateTest, OrdersAreTaxedForTheirOwnDate)
     EXPECT_EQ(total(11), u"355"_qs);
     EXPECT_EQ(total(7), u"4355"_qs);
     const QImage shot = screen->grab().toImage();
-    shot.save(u"/tmp/kji0060.png"_qs);
+    shot.save(testing_support::testFile(u"kji0060.png"_qs));
 
     grid()->selectCell(2, 2);
     typeLine({u"1"_qs, u"1"_qs});
@@ -399,6 +401,9 @@ TEST_F(EstimateTest, BothMenuItemsOpenTheirScreen)
         EXPECT_EQ(w->windowTitle(), title);
         EXPECT_FALSE(static_cast<entry::EntryFrame*>(w.get())->cmdF(6)->isEnabled());
     }
+    shell::Koji_Main main;
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuMInput_Item_Mitu(0)", "KJI0050"));
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuMInput_Item_Cyumon(0)", "KJI0060"));
 }
 
 }  // namespace

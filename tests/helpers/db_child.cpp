@@ -1,13 +1,15 @@
 // A second copy of the program's data layer, run by the tests as a separate
 // process: it holds a lock on a data file the way another computer's save
 // does, or saves or compacts with a fault armed that kills it with SIGKILL
-// at one write, sync or file operation.
+// at one write, sync or file operation, or cuts the power there.
 //
 //   test_db_child hold <db> write|exclusive   lock, print "ready", wait for a line on stdin, end
-//   test_db_child save <db> [<kind> <n>]       the test save (see support/faultsave.h)
-//   test_db_child compact <folder> <file> [<kind> <n>]
-//   test_db_child exec <db> <sql>             another copy's save: the statements in one transaction
-// <kind> is write, sync or fileop. Exit 0 when the work succeeded.
+//   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
+//   test_db_child compact <folder> <file> [<kind> <n> [<end>]]
+//   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
+// <kind> is write, sync or fileop; <end> is kill (the default), lose (the
+// power goes: unsynced writes are lost) or tear (the power goes: the last
+// unsynced write reached the disk in part). Exit 0 when the work succeeded.
 #include "platform/db/db.h"
 #include "support/faultsave.h"
 #include "support/faultvfs.h"
@@ -63,9 +65,13 @@ void armFrom(int argc, char** argv, int at)
 {
     if (argc <= at + 1) return;
     const std::string kind = argv[at];
+    const std::string end = argc > at + 2 ? argv[at + 2] : "kill";
     FaultVfs::install();
     FaultVfs::arm(kind == "write" ? FaultKind::Write : kind == "sync" ? FaultKind::Sync : FaultKind::FileOp,
-                  std::atoi(argv[at + 1]), FaultAction::Kill);
+                  std::atoi(argv[at + 1]),
+                  end == "lose"   ? FaultAction::LoseUnsynced
+                  : end == "tear" ? FaultAction::TearLast
+                                  : FaultAction::Kill);
 }
 
 }  // namespace

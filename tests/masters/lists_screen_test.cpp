@@ -16,12 +16,14 @@
 #include "support/caption_check.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QAction>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -111,10 +113,11 @@ protected:
     }
 
     // A button's letter with Alt: the button clicks itself a moment later.
-    static void mnemonic(Qt::Key k)
+    static void mnemonic(QPushButton* button, Qt::Key k)
     {
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
         key(k, Qt::AltModifier);
-        QTest::qWait(200);
+        EXPECT_TRUE(!clicked.isEmpty() || clicked.wait(5000)) << button->objectName().toStdString();
     }
 
     // Runs `press`; when the preview window comes up, records it and closes
@@ -156,7 +159,7 @@ TEST_F(ListWindowTest, MenuOpensItWithTheListsCaptionAndPreviewShowsTheRange)
     EXPECT_TRUE(w->ImEnd->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), w->ImStart);
     for (QPushButton* b : {w->CmdPrev, w->CmdF7, w->CmdF12})
-        EXPECT_TRUE(testing_support::captionFits(b, 2, QStringLiteral("/tmp/caption_%1.png").arg(b->objectName())));
+        EXPECT_TRUE(testing_support::captionFits(b, 2, testing_support::testFile(QStringLiteral("caption_%1.png").arg(b->objectName()))));
     EXPECT_NEAR(widgets::pixelsToTwips(w->width(), w), 5000, 30);
     EXPECT_NEAR(widgets::pixelsToTwips(w->height(), w), 4700, 30);
 
@@ -164,7 +167,7 @@ TEST_F(ListWindowTest, MenuOpensItWithTheListsCaptionAndPreviewShowsTheRange)
     key(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->ImEnd);
 
-    const Previewed seen = previewing([] { mnemonic(Qt::Key_V); });
+    const Previewed seen = previewing([w] { mnemonic(w->CmdPrev, Qt::Key_V); });
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.caption, "工種ﾏｽﾀﾘｽﾄ【 A4用紙 】");
@@ -217,7 +220,7 @@ TEST_F(ListWindowTest, PrintAsksForThePaperAndSendsTheListStraightToThePrinter)
     boxes.clear();
     w->ImStart->setFocus();
     QTest::keyClicks(w->ImStart, QStringLiteral("2"));
-    mnemonic(Qt::Key_P);
+    mnemonic(w->CmdF7, Qt::Key_P);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_FALSE(printed[1].pages[0].contains("相沢建設"));
     EXPECT_TRUE(printed[1].pages[0].contains("伊藤工業"));
@@ -297,7 +300,7 @@ TEST_F(ListWindowTest, F12AndTheCloseLetterCloseTheWindow)
     EXPECT_EQ(w->windowTitle(), "技術資格ﾏｽﾀ出力 【 A4用紙 】");
     EXPECT_TRUE(w->ImStart->text().isEmpty());   // a new load empties the boxes
     alive = w;
-    mnemonic(Qt::Key_E);
+    mnemonic(w->CmdF12, Qt::Key_E);
     settle();
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
 }

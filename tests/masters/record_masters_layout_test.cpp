@@ -7,6 +7,7 @@
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "recordmaster_fixture.h"
+#include "support/test_folder.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -29,15 +30,15 @@ protected:
         EXPECT_NEAR(widgets::pixelsToTwips(s->Line1->width(), s.get()), 12000, 15);
         // Above the bar, clear of it.
         EXPECT_LT(s->Line1->geometry().bottom(), s->cmdF(1)->mapTo(s.get(), QPoint(0, 0)).y());
-        s->grab().save(QString::fromLatin1(png));
+        s->grab().save(testing_support::testFile(QString::fromLatin1(png)));
     }
 };
 
 TEST_F(RecordMasterLayout, EachDrawsItsRuleAboveTheFunctionKeys)
 {
-    expectRuleAt<KJM0020>(7185, "/tmp/line1_KJM0020.png");
-    expectRuleAt<KJM0030>(6700, "/tmp/line1_KJM0030.png");
-    expectRuleAt<KJM0040>(6700, "/tmp/line1_KJM0040.png");
+    expectRuleAt<KJM0020>(7185, "line1_KJM0020.png");
+    expectRuleAt<KJM0030>(6700, "line1_KJM0030.png");
+    expectRuleAt<KJM0040>(6700, "line1_KJM0040.png");
 }
 
 TEST_F(RecordMasterLayout, TextBoxesTakeTheirLimitsFromTheSchema)

@@ -9,6 +9,7 @@
 #include "shell/picker.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "support/faultvfs.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
 
@@ -29,6 +30,8 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Before the first open of the data file: its connection writes through it.
+        testing_support::FaultVfs::install();
         QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
                     data.file(QStringLiteral("Message.ini")));
         shell::setProgramFolder(data.path());
@@ -36,6 +39,7 @@ protected:
     }
     void TearDown() override
     {
+        testing_support::FaultVfs::disarm();
         if (auto* p = shell::SRC0000::openPicker())
             p->close();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -126,16 +130,14 @@ protected:
                 m.insert(rs.FieldName(i), rs.value(i));
         return m;
     }
-    // A failing disk, as far as new rows of the table go.
-    void failInserts(const QString& table) const
+    // The disk is full from now on: every write fails as on a full disk.
+    static void fillDisk()
     {
-        exec(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                 .arg(table));
+        testing_support::FaultVfs::arm(testing_support::FaultKind::Write, 1, testing_support::FaultAction::Full, true);
     }
-    void healInserts(const QString& table) const
-    {
-        exec(QStringLiteral("DROP TRIGGER fail_%1").arg(table));
-    }
+    static void freeDisk() { testing_support::FaultVfs::disarm(); }
+    // What the program tells of a full disk.
+    static constexpr const char* kDiskFull = "ディスクがいっぱい";
     // The postal code's address as the shipped ZIP_MST gives it; the row is
     // put in when the set-up had no postal codes to load.
     void ensureZip(const QString& zip, const QString& ken, const QString& sicyou, const QString& banti) const

@@ -7,6 +7,7 @@
 
 #include "platform/widgets/inputbox.h"
 #include "recordmaster_fixture.h"
+#include "shell/dberror.h"
 #include "shell/menu.h"
 
 #include <QPushButton>
@@ -77,7 +78,7 @@ protected:
     {
         ASSERT_EQ(boxes.boxes().size(), 1);
         EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
-        EXPECT_TRUE(boxes.last().text.contains(QLatin1String(fragment))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(fragment))) << boxes.last().text.toStdString();
         boxes.clear();
     }
 };
@@ -93,9 +94,9 @@ TEST_P(RecordMasterTest, AFailedAppendKeepsTheStoredRowAndTheEdits)
     QTest::mouseClick(name, Qt::LeftButton);
     retype(QStringLiteral("新名"));
 
-    failInserts(c.table);
+    fillDisk();
     key(Qt::Key_F4);
-    expectErrorBox("disk full");
+    expectErrorBox(kDiskFull);
     EXPECT_EQ(count(c.table), 1);
     EXPECT_EQ(storedName(), u"旧名"_qs);
     EXPECT_TRUE(s->recordOpen());
@@ -104,14 +105,14 @@ TEST_P(RecordMasterTest, AFailedAppendKeepsTheStoredRowAndTheEdits)
     // 終了 and the close box cannot store either: the window stays.
     s->setFocus();
     key(Qt::Key_F1);
-    expectErrorBox("disk full");
+    expectErrorBox(kDiskFull);
     EXPECT_TRUE(s->isVisible());
     EXPECT_FALSE(s->close());
-    expectErrorBox("disk full");
+    expectErrorBox(kDiskFull);
     EXPECT_EQ(storedName(), u"旧名"_qs);
 
-    // Once the disk is back, 終了 stores the edits and closes.
-    healInserts(c.table);
+    // Once the disk has room again, 終了 stores the edits and closes.
+    freeDisk();
     key(Qt::Key_F1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(s->isVisible());
@@ -224,7 +225,7 @@ TEST_F(MissingDatabaseTest, OpeningARecordIsToldAndTheScreenWaits)
     QFile::remove(data.databasePath());
     // The layer looks at the file again once it has not for a moment; the
     // screen's own load has just used it.
-    QTest::qWait(150);
+    db::Workspace::Default().RecheckFiles();
     typeEnter(QStringLiteral("C1"));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
@@ -253,15 +254,19 @@ TEST_F(RecordStoreTest, AReplaceThatCannotAppendChangesNothing)
     EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
     EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
 
-    failInserts(QStringLiteral("SYAI_MST"));
+    fillDisk();
     const RecordValues fine{{QStringLiteral("SYAICD"), QStringLiteral("A01")},
                             {QStringLiteral("SYAINM"), QStringLiteral("山田次郎")}};
-    EXPECT_THROW(ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine),
-                 db::Error);
+    try {
+        ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine);
+        ADD_FAILURE() << "stored on a full disk";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(shell::ErrorText(e).contains(QString::fromUtf8(kDiskFull))) << shell::ErrorText(e).toStdString();
+    }
     EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = 'A01'")).toString(), u"山田太郎"_qs);
 
-    healInserts(QStringLiteral("SYAI_MST"));
+    freeDisk();
     ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine);
     EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
     EXPECT_EQ(ReadName(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("SYAINM"),

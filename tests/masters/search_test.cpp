@@ -12,6 +12,7 @@
 #include "shell/shared.h"
 #include "support/caption_check.h"
 #include "support/fixture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -272,8 +273,8 @@ TEST_F(SearchDialogTest, EmployeeEscReturnsToTheCodeBoxCustomerEscDoesNothingMor
 TEST_F(SearchDialogTest, TheButtonsShowTheirCaptionsWholeOnTwoLines)
 {
     auto* dialog = open<KJM0045>(PickerTarget::forControl(txtCode, txtName));
-    EXPECT_TRUE(testing_support::captionFits(dialog->cmdExtract(), 2, QStringLiteral("/tmp/caption_search_F1.png")));
-    EXPECT_TRUE(testing_support::captionFits(dialog->cmdEsc(), 2, QStringLiteral("/tmp/caption_search_esc.png")));
+    EXPECT_TRUE(testing_support::captionFits(dialog->cmdExtract(), 2, testing_support::testFile(QStringLiteral("caption_search_F1.png"))));
+    EXPECT_TRUE(testing_support::captionFits(dialog->cmdEsc(), 2, testing_support::testFile(QStringLiteral("caption_search_esc.png"))));
 }
 
 TEST_F(SearchDialogTest, CustomerSearchByName)

@@ -187,18 +187,19 @@ TEST_F(ProjectEntryTest, CloseBoxAndExitStoreTheOpenProjectAndAFailedStoreKeepsI
     retype(QStringLiteral("2005"));
     enter();
 
-    // A disk that refuses the append: the エラー box, the stored row kept.
-    failInserts(QStringLiteral("KOJI_MST"));
+    // A full disk: the エラー box, the stored row kept.
+    fillDisk();
     EXPECT_FALSE(s->close());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(kDiskFull))) << boxes.last().text.toStdString();
     boxes.clear();
     EXPECT_TRUE(s->isVisible());
     EXPECT_TRUE(s->recordOpen());
     EXPECT_EQ(s->imnNENDO->value(), 2005);
     EXPECT_EQ(project(7)["NENDO"].toInt(), 2004);
 
-    healInserts(QStringLiteral("KOJI_MST"));
+    freeDisk();
     EXPECT_TRUE(s->close());
     EXPECT_EQ(project(7)["NENDO"].toInt(), 2005);
     EXPECT_EQ(project(7)["KOUKI"].toString(), u"工期"_qs);

@@ -334,17 +334,18 @@ TEST_F(YearlyListTest, AFailedSaveLeavesTheTableAndTheGridAsTheyWere)
     auto s = openYear(2004);
     widgets::Grid* g = s->grid();
     g->setCellText(0, ShortName, u"一改"_qs);
-    failInserts(QStringLiteral("KOJI_MST"));
+    fillDisk();
     EXPECT_FALSE(masters_test::closeBox(s.get()));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(kDiskFull))) << boxes.last().text.toStdString();
     boxes.clear();
     EXPECT_FALSE(s->mayClose());
     EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
     EXPECT_EQ(project(1)["KOJINM"].toString(), u"一"_qs);
     EXPECT_EQ(g->cellText(0, ShortName), u"一改"_qs);
     EXPECT_TRUE(s->listLoaded());
-    healInserts(QStringLiteral("KOJI_MST"));
+    freeDisk();
     EXPECT_TRUE(masters_test::closeBox(s.get()));
     EXPECT_EQ(project(1)["KOJINM"].toString(), u"一改"_qs);
 }

@@ -24,6 +24,7 @@
 #include "support/preview_watch.h"
 #include "support/program_data.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -181,11 +182,11 @@ TEST_F(AccountLedgerScreenTest, TheCumulativeScreenPreviewsEveryLedgerAndGroupWi
     EXPECT_EQ(w->windowTitle(), "累計業者別工事別台帳  【 B4用紙 】");
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(w->ChkOption(i)->isChecked());
-    w->grab().save(QStringLiteral("/tmp/h28_KJP0160.png"));
+    w->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0160.png")));
 
     const auto seen = previewing([] { key(Qt::Key_F7); }, w, [](PRN0000* prn, size_t n) {
         if (n == 1)
-            prn->grab().save(QStringLiteral("/tmp/h28_PRN0000.png"));
+            prn->grab().save(testing_support::testFile(QStringLiteral("h28_PRN0000.png")));
     });
     EXPECT_TRUE(boxes.empty());   // no paper question, and something was drawn
     EXPECT_TRUE(printed.empty());
@@ -215,7 +216,7 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "月別「業者別台帳」  【 B4用紙 】");
     EXPECT_EQ(w->ChkOption(0), nullptr);   // its boxes are 1 and 2
-    w->grab().save(QStringLiteral("/tmp/h28_KJP0140.png"));
+    w->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0140.png")));
     boxes.queueAnswer(shell::AnswerYes);
     key(Qt::Key_F7);
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -246,7 +247,7 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
     EXPECT_TRUE(PRN0000::loaded() == nullptr || !PRN0000::loaded()->isVisible());
-    s->grab().save(QStringLiteral("/tmp/h28_KJP0180.png"));
+    s->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0180.png")));
 }
 
 TEST_F(AccountLedgerScreenTest, ADatabaseTakenMidRunEndsItWithTheErrorBox)

@@ -14,6 +14,7 @@
 #include "support/page_rows.h"
 #include "support/program_data.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -386,7 +387,7 @@ TEST_F(AccountReaderTest, GroupsInCodeOrderAndLinesOfTheYearsProjectsPerAccount)
                           "【完成・未完成総計】"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                   pdf, QStringLiteral("/tmp/h28_project_ledger")});
+                                                   pdf, testing_support::testFile(QStringLiteral("h28_project_ledger"))});
 }
 
 }  // namespace

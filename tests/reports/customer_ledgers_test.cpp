@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST_F(CustomerLedgerTest, ALedgerThroughARealPdf)
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), pdf, QStringLiteral("/tmp/h27_customers")});
+                                                   QStringLiteral("1"), pdf, testing_support::testFile(QStringLiteral("h27_customers"))});
 }
 
 }  // namespace

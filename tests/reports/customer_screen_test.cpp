@@ -18,6 +18,7 @@
 #include "shell/preview/preview.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -142,7 +143,7 @@ protected:
             seen.push_back({prn->windowTitle(), prn->CmdPrint->isEnabled(),
                             testing_support::pageRows(prn->vsPrinter(), 0)});
             if (seen.size() == 1)
-                prn->grab().save(QStringLiteral("/tmp/h27_KJP0250_preview.png"));
+                prn->grab().save(testing_support::testFile(QStringLiteral("h27_KJP0250_preview.png")));
             QTest::keyClick(prn->pageView(), Qt::Key_F12);
         });
         watch.start();
@@ -167,7 +168,7 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
     EXPECT_EQ(w->pfgGyos->cellText(widgets::Grid::HeaderRow, 0), "顧客№");
     EXPECT_EQ(w->pfgGyos->cellText(4, widgets::Grid::RowHeaderCol), "5");
     EXPECT_EQ(w->pfgGyos->rowBackColor(1), 0xBBFFBB);
-    w->grab().save(QStringLiteral("/tmp/h27_KJP0250.png"));
+    w->grab().save(testing_support::testFile(QStringLiteral("h27_KJP0250.png")));
 
     w->pfgGyos->setFocus();
     w->pfgGyos->selectCell(2, 0);

@@ -18,6 +18,7 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +165,12 @@ TEST_F(LedgerScreenTest, OpensWithTheRememberedPeriodAndPreviewsTheThreeLedgersI
     EXPECT_NEAR(widgets::pixelsToTwips(w->width(), w), 5820, 30);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(w->ChkOption(i)->isChecked());
-    w->grab().save(QStringLiteral("/tmp/hledger_KJP0170.png"));
+    w->grab().save(testing_support::testFile(QStringLiteral("hledger_KJP0170.png")));
 
     const auto seen = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); },
                                  [](PRN0000* prn, size_t n) {
                                      if (n == 3)
-                                         prn->grab().save(QStringLiteral("/tmp/hledger_PRN0000.png"));
+                                         prn->grab().save(testing_support::testFile(QStringLiteral("hledger_PRN0000.png")));
                                  });
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].caption, "工事台帳【 B4用紙 】");

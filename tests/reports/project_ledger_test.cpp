@@ -9,6 +9,7 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST_F(ProjectReaderTest, ALedgerThroughARealPdf)
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Page size:\\s+103[12]")));
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), pdf, QStringLiteral("/tmp/hledger_ledger")});
+                                                   QStringLiteral("1"), pdf, testing_support::testFile(QStringLiteral("hledger_ledger"))});
 }
 
 }  // namespace

@@ -73,8 +73,7 @@ TEST(VersionBox, StartsTheSystemInformationProgramFoundOnThePath)
     box.setSystemInfoSearchPaths({bin.path()});
     box.StartSysInfo();
     EXPECT_TRUE(boxes.empty());
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return QFile::exists(marker); });
     EXPECT_TRUE(QFile::exists(marker));
 }
 

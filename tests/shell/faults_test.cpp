@@ -12,12 +12,12 @@
 #include "support/faultvfs.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -114,6 +114,35 @@ protected:
         return file;
     }
 
+    // The test save in a child process ended by `end` at its nth write, sync
+    // or file operation, for every n until one save runs to its end.
+    void savesCutShort(const char* end)
+    {
+        constexpr int kLimit = 400;
+        for (FaultKind kind : kKinds) {
+            bool completed = false;
+            for (int n = 1; n < kLimit && !completed; ++n) {
+                SCOPED_TRACE(testing::Message() << end << " at " << testing_support::faultKindName(kind) << " " << n);
+                resetRows();
+                Child child({"save", path(), childKind(kind), QString::number(n), end});
+                ASSERT_TRUE(child.p.waitForFinished(20000));
+                const bool killed = child.p.exitStatus() == QProcess::CrashExit;
+                const QString rows = bumeRows(path());
+                EXPECT_EQ(integrity(path()), "ok");
+                if (killed) {
+                    EXPECT_TRUE(rows == before || rows == after) << rows.toStdString();
+                    continue;
+                }
+                EXPECT_EQ(child.p.exitCode(), 0) << child.p.readAllStandardError().toStdString();
+                EXPECT_EQ(rows, after);
+                EXPECT_GT(n, 1);
+                completed = true;
+            }
+            EXPECT_TRUE(completed) << end << " at " << testing_support::faultKindName(kind)
+                                   << ": no save ran to its end within " << kLimit << " calls";
+        }
+    }
+
     testing_support::DataFolder folder;
     QString before, after;
 };
@@ -179,32 +208,25 @@ TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfACompactionLeavesTheData
 
 TEST_F(FaultTest, ASaveKilledAtAnyWriteSyncOrFileOperationLeavesBeforeOrAfter)
 {
-    for (FaultKind kind : kKinds) {
-        for (int n = 1; n < 400; ++n) {
-            SCOPED_TRACE(testing::Message() << testing_support::faultKindName(kind) << " " << n);
-            resetRows();
-            Child child({"save", path(), childKind(kind), QString::number(n)});
-            ASSERT_TRUE(child.p.waitForFinished(20000));
-            const bool killed = child.p.exitStatus() == QProcess::CrashExit;
-            const QString rows = bumeRows(path());
-            EXPECT_EQ(integrity(path()), "ok");
-            if (!killed) {
-                EXPECT_EQ(child.p.exitCode(), 0) << child.p.readAllStandardError().toStdString();
-                EXPECT_EQ(rows, after);
-                EXPECT_GT(n, 1);
-                break;
-            }
-            EXPECT_TRUE(rows == before || rows == after) << rows.toStdString();
-        }
-    }
+    savesCutShort("kill");
+}
+
+// The power goes instead: what was not synced is lost, or the last write
+// reached the disk only in part.
+TEST_F(FaultTest, ASaveWhosePowerGoesAtAnyWriteSyncOrFileOperationLeavesBeforeOrAfter)
+{
+    savesCutShort("lose");
+    savesCutShort("tear");
 }
 
 TEST_F(FaultTest, ACompactionKilledAtAnyMomentLeavesTheDatabaseAndTheLeftoverGoesAtStart)
 {
     const QString file = small();
     const QString work = folder.file("WORK.Mdb");
+    constexpr int kLimit = 2000;
     for (FaultKind kind : kKinds) {
-        for (int n = 1; n < 2000; ++n) {
+        bool completed = false;
+        for (int n = 1; n < kLimit && !completed; ++n) {
             SCOPED_TRACE(testing::Message() << testing_support::faultKindName(kind) << " " << n);
             Child child({"compact", folder.path(), "SMALL.MDB", childKind(kind), QString::number(n)});
             ASSERT_TRUE(child.p.waitForFinished(20000));
@@ -215,7 +237,8 @@ TEST_F(FaultTest, ACompactionKilledAtAnyMomentLeavesTheDatabaseAndTheLeftoverGoe
                 EXPECT_EQ(child.p.exitCode(), 0) << child.p.readAllStandardError().toStdString();
                 EXPECT_FALSE(QFileInfo::exists(work));
                 EXPECT_GT(n, 1);
-                break;
+                completed = true;
+                continue;
             }
             // What the next start-up does with what the killed one left.
             db::RemoveLeftoverWork(folder.path(), "SMALL.MDB");
@@ -223,6 +246,8 @@ TEST_F(FaultTest, ACompactionKilledAtAnyMomentLeavesTheDatabaseAndTheLeftoverGoe
             EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
             EXPECT_EQ(bumeRows(file), before);
         }
+        EXPECT_TRUE(completed) << testing_support::faultKindName(kind) << ": no compaction ran to its end within "
+                               << kLimit << " calls";
     }
 }
 
@@ -304,7 +329,7 @@ TEST_F(FaultTest, LookupsAfterAnotherComputerCompactedReadTheNewFile)
     ASSERT_TRUE(other.p.waitForFinished(20000));
     ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     rawExec(path(), "UPDATE BUME_MST SET BUNM = 'after' WHERE BUCD = 1");
-    QThread::msleep(150);
+    db::Workspace::Default().RecheckFiles();   // not waiting out the moment the file is left alone for
     QCoreApplication::processEvents();
     EXPECT_EQ(name(), "after");
     EXPECT_EQ(shell::ExecuteSql("UPDATE BUME_MST SET BUNM = 'written' WHERE BUCD = 1"), 1);
@@ -347,8 +372,12 @@ TEST_F(FaultTest, CompactionKeepsOwnerGroupModeAndLinksAndRefusesAReadOnlyFile)
     addDeadSpace();
     const QByteArray file = QFile::encodeName(path());
     struct stat st {};
-    // Another user's file in a shared folder (possible to set up as root only).
-    if (::geteuid() == 0) ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
+    // Another user's file in a shared folder (possible to set up as root only;
+    // CI runs as root, so there it is always tried).
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
+    else
+        EXPECT_FALSE(testing_support::runningInCi()) << "CI runs as root: the file of another user was not tried";
     ASSERT_EQ(::chmod(file.constData(), 0664), 0);
     ASSERT_EQ(::stat(file.constData(), &st), 0);
     const qint64 size = st.st_size;
@@ -389,7 +418,10 @@ TEST_F(FaultTest, CompactionKeepsOwnerGroupModeAndLinksAndRefusesAReadOnlyFile)
 
 TEST_F(FaultTest, ACompactionByAUserWhoCannotKeepTheOwnerIsRefusedAndLeavesNothing)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to run the compaction as";
+    if (::geteuid() != 0) {
+        if (testing_support::runningInCi()) FAIL() << "CI runs as root: a second user was not tried";
+        GTEST_SKIP() << "needs a second user to run the compaction as";
+    }
     // The shared folder's file belongs to root; the user "nobody" compacts it.
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0666), 0);

@@ -102,6 +102,23 @@ TEST_F(LookupsTest, PostalCodeWithOrWithoutTheDashFindsTheSameAddress)
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-4567-8")), QStringLiteral("東京都千代田区"));
 }
 
+// The postal codes the fresh database ships with (none after an offline
+// set-up, which fails where they must be there).
+TEST(ShippedPostalCodes, FindTheAddressWithOrWithoutTheDash)
+{
+    testing_support::DataFolder folder;
+    Lookups lookups(folder.databasePath());
+    if (lookups.LookupAddressByZip(QStringLiteral("1000001")).isEmpty()) {
+        if (testing_support::postalCodesExpected())
+            FAIL() << "the fresh database has no postal codes although they were to be loaded";
+        GTEST_SKIP() << "the fresh database has no postal codes (tools/fetch-zip.sh was offline)";
+    }
+    EXPECT_EQ(lookups.LookupAddressByZip(QStringLiteral("100-0001")), QStringLiteral("東京都千代田区千代田"));
+    EXPECT_EQ(lookups.LookupAddressByZip(QStringLiteral("1000001")), QStringLiteral("東京都千代田区千代田"));
+    EXPECT_EQ(lookups.LookupAddressByZip(QStringLiteral("1000000")), QStringLiteral("東京都千代田区"));
+    EXPECT_EQ(lookups.LookupAddressByZip(QStringLiteral("10-00001")), QString());
+}
+
 TEST_F(LookupsTest, AnEmptyPostalCodeReadsNoDatabase)
 {
     shared().DataFolderPath = folder.file(QStringLiteral("missing/"));

@@ -19,9 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -84,14 +82,8 @@ TEST_F(StartUpTest, StartsMaximisedOnTheDataFolderOfTheSettings)
     writeIni(QStringLiteral("[Caption]\nBackColor=&H00C0FFC0\n[Dataname]\nDataname=DATA.MDB\nDataPath=%1")
                  .arg(data_.databasePath()));
     shell::MessageRecorder boxes;
-    QElapsedTimer clock;
-    clock.start();
-    shell::Program program = start();
-    const qint64 ms = clock.elapsed();
+    shell::Program program = start();   // how fast: shell_bench
     ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
-    std::printf("start-up to the main window without the splash wait: %lld ms\n",
-                static_cast<long long>(ms));
-    EXPECT_LT(ms, 2000);   // 200 ms is the aim on a quiet machine; see shell_bench
 
     shell::Koji_Main& window = *program.window;
     EXPECT_TRUE(window.isVisible());
@@ -217,8 +209,7 @@ TEST_F(StartUpTest, SecondStartBringsTheFirstForwardAndEnds)
     shell::Program second = shell::startProgram(options);
     EXPECT_EQ(second.outcome, shell::Program::OtherCopyRuns);
     EXPECT_EQ(second.window, nullptr);
-    for (int i = 0; i < 100 && first.window->isMinimized(); ++i)
-        QTest::qWait(10);
+    QTest::qWaitFor([&] { return !first.window->isMinimized(); });
     EXPECT_FALSE(first.window->isMinimized());
     EXPECT_TRUE(first.window->isVisible());
 }
@@ -372,19 +363,42 @@ TEST_F(StartUpTest, ALeftoverWorkFileOfAKilledCompactionIsRemovedAtStart)
     EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb-journal"))));
 }
 
-TEST(Splash, WaitsUntilTheClockHasMovedTwoWholeSeconds)
+TEST(Splash, IsTheFramelessWindowOfItsSize)
 {
     shell::tt0000 splash;
     EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(splash.width(), widgets::twipsToPixels(4455, &splash));
     EXPECT_EQ(splash.height(), widgets::twipsToPixels(3855, &splash));
+}
 
-    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
-    QElapsedTimer clock;
-    clock.start();
-    shell::waitSplashClock();
-    EXPECT_GE(QDateTime::currentSecsSinceEpoch(), startSecond + 2);
-    EXPECT_LE(clock.elapsed(), 2100);
+// The wait on a clock of the test's own: it ends when the whole seconds have
+// moved on two, however the sleeps fall short of what was asked.
+TEST(Splash, WaitsUntilTheClockHasMovedTwoWholeSeconds)
+{
+    const struct {
+        qint64 start;       // milliseconds of the epoch
+        qint64 sleepCap;    // the longest one sleep lasts; 0 for as long as asked
+        qint64 waited;
+    } cases[] = {
+        {1'700'000'000'000, 0, 2000},
+        {1'700'000'000'999, 0, 1001},
+        {1'700'000'000'500, 0, 1500},
+        {1'700'000'000'000, 300, 2000},   // woken early: sleeps again for the rest
+        {1'699'919'999'999, 0, 1001},     // the last moment of a day (UTC): not until the next day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " cap " << c.sleepCap);
+        qint64 now = c.start;
+        int sleeps = 0;
+        shell::waitSplashClock([&] { return now; },
+                               [&](qint64 ms) {
+                                   EXPECT_GT(ms, 0);
+                                   now += c.sleepCap > 0 ? std::min(ms, c.sleepCap) : ms;
+                                   ++sleeps;
+                               });
+        EXPECT_EQ(now - c.start, c.waited);
+        EXPECT_GE(sleeps, 1);
+    }
 }
 
 // A screen with closing steps: it stores its input when closed, or refuses.

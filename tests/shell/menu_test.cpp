@@ -29,139 +29,141 @@ namespace {
 struct Caption {
     int depth;
     const char16_t* text;
+    const char* opens = nullptr;   // the screen code the item opens
+    int list = 0;                  // the list code it gives the master list window
 };
 
 // The menu bar as the user reads it, top to bottom; "-" is a separator line.
 const Caption kExpected[] = {
     {0, u"ｼｽﾃﾑ設定(&S)"},
-    {1, u"基本設定     (&C)"},
+    {1, u"基本設定     (&C)", "KJM0110"},
     {1, u"ﾌﾟﾘﾝﾀｰ設定  (&P)"},
     {1, u"財務ﾃﾞｰﾀ作成  (&Z)"},
     {2, u"集計形式"},
-    {3, u"データ処理   (&1)"},
-    {3, u"データ表示   (&2)"},
+    {3, u"データ処理   (&1)", "KJD0001"},
+    {3, u"データ表示   (&2)", "KJD0009"},
     {2, u"明細形式"},
-    {3, u"データ処理   (&1)"},
-    {3, u"データ表示   (&2)"},
+    {3, u"データ処理   (&1)", "KJD0002"},
+    {3, u"データ表示   (&2)", "KJD0008"},
     {2, u"伝票形式"},
-    {3, u"データ処理   (&1)"},
-    {3, u"データ表示   (&2)"},
-    {2, u"税務署調査用データ処理"},
-    {2, u"財務ソフト用データ作成"},
+    {3, u"データ処理   (&1)", "KJD0003"},
+    {3, u"データ表示   (&2)", "KJD0007"},
+    {2, u"税務署調査用データ処理", "KJD0004"},
+    {2, u"財務ソフト用データ作成", "KJD0006"},
     {1, u"バージョン    (&V)"},
     {1, u"-"},
     {1, u"ｼｽﾃﾑの終了 (&X)"},
     {0, u"日次入力(&D)"},
     {1, u"工事名・完成月等入力(&1)"},
-    {2, u"個別入力処理     (&1)"},
-    {2, u"一覧入力処理     (&2)"},
-    {2, u"出力処理           (&3)"},
+    {2, u"個別入力処理     (&1)", "KJM0012"},
+    {2, u"一覧入力処理     (&2)", "KJM0010"},
+    {2, u"出力処理           (&3)", "KJM0011"},
     {1, u"-"},
     {1, u"請求伝票【通常入力】 (&2)"},
-    {2, u"業者毎入力    (&1)"},
-    {2, u"工事毎入力    (&2)"},
+    {2, u"業者毎入力    (&1)", "KJI0001"},
+    {2, u"工事毎入力    (&2)", "KJI0002"},
     {1, u"請求伝票【詳細入力】 (&3)"},
-    {2, u"業者毎入力    (&1)"},
-    {2, u"工事毎入力    (&2)"},
+    {2, u"業者毎入力    (&1)", "KJI0010"},
+    {2, u"工事毎入力    (&2)", "KJI0011"},
     {1, u"入金伝票入力          (&4)"},
-    {2, u"工事別入力        (&1)"},
-    {2, u"処理日別入力     (&2)"},
-    {2, u"入金明細表出力  (&3)"},
-    {1, u"支払内訳入力          (&5)"},
+    {2, u"工事別入力        (&1)", "KJI0080"},
+    {2, u"処理日別入力     (&2)", "KJI0070"},
+    {2, u"入金明細表出力  (&3)", "KJP0240"},
+    {1, u"支払内訳入力          (&5)", "KJI0020"},
     {0, u"月次入力(&C)"},
-    {1, u"工事別種目予算入力  (&1)"},
-    {1, u"月別種目予算入力     (&2)"},
+    {1, u"工事別種目予算入力  (&1)", "KJI0030"},
+    {1, u"月別種目予算入力     (&2)", "KJI0040"},
     {1, u"見積書・実行予算入力 (&3)"},
-    {2, u"見積書・実行予算 入力  (&1)"},
-    {2, u"見積書・実行予算 出力  (&2)"},
+    {2, u"見積書・実行予算 入力  (&1)", "KJI0050"},
+    {2, u"見積書・実行予算 出力  (&2)", "KJP0100"},
     {1, u"注文書「予算」入力     (&4)"},
-    {2, u"注文書「予算」入力     (&1)"},
-    {2, u"工事注文見積明細     (&2)"},
+    {2, u"注文書「予算」入力     (&1)", "KJI0060"},
+    {2, u"工事注文見積明細     (&2)", "KJP0110"},
     {0, u"月次帳票出力(&V)"},
-    {1, u"業者別支払一覧表    (&1)"},
-    {1, u"工事別支払内訳明細 (&2)"},
-    {1, u"支払内訳集計表       (&3)"},
+    {1, u"業者別支払一覧表    (&1)", "KJP0010"},
+    {1, u"工事別支払内訳明細 (&2)", "KJP0020"},
+    {1, u"支払内訳集計表       (&3)", "KJP0030"},
     {1, u"支払明細書             (&4)"},
-    {2, u"支払明細書        (&1)"},
-    {2, u"安全会費領収書  (&2)"},
+    {2, u"支払明細書        (&1)", "KJP0040"},
+    {2, u"安全会費領収書  (&2)", "KJP0045"},
     {1, u"-"},
-    {1, u"支払調書「表紙」   (&5)"},
-    {1, u"支払実績算定表   (&6)"},
-    {1, u"工事別業者支払実績算定表(&7)"},
-    {1, u"支払調書「明細」   (&8)"},
+    {1, u"支払調書「表紙」   (&5)", "KJP0050"},
+    {1, u"支払実績算定表   (&6)", "KJP0080"},
+    {1, u"工事別業者支払実績算定表(&7)", "KJP0082"},
+    {1, u"支払調書「明細」   (&8)", "KJP0060"},
     {1, u"-"},
-    {1, u"注文額実行明細   (&9)"},
-    {1, u"支払手形集計      (&A)"},
-    {1, u"実行予算先行管理表(&B)"},
-    {1, u"払日別支払計画表   (&C)"},
+    {1, u"注文額実行明細   (&9)", "KJP0070"},
+    {1, u"支払手形集計      (&A)", "KJP0290"},
+    {1, u"実行予算先行管理表(&B)", "KJP0081"},
+    {1, u"払日別支払計画表   (&C)", "KJP0011"},
     {0, u"累計帳票出力(&T)"},
-    {1, u"工事台帳                    (&1)"},
-    {1, u"顧客別工事台帳           (&2)"},
+    {1, u"工事台帳                    (&1)", "KJP0170"},
+    {1, u"顧客別工事台帳           (&2)", "KJP0250"},
     {1, u"-"},
-    {1, u"月別「工事別台帳」        (&3)"},
-    {1, u"月別「業者別台帳」        (&4)"},
-    {1, u"業工別支払集計表        (&5)"},
-    {1, u"累計業者別工事別台帳  (&6)"},
+    {1, u"月別「工事別台帳」        (&3)", "KJP0150"},
+    {1, u"月別「業者別台帳」        (&4)", "KJP0140"},
+    {1, u"業工別支払集計表        (&5)", "KJP0180"},
+    {1, u"累計業者別工事別台帳  (&6)", "KJP0160"},
     {1, u"-"},
-    {1, u"月別「入金明細」           (&7)"},
+    {1, u"月別「入金明細」           (&7)", "KJP0130"},
     {1, u"完成工事資料              (&8)"},
-    {2, u"完成工事入金明細表   (&1)"},
-    {2, u"完成工事支払集計      (&2)"},
-    {2, u"財務大科目集計         (&3)"},
-    {1, u"仕入帳                       (&9)"},
-    {1, u"工事別支払明細台帳     (&A)"},
+    {2, u"完成工事入金明細表   (&1)", "KJP0120"},
+    {2, u"完成工事支払集計      (&2)", "KJP0200"},
+    {2, u"財務大科目集計         (&3)", "KJP0260"},
+    {1, u"仕入帳                       (&9)", "KJP0300"},
+    {1, u"工事別支払明細台帳     (&A)", "KJP0310"},
     {0, u"資料帳票出力(&W)"},
-    {1, u"完成工事実績算定表        (&1)"},
-    {1, u"工事別支払財務科目明細  (&2)"},
-    {1, u"工事別支払見積科目明細  (&3)"},
-    {1, u"指定業者支払集計           (&4)"},
+    {1, u"完成工事実績算定表        (&1)", "KJP0210"},
+    {1, u"工事別支払財務科目明細  (&2)", "KJP0190"},
+    {1, u"工事別支払見積科目明細  (&3)", "KJP0090"},
+    {1, u"指定業者支払集計           (&4)", "KJP0280"},
     {0, u"経審資料作成  (&K)"},
-    {1, u"経審データ作成     (&1)"},
-    {1, u"工事経歴書編集    (&2)"},
-    {1, u"工事経歴書出力    (&3)"},
-    {1, u"証明願ﾚｲｱｳﾄ編集 (&4)"},
-    {1, u"工事証明書出力    (&5)"},
-    {1, u"工事証明願出力    (&6)"},
-    {1, u"工事証明発送一覧表 (&7)"},
-    {1, u"DMｼｰﾙ出力         (&8)"},
+    {1, u"経審データ作成     (&1)", "KSW0010"},
+    {1, u"工事経歴書編集    (&2)", "KSI0010"},
+    {1, u"工事経歴書出力    (&3)", "KSP0030"},
+    {1, u"証明願ﾚｲｱｳﾄ編集 (&4)", "KSI0020"},
+    {1, u"工事証明書出力    (&5)", "KSP0010"},
+    {1, u"工事証明願出力    (&6)", "KSP0020"},
+    {1, u"工事証明発送一覧表 (&7)", "KSP0040"},
+    {1, u"DMｼｰﾙ出力         (&8)", "KSP0050"},
     {0, u"ﾏｽﾀ処理(&M)"},
     {1, u"業者ﾏｽﾀ        (&1)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0020"},
+    {2, u"出力処理  (&2)", "KJM9999", 1},
     {1, u"社員ﾏｽﾀ        (&2)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0030"},
+    {2, u"出力処理  (&2)", "KJM9999", 2},
     {1, u"顧客ﾏｽﾀ        (&3)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
-    {2, u"ＤＭ出力   (&3)"},
+    {2, u"入力処理  (&1)", "KJM0040"},
+    {2, u"出力処理  (&2)", "KJM9999", 3},
+    {2, u"ＤＭ出力   (&3)", "KSP0060"},
     {1, u"工種ﾏｽﾀ        (&4)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0050"},
+    {2, u"出力処理  (&2)", "KJM9999", 4},
     {1, u"財務大科目ﾏｽﾀ(&5)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0140"},
+    {2, u"出力処理  (&2)", "KJM9999", 11},
     {1, u"財務科目ﾏｽﾀ  (&6)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0060"},
+    {2, u"出力処理  (&2)", "KJM9999", 5},
     {1, u"見積科目ﾏｽﾀ  (&7)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0070"},
+    {2, u"出力処理  (&2)", "KJM9999", 6},
     {1, u"工事場所ﾏｽﾀ  (&8)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KSM0010"},
+    {2, u"出力処理  (&2)", "KJM9999", 8},
     {1, u"技術資格ﾏｽﾀ  (&9)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KSM0020"},
+    {2, u"出力処理  (&2)", "KJM9999", 9},
     {1, u"顧客分類ﾏｽﾀ  (&A)"},
-    {2, u"入力処理  (&1)"},
-    {2, u"出力処理  (&2)"},
+    {2, u"入力処理  (&1)", "KJM0130"},
+    {2, u"出力処理  (&2)", "KJM9999", 10},
     {0, u"その他処理(&O)"},
-    {1, u"旧ﾃﾞｰﾀ削除     (&1)"},
+    {1, u"旧ﾃﾞｰﾀ削除     (&1)", "KJD0010"},
     {1, u"-"},
     {1, u"ﾃﾞｰﾀ最適化     (&2)"},
-    {1, u"ﾊﾞｯｸｱｯﾌﾟ･ﾘｽﾄｱ(&3)"},
-    {1, u"ﾃﾞｰﾀﾊﾟｽ変更   (&6)"},
+    {1, u"ﾊﾞｯｸｱｯﾌﾟ･ﾘｽﾄｱ(&3)", "KJD0040"},
+    {1, u"ﾃﾞｰﾀﾊﾟｽ変更   (&6)", "KJD0050"},
     {0, u"アドイン(&A)"},
     {1, u"拡張１"},
     {1, u"拡張２"},
@@ -185,6 +187,25 @@ QList<QPair<int, QString>> menuOf(shell::Koji_Main& window)
     for (QAction* top : window.menuBar()->actions()) {
         out.append({0, top->text()});
         walk(top->menu(), 1, out);
+    }
+    return out;
+}
+
+// Every entry's action, in the order of menuOf.
+void actionsOf(const QMenu* menu, QList<QAction*>& out)
+{
+    for (QAction* action : menu->actions()) {
+        out.append(action);
+        if (action->menu())
+            actionsOf(action->menu(), out);
+    }
+}
+QList<QAction*> actionsOf(shell::Koji_Main& window)
+{
+    QList<QAction*> out;
+    for (QAction* top : window.menuBar()->actions()) {
+        out.append(top);
+        actionsOf(top->menu(), out);
     }
     return out;
 }
@@ -219,6 +240,52 @@ TEST_F(MenuTest, CaptionsAndOrderAreExactlyTheMenusOfTheProgram)
     }
     EXPECT_EQ(window.menuBar()->actions().size(), 10);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("匠帳 Ver3.52"));
+}
+
+TEST_F(MenuTest, EveryScreenItemOpensItsOwnScreen)
+{
+    // Each code answers with a window that says which code made it.
+    struct Probes {
+        QStringList codes;
+        ~Probes()
+        {
+            for (const QString& code : codes)
+                shell::unregisterScreen(code);
+        }
+    } probes;
+    QStringList& probed = probes.codes;
+    for (const Caption& c : kExpected) {
+        const QString code = QString::fromLatin1(c.opens);
+        if (!c.opens || probed.contains(code))
+            continue;
+        ASSERT_FALSE(shell::isScreenRegistered(code)) << c.opens;
+        shell::registerScreen(code, [code] {
+            auto* w = new QWidget;
+            w->setProperty("madeAs", code);
+            return w;
+        });
+        probed.append(code);
+    }
+    shell::Koji_Main window;
+    const QList<QAction*> actions = actionsOf(window);
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(kExpected)));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const Caption& c = kExpected[i];
+        if (!c.opens)
+            continue;
+        SCOPED_TRACE(testing::Message() << i << " " << QString::fromUtf16(c.text).toStdString());
+        EXPECT_TRUE(actions[i]->isEnabled());
+        actions[i]->trigger();
+        QWidget* opened = window.openedScreen(QString::fromLatin1(c.opens));
+        ASSERT_NE(opened, nullptr) << "expected " << c.opens;
+        EXPECT_EQ(opened->property("madeAs").toString(), QString::fromLatin1(c.opens));
+        EXPECT_TRUE(opened->isVisible());
+        if (c.list)
+            EXPECT_EQ(opened->property("listCode").toInt(), c.list);
+        opened->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.openedScreen(QString::fromLatin1(c.opens)), nullptr);
+    }
 }
 
 TEST_F(MenuTest, ItemsOfScreensNotBuiltAreDisabledAndOneRegistrationEnablesThem)

@@ -6,6 +6,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/forms.h"
 #include "support/caption_check.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(PickerTest, ItsButtonsShowTheirCaptionsWholeOnTwoLines)
     for (const char* name : {"cmdEnd", "CmdCancel"}) {
         auto* b = picker->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
-        EXPECT_TRUE(testing_support::captionFits(b, 2, QStringLiteral("/tmp/caption_picker_%1.png").arg(name)));
+        EXPECT_TRUE(testing_support::captionFits(b, 2, testing_support::testFile(QStringLiteral("caption_picker_%1.png").arg(name))));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "shell/database.h"
 #include "shell/period.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,10 @@ TEST_F(ConstantsRow, RemembersYearAndMonth)
     EXPECT_EQ(GetSavedDate(), "2025/04/01");
 
     setSort5(QStringLiteral("2024"));
-    EXPECT_EQ(GetSavedDate(), QDate::currentDate().toString("yyyy/MM"));
+    {
+        const FixedToday today(QDate(2025, 1, 31));
+        EXPECT_EQ(GetSavedDate(), "2025/01");   // no month kept: today's
+    }
     setSort5(QVariant());
     EXPECT_EQ(GetSavedYear(), 0);
     SaveDate(QDate(2025, 4, 1));

@@ -1,5 +1,6 @@
 // A second process on the test's data file (tests/helpers/db_child.cpp):
-// another computer's copy of the program holding a lock, saving or compacting.
+// another computer's copy of the program holding a lock, saving or compacting;
+// or another helper program of the tests.
 #pragma once
 
 #include <QProcess>
@@ -9,14 +10,15 @@ namespace testing_support {
 
 struct Child {
     QProcess p;
-    explicit Child(const QStringList& args)
+    explicit Child(const QStringList& args) : Child(QStringLiteral(TAKUCHO_DB_CHILD), args) {}
+    Child(const QString& program, const QStringList& args)
     {
-        p.setProgram(QStringLiteral(TAKUCHO_DB_CHILD));
+        p.setProgram(program);
         p.setArguments(args);
         p.start();
         p.waitForStarted();
     }
-    // Waits for "ready": the child holds its lock.
+    // Waits for "ready": the child holds its lock (or is the running copy).
     bool ready()
     {
         while (!p.canReadLine())

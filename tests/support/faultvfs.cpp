@@ -2,12 +2,28 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace testing_support {
 
 namespace {
+
+struct FaultFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+
+// A write held back until its file is synced (power-loss actions).
+struct HeldWrite {
+    FaultFile* file;
+    sqlite3_int64 offset;
+    std::string bytes;
+};
 
 struct State {
     sqlite3_vfs* root = nullptr;
@@ -18,6 +34,7 @@ struct State {
     bool sticky = false;
     bool fired = false;
     int counts[3] = {0, 0, 0};
+    std::vector<HeldWrite> held;   // in the order written
 };
 
 State& state()
@@ -26,8 +43,40 @@ State& state()
     return s;
 }
 
+bool holding()
+{
+    const State& s = state();
+    return s.armed && (s.action == FaultAction::LoseUnsynced || s.action == FaultAction::TearLast);
+}
+
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+
+// Writes the held writes of `file` (of every file when null) to the disk.
+void flushHeld(FaultFile* file)
+{
+    std::vector<HeldWrite>& held = state().held;
+    for (const HeldWrite& w : held)
+        if (!file || w.file == file)
+            w.file->real->pMethods->xWrite(w.file->real, w.bytes.data(), int(w.bytes.size()), w.offset);
+    held.erase(std::remove_if(held.begin(), held.end(), [file](const HeldWrite& w) { return !file || w.file == file; }),
+               held.end());
+}
+
+// The power goes at the fault; `inFlight` is the write under way, if any.
+[[noreturn]] void cutPower(const HeldWrite* inFlight)
+{
+    State& s = state();
+    const HeldWrite* last = inFlight ? inFlight : s.held.empty() ? nullptr : &s.held.back();
+    if (s.action == FaultAction::TearLast && last) {
+        const int half = int(last->bytes.size() / 2);
+        last->file->real->pMethods->xWrite(last->file->real, last->bytes.data(), half, last->offset);
+    }
+    std::raise(SIGKILL);
+    std::abort();
+}
+
 // True when this call is to fail; does not return when it is to kill.
-bool hit(FaultKind kind)
+bool hit(FaultKind kind, const HeldWrite* inFlight = nullptr)
 {
     State& s = state();
     const int seen = ++s.counts[int(kind)];
@@ -35,40 +84,79 @@ bool hit(FaultKind kind)
     if (seen == s.n || (s.sticky && seen > s.n)) {
         s.fired = true;
         if (s.action == FaultAction::Kill) std::raise(SIGKILL);
+        if (holding()) cutPower(inFlight);
         return true;
     }
     return false;
 }
 
-struct FaultFile {
-    sqlite3_file base;
-    sqlite3_file* real;
-};
-
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
-
 int fClose(sqlite3_file* f)
 {
+    // A closed file's writes reach the disk in time, as the system's own would.
+    flushHeld(reinterpret_cast<FaultFile*>(f));
     sqlite3_file* r = real(f);
     return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
 }
-int fRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off) { return real(f)->pMethods->xRead(real(f), p, n, off); }
+
+sqlite3_int64 heldSize(sqlite3_file* f)
+{
+    sqlite3_int64 size = 0;
+    real(f)->pMethods->xFileSize(real(f), &size);
+    for (const HeldWrite& w : state().held)
+        if (w.file == reinterpret_cast<FaultFile*>(f)) size = std::max(size, w.offset + sqlite3_int64(w.bytes.size()));
+    return size;
+}
+
+int fRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off)
+{
+    const int rc = real(f)->pMethods->xRead(real(f), p, n, off);
+    if (state().held.empty() || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) return rc;
+    // What the held writes of the file put there, as a read of the cache sees it.
+    auto* out = static_cast<char*>(p);
+    for (const HeldWrite& w : state().held) {
+        if (w.file != reinterpret_cast<FaultFile*>(f)) continue;
+        const sqlite3_int64 from = std::max(off, w.offset);
+        const sqlite3_int64 to = std::min(off + n, w.offset + sqlite3_int64(w.bytes.size()));
+        if (from < to) std::memcpy(out + (from - off), w.bytes.data() + (from - w.offset), size_t(to - from));
+    }
+    return off + n <= heldSize(f) ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
+}
+
 int fWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
 {
-    if (hit(FaultKind::Write)) return SQLITE_IOERR_WRITE;
+    if (holding()) {
+        HeldWrite w{reinterpret_cast<FaultFile*>(f), off, std::string(static_cast<const char*>(p), size_t(n))};
+        if (hit(FaultKind::Write, &w)) return SQLITE_IOERR_WRITE;
+        state().held.push_back(std::move(w));
+        return SQLITE_OK;
+    }
+    if (hit(FaultKind::Write)) return state().action == FaultAction::Full ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     return real(f)->pMethods->xWrite(real(f), p, n, off);
 }
+
 int fTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
     if (hit(FaultKind::FileOp)) return SQLITE_IOERR_TRUNCATE;
+    for (HeldWrite& w : state().held) {
+        if (w.file != reinterpret_cast<FaultFile*>(f)) continue;
+        w.bytes.resize(size_t(std::clamp<sqlite3_int64>(size - w.offset, 0, sqlite3_int64(w.bytes.size()))));
+    }
     return real(f)->pMethods->xTruncate(real(f), size);
 }
+
 int fSync(sqlite3_file* f, int flags)
 {
     if (hit(FaultKind::Sync)) return SQLITE_IOERR_FSYNC;
+    flushHeld(reinterpret_cast<FaultFile*>(f));
     return real(f)->pMethods->xSync(real(f), flags);
 }
-int fFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+
+int fFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    if (state().held.empty()) return real(f)->pMethods->xFileSize(real(f), size);
+    *size = heldSize(f);
+    return SQLITE_OK;
+}
 int fLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
 int fUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int fCheckReserved(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
@@ -82,7 +170,15 @@ int fShmMap(sqlite3_file* f, int pg, int sz, int extend, void volatile** p)
 int fShmLock(sqlite3_file* f, int off, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), off, n, flags); }
 void fShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
 int fShmUnmap(sqlite3_file* f, int del) { return real(f)->pMethods->xShmUnmap(real(f), del); }
-int fFetch(sqlite3_file* f, sqlite3_int64 off, int n, void** p) { return real(f)->pMethods->xFetch(real(f), off, n, p); }
+int fFetch(sqlite3_file* f, sqlite3_int64 off, int n, void** p)
+{
+    // A mapping would show the disk without the held writes: reads instead.
+    if (holding()) {
+        *p = nullptr;
+        return SQLITE_OK;
+    }
+    return real(f)->pMethods->xFetch(real(f), off, n, p);
+}
 int fUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return real(f)->pMethods->xUnfetch(real(f), off, p); }
 
 const sqlite3_io_methods kMethods = {
@@ -137,6 +233,7 @@ void FaultVfs::install()
 void FaultVfs::arm(FaultKind kind, int n, FaultAction action, bool sticky)
 {
     State& s = state();
+    flushHeld(nullptr);
     s.armed = true;
     s.kind = kind;
     s.n = n;
@@ -146,7 +243,11 @@ void FaultVfs::arm(FaultKind kind, int n, FaultAction action, bool sticky)
     std::memset(s.counts, 0, sizeof s.counts);
 }
 
-void FaultVfs::disarm() { state().armed = false; }
+void FaultVfs::disarm()
+{
+    flushHeld(nullptr);
+    state().armed = false;
+}
 int FaultVfs::count(FaultKind kind) { return state().counts[int(kind)]; }
 bool FaultVfs::fired() { return state().fired; }
 

@@ -1,14 +1,24 @@
 // An SQLite VFS for tests that passes every call to the system's own VFS and
 // makes the Nth write, sync or file operation (open, delete, truncate) fail
-// with an I/O error, or kills the process with SIGKILL just before it.
-// Installed as the default VFS, so every connection opened afterwards goes
-// through it; while it is not armed it only counts.
+// with an I/O error or as on a full disk, or kills the process with SIGKILL
+// just before it, or cuts the power there. Installed as the default VFS, so
+// every connection opened afterwards goes through it; while it is not armed
+// it only counts.
 #pragma once
 
 namespace testing_support {
 
 enum class FaultKind { Write, Sync, FileOp };
-enum class FaultAction { Fail, Kill };
+enum class FaultAction {
+    Fail,   // an I/O error
+    Full,   // a write fails as on a full disk (SQLITE_FULL); other calls as Fail
+    Kill,   // SIGKILL: what was written stays, as in the system's cache
+    // Power loss. While armed, writes stay in this process until their file
+    // is synced (or closed), as a disk's cache holds them; at the fault the
+    // process is killed and:
+    LoseUnsynced,   // every write not yet synced is lost
+    TearLast,       // so is every one but the last, which reached the disk in part
+};
 
 class FaultVfs {
 public:

@@ -29,4 +29,8 @@ void DataFolder::writeBytes(const QString& name, const QByteArray& bytes) const
 QString sourcePath(const QString& relative) { return QStringLiteral(TAKUCHO_SOURCE_DIR "/") + relative; }
 QString binPath(const QString& relative) { return QStringLiteral(TAKUCHO_BIN_DIR "/") + relative; }
 
+bool runningInCi() { return !qEnvironmentVariableIsEmpty("CI"); }
+
+bool postalCodesExpected() { return TAKUCHO_ZIP_LOADED || runningInCi(); }
+
 }  // namespace testing_support

@@ -24,4 +24,11 @@ private:
 QString sourcePath(const QString& relative);  // a file of the repository
 QString binPath(const QString& relative);     // a file beside the built program
 
+// Whether the tests run in CI, which is set up in full (as root, with the
+// postal codes): what a developer's machine may lack must be there.
+bool runningInCi();
+// Whether the fresh database must hold the postal codes: the build loaded
+// them, or CI, whose set-up fetches them.
+bool postalCodesExpected();
+
 }  // namespace testing_support

@@ -1,4 +1,7 @@
-// One main for every test program: Qt on the offscreen platform, then gtest.
+// One main for every test program: Qt on the offscreen platform, then gtest,
+// each test with a folder of its own (support/test_folder.h).
+#include "support/test_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +25,17 @@ void closeUnansweredMessageBoxes()
     box->done(QDialog::Rejected);
 }
 
+class TestFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        testing_support::beginTestFolder(test.test_suite_name(), test.name());
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        testing_support::endTestFolder(test.result()->Failed());
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -33,5 +47,6 @@ int main(int argc, char** argv)
     QObject::connect(&guard, &QTimer::timeout, &closeUnansweredMessageBoxes);
     guard.start(2000);
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestFolders);
     return RUN_ALL_TESTS();
 }

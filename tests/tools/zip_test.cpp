@@ -251,28 +251,23 @@ TEST(ZipProgram, LoadsAFolderAndRefusesABrokenOneLeavingTheTable)
 }
 
 // The fresh database as the build wrote it. Without the package (an offline
-// set-up) its ZIP_MST is empty, and there is nothing to check.
-TEST(ZipShipped, FreshDatabaseFindsTokyoByIndexWithOrWithoutTheDash)
+// set-up) its ZIP_MST is empty, which fails where the package must be there.
+// The address lookup on it: lookups_test.cpp.
+TEST(ZipShipped, FreshDatabaseHoldsEveryPostalCodeOnceUnderAnIndex)
 {
     testing_support::DataFolder folder;
     const Db db(folder.databasePath(), SQLITE_OPEN_READONLY);
     const int rows = db.one("SELECT COUNT(*) FROM ZIP_MST").toInt();
-    if (rows == 0)
+    if (rows == 0) {
+        if (testing_support::postalCodesExpected())
+            FAIL() << "ZIP_MST of the fresh database is empty although the postal-code package was to be loaded";
         GTEST_SKIP() << "ZIP_MST of the fresh database is empty: the postal-code package was not fetched "
                         "(tools/fetch-zip.sh) when the database was built";
+    }
     EXPECT_GT(rows, 140000);
     EXPECT_EQ(db.one("SELECT COUNT(*) - COUNT(DISTINCT ZIPCODE) FROM ZIP_MST"), QStringLiteral("0"));
     EXPECT_EQ(db.one("SELECT COUNT(*) FROM ZIP_MST WHERE length(ZIPCODE) <> 7 OR ZIPCODE GLOB '*[^0-9]*'"),
               QStringLiteral("0"));
-
-    // The key as the address lookup makes it: a dash after the third digit
-    // is dropped.
-    auto key = [](const QString& text) { return text.mid(3, 1) == u'-' ? text.left(3) + text.mid(4, 4) : text; };
-    const char* byCode = "SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?";
-    EXPECT_EQ(db.one(byCode, key(QStringLiteral("100-0001"))), QStringLiteral("東京都|千代田区|千代田"));
-    EXPECT_EQ(db.one(byCode, key(QStringLiteral("1000001"))), QStringLiteral("東京都|千代田区|千代田"));
-    EXPECT_EQ(db.one(byCode, key(QStringLiteral("1000000"))), QStringLiteral("東京都|千代田区|"));
-    EXPECT_EQ(db.one(byCode, key(QStringLiteral("10-00001"))), QString());
 
     const QString plan =
         db.rows("EXPLAIN QUERY PLAN SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?", QStringLiteral("1000001"))

@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
+#include "shell/today.h"
 
 namespace entry::costs {
 
@@ -116,7 +117,7 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
         setHeader({cdtYM});
         setInputOrder({cdtYM});
         setEnterCheck(cdtYM, [this] { return loadMonth(); });
-        cdtYM->setValue(QDate::currentDate());
+        cdtYM->setValue(shell::Today());
         cdtYM->setFocus();
     }
 }

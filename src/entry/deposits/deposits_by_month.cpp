@@ -8,6 +8,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <QCheckBox>
 
@@ -53,7 +54,7 @@ KJI0070::KJI0070()
     setHeader({cdtYMD});
     setInputOrder({cdtYMD});
     setEnterCheck(cdtYMD, [this] { return loadMonth(); });
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cdtYMD->setFocus();
 }
 
@@ -105,7 +106,7 @@ void KJI0070::storeLines() { SaveMonthDeposits(cdtYMD->value(), gridDeposits());
 
 void KJI0070::resetHeader()
 {
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cdtYMD->setFocus();
 }
 

@@ -16,6 +16,7 @@
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -120,7 +121,7 @@ DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code)
     // An empty month keeps the cursor, without a message.
     setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
 
-    cdtYMD->setNumber(shell::VoucherDateNumber(QDate::currentDate()));
+    cdtYMD->setNumber(shell::VoucherDateNumber(shell::Today()));
     cnbGyosCD->setValue(0);
 }
 

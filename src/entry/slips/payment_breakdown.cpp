@@ -9,6 +9,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
+#include "shell/today.h"
 #include "platform/widgets/units.h"
 
 #include <cmath>
@@ -82,7 +83,7 @@ KJI0020::KJI0020() : EntryFrame(breakdownLayout())
     // This screen's 終了 caption; every key from F1 to F12 stays the window's.
     setFunctionKey(1, QStringLiteral("  終了        ( &X )"), [this] { storeAndClose(); });
 
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cdtYMD->setFocus();
 }
 

@@ -13,6 +13,7 @@
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <cmath>
 
@@ -122,7 +123,7 @@ KJI0002::KJI0002() : EntryFrame(normalLayout())
     setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
     setEnterCheck(cnbGyosCD, [this] { return loadSlip(); });
 
-    cdtYMD->setNumber(shell::VoucherDateNumber(QDate::currentDate()));
+    cdtYMD->setNumber(shell::VoucherDateNumber(shell::Today()));
     cnbGyosCD->setValue(0);
     cdtYMD->setFocus();
 }

@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/tax.h"
+#include "shell/today.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -178,9 +179,9 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     payDay_ = new PayDayBox(this, imHaraibi, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
     useTaxRates();
-    cdtYMD->setValue(QDate::currentDate());
+    cdtYMD->setValue(shell::Today());
     cnbGyosCD->setValue(0);
-    imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
+    imdKESSAIBI->setValue(shell::Today().addDays(90));
     imdKESSAIBI->setEnabled(false);
     resetDeductions();
     pfgSeik2->setEnabled(false);
@@ -265,7 +266,7 @@ void KJI0001::resetHeader()
         return;
     cnbGyosCD->setValue(0);
     cfrGyosCD->setCaption(QString());
-    imdKESSAIBI->setValue(QDate::currentDate().addDays(90));
+    imdKESSAIBI->setValue(shell::Today().addDays(90));
     imdKESSAIBI->setEnabled(false);
     // A pay day typed but not confirmed is not a switch of slips here.
     payDay_->quietly([this] { shell::FocusControl(cdtYMD); });

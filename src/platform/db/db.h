@@ -266,6 +266,9 @@ public:
     // compacted or removed). Returns false when a database object or
     // recordset on it is still open or a transaction holds it.
     bool ReleaseFile(const QString& path);
+    // The next open of each file looks at the file again (was it removed or
+    // replaced?) without waiting the moment it is otherwise left alone for.
+    void RecheckFiles();
 
     // Internal to the binding.
     struct State;

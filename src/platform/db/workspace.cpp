@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <map>
 
 namespace db {
@@ -166,6 +167,15 @@ bool Workspace::ReleaseFile(const QString& path)
     if (it->second.use_count() > 1) return false;   // a database object or the transaction holds it
     s.open.erase(it);
     return true;
+}
+
+void Workspace::RecheckFiles()
+{
+    State& s = *state_;
+    const qint64 due = s.clock.elapsed() - kVerifyAfterMs;
+    for (auto& [key, conn] : s.open)
+        conn->verifiedAt = std::min(conn->verifiedAt, due);
+    s.lastTurn = ~quint64(0);   // no turn of the event loop has this number
 }
 
 QString absolutePath(const QString& path)

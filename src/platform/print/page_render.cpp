@@ -126,6 +126,10 @@ bool PageDocument::print(QPrinter& printer) const
 {
     if (pages_.empty())
         return false;
+    // A PDF printer without a file would start its run, fail, and stay
+    // active: refusing every later print and every change of its settings.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        return false;
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(*this));
     QPainter painter;

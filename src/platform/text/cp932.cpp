@@ -236,7 +236,8 @@ bool writeFile(const QString& path, const QString& text, QString* error)
         return false;
     }
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    // Unbuffered: a buffer flushed by the commit fails only after the rename.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
         return false;
     }

@@ -15,6 +15,7 @@
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -35,7 +36,7 @@ QString savedMonthText()
     try {
         return shell::GetSavedDate();
     } catch (const db::Error&) {
-        return QDate::currentDate().toString(QStringLiteral("yyyy/MM"));
+        return shell::Today().toString(QStringLiteral("yyyy/MM"));
     }
 }
 
@@ -119,7 +120,7 @@ MonthReportScreen::MonthReportScreen(const MonthScreenSpec& spec, QWidget* paren
     if (cdtYM) {
         cdtYM->setText(savedMonthText());
     } else {
-        const QDate today = QDate::currentDate();
+        const QDate today = shell::Today();
         cdtYMStart->setValue(today);
         cdtYMEnd->setValue(today.addDays(183));
     }

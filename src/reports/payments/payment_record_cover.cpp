@@ -9,6 +9,7 @@
 #include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/pickerlists.h"
+#include "shell/today.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ class CoverWriter {
 public:
     CoverWriter(print::PageDocument& vp, const SelectionRun& run) : vp_(vp), run_(run)
     {
-        runDate_ = text::Format(QDate::currentDate(), QStringLiteral("yyyy/mm/dd"));
+        runDate_ = text::Format(shell::Today(), QStringLiteral("yyyy/mm/dd"));
         title_ = run.month.key + QStringLiteral("月支払調書");
         readStamps();
     }

@@ -11,6 +11,7 @@
 #include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/pickerlists.h"
+#include "shell/today.h"
 
 namespace reports::payments {
 
@@ -46,7 +47,7 @@ class DetailWriter {
 public:
     DetailWriter(print::PageDocument& vp, const SelectionRun& run) : vp_(vp), run_(run)
     {
-        today_ = text::Format(QDate::currentDate(), QStringLiteral("yyyy/mm/dd"));
+        today_ = text::Format(shell::Today(), QStringLiteral("yyyy/mm/dd"));
         title_ = run.month.key + QStringLiteral("月支払調書明細");
     }
 

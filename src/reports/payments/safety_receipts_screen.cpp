@@ -3,6 +3,7 @@
 
 #include "reports/payments/safety_receipts.h"
 #include "shell/menu.h"
+#include "shell/today.h"
 
 namespace reports::payments {
 
@@ -12,7 +13,7 @@ bool writeRun(const SelectionRun& run, print::PageDocument& vp)
 {
     const QList<SafetyReceipt> receipts =
         run.batch ? monthSafetyReceipts(run.month) : chosenSafetyReceipts(run.month, run.codes);
-    return writeSafetyReceipts(vp, receipts, readReceiptIssuer(), QDate::currentDate(), !run.batch);
+    return writeSafetyReceipts(vp, receipts, readReceiptIssuer(), shell::Today(), !run.batch);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -235,7 +236,7 @@ SelectionScreen::SelectionScreen(const SelectionScreenSpec& spec, QWidget* paren
             cnbNendo->setValue(shell::GetSavedYear());
         cdtYM->setText(shell::GetSavedDate());
     } catch (const db::Error&) {
-        cdtYM->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM")));
+        cdtYM->setText(shell::Today().toString(QStringLiteral("yyyy/MM")));
     }
     optSelect0->setChecked(true);
     grid->setEnabled(false);

@@ -1,8 +1,9 @@
 // One copy per user: a second guard of the same name finds the first, asks it
-// forward and is told to end; guards of other names do not meet; a socket
-// left by a crashed copy does not keep the next copy from starting.
+// forward and is told to end; guards of other names do not meet; a copy
+// killed while it runs does not keep the next copy from starting.
 #include "platform/system/single_instance.h"
 #include "platform/system/sysinfo.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 
@@ -56,24 +57,45 @@ TEST(SingleInstanceGuard, NextCopyStartsAfterTheFirstHasEnded)
     EXPECT_TRUE(next.claim());
 }
 
-TEST(SingleInstanceGuard, SocketLeftByACrashedCopyIsCleared)
+TEST(SingleInstanceGuard, ACopyKilledWhileRunningDoesNotKeepTheNextFromStarting)
 {
     const QString name = uniqueName();
-    // What a killed copy leaves behind: the socket's file with nobody listening.
-    const QString stale = QDir(QDir::tempPath()).filePath(name);
+    testing_support::Child running(QStringLiteral(TAKUCHO_INSTANCE_CHILD), {name});
+    ASSERT_TRUE(running.ready());
     {
-        QFile f(stale);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        SingleInstanceGuard second(name);
+        EXPECT_FALSE(second.claim());
     }
-    SingleInstanceGuard guard(name);
-    EXPECT_TRUE(guard.claim());
-    EXPECT_TRUE(guard.isPrimary());
+    running.p.kill();   // SIGKILL: its socket stays behind with nobody listening
+    ASSERT_TRUE(running.p.waitForFinished(10000));
+    ASSERT_EQ(running.p.exitStatus(), QProcess::CrashExit);
+
+    SingleInstanceGuard next(name);
+    EXPECT_TRUE(next.claim());
+    EXPECT_TRUE(next.isPrimary());
+    // And it is the one running copy now.
+    testing_support::Child later(QStringLiteral(TAKUCHO_INSTANCE_CHILD), {name});
+    ASSERT_TRUE(later.p.waitForReadyRead(10000));
+    EXPECT_EQ(later.p.readLine().trimmed(), "other");
 }
 
-TEST(SingleInstanceGuard, DefaultNameIsTheSameWithinOneUser)
+// One name per user, so two users of one machine each run their own copy.
+TEST(SingleInstanceGuard, DefaultNameIsOnePerUser)
 {
-    EXPECT_EQ(SingleInstanceGuard::defaultServerName(), SingleInstanceGuard::defaultServerName());
-    EXPECT_TRUE(SingleInstanceGuard::defaultServerName().startsWith(QStringLiteral("takucho-")));
+    const bool hadUser = qEnvironmentVariableIsSet("USER");
+    const QByteArray user = qgetenv("USER");
+    const auto nameFor = [](const char* u) {
+        qputenv("USER", u);
+        return SingleInstanceGuard::defaultServerName();
+    };
+    const QString tanaka = nameFor("tanaka");
+    EXPECT_TRUE(tanaka.startsWith(QStringLiteral("takucho-")));
+    EXPECT_EQ(nameFor("tanaka"), tanaka);
+    EXPECT_NE(nameFor("suzuki"), tanaka);
+    if (hadUser)
+        qputenv("USER", user);
+    else
+        qunsetenv("USER");
 }
 
 TEST(SystemInfo, FoundOnTheSearchPathOrNotAtAll)

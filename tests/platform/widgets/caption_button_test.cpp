@@ -3,6 +3,7 @@
 #include "platform/widgets/caption_button.h"
 #include "platform/widgets/function_keys.h"
 #include "support/caption_check.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(CaptionButton, EveryCaptionOfTheBarShowsWholeOnTwoLines)
         QPushButton* b = form.cmdF(n);
         SCOPED_TRACE(captions[n - 1]);
         EXPECT_TRUE(qobject_cast<widgets::CaptionButton*>(b));
-        EXPECT_TRUE(testing_support::captionFits(b, 2, QStringLiteral("/tmp/caption_bar_F%1.png").arg(n)));
+        EXPECT_TRUE(testing_support::captionFits(b, 2, testing_support::testFile(QStringLiteral("caption_bar_F%1.png").arg(n))));
         // The key letter still presses it.
         EXPECT_EQ(b->text(), QString::fromUtf8(captions[n - 1]));
     }
@@ -56,9 +57,9 @@ TEST(CaptionButton, ASmallButtonShrinksTheCaptionRatherThanCutIt)
     for (const QSize size : {QSize(63, 41), QSize(50, 30), QSize(81, 33)}) {
         b.resize(size);
         b.show();
-        EXPECT_TRUE(testing_support::captionFits(&b, 2, QStringLiteral("/tmp/caption_small_%1x%2.png")
-                                                           .arg(size.width())
-                                                           .arg(size.height())));
+        EXPECT_TRUE(testing_support::captionFits(&b, 2, testing_support::testFile(QStringLiteral("caption_small_%1x%2.png")
+                                                                                     .arg(size.width())
+                                                                                     .arg(size.height()))));
         EXPECT_LT(b.captionFont().pointSizeF(), 14);
     }
 }

@@ -13,6 +13,7 @@
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
 
@@ -99,8 +100,9 @@ TEST_F(MonthScreenTest, EmptyMonthNoLinesAndADirectPrint)
 TEST_F(MonthScreenTest, NoConstantsRowOpensOnThisMonth)
 {
     exec(QStringLiteral("DELETE FROM CONS_MST"));
+    const shell::FixedToday today(QDate(2024, 12, 31));
     KJP0010 w;
-    EXPECT_EQ(w.cdtYM->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM")));
+    EXPECT_EQ(w.cdtYM->text(), QStringLiteral("2024/12"));
 }
 
 TEST_F(MonthScreenTest, ADatabaseErrorMidRunShowsTheErrorBox)

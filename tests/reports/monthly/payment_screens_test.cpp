@@ -13,7 +13,9 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "shell/today.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -81,7 +83,7 @@ TEST_F(PaymentScreensTest, MenuItemsAndWindows)
         w->show();
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(s.caption));
         EXPECT_NEAR(w->height(), s.heightTwips / 15.0, 1.0);
-        w->grab().save(QStringLiteral("/tmp/h32_%1.png").arg(QString::fromLatin1(s.code)));
+        w->grab().save(testing_support::testFile(QStringLiteral("h32_%1.png").arg(QString::fromLatin1(s.code))));
     }
 }
 
@@ -110,11 +112,12 @@ TEST_F(PaymentScreensTest, TheSummaryPrintsTheChosenMethod)
 
 TEST_F(PaymentScreensTest, TheBillsNeedBothDates)
 {
+    const QDate today(2024, 8, 31);
+    const shell::FixedToday fixed(today);
     KJP0290 w;
     w.show();
-    const QDate today = QDate::currentDate();
     EXPECT_EQ(w.cdtYMStart->value(), today);
-    EXPECT_EQ(w.cdtYMEnd->value(), today.addDays(183));
+    EXPECT_EQ(w.cdtYMEnd->value(), QDate(2025, 3, 2));
 
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNAME) VALUES (1, '相沢建設')"));
     header(QStringLiteral("2024-05-01"), {1, 10, 5000, 0, 0, 0, today.toString(Qt::ISODate), 1});

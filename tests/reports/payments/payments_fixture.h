@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
+#include "support/test_folder.h"
 
 #include <QProcess>
 
@@ -98,7 +99,7 @@ protected:
         vp.writePdf(pdf);
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                       QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                      QString::number(page), pdf, QStringLiteral("/tmp/") + name});
+                                                      QString::number(page), pdf, testing_support::testFile(name)});
     }
 };
 

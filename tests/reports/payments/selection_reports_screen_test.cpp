@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
 #include "support/page_rows.h"
+#include "support/test_folder.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,7 +65,7 @@ TEST_F(SelectionReportsScreenTest, TheMenuOpensBoth)
         std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(code)));
         ASSERT_TRUE(w);
         w->show();
-        w->grab().save(QStringLiteral("/tmp/takucho_%1.png").arg(QString::fromLatin1(code)));
+        w->grab().save(testing_support::testFile(QStringLiteral("takucho_%1.png").arg(QString::fromLatin1(code))));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/test_folder.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,7 +151,7 @@ TEST_F(SelectionScreenTest, OpensInBatchModeWithTenNumberedRows)
     EXPECT_EQ(s->grid->cellText(widgets::Grid::HeaderRow, 0), u"工事№"_qs);
     EXPECT_EQ(s->grid->rowBackColor(1), 0xBBFFBB);
     EXPECT_EQ(s->grid->rowBackColor(0), -1);
-    s->grab().save(QStringLiteral("/tmp/h30_selection_project.png"));
+    s->grab().save(testing_support::testFile(QStringLiteral("h30_selection_project.png")));
 }
 
 TEST_F(SelectionScreenTest, CodesTypedByHand)

@@ -9,6 +9,7 @@
 #include "reports/projects/project_report_screen.h"
 #include "shell/mainwindow.h"
 #include "shell/preview/preview.h"
+#include "support/test_folder.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -86,7 +87,7 @@ TEST_F(ProjectReportScreenTest, CodesAreLookedUpAndHeldOnceEach)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(grid()->cellText(1, 0), QString());
     EXPECT_EQ(at(), u"2,0"_qs);
-    screen->grab().save(u"/tmp/h24_KJP0240.png"_qs);
+    screen->grab().save(testing_support::testFile(u"h24_KJP0240.png"_qs));
 
     // At output: a pair of one code refuses it, once for each row of the pair.
     grid()->setCellText(4, 0, u"101"_qs);

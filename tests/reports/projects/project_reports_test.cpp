@@ -12,6 +12,7 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -267,7 +268,7 @@ TEST_F(ProjectReportTest, ThroughRealPdfOnEachPaper)
         EXPECT_TRUE(page.contains(QRegularExpression(u"2025\\.03\\.31 10:20:30\\s+Page:1"_qs))) << page.toStdString();
         EXPECT_TRUE(page.contains(QRegularExpression(QString::fromUtf8(c.line)))) << page.toStdString();
         if (qEnvironmentVariableIsSet("TAKUCHO_KEEP_PDF"))
-            QFile::copy(pdf, u"/tmp/h24_"_qs + QString::fromLatin1(c.report->code) + u".pdf"_qs);
+            QFile::copy(pdf, testing_support::testFile(u"h24_"_qs + QString::fromLatin1(c.report->code) + u".pdf"_qs));
     }
 }
 

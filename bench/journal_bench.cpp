@@ -1,0 +1,366 @@
+// The journal files of the generated office (5,000 projects, 500,000
+// invoice lines): ZAIM_S.TXT for the busiest month, ZAIM_M.TXT for the
+// busiest month and ZAIM_Z.CSV for the busiest business year, each through
+// the program's layer beside bare SQLite doing the same work: the same
+// join (for the summary one grouped query), a connection with the layer's
+// flags, one read snapshot on both sides, and the same lines written with
+// the same record-line functions into a file that takes its name when
+// complete. Run interleaved with repetitions; the median ratios are
+// printed at the end (target 1.5).
+#include "export/journal/account_names.h"
+#include "export/journal/detail_journal.h"
+#include "export/journal/inspection_file.h"
+#include "export/journal/summary_journal.h"
+#include "gendata.h"
+#include "platform/text/csv_writer.h"
+#include "platform/text/format.h"
+#include "shell/shared.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace exports::journal;
+
+namespace {
+
+struct Setup {
+    sqlite3* bare = nullptr;
+    QTemporaryDir out;
+    QDate month;      // the month with the most invoice lines
+    int monthYear;    // the business year with the most of that month's lines
+    int busyYear;     // the business year with the most lines
+
+    Setup()
+    {
+        QString error;
+        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "journal_bench: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+        // Only read: the cached file itself serves.
+        const QFileInfo file(path);
+        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
+        shell::shared().DatabaseFileName = file.fileName();
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_busy_timeout(bare, 5000);
+        month = QDate::fromString(text("SELECT YMD FROM SEIK_HYO GROUP BY YMD ORDER BY count(*) DESC, YMD LIMIT 1"),
+                                  Qt::ISODate);
+        monthYear = text("SELECT k.NENDO FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD WHERE s.YMD = '"
+                         + month.toString(Qt::ISODate) + "' GROUP BY 1 ORDER BY count(*) DESC LIMIT 1")
+                        .toInt();
+        busyYear = text("SELECT k.NENDO FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
+                        " GROUP BY 1 ORDER BY count(*) DESC LIMIT 1")
+                       .toInt();
+        std::printf("busiest month %s (year %d), busiest year %d\n", qPrintable(month.toString(Qt::ISODate)),
+                    monthYear, busyYear);
+        // One read snapshot for the bare side, as the layer keeps one
+        // between two turns of the event loop.
+        sqlite3_exec(bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    ~Setup()
+    {
+        sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(bare);
+    }
+    QString text(const QString& sql) const
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_prepare_v2(bare, utf8.constData(), -1, &st, nullptr);
+        QString v;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return v;
+    }
+    QString file(const char* name) const { return QDir(out.path()).filePath(QString::fromLatin1(name)); }
+    sqlite3_stmt* prepare(const QString& sql) const
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(bare, utf8.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "journal_bench: %s\n", sqlite3_errmsg(bare));
+            std::exit(1);
+        }
+        return st;
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+QString columnText(sqlite3_stmt* st, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))
+        .trimmed();
+}
+
+void bindText(sqlite3_stmt* st, int i, const QDate& d)
+{
+    const QByteArray t = d.toString(Qt::ISODate).toLatin1();
+    sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+AccountNames bareNames(sqlite3_stmt* st)
+{
+    AccountNames names;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int code = sqlite3_column_int(st, 0);
+        if (code < 0 || code >= kAccountSlots)
+            std::abort();
+        names.set(code, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+    }
+    sqlite3_reset(st);
+    return names;
+}
+
+// --- ZAIM_S.TXT ---------------------------------------------------------
+
+void BM_SummaryJournal_Layer(benchmark::State& state)
+{
+    Setup& s = setup();
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const AccountNames names = AccountNames::read();
+        const SummaryTotals totals = readSummaryTotals(s.monthYear, s.month);
+        text::CsvFile file(s.file("ZAIM_S.TXT"));
+        file.open();
+        writeSummaryLines(file.writer(), totals, names, s.month.toString(QStringLiteral("yyyy/MM")),
+                          journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1));
+        file.commit();
+        lines = totals.lines;
+    }
+    state.counters["invoice_lines"] = double(lines);
+}
+
+void BM_SummaryJournal_Bare(benchmark::State& state)
+{
+    Setup& s = setup();
+    sqlite3_stmt* names = s.prepare(QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"));
+    sqlite3_stmt* sums = s.prepare(QStringLiteral(
+        "SELECT cat, ZAIMCD, total(KINGAKU), count(*) FROM ("
+        " SELECT s.ZAIMCD, s.KINGAKU,"
+        "  CASE WHEN ifnull(k.BUCD, 0) >= 90 THEN 3 WHEN k.KANSEIYM < ?2 THEN 1 ELSE 2 END AS cat"
+        " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+        " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD < ?2"
+        " UNION ALL"
+        " SELECT s.ZAIMCD, s.KINGAKU, 0"
+        " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+        " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM < ?2 AND s.YMD < ?1)"
+        " GROUP BY cat, ZAIMCD"));
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const AccountNames n = bareNames(names);
+        SummaryTotals totals;
+        bindText(sums, 1, s.month);
+        bindText(sums, 2, s.month.addMonths(1));
+        sqlite3_bind_int(sums, 3, s.monthYear);
+        while (sqlite3_step(sums) == SQLITE_ROW) {
+            const int account = sqlite3_column_int(sums, 1);
+            if (account < 0 || account >= kAccountSlots)
+                std::abort();
+            totals.sum[size_t(sqlite3_column_int(sums, 0))][size_t(account)] += sqlite3_column_double(sums, 2);
+            totals.lines += sqlite3_column_int64(sums, 3);
+        }
+        sqlite3_reset(sums);
+        text::CsvFile file(s.file("ZAIM_S_bare.TXT"));
+        file.open();
+        writeSummaryLines(file.writer(), totals, n, s.month.toString(QStringLiteral("yyyy/MM")),
+                          journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1));
+        file.commit();
+        lines = totals.lines;
+    }
+    sqlite3_finalize(names);
+    sqlite3_finalize(sums);
+    state.counters["invoice_lines"] = double(lines);
+}
+
+// --- ZAIM_M.TXT ---------------------------------------------------------
+
+void BM_DetailJournal_Layer(benchmark::State& state)
+{
+    Setup& s = setup();
+    const int date = journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1);
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const AccountNames names = AccountNames::read();
+        text::CsvFile file(s.file("ZAIM_M.TXT"));
+        file.open();
+        const std::vector<JournalLine> selected = readJournalLines(s.month, JournalOrder::Detail, names);
+        writeJournal(file.writer(), selected, JournalOrder::Detail, date);
+        file.commit();
+        lines = qint64(selected.size());
+    }
+    state.counters["lines"] = double(lines);
+}
+
+void BM_DetailJournal_Bare(benchmark::State& state)
+{
+    Setup& s = setup();
+    sqlite3_stmt* names = s.prepare(QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"));
+    sqlite3_stmt* st = s.prepare(journalSql(JournalOrder::Detail));
+    const QString date = text::Format(journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1),
+                                      QStringLiteral("00000000"));
+    const QString colon = QStringLiteral(":");
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const AccountNames n = bareNames(names);
+        text::CsvFile file(s.file("ZAIM_M_bare.TXT"));
+        file.open();
+        bindText(st, 1, s.month);
+        bindText(st, 2, s.month.addMonths(1));
+        qint64 number = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            JournalLine l;
+            l.vendor = sqlite3_column_int(st, 0);
+            l.vendorName = columnText(st, 1);
+            l.project = sqlite3_column_double(st, 2);
+            l.account = sqlite3_column_int(st, 3);
+            if (l.account < 0 || l.account >= kAccountSlots)
+                std::abort();
+            l.debit = n[l.account];
+            l.credit = sqlite3_column_int(st, 4) < 90 ? QStringLiteral("工事未払金") : QStringLiteral("未払金");
+            l.description = columnText(st, 5) + colon + columnText(st, 6);
+            l.amount = sqlite3_column_double(st, 7);
+            l.taxNull = sqlite3_column_type(st, 8) == SQLITE_NULL;
+            l.tax = sqlite3_column_double(st, 8);
+            l.taxClass = sqlite3_column_int(st, 9);
+            writeJournalLine(file.writer(), ++number, date, l);
+        }
+        sqlite3_reset(st);
+        file.commit();
+        lines = number;
+    }
+    sqlite3_finalize(names);
+    sqlite3_finalize(st);
+    state.counters["lines"] = double(lines);
+}
+
+// --- ZAIM_Z.CSV ---------------------------------------------------------
+
+void BM_InspectionFile_Layer(benchmark::State& state)
+{
+    Setup& s = setup();
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const AccountNames names = AccountNames::read();
+        text::CsvFile file(s.file("ZAIM_Z.CSV"));
+        file.open();
+        const std::vector<InspectionLine> selected = readInspectionLines(s.busyYear);
+        writeInspectionHeading(file.writer());
+        qint64 n = 0;
+        for (const InspectionLine& l : selected)
+            writeInspectionLine(file.writer(), ++n, l, names);
+        file.commit();
+        lines = n;
+    }
+    state.counters["lines"] = double(lines);
+}
+
+void BM_InspectionFile_Bare(benchmark::State& state)
+{
+    Setup& s = setup();
+    sqlite3_stmt* names = s.prepare(QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"));
+    sqlite3_stmt* st = s.prepare(inspectionSql());
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const AccountNames n = bareNames(names);
+        text::CsvFile file(s.file("ZAIM_Z_bare.CSV"));
+        file.open();
+        writeInspectionHeading(file.writer());
+        sqlite3_bind_int(st, 1, s.busyYear);
+        qint64 number = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            InspectionLine l;
+            l.account = sqlite3_column_int(st, 0);
+            if (l.account < 0 || l.account >= kAccountSlots)
+                std::abort();
+            l.vendor = sqlite3_column_int(st, 1);
+            // A date column reads as a date, as the layer's reader gives it.
+            l.ymd = QDate::fromString(
+                QLatin1String(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)),
+                Qt::ISODate);
+            l.amount = sqlite3_column_double(st, 3);
+            l.tax = sqlite3_column_double(st, 4);
+            l.quantity = sqlite3_column_double(st, 5);
+            l.taxClass = sqlite3_column_double(st, 6);
+            l.project = sqlite3_column_double(st, 7);
+            l.text = columnText(st, 8);
+            l.vendorName = columnText(st, 9);
+            l.address = columnText(st, 10);
+            l.projectName = columnText(st, 11);
+            writeInspectionLine(file.writer(), ++number, l, n);
+        }
+        sqlite3_reset(st);
+        file.commit();
+        lines = number;
+    }
+    sqlite3_finalize(names);
+    sqlite3_finalize(st);
+    state.counters["lines"] = double(lines);
+}
+
+BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Prints each _Layer / _Bare pair's median ratio after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
+                && r.iterations > 0)
+                median_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* pair : {"SummaryJournal", "DetailJournal", "InspectionFile"}) {
+            const auto layer = median_.find(std::string("BM_") + pair + "_Layer");
+            const auto bare = median_.find(std::string("BM_") + pair + "_Bare");
+            if (layer == median_.end() || bare == median_.end())
+                continue;
+            const double ratio = layer->second / bare->second;
+            std::printf("%-15s layer %8.2f ms   bare %8.2f ms   ratio %.2f (target 1.5: %s)\n", pair,
+                        layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 1.5 ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::map<std::string, double> median_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

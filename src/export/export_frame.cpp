@@ -1,0 +1,294 @@
+// The export dialog, its checks, its run and its common exit.
+#include "export/export_frame.h"
+
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
+#include "shell/dberror.h"
+#include "shell/messages.h"
+#include "shell/period.h"
+#include "shell/settings.h"
+#include "shell/shared.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace exports {
+
+namespace {
+
+void place(QWidget* w, const TwipRect& r)
+{
+    widgets::placeTwips(w, r.left, r.top, r.width, r.height);
+}
+
+}  // namespace
+
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const TwipRect& r)
+{
+    auto* f = new widgets::ImFrame3D(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setCaption(caption);
+    f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
+    place(f, r);
+    return f;
+}
+
+void fitLabelText(QLabel* label, int roomBelow)
+{
+    label->setWordWrap(true);
+    // The height for a width counts the frame and margins.
+    const int needed = label->heightForWidth(label->width());
+    if (needed <= label->height() + roomBelow) {
+        label->resize(label->width(), std::max(label->height(), needed));
+        return;
+    }
+    label->resize(label->width(), label->height() + roomBelow);
+    QFont font = label->font();
+    for (double points = font.pointSizeF() - 0.25; points >= 7; points -= 0.25) {
+        font.setPointSizeF(points);
+        label->setFont(font);
+        if (label->heightForWidth(label->width()) <= label->height())
+            return;
+    }
+}
+
+int ExportRun::year() const
+{
+    return screen_.cnbNendo ? int(screen_.cnbNendo->value()) : 0;
+}
+
+int ExportRun::month() const
+{
+    return screen_.cdtYM ? screen_.cdtYM->number() : 0;
+}
+
+QString ExportRun::exportPath(const QString& fileName) const
+{
+    return shell::shared().ExportFolder + fileName;
+}
+
+void ExportRun::begin()
+{
+    screen_.lblMsg->setText(QString::fromUtf16(screen_.spec().status));
+    screen_.pbrCounter->setValue(0);
+    percent_ = 0;
+}
+
+void ExportRun::progress(qint64 done, qint64 total)
+{
+    const int percent = total > 0 ? int(done * 100 / total) : 0;
+    if (percent == percent_)
+        return;
+    percent_ = percent;
+    screen_.pbrCounter->setValue(percent);
+    // The window drops the user's input while the run holds it.
+    QCoreApplication::processEvents();
+}
+
+ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
+    : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
+{
+    setObjectName(QString::fromLatin1(spec.code));
+    setWindowTitle(QString::fromUtf16(spec.caption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
+
+    if (spec.year) {
+        cfrNendo = captionFrame(this, "cfrNendo", QStringLiteral("対象年度."), spec.yearFrame);
+        cnbNendo = new widgets::ImNumber(cfrNendo);
+        cnbNendo->setObjectName(QStringLiteral("cnbNendo"));
+        cnbNendo->setFormat(QStringLiteral("###0"), QStringLiteral("0000"));
+        cnbNendo->setRange(0, 9999);
+        widgets::placeTwips(cnbNendo, 900, 360, 1155, 345);
+    }
+    if (spec.month) {
+        cfrYM = captionFrame(this, "cfrYM", QStringLiteral("対象年月."), spec.monthFrame);
+        cdtYM = new widgets::ImDate(cfrYM);
+        cdtYM->setObjectName(QStringLiteral("cdtYM"));
+        cdtYM->setFormat(QStringLiteral("yyyy/mm"));
+        widgets::placeTwips(cdtYM, 900, 360, 1155, 345);
+    }
+    if (spec.label) {
+        Label1 = new QLabel(QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
+        Label1->setObjectName(QStringLiteral("Label1"));
+        Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        place(Label1, spec.labelPlace);
+    }
+    pbrCounter = new QProgressBar(this);
+    pbrCounter->setObjectName(QStringLiteral("pbrCounter"));
+    pbrCounter->setRange(0, 100);
+    pbrCounter->setValue(0);
+    pbrCounter->setTextVisible(false);
+    place(pbrCounter, spec.bar);
+    lblMsg = new QLabel(this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg->setFont(mincho);
+    place(lblMsg, spec.message);
+
+    setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
+    setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+    CmdF7 = cmdF(7);
+    CmdF12 = cmdF(12);
+    functionKeyBar()->hide();
+    for (auto [button, r] : {std::pair{CmdF7, spec.runButton}, std::pair{CmdF12, spec.closeButton}}) {
+        button->setParent(this);
+        button->setFont(mincho);
+        place(button, r);
+        button->show();
+    }
+
+    // Enter, Tab and Down check a box and move on, the last box handing the
+    // cursor to 実行; Up goes back without a check.
+    QList<QWidget*> inputs;
+    if (cnbNendo) {
+        inputs << cnbNendo;
+        setEnterCheck(cnbNendo, [this] { return checkYear(); });
+        setPreviousInput(cnbNendo, cdtYM ? static_cast<QWidget*>(cdtYM) : CmdF7);
+    }
+    if (cdtYM) {
+        inputs << cdtYM;
+        setEnterCheck(cdtYM, [this] { return checkMonth(); });
+        setPreviousInput(cdtYM, cnbNendo);   // a month box alone keeps the cursor
+    }
+    setInputOrder(inputs);
+    setNextInput(inputs.last(), CmdF7);
+    QWidget::setTabOrder(inputs.last(), CmdF7);
+    QWidget::setTabOrder(CmdF7, CmdF12);
+
+    // Load steps: size, centre, the data folder, the remembered year and month.
+    setSizeTwips(spec.widthTwips, spec.heightTwips);
+    setFixedSize(size());
+    if (Label1) {
+        // The label's place runs past the window's right edge; its text
+        // wraps inside the window instead of being cut there.
+        Label1->resize(std::min(Label1->width(), width() - Label1->x() - 4), Label1->height());
+        fitLabelText(Label1, pbrCounter->y() - Label1->y() - Label1->height() - 8);
+    }
+    widgets::CenterForm(this);
+    shell::shared().DataFolderPath = shell::DataFolder();
+    try {
+        if (cnbNendo)
+            cnbNendo->setValue(shell::GetSavedYear());
+        if (cdtYM)
+            cdtYM->setText(shell::GetSavedDate());
+    } catch (const std::exception& e) {
+        shell::ShowErrorBox(shell::ErrorText(e));
+    }
+    firstInput()->setFocus();
+}
+
+QWidget* ExportScreen::firstInput() const
+{
+    return cnbNendo ? static_cast<QWidget*>(cnbNendo) : static_cast<QWidget*>(cdtYM);
+}
+
+bool ExportScreen::checkYear()
+{
+    if (cnbNendo->value() != 0)
+        return true;
+    shell::ShowMessage(QStringLiteral("MSG0010"));
+    return false;
+}
+
+bool ExportScreen::checkMonth()
+{
+    if (cdtYM->number() != 0)
+        return true;
+    shell::ShowMessage(QStringLiteral("MSG0010"));
+    return false;
+}
+
+RunEnd ExportScreen::body(ExportRun& run)
+{
+    run.begin();
+    return spec_.body ? spec_.body(run) : RunEnd::NoData;
+}
+
+RunEnd ExportScreen::execute()
+{
+    if (running() || !readyToRun())
+        return RunEnd::Stayed;
+    if (spec_.checksInputs) {
+        if (cnbNendo && !checkYear()) {
+            cnbNendo->setFocus();
+            return RunEnd::Stayed;
+        }
+        if (cdtYM && !checkMonth()) {
+            cdtYM->setFocus();
+            return RunEnd::Stayed;
+        }
+    }
+    RunEnd end = RunEnd::Failed;
+    // The window takes no input while the run lets events through.
+    runStoring([&] {
+        try {
+            ExportRun run(*this);
+            end = body(run);
+        } catch (const std::exception& e) {
+            shell::ShowErrorBox(shell::ErrorText(e));
+            end = RunEnd::Failed;
+        } catch (...) {
+            shell::ShowErrorBox(QStringLiteral("予期しないエラーが発生しました。"));
+            end = RunEnd::Failed;
+        }
+        lblMsg->clear();
+        pbrCounter->setValue(0);
+        return true;
+    });
+    if (end == RunEnd::Stayed)
+        return end;
+    // The common exit: the screen closes, storing nothing.
+    if (firstInput())
+        firstInput()->setFocus();
+    unload();
+    if (spec_.afterClose)
+        spec_.afterClose(end);
+    return end;
+}
+
+void ExportScreen::store()
+{
+    try {
+        if (cnbNendo)
+            shell::SaveYear(int(cnbNendo->value()));
+        if (cdtYM)
+            shell::SaveDate(cdtYM->text());
+    } catch (const std::exception& e) {
+        shell::ShowErrorBox(shell::ErrorText(e));
+    }
+}
+
+void ExportScreen::finish()
+{
+    if (running())
+        return;
+    if (!stored_) {
+        stored_ = true;
+        store();
+    }
+    unload();
+}
+
+void ExportScreen::closeEvent(QCloseEvent* event)
+{
+    if (running()) {
+        event->ignore();
+        return;
+    }
+    // The user's close box stores as 終了 does; a close by the program
+    // (the common exit, the main window's exit) stores nothing.
+    if (event->spontaneous() && !stored_) {
+        stored_ = true;
+        store();
+    }
+    widgets::FunctionKeyForm::closeEvent(event);
+}
+
+}  // namespace exports

@@ -1,0 +1,75 @@
+#include "export/journal/inspection_file.h"
+
+#include "platform/text/csv_writer.h"
+#include "platform/text/format.h"
+#include "shell/database.h"
+
+namespace exports::journal {
+
+QString inspectionSql()
+{
+    return QStringLiteral(
+        "SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
+        " g.GYOSNM, g.ADDRESS, k.KOJINM"
+        " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD"
+        " WHERE k.NENDO = ?"
+        " ORDER BY s.ZAIMCD, s.GYOSCD, s.YMD, s.rowid");
+}
+
+std::vector<InspectionLine> readInspectionLines(int year)
+{
+    std::vector<InspectionLine> lines;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, inspectionSql(), db::ReadOnly, {year});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        InspectionLine l;
+        const QVariant account = db::NzValue(rs.value(0));
+        l.account = accountSlot(account);
+        if (l.account < 0)
+            rejectAccount(account, linePlace(rs.value(7), rs.value(1)));
+        l.vendor = rs.value(1).toInt();
+        l.ymd = rs.value(2).toDate();
+        l.amount = rs.value(3).toDouble();
+        l.tax = rs.value(4).toDouble();
+        l.quantity = rs.value(5).toDouble();
+        l.taxClass = rs.value(6).toDouble();
+        l.project = rs.value(7).toDouble();
+        l.text = db::NzText(rs[8]);
+        l.vendorName = db::NzText(rs[9]);
+        l.address = db::NzText(rs[10]);
+        l.projectName = db::NzText(rs[11]);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+void writeInspectionHeading(text::CsvWriter& out)
+{
+    for (const char16_t* caption : {u"連番", u"科目CD", u"科目名", u"支払先CD", u"支払先", u"支払先所在地", u"年月日",
+                                    u"金額", u"消費税", u"支払額", u"数量", u"課税区分", u"工事CD", u"工事名", u"支払内容"})
+        out.text(QString::fromUtf16(caption));
+    out.endLine();
+}
+
+void writeInspectionLine(text::CsvWriter& out, qint64 number, const InspectionLine& line, const AccountNames& names)
+{
+    out.text(text::Format(double(number), QStringLiteral("000000")))
+        .text(text::Format(line.account, QStringLiteral("00")))
+        .text(names[line.account])
+        .text(text::Format(line.vendor, QStringLiteral("0000")))
+        .text(line.vendorName)
+        .text(line.address)
+        .text(text::Format(line.ymd, QStringLiteral("yyyymmdd")))
+        .number(line.amount)
+        .number(line.tax)
+        .number(line.amount + line.tax)
+        .number(line.quantity)
+        .number(line.taxClass)
+        .text(text::Format(line.project, QStringLiteral("0000000.00")))
+        .text(line.projectName)
+        .text(line.text);
+    out.endLine();
+}
+
+}  // namespace exports::journal

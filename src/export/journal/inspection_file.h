@@ -1,0 +1,48 @@
+// The tax-office inspection list ZAIM_Z.CSV: every invoice line of one
+// business year's projects whose vendor and project are on file, with its
+// account, vendor, project and amounts, under a heading line.
+#pragma once
+
+#include "export/journal/account_names.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace text {
+class CsvWriter;
+}
+
+namespace exports::journal {
+
+struct InspectionLine {
+    int account = 0;       // ZAIMCD, Null as 0
+    int vendor = 0;        // GYOSCD
+    QDate ymd;             // YMD, invalid for Null
+    double amount = 0;     // KINGAKU, Null as 0
+    double tax = 0;        // Tax, Null as 0
+    double quantity = 0;   // Suryo, Null as 0
+    double taxClass = 0;   // KAZEI, Null as 0
+    double project = 0;    // KOJICD
+    QString text;          // NAIYO, trimmed
+    QString vendorName;    // GYOSNM, trimmed
+    QString address;       // GYOS_MST.ADDRESS, trimmed
+    QString projectName;   // KOJINM, trimmed
+};
+
+// The selection, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,
+// Suryo, KAZEI, KOJICD, NAIYO, GYOSNM, ADDRESS, KOJINM, by account, vendor
+// and month, ties in the order the lines were stored.
+QString inspectionSql();
+
+// Raises db::Error, or over an account code outside 0 to 99 on a line.
+std::vector<InspectionLine> readInspectionLines(int year);
+
+// The heading line of 15 captions.
+void writeInspectionHeading(text::CsvWriter& out);
+// One data line, `number` from 1.
+void writeInspectionLine(text::CsvWriter& out, qint64 number, const InspectionLine& line, const AccountNames& names);
+
+}  // namespace exports::journal

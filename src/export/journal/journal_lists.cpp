@@ -1,0 +1,194 @@
+#include "export/journal/journal_lists.h"
+
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+
+namespace exports::journal {
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+// Title, run time and page number, an empty line, the column heads.
+void listHead(print::PageDocument& vp, const QString& title, const QString& stamp, int page, const QString& format,
+              const QString& heads)
+{
+    vp.setFontSize(14);
+    vp.setFontBold(true);
+    vp.setTextAlign(print::AlignCenter);
+    vp.Text(title);
+    vp.setFontSize(10);
+    vp.setFontBold(false);
+    vp.setTextAlign(print::AlignRight);
+    vp.Text(stamp + QStringLiteral("  Page:") + QString::number(page) + CR);
+    vp.Text(CR);
+    vp.setTableBorder(7);
+    vp.setTextAlign(print::AlignCenter);
+    vp.AddTable(format, heads, QString(), 0, 0);
+}
+
+QString stampOf(const QDateTime& now)
+{
+    return text::Format(now, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+}
+
+shell::ReportWritten ended(print::PageDocument& vp, int rows)
+{
+    shell::ReportWritten written;
+    written.rows = rows;
+    if (rows == 0) {
+        vp.KillDoc();
+        return written;
+    }
+    written.drew = true;
+    written.sent = vp.EndDoc();
+    written.pages = vp.PageCount();
+    return written;
+}
+
+void startDocument(print::PageDocument& vp, int orientation)
+{
+    vp.setPaperSize(print::PaperA4);
+    vp.setOrientation(orientation);
+    vp.setTableBorder(1);
+    vp.StartDoc();
+}
+
+QString amount(double yen)
+{
+    return text::Format(yen, QStringLiteral("#,##0"));
+}
+
+}  // namespace
+
+QString journalListTitle(int year, const QString& monthKey)
+{
+    return text::Format(year, QStringLiteral("0000")) + QStringLiteral("年度 ") + monthKey
+           + QStringLiteral("月財務ﾃﾞｰﾀﾘｽﾄ");
+}
+
+shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTotals& totals,
+                                      const AccountNames& names, const QString& title, const QString& monthKey,
+                                      const QDateTime& now)
+{
+    const QString heads = CR + QStringLiteral("借方科目") + CR + QStringLiteral("|金  額|貸方科目|摘    要;");
+    const QString rowFormat = QStringLiteral("<+1400|>+1800|<+1400|<+3000;");
+    startDocument(vp, print::Portrait);
+    // The page head stands on the first page only; the page control draws
+    // the column heads again where the rows run onto a further page.
+    int rows = 0;
+    double grand = 0;
+    for (const SummaryRow& r : summaryRows(totals)) {
+        if (rows == 0)
+            listHead(vp, title, stampOf(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
+        vp.setTableBorder(7);
+        vp.AddTable(rowFormat, heads,
+                    names[r.account] + u'|' + amount(r.total) + u'|' + summaryCredit(r.category) + u'|' + monthKey
+                        + categoryText(r.category) + u';',
+                    0, 0, true);
+        grand += r.total;
+        ++rows;
+    }
+    if (rows > 0) {
+        vp.setTableBorder(7);
+        vp.AddTable(rowFormat, heads, QStringLiteral("【合計】|") + amount(grand) + QStringLiteral("||;"), 0, 0, true);
+    }
+    return ended(vp, rows);
+}
+
+shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<JournalLine>& lines,
+                                     const QString& title, int journalDate, const QDateTime& now)
+{
+    const QString format =
+        QStringLiteral(">+1000|<+1000|>+700|<+2000|>+1200|>+400|<+1200|<+1200|<+4300|>+1400|>+1000;");
+    const QString heads = CR + QStringLiteral("連番") + CR + QStringLiteral("|日付|業者№|業者名|工事№|財務№|借方") + CR
+                          + QStringLiteral("財務科目名|貸方") + CR + QStringLiteral("財務科目|摘要|金額|消費税;");
+    const QString stamp = stampOf(now);
+    const QString date = text::Format(journalDate, QStringLiteral("00000000"));
+    startDocument(vp, print::Landscape);
+    qint64 number = 0;
+    int onPage = 0, page = 0;
+    for (const JournalLine& l : lines) {
+        if (number == 0 || onPage == kDetailRowsPerPage) {
+            if (page > 0)
+                vp.NewPage();
+            listHead(vp, title, stamp, ++page, format, heads);
+            onPage = 0;
+        }
+        ++number;
+        const QStringList cells{
+            text::Format(double(number), QStringLiteral("000000")),
+            date,
+            text::Format(l.vendor, QStringLiteral("0000")),
+            l.vendorName,
+            text::Format(l.project, QStringLiteral("0000000.00")),
+            text::Format(l.account, QStringLiteral("00")),
+            l.debit,
+            l.credit,
+            l.description,
+            amount(l.amount),
+            amount(l.tax),
+        };
+        vp.setTableBorder(7);
+        vp.AddTable(format, heads, cells.join(u'|') + u';', 0, 0, true);
+        ++onPage;
+    }
+    return ended(vp, int(number));
+}
+
+shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::vector<JournalLine>& lines,
+                                           int journalDate)
+{
+    const QString headFormat = QStringLiteral("^+1400|^+1500|^+3000|^+1500|^+1400;");
+    const QString bodyFormat = QStringLiteral(">+1400|<+1500|<+3000|<+1500|>+1400;");
+    const QString heads = CR + QStringLiteral("金  額") + CR + QStringLiteral("|借方科目|摘    要|貸方科目|金  額;");
+    const QString empty = CR + QStringLiteral("||||;");
+    const QString date =
+        text::Format(QDate(journalDate / 10000, journalDate / 100 % 100, journalDate % 100), QStringLiteral("yyyy年mm月dd日"));
+    auto row = [&](const QString& text) {
+        vp.setTableBorder(7);
+        vp.AddTable(bodyFormat, heads, text, 0, 0, true);
+    };
+    startDocument(vp, print::Portrait);
+    int bodyRows = 0;
+    int vouchers = 0;
+    int vendor = 0;
+    for (const JournalLine& l : lines) {
+        if (vouchers == 0 || l.vendor != vendor || bodyRows == kVoucherBodyRows) {
+            vendor = l.vendor;
+            if (vouchers > 0) {
+                for (; bodyRows < kVoucherBodyRows; ++bodyRows)
+                    row(empty);
+                vp.NewPage();
+            }
+            ++vouchers;
+            // The head, its places set with blanks; the number is left blank.
+            vp.setTextAlign(print::AlignLeft);
+            vp.setFontSize(14);
+            vp.setFontBold(true);
+            vp.Text(QString(11, u' ') + QStringLiteral("  振  替  伝  票"));
+            vp.setFontSize(10);
+            vp.setFontBold(false);
+            vp.Text(QString(31, u' '));
+            vp.setFontUnderline(true);
+            vp.Text(QStringLiteral("№") + QString(11, u' ') + CR);
+            vp.setFontUnderline(false);
+            vp.Text(QString(41, u' ') + date + CR);
+            vp.setTableBorder(7);
+            vp.setTextAlign(print::AlignCenter);
+            vp.AddTable(headFormat, heads, QString(), 0, 0);
+            row(CR + QStringLiteral("||") + l.vendorName + QStringLiteral("||;"));
+            bodyRows = 1;
+        }
+        const QString tax = text::Format(l.tax, QStringLiteral("#,###"));
+        row(amount(l.amount) + CR + tax + u'|' + l.debit + (l.tax != 0 ? CR + QStringLiteral("仮払消費税等") : QString())
+            + u'|' + l.description + u'|' + l.credit + u'|' + amount(l.amount + l.tax) + u';');
+        ++bodyRows;
+    }
+    if (vouchers > 0)
+        for (; bodyRows < kVoucherBodyRows; ++bodyRows)
+            row(empty);
+    return ended(vp, int(lines.size()));
+}
+
+}  // namespace exports::journal

@@ -1,0 +1,238 @@
+#include "platform/text/csv_writer.h"
+
+#include "platform/text/cp932.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <charconv>
+
+namespace text {
+
+namespace {
+
+// Lines are handed to the device in blocks of about this size.
+constexpr qsizetype kBlock = 64 * 1024;
+
+void appendNumber(QString& out, double value)
+{
+    if (value == 0) {
+        out += u'0';
+        return;
+    }
+    // Fixed notation without a precision is the shortest that reads back
+    // as the same value; a subnormal needs some 330 characters.
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    out += QLatin1StringView(buffer, r.ptr - buffer);
+}
+
+qint64 countUnencodable(const QString& line)
+{
+    qint64 n = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const qsizetype len = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+        if (!cp932::isEncodable(line.mid(i, len)))
+            ++n;
+        i += len - 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+QString numberText(double value)
+{
+    QString out;
+    appendNumber(out, value);
+    return out;
+}
+
+// --- FileError ---
+
+namespace {
+
+QString reasonText(FileError::Reason reason, const QString& path)
+{
+    switch (reason) {
+    case FileError::FolderMissing:
+        return QStringLiteral("書き込み先のフォルダ「%1」がありません。\nフォルダがあるか、名前が正しいかを確認してください。")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    case FileError::WriteProtected:
+        return QStringLiteral("ファイルか書き込み先のフォルダが書き込み禁止になっています。\n"
+                              "読み取り専用になっていないか、書き込みの権限があるかを確認してください。");
+    case FileError::DiskFull:
+        return QStringLiteral("ディスクがいっぱいです。\nディスクの空きを作ってから、もう一度実行してください。");
+    case FileError::Other:
+        break;
+    }
+    return QStringLiteral("ファイルの書き込みに失敗しました。");
+}
+
+}  // namespace
+
+QString FileError::compose(const QString& path, Reason reason, const QString& systemText)
+{
+    QString out = QStringLiteral("ファイル「%1」を作成できませんでした。\n").arg(QDir::toNativeSeparators(path));
+    out += reasonText(reason, path);
+    if (QFileInfo::exists(path))
+        out += QStringLiteral("\n前に作成したファイルは元のまま残っています。");
+    if (!systemText.isEmpty())
+        out += QStringLiteral("\n\n（詳細: %1）").arg(systemText);
+    return out;
+}
+
+FileError::FileError(const QString& path, Reason reason, const QString& systemText)
+    : FileError(path, reason, systemText, compose(path, reason, systemText))
+{
+}
+
+FileError::FileError(const QString& path, Reason reason, const QString& systemText, const QString& text)
+    : std::runtime_error(text.toStdString()), path_(path), reason_(reason), system_(systemText), text_(text)
+{
+}
+
+FileError::Reason FileError::reasonOf(const QString& systemText)
+{
+    const struct {
+        int code;
+        Reason reason;
+    } known[] = {
+        {ENOSPC, DiskFull}, {EDQUOT, DiskFull}, {EFBIG, DiskFull},
+        {EROFS, WriteProtected}, {EACCES, WriteProtected}, {EPERM, WriteProtected},
+        {ENOENT, FolderMissing}, {ENOTDIR, FolderMissing},
+    };
+    for (const auto& k : known)
+        if (systemText.contains(qt_error_string(k.code), Qt::CaseInsensitive))
+            return k.reason;
+    return Other;
+}
+
+// --- CsvWriter ---
+
+CsvWriter::CsvWriter(QIODevice* device, QString name) : device_(device), name_(std::move(name))
+{
+    line_.reserve(512);
+}
+
+CsvWriter::~CsvWriter() = default;
+
+void CsvWriter::separate()
+{
+    if (lineStarted_)
+        line_ += u',';
+    lineStarted_ = true;
+}
+
+CsvWriter& CsvWriter::text(const QString& value)
+{
+    separate();
+    line_ += u'"';
+    line_ += value;
+    line_ += u'"';
+    return *this;
+}
+
+CsvWriter& CsvWriter::number(double value)
+{
+    separate();
+    appendNumber(line_, value);
+    return *this;
+}
+
+CsvWriter& CsvWriter::bare(const QString& value)
+{
+    separate();
+    line_ += value;
+    return *this;
+}
+
+CsvWriter& CsvWriter::null()
+{
+    separate();
+    line_ += QLatin1StringView("#NULL#");
+    return *this;
+}
+
+void CsvWriter::endLine()
+{
+    line_ += QLatin1StringView("\r\n");
+    bool ok = true;
+    const QByteArray bytes = cp932::encode(line_, &ok);
+    if (!ok)
+        unencodable_ += countUnencodable(line_);
+    pending_ += bytes;
+    bytes_ += bytes.size();
+    ++lines_;
+    line_.truncate(0);
+    lineStarted_ = false;
+    if (pending_.size() >= kBlock)
+        flush();
+}
+
+void CsvWriter::flush()
+{
+    if (pending_.isEmpty())
+        return;
+    if (device_->write(pending_) != pending_.size()) {
+        const QString system = device_->errorString();
+        throw FileError(name_, FileError::reasonOf(system), system);
+    }
+    pending_.truncate(0);
+}
+
+// --- CsvFile ---
+
+CsvFile::CsvFile(const QString& path) : path_(path) {}
+
+CsvFile::~CsvFile() = default;
+
+void CsvFile::fail(const QString& systemText)
+{
+    // The temporary goes with the file object; the earlier file is untouched.
+    writer_.reset();
+    if (file_)
+        file_->cancelWriting();
+    file_.reset();
+    throw FileError(path_, FileError::reasonOf(systemText), systemText);
+}
+
+void CsvFile::open()
+{
+    const QFileInfo info(path_);
+    if (!QFileInfo(info.absolutePath()).isDir()) {
+        writer_.reset();
+        file_.reset();
+        throw FileError(path_, FileError::FolderMissing, qt_error_string(ENOENT));
+    }
+    if (info.exists() && !info.isWritable()) {
+        writer_.reset();
+        file_.reset();
+        throw FileError(path_, FileError::WriteProtected, qt_error_string(EACCES));
+    }
+    file_ = std::make_unique<QSaveFile>(path_);
+    // Unbuffered: a write the disk refuses must fail where it is made. A
+    // buffer flushed only by the commit may fail there after the rename.
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(file_->errorString());
+    writer_ = std::make_unique<CsvWriter>(file_.get(), path_);
+}
+
+void CsvFile::commit()
+{
+    try {
+        writer_->flush();
+    } catch (const FileError& e) {
+        fail(e.systemText());
+    }
+    if (file_->error() != QFileDevice::NoError)
+        fail(file_->errorString());
+    if (!file_->commit())
+        fail(file_->errorString());
+    writer_.reset();
+    file_.reset();
+}
+
+}  // namespace text

@@ -1,0 +1,134 @@
+// Comma-separated record lines in code page 932 with CR LF, as every data
+// file the program hands to other software is written: the journal files,
+// the report data files and the evaluation data.
+//
+//     text::CsvFile file(folder + "ZAIM_S.TXT");
+//     file.open();                            // a temporary name beside it
+//     text::CsvWriter& w = file.writer();
+//     w.text("0000").number(-300).text("").endLine();   // "0000",-300,""
+//     file.commit();                          // complete: it takes its name
+//
+// A field is one of
+//   text    the text between double quotes, as it stands: an inner quote or
+//           comma is neither doubled nor escaped (the importing packages
+//           read exactly this form);
+//   number  bare, the shortest decimal that reads back as the same double:
+//           "0.5", "12.1", "-300"; no exponent, no point on a whole value;
+//   bare    a text as it stands, unquoted: values already formatted, for
+//           layouts that quote only some of their texts;
+//   null    the token #NULL#.
+// Fields are joined by one comma, a line ends in CR LF. A character with no
+// code-page-932 form is written as "?" and counted.
+//
+// Failures raise text::FileError, whose text tells the user in Japanese
+// which file failed and why. A CsvFile that is not committed leaves no
+// temporary behind and an earlier file of its name exactly as it was.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QIODevice;
+class QSaveFile;
+
+namespace text {
+
+// The shortest decimal text that reads back as the same value, in plain
+// fixed notation ("0.5", "-300", "100000000000000000000"); "0" for zero of
+// either sign.
+QString numberText(double value);
+
+class FileError : public std::runtime_error {
+public:
+    enum Reason {
+        FolderMissing,    // the folder the file goes into is not there
+        WriteProtected,   // the file or its folder may not be written
+        DiskFull,         // no room left on the disk
+        Other,
+    };
+    FileError(const QString& path, Reason reason, const QString& systemText);
+
+    QString path() const { return path_; }
+    Reason reason() const { return reason_; }
+    QString systemText() const { return system_; }
+    // What the user reads: the file, why it failed, what the system said.
+    QString text() const { return text_; }
+
+    // The reason a system error text stands for.
+    static Reason reasonOf(const QString& systemText);
+
+private:
+    FileError(const QString& path, Reason reason, const QString& systemText, const QString& text);
+    static QString compose(const QString& path, Reason reason, const QString& systemText);
+
+    QString path_;
+    Reason reason_;
+    QString system_;
+    QString text_;
+};
+
+class CsvWriter {
+public:
+    // Writes to an open device; `name` names it in errors (a file's path).
+    explicit CsvWriter(QIODevice* device, QString name = QString());
+    ~CsvWriter();
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+
+    CsvWriter& text(const QString& value);
+    CsvWriter& number(double value);
+    CsvWriter& bare(const QString& value);
+    CsvWriter& null();
+    // Ends the line with CR LF. Lines reach the device in blocks; a device
+    // that refuses one raises FileError.
+    void endLine();
+    // Writes what is pending to the device.
+    void flush();
+
+    qint64 lines() const { return lines_; }
+    qint64 bytes() const { return bytes_; }
+    // Characters written as "?" for want of a code-page-932 form.
+    qint64 unencodable() const { return unencodable_; }
+
+private:
+    void separate();
+
+    QIODevice* device_;
+    QString name_;
+    QString line_;        // the line being built
+    QByteArray pending_;  // encoded lines not yet written
+    bool lineStarted_ = false;
+    qint64 lines_ = 0;
+    qint64 bytes_ = 0;
+    qint64 unencodable_ = 0;
+};
+
+// A file written under a temporary name in its folder and renamed over the
+// old one once complete.
+class CsvFile {
+public:
+    explicit CsvFile(const QString& path);
+    ~CsvFile();
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+
+    // Creates the temporary; raises FileError.
+    void open();
+    CsvWriter& writer() { return *writer_; }
+    // Writes the rest and gives the file its name; raises FileError, and
+    // then nothing of this file is left.
+    void commit();
+    QString path() const { return path_; }
+
+private:
+    [[noreturn]] void fail(const QString& systemText);
+
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<CsvWriter> writer_;
+};
+
+}  // namespace text

@@ -1,0 +1,85 @@
+// A journal file that cannot be written, on a real full disk and a real
+// read-only export folder: the earlier file stays byte for byte, no
+// temporary is left, the "エラー" box says why, and nothing that follows a
+// finished run (the completion box, the stored settings) happens.
+#include "export/journal/journal_screens.h"
+#include "export/journal/package_journal_screen.h"
+#include "journal_fixture.h"
+#include "platform/text/scratch_mount.h"
+#include "shell/menu.h"
+
+#include <QRadioButton>
+
+using exports::ExportScreen;
+using exports::RunEnd;
+using journal_test::JournalTest;
+
+namespace {
+
+class JournalFailures : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET SORT5 = '20232023/11/01';"
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (2024001, 2024, '本町', 1);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
+            " VALUES ('2024-05-01', 5, 2024001, 1, '足場', 1000, 100, 0)"));
+    }
+};
+
+TEST_F(JournalFailures, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFile)
+{
+    const struct {
+        const char* code;
+        const char* file;
+    } screens[] = {
+        {"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"},
+        {"KJD0004", "ZAIM_Z.CSV"}, {"KJD0006", "SIWAKE.TXT"},
+    };
+    const QByteArray earlier = "\"earlier\",1\r\n";
+    for (const bool full : {true, false}) {
+        for (const auto& s : screens) {
+            SCOPED_TRACE(std::string(s.code) + (full ? " on a full disk" : " in a read-only folder"));
+            testing_support::ScratchMount disk(exportFolder, 64);
+            if (!disk.mounted())
+                GTEST_SKIP() << "mounting a scratch disk needs root";
+            const QString name = QString::fromLatin1(s.file);
+            writeEarlier(name, earlier);
+            if (full)
+                disk.fill();
+            else
+                ASSERT_TRUE(disk.makeReadOnly());
+            const QStringList before = exportEntries();
+            boxes.clear();
+
+            ExportScreen* w = qobject_cast<ExportScreen*>(shell::createScreen(QString::fromLatin1(s.code)));
+            ASSERT_NE(w, nullptr);
+            w->show();
+            if (w->cnbNendo)
+                w->cnbNendo->setValue(2024);
+            if (w->cdtYM)
+                w->cdtYM->setText(QStringLiteral("2024/05"));
+            if (auto* p = qobject_cast<KJD0006*>(w)) {
+                p->cnbKCode1->setValue(11);
+                p->cnbKCode2->setValue(22);
+            }
+            EXPECT_EQ(w->execute(), RunEnd::Failed);
+            ASSERT_EQ(boxes.boxes().size(), 1) << texts().join(u'\n').toStdString();
+            EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+            const QString said = boxes.last().text;
+            EXPECT_TRUE(said.contains(exportFile(name))) << said.toStdString();
+            EXPECT_TRUE(said.contains(full ? u"ディスクがいっぱい" : u"書き込み禁止")) << said.toStdString();
+            EXPECT_EQ(bytes(name), earlier);
+            EXPECT_EQ(exportEntries(), before);
+            // Nothing stored: not the year and month, not the package settings.
+            EXPECT_EQ(scalar(QStringLiteral("SELECT SORT5 || ',' || KCODE1 FROM CONS_MST")).toString(),
+                      "20232023/11/01,0");
+        }
+    }
+}
+
+}  // namespace

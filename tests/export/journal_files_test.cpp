@@ -1,0 +1,336 @@
+// The journal files byte for byte as the screens write them: ZAIM_S.TXT,
+// ZAIM_M.TXT, ZAIM_F.TXT, ZAIM_Z.CSV and SIWAKE.TXT in its three layouts.
+#include "export/journal/journal_screens.h"
+#include "export/journal/package_journal_screen.h"
+#include "journal_fixture.h"
+
+#include <QRadioButton>
+
+using exports::RunEnd;
+using journal_test::JournalTest;
+
+namespace {
+
+class SummaryJournalFile : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費'), (2, '外注費'), (5, '労務費');"
+            // Completed in the month, earlier, later, never; work types 89, 90, 95 and none.
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KANSEIYM, BUCD) VALUES"
+            " (2024001, 2024, '2024-05-01', 1), (2024002, 2024, '2024-04-01', 89),"
+            " (2024003, 2024, '2024-06-01', 2), (2024004, 2024, NULL, 90), (2024005, 2024, NULL, NULL),"
+            " (2024006, 2024, NULL, 1), (2024007, 2024, '2024-05-15', 95), (2023050, 2023, NULL, 1);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+            // Completed this month: earlier lines of any year go to category 0.
+            " ('2024-03-01', 1, 2024001, 1, 1000), ('2023-12-01', 1, 2024001, 2, 500),"
+            " ('2024-05-01', 1, 2024001, 1, 300), ('2024-06-01', 1, 2024001, 1, 9999),"
+            // Completed earlier: the month's line only.
+            " ('2024-05-01', 2, 2024002, 1, 200), ('2024-04-01', 2, 2024002, 1, 999),"
+            " ('2024-05-01', 2, 2024003, 2, 700), ('2024-05-01', 3, 2024004, 5, 400),"
+            " ('2024-05-01', 3, 2024005, 3, 150),"
+            // Lines that cancel out, and a negative total.
+            " ('2024-05-01', 4, 2024006, 5, 1000), ('2024-05-01', 4, 2024006, 5, -1000),"
+            " ('2024-05-01', 4, 2024006, 1, -3000),"
+            " ('2024-02-01', 5, 2024007, 5, 80), ('2024-05-01', 5, 2024007, 5, 60),"
+            // Another year's project.
+            " ('2024-05-01', 6, 2023050, 1, 5000)"));
+    }
+};
+
+TEST_F(SummaryJournalFile, CategoriesTotalsAndLineNumbersByteForByte)
+{
+    EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/05")), RunEnd::Written);
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    auto line = [](int n, const char* debit, const char* total, const char* credit, const char* text) {
+        return QStringLiteral("\"0000\",\"%1\",\"20240531\",\"%2\",\"\",\"\",\"対象外\",\"%3\",\"%4\",\"\",\"\","
+                              "\"対象外\",\"%3\",\"2024/05%5\"")
+            .arg(QString::number(n).rightJustified(6, u'0'), QString::fromUtf8(debit), QString::fromUtf8(total),
+                 QString::fromUtf8(credit), QString::fromUtf8(text));
+    };
+    expectFile(QStringLiteral("ZAIM_S.TXT"), {
+        line(1, "材料費", "1,000", "工事未払金", "月完成工事前月迄払振替"),
+        line(2, "外注費", "500", "工事未払金", "月完成工事前月迄払振替"),
+        line(3, "労務費", "80", "工事未払金", "月完成工事前月迄払振替"),
+        line(4, "材料費", "500", "工事未払金", "月完成工事払"),
+        line(5, "材料費", "-3,000", "工事未払金", "月未完成工事払"),
+        line(6, "外注費", "700", "工事未払金", "月未完成工事払"),
+        line(7, "", "150", "工事未払金", "月未完成工事払"),
+        line(8, "労務費", "460", "未払金", "月一般費用"),
+    });
+    EXPECT_EQ(exportEntries(), QStringList{"ZAIM_S.TXT"});
+}
+
+TEST_F(SummaryJournalFile, FebruaryOfALeapYearIsDatedThe29th)
+{
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES ('2024-02-01', 1, 2024003, 2, 10)"));
+    EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/02")), RunEnd::Written);
+    expectFile(QStringLiteral("ZAIM_S.TXT"),
+               {QStringLiteral("\"0000\",\"000001\",\"20240229\",\"外注費\",\"\",\"\",\"対象外\",\"10\",\"工事未払金\","
+                               "\"\",\"\",\"対象外\",\"10\",\"2024/02月未完成工事払\""),
+                QStringLiteral("\"0000\",\"000002\",\"20240229\",\"労務費\",\"\",\"\",\"対象外\",\"80\",\"未払金\","
+                               "\"\",\"\",\"対象外\",\"80\",\"2024/02月一般費用\"")});
+}
+
+TEST_F(SummaryJournalFile, NothingToWriteLeavesTheEarlierFileAndNoProjectIsNoData)
+{
+    writeEarlier(QStringLiteral("ZAIM_S.TXT"));
+    // Projects of the year, but not one line in the month.
+    EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/09")), RunEnd::NoData);
+    EXPECT_EQ(texts(), QStringList{message("MSG3010")});
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_S.TXT")), "earlier\r\n");
+    boxes.clear();
+    EXPECT_EQ(run<KJD0001>(2030, QStringLiteral("2024/05")), RunEnd::NoData);
+    EXPECT_EQ(texts(), QStringList{message("MSG0070")});
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_S.TXT")), "earlier\r\n");
+
+    // Lines that all cancel out still make the file, empty.
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+                        " ('2024-09-01', 1, 2024003, 2, 10), ('2024-09-01', 1, 2024003, 2, -10)"));
+    boxes.clear();
+    EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/09")), RunEnd::Written);
+    EXPECT_TRUE(boxes.empty());
+    expectFile(QStringLiteral("ZAIM_S.TXT"), {});
+}
+
+TEST_F(SummaryJournalFile, AnAccountCodeOutsideTheTableStopsTheRunAndSaysWhere)
+{
+    writeEarlier(QStringLiteral("ZAIM_S.TXT"));
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES ('2024-05-01', 12, 2024003, 120, 1)"));
+    EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/05")), RunEnd::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(texts()[0].contains(u"120") && texts()[0].contains(u"工事№ 2024003.00") && texts()[0].contains(u"業者№ 0012"))
+        << texts()[0].toStdString();
+
+    exec(QStringLiteral("DELETE FROM SEIK_HYO WHERE ZAIMCD = 120; INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (100, 'x')"));
+    boxes.clear();
+    const std::function<RunEnd()> screens[] = {
+        [this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); },
+        [this] { return run<KJD0002>(2024, QStringLiteral("2024/05")); },
+        [this] { return run<KJD0004>(2024, QString()); },
+    };
+    for (const auto& screenRun : screens) {
+        EXPECT_EQ(screenRun(), RunEnd::Failed);
+        EXPECT_TRUE(boxes.last().text.contains(u"財務科目マスター") && boxes.last().text.contains(u"100"))
+            << boxes.last().text.toStdString();
+    }
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_S.TXT")), "earlier\r\n");
+    EXPECT_EQ(exportEntries(), QStringList{"ZAIM_S.TXT"});
+}
+
+class DetailJournalFiles : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費'), (2, '外注費');"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (12, ' 山田建材 '), (40, '鈴木工業'), (0, 'ゼロ商会');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
+            " (2005001, 2005, '本町ビル', 89), (2005002, 2005, '事務所', 90), (2005003, 2005, '駅前', NULL);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+            " ('2005-04-01', 12, 2005001, 2, 'ｺﾝｸﾘｰﾄ \"A\" 打設', 1000, 50, 0),"
+            " ('2005-04-01', 12, 2005002, 1, '事務用品', 2000, NULL, 1),"
+            " ('2005-04-01', 12, 2005001, 7, '運搬', NULL, 0, NULL),"
+            " ('2005-04-01', 40, 2005003, 1, '足場', 500, 25, 0),"
+            " ('2005-04-01', 0, 2005001, 2, '雑費', 100, 5, 0),"
+            // No vendor row, no project row, another month.
+            " ('2005-04-01', 77, 2005001, 1, 'x', 1, 1, 0),"
+            " ('2005-04-01', 12, 2005009, 1, 'x', 1, 1, 0),"
+            " ('2005-03-01', 12, 2005001, 1, 'x', 1, 1, 0)"));
+    }
+    static QString line(const char* number, const char* rest)
+    {
+        return QStringLiteral("\"%1\",\"20050430\",%2").arg(QString::fromUtf8(number), QString::fromUtf8(rest));
+    }
+};
+
+TEST_F(DetailJournalFiles, DetailAndVoucherOrdersByteForByte)
+{
+    const char* b = "\"0012\",\"山田建材\",\"2005002.00\",\"01\",\"材料費\",\"未払金\",\"事務所:事務用品\",2000,\"\",1";
+    const char* d = "\"0040\",\"鈴木工業\",\"2005003.00\",\"01\",\"材料費\",\"工事未払金\",\"駅前:足場\",500,\"25\",0";
+    const char* a = "\"0012\",\"山田建材\",\"2005001.00\",\"02\",\"外注費\",\"工事未払金\",\"本町ビル:ｺﾝｸﾘｰﾄ \"A\" 打設\",1000,\"50\",0";
+    const char* e = "\"0000\",\"ゼロ商会\",\"2005001.00\",\"02\",\"外注費\",\"工事未払金\",\"本町ビル:雑費\",100,\"5\",0";
+    const char* c = "\"0012\",\"山田建材\",\"2005001.00\",\"07\",\"\",\"工事未払金\",\"本町ビル:運搬\",0,\"0\",0";
+
+    EXPECT_EQ(run<KJD0002>(2005, QStringLiteral("2005/04")), RunEnd::Written);
+    expectFile(QStringLiteral("ZAIM_M.TXT"), {line("000001", b), line("000002", d), line("000003", a),
+                                              line("000004", e), line("000005", c)});
+    // Vendor 0 first keeps voucher 0; vendor 12's three lines on two projects share voucher 1.
+    EXPECT_EQ(run<KJD0003>(0, QStringLiteral("2005/04")), RunEnd::Written);
+    expectFile(QStringLiteral("ZAIM_F.TXT"), {line("000000", e), line("000001", a), line("000001", c),
+                                              line("000001", b), line("000002", d)});
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(exportEntries(), (QStringList{"ZAIM_F.TXT", "ZAIM_M.TXT"}));
+}
+
+TEST_F(DetailJournalFiles, TheJournalDateIsTheMonthsLastDayAndAnEmptyMonthEmptiesTheFile)
+{
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
+                        " VALUES ('2004-02-01', 40, 2005003, 1, '足場', 500, 25, 0)"));
+    EXPECT_EQ(run<KJD0003>(0, QStringLiteral("2004/02")), RunEnd::Written);
+    EXPECT_TRUE(bytes(QStringLiteral("ZAIM_F.TXT")).startsWith("\"000001\",\"20040229\",\"0040\""));
+
+    for (const QString name : {QStringLiteral("ZAIM_M.TXT"), QStringLiteral("ZAIM_F.TXT")})
+        writeEarlier(name);
+    EXPECT_EQ(run<KJD0002>(2005, QStringLiteral("2005/06")), RunEnd::NoData);
+    // The voucher journal checks nothing: a month of 0 selects nothing.
+    EXPECT_EQ(run<KJD0003>(0, QString()), RunEnd::NoData);
+    EXPECT_EQ(texts(), (QStringList{message("MSG0070"), message("MSG0070")}));
+    expectFile(QStringLiteral("ZAIM_M.TXT"), {});
+    expectFile(QStringLiteral("ZAIM_F.TXT"), {});
+}
+
+TEST_F(DetailJournalFiles, AMonthOf40000LinesIsWrittenWhole)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)"
+                        " INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
+                        " SELECT '2005-05-01', 12 + (i % 2) * 28, 2005001, 1, 'n' || i, i, 0, 0 FROM n"));
+    EXPECT_EQ(run<KJD0002>(2005, QStringLiteral("2005/05")), RunEnd::Written);
+    const QList<QByteArray> lines = bytes(QStringLiteral("ZAIM_M.TXT")).split('\n');
+    ASSERT_EQ(lines.size(), 40001);
+    EXPECT_TRUE(lines[39999].startsWith("\"040000\",\"20050531\",\"0012\"")) << lines[39999].toStdString();
+    EXPECT_TRUE(lines[39999].endsWith(":n40000\",40000,\"0\",0\r")) << lines[39999].toStdString();
+}
+
+class InspectionFile : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (7, '運搬費'), (2, '外注費');"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, ADDRESS) VALUES (25, '丸山', ' 東京都 '), (3, '青木', NULL);"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM) VALUES (123.5, 2024, '小工事'), (2024001, 2024, '本町ビル'),"
+            " (2023001, 2023, '旧');"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, Suryo, KINGAKU, Tax, KAZEI) VALUES"
+            " ('2024-06-01', 25, 123.5, 7, '鉄筋, \"加工\"', 2.5, 1000, 100, 0),"
+            " ('2025-01-01', 3, 2024001, 7, '残土', NULL, 2000, NULL, 1),"
+            " ('2024-04-01', 25, 2024001, 7, '搬入', 1, 300, 30, 0),"
+            " ('2024-05-01', 25, 2024001, 2, '型枠', 1, 400, 40, 0),"
+            " ('2024-05-01', 99, 2024001, 2, 'x', 1, 1, 1, 0),"
+            " ('2024-05-01', 25, 2024099, 2, 'x', 1, 1, 1, 0),"
+            " ('2024-05-01', 25, 2023001, 2, 'x', 1, 1, 1, 0)"));
+    }
+};
+
+TEST_F(InspectionFile, HeadingAndLinesByteForByteThenTheCompletionBox)
+{
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
+    expectFile(QStringLiteral("ZAIM_Z.CSV"), {
+        QStringLiteral("\"連番\",\"科目CD\",\"科目名\",\"支払先CD\",\"支払先\",\"支払先所在地\",\"年月日\",\"金額\","
+                       "\"消費税\",\"支払額\",\"数量\",\"課税区分\",\"工事CD\",\"工事名\",\"支払内容\""),
+        QStringLiteral("\"000001\",\"02\",\"外注費\",\"0025\",\"丸山\",\"東京都\",\"20240501\",400,40,440,1,0,"
+                       "\"2024001.00\",\"本町ビル\",\"型枠\""),
+        QStringLiteral("\"000002\",\"07\",\"運搬費\",\"0003\",\"青木\",\"\",\"20250101\",2000,0,2000,0,1,"
+                       "\"2024001.00\",\"本町ビル\",\"残土\""),
+        QStringLiteral("\"000003\",\"07\",\"運搬費\",\"0025\",\"丸山\",\"東京都\",\"20240401\",300,30,330,1,0,"
+                       "\"2024001.00\",\"本町ビル\",\"搬入\""),
+        QStringLiteral("\"000004\",\"07\",\"運搬費\",\"0025\",\"丸山\",\"東京都\",\"20240601\",1000,100,1100,2.5,0,"
+                       "\"0000123.50\",\"小工事\",\"鉄筋, \"加工\"\""),
+    });
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, "税務署調査用データ処理完了");
+    EXPECT_EQ(boxes.last().text, "税務署調査用データを" + exportFolder
+                                     + "ZAIM_Z.CSVに作成しました。エクセルなどで加工して作表してください。");
+    EXPECT_EQ(boxes.last().icon(), shell::MsgInformation);
+}
+
+TEST_F(InspectionFile, AYearWithoutLinesLeavesAZeroByteFileAndTheBoxAndALargeYearIsWhole)
+{
+    writeEarlier(QStringLiteral("ZAIM_Z.CSV"));
+    EXPECT_EQ(run<KJD0004>(2031, QString()), RunEnd::NoData);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(texts()[0], message("MSG0070"));
+    EXPECT_EQ(boxes.last().title, "税務署調査用データ処理完了");
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_Z.CSV")), QByteArray());
+
+    // A year beyond a 16-bit counter.
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)"
+                        " INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
+                        " SELECT '2025-02-01', 25, 2024001, 7, 'n', i, 0, 0 FROM n"));
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
+    const QList<QByteArray> lines = bytes(QStringLiteral("ZAIM_Z.CSV")).split('\n');
+    ASSERT_EQ(lines.size(), 1 + 40004 + 1);
+    EXPECT_TRUE(lines[40004].startsWith("\"040004\",\"07\"")) << lines[40004].toStdString();
+}
+
+class PackageJournalFile : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
+            " KCODE3 = 333;"
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601), (2, '外注費', 502, 602);"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田建材工業所'), (8, '青木屋');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
+            " (3001, 2019, '本町ビル新築工事', 89), (3002, 2019, '本社経費', 90), (3003, 2019, '駅前改修', NULL);"
+            // A month before the revision date: still the new rate.
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+            " ('2019-09-01', 8, 3003, 1, '足場', 500, 50, 1),"
+            " ('2019-09-01', 5, 3001, 1, 'ｺﾝｸﾘｰﾄ\"A\"打設', 1000, 100, 0),"
+            " ('2019-09-01', 5, 3002, 2, '事務所経費', 2000, 0, 0),"
+            " ('2019-09-01', 8, 3001, 2, '手直し', -3000, -300, 0),"
+            " ('2019-09-01', 8, 3001, 0, '科目なし', 1, 1, 0)"));
+    }
+    void runPackage(int package)
+    {
+        auto* w = new KJD0006;
+        w->show();
+        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
+        w->cdtYM->setText(QStringLiteral("2019/09"));
+        EXPECT_EQ(w->execute(), RunEnd::Written);
+        EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    }
+};
+
+TEST_F(PackageJournalFile, EachLayoutByteForByte)
+{
+    runPackage(1);
+    expectFile(QStringLiteral("SIWAKE.TXT"), {
+        QStringLiteral("\"5000\",\"2019\",\"9\",\"30\",\"1\",\"1\",\"10\",\"501\",\"0\",\"0\",\"601\",\"111\",\"0\","
+                       "\"0\",\"0\",\"1000\",\"100\",\"1100\",\"0\",\"0\",\"山田建材工本町ビル新\",\"ｺﾝｸﾘｰﾄ\"A\"打\",\"\""),
+        QStringLiteral("\"5001\",\"2019\",\"9\",\"30\",\"1\",\"3\",\"10\",\"502\",\"0\",\"0\",\"602\",\"222\",\"0\","
+                       "\"0\",\"0\",\"2000\",\"0\",\"2000\",\"0\",\"0\",\"山田建材工本社経費\",\"事務所経費\",\"\""),
+        QStringLiteral("\"5002\",\"2019\",\"9\",\"30\",\"1\",\"3\",\"10\",\"501\",\"0\",\"0\",\"601\",\"111\",\"0\","
+                       "\"0\",\"0\",\"500\",\"50\",\"550\",\"0\",\"0\",\"青木屋駅前改修\",\"足場\",\"\""),
+        QStringLiteral("\"5003\",\"2019\",\"9\",\"30\",\"1\",\"1\",\"10\",\"502\",\"0\",\"0\",\"602\",\"111\",\"0\","
+                       "\"0\",\"0\",\"-3000\",\"-300\",\"-3300\",\"0\",\"0\",\"青木屋本町ビル新築工\",\"手直し\",\"\""),
+    });
+
+    runPackage(2);
+    expectFile(QStringLiteral("SIWAKE.TXT"), {
+        QStringLiteral("5000,1,\"20190930\",501,0,0,601,0,0,10,1000,100,111,0,0,,0,3,0,1100,0,"
+                       "\"ｺﾝｸﾘｰﾄ\"A\"打設 本町ビル新築工事\""),
+        QStringLiteral("5001,1,\"20190930\",502,0,0,602,0,3,0,2000,0,222,0,0,,0,3,0,2000,0,\"事務所経費 本社経費\""),
+        QStringLiteral("5002,1,\"20190930\",501,0,0,601,0,3,0,500,50,111,0,0,,0,3,0,550,0,\"足場 駅前改修\""),
+        QStringLiteral("5003,1,\"20190930\",502,0,0,602,0,0,10,-3000,-300,111,0,0,,0,3,0,-3300,0,"
+                       "\"手直し 本町ビル新築工事\""),
+    });
+
+    runPackage(3);
+    auto entry = [](const char* n, const char* amount, const char* first, const char* second, const char* text) {
+        return QStringLiteral("2019,09,30,%1,%2,%3,0,0,,0,,%4,0,0,,0,,%2,\"%5\",0,0,0,0")
+            .arg(QString::fromUtf8(n), QString::fromUtf8(amount), QString::fromUtf8(first), QString::fromUtf8(second),
+                 QString::fromUtf8(text));
+    };
+    const char* concrete = "ｺﾝｸﾘｰﾄ\"A\"打設 本町ビル新築工事";
+    expectFile(QStringLiteral("SIWAKE.TXT"), {
+        entry("5000", "1000", "501,,0,0", "111,,0,0", concrete),
+        entry("5001", "100", "333,,601,10", "111,,0,0", concrete),
+        entry("5002", "2000", "502,,0,0", "222,,0,0", "事務所経費 本社経費"),
+        // Untaxed with a tax: its entry all the same, at rate 0.
+        entry("5003", "500", "501,,0,0", "111,,0,0", "足場 駅前改修"),
+        entry("5004", "50", "333,,601,0", "111,,0,0", "足場 駅前改修"),
+        // Negative: the sides swap.
+        entry("5005", "3000", "111,,0,0", "502,,602,0", "手直し 本町ビル新築工事"),
+        entry("5006", "300", "111,,0,0", "333,,602,10", "手直し 本町ビル新築工事"),
+    });
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The journal file screens as a user meets them: the boxes they open on,
+// the keys in them, 実行 closing the screen, what 終了 and the close box
+// store, and a run that takes no second 実行.
+#include "export/journal/journal_screens.h"
+#include "journal_fixture.h"
+#include "shell/menu.h"
+#include "support/caption_check.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+using exports::ExportScreen;
+using exports::RunEnd;
+using journal_test::closeBox;
+using journal_test::JournalTest;
+
+namespace {
+
+class JournalScreens : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral("UPDATE CONS_MST SET SORT5 = '20232023/11/01';"
+                            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費');"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD) VALUES (2024001, 2024, 1), (2024002, 2024, 1),"
+                            " (2024003, 2024, 1), (2024004, 2024, 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+                            " ('2024-05-01', 1, 2024001, 1, 100), ('2024-05-01', 1, 2024003, 1, 100)"));
+    }
+    QString sort5() const { return scalar(QStringLiteral("SELECT SORT5 FROM CONS_MST")).toString(); }
+    static std::unique_ptr<ExportScreen> open(const char* code)
+    {
+        auto* w = qobject_cast<ExportScreen*>(shell::createScreen(QString::fromLatin1(code)));
+        EXPECT_NE(w, nullptr) << code;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        return std::unique_ptr<ExportScreen>(w);
+    }
+};
+
+TEST_F(JournalScreens, OpensOnTheRememberedYearAndMonthAndChecksOnEnter)
+{
+    auto w = open("KJD0001");
+    EXPECT_EQ(w->windowTitle(), "財務データ作成(集計形式)");
+    EXPECT_EQ(w->cnbNendo->value(), 2023);
+    EXPECT_EQ(w->cdtYM->text(), "2023/11");
+    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    EXPECT_EQ(w->Label1->text(), "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして作成されます\n\n弥生会計にコンバート出来ます");
+
+    // Enter in an empty box: MSG0010, the cursor stays.
+    w->cnbNendo->clear();
+    QTest::keyClick(w->cnbNendo, Qt::Key_Return);
+    EXPECT_EQ(texts(), QStringList{message("MSG0010")});
+    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    // Up moves on without a check.
+    boxes.clear();
+    QTest::keyClick(w->cnbNendo, Qt::Key_Up);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w->focusWidget(), w->cdtYM);
+    QTest::keyClick(w->cdtYM, Qt::Key_Up);
+    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    w->cdtYM->setFocus();
+    QTest::keyClick(w->cdtYM, Qt::Key_Tab);
+    EXPECT_EQ(w->focusWidget(), w->CmdF7);
+
+    // 実行 with the year missing: MSG0010, the year box, the screen open.
+    w->CmdF7->click();
+    EXPECT_EQ(texts(), QStringList{message("MSG0010")});
+    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_S.TXT")), "(missing)");
+
+    // A run closes the screen and stores nothing.
+    boxes.clear();
+    w->cnbNendo->setValue(2024);
+    w->cdtYM->setText(QStringLiteral("2024/05"));
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(sort5(), "20232023/11/01");
+    EXPECT_TRUE(bytes(QStringLiteral("ZAIM_S.TXT")).startsWith("\"0000\",\"000001\",\"20240531\""));
+    EXPECT_TRUE(w->lblMsg->text().isEmpty());
+    EXPECT_EQ(w->pbrCounter->value(), 0);
+}
+
+TEST_F(JournalScreens, EndF12AndTheCloseBoxStoreTheYearAndMonth)
+{
+    // Each says whether the window closed.
+    const struct {
+        const char* name;
+        std::function<bool(ExportScreen*)> leave;
+    } ways[] = {
+        {"終了", [](ExportScreen* w) { w->CmdF12->click(); return !w->isVisible(); }},
+        {"F12", [](ExportScreen* w) { QTest::keyClick(w->cdtYM, Qt::Key_F12); return !w->isVisible(); }},
+        {"the close box", [](ExportScreen* w) { return closeBox(w); }},
+    };
+    int year = 2030;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto w = open("KJD0001");
+        w->cnbNendo->setValue(++year);
+        w->cdtYM->setText(QStringLiteral("2029/03"));
+        EXPECT_TRUE(way.leave(w.get()));
+        EXPECT_EQ(sort5(), QString::number(year) + "2029/03/01");
+    }
+    // The month-only screen stores the month and keeps the year.
+    auto w = open("KJD0003");
+    w->cdtYM->setText(QStringLiteral("2028/12"));
+    w->CmdF12->click();
+    EXPECT_EQ(sort5(), QString::number(year) + "2028/12/01");
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+}
+
+TEST_F(JournalScreens, ASecondRunCloseOrEndDuringARunDoesNothing)
+{
+    auto w = open("KJD0001");
+    w->cnbNendo->setValue(2024);
+    w->cdtYM->setText(QStringLiteral("2024/05"));
+    bool tried = false;
+    // Arrives while the run lets events through.
+    QTimer::singleShot(0, w.get(), [&] {
+        tried = w->running();
+        QTest::keyClick(w.get(), Qt::Key_F7);
+        QTest::mouseClick(w->CmdF7, Qt::LeftButton);
+        QTest::keyClick(w.get(), Qt::Key_F12);
+        QTest::mouseClick(w->CmdF12, Qt::LeftButton);
+        EXPECT_FALSE(closeBox(w.get()));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->lblMsg->text(), "財務ﾃﾞｰﾀ作成中......");
+        shoot(w.get(), QStringLiteral("KJD0001_running"));
+    });
+    QTest::mouseClick(w->CmdF7, Qt::LeftButton);
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(sort5(), "20232023/11/01");
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_S.TXT")).count('\n'), 1);
+}
+
+TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
+{
+    const struct {
+        const char* code;
+        const char16_t* caption;
+        bool year, month;
+        const char* upFromFirst;   // where Up goes from the first box
+    } screens[] = {
+        {"KJD0001", u"財務データ作成(集計形式)", true, true, "cdtYM"},
+        {"KJD0002", u"財務データ作成(明細形式）", true, true, "cdtYM"},
+        {"KJD0003", u"財務データ作成(伝票形式）", false, true, "cdtYM"},
+        {"KJD0004", u"財務データ作成(税務署調査用形式）", true, false, "CmdF7"},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.code);
+        auto w = open(s.code);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf16(s.caption));
+        EXPECT_EQ(w->cnbNendo != nullptr, s.year);
+        EXPECT_EQ(w->cdtYM != nullptr, s.month);
+        QWidget* first = w->focusWidget();
+        ASSERT_TRUE(first == w->cnbNendo || first == w->cdtYM);
+        QTest::keyClick(first, Qt::Key_Up);
+        EXPECT_EQ(w->focusWidget()->objectName(), s.upFromFirst);
+        shoot(w.get(), QString::fromLatin1(s.code));
+        EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
+        EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
+        EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    }
+}
+
+}  // namespace

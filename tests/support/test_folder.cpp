@@ -1,0 +1,79 @@
+#include "support/test_folder.h"
+
+#include "platform/print/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+std::unique_ptr<QTemporaryDir>& current()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+bool keepAsked() { return !qEnvironmentVariableIsEmpty("TAKUCHO_KEEP_TEST_FILES"); }
+
+void open(const QString& label)
+{
+    QString safe = label;
+    for (QChar& c : safe)
+        if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-') c = u'_';
+    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("takucho-%1-XXXXXX").arg(safe)));
+    if (!dir->isValid()) throw std::runtime_error("cannot make the test's folder");
+    current() = std::move(dir);
+}
+
+void close(bool keep)
+{
+    std::unique_ptr<QTemporaryDir>& dir = current();
+    if (!dir) return;
+    // An empty folder has nothing to look at.
+    if (keep && !QDir(dir->path()).isEmpty()) {
+        dir->setAutoRemove(false);
+        std::printf("kept the test's files: %s\n", qPrintable(QDir::toNativeSeparators(dir->path())));
+    }
+    dir.reset();
+}
+
+}  // namespace
+
+QString testFolder()
+{
+    // Outside a test (a suite's set-up): a folder until the next test starts.
+    if (!current()) open(QStringLiteral("run"));
+    return QDir(current()->path()).absolutePath() + QDir::separator();
+}
+
+QString testFile(const QString& name) { return testFolder() + name; }
+
+QString printerFile() { return testFile(QStringLiteral("printer.pdf")); }
+
+void beginTestFolder(const char* suite, const char* test)
+{
+    close(keepAsked());
+    open(QStringLiteral("%1.%2").arg(QString::fromUtf8(suite), QString::fromUtf8(test)));
+    // A printer whose settings a test changed is put back at the file too.
+    QPrinter& printer = print::programPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printerFile());
+    if (printer.outputFileName() != printerFile())
+        ADD_FAILURE() << "the program's printer would not take the test's file: it is stuck in a print run";
+}
+
+void endTestFolder(bool failed)
+{
+    close(failed || keepAsked());
+}
+
+}  // namespace testing_support

@@ -10,12 +10,15 @@
 
 namespace entry {
 
-// A refused cell: the grid row and column, the message and its parameter.
+// A refused cell: the grid row and column, the message and its parameter
+// (an empty identifier: the parameter is the text), and which of the
+// screen's grids (0 the line grid).
 struct CellFault {
     int row = 0;
     int col = 0;
-    QString messageId;
-    QString param;
+    QString messageId{};
+    QString param{};
+    int grid = 0;
 };
 
 // A line the data layer would not store (a text longer than its column, a

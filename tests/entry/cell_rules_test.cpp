@@ -3,6 +3,7 @@
 // and left by Enter, Tab, an arrow, a click or straight by 登録 retax their
 // row, and the tax read back from the database belongs to the stored date.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/deposits/deposits_by_project.h"
 #include "entry/estimates/estimate_entry.h"
@@ -12,6 +13,7 @@
 #include <QTableView>
 
 using namespace masters_test;
+using namespace entry_test;
 
 namespace {
 
@@ -47,8 +49,8 @@ protected:
         auto* s = new Screen;
         screen.reset(s);
         EXPECT_TRUE(showActive(s));
-        s->cnbKojiCD->setFocus();
-        s->cnbKojiCD->selectAll();
+        cnbKojiCD(s)->setFocus();
+        cnbKojiCD(s)->selectAll();
         enter(QString::fromLatin1(code));
         EXPECT_TRUE(s->dataLoaded());
         return s;
@@ -169,15 +171,15 @@ TEST_F(CellRules, EnterAfterARefusedSaveWritesIntoItsOwnRowOnly)
     auto* s = new entry::slips::KJI0010;
     screen.reset(s);
     ASSERT_TRUE(showActive(s));
-    s->cdtYMD->setFocus();
-    s->cdtYMD->setText(u"2024/05"_qs);
+    cdtYMD(s)->setFocus();
+    cdtYMD(s)->setText(u"2024/05"_qs);
     enter();
     enter(u"1"_qs);
     ASSERT_TRUE(s->dataLoaded());
     // A line without an amount: the save from a click into the header refuses it.
     grid()->selectCell(1, Code);
     enter(u"101"_qs);
-    QTest::mouseClick(s->cdtYMD, Qt::LeftButton);
+    QTest::mouseClick(cdtYMD(s), Qt::LeftButton);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0050")});
     boxes.clear();
     EXPECT_TRUE(s->dataLoaded());

@@ -83,7 +83,7 @@ public:
         cnbCD->setObjectName(u"cnbCD"_qs);
         cnbCD->setFormat(u"###0"_qs);
         cnbCD->setGeometry(140, 10, 80, 22);
-        setHeader({cdtYMD, cnbCD}, {cnbCD});
+        setHeader({cdtYMD, cnbCD}, {{.box = cnbCD}});
         setInputOrder({cdtYMD, cnbCD});
         setEnterCheck(cnbCD, [this] { return load(); });
         cdtYMD->setFocus();
@@ -110,16 +110,12 @@ protected:
         return true;
     }
 
-    bool checkLines() override
+    std::optional<entry::CellFault> checkLines() override
     {
         for (int r = 0; r < grid()->items(); ++r)
-            if (refuseLines && !grid()->cellText(r, 3).isEmpty() && grid()->cellText(r, 0).isEmpty()) {
-                shell::ShowMessage(u"MSG0010"_qs, shell::MsgOk, u"ｺｰﾄﾞ"_qs);
-                grid()->setFocus();
-                grid()->selectCell(r, 0);
-                return false;
-            }
-        return true;
+            if (refuseLines && !grid()->cellText(r, 3).isEmpty() && grid()->cellText(r, 0).isEmpty())
+                return entry::CellFault{.row = r, .col = 0, .messageId = u"MSG0010"_qs, .param = u"ｺｰﾄﾞ"_qs};
+        return std::nullopt;
     }
 
     void storeLines() override

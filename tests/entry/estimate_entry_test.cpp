@@ -1,6 +1,7 @@
 // The estimate and order screens as a user meets them: a project typed, its
 // lines typed with Enter, 登録, and MITU_HYO, CYUM_HYO and KOJI_MST read back.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/estimates/estimate_entry.h"
 #include "platform/text/bytetext.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 
 using namespace masters_test;
+using namespace entry_test;
 using namespace entry::estimates;
 
 namespace {
@@ -43,8 +45,8 @@ protected:
     }
     void loadProject(const QString& code)
     {
-        screen->cnbKojiCD->setFocus();
-        screen->cnbKojiCD->selectAll();
+        cnbKojiCD(screen)->setFocus();
+        cnbKojiCD(screen)->selectAll();
         enter(code);
         ASSERT_TRUE(screen->dataLoaded());
     }
@@ -93,7 +95,7 @@ TEST_F(EstimateTest, AnEstimateOfTenCostItemsBecomesTheProjectsBudget)
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_EQ(screen->cnbKojiCD->value(), 0);
+    EXPECT_EQ(cnbKojiCD(screen)->value(), 0);
     EXPECT_EQ(query(u"SELECT count(*), sum(KINGAKU), sum(ZIKKOKIN), sum(SYUUSEI) FROM MITU_HYO WHERE KOJICD = 101"_qs),
               (QList<QStringList>{{u"10"_qs, u"55000"_qs, u"44000"_qs, u"-55"_qs}}));
     EXPECT_EQ(budget(101), u"44000"_qs);
@@ -180,7 +182,7 @@ TEST_F(EstimateTest, EnterOnACostItemNotOnFileKeepsTheCursor)
 {
     open<KJI0050>();
     loadProject(u"102.5"_qs);
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"中央ビル改修"_qs);
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル改修"_qs);
     for (const QString& typed : {u"99"_qs, QString()}) {
         boxes.clear();
         grid()->setCellText(0, 1, u"前の名"_qs);
@@ -192,7 +194,7 @@ TEST_F(EstimateTest, EnterOnACostItemNotOnFileKeepsTheCursor)
         EXPECT_EQ(cell(0, 1), QString());
     }
     auto* s = static_cast<KJI0050*>(screen.get());
-    EXPECT_TRUE(s->Label1->text().startsWith(u"※値引対応額は"_qs));
+    EXPECT_TRUE(Label1(s)->text().startsWith(u"※値引対応額は"_qs));
 }
 
 // --- KJI0060 ---

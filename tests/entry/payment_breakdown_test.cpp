@@ -2,6 +2,7 @@
 // vendor and pay day with that pay day's invoiced total, rows typed with
 // their lookups and messages, and what the save leaves in the database.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/slips/payment_breakdown.h"
 #include "entry/slips/vendor_slip.h"
@@ -13,6 +14,7 @@
 #include <QTableView>
 
 using namespace masters_test;
+using namespace entry_test;
 using entry::slips::KJI0020;
 using widgets::Grid;
 
@@ -57,11 +59,11 @@ protected:
     }
     void load(const QString& month = u"2024/05"_qs)
     {
-        QTest::mouseClick(screen->cdtYMD, Qt::LeftButton);
-        screen->cdtYMD->selectAll();
+        QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+        cdtYMD(screen)->selectAll();
         enter(month);
     }
-    Grid* grid() const { return screen->pfgSeik; }
+    Grid* grid() const { return pfgSeik(screen); }
     QString at() const { return QStringLiteral("%1,%2").arg(grid()->row()).arg(grid()->col()); }
     // Columns 0 to 9 of a row.
     QString row(int r) const
@@ -248,14 +250,14 @@ TEST_F(PaymentBreakdownTest, TwoPayDaysOfOneVendorStayApartThroughSlipAndBreakdo
     // The slip of the 25th gets a new deduction.
     auto slip = std::make_unique<entry::slips::KJI0001>();
     ASSERT_TRUE(showActive(slip.get()));
-    QTest::mouseClick(slip->cdtYMD, Qt::LeftButton);
-    slip->cdtYMD->selectAll();
+    QTest::mouseClick(cdtYMD(slip), Qt::LeftButton);
+    cdtYMD(slip)->selectAll();
     enter(u"2024/05"_qs);
-    slip->cnbGyosCD->selectAll();
+    cnbGyosCD(slip)->selectAll();
     enter(u"1"_qs);
     ASSERT_TRUE(slip->dataLoaded());
-    slip->pfgSeik2->setFocus();
-    slip->pfgSeik2->selectCell(0, 1);
+    pfgSeik2(slip)->setFocus();
+    pfgSeik2(slip)->selectCell(0, 1);
     enter(u"40"_qs);
     functionKey(7);
     slip.reset();

@@ -3,6 +3,8 @@
 #include "entry/costs/cost_assignment.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
 #include "platform/widgets/units.h"
@@ -23,7 +25,6 @@ using namespace entry::Trait;
 constexpr int Shown = Label | NoCopy;
 
 // Search kinds: 1 the project box, 2 cost items, 3 budget classes.
-constexpr int SearchProject = 1;
 constexpr int SearchCostItem = 2;
 constexpr int SearchBudget = 3;
 
@@ -34,10 +35,12 @@ EntryLayout projectLayout()
         .caption = QStringLiteral("工事別種目予算入力"),
         .columns = {
             {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = code, .searchKind = SearchCostItem,
-             .copiesAlso = 1, .rule = Rule::OnEnter, .next = 2},
+             .copiesAlso = 1, .rule = Rule::OnEnter, .next = 2, .nameCol = 1, .lookup = codes::CostItem(),
+             .picker = codes::CostItemList()},
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Shown},
             {.caption = QStringLiteral("予算"), .width = 35, .bytes = 1, .format = QStringLiteral("0"),
-             .searchKind = SearchBudget, .rule = Rule::OnEnter, .next = 0, .nextRow = true},
+             .searchKind = SearchBudget, .rule = Rule::OnEnter, .next = 0, .nextRow = true, .nameCol = 9,
+             .picker = codes::BudgetClassList()},
             {.caption = QStringLiteral("業者№"), .width = 50, .format = code, .traits = Shown},
             {.caption = QStringLiteral("業者名"), .width = 125, .traits = Shown},
             {.caption = QStringLiteral("支払内容"), .width = 185, .traits = Shown},
@@ -62,7 +65,8 @@ EntryLayout monthLayout()
             {.caption = QStringLiteral("工事№"), .width = 90, .format = QStringLiteral("######0.00"), .traits = Shown},
             {.width = 145, .traits = Shown},
             {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = code, .searchKind = SearchCostItem,
-             .copiesAlso = 3, .rule = Rule::OnEnter, .next = 9},
+             .copiesAlso = 3, .rule = Rule::OnEnter, .next = 9, .nameCol = 3, .lookup = codes::CostItem(),
+             .picker = codes::CostItemList()},
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Shown},
             {.caption = QStringLiteral("業者№"), .width = 50, .format = code, .traits = Shown},
             {.caption = QStringLiteral("業者名"), .width = 200, .traits = Shown},
@@ -70,7 +74,8 @@ EntryLayout monthLayout()
             {.caption = QStringLiteral("行番号"), .width = 30, .format = QStringLiteral("##0"), .traits = Shown},
             {.caption = QStringLiteral("工事名"), .width = 235, .traits = Shown},
             {.caption = QStringLiteral("予算"), .width = 50, .bytes = 1, .format = QStringLiteral("0"),
-             .searchKind = SearchBudget, .copiesAlso = 10, .rule = Rule::OnEnter, .next = 2, .nextRow = true},
+             .searchKind = SearchBudget, .copiesAlso = 10, .rule = Rule::OnEnter, .next = 2, .nextRow = true,
+             .nameCol = 10, .picker = codes::BudgetClassList()},
             {.width = 130, .traits = Shown},
             {.caption = QStringLiteral("支払内容"), .width = 250, .traits = Shown},
             {.caption = QStringLiteral("支払金額  "), .width = 95, .format = QStringLiteral("0;[赤]-0"),
@@ -102,23 +107,18 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
     grid()->setExitAtMaxLength(true);
 
     if (by_ == AssignBy::Project) {
-        project = ProjectBox::add(this, 240, 300);
-        cnbKojiCD = project.box;
-        cfrKojiNM = project.name;
-        setHeader({cnbKojiCD}, {cnbKojiCD});
-        setInputOrder({cnbKojiCD});
-        setEnterCheck(cnbKojiCD, [this] { return loadProject(); });
-        cnbKojiCD->setFocus();
+        project_ = ProjectBox::add(this, 240, 300);
+        setHeader({project_.box}, {{project_.box, project_.name, codes::ProjectList()}});
+        setInputOrder({project_.box});
+        setEnterCheck(project_.box, [this] { return loadProject(); });
+        project_.box->setFocus();
     } else {
-        cdtYM = new widgets::ImDate(this);
-        cdtYM->setObjectName(QStringLiteral("cdtYM"));
-        cdtYM->setFormat(QStringLiteral("yyyy/mm"));
-        widgets::placeTwips(cdtYM, 240, 300, 1500, 375);
-        setHeader({cdtYM});
-        setInputOrder({cdtYM});
-        setEnterCheck(cdtYM, [this] { return loadMonth(); });
-        cdtYM->setValue(shell::Today());
-        cdtYM->setFocus();
+        widgets::AddControls(this, {{&month_, "cdtYM", QStringLiteral("yyyy/mm"), {}, {240, 300, 1500, 375}}});
+        setHeader({month_});
+        setInputOrder({month_});
+        setEnterCheck(month_, [this] { return loadMonth(); });
+        month_->setValue(shell::Today());
+        month_->setFocus();
     }
 }
 
@@ -126,9 +126,9 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
 
 bool CostAssignment::loadProject()
 {
-    if (!project.lookUp())
+    if (!project_.lookUp())
         return false;
-    const std::vector<AssignLine> lines = LoadProjectLines(project.code());
+    const std::vector<AssignLine> lines = LoadProjectLines(project_.code());
     // A project without lines leaves the grid open but nothing loaded to save.
     grid()->setEnabled(true);
     return fillLines(lines);
@@ -136,9 +136,9 @@ bool CostAssignment::loadProject()
 
 bool CostAssignment::loadMonth()
 {
-    if (!shell::RequireInput(cdtYM->number() > 0, QStringLiteral("年月")))
+    if (!shell::RequireInput(month_->number() > 0, QStringLiteral("年月")))
         return false;
-    return fillLines(LoadMonthLines(cdtYM->value()));
+    return fillLines(LoadMonthLines(month_->value()));
 }
 
 bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
@@ -181,50 +181,24 @@ bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
 
 // --- the grid ---
 
-bool CostAssignment::cellRule(int row, int col, bool)
+bool CostAssignment::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
     g->setCellText(row, col, db::NzText(g->cellText(row, col)));
     if (col == cols_.costItem)
-        return enterCostItem(row);
-    if (col == cols_.budgetClass)
-        return enterBudgetClass(row);
-    return true;
-}
-
-bool CostAssignment::enterCostItem(int row)
-{
-    widgets::Grid* g = grid();
-    const double code = codeValue(g->cellText(row, cols_.costItem));
-    if (!(code > 0)) {
-        g->setCellText(row, cols_.costItemName, QString());
+        return lookUp(row, col, told);
+    if (col != cols_.budgetClass)
         return true;
-    }
-    const std::optional<QString> name = FindCostItem(code);
-    if (!name) {
-        g->setCellText(row, cols_.costItemName, QString());
-        shell::RefuseCell(g, QStringLiteral("MSG0060"), QStringLiteral("見積№"));
-        return false;
-    }
-    g->setCellText(row, cols_.costItemName, *name);
-    return true;
-}
-
-bool CostAssignment::enterBudgetClass(int row)
-{
-    widgets::Grid* g = grid();
     const double value = codeValue(g->cellText(row, cols_.budgetClass));
-    if (!IsBudgetClass(value)) {
-        shell::RefuseCell(g, QStringLiteral("MSG0110"), QStringLiteral("予算№"));
-        return false;
-    }
+    if (!IsBudgetClass(value))
+        return refuse(told, QStringLiteral("MSG0110"), QStringLiteral("予算№"));
     g->setCellText(row, cols_.budgetClassName, shell::BudgetClassText(static_cast<int>(value)));
     return true;
 }
 
 // --- what the frame asks of the screen ---
 
-bool CostAssignment::checkLines()
+std::optional<CellFault> CostAssignment::checkLines()
 {
     widgets::Grid* g = grid();
     std::vector<AssignCells> rows;
@@ -233,19 +207,10 @@ bool CostAssignment::checkLines()
         rows.push_back({codeValue(g->cellText(r, cols_.costItem)), codeValue(g->cellText(r, cols_.budgetClass))});
     const std::optional<AssignFault> fault = CheckAssignments(rows);
     if (!fault)
-        return true;
-    int col = cols_.costItem;
-    if (fault->field == AssignField::CostItem) {
-        shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, QStringLiteral("見積科目№"));
-    } else {
-        shell::ShowMessage(QStringLiteral("MSG0110"), shell::MsgOk, QStringLiteral("予算№"));
-        col = cols_.budgetClass;
-    }
-    setSuppressKeyUp(true);
-    g->setFocus();
-    g->selectCell(fault->row, col);
-    g->visibleRow(fault->row);
-    return false;
+        return std::nullopt;
+    if (fault->field == AssignField::CostItem)
+        return CellFault{fault->row, cols_.costItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
+    return CellFault{fault->row, cols_.budgetClass, QStringLiteral("MSG0110"), QStringLiteral("予算№")};
 }
 
 void CostAssignment::storeLines()
@@ -284,28 +249,10 @@ void CostAssignment::storeLines()
 
 void CostAssignment::resetHeader()
 {
-    if (by_ == AssignBy::Project) {
-        project.reset();
-    } else {
-        cdtYM->setFocus();
-    }
-}
-
-void CostAssignment::search()
-{
-    const int kind = searchKind();
-    if (kind == SearchProject && cnbKojiCD) {
-        project.pick();
-        return;
-    }
-    if (kind != SearchCostItem && kind != SearchBudget)
-        return;
-    setSuppressKeyUp(true);
-    const bool cost = kind == SearchCostItem;
-    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), cost ? cols_.costItem : cols_.budgetClass,
-                                              cost ? cols_.costItemName : cols_.budgetClassName),
-                      cost ? shell::FillMituList() : shell::FillBudgetClassChoice(),
-                      cost ? QStringLiteral("見積科目検索") : QStringLiteral("予算検索"));
+    if (by_ == AssignBy::Project)
+        project_.reset();
+    else
+        month_->setFocus();
 }
 
 }  // namespace entry::costs

@@ -35,28 +35,22 @@ public:
     AssignBy assignBy() const { return by_; }
     const AssignColumns& columns() const { return cols_; }
 
-    ProjectBox project;                        // by project
-    widgets::ImNumber* cnbKojiCD = nullptr;
-    widgets::ImFrame3D* cfrKojiNM = nullptr;
-    widgets::ImDate* cdtYM = nullptr;         // by month
-
 protected:
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
 
 private:
     bool loadProject();
     bool loadMonth();
     bool fillLines(const std::vector<AssignLine>& lines);
-    bool enterCostItem(int row);
-    bool enterBudgetClass(int row);
 
     AssignBy by_;
     AssignColumns cols_;
-    std::vector<AssignLine> loaded_;   // by grid row
+    ProjectBox project_;                      // by project
+    widgets::ImDate* month_ = nullptr;        // by month
+    std::vector<AssignLine> loaded_;          // by grid row
 };
 
 class KJI0030 : public CostAssignment {

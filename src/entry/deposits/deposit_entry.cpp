@@ -1,6 +1,7 @@
 #include "entry/deposits/deposit_entry.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
 #include "platform/widgets/units.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
@@ -17,7 +18,8 @@ void AddDepositColumns(std::vector<EntryColumn>& columns, const DepositWidths& w
     const QString yen = QStringLiteral("0;[赤]-0");
     columns.insert(columns.end(), {
         {.caption = QStringLiteral("入区"), .width = widths.kind, .bytes = 1, .format = widths.kindFormat, .searchKind = 2,
-         .copiesAlso = kind + 1, .rule = Rule::OnEnter, .next = kind + 2},
+         .copiesAlso = kind + 1, .rule = Rule::OnEnter, .next = kind + 2, .nameCol = kind + 1,
+         .picker = codes::DepositKindList()},
         {.caption = QStringLiteral("入金区分"), .width = widths.kindName, .traits = Label},
         {.caption = QStringLiteral("入金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
          .rule = Rule::OnEnter, .next = kind + 3},
@@ -33,11 +35,9 @@ DepositEntry::DepositEntry(EntryLayout layout, const DepositColumns& cols)
     : EntryFrame(std::move(layout)), cols_(cols)
 {
     useTaxRates();
-    chkZeiKbn = new QCheckBox(QStringLiteral("内税で入力"), this);
-    chkZeiKbn->setObjectName(QStringLiteral("chkZeiKbn"));
-    chkZeiKbn->setFocusPolicy(Qt::ClickFocus);
-    if (cols_.loaded >= 0)
-        grid()->setColWidth(cols_.loaded, 0);
+    taxIncluded_ = new QCheckBox(QStringLiteral("内税で入力"), this);
+    taxIncluded_->setObjectName(QStringLiteral("chkZeiKbn"));
+    taxIncluded_->setFocusPolicy(Qt::ClickFocus);
 }
 
 int DepositEntry::rateFor(int row) const
@@ -52,8 +52,7 @@ void DepositEntry::setNumber(int row, int col, double value) { grid()->setCellTe
 void DepositEntry::fillRow(int r, const Deposit& d)
 {
     widgets::Grid* g = grid();
-    if (cols_.loaded >= 0)
-        g->setCellText(r, cols_.loaded, QStringLiteral("1"));
+    g->setRowData(r, true);   // a stored row
     g->setCellText(r, cols_.kind, QString::number(d.kind));
     g->setCellText(r, cols_.kindName, DepositKindName(d.kind));
     setNumber(r, cols_.amount, d.amount);
@@ -68,11 +67,11 @@ void DepositEntry::retax(int row, int before)
     if ((now.amount == 0 && now.tax == 0 && now.total == 0)
         || taxRates().rateAt(before) == rateFor(row))
         return;
-    const DepositAmounts out = RateChanged(now, chkZeiKbn->isChecked(), rateFor(row));
+    const DepositAmounts out = RateChanged(now, taxIncluded_->isChecked(), rateFor(row));
     setNumber(row, cols_.amount, out.amount);
     setNumber(row, cols_.tax, out.tax);
     setNumber(row, cols_.total, out.total);
-    RecalcTotals();
+    recalcTotals();
 }
 
 bool DepositEntry::cellRule(int row, int col, bool told)
@@ -86,35 +85,25 @@ bool DepositEntry::cellRule(int row, int col, bool told)
     if (col == cols_.kind) {
         const int kind = int(cell(row, col));
         g->setCellText(row, cols_.kindName, DepositKindName(kind));
-        if (!IsDepositKind(kind)) {
-            shell::RefuseCell(g, QStringLiteral("MSG0110"), QStringLiteral("入金区分"));
-            return false;
-        }
-        return true;
+        return IsDepositKind(kind) || refuse(told, QStringLiteral("MSG0110"), QStringLiteral("入金区分"));
     }
     if (col == cols_.amount || col == cols_.tax) {
         const DepositAmounts now{cell(row, cols_.amount), cell(row, cols_.tax), cell(row, cols_.total)};
-        const bool included = chkZeiKbn->isChecked();
+        const bool included = taxIncluded_->isChecked();
         const double typed = cell(row, col);
         const DepositAmounts out = col == cols_.amount ? EnterAmount(typed, now, included, rateFor(row))
                                                        : EnterTax(typed, now, included);
         setNumber(row, cols_.amount, out.amount);
         setNumber(row, cols_.tax, out.tax);
         setNumber(row, cols_.total, out.total);
-        RecalcTotals();
+        recalcTotals();
         return true;
     }
     if (col == cols_.received) {
         const QString text = g->cellText(row, col);
-        if (text.trimmed().isEmpty()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0010"), QStringLiteral("入金日"));
-            return false;
-        }
-        if (!ParseDateText(text).isValid()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
-            return false;
-        }
-        return true;
+        if (text.trimmed().isEmpty())
+            return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("入金日"));
+        return ParseDateText(text).isValid() || refuse(told, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
     }
     return true;
 }
@@ -135,23 +124,10 @@ std::vector<Deposit> DepositEntry::gridDeposits() const
             d.monthText = g->cellText(r, cols_.key);
         else
             d.project = cell(r, cols_.key);
-        d.loaded = cols_.loaded >= 0 && !g->cellText(r, cols_.loaded).isEmpty();
+        d.loaded = g->rowDataAs<bool>(r) != nullptr;
         rows.push_back(std::move(d));
     }
     return rows;
-}
-
-bool DepositEntry::checkLines()
-{
-    const std::optional<CellFault> fault = checkRows(gridDeposits());
-    if (!fault)
-        return true;
-    shell::ShowMessage(fault->messageId, shell::MsgOk, fault->param);
-    setSuppressKeyUp(true);
-    grid()->setFocus();
-    grid()->selectCell(fault->row, fault->col);
-    grid()->visibleCell(fault->row, fault->col);
-    return false;
 }
 
 }  // namespace entry::deposits

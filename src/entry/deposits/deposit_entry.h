@@ -26,7 +26,6 @@ struct DepositColumns {
     int tax;
     int total;
     int received;
-    int loaded = -1;  // hidden: "1" on a row loaded from the database
 };
 
 // The columns from the kind on, as both screens show them; the screens
@@ -44,8 +43,6 @@ class DepositEntry : public EntryFrame {
 public:
     DepositEntry(EntryLayout layout, const DepositColumns& cols);
 
-    QCheckBox* chkZeiKbn;
-
     // The rows of the grid as the check and the save take them.
     std::vector<Deposit> gridDeposits() const;
 
@@ -54,7 +51,6 @@ protected:
     virtual bool keyRule(int row, bool told) = 0;
     // The month whose rate a row's tax takes, as a yyyymmdd number (0: none).
     virtual int voucherDate(int row) const = 0;
-    virtual std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const = 0;
 
     int rateFor(int row) const;
     // A loaded deposit into grid row r (the key column is the screen's).
@@ -66,7 +62,8 @@ protected:
     void setNumber(int row, int col, double value);
 
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+
+    QCheckBox* taxIncluded_ = nullptr;
 
 private:
     DepositColumns cols_;

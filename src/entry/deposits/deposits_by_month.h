@@ -17,18 +17,17 @@ class KJI0070 : public DepositEntry {
 public:
     KJI0070();
 
-    widgets::ImDate* cdtYMD;
-
 protected:
     bool keyRule(int row, bool told) override;
     int voucherDate(int row) const override;
-    std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
 
 private:
     bool loadMonth();
+
+    widgets::ImDate* month_ = nullptr;
 };
 
 }  // namespace entry::deposits

@@ -1,6 +1,8 @@
 #include "entry/deposits/deposits_by_project.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/db/db.h"
 #include "platform/text/format.h"
 #include "platform/widgets/inputbox.h"
@@ -8,7 +10,6 @@
 #include "shell/forms.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
-#include "shell/picker.h"
 #include "shell/tax.h"
 
 #include <QCheckBox>
@@ -47,31 +48,23 @@ KJI0080::KJI0080()
                                                ProjectCol::Received})
 {
     setObjectName(QStringLiteral("KJI0080"));
-    cnbKojiCD = new widgets::ImNumber(this);
-    cnbKojiCD->setObjectName(QStringLiteral("cnbKojiCD"));
-    cnbKojiCD->setRange(0, 9999999.99);
-    cnbKojiCD->setFormat(QStringLiteral("######0.00"));
-    widgets::placeTwips(cnbKojiCD, 240, 300, 1300, 375);
-    cfrKojiNM = new widgets::ImFrame3D(this);
-    cfrKojiNM->setObjectName(QStringLiteral("cfrKojiNM"));
-    widgets::placeTwips(cfrKojiNM, 1600, 300, 5400, 375);
-    Label1 = new QLabel(QStringLiteral("工事契約金"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    widgets::placeTwips(Label1, 240, 780, 1300, 375);
-    lblKINGAKU = new widgets::ImFrame3D(this);
-    lblKINGAKU->setObjectName(QStringLiteral("lblKINGAKU"));
-    lblKINGAKU->setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    widgets::placeTwips(lblKINGAKU, 1600, 780, 2000, 375);
-    widgets::placeTwips(chkZeiKbn, 9600, 300, 1800, 375);
-    setHeader({cnbKojiCD}, {cnbKojiCD});
-    setInputOrder({cnbKojiCD});
-    setEnterCheck(cnbKojiCD, [this] { return loadProject(); });
-    cnbKojiCD->setFocus();
+    widgets::AddControls(this, {
+        {&project_, "cnbKojiCD", QStringLiteral("######0.00"), {}, {240, 300, 1300, 375}, 0, 9999999.99},
+        {&projectName_, "cfrKojiNM", {}, {}, {1600, 300, 5400, 375}},
+        {&contractLabel_, "Label1", QStringLiteral("工事契約金"), {}, {240, 780, 1300, 375}},
+        {&contract_, "lblKINGAKU", {}, {}, {1600, 780, 2000, 375}},
+    });
+    contract_->setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    widgets::placeTwips(taxIncluded_, 9600, 300, 1800, 375);
+    setHeader({project_}, {{project_, projectName_, codes::ProjectList()}});
+    setInputOrder({project_});
+    setEnterCheck(project_, [this] { return loadProject(); });
+    project_->setFocus();
 }
 
 bool KJI0080::loadProject()
 {
-    const double code = cnbKojiCD->value();
+    const double code = project_->value();
     if (!shell::RequireInput(code > 0, QStringLiteral("工事№")))
         return false;
     const std::optional<ProjectHead> project = ReadProject(code);
@@ -80,10 +73,10 @@ bool KJI0080::loadProject()
         return false;
     }
     if (!project->fullName.isNull()) {
-        cfrKojiNM->setCaption(db::NzText(project->fullName));
-        lblKINGAKU->setCaption(text::Format(project->contract, QStringLiteral("#,##0")));
+        projectName_->setCaption(db::NzText(project->fullName));
+        contract_->setCaption(text::Format(project->contract, QStringLiteral("#,##0")));
     }
-    project_ = code;
+    loaded_ = code;
     const std::vector<Deposit> rows = LoadProjectDeposits(code);
     widgets::Grid* g = grid();
     {
@@ -100,15 +93,11 @@ bool KJI0080::loadProject()
 
 bool KJI0080::keyRule(int row, bool told)
 {
-    widgets::Grid* g = grid();
-    const QString text = g->cellText(row, ProjectCol::Month);
-    if (!ParseDateText(text).isValid()) {
-        // Left otherwise, the cell stays as typed for the check at the save.
-        if (told)
-            shell::RefuseCell(g, QString::fromLatin1(text.trimmed().isEmpty() ? "MSG0010" : "MSG0100"),
-                              QStringLiteral("処理日"));
-        return false;
-    }
+    const QString text = grid()->cellText(row, ProjectCol::Month);
+    // Left otherwise, the cell stays as typed for the check at the save.
+    if (!ParseDateText(text).isValid())
+        return refuse(told, QString::fromLatin1(text.trimmed().isEmpty() ? "MSG0010" : "MSG0100"),
+                      QStringLiteral("処理日"));
     // A row moved to a month of another rate is taxed for its new month.
     retax(row, monthNumber(enteredText()));
     return true;
@@ -116,37 +105,20 @@ bool KJI0080::keyRule(int row, bool told)
 
 int KJI0080::voucherDate(int row) const { return monthNumber(grid()->cellText(row, ProjectCol::Month)); }
 
-std::optional<CellFault> KJI0080::checkRows(const std::vector<Deposit>& rows) const
-{
-    return CheckProjectDeposits(rows);
-}
+std::optional<CellFault> KJI0080::checkLines() { return CheckProjectDeposits(gridDeposits()); }
 
-void KJI0080::storeLines() { SaveProjectDeposits(project_, gridDeposits()); }
+void KJI0080::storeLines() { SaveProjectDeposits(loaded_, gridDeposits()); }
 
 void KJI0080::resetHeader()
 {
-    cnbKojiCD->setValue(0);
-    cnbKojiCD->setFocus();
+    project_->setValue(0);
+    project_->setFocus();
 }
 
 void KJI0080::headerEntered(widgets::ImBox*)
 {
-    cfrKojiNM->setCaption(QString());
-    lblKINGAKU->setCaption(QString());
-}
-
-void KJI0080::search()
-{
-    const int kind = searchKind();
-    if (kind == 1) {
-        setSuppressKeyUp(true);
-        shell::ShowPicker(shell::BoxPickerTarget(cnbKojiCD, cfrKojiNM), shell::FillKojiListByYear(0),
-                          QStringLiteral("工事検索"));
-    } else if (kind == 2) {
-        setSuppressKeyUp(true);
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), ProjectCol::Kind, ProjectCol::KindName),
-                          shell::FillPayMethodChoice(), QStringLiteral("入金区分検索"));
-    }
+    projectName_->setCaption(QString());
+    contract_->setCaption(QString());
 }
 
 }  // namespace entry::deposits

@@ -20,24 +20,22 @@ class KJI0080 : public DepositEntry {
 public:
     KJI0080();
 
-    widgets::ImNumber* cnbKojiCD;
-    widgets::ImFrame3D* cfrKojiNM;
-    QLabel* Label1;
-    widgets::ImFrame3D* lblKINGAKU;
-
 protected:
     bool keyRule(int row, bool told) override;
     int voucherDate(int row) const override;
-    std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
     void headerEntered(widgets::ImBox* box) override;
 
 private:
     bool loadProject();
 
-    double project_ = 0;   // the loaded project
+    widgets::ImNumber* project_ = nullptr;
+    widgets::ImFrame3D* projectName_ = nullptr;
+    QLabel* contractLabel_ = nullptr;
+    widgets::ImFrame3D* contract_ = nullptr;
+    double loaded_ = 0;   // the loaded project
 };
 
 }  // namespace entry::deposits

@@ -3,6 +3,7 @@
 #include "entry/estimates/estimate_entry.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
 #include "platform/db/db.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
@@ -43,7 +44,8 @@ EntryLayout estimateLayout()
         .caption = QStringLiteral("見積書・実行予算入力"),
         .columns = {
             {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
-             .searchKind = 2, .copiesAlso = CostItemName, .rule = Rule::OnEnter, .next = Amount},
+             .searchKind = 2, .copiesAlso = CostItemName, .rule = Rule::OnEnter, .next = Amount,
+             .nameCol = CostItemName, .lookup = codes::CostItem(false), .picker = codes::CostItemList()},
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
             {.caption = QStringLiteral("見積金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
              .rule = Rule::OnEnter, .next = Budget},
@@ -86,10 +88,12 @@ EntryLayout orderLayout()
             // A changed date retaxes its row however it is left.
             {.caption = QStringLiteral("日  付   "), .width = 100, .bytes = 10, .rule = Rule::OnLeave, .next = Vendor},
             {.caption = QStringLiteral("業者№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
-             .searchKind = 2, .rule = Rule::OnEnter, .next = CostItem},
+             .searchKind = 2, .rule = Rule::OnEnter, .next = CostItem, .nameCol = VendorName,
+             .lookup = codes::Vendor(), .picker = codes::VendorList()},
             {.caption = QStringLiteral("業者名"), .width = 130, .traits = Label},
             {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
-             .searchKind = 3, .rule = Rule::OnEnter, .next = Text},
+             .searchKind = 3, .rule = Rule::OnEnter, .next = Text, .nameCol = CostItemName,
+             .lookup = codes::CostItem(false), .picker = codes::CostItemList()},
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
             {.caption = QStringLiteral("注文金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
              .rule = Rule::OnEnter, .next = Tax},
@@ -115,15 +119,15 @@ EntryLayout orderLayout()
 
 KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
 {
-    Label1 = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setFrameShape(QFrame::Box);
-    Label1->setAutoFillBackground(true);
-    QPalette p = Label1->palette();
+    note_ = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"), this);
+    note_->setObjectName(QStringLiteral("Label1"));
+    note_->setWordWrap(true);
+    note_->setFrameShape(QFrame::Box);
+    note_->setAutoFillBackground(true);
+    QPalette p = note_->palette();
     p.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));   // &H00FFFF00: cyan
-    Label1->setPalette(p);
-    widgets::placeTwips(Label1, 7800, 900, 3900, 900);
+    note_->setPalette(p);
+    widgets::placeTwips(note_, 7800, 900, 3900, 900);
 }
 
 int KJI0050::fillLines(double project)
@@ -142,21 +146,14 @@ int KJI0050::fillLines(double project)
     return static_cast<int>(lines.size());
 }
 
-bool KJI0050::cellRule(int row, int col, bool)
+bool KJI0050::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
     g->setCellText(row, col, db::NzText(g->cellText(row, col)));
-    if (col == EstimateCol::CostItem) {
-        const std::optional<QString> name = FindCostItem(codeValue(g->cellText(row, col)));
-        g->setCellText(row, EstimateCol::CostItemName, name.value_or(QString()));
-        if (!name) {
-            shell::RefuseCell(g, QStringLiteral("MSG0060"), QStringLiteral("見積№"));
-            return false;
-        }
-        return true;
-    }
+    if (col == EstimateCol::CostItem)
+        return lookUp(row, col, told);
     g->setCellText(row, col, yenText(amountValue(g->cellText(row, col))));
-    RecalcTotals();
+    recalcTotals();
     return true;
 }
 
@@ -179,17 +176,9 @@ std::vector<EstimateRow> KJI0050::rows() const
     return out;
 }
 
-bool KJI0050::checkLines() { return passes(CheckEstimate(rows())); }
+std::optional<CellFault> KJI0050::checkLines() { return CheckEstimate(rows()); }
 
 void KJI0050::storeLines() { SaveEstimate(project().code(), rows()); }
-
-void KJI0050::searchCell(int kind)
-{
-    if (kind != 2)
-        return;
-    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), EstimateCol::CostItem, EstimateCol::CostItemName),
-                      shell::FillMituList(), QStringLiteral("見積科目検索"));
-}
 
 // --- KJI0060 ---
 
@@ -223,7 +212,7 @@ void KJI0060::showGross(int row)
     widgets::Grid* g = grid();
     g->setCellText(row, OrderCol::Gross,
                    NumberText(amountValue(g->cellText(row, OrderCol::Amount)) + amountValue(g->cellText(row, OrderCol::Tax))));
-    RecalcTotals();
+    recalcTotals();
 }
 
 void KJI0060::taxRow(int row)
@@ -254,13 +243,10 @@ bool KJI0060::cellRule(int row, int col, bool told)
     switch (col) {
     case OrderCol::Date: {
         const QDate date = ParseDateText(cell);
-        if (!date.isValid()) {
-            // Left otherwise, the cell stays as typed for the check at the save.
-            if (told)
-                shell::RefuseCell(g, QString::fromLatin1(db::NzText(cell).isEmpty() ? "MSG0010" : "MSG0100"),
-                                  QStringLiteral("年月日"));
-            return false;
-        }
+        // Left otherwise, the cell stays as typed for the check at the save.
+        if (!date.isValid())
+            return refuse(told, QString::fromLatin1(db::NzText(cell).isEmpty() ? "MSG0010" : "MSG0100"),
+                          QStringLiteral("年月日"));
         g->setCellText(row, col, date.toString(QStringLiteral("yyyy/MM/dd")));
         // A new date may fall under the other rate: an amount typed is taxed again.
         if (ParseDateText(enteredText()) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
@@ -268,23 +254,10 @@ bool KJI0060::cellRule(int row, int col, bool told)
         return true;
     }
     case OrderCol::Vendor:
-    case OrderCol::CostItem: {
-        const bool vendor = col == OrderCol::Vendor;
-        const QString param = vendor ? QStringLiteral("業者№") : QStringLiteral("見積№");
-        const int nameCol = vendor ? OrderCol::VendorName : OrderCol::CostItemName;
-        const double code = codeValue(cell);
-        if (!(code > 0)) {
-            shell::RefuseCell(g, QStringLiteral("MSG0010"), param);
-            return false;
-        }
-        const std::optional<QString> name = vendor ? FindVendor(code) : FindCostItem(code);
-        g->setCellText(row, nameCol, name.value_or(QString()));
-        if (!name) {
-            shell::RefuseCell(g, QStringLiteral("MSG0060"), param);
-            return false;
-        }
-        return true;
-    }
+    case OrderCol::CostItem:
+        if (!(codeValue(cell) > 0))
+            return refuse(told, QStringLiteral("MSG0010"), layout().columns[size_t(col)].lookup.param);
+        return lookUp(row, col, told);
     case OrderCol::Amount:
         g->setCellText(row, col, yenText(amountValue(cell)));
         taxRow(row);
@@ -297,11 +270,7 @@ bool KJI0060::cellRule(int row, int col, bool told)
         g->setCellText(row, col, OrderText(cell));
         return true;
     case OrderCol::NoteShare:
-        if (codeValue(cell) > 100) {
-            shell::RefuseCell(g, QStringLiteral("MSG0030"), QStringLiteral("手形割合"));
-            return false;
-        }
-        return true;
+        return codeValue(cell) <= 100 || refuse(told, QStringLiteral("MSG0030"), QStringLiteral("手形割合"));
     }
     return true;
 }
@@ -328,18 +297,9 @@ std::vector<OrderRow> KJI0060::rows() const
     return out;
 }
 
-bool KJI0060::checkLines() { return passes(CheckOrders(rows())); }
+std::optional<CellFault> KJI0060::checkLines() { return CheckOrders(rows()); }
 
 void KJI0060::storeLines() { SaveOrders(project().code(), rows()); }
-
-void KJI0060::searchCell(int kind)
-{
-    const bool vendor = kind == 2;
-    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), vendor ? OrderCol::Vendor : OrderCol::CostItem,
-                                              vendor ? OrderCol::VendorName : OrderCol::CostItemName),
-                      vendor ? shell::FillGyosList() : shell::FillMituList(),
-                      vendor ? QStringLiteral("業者検索") : QStringLiteral("見積科目検索"));
-}
 
 }  // namespace entry::estimates
 

@@ -20,17 +20,16 @@ class KJI0050 : public ProjectLinesScreen {
 public:
     explicit KJI0050(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-
 protected:
     int fillLines(double project) override;
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
-    void searchCell(int kind) override;
 
 private:
     std::vector<EstimateRow> rows() const;
+
+    QLabel* note_ = nullptr;
 };
 
 class KJI0060 : public ProjectLinesScreen {
@@ -41,9 +40,8 @@ public:
 protected:
     int fillLines(double project) override;
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
-    void searchCell(int kind) override;
 
 private:
     std::vector<OrderRow> rows() const;

@@ -70,7 +70,7 @@ std::vector<EstimateRow> LoadEstimate(double project)
     return rows;
 }
 
-std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
+std::optional<CellFault> CheckEstimate(const std::vector<EstimateRow>& rows)
 {
     db::Database database = shell::OpenDatabase();
     QHash<double, int> seen;
@@ -78,10 +78,10 @@ std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
         if (!isSavedEstimate(row))
             continue;
         if (!OnFile(database, kCostItemOnFile, row.costItem))
-            return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
+            return CellFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
         // MITU_HYO keeps one row a cost item: a second one would be lost.
         if (seen.contains(row.costItem))
-            return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0130"), QStringLiteral("見積№")};
+            return CellFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0130"), QStringLiteral("見積№")};
         seen.insert(row.costItem, row.row);
     }
     return std::nullopt;
@@ -150,11 +150,11 @@ std::vector<OrderRow> LoadOrders(double project)
     return rows;
 }
 
-std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
+std::optional<CellFault> CheckOrders(const std::vector<OrderRow>& rows)
 {
     db::Database database = shell::OpenDatabase();
     const auto fault = [](const OrderRow& row, int field, const char* id, const QString& param) {
-        return RowFault{row.row, field, QString::fromLatin1(id), param};
+        return CellFault{row.row, field, QString::fromLatin1(id), param};
     };
     for (const OrderRow& row : rows) {
         if (row.dateText.isEmpty())

@@ -1,5 +1,6 @@
 #include "entry/estimates/project_lines.h"
 
+#include "entry/frame/code_columns.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
@@ -9,13 +10,11 @@ namespace entry::estimates {
 ProjectLinesScreen::ProjectLinesScreen(const EntryLayout& layout, QWidget* parent)
     : EntryFrame(layout, parent), project_(ProjectBox::add(this, 240, 300))
 {
-    cnbKojiCD = project_.box;
-    cfrKojiNM = project_.name;
     grid()->setExitAtMaxLength(true);
-    setHeader({cnbKojiCD}, {cnbKojiCD});
-    setInputOrder({cnbKojiCD});
-    setEnterCheck(cnbKojiCD, [this] { return load(); });
-    cnbKojiCD->setFocus();
+    setHeader({project_.box}, {{project_.box, project_.name, codes::ProjectList()}});
+    setInputOrder({project_.box});
+    setEnterCheck(project_.box, [this] { return load(); });
+    project_.box->setFocus();
 }
 
 bool ProjectLinesScreen::load()
@@ -28,35 +27,6 @@ bool ProjectLinesScreen::load()
     return true;
 }
 
-void ProjectLinesScreen::showFault(const RowFault& fault)
-{
-    shell::ShowMessage(fault.messageId, shell::MsgOk, fault.param);
-    setSuppressKeyUp(true);
-    grid()->setFocus();
-    grid()->selectCell(fault.row, fault.field);
-    grid()->visibleRow(fault.row);
-}
-
-bool ProjectLinesScreen::passes(const std::optional<RowFault>& fault)
-{
-    if (!fault)
-        return true;
-    showFault(*fault);
-    return false;
-}
-
 void ProjectLinesScreen::resetHeader() { project_.reset(); }
-
-void ProjectLinesScreen::search()
-{
-    if (searchKind() == 1) {
-        project_.pick();
-        return;
-    }
-    if (searchKind() < 2)
-        return;
-    setSuppressKeyUp(true);
-    searchCell(searchKind());
-}
 
 }  // namespace entry::estimates

@@ -1,12 +1,14 @@
 #include "entry/frame/entry_frame.h"
 
 #include "entry/entry_values.h"
+#include "masters/recordmaster/record_store.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
+#include "shell/picker.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
@@ -136,14 +138,53 @@ bool EntryFrame::isHeader(const QWidget* w) const
     return std::any_of(header_.begin(), header_.end(), [w](const auto& box) { return box == w; });
 }
 
-void EntryFrame::setHeader(const QList<widgets::ImBox*>& boxes, const QList<widgets::ImBox*>& codeBoxes)
+void EntryFrame::setHeader(const QList<widgets::ImBox*>& boxes, const QList<HeaderCode>& codes)
 {
     for (widgets::ImBox* box : boxes) {
         header_.append(box);
         connect(box, &widgets::ImBox::gotFocus, this, [this, box] { onHeaderGotFocus(box); });
     }
-    for (widgets::ImBox* box : codeBoxes)
-        codeBoxes_.append(box);
+    codes_ = codes;
+}
+
+void EntryFrame::attachSideGrid(SideGrid side)
+{
+    side_ = std::move(side);
+    widgets::Grid* g = side_.grid;
+    g->setExitMode(2);
+    shell::ConnectGridError(g, shell::GridErrorParam::Source);
+    connect(g, &widgets::Grid::cellGotFocus, this, [this](int row, int) {
+        sideEntered_ = side_.grid->cellText(row, side_.col);
+        suppressKeyUp_ = false;
+        cmdF(9)->setEnabled(false);
+        searchKind_ = 0;
+        searchInGrid_ = false;
+    });
+    connect(g, &widgets::Grid::cellLostFocus, this, [this](int row, int col) {
+        if (col == side_.col && row >= 0 && row < side_.grid->items() &&
+            side_.grid->cellText(row, col) != sideEntered_)
+            side_.rule(row, false);
+    });
+    connect(g, &widgets::Grid::keyDown, this, [this](widgets::KeyArgs* key) {
+        widgets::Grid* g = side_.grid;
+        if (key->keyCode != widgets::Key::Return || g->col() != side_.col)
+            return;
+        const int row = g->row();
+        if (!side_.rule(row, true)) {
+            suppressKeyUp_ = true;
+            return;
+        }
+        sideEntered_ = g->cellText(row, side_.col);
+        g->setColExitRow(side_.col, 1);
+        g->setColExitCol(side_.col, side_.col);
+    });
+    connect(g, &widgets::Grid::keyUp, this, [this](widgets::KeyArgs* key) {
+        if (suppressKeyUp_) {
+            key->swallow();
+            suppressKeyUp_ = false;
+        }
+    });
+    connect(g, &widgets::Grid::cellTextChanged, this, [this] { markEdited(); });
 }
 
 void EntryFrame::setEnterCheck(QWidget* input, std::function<bool()> check)
@@ -216,13 +257,14 @@ void EntryFrame::enterHeaderEntry(widgets::ImBox* box)
         widgets::ClearGrid(grid_);
         widgets::AddStripedRows(grid_, layout_.startRows);
     }
-    RecalcTotals();
+    recalcTotals();
     grid_->setEnabled(false);
     // After the grid: refilling it moves its cursor, whose column would
     // otherwise leave F9 on with that column's list.
     enableFunctionKeys(false);
     searchKind_ = 0;
-    if (std::any_of(codeBoxes_.begin(), codeBoxes_.end(), [box](const auto& b) { return b == box; })) {
+    searchInGrid_ = false;
+    if (std::any_of(codes_.begin(), codes_.end(), [box](const HeaderCode& c) { return c.box == box; })) {
         cmdF(9)->setEnabled(true);
         searchKind_ = 1;
     }
@@ -241,7 +283,7 @@ void EntryFrame::restoreEditFocus()
 
 void EntryFrame::beginEditing(int row, int col)
 {
-    RecalcTotals();
+    recalcTotals();
     grid_->setEnabled(true);
     for (int n : {5, 7, 10})
         cmdF(n)->setEnabled(true);
@@ -280,16 +322,18 @@ bool EntryFrame::saveLines(AfterSave after)
     }
     saveSucceeded_ = runStoring([this] {
         // The cell being left first, then every line as it now stands.
-        bool checked = false;
+        std::optional<CellFault> fault;
         if (!shell::RunWithErrorBox([&] {
                 commitPendingCell();
-                checked = checkLines();
+                fault = checkLines();
             })) {
             restoreEditFocus();
             return false;
         }
-        if (!checked)
+        if (fault) {
+            showFault(*fault);
             return false;
+        }
         // The error is told once the progress window has gone.
         std::optional<LineRefused> refused;
         QString error;
@@ -324,6 +368,26 @@ bool EntryFrame::saveLines(AfterSave after)
     return true;
 }
 
+widgets::Grid* EntryFrame::faultGrid(int index) const { return index == 1 && side_.grid ? side_.grid : grid_; }
+
+void EntryFrame::showFault(const CellFault& fault)
+{
+    widgets::Grid* g = faultGrid(fault.grid);
+    if (layout_.faultShown == FaultShown::InCell) {
+        g->setFocus();
+        g->selectCell(fault.row, fault.col);
+        g->visibleRow(fault.row);
+        shell::RefuseCell(g, fault.messageId, fault.param);
+    } else {
+        shell::ShowMessage(fault.messageId, shell::MsgOk, fault.param);
+        activateWindow();
+        g->setFocus();
+        g->selectCell(fault.row, fault.col);
+        g->visibleCell(fault.row, fault.col);
+    }
+    suppressKeyUp_ = true;
+}
+
 void EntryFrame::showRefusedLine(const LineRefused& e)
 {
     int col = 0;
@@ -342,18 +406,24 @@ void EntryFrame::showRefusedLine(const LineRefused& e)
     suppressKeyUp_ = true;
 }
 
-bool EntryFrame::runSlipDelete(const std::function<void()>& erase)
+void EntryFrame::deleteSlip()
 {
-    const bool erased = runStoring([&] {
+    if (shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認")) !=
+        shell::AnswerYes)
+        return;
+    if (!dataLoaded_) {
+        cancel();
+        return;
+    }
+    const bool erased = runStoring([this] {
         shell::ProgressWindow progress(shell::Progress::Deleting);
-        return shell::RunWithErrorBox(erase);
+        return shell::RunWithErrorBox([this] { eraseSlip(); });
     });
     if (!erased) {
         restoreEditFocus();
-        return false;
+        return;
     }
     cancel();
-    return true;
 }
 
 void EntryFrame::cancel()
@@ -375,7 +445,38 @@ void EntryFrame::cancel()
 
 // --- the cells' rules ---
 
-bool EntryFrame::cellRule(int, int, bool) { return true; }
+bool EntryFrame::refuse(bool told, const QString& messageId, const QString& param)
+{
+    if (told)
+        shell::RefuseCell(grid_, messageId, param);
+    return false;
+}
+
+bool EntryFrame::lookUp(int row, int col, bool told)
+{
+    const EntryColumn* column = columnAt(col);
+    if (!column || column->lookup.table.isEmpty())
+        return true;
+    const EntryLookup& l = column->lookup;
+    const double code = AmountValue(grid_->cellText(row, col));
+    std::optional<QString> name;
+    if (!(l.zeroIsNone && !(code > 0)))
+        name = masters::ReadName(l.table, l.codeColumn, l.nameColumn, code);
+    else
+        name = QString();
+    if (column->nameCol >= 0)
+        grid_->setCellText(row, column->nameCol, name.value_or(QString()));
+    return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
+}
+
+bool EntryFrame::cellRule(int row, int col, bool told)
+{
+    const EntryColumn* column = columnAt(col);
+    if (!column || column->lookup.table.isEmpty())
+        return true;
+    grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
+    return lookUp(row, col, told);
+}
 
 EntryFrame::Exit EntryFrame::enterExit(int, int col) const
 {
@@ -425,7 +526,16 @@ bool EntryFrame::pendingChange() const
 
 void EntryFrame::commitPendingCell()
 {
-    if (!dataLoaded_ || !pendingChange())
+    if (!dataLoaded_)
+        return;
+    if (side_.grid && side_.grid->isAncestorOf(QApplication::focusWidget())) {
+        const int d = side_.grid->row();
+        if (d >= 0 && d < side_.grid->items() && side_.grid->cellText(d, side_.col) != sideEntered_) {
+            side_.rule(d, false);
+            sideEntered_ = side_.grid->cellText(d, side_.col);
+        }
+    }
+    if (!pendingChange())
         return;
     const int r = entered_.row, c = entered_.col;
     cellRule(r, c, false);
@@ -470,16 +580,10 @@ bool EntryFrame::runRowCommand(const std::function<void()>& command)
     // The cell being left is settled before rows move under it.
     if (!shell::RunWithErrorBox([this] { commitPendingCell(); }))
         return false;
+    rowCommandStarting();
     command();
     linesChanged();
     return true;
-}
-
-void EntryFrame::restripe()
-{
-    widgets::Grid::Batch batch(grid_);
-    for (int r = 0; r < grid_->items(); ++r)
-        grid_->setRowBackColor(r, widgets::StripeColor(r));
 }
 
 void EntryFrame::writeZeros(int row, int trait)
@@ -500,10 +604,8 @@ void EntryFrame::focusCell(int row, int col)
 void EntryFrame::insertRow()
 {
     runRowCommand([this] {
-        const int r = std::max(0, grid_->row());
-        grid_->addItem(r);
+        const int r = widgets::InsertRowAtCursor(grid_);
         writeZeros(r, Trait::ZeroOnInsert);
-        restripe();
         markEdited();
         focusCell(r, 0);
     });
@@ -516,17 +618,10 @@ void EntryFrame::deleteRow()
         if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) ==
             shell::AnswerYes) {
             suppressKeyUp_ = true;
-            grid_->removeItem(r);
-            if (grid_->items() < 1) {
-                grid_->addItem(0);
-                r = 0;
-            } else if (r >= grid_->items() - 1) {
-                r = grid_->items() - 1;
-            }
-            restripe();
+            r = widgets::RemoveRowAtCursor(grid_);
             markEdited();
         }
-        RecalcTotals();
+        recalcTotals();
         grid_->setFocus();
         grid_->selectCell(r, 0);
         grid_->refresh();
@@ -536,13 +631,8 @@ void EntryFrame::deleteRow()
 void EntryFrame::growTo(int count)
 {
     widgets::Grid::Batch batch(grid_);
-    grid_->setTextAtAddItem(QString());
-    while (grid_->items() < count) {
-        const int r = grid_->items();
-        grid_->addItem(r);
-        grid_->setRowBackColor(r, widgets::StripeColor(r));
-        writeZeros(r, Trait::ZeroOnAppend);
-    }
+    while (grid_->items() < count)
+        writeZeros(widgets::AppendStripedRow(grid_), Trait::ZeroOnAppend);
 }
 
 void EntryFrame::appendRow()
@@ -560,16 +650,12 @@ void EntryFrame::copyAbove()
     runRowCommand([this] {
         const int r = grid_->row(), c = grid_->col();
         const EntryColumn* column = columnAt(c);
-        if (r > 0 && column && !(column->traits & Trait::NoCopy)) {
-            grid_->setCellText(r, c, grid_->cellText(r - 1, c));
-            if (column->copiesAlso >= 0)
-                grid_->setCellText(r, column->copiesAlso, grid_->cellText(r - 1, column->copiesAlso));
+        if (column && !(column->traits & Trait::NoCopy) && widgets::CopyCellAbove(grid_, column->copiesAlso) &&
+            column->rule == Rule::OnLeave && entered_.row == r && entered_.col == c &&
+            grid_->cellText(r, c) != entered_.text) {
             // A copied cell is left as a typed one is: its rule runs, quietly.
-            if (column->rule == Rule::OnLeave && entered_.row == r && entered_.col == c &&
-                grid_->cellText(r, c) != entered_.text) {
-                runQuietRule(r, c);
-                entered_.text = grid_->cellText(r, c);
-            }
+            runQuietRule(r, c);
+            entered_.text = grid_->cellText(r, c);
         }
         grid_->setFocus();
         grid_->selectCell(r, c);
@@ -577,7 +663,7 @@ void EntryFrame::copyAbove()
     });
 }
 
-void EntryFrame::RecalcTotals()
+void EntryFrame::recalcTotals()
 {
     if (!layout_.totalsRow)
         return;
@@ -591,6 +677,34 @@ void EntryFrame::RecalcTotals()
     }
 }
 
+// --- F9 ---
+
+void EntryFrame::openPicker(const EntryPicker& picker, shell::PickerTarget* target)
+{
+    if (picker.dialog)
+        picker.dialog(target);
+    else
+        shell::ShowPicker(target, picker.list(), picker.title);
+}
+
+void EntryFrame::search()
+{
+    if (searchKind_ == 0)
+        return;
+    if (searchInGrid_) {
+        const EntryColumn* column = columnAt(currentCol_);
+        if (!column || !column->picker)
+            return;
+        suppressKeyUp_ = !column->picker.passKeyUp;
+        openPicker(column->picker,
+                   shell::GridPickerTarget(grid_, currentRow_, currentCol_, std::max(column->nameCol, currentCol_)));
+        return;
+    }
+    for (const HeaderCode& code : codes_)
+        if (code.box && code.box->hasScreenFocus() && code.picker)
+            openPicker(code.picker, shell::BoxPickerTarget(code.box, code.name));
+}
+
 // --- the grid's events ---
 
 void EntryFrame::onCellGotFocus(int row, int col)
@@ -598,6 +712,7 @@ void EntryFrame::onCellGotFocus(int row, int col)
     currentRow_ = row;
     currentCol_ = col;
     suppressKeyUp_ = false;
+    searchInGrid_ = true;
     grid_->setColExitCol(col, -1);
     if (const EntryColumn* column = columnAt(col)) {
         grid_->setColIMEMode(col, column->ime);

@@ -3,15 +3,18 @@
 // The frame owns the screen's state (DataLoaded, SaveSucceeded,
 // SuppressKeyUp, SearchKind, CurrentRow, CurrentCol), header entry, 終了 and
 // the close box with their save first, 中止, the row commands, the totals,
-// the grid's focus, click, error and key-up events, and the cells' rules. A
-// screen is its layout (a column table), its header boxes and its store
-// functions:
+// the grid's focus, click, error and key-up events, where Enter goes, the
+// cells' rules and lookups, F9's lists, the check's fault shown at its cell
+// and the slip delete. A screen is its layout (a column table), its header
+// boxes and its store functions:
 //
 //     using namespace entry::Trait;
 //     const entry::EntryLayout kLayout{
 //         .caption = u"入金入力"_qs,
 //         .columns = {
-//             {.caption = u"工事№"_qs, .width = 70, .searchKind = 1, .rule = Rule::OnEnter, .next = 2},
+//             {.caption = u"工事№"_qs, .width = 70, .searchKind = 1, .rule = Rule::OnEnter, .next = 2,
+//              .nameCol = 1, .lookup = {u"KOJI_MST"_qs, u"KOJICD"_qs, u"KOJINAME"_qs, u"工事№"_qs},
+//              .picker = {[] { return shell::FillKojiListByYear(0); }, u"工事検索"_qs}},
 //             {.caption = u"工事名"_qs, .width = 180, .traits = Label},
 //             {.caption = u"入金額"_qs, .width = 90, .format = u"0;[赤]-0"_qs, .traits = Zero | Total,
 //              .rule = Rule::OnEnter, .next = 0, .nextRow = true},
@@ -23,16 +26,15 @@
 //     public:
 //         DepositsByMonth() : EntryFrame(kLayout)
 //         {
-//             cdtYMD = new widgets::ImDate(this);
-//             setHeader({cdtYMD});
-//             setEnterCheck(cdtYMD, [this] { return loadMonth(); });   // fills, then beginEditing()
+//             month_ = new widgets::ImDate(this);
+//             setHeader({month_});
+//             setEnterCheck(month_, [this] { return loadMonth(); });   // fills, then beginEditing()
 //         }
 //     protected:
-//         bool cellRule(int row, int col, bool told) override;   // lookups and amounts of a cell
-//         bool checkLines() override;    // refuses with its message, cursor on the cell
+//         bool cellRule(int row, int col, bool told) override;   // the amounts (lookups are the frame's)
+//         std::optional<CellFault> checkLines() override;       // the store's check, shown at its cell
 //         void storeLines() override;    // the store: one ScopedTransaction, throws
 //         void resetHeader() override;   // 中止: header values, focus to a header box
-//         void search() override;        // F9 by searchKind()
 //     };
 //
 // Saves (登録, 終了, the close box, the main window's exit, a click back into
@@ -43,9 +45,11 @@
 // screen, its edits and the cursor stay, and the user may try again.
 #pragma once
 
+#include "entry/entry_values.h"
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/pickerlists.h"
 
 #include <QDate>
 #include <QList>
@@ -54,11 +58,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
-namespace entry {
+namespace shell {
+class PickerTarget;
+}
 
-class LineRefused;
+namespace entry {
 
 // What the frame does with a column, as flags.
 namespace Trait {
@@ -82,6 +89,27 @@ enum class Rule {
     OnLeave,
 };
 
+// A code column's name: the name of the code's master row goes into the
+// column's name column; a code not on file is refused (MSG0060 and the
+// parameter) and its name emptied.
+struct EntryLookup {
+    QString table{};        // "ZAIM_MST"
+    QString codeColumn{};   // "ZAIMCD"
+    QString nameColumn{};   // "ZAIMNM"
+    QString param{};        // "財務№"
+    bool zeroIsNone = false;   // a code not above 0 has no name and passes
+};
+
+// F9's list for a code: the code picker filled by list and titled, or a
+// search dialog of its own; the pick goes into the code and its name.
+struct EntryPicker {
+    std::function<shell::CodeList()> list{};
+    QString title{};
+    std::function<void(shell::PickerTarget*)> dialog{};
+    bool passKeyUp = false;   // the grid's next key release is not swallowed
+    explicit operator bool() const { return bool(list) || bool(dialog); }
+};
+
 struct EntryColumn {
     static constexpr int NoLimit = -1;        // bytes: typed without a limit, whatever the field holds
 
@@ -97,6 +125,15 @@ struct EntryColumn {
     int next = -1;                            // where Enter goes once the rule passed; -1 stays
     bool nextRow = false;                     // ... on the next row
     QString field{};                          // the layout table's TEXT column it is stored in
+    int nameCol = -1;                         // the column its code's name is shown in
+    EntryLookup lookup{};                     // the name looked up (table empty: none)
+    EntryPicker picker{};                     // F9's list (with searchKind above 0)
+};
+
+// How the check's fault is shown (each screen as its Part has it).
+enum class FaultShown {
+    InCell,     // the cursor to the cell, the message through the grid's error event, the cell held
+    ThenCell,   // the message, then the cursor to the cell
 };
 
 struct EntryLayout {
@@ -110,6 +147,7 @@ struct EntryLayout {
     int startRows = 300;           // blank rows of header entry
     bool rowCommands = true;       // F2 行挿入, F3 行削除, F4 行追加 (off: captionless and idle)
     bool totalsRow = true;         // the fixed grey totals row
+    FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;
     int heightTwips = 7800;
     QRect gridTwips{120, 900, 11700, 5600};
@@ -123,6 +161,21 @@ struct TaxRates {
     QDate revision;
     int rateAt(int voucherDate) const;                   // yyyymmdd
     double onNet(double amount, int voucherDate) const;  // floor(amount × rate / 100)
+};
+
+// A header code box: its name frame and F9's list.
+struct HeaderCode {
+    widgets::ImBox* box = nullptr;
+    widgets::ImFrame3D* name = nullptr;
+    EntryPicker picker{};
+};
+
+// A second grid of a screen (KJI0001's deductions): one typed column whose
+// rule runs on Enter and however a changed cell is left; Enter goes down.
+struct SideGrid {
+    widgets::Grid* grid = nullptr;
+    int col = 0;
+    std::function<bool(int row, bool told)> rule{};
 };
 
 class EntryFrame : public widgets::FunctionKeyForm {
@@ -150,14 +203,16 @@ public:
     void deleteRow();   // F3 行削除
     void appendRow();   // F4 行追加
     void copyAbove();   // F5 複写
-    void RecalcTotals();
+    void deleteSlip();  // F6 伝票削除: asked, then the screen's eraseSlip()
+    void recalcTotals();
 
 protected:
     // The header boxes in entry order; code boxes offer their list on F9.
-    void setHeader(const QList<widgets::ImBox*>& boxes, const QList<widgets::ImBox*>& codeBoxes = {});
+    void setHeader(const QList<widgets::ImBox*>& boxes, const QList<HeaderCode>& codes = {});
     // The check of a header box (its lookup and load), run under the
     // "エラー" box: a database error keeps the cursor in the box.
     void setEnterCheck(QWidget* input, std::function<bool()> check);
+    void attachSideGrid(SideGrid side);
     // After the screen's header lookup has filled the grid: totals, the
     // grid and F2 .. F7 (F6 only with 伝票削除; F2 .. F4 only with the row
     // commands) and F10 enabled, the cursor on the column of the row,
@@ -170,15 +225,15 @@ protected:
     // date): a user's typing or click in the control counts.
     void trackEdits(QWidget* control);
     void markEdited() { edited_ = dataLoaded_; }
-    void setSuppressKeyUp(bool on) { suppressKeyUp_ = on; }
-    void setSearchKind(int kind) { searchKind_ = kind; }
-    // A slip delete (F6 of the slip screens) after the screen's question:
-    // the work behind the progress window with the "エラー" box on a throw,
-    // then 中止. False when it failed: the slip stays on the screen.
-    bool runSlipDelete(const std::function<void()>& erase);
-    // Runs the rule of the cell being left when it was changed and its
-    // column's rule runs however a cell is left. A database error is thrown.
-    void commitPendingCell();
+    // The column's declared lookup of the row's code (the cell's number):
+    // the name into its name column, or the refusal (told: the message and
+    // the cursor held). A database error is thrown.
+    bool lookUp(int row, int col, bool told);
+    // A refusal of the cell under its rule: told, its message and the cursor
+    // held; quiet otherwise. Always false.
+    bool refuse(bool told, const QString& messageId, const QString& param = QString());
+    // What the cell under its rule held when the cursor came to it.
+    QString enteredText() const { return entered_.text; }
 
     // The screen's tax rates: read when it opens (useTaxRates in the
     // constructor) and, when that failed, again by the next header load,
@@ -189,10 +244,9 @@ protected:
     // --- what the screen supplies ---
     // The rule of a cell of a column with a Rule. told (Enter): shows its
     // message and returns false to keep the cursor in the cell; otherwise
-    // quiet, its result unused. A database error is thrown.
+    // quiet, its result unused. The frame's own: the column's lookup, the
+    // code read as a number. A database error is thrown.
     virtual bool cellRule(int row, int col, bool told);
-    // What the cell under its rule held when the cursor came to it.
-    QString enteredText() const { return entered_.text; }
     // Where Enter goes from a cell whose rule passed: the column table's
     // next, unless the screen decides by the row.
     struct Exit {
@@ -200,26 +254,31 @@ protected:
         int rowStep = 0;
     };
     virtual Exit enterExit(int row, int col) const;
-    // The line check before a save; false has told the user and put the
-    // cursor where the fault is. A database error is thrown.
-    virtual bool checkLines() = 0;
+    // The line check before a save: the first fault, shown at its cell. A
+    // database error is thrown.
+    virtual std::optional<CellFault> checkLines() = 0;
+    // The grid a fault names (CellFault::grid): the line grid, or the side grid.
+    virtual widgets::Grid* faultGrid(int index) const;
     // The save's database work; a throw is told in the "エラー" box.
     virtual void storeLines() = 0;
     // 中止: the header boxes' values, and the focus into the header box the
     // screen goes back to.
     virtual void resetHeader() = 0;
-    virtual void search() {}        // F9
-    virtual void deleteSlip() {}    // F6, with EntryLayout::slipDelete
+    // The slip delete's database work, asked and shown by the frame.
+    virtual void eraseSlip() {}
     // After the frame's steps for a header box getting the focus.
     virtual void headerEntered(widgets::ImBox*) {}
     // After the frame's steps for a grid cell getting the focus.
     virtual void cellEntered(int, int) {}
-    // After 行挿入, 行削除, 行追加 and 複写 have changed the lines.
+    // Before 行挿入, 行削除, 行追加 and 複写 (the cell being left is settled
+    // first), and after they have changed the lines.
+    virtual void rowCommandStarting() {}
     virtual void linesChanged() {}
 
 private:
     enum class AfterSave { Cancel, Stay };
     bool saveLines(AfterSave after);
+    void showFault(const CellFault& fault);
     void showRefusedLine(const LineRefused& e);
     void onHeaderGotFocus(widgets::ImBox* box);
     void enterHeaderEntry(widgets::ImBox* box);
@@ -228,9 +287,11 @@ private:
     void onGridKeyDown(widgets::KeyArgs* key);
     bool pendingChange() const;
     void runQuietRule(int row, int col);
+    void commitPendingCell();
     bool runRowCommand(const std::function<void()>& command);
+    void search();
+    void openPicker(const EntryPicker& picker, shell::PickerTarget* target);
     void restoreEditFocus();
-    void restripe();
     void writeZeros(int row, int trait);
     void focusCell(int row, int col);
     bool isHeader(const QWidget* w) const;
@@ -247,7 +308,9 @@ private:
     EntryLayout layout_;
     widgets::Grid* grid_;
     QList<QPointer<widgets::ImBox>> header_;
-    QList<QPointer<widgets::ImBox>> codeBoxes_;
+    QList<HeaderCode> codes_;
+    SideGrid side_;
+    QString sideEntered_;
     QPointer<QWidget> editFocus_;
     EnteredCell entered_;
     TaxRates rates_;
@@ -257,6 +320,7 @@ private:
     bool saveSucceeded_ = true;
     bool suppressKeyUp_ = false;
     int searchKind_ = 0;
+    bool searchInGrid_ = false;
     int currentRow_ = 0;
     int currentCol_ = 0;
     bool edited_ = false;

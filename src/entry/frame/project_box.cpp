@@ -6,8 +6,6 @@
 #include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
-#include "shell/picker.h"
-#include "shell/pickerlists.h"
 
 namespace entry {
 
@@ -60,11 +58,6 @@ void ProjectBox::reset() const
     box->setValue(0);
     name->setCaption(QString());
     box->setFocus();
-}
-
-void ProjectBox::pick() const
-{
-    shell::ShowPicker(shell::BoxPickerTarget(box, name), shell::FillKojiListByYear(0), QStringLiteral("工事検索"));
 }
 
 }  // namespace entry

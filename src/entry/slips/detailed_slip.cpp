@@ -2,6 +2,7 @@
 #include "entry/slips/detailed_slip.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
 #include "entry/slips/pay_day_box.h"
 #include "entry/slips/vendor_slip_store.h"
 #include "platform/text/bytetext.h"
@@ -44,25 +45,27 @@ EntryLayout DetailedLayout(LineCode code)
         .columns = {
             byVendor ? EntryColumn{.caption = QStringLiteral("工事№"), .width = 100, .bytes = 10,
                                    .format = QStringLiteral("######0.00"), .searchKind = 2, .rule = Rule::OnLeave,
-                                   .next = Account}
+                                   .next = Account, .nameCol = CodeName, .picker = codes::ProjectList()}
                      : EntryColumn{.caption = QStringLiteral("業者№"), .width = 100, .bytes = 4,
                                    .format = QStringLiteral("####"), .searchKind = 2, .rule = Rule::OnLeave,
-                                   .next = Account},
+                                   .next = Account, .nameCol = CodeName,
+                                   .picker = codes::PassingKeyUp(codes::VendorDialog())},
             {.caption = byVendor ? QStringLiteral("工事名") : QStringLiteral("業者名"), .width = 270, .traits = Label},
             {.caption = QStringLiteral("支払内容"), .width = 200, .ime = Hiragana, .rule = Rule::OnLeave,
              .next = Quantity, .field = QStringLiteral("NAIYO")},
             {.caption = QStringLiteral("支払金額"), .width = 95, .traits = Label | Number | Zero},
             {.caption = QStringLiteral("支払総計"), .width = 95, .traits = Label | Number | Zero | Total},
             {.caption = QStringLiteral("課税"), .width = 60, .bytes = 1, .searchKind = 6, .rule = Rule::OnLeave,
-             .next = byVendor ? Code : PayDay, .nextRow = byVendor},
+             .next = byVendor ? Code : PayDay, .nextRow = byVendor, .nameCol = TaxClassName,
+             .lookup = codes::TaxClass(), .picker = codes::TaxClassList()},
             {.caption = QStringLiteral("財"), .width = 20, .bytes = 2, .searchKind = 3, .rule = Rule::OnLeave,
-             .next = CostItem},
+             .next = CostItem, .nameCol = AccountName, .lookup = codes::Account(), .picker = codes::AccountList()},
             {.caption = QStringLiteral("財務科目"), .width = 80, .traits = Label},
             {.caption = QStringLiteral("見積"), .width = 40, .bytes = 4, .searchKind = 4, .rule = Rule::OnLeave,
-             .next = Budget},
+             .next = Budget, .nameCol = CostItemName, .lookup = codes::CostItem(), .picker = codes::CostItemList()},
             {.caption = QStringLiteral("見積科目"), .width = 120, .traits = Label},
             {.caption = QStringLiteral("予"), .width = 30, .bytes = 1, .searchKind = 5, .rule = Rule::OnLeave,
-             .next = Text},
+             .next = Text, .nameCol = BudgetName, .picker = codes::BudgetClassList()},
             {.caption = QStringLiteral("予算名"), .width = 80, .traits = Label},
             {.caption = QStringLiteral("数量"), .width = 80, .bytes = 9, .traits = Number | Zero, .rule = Rule::OnLeave,
              .next = Unit},
@@ -94,59 +97,38 @@ EntryLayout DetailedLayout(LineCode code)
 // --- the grid shared by both screens ---
 
 DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code)
-    : EntryFrame(layout), code_(code)
+    : EntryFrame(layout), lineCode_(code)
 {
     useTaxRates();
     functionKeyBar()->setButtonLefts(kButtonLefts);
     grid()->setExitAtMaxLength(true);
-
-    cdtYMD = new widgets::ImDate(this);
-    cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
-    cdtYMD->setFormat(QStringLiteral("yyyy/mm"));
-    widgets::placeTwips(cdtYMD, 570, 195, 2205, 330);
-    cnbGyosCD = new widgets::ImNumber(this);
-    cnbGyosCD->setObjectName(QStringLiteral("cnbGyosCD"));
-    cfrGyosCD = new widgets::ImFrame3D(this);
-    cfrGyosCD->setObjectName(QStringLiteral("cfrGyosCD"));
-    Label1 = new QLabel(QStringLiteral("様"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    widgets::AddControls(this, {
+        {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), {}, {570, 195, 2205, 330}},
+        {&code_, "cnbGyosCD"},
+        {&codeName_, "cfrGyosCD"},
+        {&sama_, "Label1", QStringLiteral("様"), {}, {7900, 660, 450, 260}},
+    });
     QFont font(QStringLiteral("ＭＳ 明朝"));
     font.setPointSizeF(11.25);
     font.setBold(true);
-    Label1->setFont(font);
-    widgets::placeTwips(Label1, 7900, 660, 450, 260);
+    sama_->setFont(font);
 
-    setHeader({cdtYMD, cnbGyosCD}, {cnbGyosCD});
-    setInputOrder({cdtYMD, cnbGyosCD});
     // An empty month keeps the cursor, without a message.
-    setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
+    setEnterCheck(month_, [this] { return month_->number() != 0; });
+    month_->setNumber(shell::VoucherDateNumber(shell::Today()));
+    code_->setValue(0);
+}
 
-    cdtYMD->setNumber(shell::VoucherDateNumber(shell::Today()));
-    cnbGyosCD->setValue(0);
+void DetailedSlipForm::resetHeader()
+{
+    code_->setValue(0);
+    codeName_->setCaption(QString());
+    month_->setFocus();
 }
 
 QString DetailedSlipForm::cell(int row, int col) const { return grid()->cellText(row, col); }
 double DetailedSlipForm::value(int row, int col) const { return AmountValue(grid()->cellText(row, col)); }
 void DetailedSlipForm::setCell(int row, int col, const QString& text) { grid()->setCellText(row, col, text); }
-
-void DetailedSlipForm::refuse(bool told, const char* messageId, const QString& param)
-{
-    if (told)
-        shell::RefuseCell(grid(), QString::fromLatin1(messageId), param);
-}
-
-bool DetailedSlipForm::lookupRule(int row, int col, int nameCol, NameOf what, bool told, const char* id,
-                                  const QString& param)
-{
-    const std::optional<QString> name = LookUpName(what, value(row, col));
-    if (!name) {
-        setCell(row, nameCol, QString());
-        refuse(told, id, param);
-        return false;
-    }
-    setCell(row, nameCol, *name);
-    return true;
-}
 
 bool DetailedSlipForm::cellRule(int row, int col, bool told)
 {
@@ -156,35 +138,15 @@ bool DetailedSlipForm::cellRule(int row, int col, bool told)
         setCell(row, col, typed);
         return codeRule(row, told);
     case Text:
-        setCell(row, col, typed);
-        return true;
-    case TaxClass:
-        setCell(row, col, NumberText(AmountValue(typed)));
-        return lookupRule(row, col, TaxClassName, NameOf::TaxClass, told, "MSG0060", QStringLiteral("課税区分"));
-    case Account:
-        setCell(row, col, NumberText(AmountValue(typed)));
-        return lookupRule(row, col, AccountName, NameOf::Account, told, "MSG0060", QStringLiteral("財務№"));
     case CostItem:
         setCell(row, col, typed);
-        if (!(value(row, col) > 0)) {
-            setCell(row, CostItemName, QString());
-            return true;
-        }
-        return lookupRule(row, col, CostItemName, NameOf::CostItem, told, "MSG0060", QStringLiteral("見積№"));
+        return lookUp(row, col, told);
     case Budget: {
         setCell(row, col, typed);
         const double budget = value(row, col);
-        if (!(budget > 0)) {
-            setCell(row, BudgetName, QString());
-            return true;
-        }
-        const QString name = shell::BudgetClassText(int(std::floor(budget)));
+        const QString name = budget > 0 ? shell::BudgetClassText(int(std::floor(budget))) : QString();
         setCell(row, BudgetName, name);
-        if (name.isEmpty()) {
-            refuse(told, "MSG0110", QStringLiteral("予算№"));
-            return false;
-        }
-        return true;
+        return !(budget > 0) || !name.isEmpty() || refuse(told, QStringLiteral("MSG0110"), QStringLiteral("予算№"));
     }
     case Quantity:
     case UnitPrice:
@@ -199,7 +161,7 @@ bool DetailedSlipForm::cellRule(int row, int col, bool told)
         setCell(row, col, NumberText(AmountValue(typed)));
         return true;
     default:
-        return true;
+        return EntryFrame::cellRule(row, col, told);
     }
 }
 
@@ -207,14 +169,14 @@ void DetailedSlipForm::computeAmount(int row)
 {
     const double amount = DetailAmount(value(row, Quantity), value(row, UnitPrice));
     setCell(row, Amount, NumberText(amount));
-    setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(cdtYMD->value()))));
+    setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(month_->value()))));
     rowTotal(row);
 }
 
 void DetailedSlipForm::rowTotal(int row)
 {
     setCell(row, Total, NumberText(value(row, Amount) + value(row, Tax)));
-    RecalcTotals();
+    recalcTotals();
 }
 
 void DetailedSlipForm::fillDefaults(int row, int account, int costItem)
@@ -231,7 +193,7 @@ void DetailedSlipForm::fillDefaults(int row, int account, int costItem)
 
 void DetailedSlipForm::fillRow(int r, const DetailLine& l)
 {
-    const bool byProject = code_ == LineCode::Project;
+    const bool byProject = lineCode_ == LineCode::Project;
     setCell(r, Code, byProject ? NumberText(l.project) : QString::number(l.vendor));
     setCell(r, CodeName, byProject ? l.projectName : l.vendorName);
     setCell(r, Text, l.text);
@@ -269,7 +231,7 @@ std::vector<DetailLine> DetailedSlipForm::gridLines() const
 {
     std::vector<DetailLine> lines;
     lines.reserve(size_t(grid()->items()));
-    const bool byProject = code_ == LineCode::Project;
+    const bool byProject = lineCode_ == LineCode::Project;
     for (int r = 0; r < grid()->items(); ++r) {
         DetailLine l;
         l.row = r;
@@ -295,74 +257,57 @@ std::vector<DetailLine> DetailedSlipForm::gridLines() const
     return lines;
 }
 
-bool DetailedSlipForm::checkLines()
-{
-    const std::optional<CellFault> fault = CheckDetailLines(gridLines(), code_);
-    if (!fault)
-        return true;
-    shell::ShowMessage(fault->messageId, shell::MsgOk, fault->param);
-    setSuppressKeyUp(true);
-    grid()->setFocus();
-    grid()->selectCell(fault->row, fault->col);
-    grid()->visibleRow(fault->row);
-    return false;
-}
-
-void DetailedSlipForm::showGridPicker(int codeCol, int nameCol, const shell::CodeList& list, const QString& title)
-{
-    setSuppressKeyUp(true);
-    shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), codeCol, nameCol), list, title);
-}
+std::optional<CellFault> DetailedSlipForm::checkLines() { return CheckDetailLines(gridLines(), lineCode_); }
 
 // --- KJI0010 ---
 
 KJI0010::KJI0010() : DetailedSlipForm(DetailedLayout(LineCode::Project), LineCode::Project)
 {
     setObjectName(QStringLiteral("KJI0010"));
-    cnbGyosCD->setFormat(QStringLiteral("####"));
-    cnbGyosCD->setRange(-9999, 9999);
-    widgets::placeTwips(cnbGyosCD, 570, 600, 2205, 330);
-    widgets::placeTwips(cfrGyosCD, 2850, 600, 5000, 330);
+    code_->setFormat(QStringLiteral("####"));
+    code_->setRange(-9999, 9999);
+    widgets::placeTwips(code_, 570, 600, 2205, 330);
+    widgets::placeTwips(codeName_, 2850, 600, 5000, 330);
 
-    Frm_SKBN = new QGroupBox(QStringLiteral("支払方法"), this);
-    Frm_SKBN->setObjectName(QStringLiteral("Frm_SKBN"));
+    methodFrame_ = new QGroupBox(QStringLiteral("支払方法"), this);
+    methodFrame_->setObjectName(QStringLiteral("Frm_SKBN"));
     QFont font(QStringLiteral("ＭＳ 明朝"));
     font.setPointSizeF(11.25);
-    Frm_SKBN->setFont(font);
-    widgets::placeTwips(Frm_SKBN, 9000, 0, 2055, 1000);
-    Opt_Genkin = new QRadioButton(QStringLiteral("集金"), Frm_SKBN);
-    Opt_Genkin->setObjectName(QStringLiteral("Opt_Genkin"));
-    widgets::placeTwips(Opt_Genkin, 240, 350, 1695, 225);
-    Opt_Furikomi = new QRadioButton(QStringLiteral("振込"), Frm_SKBN);
-    Opt_Furikomi->setObjectName(QStringLiteral("Opt_Furikomi"));
-    widgets::placeTwips(Opt_Furikomi, 240, 600, 1695, 225);
-    Opt_Furikomi->setChecked(true);
-    trackEdits(Opt_Genkin);
-    trackEdits(Opt_Furikomi);
+    methodFrame_->setFont(font);
+    widgets::placeTwips(methodFrame_, 9000, 0, 2055, 1000);
+    collected_ = new QRadioButton(QStringLiteral("集金"), methodFrame_);
+    collected_->setObjectName(QStringLiteral("Opt_Genkin"));
+    widgets::placeTwips(collected_, 240, 350, 1695, 225);
+    transfer_ = new QRadioButton(QStringLiteral("振込"), methodFrame_);
+    transfer_->setObjectName(QStringLiteral("Opt_Furikomi"));
+    widgets::placeTwips(transfer_, 240, 600, 1695, 225);
+    transfer_->setChecked(true);
+    trackEdits(collected_);
+    trackEdits(transfer_);
 
     // The pay day comes with the vendor and is part of the slip's key:
     // another day typed saves the open slip and loads that day's.
-    auto* payDayLabel = new QLabel(QStringLiteral("支払日"), this);
+    QLabel* payDayLabel = nullptr;
+    widgets::AddControls(this, {
+        {&payDayLabel, "lblHaraibi", QStringLiteral("支払日"), {}, {11760, 120, 885, 360}},
+        {&payDay_, "imHaraibi", QStringLiteral("#0"), {}, {11760, 500, 885, 445}, 0, 99},
+    });
     payDayLabel->setAlignment(Qt::AlignCenter);
-    widgets::placeTwips(payDayLabel, 11760, 120, 885, 360);
-    imHaraibi = new widgets::ImNumber(this);
-    imHaraibi->setObjectName(QStringLiteral("imHaraibi"));
-    imHaraibi->setFormat(QStringLiteral("#0"));
-    imHaraibi->setRange(0, 99);
-    imHaraibi->setAlignment(Qt::AlignCenter);
-    widgets::placeTwips(imHaraibi, 11760, 500, 885, 445);
-    QWidget::setTabOrder(cnbGyosCD, imHaraibi);
-    QWidget::setTabOrder(imHaraibi, grid());
-    payDay_ = new PayDayBox(this, imHaraibi, [this] { return key_.payDay; }, [this] { loadSlip(); });
+    payDay_->setAlignment(Qt::AlignCenter);
+    payDayBox_ = new PayDayBox(this, payDay_, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
+    setHeader({month_, code_}, {{code_, codeName_, codes::VendorList()}});
+    setInputOrder({month_, code_});
+    QWidget::setTabOrder(code_, payDay_);
+    QWidget::setTabOrder(payDay_, grid());
     widgets::AddRule(this, 0, 6600, 12000);
-    setEnterCheck(cnbGyosCD, [this] { return lookUpVendor(); });
-    cdtYMD->setFocus();
+    setEnterCheck(code_, [this] { return lookUpVendor(); });
+    month_->setFocus();
 }
 
 bool KJI0010::lookUpVendor()
 {
-    const int code = int(cnbGyosCD->value());
+    const int code = int(code_->value());
     if (!shell::RequireInput(code > 0, QStringLiteral("業者№")))
         return false;
     const std::optional<Vendor> vendor = ReadVendor(code);
@@ -371,27 +316,27 @@ bool KJI0010::lookUpVendor()
         return false;
     }
     // A vendor without a name still brings its own pay day and defaults.
-    cfrGyosCD->setCaption(vendor->nameNull ? QString() : vendor->fullName);
+    codeName_->setCaption(vendor->nameNull ? QString() : vendor->fullName);
     vendorMethod_ = vendor->method;
     defaultAccount_ = vendor->account;
     defaultCostItem_ = vendor->costItem;
-    imHaraibi->setValue(vendor->payDay);
+    payDay_->setValue(vendor->payDay);
     loadSlip();
     return true;
 }
 
 void KJI0010::loadSlip()
 {
-    const SlipKey key{cdtYMD->value(), int(cnbGyosCD->value()), shell::codes::PayDayKey(int(imHaraibi->value()))};
+    const SlipKey key{month_->value(), int(code_->value()), shell::codes::PayDayKey(int(payDay_->value()))};
     const VendorDetailSlip slip = LoadVendorDetail(key);
     key_ = key;
-    imHaraibi->setValue(key_.payDay);
+    payDay_->setValue(key_.payDay);
     int method = vendorMethod_;
     if (slip.headerMethod && (*slip.headerMethod == shell::codes::PayCollected ||
                               *slip.headerMethod == shell::codes::PayTransfer))
         method = *slip.headerMethod;
     // The checked one of the pair cannot be unchecked, only the other checked.
-    (method == shell::codes::PayCollected ? Opt_Genkin : Opt_Furikomi)->setChecked(true);
+    (method == shell::codes::PayCollected ? collected_ : transfer_)->setChecked(true);
     showLines(slip.lines);
 }
 
@@ -399,15 +344,12 @@ bool KJI0010::codeRule(int row, bool told)
 {
     bool passed = true;
     if (cell(row, Code).isEmpty()) {
-        refuse(told, "MSG0010", QStringLiteral("工事№"));
-        passed = false;
+        passed = refuse(told, QStringLiteral("MSG0010"), QStringLiteral("工事№"));
     } else {
         const std::optional<QString> name = LookUpName(NameOf::ProjectShort, value(row, Code));
         setCell(row, CodeName, name.value_or(QString()));
-        if (!name) {
-            refuse(told, "MSG0060", QStringLiteral("工事№"));
-            passed = false;
-        }
+        if (!name)
+            passed = refuse(told, QStringLiteral("MSG0060"), QStringLiteral("工事№"));
     }
     // The vendor's account and cost item, whatever the project lookup gave.
     fillDefaults(row, defaultAccount_, defaultCostItem_);
@@ -416,46 +358,16 @@ bool KJI0010::codeRule(int row, bool told)
 
 void KJI0010::storeLines()
 {
-    SaveVendorDetail(key_, gridLines(),
-                     Opt_Genkin->isChecked() ? shell::codes::PayCollected : shell::codes::PayTransfer);
+    SaveVendorDetail(key_, gridLines(), collected_->isChecked() ? shell::codes::PayCollected : shell::codes::PayTransfer);
 }
 
-void KJI0010::deleteSlip()
-{
-    if (shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認")) !=
-        shell::AnswerYes)
-        return;
-    if (!dataLoaded()) {
-        cancel();
-        return;
-    }
-    const SlipKey key = key_;
-    runSlipDelete([key] { DeleteSlip(key); });
-}
+void KJI0010::eraseSlip() { DeleteSlip(key_); }
 
 void KJI0010::resetHeader()
 {
-    if (payDay_->switching())
+    if (payDayBox_->switching())
         return;
-    cnbGyosCD->setValue(0);
-    cfrGyosCD->setCaption(QString());
-    payDay_->quietly([this] { cdtYMD->setFocus(); });
-}
-
-void KJI0010::search()
-{
-    switch (searchKind()) {
-    case 1:
-        shell::ShowPicker(shell::BoxPickerTarget(cnbGyosCD, cfrGyosCD), shell::FillGyosList(),
-                          QStringLiteral("業者検索"));
-        break;
-    case 2: showGridPicker(Code, CodeName, shell::FillKojiListByYear(0), QStringLiteral("工事検索")); break;
-    case 3: showGridPicker(Account, AccountName, shell::FillZaimList(), QStringLiteral("財務科目検索")); break;
-    case 4: showGridPicker(CostItem, CostItemName, shell::FillMituList(), QStringLiteral("見積科目検索")); break;
-    case 5: showGridPicker(Budget, BudgetName, shell::FillBudgetClassChoice(), QStringLiteral("予算検索")); break;
-    case 6: showGridPicker(TaxClass, TaxClassName, shell::FillKazeiList(), QStringLiteral("課税区分検索")); break;
-    default: break;
-    }
+    payDayBox_->quietly([this] { DetailedSlipForm::resetHeader(); });
 }
 
 }  // namespace entry::slips

@@ -33,11 +33,6 @@ class PayDayBox;
 class DetailedSlipForm : public EntryFrame {
     Q_OBJECT
 public:
-    widgets::ImDate* cdtYMD;
-    widgets::ImNumber* cnbGyosCD;
-    widgets::ImFrame3D* cfrGyosCD;
-    QLabel* Label1;
-
     // The grid's rows as lines (every row, with or without a code).
     std::vector<DetailLine> gridLines() const;
 
@@ -51,23 +46,25 @@ protected:
     // The rows of a load, the cursor after the last.
     void showLines(const std::vector<DetailLine>& lines);
     void fillDefaults(int row, int account, int costItem);
-    // A refusal: on Enter the message and the cursor held, otherwise nothing.
-    void refuse(bool told, const char* messageId, const QString& param = QString());
 
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
-    void showGridPicker(int codeCol, int nameCol, const shell::CodeList& list, const QString& title);
+    std::optional<CellFault> checkLines() override;
+    void resetHeader() override;
 
     QString cell(int row, int col) const;
     double value(int row, int col) const;
     void setCell(int row, int col, const QString& text);
 
+    widgets::ImDate* month_ = nullptr;
+    widgets::ImNumber* code_ = nullptr;          // the vendor or the project
+    widgets::ImFrame3D* codeName_ = nullptr;
+
 private:
-    bool lookupRule(int row, int col, int nameCol, NameOf what, bool told, const char* id, const QString& param);
     void computeAmount(int row);
     void rowTotal(int row);
 
-    LineCode code_;
+    QLabel* sama_ = nullptr;
+    LineCode lineCode_;
 };
 
 // The column table of a detailed slip: column 0 names the project (by
@@ -81,29 +78,27 @@ class KJI0010 : public DetailedSlipForm {
 public:
     KJI0010();
 
-    QGroupBox* Frm_SKBN;
-    QRadioButton* Opt_Genkin;
-    QRadioButton* Opt_Furikomi;
-    widgets::ImNumber* imHaraibi;
-
     const SlipKey& slipKey() const { return key_; }
 
 protected:
     bool codeRule(int row, bool told) override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
-    void deleteSlip() override;
+    void eraseSlip() override;
 
 private:
     bool lookUpVendor();
     void loadSlip();
 
+    QGroupBox* methodFrame_ = nullptr;
+    QRadioButton* collected_ = nullptr;
+    QRadioButton* transfer_ = nullptr;
+    widgets::ImNumber* payDay_ = nullptr;
+    PayDayBox* payDayBox_ = nullptr;
     SlipKey key_;
     int vendorMethod_ = 1;
     int defaultAccount_ = 0;
     int defaultCostItem_ = 0;
-    PayDayBox* payDay_ = nullptr;
 };
 
 }  // namespace entry::slips

@@ -16,21 +16,24 @@ class KJI0020 : public entry::EntryFrame {
 public:
     KJI0020();
 
-    widgets::ImDate* cdtYMD;
-    widgets::Grid* pfgSeik;
-
 protected:
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
 
 private:
     bool loadMonth();
+    void fillRow(int r, const PaymentRow& p);
+    bool vendorRule(int row, bool told);
+    bool payDayRule(int row, bool told);
+    bool methodRule(int row, bool told);
     std::vector<PaymentRow> gridRows() const;
     void showPayDayOf(int row, int vendor, int payDay);
+    // The vendor a row's pay day was taken for (0: none yet).
+    int payDayVendor(int row) const;
 
+    widgets::ImDate* monthBox_ = nullptr;
     QDate month_;
     std::vector<PayKey> loaded_;
     std::vector<PaymentRow> checked_;

@@ -15,26 +15,26 @@ class KJI0002 : public EntryFrame {
 public:
     KJI0002();
 
-    widgets::ImDate* cdtYMD;
-    widgets::ImNumber* cnbGyosCD;
-    widgets::ImFrame3D* cfrGyosCD;
-
     std::vector<DetailLine> gridLines() const;
 
 protected:
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
-    void deleteSlip() override;
+    void eraseSlip() override;
 
 private:
     bool loadSlip();
+    void fillRow(int r, const DetailLine& l);
+    bool vendorRule(int row, bool told);
     void rowTotal(int row);
     double value(int row, int col) const;
     void setCell(int row, int col, const QString& text);
 
+    widgets::ImDate* month_ = nullptr;
+    widgets::ImNumber* project_ = nullptr;
+    widgets::ImFrame3D* projectName_ = nullptr;
     ProjectKey key_;
 };
 
@@ -47,9 +47,7 @@ public:
 protected:
     bool codeRule(int row, bool told) override;
     void storeLines() override;
-    void resetHeader() override;
-    void search() override;
-    void deleteSlip() override;
+    void eraseSlip() override;
 
 private:
     bool loadSlip();

@@ -16,8 +16,7 @@
 
 namespace entry::slips {
 
-// KJI0002's columns: the shown ones, then what a loaded line holds that the
-// screen does not show (hidden), so that rows carry it as they move.
+// KJI0002's columns.
 namespace NormalCol {
 inline constexpr int VendorCode = 0;
 inline constexpr int VendorName = 1;
@@ -30,13 +29,6 @@ inline constexpr int Remark = 7;
 inline constexpr int TaxClass = 8;
 inline constexpr int TaxClassName = 9;
 inline constexpr int PayDay = 10;
-inline constexpr int LoadedAmount = 11;   // empty for a typed line
-inline constexpr int Quantity = 12;
-inline constexpr int Unit = 13;
-inline constexpr int UnitPrice = 14;
-inline constexpr int CostItem = 15;
-inline constexpr int Advance = 16;
-inline constexpr int Budget = 17;
 }  // namespace NormalCol
 
 struct ProjectKey {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QGroupBox;
+class QLabel;
 class QRadioButton;
 
 namespace entry::slips {
@@ -19,49 +20,47 @@ class KJI0001 : public entry::EntryFrame {
 public:
     KJI0001();
 
-    widgets::ImDate* cdtYMD;
-    widgets::ImNumber* cnbGyosCD;
-    widgets::ImFrame3D* cfrGyosCD;
-    widgets::Grid* pfgSeik;
-    widgets::Grid* pfgSeik2;
-    QGroupBox* Frm_SKBN;
-    QRadioButton* Opt_Genkin;
-    QRadioButton* Opt_Furikomi;
-    widgets::ImDate* imdKESSAIBI;
-    widgets::ImNumber* imHaraibi;
-
     // The deduction grid's rows.
     enum Deduction { Anzen = 0, Tatekae = 1, Tegata = 2, Kaihi2 = 3 };
 
 protected:
     bool cellRule(int row, int col, bool told) override;
-    bool checkLines() override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
-    void deleteSlip() override;
+    void eraseSlip() override;
     void headerEntered(widgets::ImBox* box) override;
     void linesChanged() override;
 
 private:
+    void addControls();
     bool lookUpVendor();
     void loadSlip();
-    void commitDeduction();
+    void showHeader(const std::optional<SlipHeader>& header);
     void resetDeductions();
-    bool runDeductionRule(int row, bool told = false);
+    bool deductionRule(int row, bool told);
     void recalc();
     void rowTotal(int row);
     std::vector<SlipLine> gridLines() const;
     SlipHeader headerValues() const;
     int voucherDate() const;
 
+    widgets::ImDate* month_ = nullptr;
+    widgets::ImNumber* vendor_ = nullptr;
+    widgets::ImFrame3D* vendorName_ = nullptr;
+    widgets::ImNumber* payDay_ = nullptr;
+    widgets::ImDate* settlement_ = nullptr;
+    QLabel* sama_ = nullptr;
+    widgets::Grid* deductions_ = nullptr;
+    QGroupBox* methodFrame_ = nullptr;
+    QRadioButton* collected_ = nullptr;
+    QRadioButton* transfer_ = nullptr;
+    PayDayBox* payDayBox_ = nullptr;
+
     int defaultAccount_ = 0;
     int vendorMethod_ = 1;
     SlipKey key_;
-    std::vector<StoredLine> stored_;
     std::optional<SlipHeader> storedHeader_;
-    QString deductionEntry_;
-    PayDayBox* payDay_ = nullptr;
 };
 
 }  // namespace entry::slips

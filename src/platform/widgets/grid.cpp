@@ -49,6 +49,7 @@ struct GridRow {
     int back = VbColor::Default;
     QList<int> cellBack;     // empty until a cell colour is set
     QList<quint8> flags;     // empty until a cell is ticked or disabled
+    std::any data;           // the screen's own, moving with the row
 
     quint8 flag(int col) const { return col < flags.size() ? flags[col] : 0; }
     void setFlag(int col, quint8 bit, bool on, int cols)
@@ -943,6 +944,19 @@ void Grid::setCellEnabled(int row, int col, bool enabled)
     }
 }
 
+void Grid::setRowData(int row, std::any data)
+{
+    if (GridRow* r = model_->rowAt(row))
+        r->data = std::move(data);
+}
+
+const std::any& Grid::rowData(int row) const
+{
+    static const std::any none;
+    const GridRow* r = model_->rowAt(row);
+    return r ? r->data : none;
+}
+
 bool Grid::isEditable(int row, int col) const
 {
     const GridColumn* c = columnOrNull(col);
@@ -1300,6 +1314,58 @@ void AddStripedRows(Grid* grid, int count)
 }
 
 void ClearGrid(Grid* grid) { grid->removeItems(0, grid->items()); }
+
+void Restripe(Grid* grid, int cellCol)
+{
+    Grid::Batch batch(grid);
+    for (int r = 0; r < grid->items(); ++r) {
+        grid->setRowBackColor(r, StripeColor(r));
+        if (cellCol >= 0)
+            grid->setCellBackColor(r, cellCol, StripeColor(r));
+    }
+}
+
+int InsertRowAtCursor(Grid* grid, int stripedCol)
+{
+    const int r = std::max(0, grid->row());
+    grid->addItem(r);
+    Restripe(grid, stripedCol);
+    return r;
+}
+
+int RemoveRowAtCursor(Grid* grid, int stripedCol)
+{
+    int r = std::max(0, grid->row());
+    grid->removeItem(r);
+    if (grid->items() < 1) {
+        grid->addItem(0);
+        r = 0;
+    } else if (r >= grid->items()) {
+        r = grid->items() - 1;
+    }
+    Restripe(grid, stripedCol);
+    return r;
+}
+
+int AppendStripedRow(Grid* grid)
+{
+    const int r = grid->items();
+    grid->setTextAtAddItem(QString());
+    grid->addItem(r);
+    grid->setRowBackColor(r, StripeColor(r));
+    return r;
+}
+
+bool CopyCellAbove(Grid* grid, int alsoCol)
+{
+    const int r = grid->row(), c = grid->col();
+    if (r < 1 || c < 0 || c >= grid->cols())
+        return false;
+    grid->setCellText(r, c, grid->cellText(r - 1, c));
+    if (alsoCol >= 0)
+        grid->setCellText(r, alsoCol, grid->cellText(r - 1, alsoCol));
+    return true;
+}
 
 void NumberGridRows(Grid* grid)
 {

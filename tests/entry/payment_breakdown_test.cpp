@@ -8,6 +8,7 @@
 #include "entry/slips/vendor_slip.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/test_folder.h"
 #include "support/child.h"
 
 #include <QPushButton>
@@ -132,7 +133,7 @@ TEST_F(PaymentBreakdownTest, EveryHeaderOfTheMonthIsARowWithItsOwnPayDaysTotal)
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
     grid()->selectCell(0, 8);
     EXPECT_TRUE(screen->cmdF(9)->isEnabled());
-    screen->grab().save(QDir::temp().filePath(u"kji0020.png"_qs));
+    screen->grab().save(testing_support::testFile(u"kji0020.png"_qs));
 }
 
 TEST_F(PaymentBreakdownTest, AMonthOfMoreHeadersThanRowsGrowsTheGrid)

@@ -8,6 +8,7 @@
 #include "entry/slips/vendor_slip.h"
 #include "masters/search/search_dialogs.h"
 #include "shell/picker.h"
+#include "support/test_folder.h"
 #include "support/faultvfs.h"
 
 #include <QGroupBox>
@@ -677,7 +678,7 @@ TEST_F(VendorSlipTest, CodesShowWithTheirDecimalsAndTheTotalsUnderTheirColumns)
     const QAbstractItemModel* foot = lines()->totalsView()->model();
     EXPECT_EQ(foot->index(0, 2).data().toString(), u"計"_qs);
     EXPECT_EQ(foot->index(0, 6).data().toString(), u"11000"_qs);
-    screen->grab().save(QDir::temp().filePath(u"kji0001.png"_qs));
+    screen->grab().save(testing_support::testFile(u"kji0001.png"_qs));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ struct EntryColumn {
     EntryPicker picker{};                     // F9's list (with searchKind above 0)
 };
 
-// How the check's fault is shown (each screen as its Part has it).
+// How the check's fault is shown (each screen as its own form has it).
 enum class FaultShown {
     InCell,     // the cursor to the cell, the message through the grid's error event, the cell held
     ThenCell,   // the message, then the cursor to the cell

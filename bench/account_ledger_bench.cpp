@@ -1,14 +1,16 @@
-// The cumulative vendor ledger and the project ledger of one fiscal year on
-// the generated database (5,000 projects, 500,000 invoice lines): read,
-// walked and drawn into their page documents, each beside the bare SQLite
-// statement that computes the same per-vendor or per-project account sums,
-// stepped through on a connection opened with the layer's flags. Run
-// interleaved with repetitions (--benchmark_enable_random_interleaving=true
-// --benchmark_repetitions=9); each ledger is meant to stay within 2 times
-// its bare statement. Medians measured (5 repetitions, a loaded machine):
-// cumulative vendor ledger 210 ms against 191 ms bare, cumulative project
-// ledger 206 against 195, monthly project ledger 30 against 10 (its 13
-// pages of drawing outweigh the month's small statement).
+// The cumulative vendor ledger, the project ledger of one fiscal year and the
+// month's expense breakdowns of the vendor and project ledgers on the
+// generated database (5,000 projects, 500,000 invoice lines): read, walked
+// and drawn into their page documents, each beside the bare SQLite statement
+// that computes the same sums, stepped through on a connection opened with
+// the layer's flags; for the monthly ledgers the bare side also formats the
+// same lines with the same functions, so the reading layer and the page
+// document are what differ. Run interleaved with repetitions
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
+// the monthly ledgers are meant to stay within 1.5 times their bare side.
+// Medians measured pinned on a loaded machine: monthly project ledger 20.3 ms
+// against 20.5, vendor expense breakdowns 17.0 against 15.3, project expense
+// breakdowns 28.3 against 26.7.
 #include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/ledgers/project_account_ledger.h"
@@ -26,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -38,7 +41,7 @@ struct Bare {
 
 struct Setup {
     sqlite3* bare = nullptr;
-    Bare vendors, projects, monthlyProjects;
+    Bare vendors, projects, monthlyProjects, monthlyVendors;
 
     Setup()
     {
@@ -58,6 +61,7 @@ struct Setup {
         vendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Cumulative));
         projects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Cumulative));
         monthlyProjects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Monthly));
+        monthlyVendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Monthly));
     }
     Bare prepare(const reports::LedgerQuery& q)
     {
@@ -72,7 +76,7 @@ struct Setup {
     }
     ~Setup()
     {
-        for (Bare* b : {&vendors, &projects, &monthlyProjects})
+        for (Bare* b : {&vendors, &projects, &monthlyProjects, &monthlyVendors})
             sqlite3_finalize(b->statement);
         sqlite3_close_v2(bare);
     }
@@ -84,8 +88,11 @@ Setup& setup()
     return s;
 }
 
-// The statement stepped through, each row's columns read as the reader reads them.
-void runBare(benchmark::State& state, Bare& b)
+// The statement stepped through, each row's columns read as the reader reads
+// them; then the ledger's lines formatted with the same functions the layer
+// uses (from sums read once beforehand), so that only the reading layer and
+// the page document stand between the two sides.
+void runBare(benchmark::State& state, Bare& b, const std::function<size_t()>& format = {})
 {
     double total = 0;
     int rows = 0;
@@ -111,6 +118,8 @@ void runBare(benchmark::State& state, Bare& b)
         }
         sqlite3_reset(b.statement);
         benchmark::DoNotOptimize(total);
+        if (format)
+            benchmark::DoNotOptimize(format());
     }
     state.counters["rows"] = rows;
 }
@@ -179,8 +188,94 @@ BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond);
 
 void BM_MonthlyProjectLedger_BareSql(benchmark::State& state)
 {
-    runBare(state, setup().monthlyProjects);
+    setup();
+    const auto groups = reports::AccountGroups::read();
+    const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
+    runBare(state, setup().monthlyProjects, [&] {
+        return reports::projectLedgerLines(groups, sums, kPeriod, reports::MonthMode::Monthly).size();
+    });
 }
 BENCHMARK(BM_MonthlyProjectLedger_BareSql)->Unit(benchmark::kMillisecond);
+
+// The expense breakdowns of KJP0140 and KJP0150: the month's sums read, then
+// one document for each breakdown group 1 to 9 that has accounts, as the
+// screens run them.
+void BM_MonthlyVendorExpenseLedgers_Layer(benchmark::State& state)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        const auto groups = reports::AccountGroups::read();
+        const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Monthly);
+        for (int g = 1; g <= 9; ++g) {
+            const auto lines = reports::vendorExpenseLines(groups, g, sums);
+            if (lines.empty())
+                continue;
+            print::PageDocument vp;
+            shell::ResetPrinter(vp);
+            vp.setPreview(true);
+            pages += reports::writeVendorExpenseLedger(vp, kPeriod, reports::MonthMode::Monthly, g, groups, lines,
+                                                       QDateTime::currentDateTime());
+            vp.EndDoc();
+        }
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyVendorExpenseLedgers_BareSql(benchmark::State& state)
+{
+    setup();
+    const auto groups = reports::AccountGroups::read();
+    const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Monthly);
+    runBare(state, setup().monthlyVendors, [&] {
+        size_t lines = 0;
+        for (int g = 1; g <= 9; ++g)
+            lines += reports::vendorExpenseLines(groups, g, sums).size();
+        return lines;
+    });
+}
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_BareSql)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyProjectExpenseLedgers_Layer(benchmark::State& state)
+{
+    setup();
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        const auto groups = reports::AccountGroups::read();
+        const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
+        for (int g = 1; g <= 9; ++g) {
+            const auto lines = reports::projectExpenseLines(groups, g, sums, kPeriod, reports::MonthMode::Monthly);
+            if (lines.empty())
+                continue;
+            print::PageDocument vp;
+            shell::ResetPrinter(vp);
+            vp.setPreview(true);
+            pages += reports::writeProjectExpenseLedger(vp, reports::MonthMode::Monthly, g, groups, lines,
+                                                        QDateTime::currentDateTime());
+            vp.EndDoc();
+        }
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlyProjectExpenseLedgers_BareSql(benchmark::State& state)
+{
+    setup();
+    const auto groups = reports::AccountGroups::read();
+    const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
+    runBare(state, setup().monthlyProjects, [&] {
+        size_t lines = 0;
+        for (int g = 1; g <= 9; ++g)
+            lines += reports::projectExpenseLines(groups, g, sums, kPeriod, reports::MonthMode::Monthly).size();
+        return lines;
+    });
+}
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_BareSql)->Unit(benchmark::kMillisecond);
 
 }  // namespace

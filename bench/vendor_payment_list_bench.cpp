@@ -2,8 +2,9 @@
 // invoice lines over ten years): the whole run into a page document beside
 // bare SQLite reading the same grouped sums and names with the same SQL.
 // Both read inside one read snapshot, as the layer's reads between two
-// event-loop passes do. The median ratio is printed at the end; the target
-// is 2.
+// event-loop passes do; the bare side formats the same row texts with the
+// same functions, so the page document's drawing is what differs. The
+// median ratio is printed at the end; the target is 1.5.
 #include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/monthly/vendor_payment_list.h"
@@ -94,17 +95,25 @@ void BM_VendorPaymentList_Bare(benchmark::State& state)
     const QByteArray to = kMonth.addMonths(1).toString(Qt::ISODate).toLatin1();
     sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     int rows = 0;
+    QString row;
     for (auto _ : state) {
         sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
         rows = 0;
         double sum = 0;
         qsizetype names = 0;
+        // The same row texts as the list writes, with the same functions:
+        // only the reading layer and the page document differ.
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
-            sum += sqlite3_column_int(st, 0) + sqlite3_column_double(st, 1) + sqlite3_column_int(st, 2)
-                   + sqlite3_column_double(st, 3) + sqlite3_column_double(st, 4);
-            names += columnText(st, 5).size() + columnText(st, 6).size() + columnText(st, 7).size();
+            const QVariant project = sqlite3_column_type(st, 1) == SQLITE_NULL
+                                         ? QVariant()
+                                         : QVariant(sqlite3_column_double(st, 1));
+            const double amount = sqlite3_column_double(st, 3), tax = sqlite3_column_double(st, 4);
+            reports::monthly::vendorPaymentRow(row, sqlite3_column_int(st, 0), project, sqlite3_column_int(st, 2),
+                                               amount, tax, columnText(st, 5), columnText(st, 6), columnText(st, 7));
+            sum += amount + tax;
+            names += row.size();
         }
         sqlite3_reset(st);
         benchmark::DoNotOptimize(sum);
@@ -136,8 +145,8 @@ public:
         if (layer == perIteration_.end() || bare == perIteration_.end())
             return;
         const double ratio = layer->second / bare->second;
-        std::printf("VendorPaymentList layer %8.2f ms   bare %8.2f ms   ratio %.2f (target 2: %s)\n",
-                    layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 2 ? "met" : "MISSED");
+        std::printf("VendorPaymentList layer %8.2f ms   bare %8.2f ms   ratio %.2f (target 1.5: %s)\n",
+                    layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 1.5 ? "met" : "MISSED");
     }
 
 private:

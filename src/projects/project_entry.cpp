@@ -114,6 +114,9 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
                 {"EIGYOCD", imtEIGYOCD}});
     setKeptColumns({QStringLiteral("KOUKI")});
     setNameLabels({lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI});
+    // The names read in the screen's own font, as its boxes do.
+    for (QLabel* label : {lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI})
+        label->setFont(imtKOJINAME->font());
     setRecordInputs({imnKOJICD, imnNENDO, imdKANSEIYM, imtKOJINM, imtKOJINAME, imnKANKOJICD, imnBUCD, imnBASYOCD,
                      imnMENSEKI, imnKEISKB, imnUKEKB, imnKINGAKU, imnTAX, imnZIKKOKIN, imnPC, imtKKYACD, imdSTARTYM,
                      imdENDYM, imtTANTOCD, imtEIGYOCD});

@@ -75,11 +75,8 @@ shell::ReportDescription ProjectListReport(const QString& title, const QDateTime
     const QString stamp = text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
     return {
         .previewCaption = QStringLiteral("工事ﾏｽﾀﾘｽﾄ"),
-        .paperCode = 2,
-        .paperName = QStringLiteral("Ｂ４用紙"),
-        .paperSize = print::PaperB4,
-        .orientation = print::Landscape,
-        .tableBorder = 7,
+        .paper = print::Paper(print::PaperKind::B4, print::Landscape),
+        .tableBorder = print::BorderAll,
         .linesPerPage = ProjectLinesPerPage,
         .format = kProjectListFormat,
         .header = kProjectListHeader,

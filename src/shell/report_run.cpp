@@ -54,8 +54,7 @@ void ReportPages::addRow(const QString& row, int lines)
 
 ReportWritten WriteReport(const ReportDescription& report, print::PageDocument& vp, const ReportBody& body)
 {
-    vp.setPaperSize(report.paperSize);
-    vp.setOrientation(report.orientation);
+    vp.setPaper(report.paper);
     vp.setTableBorder(report.tableBorder);
     vp.StartDoc();
     ReportPages pages(vp, report);
@@ -82,11 +81,8 @@ void ShowPrintFailure()
     ShowErrorBox(text);
 }
 
-ReportSeries::ReportSeries(ReportOutput output, int paperCode, QString paperName, bool previewPrints)
-    : output_(previewPrints ? output : ReportOutput::Preview),
-      paperCode_(paperCode),
-      paperName_(std::move(paperName)),
-      previewPrints_(previewPrints)
+ReportSeries::ReportSeries(ReportOutput output, const print::Paper& paper, bool previewPrints)
+    : output_(previewPrints ? output : ReportOutput::Preview), paper_(paper), previewPrints_(previewPrints)
 {
 }
 
@@ -98,10 +94,10 @@ ReportSeries::~ReportSeries()
 
 bool ReportSeries::start(bool paperAsked)
 {
-    previewValues().PaperCode = qint16(paperCode_);
+    previewValues().PaperCode = qint16(paper_.code());
     // Only an explicit Yes prints: a box that could not be shown answers 0.
     if (output_ == ReportOutput::Print && !paperAsked
-        && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, paperName_) != AnswerYes)
+        && ShowMessage(QStringLiteral("MSG0200"), MsgYesNo, paper_.questionText()) != AnswerYes)
         return false;
     started_ = true;
     if (!previewPrints_)
@@ -135,7 +131,7 @@ bool ReportSeries::run(const ReportDescription& report,
     if (!started_ || failed_)
         return false;
     const bool preview = output_ == ReportOutput::Preview;
-    previewValues().PaperCode = qint16(report.paperCode);
+    previewValues().PaperCode = qint16(report.paper.code());
     BusyCursor busy(report.busyCursor);
     PRN0000* prn = PRN0000::Load();
     prn->setWindowTitle(report.previewCaption);
@@ -197,7 +193,7 @@ ReportOutcome ReportSeries::finish()
 
 ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, const ReportBody& body)
 {
-    ReportSeries run(output, report.paperCode, report.paperName);
+    ReportSeries run(output, report.paper);
     if (!run.start(report.paperAsked))
         return ReportOutcome::Declined;
     run.document(report, body);

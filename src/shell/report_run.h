@@ -5,8 +5,8 @@
 // that writes its rows; it never touches a window.
 //
 //     const shell::ReportDescription list{
-//         .previewCaption = "工種ﾏｽﾀﾘｽﾄ", .paperCode = 1, .paperName = "Ａ４用紙",
-//         .paperSize = print::PaperA4, .orientation = print::Portrait, .tableBorder = 7,
+//         .previewCaption = "工種ﾏｽﾀﾘｽﾄ", .paper = print::Paper(print::PaperKind::A4),
+//         .tableBorder = print::BorderAll,
 //         .linesPerPage = 50, .format = ">+500|<+2000;", .header = "工C|工種;",
 //         .head = [](print::PageDocument& vp, int page) { ... title, page number ... },
 //     };
@@ -20,6 +20,8 @@
 // Tests write the report into a page document of their own with
 // WriteReport and read its pages back, without the run or a window.
 #pragma once
+
+#include "platform/print/paper.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,11 +49,10 @@ private:
 
 struct ReportDescription {
     QString previewCaption;   // the preview window's caption, before its paper label
-    int paperCode = 0;        // the preview's paper label: 1 A4, 2 B4, 3 A5
-    QString paperName;        // the paper question's parameter, "Ａ４用紙"
-    int paperSize = 9;        // the page control's paper: 9 A4, 12 B4, 13 B5
-    int orientation = 0;      // 0 portrait, 1 landscape
-    int tableBorder = 0;
+    // The page control's paper and orientation, the preview's paper label
+    // and the paper question's parameter.
+    print::Paper paper;
+    int tableBorder = print::BorderNone;
     // A page is full once its line counter passes this; the head counts one.
     int linesPerPage = 50;
     QString format;           // the body table's column format
@@ -128,7 +129,7 @@ ReportOutcome RunReport(const ReportDescription& report, ReportOutput output, co
 // the first failure ending the run with the "エラー" box, and "MSG0070"
 // once at the end when no document drew.
 //
-//     shell::ReportSeries run(output, 2, QStringLiteral("Ｂ４用紙"));
+//     shell::ReportSeries run(output, print::Paper(print::PaperKind::B4, print::Landscape));
 //     if (!run.start()) return;                  // not Yes to the paper question
 //     for (...) if (!run.document(description, body)) break;
 //     run.finish();
@@ -136,7 +137,7 @@ class ReportSeries {
 public:
     // A forced preview (`previewPrints` false) keeps the preview window's
     // 印刷 off until the series ends, however it ends.
-    ReportSeries(ReportOutput output, int paperCode, QString paperName, bool previewPrints = true);
+    ReportSeries(ReportOutput output, const print::Paper& paper, bool previewPrints = true);
     ~ReportSeries();
     ReportSeries(const ReportSeries&) = delete;
     ReportSeries& operator=(const ReportSeries&) = delete;
@@ -162,8 +163,7 @@ private:
              const std::function<ReportWritten(print::PageDocument& vp, BusyCursor& busy)>& writer);
 
     ReportOutput output_;
-    int paperCode_;
-    QString paperName_;
+    print::Paper paper_;
     bool previewPrints_;
     bool started_ = false;
     bool failed_ = false;

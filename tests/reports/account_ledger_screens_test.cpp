@@ -5,6 +5,8 @@
 // entered, slips and payments saved, an estimate and deposits, to ledgers
 // whose totals agree with each other and with the tables.
 #include "reports/ledgers/account_ledger_screens.h"
+
+#include "reports/screen_controls.h"
 #include "reports/ledgers/payment_summary.h"
 #include "reports/ledgers/project_ledger.h"
 
@@ -34,7 +36,8 @@
 
 #include <sqlite3.h>
 
-using reports::LedgerScreen;
+using reports::ReportScreen;
+using namespace reports_test;
 using shell::PRN0000;
 using testing_support::previewing;
 
@@ -127,7 +130,7 @@ protected:
         projects::SaveYearList(year, rows);
     }
 
-    LedgerScreen* open(const char* item, const char* code)
+    ReportScreen* open(const char* item, const char* code)
     {
         QAction* action = main->menuAction(QString::fromLatin1(item));
         EXPECT_NE(action, nullptr);
@@ -135,7 +138,7 @@ protected:
             return nullptr;
         EXPECT_TRUE(action->isEnabled());
         action->trigger();
-        auto* w = qobject_cast<LedgerScreen*>(main->openedScreen(QString::fromLatin1(code)));
+        auto* w = qobject_cast<ReportScreen*>(main->openedScreen(QString::fromLatin1(code)));
         EXPECT_NE(w, nullptr);
         if (!w)
             return nullptr;
@@ -177,11 +180,11 @@ double amountOf(const QString& cell)
 TEST_F(AccountLedgerScreenTest, TheCumulativeScreenPreviewsEveryLedgerAndGroupWithoutPrinting)
 {
     someLines();
-    LedgerScreen* w = open("mnuRui_Item(6)", "KJP0160");
+    ReportScreen* w = open("mnuRui_Item(6)", "KJP0160");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "累計業者別工事別台帳  【 B4用紙 】");
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(w->ChkOption(i)->isChecked());
+        EXPECT_TRUE(chkOption(w, i)->isChecked());
     w->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0160.png")));
 
     const auto seen = previewing([] { key(Qt::Key_F7); }, w, [](PRN0000* prn, size_t n) {
@@ -206,16 +209,16 @@ TEST_F(AccountLedgerScreenTest, TheCumulativeScreenPreviewsEveryLedgerAndGroupWi
     EXPECT_EQ(rowOf(seen[3].pages, "【総計】"), (QStringList{"【総計】", "1,000", "0", "50", "0", "0", "500", "1,550", "155", "1,705"}));
     EXPECT_EQ(w->windowTitle(), "累計業者別工事別台帳  【 B4用紙 】");
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
-    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    EXPECT_EQ(w->focusWidget(), yearBox(w));
 }
 
 TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWhenNothingIsThere)
 {
     someLines();
-    LedgerScreen* w = open("mnuRui_Item(4)", "KJP0140");
+    ReportScreen* w = open("mnuRui_Item(4)", "KJP0140");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "月別「業者別台帳」  【 B4用紙 】");
-    EXPECT_EQ(w->ChkOption(0), nullptr);   // its boxes are 1 and 2
+    EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("ChkOption(0)")), nullptr);   // its boxes are 1 and 2
     w->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0140.png")));
     boxes.queueAnswer(shell::AnswerYes);
     key(Qt::Key_F7);
@@ -229,8 +232,8 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
 
     // A month without lines: one MSG0070 after every ledger and group.
     boxes.clear();
-    w->cdtYM->setText(QStringLiteral("2024/06"));
-    EXPECT_TRUE(previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); }).empty());
+    monthBox(w)->setText(QStringLiteral("2024/06"));
+    EXPECT_TRUE(previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }).empty());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
     w->close();
@@ -238,12 +241,12 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
     // Lines whose sums all cancel draw nothing either.
     exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
                         " ('2024-06-01', 1, 101, 1, 100, 10), ('2024-06-01', 1, 101, 1, -100, -10)"));
-    LedgerScreen* s = open("mnuRui_Item(5)", "KJP0180");
+    ReportScreen* s = open("mnuRui_Item(5)", "KJP0180");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), "業工別支払集計表  【 B4用紙 】");
-    s->cdtYM->setText(QStringLiteral("2024/06"));
+    monthBox(s)->setText(QStringLiteral("2024/06"));
     boxes.clear();
-    EXPECT_TRUE(previewing([s] { QTest::mouseClick(s->CmdPrev, Qt::LeftButton); }).empty());
+    EXPECT_TRUE(previewing([s] { QTest::mouseClick(button(s, "CmdPrev"), Qt::LeftButton); }).empty());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
     EXPECT_TRUE(PRN0000::loaded() == nullptr || !PRN0000::loaded()->isVisible());
@@ -253,7 +256,7 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
 TEST_F(AccountLedgerScreenTest, ADatabaseTakenMidRunEndsItWithTheErrorBox)
 {
     someLines();
-    LedgerScreen* w = open("mnuRui_Item(3)", "KJP0150");
+    ReportScreen* w = open("mnuRui_Item(3)", "KJP0150");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "月別「工事別台帳」  【 B4用紙 】");
     sqlite3* other = nullptr;
@@ -261,7 +264,7 @@ TEST_F(AccountLedgerScreenTest, ADatabaseTakenMidRunEndsItWithTheErrorBox)
                               nullptr),
               SQLITE_OK);
     // While the project ledger is shown another program takes the file.
-    const auto seen = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); }, w,
+    const auto seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w,
                                  [other](PRN0000*, size_t n) {
                                      if (n == 1)
                                          sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
@@ -374,10 +377,10 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
 
     // The vendor ledger, the project ledger and the payment summaries, as previewed.
     auto shown = [&](const char* item, const char* code) {
-        LedgerScreen* w = open(item, code);
+        ReportScreen* w = open(item, code);
         std::vector<testing_support::ShownPreview> seen;
         if (w)
-            seen = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); });
+            seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); });
         if (w)
             w->close();
         return seen;

@@ -63,8 +63,10 @@ protected:
         writeProjectLedger(vp, ledger, kMay2024, rows, kRunTime);
         vp.EndDoc();
         EXPECT_EQ(vp.PageCount(), 1);
-        // Below the title, the time and the head.
-        return testing_support::pageRows(vp, 0).mid(3);
+        // Below the title and the time, and the head: its heads on one line.
+        EXPECT_TRUE(testing_support::pageRows(vp, 0).value(1).startsWith("年度|工種|工事C|"))
+            << testing_support::pageRows(vp, 0).value(1).toStdString();
+        return testing_support::pageRows(vp, 0).mid(2);
     }
 };
 
@@ -94,6 +96,31 @@ TEST_F(CustomerLedgerTest, ConstructionLedgerByCustomerWithEveryGroupClosed)
     EXPECT_EQ(projectLedgerHead(customerConstructionLedger()),
               "\r年度\r|工種|工事C|工事名|発註者名|着工月|担当者|完成月|工事契約金|総支払額|総入金額|未収入金額|入金差額|"
               "経費率;");
+}
+
+TEST_F(CustomerLedgerTest, ACodeStoredWithABlankIsAGroupOfItsOwnAndBlankCodesJoinNone)
+{
+    exec(QStringLiteral(
+        "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000002', '丁産業');"
+        "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KKYACD, KINGAKU) VALUES"
+        " (208, 2024, 1, '西町', ' C000002', 10), (209, 2024, 1, '東町', 'C000002', 20),"
+        " (210, 2024, 1, '南町', '', 30), (211, 2024, 1, '北町', '  ', 40)"));
+    const QStringList rows = draw(customerConstructionLedger());
+    // The Null, the empty and the blank code: one group, first.
+    EXPECT_EQ(rows.mid(0, 4), (QStringList{"2024|1|204.00|旭町|2024/04|500|0|500|0|500|100.0",
+                                           "2024|1|210.00|南町|30|0|0|30|30|100.0",
+                                           "2024|1|211.00|北町|40|0|0|40|40|100.0",
+                                           "【計】|570|0|500|70|570"}));
+    // " C000002" and "C000002": two groups, each sorted where its code
+    // stands and closed by its own 【計】; the name is looked up as stored.
+    for (const QString& project : {u"2024|1|208.00|西町|10|0|0|10|10|100.0"_qs, u"2024|1|209.00|東町|丁産業|20|0|0|20|20|100.0"_qs}) {
+        const qsizetype at = rows.indexOf(project);
+        ASSERT_GT(at, 0) << rows.join('\n').toStdString();
+        EXPECT_TRUE(rows.value(at + 1).startsWith("【計】|")) << project.toStdString();
+        EXPECT_TRUE(rows.value(at - 1).startsWith("【計】|")) << project.toStdString();
+    }
+    EXPECT_EQ(rows.indexOf("2024|1|208.00|西町|10|0|0|10|10|100.0"), 4);
+    EXPECT_EQ(rows.last(), "【総計】|1,603,600|1,500,001|1,000,500|603,100|103,599");
 }
 
 TEST_F(CustomerLedgerTest, CompletedAndUncompletedWorksByCustomer)
@@ -174,7 +201,7 @@ TEST_F(CustomerLedgerTest, AForcedPageBreakAfterFortyFiveRowsOfOneCustomer)
     ASSERT_EQ(writeProjectLedger(vp, customerConstructionLedger(), kMay2024, rows, kRunTime), 2);
     const QStringList second = testing_support::pageRows(vp, 1);
     EXPECT_TRUE(second.value(0).endsWith("  Page:2")) << second.value(0).toStdString();
-    EXPECT_EQ(second.mid(3), (QStringList{"2024|1|345.00|100|0|0|100|100|100.0", "【計】|4,600|0|0|4,600|4,600",
+    EXPECT_EQ(second.mid(2), (QStringList{"2024|1|345.00|100|0|0|100|100|100.0", "【計】|4,600|0|0|4,600|4,600",
                                            "【総計】|4,600|0|0|4,600|4,600"}));
 }
 

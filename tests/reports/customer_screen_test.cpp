@@ -4,6 +4,8 @@
 // designation checked again, always previewed; and the ledger screens'
 // close box storing the year and month.
 #include "reports/ledgers/construction_ledgers.h"
+
+#include "reports/screen_controls.h"
 #include "reports/ledgers/customer_ledgers.h"
 
 #include "masters/gridmaster_test_support.h"
@@ -30,7 +32,8 @@
 #include <QTableView>
 #include <QTimer>
 
-using reports::KJP0250;
+using reports::ReportScreen;
+using namespace reports_test;
 using shell::PRN0000;
 
 namespace {
@@ -101,14 +104,14 @@ protected:
         return t;
     }
 
-    reports::LedgerScreen* open(int item, const char* code)
+    reports::ReportScreen* open(int item, const char* code)
     {
         QAction* action = main->menuAction(QStringLiteral("mnuRui_Item(%1)").arg(item));
         EXPECT_TRUE(action && action->isEnabled());
         if (!action)
             return nullptr;
         action->trigger();
-        auto* w = qobject_cast<reports::LedgerScreen*>(main->openedScreen(QString::fromLatin1(code)));
+        auto* w = qobject_cast<reports::ReportScreen*>(main->openedScreen(QString::fromLatin1(code)));
         EXPECT_NE(w, nullptr);
         if (w) {
             w->activateWindow();
@@ -116,15 +119,15 @@ protected:
         }
         return w;
     }
-    KJP0250* open() { return qobject_cast<KJP0250*>(open(1, "KJP0250")); }
+    ReportScreen* open() { return qobject_cast<ReportScreen*>(open(1, "KJP0250")); }
 
     // Puts the cursor in a code cell as a click would, and types there.
-    static void enterCode(KJP0250* w, int row, const QString& code)
+    static void enterCode(ReportScreen* w, int row, const QString& code)
     {
-        w->pfgGyos->setFocus();
-        w->pfgGyos->selectCell(row, 0);
+        control<widgets::Grid>(w, "pfgGyos")->setFocus();
+        control<widgets::Grid>(w, "pfgGyos")->selectCell(row, 0);
         settle();
-        if (QWidget* e = w->pfgGyos->editor())
+        if (QWidget* e = control<widgets::Grid>(w, "pfgGyos")->editor())
             static_cast<QLineEdit*>(e)->clear();
         masters_test::enter(code);
         settle();
@@ -155,54 +158,64 @@ protected:
 
 TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCellHasTheCursor)
 {
-    KJP0250* w = open();
+    ReportScreen* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "顧客別工事台帳  【 B4用紙 】");
     EXPECT_NEAR(widgets::pixelsToTwips(w->width(), w), 10620, 30);
-    EXPECT_EQ(w->cnbNendo->value(), 2024);
-    EXPECT_TRUE(w->optSelect(0)->isChecked());
-    EXPECT_FALSE(w->optSelect(1)->isChecked());
-    EXPECT_TRUE(w->pfgGyos->isEnabled());
-    EXPECT_FALSE(w->CmdF9->isEnabled());
-    EXPECT_EQ(w->pfgGyos->items(), 5);
-    EXPECT_EQ(w->pfgGyos->cellText(widgets::Grid::HeaderRow, 0), "顧客№");
-    EXPECT_EQ(w->pfgGyos->cellText(4, widgets::Grid::RowHeaderCol), "5");
-    EXPECT_EQ(w->pfgGyos->rowBackColor(1), 0xBBFFBB);
+    EXPECT_EQ(yearBox(w)->value(), 2024);
+    EXPECT_TRUE(optSelect(w, 0)->isChecked());
+    EXPECT_FALSE(optSelect(w, 1)->isChecked());
+    EXPECT_TRUE(control<widgets::Grid>(w, "pfgGyos")->isEnabled());
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->items(), 5);
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(widgets::Grid::HeaderRow, 0), "顧客№");
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(4, widgets::Grid::RowHeaderCol), "5");
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->rowBackColor(1), 0xBBFFBB);
     w->grab().save(testing_support::testFile(QStringLiteral("h27_KJP0250.png")));
 
-    w->pfgGyos->setFocus();
-    w->pfgGyos->selectCell(2, 0);
+    control<widgets::Grid>(w, "pfgGyos")->setFocus();
+    control<widgets::Grid>(w, "pfgGyos")->selectCell(2, 0);
     settle();
-    EXPECT_TRUE(w->CmdF9->isEnabled());
+    EXPECT_TRUE(button(w, "CmdF9")->isEnabled());
     masters_test::press(Qt::Key_F9);   // not a key of this screen
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 
     // Unticking the first ledger turns its whole area off; ticking it turns it on, 検索 staying off.
-    w->ChkOption(0)->setFocus();
+    chkOption(w, 0)->setFocus();
     masters_test::press(Qt::Key_Space);
-    EXPECT_FALSE(w->ChkOption(0)->isChecked());
-    for (QWidget* c : std::initializer_list<QWidget*>{w->lblSetumei, w->frmSitei, w->optSelect(0), w->optSelect(1),
-                                                      w->pfgGyos, w->CmdF9})
+    EXPECT_FALSE(chkOption(w, 0)->isChecked());
+    for (QWidget* c : std::initializer_list<QWidget*>{control<QLabel>(w, "lblSetumei"), control<QGroupBox>(w, "frmSitei"), optSelect(w, 0), optSelect(w, 1),
+                                                      control<widgets::Grid>(w, "pfgGyos"), button(w, "CmdF9")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     masters_test::press(Qt::Key_Space);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->lblSetumei, w->frmSitei, w->optSelect(0), w->optSelect(1),
-                                                      w->pfgGyos})
+    for (QWidget* c : std::initializer_list<QWidget*>{control<QLabel>(w, "lblSetumei"), control<QGroupBox>(w, "frmSitei"), optSelect(w, 0), optSelect(w, 1),
+                                                      control<widgets::Grid>(w, "pfgGyos")})
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(w->CmdF9->isEnabled());
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
+
+    // Leaving the first box by Enter says what it rules, as a click does: 検索 off.
+    control<widgets::Grid>(w, "pfgGyos")->setFocus();
+    control<widgets::Grid>(w, "pfgGyos")->selectCell(1, 0);
+    settle();
+    ASSERT_TRUE(button(w, "CmdF9")->isEnabled());
+    chkOption(w, 0)->setFocus();
+    masters_test::press(Qt::Key_Return);
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(w, 1));
 
     // 全顧客 turns the grid off, and 検索 with it.
-    w->pfgGyos->setFocus();
-    w->pfgGyos->selectCell(0, 0);
+    control<widgets::Grid>(w, "pfgGyos")->setFocus();
+    control<widgets::Grid>(w, "pfgGyos")->selectCell(0, 0);
     settle();
-    ASSERT_TRUE(w->CmdF9->isEnabled());
-    QTest::mouseClick(w->optSelect(0), Qt::LeftButton);
-    EXPECT_FALSE(w->pfgGyos->isEnabled());
-    EXPECT_FALSE(w->CmdF9->isEnabled());
-    QTest::mouseClick(w->optSelect(1), Qt::LeftButton);
-    EXPECT_TRUE(w->pfgGyos->isEnabled());
+    ASSERT_TRUE(button(w, "CmdF9")->isEnabled());
+    QTest::mouseClick(optSelect(w, 0), Qt::LeftButton);
+    EXPECT_FALSE(control<widgets::Grid>(w, "pfgGyos")->isEnabled());
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
+    QTest::mouseClick(optSelect(w, 1), Qt::LeftButton);
+    EXPECT_TRUE(control<widgets::Grid>(w, "pfgGyos")->isEnabled());
 
     // What the grid itself reports is shown as its text.
-    w->pfgGyos->raiseError(QStringLiteral("セルに入力できません。"), QStringLiteral("pfgGyos"));
+    control<widgets::Grid>(w, "pfgGyos")->raiseError(QStringLiteral("セルに入力できません。"), QStringLiteral("pfgGyos"));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "メッセージ");
     EXPECT_EQ(boxes.last().text, "セルに入力できません。");
@@ -210,9 +223,9 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
 
 TEST_F(CustomerScreenTest, CodesTypedAreLookedUpWrittenAsStoredAndRefusedWhenUnknownOrTwice)
 {
-    KJP0250* w = open();
+    ReportScreen* w = open();
     ASSERT_NE(w, nullptr);
-    widgets::Grid* g = w->pfgGyos;
+    widgets::Grid* g = control<widgets::Grid>(w, "pfgGyos");
     const QString unknown = QStringLiteral("入力されたコードは登録されていません。　顧客№");
     const QString twice = QStringLiteral("顧客№が重複しています。");
 
@@ -258,13 +271,13 @@ TEST_F(CustomerScreenTest, CodesTypedAreLookedUpWrittenAsStoredAndRefusedWhenUnk
 
 TEST_F(CustomerScreenTest, TheSearchWritesTheStoredCodeAndAPickIntoATurnedOffGridIsIgnored)
 {
-    KJP0250* w = open();
+    ReportScreen* w = open();
     ASSERT_NE(w, nullptr);
-    widgets::Grid* g = w->pfgGyos;
+    widgets::Grid* g = control<widgets::Grid>(w, "pfgGyos");
     enterCode(w, 0, QStringLiteral("B01"));
     g->selectCell(3, 0);
     settle();
-    w->CmdF9->click();
+    button(w, "CmdF9")->click();
     shell::SRC0000* p = shell::SRC0000::openPicker();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), "顧客検索");
@@ -282,24 +295,24 @@ TEST_F(CustomerScreenTest, TheSearchWritesTheStoredCodeAndAPickIntoATurnedOffGri
     // 全顧客 chosen while the picker is open: the pick lands nowhere.
     g->selectCell(4, 0);
     settle();
-    w->CmdF9->click();
+    button(w, "CmdF9")->click();
     p = shell::SRC0000::openPicker();
     ASSERT_NE(p, nullptr);
-    QTest::mouseClick(w->optSelect(0), Qt::LeftButton);
-    EXPECT_FALSE(w->CmdF9->isEnabled());
+    QTest::mouseClick(optSelect(w, 0), Qt::LeftButton);
+    EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
     p->decide();
     settle();
     EXPECT_EQ(g->cellText(4, 0), "");
     EXPECT_EQ(g->cellText(4, 1), "");
-    w->CmdF9->click();   // off: nothing opens
+    button(w, "CmdF9")->click();   // off: nothing opens
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 }
 
 TEST_F(CustomerScreenTest, TheRunIsAlwaysAPreviewAndTheDesignationRestrictsTheFirstLedgerOnly)
 {
-    KJP0250* w = open();
+    ReportScreen* w = open();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->optSelect(1), Qt::LeftButton);
+    QTest::mouseClick(optSelect(w, 1), Qt::LeftButton);
     enterCode(w, 0, QStringLiteral("abc"));
     // 印刷 shows the previews too, without the paper question, and they never print.
     const auto seen = previewing([] { masters_test::press(Qt::Key_F7); });
@@ -318,37 +331,37 @@ TEST_F(CustomerScreenTest, TheRunIsAlwaysAPreviewAndTheDesignationRestrictsTheFi
     EXPECT_FALSE(first.contains("203.00"));
     EXPECT_EQ(seen[0].rows.filter("【計】").size(), 1);
     EXPECT_TRUE(seen[2].rows.join(u'\n').contains("203.00"));
-    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    EXPECT_EQ(w->focusWidget(), yearBox(w));
 }
 
 TEST_F(CustomerScreenTest, ADesignationThatIsNotOnFileOrPassesNothingPrintsNothing)
 {
-    KJP0250* w = open();
+    ReportScreen* w = open();
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w->optSelect(1), Qt::LeftButton);
+    QTest::mouseClick(optSelect(w, 1), Qt::LeftButton);
     enterCode(w, 0, QStringLiteral("ABC"));
     // Typed over without Enter: the run checks the codes again and stops.
-    w->pfgGyos->setCellText(1, 0, QStringLiteral("Z99"));
-    w->pfgGyos->setCellText(1, 1, QStringLiteral("乙商事"));
-    EXPECT_TRUE(previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); }).empty());
+    control<widgets::Grid>(w, "pfgGyos")->setCellText(1, 0, QStringLiteral("Z99"));
+    control<widgets::Grid>(w, "pfgGyos")->setCellText(1, 1, QStringLiteral("乙商事"));
+    EXPECT_TRUE(previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }).empty());
     EXPECT_EQ(texts(), QStringList{"入力されたコードは登録されていません。　顧客№"});
-    EXPECT_EQ(w->pfgGyos->cellText(1, 1), "");
-    EXPECT_EQ(QApplication::focusWidget(), w->pfgGyos->editor() ? w->pfgGyos->editor() : w->pfgGyos);
-    EXPECT_EQ(w->pfgGyos->row(), 1);
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(1, 1), "");
+    EXPECT_EQ(QApplication::focusWidget(), control<widgets::Grid>(w, "pfgGyos")->editor() ? control<widgets::Grid>(w, "pfgGyos")->editor() : control<widgets::Grid>(w, "pfgGyos"));
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->row(), 1);
 
     // A customer without projects: the first ledger drops its document; alone, MSG0070.
-    w->pfgGyos->setCellText(1, 0, QString());
-    w->pfgGyos->setCellText(0, 0, QStringLiteral("C02"));
-    w->ChkOption(1)->setChecked(false);
-    w->ChkOption(2)->setChecked(false);
-    EXPECT_TRUE(previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); }).empty());
+    control<widgets::Grid>(w, "pfgGyos")->setCellText(1, 0, QString());
+    control<widgets::Grid>(w, "pfgGyos")->setCellText(0, 0, QStringLiteral("C02"));
+    chkOption(w, 1)->setChecked(false);
+    chkOption(w, 2)->setChecked(false);
+    EXPECT_TRUE(previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }).empty());
     EXPECT_EQ(texts(), QStringList{"該当するデータがありません。"});
     EXPECT_EQ(PRN0000::loaded(), nullptr);
 
     // 全顧客: the codes standing in the grid change nothing.
-    w->pfgGyos->setCellText(0, 0, QStringLiteral("Z99"));
-    QTest::mouseClick(w->optSelect(0), Qt::LeftButton);
-    const auto seen = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); });
+    control<widgets::Grid>(w, "pfgGyos")->setCellText(0, 0, QStringLiteral("Z99"));
+    QTest::mouseClick(optSelect(w, 0), Qt::LeftButton);
+    const auto seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].rows.filter("【計】").size(), 2);
     EXPECT_TRUE(boxes.empty());
@@ -363,10 +376,10 @@ TEST_F(CustomerScreenTest, TheCloseBoxStoresTheYearAndMonthOnBothScreensThatKeep
     int month = 6;
     for (const auto& s : screens) {
         SCOPED_TRACE(s.code);
-        reports::LedgerScreen* w = open(s.item, s.code);
+        reports::ReportScreen* w = open(s.item, s.code);
         ASSERT_NE(w, nullptr);
-        w->cnbNendo->setValue(2025);
-        w->cdtYM->setText(QStringLiteral("2025/%1").arg(month, 2, 10, QLatin1Char('0')));
+        yearBox(w)->setValue(2025);
+        monthBox(w)->setText(QStringLiteral("2025/%1").arg(month, 2, 10, QLatin1Char('0')));
         EXPECT_TRUE(masters_test::closeBox(w));
         EXPECT_EQ(sort5(), QStringLiteral("20252025/%1/01").arg(month, 2, 10, QLatin1Char('0')));
         w->close();
@@ -374,10 +387,10 @@ TEST_F(CustomerScreenTest, TheCloseBoxStoresTheYearAndMonthOnBothScreensThatKeep
         ++month;
     }
     // The next screen opened shows what the last one stored.
-    reports::LedgerScreen* w = open(0, "KJP0170");
+    reports::ReportScreen* w = open(0, "KJP0170");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->cdtYM->text(), "2025/07");
-    EXPECT_EQ(w->cnbNendo->value(), 2025);
+    EXPECT_EQ(monthBox(w)->text(), "2025/07");
+    EXPECT_EQ(yearBox(w)->value(), 2025);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // prints, and the remembered year and month.
 #include "reports/ledgers/construction_ledgers.h"
 
+#include "reports/screen_controls.h"
+
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/print/page_view.h"
@@ -36,7 +38,8 @@
 
 #include <functional>
 
-using reports::LedgerScreen;
+using reports::ReportScreen;
+using namespace reports_test;
 using shell::PRN0000;
 
 namespace {
@@ -103,7 +106,7 @@ protected:
         return db::NzText(rs.value(0));
     }
 
-    LedgerScreen* openFromMenu()
+    ReportScreen* openFromMenu()
     {
         QAction* action = main->menuAction(QStringLiteral("mnuRui_Item(0)"));
         EXPECT_NE(action, nullptr);
@@ -111,7 +114,7 @@ protected:
             return nullptr;
         EXPECT_TRUE(action->isEnabled());
         action->trigger();
-        auto* w = qobject_cast<LedgerScreen*>(main->openedScreen(QStringLiteral("KJP0170")));
+        auto* w = qobject_cast<ReportScreen*>(main->openedScreen(QStringLiteral("KJP0170")));
         EXPECT_NE(w, nullptr);
         if (!w)
             return nullptr;
@@ -157,17 +160,17 @@ protected:
 
 TEST_F(LedgerScreenTest, OpensWithTheRememberedPeriodAndPreviewsTheThreeLedgersInTurn)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "工事台帳  【 B4用紙 】");
-    EXPECT_EQ(w->cnbNendo->value(), 2024);
-    EXPECT_EQ(w->cdtYM->text(), "2024/05");
+    EXPECT_EQ(yearBox(w)->value(), 2024);
+    EXPECT_EQ(monthBox(w)->text(), "2024/05");
     EXPECT_NEAR(widgets::pixelsToTwips(w->width(), w), 5820, 30);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(w->ChkOption(i)->isChecked());
+        EXPECT_TRUE(chkOption(w, i)->isChecked());
     w->grab().save(testing_support::testFile(QStringLiteral("hledger_KJP0170.png")));
 
-    const auto seen = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); },
+    const auto seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); },
                                  [](PRN0000* prn, size_t n) {
                                      if (n == 3)
                                          prn->grab().save(testing_support::testFile(QStringLiteral("hledger_PRN0000.png")));
@@ -187,12 +190,12 @@ TEST_F(LedgerScreenTest, OpensWithTheRememberedPeriodAndPreviewsTheThreeLedgersI
     EXPECT_TRUE(seen[2].pages[0].contains("50.0"));   // 750 of a budget of 1,500
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(printed.empty());
-    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    EXPECT_EQ(w->focusWidget(), yearBox(w));
 }
 
 TEST_F(LedgerScreenTest, PrintAsksForThePaperOnceAndOnlyAYesPrints)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
     key(Qt::Key_F7);
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -205,11 +208,11 @@ TEST_F(LedgerScreenTest, PrintAsksForThePaperOnceAndOnlyAYesPrints)
 
     boxes.clear();
     boxes.queueAnswer(shell::AnswerNo);
-    w->cdtYM->setFocus();
+    monthBox(w)->setFocus();
     key(Qt::Key_F7);
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(printed.size(), 3u);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
 
     // Without its catalogue the question cannot be asked: nothing is printed.
     boxes.clear();
@@ -223,53 +226,53 @@ TEST_F(LedgerScreenTest, PrintAsksForThePaperOnceAndOnlyAYesPrints)
 
 TEST_F(LedgerScreenTest, EmptyBoxesAndNothingToPrintAreSaid)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
     const QString required = QStringLiteral("必須項目が入力されていません。　");
 
-    w->cnbNendo->clear();
-    w->cdtYM->setFocus();
-    QTest::mouseClick(w->CmdPrev, Qt::LeftButton);
+    yearBox(w)->clear();
+    monthBox(w)->setFocus();
+    QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, required);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
 
     boxes.clear();
-    w->cnbNendo->setValue(2024);
-    w->cdtYM->clear();
+    yearBox(w)->setValue(2024);
+    monthBox(w)->clear();
     key(Qt::Key_F7);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, required);
-    EXPECT_EQ(QApplication::focusWidget(), w->cdtYM);
+    EXPECT_EQ(QApplication::focusWidget(), monthBox(w));
 
     // A year without projects: one MSG0070 after the three ledgers.
     boxes.clear();
-    w->cnbNendo->setValue(2030);
-    w->cdtYM->setText(QStringLiteral("2030/05"));
-    EXPECT_TRUE(previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); }).empty());
+    yearBox(w)->setValue(2030);
+    monthBox(w)->setText(QStringLiteral("2030/05"));
+    EXPECT_TRUE(previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }).empty());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
 
     // Nothing ticked: the same.
     boxes.clear();
-    w->cnbNendo->setValue(2024);
+    yearBox(w)->setValue(2024);
     for (int i = 0; i < 3; ++i)
-        w->ChkOption(i)->setChecked(false);
-    EXPECT_TRUE(previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); }).empty());
+        chkOption(w, i)->setChecked(false);
+    EXPECT_TRUE(previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }).empty());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
 }
 
 TEST_F(LedgerScreenTest, ADatabaseLockedMidRunEndsItWithTheErrorBox)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
     // While the first preview is open another program takes the file.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(folder.databasePath()).constData(), &other, SQLITE_OPEN_READWRITE,
                               nullptr),
               SQLITE_OK);
-    const auto seen = previewing([w] { QTest::mouseClick(w->CmdPrev, Qt::LeftButton); },
+    const auto seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); },
                                  [other](PRN0000*, size_t n) {
                                      if (n == 1)
                                          sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
@@ -283,12 +286,12 @@ TEST_F(LedgerScreenTest, ADatabaseLockedMidRunEndsItWithTheErrorBox)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(PRN0000::loaded(), nullptr);
     EXPECT_EQ(w->windowTitle(), "工事台帳  【 B4用紙 】");
-    EXPECT_EQ(w->focusWidget(), w->cnbNendo);
+    EXPECT_EQ(w->focusWidget(), yearBox(w));
 }
 
 TEST_F(LedgerScreenTest, APrinterThatRefusesEndsTheRunWithTheErrorBox)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
     printerRefuses = true;
     key(Qt::Key_F7);
@@ -300,22 +303,19 @@ TEST_F(LedgerScreenTest, APrinterThatRefusesEndsTheRunWithTheErrorBox)
 
 // A screen whose ledgers are always previewed (as the per-customer and the
 // cumulative ledger screens are).
-const reports::LedgerScreenSpec& forcedScreen()
+const reports::ReportScreenSpec& forcedScreen()
 {
-    static const reports::LedgerScreenSpec spec{
-        "KJPTEST",
-        u"試験台帳  【 B4用紙 】",
+    static const reports::ReportScreenSpec spec = reports::ledgerScreen(
+        "KJPTEST", u"試験台帳  【 B4用紙 】",
         {{0, u"工事台帳",
-          [](reports::LedgerRun& run) { return reports::printProjectLedger(reports::constructionLedger(), run); }}},
-        true,
-        false,
-    };
+          [](reports::ReportRun& run) { return reports::printProjectLedger(reports::constructionLedger(), run); }}},
+        {.forcedPreview = true});
     return spec;
 }
 
 TEST_F(LedgerScreenTest, AForcedPreviewNeverPrintsEvenAfterADirectPrintLeftThePreviewLoaded)
 {
-    LedgerScreen* ledgers = openFromMenu();
+    ReportScreen* ledgers = openFromMenu();
     ASSERT_NE(ledgers, nullptr);
     key(Qt::Key_F7);
     ASSERT_EQ(printed.size(), 3u);
@@ -323,7 +323,7 @@ TEST_F(LedgerScreenTest, AForcedPreviewNeverPrintsEvenAfterADirectPrintLeftThePr
     ASSERT_TRUE(PRN0000::Load()->CmdPrint->isEnabled());
     boxes.clear();
 
-    auto* forced = new LedgerScreen(forcedScreen());
+    auto* forced = new ReportScreen(forcedScreen());
     forced->show();
     forced->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(forced));
@@ -342,54 +342,54 @@ TEST_F(LedgerScreenTest, AForcedPreviewNeverPrintsEvenAfterADirectPrintLeftThePr
     // The other screens' previews print again.
     ledgers->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(ledgers));
-    const auto again = previewing([ledgers] { QTest::mouseClick(ledgers->CmdPrev, Qt::LeftButton); });
+    const auto again = previewing([ledgers] { QTest::mouseClick(button(ledgers, "CmdPrev"), Qt::LeftButton); });
     ASSERT_EQ(again.size(), 3u);
     EXPECT_TRUE(again[0].printEnabled);
 }
 
 TEST_F(LedgerScreenTest, KeysRunYearMonthAndPrintAndTheBoxesInACircle)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
     key(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->cdtYM);
+    EXPECT_EQ(QApplication::focusWidget(), monthBox(w));
     key(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
     key(Qt::Key_Tab);
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->CmdF7);
+    EXPECT_EQ(QApplication::focusWidget(), button(w, "CmdF7"));
 
-    w->ChkOption(0)->setFocus();
+    chkOption(w, 0)->setFocus();
     key(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w->cdtYM);
-    w->ChkOption(1)->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), monthBox(w));
+    chkOption(w, 1)->setFocus();
     key(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), w->ChkOption(0));
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(w, 0));
     key(Qt::Key_Down);
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->ChkOption(2));
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(w, 2));
     key(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
-    w->ChkOption(1)->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
+    chkOption(w, 1)->setFocus();
     key(Qt::Key_Space);
-    EXPECT_FALSE(w->ChkOption(1)->isChecked());
+    EXPECT_FALSE(chkOption(w, 1)->isChecked());
 
     // An empty year keeps the cursor.
-    w->cnbNendo->setFocus();
-    w->cnbNendo->clear();
+    yearBox(w)->setFocus();
+    yearBox(w)->clear();
     key(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), w->cnbNendo);
+    EXPECT_EQ(QApplication::focusWidget(), yearBox(w));
     EXPECT_EQ(boxes.boxes().size(), 1);
 }
 
 TEST_F(LedgerScreenTest, TheProgramsExitStoresNothing)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
-    w->cnbNendo->setValue(2026);
+    yearBox(w)->setValue(2026);
     EXPECT_TRUE(main->exitProgram());
     settle();
     EXPECT_EQ(sort5(), "20242024/05/01");
@@ -397,9 +397,9 @@ TEST_F(LedgerScreenTest, TheProgramsExitStoresNothing)
 
 TEST_F(LedgerScreenTest, F12StoresAndCloses)
 {
-    LedgerScreen* w = openFromMenu();
+    ReportScreen* w = openFromMenu();
     ASSERT_NE(w, nullptr);
-    w->cdtYM->setText(QStringLiteral("2024/09"));
+    monthBox(w)->setText(QStringLiteral("2024/09"));
     key(Qt::Key_F12);
     settle();
     EXPECT_EQ(main->openedScreen(QStringLiteral("KJP0170")), nullptr);
@@ -408,7 +408,7 @@ TEST_F(LedgerScreenTest, F12StoresAndCloses)
     // The next opening shows what was stored.
     w = openFromMenu();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->cdtYM->text(), "2024/09");
+    EXPECT_EQ(monthBox(w)->text(), "2024/09");
 }
 
 }  // namespace

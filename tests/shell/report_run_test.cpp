@@ -43,10 +43,7 @@ protected:
             return printerAccepts;
         });
         report.previewCaption = QStringLiteral("試験リスト");
-        report.paperCode = 2;
-        report.paperName = QStringLiteral("Ｂ４用紙");
-        report.paperSize = print::PaperB4;
-        report.orientation = print::Landscape;
+        report.paper = print::Paper(print::PaperKind::B4, print::Landscape);
         report.linesPerPage = 3;
         report.format = QStringLiteral("<+1000|<+2000;");
         report.header = QStringLiteral("コード|名前;");
@@ -250,8 +247,8 @@ TEST_F(ReportRunTest, ASeriesPreviewsEachDocumentInTurnAndSaysNoDataOnce)
         boxes.clear();
         {
             // A forced preview asks nothing even when 印刷 was pressed.
-            shell::ReportSeries run(previewPrints ? ReportOutput::Preview : ReportOutput::Print, 2,
-                                    report.paperName, previewPrints);
+            shell::ReportSeries run(previewPrints ? ReportOutput::Preview : ReportOutput::Print,
+                                    report.paper, previewPrints);
             ASSERT_TRUE(run.start());
             for (int n : docRows)
                 EXPECT_TRUE(run.document(report, [n](ReportPages& p) { return rows(p, n); }));
@@ -265,7 +262,7 @@ TEST_F(ReportRunTest, ASeriesPreviewsEachDocumentInTurnAndSaysNoDataOnce)
         EXPECT_EQ(printed, 0);
     }
 
-    shell::ReportSeries empty(ReportOutput::Preview, 2, report.paperName);
+    shell::ReportSeries empty(ReportOutput::Preview, report.paper);
     ASSERT_TRUE(empty.start());
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(empty.document(report, [](ReportPages& p) { return rows(p, 0); }));
@@ -280,7 +277,7 @@ TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)
 {
     boxes.queueAnswer(shell::AnswerYes);
     {
-        shell::ReportSeries run(ReportOutput::Print, 2, report.paperName);
+        shell::ReportSeries run(ReportOutput::Print, report.paper);
         ASSERT_TRUE(run.start());
         EXPECT_TRUE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
         EXPECT_TRUE(run.document(report, [](ReportPages& p) { return rows(p, 4); }));
@@ -293,7 +290,7 @@ TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)
     boxes.clear();
     boxes.queueAnswer(shell::AnswerNo);
     {
-        shell::ReportSeries run(ReportOutput::Print, 2, report.paperName);
+        shell::ReportSeries run(ReportOutput::Print, report.paper);
         EXPECT_FALSE(run.start());
         EXPECT_FALSE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
         EXPECT_EQ(run.finish(), ReportOutcome::Declined);
@@ -306,7 +303,7 @@ TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)
     testing_support::DataFolder folder;
     bool secondRan = false;
     {
-        shell::ReportSeries run(ReportOutput::Preview, 2, report.paperName, false);
+        shell::ReportSeries run(ReportOutput::Preview, report.paper, false);
         ASSERT_TRUE(run.start());
         EXPECT_FALSE(run.document(report, [&](ReportPages& p) {
             rows(p, 1);
@@ -332,7 +329,7 @@ TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)
     printerAccepts = false;
     printed = 0;
     {
-        shell::ReportSeries run(ReportOutput::Print, 2, report.paperName);
+        shell::ReportSeries run(ReportOutput::Print, report.paper);
         ASSERT_TRUE(run.start());
         EXPECT_FALSE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));
         EXPECT_FALSE(run.document(report, [](ReportPages& p) { return rows(p, 1); }));

@@ -15,22 +15,36 @@ int count(db::Database& database, const char* sql)
     return rs.value(0).toInt();
 }
 
+// A database generated into a folder of its own with the options given.
+struct Generated {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("GEN.MDB"));
+    QString error;
+    bool ok;
+    explicit Generated(const gendata::Options& o)
+        : ok(dir.isValid() && gendata::generate(QStringLiteral(TAKUCHO_TEMPLATE_DB), path, o, &error))
+    {
+    }
+};
+
+gendata::Options small(int projects, int vendors, int lines, int firstYear, int years)
+{
+    gendata::Options o;
+    o.projects = projects;
+    o.vendors = vendors;
+    o.customers = 5;
+    o.lines = lines;
+    o.firstYear = firstYear;
+    o.years = years;
+    return o;
+}
+
 TEST(GenData, OneSlipAndOneHeaderPerMonthVendorAndPayDay)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("GEN.MDB"));
     // Few vendors and many lines a month: every vendor is drawn many times.
-    gendata::Options o;
-    o.projects = 40;
-    o.vendors = 6;
-    o.customers = 5;
-    o.lines = 6000;
-    o.years = 1;
-    QString error;
-    ASSERT_TRUE(gendata::generate(QStringLiteral(TAKUCHO_TEMPLATE_DB), path, o, &error)) << error.toStdString();
-
-    db::Database database = db::Database::Open(path);
+    const Generated g(small(40, 6, 6000, 2014, 1));
+    ASSERT_TRUE(g.ok) << g.error.toStdString();
+    db::Database database = db::Database::Open(g.path);
     EXPECT_EQ(count(database, "SELECT count(*) FROM SEIK_HYO"), 6000);
     EXPECT_EQ(count(database, "SELECT count(*) FROM (SELECT 1 FROM SEIK_HYO GROUP BY YMD, GYOSCD, HARAIBI, GYONO"
                               " HAVING count(*) > 1)"),
@@ -49,20 +63,9 @@ TEST(GenData, OneSlipAndOneHeaderPerMonthVendorAndPayDay)
 
 TEST(GenData, EstimatesAreTheProjectsBudgetsAndOrdersAreTaxedForTheirDate)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("GEN.MDB"));
-    gendata::Options o;
-    o.projects = 60;
-    o.vendors = 10;
-    o.customers = 5;
-    o.lines = 500;
-    o.firstYear = 2018;
-    o.years = 3;
-    QString error;
-    ASSERT_TRUE(gendata::generate(QStringLiteral(TAKUCHO_TEMPLATE_DB), path, o, &error)) << error.toStdString();
-
-    db::Database database = db::Database::Open(path);
+    const Generated g(small(60, 10, 500, 2018, 3));
+    ASSERT_TRUE(g.ok) << g.error.toStdString();
+    db::Database database = db::Database::Open(g.path);
     EXPECT_GT(count(database, "SELECT count(DISTINCT KOJICD) FROM MITU_HYO"), 30);
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO"), 60);
     // One row a project and cost item, as the estimate screen keeps them.
@@ -79,6 +82,46 @@ TEST(GenData, EstimatesAreTheProjectsBudgetsAndOrdersAreTaxedForTheirDate)
               0);
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD < '2019-10-01'"), 0);
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD >= '2019-10-01'"), 0);
+}
+
+TEST(GenData, TheOfficeGivesEveryReportSomethingToDraw)
+{
+    const Generated g(small(60, 10, 3000, 2018, 3));
+    ASSERT_TRUE(g.ok) << g.error.toStdString();
+    db::Database database = db::Database::Open(g.path);
+    // The counts of what was there before stay.
+    EXPECT_EQ(count(database, "SELECT count(*) FROM SEIK_HYO"), 3000);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST"), 60);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM GYOS_MST"), 10);
+    // Expense accounts under their major account, in breakdown groups, with lines booked to them.
+    EXPECT_GT(count(database, "SELECT count(*) FROM ZAIM_MST WHERE DAICD = 7 AND GCODE BETWEEN 1 AND 9"), 3);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM ZAIM_MST z WHERE NOT EXISTS"
+                              " (SELECT 1 FROM ZDAI_MST d WHERE d.DAICD = z.DAICD)"),
+              0);
+    EXPECT_GT(count(database, "SELECT count(DISTINCT s.ZAIMCD) FROM SEIK_HYO s JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD"
+                              " WHERE z.DAICD = 7"),
+              3);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM SEIK_HYO s WHERE NOT EXISTS"
+                              " (SELECT 1 FROM ZAIM_MST z WHERE z.ZAIMCD = s.ZAIMCD)"),
+              0);
+    // Every bill has its settlement date, months after the slip.
+    EXPECT_GT(count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0"), 0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0 AND (KESSAIBI IS NULL OR KESSAIBI <= YMD)"),
+              0);
+    // Sites and classes the projects and customers name are on file.
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST k WHERE NOT EXISTS"
+                              " (SELECT 1 FROM BASY_MST b WHERE b.BASYOCD = k.BASYOCD)"
+                              " OR NOT EXISTS (SELECT 1 FROM UKKB_MST u WHERE u.UKEKB = k.UKEKB)"
+                              " OR NOT EXISTS (SELECT 1 FROM KKUB_MST c WHERE c.KEIKB = k.KEISKB)"),
+              0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KKYA_MST c WHERE NOT EXISTS"
+                              " (SELECT 1 FROM KBUN_MST b WHERE b.BUNCD = c.BUNCD)"),
+              0);
+    // Deposits taxed at the rate of their month.
+    EXPECT_GT(count(database, "SELECT count(*) FROM NYUK_HYO WHERE YMD < '2019-10-01'"), 0);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM NYUK_HYO WHERE Tax <> CAST(KINGAKU *"
+                              " (CASE WHEN YMD < '2019-10-01' THEN 8 ELSE 10 END) / 100 AS INTEGER)"),
+              0);
 }
 
 }  // namespace

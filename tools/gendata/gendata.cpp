@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -107,9 +108,12 @@ QDate monthStart(int firstYear, int index) { return QDate(firstYear, 4, 1).addMo
 void fill(Db& db, const Options& o)
 {
     Random r(o.seed);
+    // What was added later draws from a sequence of its own, so the rows
+    // drawn from r stay as they were.
+    Random x(o.seed + 3);
     db.exec("BEGIN");
-    for (const char* t : {"GYOS_MST", "KOJI_MST", "KKYA_MST", "SYAI_MST", "BUME_MST", "ZAIM_MST", "MITU_MST",
-                          "SEIK_HYO", "SIHA_HYO", "NYUK_HYO"}) {
+    for (const char* t : {"GYOS_MST", "KOJI_MST", "KKYA_MST", "SYAI_MST", "BUME_MST", "ZAIM_MST", "ZDAI_MST",
+                          "MITU_MST", "BASY_MST", "KBUN_MST", "SEIK_HYO", "SIHA_HYO", "NYUK_HYO"}) {
         const QByteArray sql = QByteArray("DELETE FROM ") + t;
         db.exec(sql.constData());
     }
@@ -121,13 +125,45 @@ void fill(Db& db, const Options& o)
         for (int i = 0; i < 9; ++i) bume.row({i + 1, QString::fromUtf8(names[i]), QString::fromUtf8(ryaku[i]), i + 1});
         bume.row({90, QString::fromUtf8("一般管理"), QString::fromUtf8("管"), 90});
     }
+    // The major accounts the ledgers spread their amounts over, and the
+    // financial accounts under them: the expense accounts (経費, DAICD 7)
+    // fall into the breakdown groups 1 to 3.
+    {
+        Insert zdai(db, "INSERT INTO ZDAI_MST (DAICD, DAINM) VALUES (?, ?)");
+        const struct {
+            int code;
+            const char* name;
+        } majors[] = {{1, "材料費"}, {2, "労務費"}, {3, "外注費"}, {5, "機械経費"}, {6, "設計費"}, {7, "経費"}};
+        for (const auto& m : majors) zdai.row({m.code, QString::fromUtf8(m.name)});
+    }
     {
         Insert zaim(db, "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE, KCode, HCode) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
-        const char* const names[] = {"材料費", "労務費", "外注費", "経費", "機械損料", "運搬費", "産廃処分", "設計料"};
-        for (int i = 0; i < 8; ++i)
-            zaim.row({i + 1, QString::fromUtf8(names[i]), 1 + i / 4, QString::fromUtf8(i < 4 ? "工事原価" : "諸経費"),
-                      i + 1, 500 + i, 600 + i});
+        const struct {
+            const char* name;
+            int major;
+            const char* majorName;
+            int group;
+        } accounts[] = {
+            {"材料費", 1, "材料費", 0},   {"労務費", 2, "労務費", 0},   {"外注費", 3, "外注費", 0},
+            {"経費", 7, "経費", 1},       {"機械損料", 5, "機械経費", 0}, {"運搬費", 7, "経費", 1},
+            {"産廃処分", 7, "経費", 2},   {"設計料", 6, "設計費", 0},   {"旅費交通費", 7, "経費", 1},
+            {"通信費", 7, "経費", 1},     {"消耗品費", 7, "経費", 2},   {"水道光熱費", 7, "経費", 2},
+            {"保険料", 7, "経費", 2},     {"租税公課", 7, "経費", 3},   {"地代家賃", 7, "経費", 3},
+            {"事務用品費", 7, "経費", 3}, {"修繕費", 7, "経費", 3},     {"雑費", 7, "経費", 3},
+        };
+        for (int i = 0; i < int(std::size(accounts)); ++i)
+            zaim.row({i + 1, QString::fromUtf8(accounts[i].name), accounts[i].major,
+                      QString::fromUtf8(accounts[i].majorName), accounts[i].group, 500 + i, 600 + i});
+    }
+    {
+        Insert basy(db, "INSERT INTO BASY_MST (BASYOCD, BASYONM) VALUES (?, ?)");
+        for (int i = 0; i < 10; ++i) basy.row({i + 1, QString::fromUtf8(kPlaces[i]) + QString::fromUtf8("地区")});
+    }
+    {
+        Insert kbun(db, "INSERT INTO KBUN_MST (BUNCD, BUNNM) VALUES (?, ?)");
+        const char* const classes[] = {"個人", "法人", "官公庁", "不動産業", "その他"};
+        for (int i = 0; i < 5; ++i) kbun.row({i + 1, QString::fromUtf8(classes[i])});
     }
     {
         Insert mitu(db, "INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD, DAINM) VALUES (?, ?, ?, ?)");
@@ -196,7 +232,7 @@ void fill(Db& db, const Options& o)
                       place + QString::fromUtf8(kBuildings[i % 10]).left(5),
                       QString::fromUtf8(kSurnames[i % 20]) + QString::fromUtf8("様 ") + place +
                           QString::fromUtf8(kBuildings[i % 10]),
-                      code, admin ? 90 : 1 + i % 9, 1 + i % 10, double(r.between(50, 3000)), 1 + i % 2, 1 + i % 3,
+                      code, admin ? 90 : 1 + i % 9, 1 + i % 10, double(r.between(50, 3000)), 1 + i % 2, 1 + i % 2,
                       amount, std::floor(amount * (start < QDate(2019, 10, 1) ? 8 : 10) / 100), amount * 0.8, 0.0,
                       QString::asprintf("%07d", 1 + i % o.customers), start, end,
                       QString::asprintf("%04d", 1 + i % 30), QString::asprintf("%04d", 1 + (i / 7) % 30),
@@ -239,10 +275,16 @@ void fill(Db& db, const Options& o)
                 const double amount = qty * price;
                 const bool exempt = r.chance(0.03);
                 slip.total += amount;
+                // A line of 経費 goes to one of the expense accounts.
+                int account = 1 + work % 8;
+                if (account == 4) {
+                    const int expense = x.between(0, 10);
+                    account = expense == 0 ? 4 : 8 + expense;
+                }
                 seik.row({ymd, v.code, v.payDay, line, p.code,
                           QString::fromUtf8(kWorks[work]) + QString::fromUtf8("　") + QString::number(line) +
                               QString::fromUtf8("階"),
-                          1 + work % 8, qty, QString::fromUtf8(kUnits[work % 10]), price, amount,
+                          account, qty, QString::fromUtf8(kUnits[work % 10]), price, amount,
                           exempt ? 0.0 : std::floor(amount * rate / 100), 1 + work, 0.0, r.chance(0.5) ? 1 : 0,
                           exempt ? 1 : 0});
             }
@@ -252,8 +294,10 @@ void fill(Db& db, const Options& o)
             const Slip& slip = slips[vi];
             if (slip.lines == 0) continue;
             const Vendor& v = vendors[vi];
-            siha.row({ymd, v.code, v.payDay, r.chance(0.2) ? std::floor(slip.total / 2) : 0.0,
-                      std::floor(slip.total * 0.002), 0.0, 0.0, QVariant(), v.code % 2 + 1});
+            const double bill = r.chance(0.2) ? std::floor(slip.total / 2) : 0.0;
+            // A bill falls due at the end of the second to fourth month on.
+            const QVariant settled = bill > 0 ? QVariant(ymd.addMonths(x.between(2, 4)).addDays(-1)) : QVariant();
+            siha.row({ymd, v.code, v.payDay, bill, std::floor(slip.total * 0.002), 0.0, 0.0, settled, v.code % 2 + 1});
         }
         written += inMonth;
     }
@@ -270,8 +314,10 @@ void fill(Db& db, const Options& o)
                 for (int k = 0; k < count; ++k) {
                     const QDate ymd = monthStart(p.year, d.between(0, 11));
                     const double amount = double(d.between(10, 2000)) * 10000.0;
-                    nyuk.row({ymd, ++line, p.code, d.between(1, 3), amount, std::floor(amount / 11),
-                              ymd.addDays(d.between(0, 27))});
+                    const int kind = d.between(1, 3);
+                    const QDate received = ymd.addDays(d.between(0, 27));
+                    const int rate = ymd < QDate(2019, 10, 1) ? 8 : 10;   // the month's rate
+                    nyuk.row({ymd, ++line, p.code, kind, amount, std::floor(amount * rate / 100), received});
                 }
             }
         }
@@ -353,7 +399,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
 {
     const QFileInfo t(templatePath);
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|5")
+    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|6")
                   .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
                   .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());

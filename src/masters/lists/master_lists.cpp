@@ -278,10 +278,7 @@ shell::ReportDescription masterListReport(const MasterList& list, const QDateTim
     const QString time = text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
     shell::ReportDescription report;
     report.previewCaption = str(list.previewCaption);
-    report.paperCode = list.paperCode;
-    report.paperName = str(list.paperName);
-    report.paperSize = list.paperSize;
-    report.orientation = list.orientation;
+    report.paper = print::Paper(print::paperKindOfSize(list.paperSize), print::OrientationCodes(list.orientation));
     report.tableBorder = 7;
     report.linesPerPage = list.pageLimit;
     report.format = str(list.format);

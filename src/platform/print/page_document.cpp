@@ -108,9 +108,17 @@ void PageDocument::ensureOpen()
 
 void PageDocument::beginPage()
 {
-    if (!pages_.empty())
-        pages_.back().ops.shrink_to_fit();   // a finished page keeps no slack
+    // A page takes about as many operations as the one before it: room for
+    // them at once, and a finished page that grew past that keeps little slack.
+    size_t expected = 0;
+    if (!pages_.empty()) {
+        std::vector<PageOp>& done = pages_.back().ops;
+        if (done.capacity() > done.size() + done.size() / 4)
+            done.shrink_to_fit();
+        expected = done.size();
+    }
     pages_.emplace_back();
+    pages_.back().ops.reserve(expected);
     y_ = marginTop_;
     nextX_.reset();
     paragraphStart_ = true;
@@ -525,18 +533,31 @@ const std::vector<PageDocument::Column>& PageDocument::parseFormat(const QString
     return lastFormat_.columns;
 }
 
-PageDocument::TableRows PageDocument::parseRows(QStringView text) const
+void PageDocument::parseRows(QStringView text, TableRows& rows) const
 {
-    TableRows rows;
+    rows.cells.clear();
+    rows.starts.clear();
     if (text.isEmpty())
-        return rows;
-    QList<QStringView> parts = text.split(tableSep_[1]);
-    if (parts.size() > 1 && parts.last().isEmpty())
-        parts.removeLast();
-    rows.reserve(size_t(parts.size()));
-    for (QStringView p : parts)
-        rows.push_back(p.split(tableSep_[0]));
-    return rows;
+        return;
+    const QChar cellSep = tableSep_[0];
+    const QChar rowSep = tableSep_[1];
+    // As splitting by rows and then by cells would, without the lists: a
+    // row separator at the very end ends the last row, nothing after it.
+    qsizetype start = 0;
+    rows.starts.push_back(0);
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const QChar ch = end ? QChar() : text[i];
+        if (!end && ch != cellSep && ch != rowSep)
+            continue;
+        rows.cells.push_back(text.mid(start, i - start));
+        start = i + 1;
+        if (end || ch == rowSep) {
+            rows.starts.push_back(rows.cells.size());
+            if (!end && i + 1 == text.size())
+                break;   // the separator ended the text
+        }
+    }
 }
 
 void PageDocument::cellLines(QStringView cell, const detail::Metrics& m, double width, std::vector<CellLine>& out) const
@@ -588,16 +609,19 @@ void PageDocument::AddTable(const QString& format, const QString& header, const 
     const QRgb hShade = headerShade ? basicColor(headerShade) : 0;
     const QRgb bShade = bodyShade ? basicColor(bodyShade) : 0;
 
-    std::vector<BlockRow> block;
+    std::vector<BlockRow>& block = tableBlock_;
+    block.clear();
     if (!append) {
         // The header is read only where it is drawn; appended rows reuse the memo.
-        const TableRows headRows = parseRows(header);
+        TableRows headRows;
+        parseRows(header, headRows);
         header_.reset();
-        if (!headRows.empty())
+        if (headRows.count() > 0)
             header_ = HeaderMemo{cols, header, x, font, tableBorder_, hShade};
         drawRows(cols, headRows, true, x, font, tableBorder_, hShade, block, std::nullopt);
     }
-    drawRows(cols, parseRows(body), false, x, font, tableBorder_, bShade, block, header_);
+    parseRows(body, bodyRows_);
+    drawRows(cols, bodyRows_, false, x, font, tableBorder_, bShade, block, header_);
     closeBlock(cols, x, tableBorder_, block);
     paragraphStart_ = true;
 }
@@ -614,16 +638,22 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
         total += c.width;
     const QRgb color = basicColor(textColor_);
     // The lines of a row's cells, column after column; first[c] is where
-    // column c starts.
-    std::vector<CellLine> lines;
-    std::vector<size_t> first(cols.size() + 1);
-    for (const QList<QStringView>& row : rows) {
+    // column c starts. Body rows reuse the document's buffers; a head (also
+    // one repeated inside a body row's page break) has its own.
+    std::vector<CellLine> headLines;
+    std::vector<size_t> headFirst;
+    std::vector<CellLine>& lines = header ? headLines : bodyLines_;
+    std::vector<size_t>& first = header ? headFirst : bodyFirst_;
+    first.assign(cols.size() + 1, 0);
+    for (size_t r = 0; r < rows.count(); ++r) {
+        const size_t rowStart = rows.starts[r];
+        const size_t rowCells = rows.starts[r + 1] - rowStart;
         lines.clear();
         size_t most = 1;
         for (size_t c = 0; c < cols.size(); ++c) {
             first[c] = lines.size();
-            if (c < size_t(row.size()) && !row[qsizetype(c)].isEmpty())
-                cellLines(row[qsizetype(c)], m, cols[c].width, lines);
+            if (c < rowCells && !rows.cells[rowStart + c].isEmpty())
+                cellLines(rows.cells[rowStart + c], m, cols[c].width, lines);
             most = std::max(most, lines.size() - first[c]);
         }
         first[cols.size()] = lines.size();
@@ -633,8 +663,10 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
             beginPage();
             if (!header && repeat) {
                 std::vector<BlockRow> headBlock;
-                drawRows(repeat->columns, parseRows(repeat->text), true, repeat->x, repeat->font, repeat->border,
-                         repeat->shade, headBlock, std::nullopt);
+                TableRows headRows;
+                parseRows(repeat->text, headRows);
+                drawRows(repeat->columns, headRows, true, repeat->x, repeat->font, repeat->border, repeat->shade,
+                         headBlock, std::nullopt);
                 closeBlock(repeat->columns, repeat->x, repeat->border, headBlock);
             }
         }
@@ -665,7 +697,7 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
                     tx = cx + (col.width - tw) / 2;
                 else if (tx + tw > cx + col.width)
                     tx = std::max(cx, cx + col.width - tw);
-                PageOp op;
+                PageOp& op = page.ops.emplace_back();   // built in place
                 op.kind = PageOp::Text;
                 op.font = font;
                 op.color = color;
@@ -675,7 +707,6 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
                 op.h = float(lh);
                 op.baseline = float(op.y + m.baseline());
                 op.text = t.text.toString();
-                page.ops.push_back(std::move(op));
             }
             cx += col.width;
         }
@@ -703,7 +734,8 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
         return;
     const double top = block.front().top;
     const double bottom = block.back().bottom;
-    std::vector<double> edges{x};
+    std::vector<double>& edges = edges_;   // buffers kept from table to table
+    edges.assign(1, x);
     for (const Column& c : cols)
         edges.push_back(edges.back() + c.width);
     const double right = edges.back();
@@ -745,14 +777,16 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
 
     // Column rules lengthen those of the block just above instead of adding
     // a piece per row, which keeps long tables small.
-    std::vector<double> xs;
+    std::vector<double>& xs = ruleXs_;
+    xs.clear();
     if (outer || inner)
         for (size_t i = 0; i < edges.size(); ++i)
             if ((i == 0 || i + 1 == edges.size()) ? outer : inner)
                 xs.push_back(edges[i]);
     const int pageIndex = PageCount() - 1;
     const bool joins = pageIndex == rulesPage_ && std::abs(rulesBottom_ - top) < 0.5;
-    std::vector<OpenRule> next;
+    std::vector<OpenRule>& next = nextRules_;
+    next.clear();
     Page& page = current();
     for (double rx : xs) {
         bool extended = false;
@@ -772,7 +806,7 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
             next.push_back({rx, page.ops.size() - 1});
         }
     }
-    rules_ = std::move(next);
+    rules_.swap(next);
     rulesPage_ = pageIndex;
     rulesBottom_ = bottom;
     block.clear();

@@ -10,6 +10,8 @@
 // printableOffset() inside the paper on every side, as on a laser printer.
 #pragma once
 
+#include "platform/print/paper.h"
+
 #include <QColor>
 #include <QObject>
 #include <QSizeF>
@@ -29,9 +31,6 @@ namespace detail {
 class Metrics;
 }
 
-// Paper codes of the page control.
-enum PaperCodes { PaperA4 = 9, PaperA5 = 11, PaperB4 = 12, PaperB5 = 13 };
-enum OrientationCodes { Portrait = 0, Landscape = 1 };
 enum AlignCodes { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
 
 constexpr double kTwipsPerInch = 1440.0;
@@ -83,6 +82,12 @@ public:
     void setPaperSize(int code);
     int Orientation() const { return orientation_; }
     void setOrientation(int code);
+    // Size and orientation of a paper at once.
+    void setPaper(const Paper& paper)
+    {
+        setPaperSize(paper.size());
+        setOrientation(paper.orientation());
+    }
     // The paper of the current settings, in twips, orientation applied.
     double PageWidth() const;
     double PageHeight() const;
@@ -261,8 +266,13 @@ private:
         QString text;
         std::vector<Column> columns;
     };
-    // Rows of cells as views into the table text of the call.
-    using TableRows = std::vector<QList<QStringView>>;
+    // Rows of cells as views into the table text of the call, in one flat
+    // list: row r is cells[starts[r]] .. cells[starts[r + 1] - 1].
+    struct TableRows {
+        std::vector<QStringView> cells;
+        std::vector<size_t> starts;
+        size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+    };
     struct CellLine {
         QStringView text;
         double width;
@@ -291,7 +301,7 @@ private:
     void finishLine(bool paragraphEnd);
     void emitVisualLine(const std::vector<Segment>& segs, bool first);
     const std::vector<Column>& parseFormat(const QString& format);
-    TableRows parseRows(QStringView text) const;
+    void parseRows(QStringView text, TableRows& rows) const;
     void cellLines(QStringView cell, const detail::Metrics& m, double width, std::vector<CellLine>& out) const;
     void drawRows(const std::vector<Column>& cols, const TableRows& rows, bool header,
                   double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
@@ -338,6 +348,10 @@ private:
     bool paragraphStart_ = true;
     std::vector<Segment> line_;
     ParsedFormat lastFormat_;
+    // Reused from body row to body row: the parsed rows and their cell lines.
+    TableRows bodyRows_;
+    std::vector<CellLine> bodyLines_;
+    std::vector<size_t> bodyFirst_;
     std::optional<HeaderMemo> header_;
     // vertical rules of the last table block, to lengthen rather than repeat
     struct OpenRule {
@@ -347,6 +361,9 @@ private:
     int rulesPage_ = -1;
     double rulesBottom_ = 0;
     std::vector<OpenRule> rules_;
+    std::vector<OpenRule> nextRules_;
+    std::vector<double> edges_, ruleXs_;
+    std::vector<BlockRow> tableBlock_;
     int lastHPage_ = -1;
     double lastHY_ = 0, lastHX1_ = 0, lastHX2_ = 0;
 };

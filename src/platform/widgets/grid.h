@@ -41,6 +41,12 @@ inline constexpr int Text = 1;
 inline constexpr int CheckBox = 3;
 }  // namespace ColStyle
 
+// Where Enter takes the cursor (setExitMode).
+namespace ExitMode {
+inline constexpr int NextCell = 0;
+inline constexpr int RowStepAndColumn = 2;   // ColExitRow a step, ColExitCol an absolute column
+}  // namespace ExitMode
+
 enum class LengthUnit { Characters, Bytes };
 
 class Grid : public QWidget {

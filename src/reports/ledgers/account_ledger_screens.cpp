@@ -9,8 +9,8 @@ namespace reports {
 
 namespace {
 
-template <bool (*Ledger)(MonthMode, LedgerRun&), MonthMode Mode>
-bool run(LedgerRun& r)
+template <bool (*Ledger)(MonthMode, ReportRun&), MonthMode Mode>
+bool run(ReportRun& r)
 {
     return Ledger(Mode, r);
 }
@@ -20,40 +20,35 @@ constexpr auto Cumulative = MonthMode::Cumulative;
 
 }  // namespace
 
-const LedgerScreenSpec& kjp0140()
+const ReportScreenSpec& kjp0140()
 {
-    static const LedgerScreenSpec spec{
-        "KJP0140",
-        u"月別「業者別台帳」  【 B4用紙 】",
+    static const ReportScreenSpec spec = ledgerScreen(
+        "KJP0140", u"月別「業者別台帳」  【 B4用紙 】",
         {
             {1, u"業者別台帳", &run<&printVendorLedger, Monthly>, u"業者別台帳を計算中です。しばらくお待ちください。"},
             {2, u"業者別経費内訳台帳", &run<&printVendorExpenseLedger, Monthly>,
              u"業者別経費内訳台帳のグループ%1を計算中です。しばらくお待ちください。", true},
-        },
-    };
+        });
     return spec;
 }
 
-const LedgerScreenSpec& kjp0150()
+const ReportScreenSpec& kjp0150()
 {
-    static const LedgerScreenSpec spec{
-        "KJP0150",
-        u"月別「工事別台帳」  【 B4用紙 】",
+    static const ReportScreenSpec spec = ledgerScreen(
+        "KJP0150", u"月別「工事別台帳」  【 B4用紙 】",
         {
             {0, u"工事別台帳", &run<&printProjectAccountLedger, Monthly>,
              u"工事別台帳を計算中です。しばらくお待ちください。"},
             {1, u"工事別経費内訳台帳", &run<&printProjectExpenseLedger, Monthly>,
              u"工事別経費内訳台帳のグループ%1を計算中です。しばらくお待ちください。", true},
-        },
-    };
+        });
     return spec;
 }
 
-const LedgerScreenSpec& kjp0160()
+const ReportScreenSpec& kjp0160()
 {
-    static const LedgerScreenSpec spec{
-        "KJP0160",
-        u"累計業者別工事別台帳  【 B4用紙 】",
+    static const ReportScreenSpec spec = ledgerScreen(
+        "KJP0160", u"累計業者別工事別台帳  【 B4用紙 】",
         {
             {0, u"累計工事別台帳", &run<&printProjectAccountLedger, Cumulative>,
              u"累計工事別台帳を計算中です。しばらくお待ちください。"},
@@ -64,13 +59,12 @@ const LedgerScreenSpec& kjp0160()
             {3, u"累計業者別経費内訳台帳", &run<&printVendorExpenseLedger, Cumulative>,
              u"累計業者別経費内訳台帳のグループ%1を計算中です。しばらくお待ちください。", true},
         },
-        true,
-    };
+        {.forcedPreview = true});
     return spec;
 }
 
 }  // namespace reports
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0140, []() -> QWidget* { return new reports::LedgerScreen(reports::kjp0140()); });
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0150, []() -> QWidget* { return new reports::LedgerScreen(reports::kjp0150()); });
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0160, []() -> QWidget* { return new reports::LedgerScreen(reports::kjp0160()); });
+TAKUCHO_REPORT_SCREEN(KJP0140, reports::kjp0140);
+TAKUCHO_REPORT_SCREEN(KJP0150, reports::kjp0150);
+TAKUCHO_REPORT_SCREEN(KJP0160, reports::kjp0160);

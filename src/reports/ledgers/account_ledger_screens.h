@@ -3,12 +3,12 @@
 // breakdowns, monthly or cumulative, as tables on the ledger frame.
 #pragma once
 
-#include "reports/ledgers/ledger_screen.h"
+#include "reports/ledgers/ledger_screens.h"
 
 namespace reports {
 
-const LedgerScreenSpec& kjp0140();
-const LedgerScreenSpec& kjp0150();
-const LedgerScreenSpec& kjp0160();
+const ReportScreenSpec& kjp0140();
+const ReportScreenSpec& kjp0150();
+const ReportScreenSpec& kjp0160();
 
 }  // namespace reports

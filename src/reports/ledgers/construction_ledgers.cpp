@@ -6,23 +6,20 @@
 
 namespace reports {
 
-const LedgerScreenSpec& kjp0170()
+const ReportScreenSpec& kjp0170()
 {
-    static const LedgerScreenSpec spec{
-        "KJP0170",
-        u"工事台帳  【 B4用紙 】",
+    static const ReportScreenSpec spec = ledgerScreen(
+        "KJP0170", u"工事台帳  【 B4用紙 】",
         {
-            {0, u"工事台帳", [](LedgerRun& run) { return printProjectLedger(constructionLedger(), run); }},
-            {1, u"工事台帳(完成工事)", [](LedgerRun& run) { return printProjectLedger(completedWorksLedger(), run); }},
+            {0, u"工事台帳", [](ReportRun& run) { return printProjectLedger(constructionLedger(), run); }},
+            {1, u"工事台帳(完成工事)", [](ReportRun& run) { return printProjectLedger(completedWorksLedger(), run); }},
             {2, u"工事台帳(未完成工事)",
-             [](LedgerRun& run) { return printProjectLedger(uncompletedWorksLedger(), run); }},
+             [](ReportRun& run) { return printProjectLedger(uncompletedWorksLedger(), run); }},
         },
-        false,
-        true,
-    };
+        {.remembersPeriod = true});
     return spec;
 }
 
 }  // namespace reports
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0170, []() -> QWidget* { return new reports::LedgerScreen(reports::kjp0170()); });
+TAKUCHO_REPORT_SCREEN(KJP0170, reports::kjp0170);

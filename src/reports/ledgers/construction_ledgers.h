@@ -1,10 +1,10 @@
 // KJP0170, the construction ledger screen, as its table on the ledger frame.
 #pragma once
 
-#include "reports/ledgers/ledger_screen.h"
+#include "reports/ledgers/ledger_screens.h"
 
 namespace reports {
 
-const LedgerScreenSpec& kjp0170();
+const ReportScreenSpec& kjp0170();
 
 }  // namespace reports

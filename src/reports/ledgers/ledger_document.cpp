@@ -7,9 +7,21 @@
 namespace reports {
 
 namespace {
-constexpr int kBorderUnder = 1;
-constexpr int kBorderBox = 4;
-constexpr int kBorderAll = 7;
+
+// The head row as it is drawn: where the first head stands between line
+// ends (a row three lines high), every head of one line does, so that they
+// all read on the middle line.
+QString centredHead(const QString& head)
+{
+    if (!head.startsWith(u'\r'))
+        return head;
+    QStringList cells = head.chopped(head.endsWith(u';') ? 1 : 0).split(u'|');
+    for (QString& c : cells)
+        if (!c.contains(u'\r') && !c.contains(u'\n'))
+            c = u'\r' + c + u'\r';
+    return cells.join(u'|') + u';';
+}
+
 }  // namespace
 
 LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head,
@@ -17,16 +29,15 @@ LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString f
     : vp_(vp),
       title_(std::move(title)),
       format_(std::move(format)),
-      head_(std::move(head)),
+      head_(centredHead(head)),
       printedAt_(text::Format(printedAt, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
 {
 }
 
 void LedgerDocument::begin()
 {
-    vp_.setPaperSize(print::PaperB4);
-    vp_.setOrientation(print::Landscape);
-    vp_.setTableBorder(kBorderUnder);
+    vp_.setPaper(print::Paper(print::PaperKind::B4, print::Landscape));
+    vp_.setTableBorder(print::BorderBelow);
     vp_.StartDoc();
     lines_ = kNoPage;
     page_ = 1;
@@ -46,7 +57,7 @@ void LedgerDocument::pageHead()
     vp_.Text(QStringLiteral("\r"));
     if (!note_.isEmpty())
         vp_.Text(note_ + u'\r');
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(format_, head_, QString(), 0, 0);
 }
@@ -63,28 +74,28 @@ void LedgerDocument::detailRow(const QString& row)
         pageHead();
         lines_ = 1;
     }
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
     vp_.AddTable(format_, head_, row, 0, 0, true);
     ++lines_;
 }
 
 void LedgerDocument::groupRow(const QString& row)
 {
-    vp_.setTableBorder(kBorderBox);
+    vp_.setTableBorder(print::BorderBox);
     vp_.AddTable(format_, head_, row, 0, 0, true);
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
     ++lines_;
 }
 
 void LedgerDocument::closingRow(const QString& row)
 {
-    vp_.setTableBorder(kBorderBox);
+    vp_.setTableBorder(print::BorderBox);
     vp_.AddTable(format_, head_, row, 0, 0, true);
 }
 
 void LedgerDocument::end()
 {
-    vp_.setTableBorder(kBorderAll);
+    vp_.setTableBorder(print::BorderAll);
 }
 
 void LedgerDocument::beginSection(const QString& title)

@@ -146,20 +146,21 @@ int writeSummary(print::PageDocument& vp, const LedgerPeriod& period, const QStr
     return vp.PageCount();
 }
 
-bool printSummary(LedgerRun& run, SummaryOrder order)
+bool printSummary(ReportRun& run, SummaryOrder order)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;   // reading the sums takes a moment of its own
-    const std::vector<PaymentGroup> groups = readPaymentGroups(run.period(), order);
+    const std::vector<PaymentGroup> groups = readPaymentGroups(periodOf(run), order);
     const bool byVendor = order == SummaryOrder::ByVendor;
     const std::vector<LedgerLine> lines = byVendor ? vendorSummaryLines(groups) : workTypeSummaryLines(groups);
     if (lines.empty())
         return false;
     busy.restore();
-    run.document(byVendor ? QStringLiteral("業者別支払集計明細") : QStringLiteral("工事別支払集計明細"),
+    run.draw(byVendor ? QStringLiteral("業者別支払集計明細") : QStringLiteral("工事別支払集計明細"),
                  [&](print::PageDocument& vp) {
-                     byVendor ? writeVendorSummary(vp, run.period(), lines, printedAt)
-                              : writeWorkTypeSummary(vp, run.period(), lines, printedAt);
+                     byVendor ? writeVendorSummary(vp, periodOf(run), lines, printedAt)
+                              : writeWorkTypeSummary(vp, periodOf(run), lines, printedAt);
+                     return true;
                  });
     return true;
 }
@@ -180,29 +181,26 @@ int writeWorkTypeSummary(print::PageDocument& vp, const LedgerPeriod& period, co
                         workTypeSummaryHead(), lines, printedAt);
 }
 
-bool printVendorPaymentSummary(LedgerRun& run)
+bool printVendorPaymentSummary(ReportRun& run)
 {
     return printSummary(run, SummaryOrder::ByVendor);
 }
 
-bool printWorkTypePaymentSummary(LedgerRun& run)
+bool printWorkTypePaymentSummary(ReportRun& run)
 {
     return printSummary(run, SummaryOrder::ByWorkType);
 }
 
-const LedgerScreenSpec& kjp0180()
+const ReportScreenSpec& kjp0180()
 {
-    static const LedgerScreenSpec spec{
-        "KJP0180",
-        u"業工別支払集計表  【 B4用紙 】",
-        {
-            {0, u"業者別支払集計明細", &printVendorPaymentSummary},
-            {1, u"工事別支払集計明細", &printWorkTypePaymentSummary},
-        },
-    };
+    static const ReportScreenSpec spec = ledgerScreen("KJP0180", u"業工別支払集計表  【 B4用紙 】",
+                                                      {
+                                                          {0, u"業者別支払集計明細", &printVendorPaymentSummary},
+                                                          {1, u"工事別支払集計明細", &printWorkTypePaymentSummary},
+                                                      });
     return spec;
 }
 
 }  // namespace reports
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0180, []() -> QWidget* { return new reports::LedgerScreen(reports::kjp0180()); });
+TAKUCHO_REPORT_SCREEN(KJP0180, reports::kjp0180);

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "reports/ledgers/control_break.h"
-#include "reports/ledgers/ledger_screen.h"
+#include "reports/ledgers/ledger_screens.h"
 
 #include <QDateTime>
 
@@ -57,9 +57,9 @@ int writeVendorSummary(print::PageDocument& vp, const LedgerPeriod& period, cons
 int writeWorkTypeSummary(print::PageDocument& vp, const LedgerPeriod& period, const std::vector<LedgerLine>& lines,
                          const QDateTime& printedAt);
 
-bool printVendorPaymentSummary(LedgerRun& run);
-bool printWorkTypePaymentSummary(LedgerRun& run);
+bool printVendorPaymentSummary(ReportRun& run);
+bool printWorkTypePaymentSummary(ReportRun& run);
 
-const LedgerScreenSpec& kjp0180();
+const ReportScreenSpec& kjp0180();
 
 }  // namespace reports

@@ -6,7 +6,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/ledgers/ledger_document.h"
-#include "reports/ledgers/ledger_screen.h"
+#include "reports/ledgers/ledger_screens.h"
 #include "reports/ledgers/vendor_ledger.h"
 #include "shell/codes.h"
 #include "shell/database.h"
@@ -238,23 +238,24 @@ int writeProjectExpenseLedger(print::PageDocument& vp, MonthMode mode, int break
                          printedAt);
 }
 
-bool printProjectAccountLedger(MonthMode mode, LedgerRun& run)
+bool printProjectAccountLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     const std::vector<LedgerLine> lines =
-        projectLedgerLines(groups, readProjectSums(run.period(), mode), run.period(), mode);
+        projectLedgerLines(groups, readProjectSums(periodOf(run), mode), periodOf(run), mode);
     if (lines.empty())
         return false;
     busy.restore();
-    run.document(caption(mode, false), [&](print::PageDocument& vp) {
+    run.draw(caption(mode, false), [&](print::PageDocument& vp) {
         writeProjectAccountLedger(vp, groups, lines, printedAt);
+        return true;
     });
     return true;
 }
 
-bool printProjectExpenseLedger(MonthMode mode, LedgerRun& run)
+bool printProjectExpenseLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;   // reading the sums takes a moment of its own
@@ -262,12 +263,13 @@ bool printProjectExpenseLedger(MonthMode mode, LedgerRun& run)
     if (groups.expenseColumns(run.group()).empty())
         return false;
     const std::vector<LedgerLine> lines =
-        projectExpenseLines(groups, run.group(), readProjectSums(run.period(), mode), run.period(), mode);
+        projectExpenseLines(groups, run.group(), readProjectSums(periodOf(run), mode), periodOf(run), mode);
     if (lines.empty())
         return false;
     busy.restore();
-    run.document(caption(mode, true), [&](print::PageDocument& vp) {
+    run.draw(caption(mode, true), [&](print::PageDocument& vp) {
         writeProjectExpenseLedger(vp, mode, run.group(), groups, lines, printedAt);
+        return true;
     });
     return true;
 }

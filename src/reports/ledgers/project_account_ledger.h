@@ -21,7 +21,7 @@ class PageDocument;
 
 namespace reports {
 
-class LedgerRun;
+class ReportRun;
 
 struct ProjectSums {
     bool completed = false;   // completed by the month
@@ -56,7 +56,7 @@ int writeProjectAccountLedger(print::PageDocument& vp, const AccountGroups& grou
 int writeProjectExpenseLedger(print::PageDocument& vp, MonthMode mode, int breakdown, const AccountGroups& groups,
                               const std::vector<LedgerLine>& lines, const QDateTime& printedAt);
 
-bool printProjectAccountLedger(MonthMode mode, LedgerRun& run);
-bool printProjectExpenseLedger(MonthMode mode, LedgerRun& run);
+bool printProjectAccountLedger(MonthMode mode, ReportRun& run);
+bool printProjectExpenseLedger(MonthMode mode, ReportRun& run);
 
 }  // namespace reports

@@ -97,7 +97,11 @@ QString rateCell(const ProjectRow& r, const LedgerPeriod&)
 
 QString groupKey(GroupBy by, const ProjectRow& r)
 {
-    return by == GroupBy::WorkType ? QString::number(r.workType) : r.customerCode.toUpper();
+    if (by == GroupBy::WorkType)
+        return QString::number(r.workType);
+    // The code as stored, letter case aside; no code, an empty and an
+    // all-blank one are one group.
+    return r.customerCode.trimmed().isEmpty() ? QString() : r.customerCode.toUpper();
 }
 
 QString totalRow(const ProjectLedger& ledger, const char16_t* label, const std::vector<double>& sums)
@@ -133,10 +137,13 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
                 "k.ZIKKOKIN, "
-                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1), "
+                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = %1 LIMIT 1), "
                 "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1), "
                 "s.TODATE, s.INMONTH, n.TODATE, n.INMONTH "
                 "FROM KOJI_MST k ")
+                // By customer the name is looked up on the group's key, the
+                // code as stored; elsewhere blanks around the code are no part of it.
+                .arg(order == ProjectOrder::Customer ? QStringLiteral("k.KKYACD") : QStringLiteral("trim(k.KKYACD)"))
             + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
             + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
     q.params = {monthStart, period.year, nextMonth, monthStart, period.year, nextMonth, period.year};
@@ -154,7 +161,8 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
         break;
     }
     q.sql += order == ProjectOrder::WorkType ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")
-                                             : QStringLiteral("ORDER BY trim(k.KKYACD) COLLATE NOCASE, k.KOJICD");
+                                             : QStringLiteral("ORDER BY CASE WHEN trim(ifnull(k.KKYACD, '')) = '' THEN '' "
+                                                              "ELSE k.KKYACD END COLLATE NOCASE, k.KOJICD");
     return q;
 }
 
@@ -171,7 +179,7 @@ std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelec
         r.workType = rs.value(1).toInt();
         r.code = rs.value(2).toDouble();
         r.name = db::NzText(rs.value(3));
-        r.customerCode = db::NzText(rs.value(4));
+        r.customerCode = rs.value(4).toString();   // as stored: " C1" is not "C1"
         r.started = dateOf(rs.value(5));
         r.completed = dateOf(rs.value(6));
         r.contract = amountOf(rs.value(7));

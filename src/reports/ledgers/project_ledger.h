@@ -45,7 +45,7 @@ struct ProjectRow {
     int workType = 0;      // BUCD
     double code = 0;       // KOJICD
     QString name;          // KOJINM
-    QString customerCode;  // KKYACD, trimmed
+    QString customerCode;  // KKYACD as stored
     QString customerName;  // its KKYANM
     QString personName;    // SYAINM of TANTOCD
     QDate started;         // Startym

@@ -6,7 +6,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/ledgers/ledger_document.h"
-#include "reports/ledgers/ledger_screen.h"
+#include "reports/ledgers/ledger_screens.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/report_run.h"
@@ -193,22 +193,23 @@ int writeVendorExpenseLedger(print::PageDocument& vp, const LedgerPeriod& period
     return vp.PageCount();
 }
 
-bool printVendorLedger(MonthMode mode, LedgerRun& run)
+bool printVendorLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;   // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
-    const std::vector<LedgerLine> lines = vendorLedgerLines(groups, readVendorSums(run.period(), mode), mode);
+    const std::vector<LedgerLine> lines = vendorLedgerLines(groups, readVendorSums(periodOf(run), mode), mode);
     if (lines.empty())
         return false;
     busy.restore();
-    run.document(caption(mode, false), [&](print::PageDocument& vp) {
-        writeVendorLedger(vp, run.period(), mode, groups, lines, printedAt);
+    run.draw(caption(mode, false), [&](print::PageDocument& vp) {
+        writeVendorLedger(vp, periodOf(run), mode, groups, lines, printedAt);
+        return true;
     });
     return true;
 }
 
-bool printVendorExpenseLedger(MonthMode mode, LedgerRun& run)
+bool printVendorExpenseLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;   // reading the sums takes a moment of its own
@@ -216,12 +217,13 @@ bool printVendorExpenseLedger(MonthMode mode, LedgerRun& run)
     if (groups.expenseColumns(run.group()).empty())
         return false;
     const std::vector<LedgerLine> lines =
-        vendorExpenseLines(groups, run.group(), readVendorSums(run.period(), mode));
+        vendorExpenseLines(groups, run.group(), readVendorSums(periodOf(run), mode));
     if (lines.empty())
         return false;
     busy.restore();
-    run.document(caption(mode, true), [&](print::PageDocument& vp) {
-        writeVendorExpenseLedger(vp, run.period(), mode, run.group(), groups, lines, printedAt);
+    run.draw(caption(mode, true), [&](print::PageDocument& vp) {
+        writeVendorExpenseLedger(vp, periodOf(run), mode, run.group(), groups, lines, printedAt);
+        return true;
     });
     return true;
 }

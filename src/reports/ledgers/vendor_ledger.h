@@ -22,7 +22,7 @@ class PageDocument;
 
 namespace reports {
 
-class LedgerRun;
+class ReportRun;
 
 struct VendorSums {
     int vendor = 0;   // GYOSCD, Null read as 0
@@ -57,8 +57,8 @@ int writeVendorExpenseLedger(print::PageDocument& vp, const LedgerPeriod& period
                              const QDateTime& printedAt);
 
 // The ledger procedures of the screens: true when a document was drawn.
-bool printVendorLedger(MonthMode mode, LedgerRun& run);
-bool printVendorExpenseLedger(MonthMode mode, LedgerRun& run);
+bool printVendorLedger(MonthMode mode, ReportRun& run);
+bool printVendorExpenseLedger(MonthMode mode, ReportRun& run);
 
 // "※経費小計は全ての経費の小計です。（本ページ小計ではありません）"
 QString expenseNote();

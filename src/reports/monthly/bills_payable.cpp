@@ -36,8 +36,7 @@ QString billsPayableSql()
 const ListLayout& billsPayableLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Portrait,
+        print::Paper(print::PaperKind::A4, print::Portrait),
         true,
         35,
         QStringLiteral("<+1400|>+1600|<+5000;"),

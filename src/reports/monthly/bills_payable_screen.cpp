@@ -6,23 +6,16 @@
 
 namespace reports::monthly {
 
-const MonthScreenSpec& billsPayableScreen()
+const ReportScreenSpec& billsPayableScreen()
 {
-    static const MonthScreenSpec spec{
-        "KJP0290",
-        u"支払手形集計  【 A4用紙 】",
-        u"支払手形集計",
-        1,
-        u"Ａ４用紙",
-        [](const ReportCondition& c, const DocumentSource& document, const Clock& clock) {
+    static const ReportScreenSpec spec = monthScreen(
+        "KJP0290", u"支払手形集計  【 A4用紙 】", u"支払手形集計", print::Paper(print::PaperKind::A4),
+        [](const ReportConditions& c, const DocumentSource& document, const Clock& clock) {
             return runBillsPayable(c.from, c.to, document, clock);
-        },
-        4000,
-        ConditionInput::DateRange,
-    };
+        }, ConditionInput::DateRange);
     return spec;
 }
 
 }  // namespace reports::monthly
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0290, []() -> QWidget* { return new reports::monthly::KJP0290; });
+TAKUCHO_REPORT_SCREEN(KJP0290, reports::monthly::billsPayableScreen);

@@ -1,16 +1,10 @@
 // KJP0290, the screen of 支払手形集計: a start and an end date.
 #pragma once
 
-#include "reports/monthly/month_report_screen.h"
+#include "reports/monthly/month_screens.h"
 
 namespace reports::monthly {
 
-const MonthScreenSpec& billsPayableScreen();
-
-class KJP0290 : public MonthReportScreen {
-    Q_OBJECT
-public:
-    explicit KJP0290(QWidget* parent = nullptr) : MonthReportScreen(billsPayableScreen(), parent) {}
-};
+const ReportScreenSpec& billsPayableScreen();
 
 }  // namespace reports::monthly

@@ -94,9 +94,8 @@ ListPrinter::ListPrinter(print::PageDocument& document, const ListLayout& layout
     : vp_(document), layout_(&layout), title_(title),
       stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
 {
-    vp_.setPaperSize(layout_->paperSize);
-    vp_.setOrientation(layout_->orientation);
-    border(1);
+    vp_.setPaper(layout_->paper);
+    border(print::BorderBelow);
     vp_.StartDoc();
 }
 
@@ -121,10 +120,10 @@ void ListPrinter::pageHead()
     vp_.setTextAlign(print::AlignRight);
     vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + CR);
     vp_.Text(CR);
-    border(7);
+    border(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(layout_->format, layout_->header, QString(), 0, 0);
-    border(6);
+    border(print::BorderColumnsAboveBelow);
     lines_ = 1;
 }
 
@@ -138,14 +137,14 @@ void ListPrinter::bodyRow(const QString& row, bool test)
 {
     if (test)
         pageTest();
-    border(6);
+    border(print::BorderColumnsAboveBelow);
     vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
     ++lines_;
 }
 
 void ListPrinter::totalRow(const QString& row, bool counted)
 {
-    border(4);
+    border(print::BorderBox);
     vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
     if (counted)
         ++lines_;
@@ -153,7 +152,7 @@ void ListPrinter::totalRow(const QString& row, bool counted)
 
 void ListPrinter::endTotals()
 {
-    border(6);
+    border(print::BorderColumnsAboveBelow);
 }
 
 void ListPrinter::startSection(const ListLayout& layout, const QString& title)

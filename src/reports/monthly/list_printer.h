@@ -6,6 +6,8 @@
 // prints its totals.
 #pragma once
 
+#include "platform/print/paper.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -45,8 +47,7 @@ QString codeText(const QVariant& code);
 QString projectCodeText(const QVariant& code);
 
 struct ListLayout {
-    int paperSize;        // page control paper (9 A4, 12 B4)
-    int orientation;      // 0 portrait, 1 landscape
+    print::Paper paper;
     bool borders;         // TableBorder 1, 7 and 6 of the head and rows
     int pageLimit;        // a page is full once the line counter passes it
     QString format;       // column format text "…|…;"

@@ -60,12 +60,14 @@ QString methodSummarySql()
         " h AS (SELECT GYOSCD, Sum(TEGATA) AS STEGATA, Sum(ANZEN) AS SANZEN, Sum(KAIHI2) AS SKAIHI2,"
         "  Sum(TATEKAE) AS STATEKAE FROM SIHA_HYO WHERE YMD >= ?1 AND YMD < ?2 GROUP BY GYOSCD),"
         " m AS (SELECT GYOSCD, HOUHOU FROM (SELECT GYOSCD, HOUHOU, row_number() OVER"
-        "  (PARTITION BY GYOSCD ORDER BY ifnull(HARAIBI, 0), rowid) AS n"
+        "  (PARTITION BY GYOSCD ORDER BY CASE WHEN HARAIBI = 0 THEN %1 ELSE ifnull(HARAIBI, 0) END, rowid) AS n"
         "  FROM SIHA_HYO WHERE YMD >= ?1 AND YMD < ?2) WHERE n = 1)"
         " SELECT g.GYOSCD, g.GYOSNM, l.SKIN, l.STAX, h.STEGATA, h.SANZEN, h.SKAIHI2, h.STATEKAE, m.HOUHOU"
         " FROM GYOS_MST AS g LEFT JOIN l ON l.GYOSCD = g.GYOSCD LEFT JOIN h ON h.GYOSCD = g.GYOSCD"
         " LEFT JOIN m ON m.GYOSCD = g.GYOSCD"
-        " WHERE l.GYOSCD IS NOT NULL OR h.GYOSCD IS NOT NULL ORDER BY g.GYOSCD");
+        " WHERE l.GYOSCD IS NOT NULL OR h.GYOSCD IS NOT NULL ORDER BY g.GYOSCD")
+        // A stored 0 is the month end, ranked as 99 is; a Null pay day stays lowest.
+        .arg(shell::codes::MonthEndPayDay);
 }
 
 QString monthBillsSql()
@@ -80,8 +82,7 @@ QString monthBillsSql()
 const ListLayout& methodSummaryLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         35,
         QStringLiteral(">+800|<+2400|>+1400|>+1400|>+1400|>+1400|>+700|>+1400|>+1400|>+1400|>+1400;"),
@@ -93,8 +94,7 @@ const ListLayout& methodSummaryLayout()
 const ListLayout& monthBillsLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         35,
         QStringLiteral(">+800|<+4050|>+1400|>+1400;"),

@@ -48,8 +48,7 @@ QString paymentBreakdownSql()
 const ListLayout& paymentBreakdownLayout()
 {
     static const ListLayout layout{
-        print::PaperB4,
-        print::Landscape,
+        print::Paper(print::PaperKind::B4, print::Landscape),
         true,
         45,
         QStringLiteral(">+1100|<+2400|>+800|<+2000|<+3600|>+1200|>+1200|>+1600|>+1600|<+2300|<+800;"),

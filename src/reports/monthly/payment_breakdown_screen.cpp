@@ -6,21 +6,16 @@
 
 namespace reports::monthly {
 
-const MonthScreenSpec& paymentBreakdownScreen()
+const ReportScreenSpec& paymentBreakdownScreen()
 {
-    static const MonthScreenSpec spec{
-        "KJP0020",
-        u"工事別支払内訳明細  【 B4用紙 】",
-        u"工事別支払内訳明細出力",
-        2,
-        u"Ｂ４用紙",
-        [](const ReportCondition& c, const DocumentSource& document, const Clock& clock) {
-            return runPaymentBreakdown(c.month, document, clock);
-        },
-    };
+    static const ReportScreenSpec spec = monthScreen(
+        "KJP0020", u"工事別支払内訳明細  【 B4用紙 】", u"工事別支払内訳明細出力", print::Paper(print::PaperKind::B4),
+        [](const ReportConditions& c, const DocumentSource& document, const Clock& clock) {
+            return runPaymentBreakdown(monthOf(c.month), document, clock);
+        });
     return spec;
 }
 
 }  // namespace reports::monthly
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0020, []() -> QWidget* { return new reports::monthly::KJP0020; });
+TAKUCHO_REPORT_SCREEN(KJP0020, reports::monthly::paymentBreakdownScreen);

@@ -124,8 +124,7 @@ const ListLayout& paymentPlanLayout()
     // One page head: the rows of at most 99 pay days run on where the
     // table takes them.
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         INT_MAX,
         QStringLiteral(">+600|>+1400|>+1200|>+1400|>+1200|>+1200|>+1200|>+1400|>+1400;"),

@@ -6,21 +6,16 @@
 
 namespace reports::monthly {
 
-const MonthScreenSpec& paymentPlanScreen()
+const ReportScreenSpec& paymentPlanScreen()
 {
-    static const MonthScreenSpec spec{
-        "KJP0011",
-        u"払日別支払計画表  【 A4用紙 】",
-        u"払日別支払計画表",
-        1,
-        u"Ａ４用紙",
-        [](const ReportCondition& c, const DocumentSource& document, const Clock& clock) {
-            return runPaymentPlan(c.month, document, clock);
-        },
-    };
+    static const ReportScreenSpec spec = monthScreen(
+        "KJP0011", u"払日別支払計画表  【 A4用紙 】", u"払日別支払計画表", print::Paper(print::PaperKind::A4),
+        [](const ReportConditions& c, const DocumentSource& document, const Clock& clock) {
+            return runPaymentPlan(monthOf(c.month), document, clock);
+        });
     return spec;
 }
 
 }  // namespace reports::monthly
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0011, []() -> QWidget* { return new reports::monthly::KJP0011; });
+TAKUCHO_REPORT_SCREEN(KJP0011, reports::monthly::paymentPlanScreen);

@@ -39,6 +39,21 @@ QString accountCell(const QVariant& code, const QString& name)
 
 }  // namespace
 
+void vendorPaymentRow(QString& row, const QVariant& vendor, const QVariant& project, const QVariant& account,
+                      double amount, double tax, const QString& vendorName, const QString& projectName,
+                      const QString& accountName)
+{
+    if (row.capacity() == 0)
+        row.reserve(160);
+    row.resize(0);   // the buffer is kept from row to row
+    row.append(codeText(vendor)).append(u'|').append(masters::tableCell(vendorName)).append(u'|');
+    row.append(projectCodeText(project)).append(u'|');
+    row.append(masters::tableCell(projectName)).append(u'|');
+    row.append(accountCell(account, accountName)).append(u'|');
+    row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');
+    row.append(amountText(amount + tax)).append(u'|');
+}
+
 QString vendorPaymentListSql()
 {
     // Null codes find the master row of code 0, as a lookup of the code read
@@ -56,8 +71,7 @@ QString vendorPaymentListSql()
 const ListLayout& vendorPaymentListLayout()
 {
     static const ListLayout layout{
-        print::PaperA4,
-        print::Landscape,
+        print::Paper(print::PaperKind::A4, print::Landscape),
         true,
         35,
         QStringLiteral(">+600|<+1800|>+1150|<+2200|<+1700|>+1400|>+1200|>+1400;"),
@@ -95,15 +109,8 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
         const QVariant skin = db::NzValue(rs.value(3));
         const QVariant stax = db::NzValue(rs.value(4));
         const double amount = skin.toDouble(), tax = stax.toDouble();
-        if (row.capacity() == 0)
-            row.reserve(160);
-        row.resize(0);   // the buffer is kept from row to row
-        row.append(codeText(code)).append(u'|').append(masters::tableCell(db::NzText(rs.value(5)))).append(u'|');
-        row.append(projectCodeText(rs.value(1))).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(6)))).append(u'|');
-        row.append(accountCell(rs.value(2), db::NzText(rs.value(7)))).append(u'|');
-        row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');
-        row.append(amountText(amount + tax)).append(u'|');
+        vendorPaymentRow(row, code, rs.value(1), rs.value(2), amount, tax, db::NzText(rs.value(5)),
+                         db::NzText(rs.value(6)), db::NzText(rs.value(7)));
         vendorSums.amount = addYen(vendorSums.amount, amount);
         vendorSums.tax = addYen(vendorSums.tax, tax);
         vendorSums.total = addYen(vendorSums.total, amount + tax);

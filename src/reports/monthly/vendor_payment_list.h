@@ -16,6 +16,12 @@ QString vendorPaymentListSql();
 
 const ListLayout& vendorPaymentListLayout();
 
+// One record's table row, written over `row` (its buffer kept): the codes,
+// names and amounts as the list prints them.
+void vendorPaymentRow(QString& row, const QVariant& vendor, const QVariant& project, const QVariant& account,
+                      double amount, double tax, const QString& vendorName, const QString& projectName,
+                      const QString& accountName);
+
 // Reads the month's lines; with none returns 0 records without asking for
 // the document. Otherwise draws the list into the document it is given and
 // ends it. A database error raises db::Error; the document is the caller's

@@ -6,21 +6,16 @@
 
 namespace reports::monthly {
 
-const MonthScreenSpec& vendorPaymentListScreen()
+const ReportScreenSpec& vendorPaymentListScreen()
 {
-    static const MonthScreenSpec spec{
-        "KJP0010",
-        u"業者別支払一覧表  【 A4用紙 】",
-        u"業者別支払一覧表",
-        1,
-        u"Ａ４用紙",
-        [](const ReportCondition& c, const DocumentSource& document, const Clock& clock) {
-            return runVendorPaymentList(c.month, document, clock);
-        },
-    };
+    static const ReportScreenSpec spec = monthScreen(
+        "KJP0010", u"業者別支払一覧表  【 A4用紙 】", u"業者別支払一覧表", print::Paper(print::PaperKind::A4),
+        [](const ReportConditions& c, const DocumentSource& document, const Clock& clock) {
+            return runVendorPaymentList(monthOf(c.month), document, clock);
+        });
     return spec;
 }
 
 }  // namespace reports::monthly
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0010, []() -> QWidget* { return new reports::monthly::KJP0010; });
+TAKUCHO_REPORT_SCREEN(KJP0010, reports::monthly::vendorPaymentListScreen);

@@ -56,7 +56,7 @@ public:
     }
     void total(const QString& text)
     {
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(kFormat, kHeader, text, 0, 0, true);
         lines_ = 90;   // the next project begins a page of its own
@@ -74,14 +74,14 @@ private:
         vp_.setTextAlign(print::AlignRight);
         vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
         vp_.Text(QStringLiteral("\r"));
-        vp_.setTableBorder(0);
+        vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral(">+1000|>+1100|<+4200;"),
                      QStringLiteral("工事名:\r担当名:|") + monthly::projectCodeText(project.code) + u'\r'
                          + masters::tableCell(project.inCharge) + u'|' + masters::tableCell(project.name) + u'\r'
                          + masters::tableCell(person) + u'|',
                      QString(), 0, 0);
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(kFormat, kHeader, QString(), 0, 0);
     }
@@ -120,11 +120,8 @@ const shell::ReportDescription& ordersExecutionReport()
     static const shell::ReportDescription report = [] {
         shell::ReportDescription r;
         r.previewCaption = QStringLiteral("注文額実行明細");
-        r.paperCode = 1;
-        r.paperName = QStringLiteral("Ａ４用紙");
-        r.paperSize = print::PaperA4;
-        r.orientation = print::Landscape;
-        r.tableBorder = 1;
+        r.paper = print::Paper(print::PaperKind::A4, print::Landscape);
+        r.tableBorder = print::BorderBelow;
         return r;
     }();
     return report;

@@ -16,18 +16,29 @@ bool writeRun(const SelectionRun& run, print::PageDocument& vp)
 
 }  // namespace
 
-const SelectionScreenSpec& ordersExecutionScreen()
+const SelectionReport& ordersExecutionSelection()
 {
-    static const SelectionScreenSpec spec{
-        .code = "KJP0070",
-        .caption = u"注文額実行明細  【 A4用紙 】",
-        .kind = SelectionKind::Project,
-        .report = {.description = ordersExecutionReport(), .body = &writeRun, .previewCaption = {}},
-        .checksBeforeQuestion = true,
-    };
+    static const SelectionReport report{.description = ordersExecutionReport(), .body = &writeRun, .previewCaption = {}};
+    return report;
+}
+
+const ReportScreenSpec& ordersExecutionScreen()
+{
+    static const ReportScreenSpec spec = [] {
+        ReportScreenSpec s = selectionScreen("KJP0070", u"注文額実行明細  【 A4用紙 】", SelectionKind::Project,
+                                             ordersExecutionSelection(),
+                                             {.gridCheckedFirst = true,
+                                              .keepsMode = true,
+                                              .searchOffInBoxes = true,
+                                              .namesMissingBox = true});
+        // 終了 comes before 検索 in the tab order here.
+        s.tabOrder = {"cnbNendo", "cdtYM", "optSelect(0)", "optSelect(1)", "pfgKoji", "CmdF7", "CmdF12", "CmdF9",
+                      "CmdPrev"};
+        return s;
+    }();
     return spec;
 }
 
 }  // namespace reports::payments
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0070, []() -> QWidget* { return new reports::payments::KJP0070; });
+TAKUCHO_REPORT_SCREEN(KJP0070, reports::payments::ordersExecutionScreen);

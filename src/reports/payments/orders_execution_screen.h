@@ -2,16 +2,11 @@
 // projects.
 #pragma once
 
-#include "reports/payments/selection_screen.h"
+#include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
 
-const SelectionScreenSpec& ordersExecutionScreen();
-
-class KJP0070 : public SelectionScreen {
-    Q_OBJECT
-public:
-    explicit KJP0070(QWidget* parent = nullptr) : SelectionScreen(ordersExecutionScreen(), parent) {}
-};
+const SelectionReport& ordersExecutionSelection();
+const ReportScreenSpec& ordersExecutionScreen();
 
 }  // namespace reports::payments

@@ -136,7 +136,7 @@ private:
         vp_.setFontSize(10);
         vp_.setFontBold(false);
 
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         const QString stampFormat = QStringLiteral("^+1200|^+1200|^+1200|^+1200|^+1200|^+1200|^+1200|^+1200;");
         QString stampHead;
@@ -147,7 +147,7 @@ private:
         vp_.AddTable(stampFormat, stampHead, QStringLiteral("\r\r|").repeated(8), 0, 0, true);
         vp_.Text(QStringLiteral("工務部の変更修正後、監査捺印お願い致します。\r\r"));
 
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         const QString projectFormat = QStringLiteral(">+600|>+1150|^+1200|<+2400|<+2800|>+1000|>+1200|>+1200;");
         const QString projectHead = QStringLiteral("年度|工事番号|完成区分※|工事名|発註者|延面積㎡|施工坪単価|契約坪単価;");
@@ -248,18 +248,18 @@ bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp)
     return drawn;
 }
 
-const SelectionScreenSpec& paymentRecordCoverScreen()
+const SelectionReport& paymentRecordCoverReport()
 {
-    static const SelectionScreenSpec spec{
-        .code = "KJP0050",
-        .caption = u"支払調書「表紙」  【 A4用紙 】",
-        .kind = SelectionKind::Project,
-        .report = a4Report(QStringLiteral("支払調書「表紙」"), print::Landscape, &writePaymentRecordCovers),
-        .checksBeforeQuestion = false,
-    };
+    static const SelectionReport report = a4Report(QStringLiteral("支払調書「表紙」"), print::Landscape, &writePaymentRecordCovers);
+    return report;
+}
+
+const ReportScreenSpec& paymentRecordCoverScreen()
+{
+    static const ReportScreenSpec spec = selectionScreen("KJP0050", u"支払調書「表紙」  【 A4用紙 】", SelectionKind::Project, paymentRecordCoverReport());
     return spec;
 }
 
 }  // namespace reports::payments
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0050, []() -> QWidget* { return new reports::payments::KJP0050; });
+TAKUCHO_REPORT_SCREEN(KJP0050, reports::payments::paymentRecordCoverScreen);

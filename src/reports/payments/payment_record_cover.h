@@ -4,11 +4,12 @@
 // in it and to date), the review table and the communication field.
 #pragma once
 
-#include "reports/payments/selection_screen.h"
+#include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
 
-const SelectionScreenSpec& paymentRecordCoverScreen();
+const SelectionReport& paymentRecordCoverReport();
+const ReportScreenSpec& paymentRecordCoverScreen();
 
 // The price per tsubo (3.3 m²) of an amount over a floor area in m²:
 // amount × 33 / (area × 10), halves rounded up; 0 for an area not above 0.
@@ -18,11 +19,5 @@ qint64 tsuboPrice(double amount, double area);
 // month; individual: every grid project found in the year. False when no
 // page was drawn.
 bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp);
-
-class KJP0050 : public SelectionScreen {
-    Q_OBJECT
-public:
-    explicit KJP0050(QWidget* parent = nullptr) : SelectionScreen(paymentRecordCoverScreen(), parent) {}
-};
 
 }  // namespace reports::payments

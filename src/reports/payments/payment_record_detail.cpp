@@ -102,7 +102,7 @@ public:
 private:
     void row(const QString& body)
     {
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.AddTable(kRowFormat, kColumnHead, body, 0, 0, true);
     }
 
@@ -120,19 +120,19 @@ private:
         vp_.Text(title_ + u'\r');
         vp_.setFontSize(10);
         vp_.setFontBold(false);
-        vp_.setTableBorder(0);
+        vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("<+5000|>+800|^+1100|<+800|<+4050|<+3500|>+400|>+300;"),
                      QStringLiteral("|工事№|") + shell::ProjectCodeText(p.value(0).toDouble())
                          + QStringLiteral("|工事名|") + db::NzText(p.value(2)) + QStringLiteral("||№|")
                          + text::Format(page_, QStringLiteral("##0")) + u';',
                      QString(), 0, 0);
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QString(), 0, 0);
         vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QStringLiteral("\r\r|\r\r|"), 0,
                      0, true);
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(kRowFormat, kColumnHead, QString(), 0, 0);
         units_ = 1;
@@ -226,18 +226,18 @@ bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp)
     return writer.drawn();
 }
 
-const SelectionScreenSpec& paymentRecordDetailScreen()
+const SelectionReport& paymentRecordDetailReport()
 {
-    static const SelectionScreenSpec spec{
-        .code = "KJP0060",
-        .caption = u"支払調書「明細」  【 A4用紙 】",
-        .kind = SelectionKind::Project,
-        .report = a4Report(QStringLiteral("支払調書「明細」"), print::Landscape, &writePaymentRecordDetails),
-        .checksBeforeQuestion = false,
-    };
+    static const SelectionReport report = a4Report(QStringLiteral("支払調書「明細」"), print::Landscape, &writePaymentRecordDetails);
+    return report;
+}
+
+const ReportScreenSpec& paymentRecordDetailScreen()
+{
+    static const ReportScreenSpec spec = selectionScreen("KJP0060", u"支払調書「明細」  【 A4用紙 】", SelectionKind::Project, paymentRecordDetailReport());
     return spec;
 }
 
 }  // namespace reports::payments
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0060, []() -> QWidget* { return new reports::payments::KJP0060; });
+TAKUCHO_REPORT_SCREEN(KJP0060, reports::payments::paymentRecordDetailScreen);

@@ -5,11 +5,12 @@
 // to the foot and the footnote. Each project numbers its pages from 1.
 #pragma once
 
-#include "reports/payments/selection_screen.h"
+#include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
 
-const SelectionScreenSpec& paymentRecordDetailScreen();
+const SelectionReport& paymentRecordDetailReport();
+const ReportScreenSpec& paymentRecordDetailScreen();
 
 // Column 4 of a detail row: the text and budget class (41 bytes), and the
 // quantity, unit, unit price and amount (44 bytes).
@@ -17,11 +18,5 @@ QString detailTextLine(const QString& naiyo, int budgetClass);
 QString detailFigureLine(double quantity, const QString& unit, double unitPrice, double amount);
 
 bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp);
-
-class KJP0060 : public SelectionScreen {
-    Q_OBJECT
-public:
-    explicit KJP0060(QWidget* parent = nullptr) : SelectionScreen(paymentRecordDetailScreen(), parent) {}
-};
 
 }  // namespace reports::payments

@@ -115,7 +115,7 @@ public:
                     pageBreak();
                 pageHead(to, m, cash);
             }
-            vp_.setTableBorder(5);
+            vp_.setTableBorder(print::BorderColumns);
             vp_.AddTable(kFormat, kHeader,
                          projectCode(p.code) + u'|' + p.name + u'|' + amount(p.kin) + u'|' + amount(p.tax) + u'|'
                              + amount(p.kin + p.tax) + u'|',
@@ -126,7 +126,7 @@ public:
             tax += p.tax;
             ++rows_;
         }
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         pageTotal();
         vp_.AddTable(kFormat, kHeader,
                      QStringLiteral("|【 総  計 】|") + amount(kin) + u'|' + amount(tax) + u'|' + amount(kin + tax)
@@ -145,7 +145,7 @@ private:
     {
         if (pageKin_ == 0 && pageTax_ == 0)
             return;
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         const QString number = (QStringLiteral("  ") + text::Format(page_, QStringLiteral("#0"))).right(2);
         vp_.AddTable(kFormat, kHeader,
                      QStringLiteral("|【 ") + number + QStringLiteral("頁計 】|") + amount(pageKin_) + u'|'
@@ -174,13 +174,13 @@ private:
         vp_.setTextAlign(print::AlignRight);
         vp_.Text(QStringLiteral("Page:") + QString::number(page_) + u'\r');
         vp_.Text(QStringLiteral("\r"));
-        vp_.setTableBorder(0);
+        vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),
                      text::Format(to.code, QStringLiteral("(0000)")) + u'|' + to.name + QStringLiteral("|殿"),
                      QString(), 0, 0);
         vp_.Text(QStringLiteral("\r"));
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         // The amounts on the vendor's first page only; the labels on every page.
         auto cell = [&](const char16_t* label, double value) {
@@ -195,7 +195,7 @@ private:
         vp_.setTextAlign(print::AlignCenter);
         vp_.Text(QStringLiteral("明           細\r"));
         vp_.AddTable(kFormat, kHeader, QString(), 0, 0);
-        vp_.setTableBorder(7);
+        vp_.setTableBorder(print::BorderAll);
         rows_ = 1;
     }
 
@@ -255,18 +255,18 @@ bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
     return printed;
 }
 
-const SelectionScreenSpec& paymentStatementScreen()
+const SelectionReport& paymentStatementReport()
 {
-    static const SelectionScreenSpec spec{
-        .code = "KJP0040",
-        .caption = u"支払明細書  【 A4用紙 】",
-        .kind = SelectionKind::Vendor,
-        .report = a4Report(QStringLiteral("支払明細書"), print::Portrait, &writePaymentStatements, &statementTitle),
-        .checksBeforeQuestion = false,
-    };
+    static const SelectionReport report = a4Report(QStringLiteral("支払明細書"), print::Portrait, &writePaymentStatements, &statementTitle);
+    return report;
+}
+
+const ReportScreenSpec& paymentStatementScreen()
+{
+    static const ReportScreenSpec spec = selectionScreen("KJP0040", u"支払明細書  【 A4用紙 】", SelectionKind::Vendor, paymentStatementReport());
     return spec;
 }
 
 }  // namespace reports::payments
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0040, []() -> QWidget* { return new reports::payments::KJP0040; });
+TAKUCHO_REPORT_SCREEN(KJP0040, reports::payments::paymentStatementScreen);

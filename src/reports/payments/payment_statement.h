@@ -4,20 +4,15 @@
 // vendor's grand total. Vendors whose master says SIHAKB = 1 get none.
 #pragma once
 
-#include "reports/payments/selection_screen.h"
+#include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
 
-const SelectionScreenSpec& paymentStatementScreen();
+const SelectionReport& paymentStatementReport();
+const ReportScreenSpec& paymentStatementScreen();
 
 // The statements of a run: every vendor of the master (batch) or the grid's
 // vendors in grid order (individual). False when no vendor has one.
 bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp);
-
-class KJP0040 : public SelectionScreen {
-    Q_OBJECT
-public:
-    explicit KJP0040(QWidget* parent = nullptr) : SelectionScreen(paymentStatementScreen(), parent) {}
-};
 
 }  // namespace reports::payments

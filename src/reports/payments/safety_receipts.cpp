@@ -121,11 +121,8 @@ const shell::ReportDescription& safetyReceiptsReport()
     static const shell::ReportDescription report = [] {
         shell::ReportDescription r;
         r.previewCaption = QStringLiteral("安全会費領収書");
-        r.paperCode = 1;
-        r.paperName = QStringLiteral("Ａ４用紙");
-        r.paperSize = print::PaperA4;
-        r.orientation = print::Portrait;
-        r.tableBorder = 0;
+        r.paper = print::Paper(print::PaperKind::A4, print::Portrait);
+        r.tableBorder = print::BorderNone;
         return r;
     }();
     return report;

@@ -18,18 +18,19 @@ bool writeRun(const SelectionRun& run, print::PageDocument& vp)
 
 }  // namespace
 
-const SelectionScreenSpec& safetyReceiptsScreen()
+const SelectionReport& safetyReceiptsSelection()
 {
-    static const SelectionScreenSpec spec{
-        .code = "KJP0045",
-        .caption = u"安全会費領収書  【 A4用紙 】",
-        .kind = SelectionKind::Vendor,
-        .report = {.description = safetyReceiptsReport(), .body = &writeRun, .previewCaption = {}},
-        .checksBeforeQuestion = false,
-    };
+    static const SelectionReport report{.description = safetyReceiptsReport(), .body = &writeRun, .previewCaption = {}};
+    return report;
+}
+
+const ReportScreenSpec& safetyReceiptsScreen()
+{
+    static const ReportScreenSpec spec =
+        selectionScreen("KJP0045", u"安全会費領収書  【 A4用紙 】", SelectionKind::Vendor, safetyReceiptsSelection());
     return spec;
 }
 
 }  // namespace reports::payments
 
-TAKUCHO_REGISTER_SCREEN_WITH(KJP0045, []() -> QWidget* { return new reports::payments::KJP0045; });
+TAKUCHO_REPORT_SCREEN(KJP0045, reports::payments::safetyReceiptsScreen);

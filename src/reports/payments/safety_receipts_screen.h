@@ -1,16 +1,11 @@
 // KJP0045, the screen of 安全会費領収書: the month and up to ten vendors.
 #pragma once
 
-#include "reports/payments/selection_screen.h"
+#include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
 
-const SelectionScreenSpec& safetyReceiptsScreen();
-
-class KJP0045 : public SelectionScreen {
-    Q_OBJECT
-public:
-    explicit KJP0045(QWidget* parent = nullptr) : SelectionScreen(safetyReceiptsScreen(), parent) {}
-};
+const SelectionReport& safetyReceiptsSelection();
+const ReportScreenSpec& safetyReceiptsScreen();
 
 }  // namespace reports::payments

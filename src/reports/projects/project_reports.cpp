@@ -33,9 +33,9 @@ struct Sums {
 void closingRow(shell::ReportPages& pages, const ProjectReport& report, const QString& row)
 {
     print::PageDocument& vp = pages.document();
-    vp.setTableBorder(4);
+    vp.setTableBorder(print::BorderBox);
     vp.AddTable(report.format, report.header, row, 0, 0, true);
-    vp.setTableBorder(7);
+    vp.setTableBorder(print::BorderAll);
 }
 
 bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
@@ -132,13 +132,10 @@ const ProjectReport& estimateBudgetList()
 {
     static const ProjectReport report{
         "KJP0100",
-        QStringLiteral("見積書・実行予算出力  【 A4用紙 】"),
+        u"見積書・実行予算出力  【 A4用紙 】",
         QStringLiteral("見積書・実行予算出力"),
         QStringLiteral("見積書(消費税抜き)"),
-        1,
-        QStringLiteral("Ａ４用紙"),
-        print::PaperA4,
-        print::Portrait,
+        print::Paper(print::PaperKind::A4, print::Portrait),
         40,
         14,
         2,
@@ -153,13 +150,10 @@ const ProjectReport& orderDetailList()
 {
     static const ProjectReport report{
         "KJP0110",
-        QStringLiteral("工事注文見積明細   【 B4用紙 】"),
+        u"工事注文見積明細   【 B4用紙 】",
         QStringLiteral("工事注文見積明細"),
         QStringLiteral("工事注文見積明細"),
-        2,
-        QStringLiteral("Ｂ４用紙"),
-        print::PaperB4,
-        print::Landscape,
+        print::Paper(print::PaperKind::B4, print::Landscape),
         45,
         20,
         1,
@@ -174,13 +168,10 @@ const ProjectReport& depositList()
 {
     static const ProjectReport report{
         "KJP0240",
-        QStringLiteral("入金明細表  【 A4用紙 】"),
+        u"入金明細表  【 A4用紙 】",
         QStringLiteral("入金明細表"),
         QStringLiteral("入金明細表"),
-        1,
-        QStringLiteral("Ａ４用紙"),
-        print::PaperA4,
-        print::Portrait,
+        print::Paper(print::PaperKind::A4, print::Portrait),
         40,
         20,
         1,
@@ -203,11 +194,8 @@ shell::ReportDescription describe(const ProjectReport& report, const ProjectSect
     const QString stamp = text::Format(now, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
     return shell::ReportDescription{
         .previewCaption = report.previewCaption,
-        .paperCode = report.paperCode,
-        .paperName = report.paperName,
-        .paperSize = report.paperSize,
-        .orientation = report.orientation,
-        .tableBorder = 7,
+        .paper = report.paper,
+        .tableBorder = print::BorderAll,
         .linesPerPage = report.rowLimit,
         .format = report.format,
         .header = report.header,
@@ -215,19 +203,19 @@ shell::ReportDescription describe(const ProjectReport& report, const ProjectSect
             [&report, &section, stamp](print::PageDocument& vp, int page) {
                 vp.setFontSize(14);
                 vp.setFontBold(true);
-                vp.setTextAlign(1);
+                vp.setTextAlign(print::AlignCenter);
                 vp.Text(report.title);
                 vp.setFontSize(10);
                 vp.setFontBold(false);
-                vp.setTextAlign(2);
+                vp.setTextAlign(print::AlignRight);
                 vp.Text(stamp + QStringLiteral("  Page:") + QString::number(page) + u'\r');
                 vp.Text(QStringLiteral("\r"));
-                vp.setTextAlign(0);
+                vp.setTextAlign(print::AlignLeft);
                 vp.Text(QString(report.blanks, u' ') + QStringLiteral("工事名:")
                         + text::Format(section.code, QStringLiteral("(######0.00)")) + QStringLiteral("  ")
                         + section.name + QString(report.lineEnds, u'\r'));
-                vp.setTextAlign(1);
-                vp.setTableBorder(7);
+                vp.setTextAlign(print::AlignCenter);
+                vp.setTableBorder(print::BorderAll);
                 if (!section.headRow.isEmpty())
                     vp.AddTable(report.format, report.header, section.headRow, 0, 0, true);
                 vp.AddTable(report.format, report.header, QString(), 0, 0);
@@ -249,15 +237,6 @@ bool writeProjectReport(const ProjectReport& report, shell::ReportPages& pages, 
         }
     }
     return drew;
-}
-
-shell::ReportOutcome runProjectReport(const ProjectReport& report, const std::vector<double>& codes, bool preview,
-                                      const QDateTime& now)
-{
-    ProjectSection section;
-    const shell::ReportDescription description = describe(report, section, now);
-    return shell::RunReport(description, preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print,
-                            [&](shell::ReportPages& pages) { return writeProjectReport(report, pages, section, codes); });
 }
 
 }  // namespace reports::projects

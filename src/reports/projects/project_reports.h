@@ -3,8 +3,7 @@
 // (KJP0110, B4 landscape) and deposits (KJP0240, A4). Each page carries the
 // title, the run's time and page number and the project line; a project
 // begins on a page of its own and the page numbers run on through the
-// document. The writers only draw; the run (shell::RunReport) asks, shows
-// and prints.
+// document. The writers only draw; the screen's run asks, shows and prints.
 #pragma once
 
 #include "shell/report_run.h"
@@ -25,13 +24,10 @@ using SectionWriter = std::function<bool(shell::ReportPages& pages, ProjectSecti
 
 struct ProjectReport {
     const char* code;              // the screen, "KJP0100"
-    QString caption;               // the screen's window caption
+    const char16_t* caption;       // the screen's window caption
     QString previewCaption;        // the preview window's
     QString title;                 // printed at the top of each page
-    int paperCode;                 // 1 A4, 2 B4
-    QString paperName;             // the paper question's parameter
-    int paperSize;
-    int orientation;
+    print::Paper paper;
     int rowLimit;                  // detail rows a page
     int blanks;                    // before "工事名:"
     int lineEnds;                  // after the project line
@@ -58,11 +54,6 @@ shell::ReportDescription describe(const ProjectReport& report, const ProjectSect
 // less skipped); false when none had rows.
 bool writeProjectReport(const ProjectReport& report, shell::ReportPages& pages, ProjectSection& section,
                         const std::vector<double>& codes);
-
-// The whole output: the paper question when printing, the document, the
-// preview or the printer, MSG0070 when nothing was drawn.
-shell::ReportOutcome runProjectReport(const ProjectReport& report, const std::vector<double>& codes, bool preview,
-                                      const QDateTime& now = QDateTime::currentDateTime());
 
 // 施工比: an item's share of the project's budget in per cent, half up to
 // two places, as a single; 0 when the budget total is 0 or less.

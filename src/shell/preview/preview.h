@@ -9,7 +9,7 @@
 //     prn->setWindowTitle("工種ﾏｽﾀﾘｽﾄ");
 //     print::PageDocument& vp = prn->vsPrinter();
 //     shell::ResetPrinter(vp);
-//     vp.setPreview(preview); vp.setPaperSize(9); ... vp.StartDoc();
+//     vp.setPreview(preview); vp.setPaper(print::Paper(print::PaperKind::A4)); ... vp.StartDoc();
 //     ... vp.Text(...), vp.AddTable(...), vp.NewPage() ...
 //     vp.EndDoc();                    // a direct print goes to the printer here
 //     if (preview) prn->ShowModal();  // returns when it closed; it is unloaded then

@@ -49,6 +49,30 @@ TEST_F(MethodSummaryTest, EachChoiceFiltersPrintsAndSumsByOneMethod)
     }
 }
 
+TEST_F(MethodSummaryTest, MonthEndStoredAs0OrAs99RanksAsTheLastPayDay)
+{
+    // The vendor's earliest pay day decides its method: 20 (振込) comes
+    // before the month end (集金), however the month end was stored; a
+    // header without a pay day comes first.
+    const struct {
+        QVariant monthEnd;
+        const char* method;
+    } cases[] = {{0, "振込"}, {99, "振込"}, {QVariant(), "集金"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.monthEnd.toString().toStdString());
+        exec(QStringLiteral("DELETE FROM SIHA_HYO"));
+        exec(QStringLiteral("DELETE FROM GYOS_MST"));
+        exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (7, '佐藤')"));
+        header(QStringLiteral("2024-05-01"), {7, c.monthEnd, 0, 0, 0, 0, QVariant(), 1});
+        header(QStringLiteral("2024-05-01"), {7, 20, 0, 0, 0, 0, QVariant(), 2});
+        vp.KillDoc();
+        run(MethodChoice::Both);
+        ASSERT_GE(vp.PageCount(), 1);
+        EXPECT_TRUE(rows(0).value(3).startsWith(QStringLiteral("7|佐藤|0|0|0|0|") + QString::fromUtf8(c.method)))
+            << dump().toStdString();
+    }
+}
+
 TEST_F(MethodSummaryTest, TheGrandTotalEqualsTheTables)
 {
     fillMay();

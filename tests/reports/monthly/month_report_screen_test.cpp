@@ -3,6 +3,9 @@
 // cannot be read, and its menu item.
 #include "reports/monthly/vendor_payment_list_screen.h"
 
+#include "reports/screen_controls.h"
+#include "shell/today.h"
+
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/print/printer.h"
@@ -13,7 +16,6 @@
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
-#include "shell/today.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
 
@@ -25,6 +27,7 @@
 #include <QTest>
 
 using namespace reports::monthly;
+using namespace reports_test;
 
 namespace {
 
@@ -62,23 +65,23 @@ TEST_F(MonthScreenTest, EmptyMonthNoLinesAndADirectPrint)
 {
     EXPECT_TRUE(shell::isScreenRegistered(QStringLiteral("KJP0010")));
     exec(QStringLiteral("UPDATE CONS_MST SET SORT5 = '20242024/05/01'"));
-    auto w = std::make_unique<KJP0010>();
+    auto w = std::make_unique<reports::ReportScreen>(vendorPaymentListScreen());
     w->show();
     EXPECT_EQ(w->windowTitle(), "業者別支払一覧表  【 A4用紙 】");
-    EXPECT_EQ(w->cdtYM->text(), "2024/05");
+    EXPECT_EQ(monthBox(w.get())->text(), "2024/05");
 
     // An empty month: MSG0010 on Enter, the focus still goes to 印刷.
-    w->cdtYM->clear();
-    w->cdtYM->setFocus();
-    QTest::keyClick(w->cdtYM, Qt::Key_Return);
+    monthBox(w.get())->clear();
+    monthBox(w.get())->setFocus();
+    QTest::keyClick(monthBox(w.get()), Qt::Key_Return);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(messages().value(0), shell::GetMessage(QStringLiteral("MSG0010")));
-    EXPECT_EQ(w->focusWidget(), w->CmdF7);
+    EXPECT_EQ(w->focusWidget(), button(w.get(), "CmdF7"));
 
     // A month without lines: MSG0070, no preview window.
     boxes.clear();
-    w->cdtYM->setText(QStringLiteral("2024/05"));
-    w->CmdPrev->click();
+    monthBox(w.get())->setText(QStringLiteral("2024/05"));
+    button(w.get(), "CmdPrev")->click();
     EXPECT_EQ(messages(), QStringList{shell::GetMessage(QStringLiteral("MSG0070"))});
     EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -94,24 +97,24 @@ TEST_F(MonthScreenTest, EmptyMonthNoLinesAndADirectPrint)
     QTest::keyClick(w.get(), Qt::Key_F7);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].value(0), "2024/05月業者別支払一覧表");
-    EXPECT_EQ(w->focusWidget(), w->cdtYM);
+    EXPECT_EQ(w->focusWidget(), monthBox(w.get()));
 }
 
 TEST_F(MonthScreenTest, NoConstantsRowOpensOnThisMonth)
 {
     exec(QStringLiteral("DELETE FROM CONS_MST"));
     const shell::FixedToday today(QDate(2024, 12, 31));
-    KJP0010 w;
-    EXPECT_EQ(w.cdtYM->text(), QStringLiteral("2024/12"));
+    reports::ReportScreen w(vendorPaymentListScreen());
+    EXPECT_EQ(monthBox(&w)->text(), QStringLiteral("2024/12"));
 }
 
 TEST_F(MonthScreenTest, ADatabaseErrorMidRunShowsTheErrorBox)
 {
-    KJP0010 w;
+    reports::ReportScreen w(vendorPaymentListScreen());
     w.show();
-    w.cdtYM->setText(QStringLiteral("2024/05"));
+    monthBox(&w)->setText(QStringLiteral("2024/05"));
     exec(QStringLiteral("DROP TABLE SEIK_HYO"));
-    w.CmdPrev->click();
+    button(&w, "CmdPrev")->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
     EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
@@ -127,9 +130,9 @@ TEST_F(MonthScreenTest, APrinterThatRefusesIsTold)
     printer.setOutputFileName(QStringLiteral("/no/such/folder/list.pdf"));
     exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU, Tax)"
                         " VALUES ('2024-05-01', 1, 2024001, 5, 100, 10)"));
-    KJP0010 w;
+    reports::ReportScreen w(vendorPaymentListScreen());
     w.show();
-    w.cdtYM->setText(QStringLiteral("2024/05"));
+    monthBox(&w)->setText(QStringLiteral("2024/05"));
     boxes.queueAnswer(shell::AnswerYes);
     QTest::keyClick(&w, Qt::Key_F7);
     printer.setOutputFileName(before);

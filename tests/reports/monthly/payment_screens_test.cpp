@@ -3,6 +3,8 @@
 // summary's options typed into a run, the bills' two required dates, and the
 // plan telling which records it left out.
 #include "reports/monthly/bills_payable_screen.h"
+
+#include "reports/screen_controls.h"
 #include "reports/monthly/method_summary_screen.h"
 #include "reports/monthly/payment_breakdown_screen.h"
 #include "reports/monthly/payment_plan_screen.h"
@@ -13,8 +15,8 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "shell/today.h"
 #include "support/program_data.h"
+#include "shell/today.h"
 #include "support/test_folder.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QTest>
 
 using namespace reports::monthly;
+using namespace reports_test;
 
 namespace {
 
@@ -90,20 +93,20 @@ TEST_F(PaymentScreensTest, MenuItemsAndWindows)
 TEST_F(PaymentScreensTest, TheSummaryPrintsTheChosenMethod)
 {
     fillMay();
-    KJP0030 w;
+    reports::ReportScreen w(methodSummaryScreen());
     w.show();
-    EXPECT_EQ(w.cdtYM->text(), "2024/05");
-    EXPECT_TRUE(w.Option1->isChecked());
-    QTest::keyClick(w.cdtYM, Qt::Key_Up);   // Up stays in the box and changes nothing
-    EXPECT_EQ(w.focusWidget(), w.cdtYM);
-    EXPECT_EQ(w.cdtYM->text(), "2024/05");
+    EXPECT_EQ(monthBox(&w)->text(), "2024/05");
+    EXPECT_TRUE(control<QRadioButton>(&w, "Option1")->isChecked());
+    QTest::keyClick(monthBox(&w), Qt::Key_Up);   // Up stays in the box and changes nothing
+    EXPECT_EQ(w.focusWidget(), monthBox(&w));
+    EXPECT_EQ(monthBox(&w)->text(), "2024/05");
 
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("3|上田|700|70|770|770|集金|0|0|0|0"));
     EXPECT_FALSE(printed[0].join('\n').contains("振込"));
 
-    QTest::mouseClick(w.Option3, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(&w, "Option3"), Qt::LeftButton);
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(printed[1].contains("【集金】|1,100|110|1,210|1,090|100|20|0|0")) << printed[1].join('\n').toStdString();
@@ -114,28 +117,28 @@ TEST_F(PaymentScreensTest, TheBillsNeedBothDates)
 {
     const QDate today(2024, 8, 31);
     const shell::FixedToday fixed(today);
-    KJP0290 w;
+    reports::ReportScreen w(billsPayableScreen());
     w.show();
-    EXPECT_EQ(w.cdtYMStart->value(), today);
-    EXPECT_EQ(w.cdtYMEnd->value(), QDate(2025, 3, 2));
+    EXPECT_EQ(control<widgets::ImDate>(&w, "cdtYMStart")->value(), today);
+    EXPECT_EQ(control<widgets::ImDate>(&w, "cdtYMEnd")->value(), QDate(2025, 3, 2));
 
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNAME) VALUES (1, '相沢建設')"));
     header(QStringLiteral("2024-05-01"), {1, 10, 5000, 0, 0, 0, today.toString(Qt::ISODate), 1});
-    w.cdtYMStart->clear();
-    w.CmdPrev->click();
+    control<widgets::ImDate>(&w, "cdtYMStart")->clear();
+    button(&w, "CmdPrev")->click();
     EXPECT_EQ(messages(), QStringList{shell::GetMessage(QStringLiteral("MSG0010"))});
     EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
-    EXPECT_EQ(w.focusWidget(), w.cdtYMStart);
+    EXPECT_EQ(w.focusWidget(), control<widgets::ImDate>(&w, "cdtYMStart"));
 
     boxes.clear();
-    w.cdtYMStart->setValue(today);
-    w.cdtYMEnd->clear();
+    control<widgets::ImDate>(&w, "cdtYMStart")->setValue(today);
+    control<widgets::ImDate>(&w, "cdtYMEnd")->clear();
     QTest::keyClick(&w, Qt::Key_F7);
     EXPECT_EQ(messages(), QStringList{shell::GetMessage(QStringLiteral("MSG0010"))});
     EXPECT_TRUE(printed.empty());
 
     boxes.clear();
-    w.cdtYMEnd->setValue(today);
+    control<widgets::ImDate>(&w, "cdtYMEnd")->setValue(today);
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains(today.toString("yyyy/MM/dd") + "|5,000|2024/05  相沢建設"));
@@ -145,7 +148,7 @@ TEST_F(PaymentScreensTest, ThePlanTellsWhatItLeftOut)
 {
     fillMay();
     line(QStringLiteral("2024-05-01"), 3, 120, 5000, 500);
-    KJP0011 w;
+    reports::ReportScreen w(paymentPlanScreen());
     w.show();
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 1u);
@@ -158,7 +161,7 @@ TEST_F(PaymentScreensTest, ThePlanTellsWhatItLeftOut)
 TEST_F(PaymentScreensTest, TheBreakdownPrintsOnBFour)
 {
     fillMay();
-    KJP0020 w;
+    reports::ReportScreen w(paymentBreakdownScreen());
     w.show();
     boxes.queueAnswer(shell::AnswerNo);
     QTest::keyClick(&w, Qt::Key_F7);

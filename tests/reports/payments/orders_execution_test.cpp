@@ -57,6 +57,7 @@ protected:
     bool draw(const QList<ProjectHead>& projects)
     {
         shell::ResetPrinter(vp);
+        vp.setPreview(true);   // never the real printer
         return shell::WriteReport(ordersExecutionReport(), vp, [&](shell::ReportPages&) {
                    return writeOrdersExecution(vp, projects, monthOf(20240501), testing_support::kMonthRunTime);
                }).drew;

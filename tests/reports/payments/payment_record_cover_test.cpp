@@ -33,7 +33,7 @@ protected:
         run.month = reports::monthly::monthOf(20240401);
         return run;
     }
-    bool run(const SelectionRun& r) { return write(paymentRecordCoverScreen(), r); }
+    bool run(const SelectionRun& r) { return write(paymentRecordCoverReport(), r); }
     // The project table's body row of a page.
     QString projectRow(int page) const { return rowStarting(page, u"2024|"_qs); }
 };

@@ -31,7 +31,7 @@ protected:
                            " TATEKAE, MITUCD, ZAIMCD, YOSANCD) VALUES (?, ?, ?, ?, ?, 1.5, '本', 12000, ?, ?, ?, 7, 5, 1)"),
             {QDate::fromString(QString::fromLatin1(ymd), Qt::ISODate), vendor, no, project, naiyo, kin, tax, advance});
     }
-    bool run(const SelectionRun& r) { return write(paymentRecordDetailScreen(), r); }
+    bool run(const SelectionRun& r) { return write(paymentRecordDetailReport(), r); }
     int detailRows(int page, const QString& vendorCode) const
     {
         int n = 0;

@@ -32,7 +32,7 @@ protected:
     {
         sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM) VALUES (?, 2024, ?)"), {code, name});
     }
-    bool run(const SelectionRun& r) { return write(paymentStatementScreen(), r); }
+    bool run(const SelectionRun& r) { return write(paymentStatementReport(), r); }
     // Project rows of a page: the lines that start with a project code.
     QStringList projectRows(int page) const
     {

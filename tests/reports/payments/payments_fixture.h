@@ -5,7 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
-#include "reports/payments/selection_screen.h"
+#include "reports/payments/selection_reports.h"
 #include "shell/database.h"
 #include "shell/preview/preview.h"
 #include "shell/report_run.h"
@@ -58,12 +58,12 @@ protected:
     }
 
     // The run written as the screen's run writes it: reset, started, ended.
-    bool write(const reports::payments::SelectionScreenSpec& spec, const reports::payments::SelectionRun& run)
+    bool write(const reports::payments::SelectionReport& report, const reports::payments::SelectionRun& run)
     {
         shell::ResetPrinter(vp);
         vp.setPreview(true);
         const shell::ReportWritten w = shell::WriteReport(
-            spec.report.description, vp, [&](shell::ReportPages& pages) { return spec.report.body(run, pages.document()); });
+            report.description, vp, [&](shell::ReportPages& pages) { return report.body(run, pages.document()); });
         return w.drew;
     }
 

@@ -35,6 +35,7 @@ protected:
     bool draw(const QList<SafetyReceipt>& receipts, bool individual)
     {
         shell::ResetPrinter(vp);
+        vp.setPreview(true);   // never the real printer
         const auto written = shell::WriteReport(safetyReceiptsReport(), vp, [&](shell::ReportPages&) {
             return writeSafetyReceipts(vp, receipts, readReceiptIssuer(), kIssued, individual);
         });

@@ -2,6 +2,8 @@
 // them: the menu items, a batch print of the month, and an individual run of
 // codes typed into the grid.
 #include "reports/payments/orders_execution_screen.h"
+
+#include "reports/screen_controls.h"
 #include "reports/payments/safety_receipts_screen.h"
 
 #include "masters/gridmaster_test_support.h"
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 
 using namespace reports::payments;
+using namespace reports_test;
 
 namespace {
 
@@ -71,16 +74,16 @@ TEST_F(SelectionReportsScreenTest, TheMenuOpensBoth)
 
 TEST_F(SelectionReportsScreenTest, ReceiptsOfTheMonthAndOfTwoTypedVendors)
 {
-    KJP0045 w;
+    reports::ReportScreen w(safetyReceiptsScreen());
     ASSERT_TRUE(masters_test::showActive(&w));
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("(0012)|相沢建設|殿"));
     EXPECT_TRUE(printed[0].contains("(0030)|井上工業|殿"));
 
-    w.optSelect1->click();
-    w.grid->setFocus();
-    w.grid->selectCell(0, 0);
+    optSelect(&w, 1)->click();
+    codeGrid(&w)->setFocus();
+    codeGrid(&w)->selectCell(0, 0);
     masters_test::enter(QStringLiteral("30"));
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 2u);
@@ -90,16 +93,16 @@ TEST_F(SelectionReportsScreenTest, ReceiptsOfTheMonthAndOfTwoTypedVendors)
 
 TEST_F(SelectionReportsScreenTest, OrdersOfTheYearAndOfATypedProject)
 {
-    KJP0070 w;
+    reports::ReportScreen w(ordersExecutionScreen());
     ASSERT_TRUE(masters_test::showActive(&w));
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("工事名:|2024001.00|駅前ビル新築工事")) << printed[0].join('\n').toStdString();
     EXPECT_TRUE(printed[0].contains("工事名:|2024002.00|市民会館改修"));
 
-    w.optSelect1->click();
-    w.grid->setFocus();
-    w.grid->selectCell(0, 0);
+    optSelect(&w, 1)->click();
+    codeGrid(&w)->setFocus();
+    codeGrid(&w)->selectCell(0, 0);
     masters_test::enter(QStringLiteral("2024002"));
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 2u);

@@ -3,7 +3,9 @@
 // before a run, batch and individual runs, the reset after a run, the mode
 // kept by the screen that keeps it, and the picker that belongs to its screen.
 #include "reports/payments/payment_statement.h"
-#include "reports/payments/selection_screen.h"
+
+#include "reports/screen_controls.h"
+#include "reports/payments/selection_reports.h"
 
 #include "masters/gridmaster_test_support.h"
 #include "masters/search/search_dialogs.h"
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 using namespace reports::payments;
+using namespace reports_test;
 using masters_test::enter;
 using masters_test::press;
 using masters_test::type;
@@ -53,22 +56,24 @@ SelectionReport recordingReport()
     return a4Report(QStringLiteral("試験"), print::Portrait, &recordRun);
 }
 
-const SelectionScreenSpec& projectSpec()
+const reports::ReportScreenSpec& projectSpec()
 {
-    static const SelectionScreenSpec spec{"KJP9050", u"試験  【 A4用紙 】", SelectionKind::Project,
-                                          recordingReport(), false};
+    static const reports::ReportScreenSpec spec =
+        selectionScreen("KJP9050", u"試験  【 A4用紙 】", SelectionKind::Project, recordingReport());
     return spec;
 }
-const SelectionScreenSpec& keepingSpec()
+// The switches of the screen that checks first and keeps its mode.
+const reports::ReportScreenSpec& keepingSpec()
 {
-    static const SelectionScreenSpec spec{"KJP9070", u"試験  【 A4用紙 】", SelectionKind::Project,
-                                          recordingReport(), true};
+    static const reports::ReportScreenSpec spec =
+        selectionScreen("KJP9070", u"試験  【 A4用紙 】", SelectionKind::Project, recordingReport(),
+                        {.gridCheckedFirst = true, .keepsMode = true, .searchOffInBoxes = true, .namesMissingBox = true});
     return spec;
 }
-const SelectionScreenSpec& vendorSpec()
+const reports::ReportScreenSpec& vendorSpec()
 {
-    static const SelectionScreenSpec spec{"KJP9040", u"試験  【 A4用紙 】", SelectionKind::Vendor,
-                                          recordingReport(), false};
+    static const reports::ReportScreenSpec spec =
+        selectionScreen("KJP9040", u"試験  【 A4用紙 】", SelectionKind::Vendor, recordingReport());
     return spec;
 }
 
@@ -114,43 +119,43 @@ protected:
         ScreenTest::TearDown();
     }
 
-    std::unique_ptr<SelectionScreen> open(const SelectionScreenSpec& spec)
+    std::unique_ptr<reports::ReportScreen> open(const reports::ReportScreenSpec& spec)
     {
-        auto s = std::make_unique<SelectionScreen>(spec);
+        auto s = std::make_unique<reports::ReportScreen>(spec);
         EXPECT_TRUE(masters_test::showActive(s.get()));
         return s;
     }
     // 個別出力 and the cursor into a code cell.
-    static void individual(SelectionScreen* s, int row = 0)
+    static void individual(reports::ReportScreen* s, int row = 0)
     {
-        s->optSelect1->click();
-        s->grid->setFocus();
-        s->grid->selectCell(row, 0);
+        optSelect(s, 1)->click();
+        codeGrid(s)->setFocus();
+        codeGrid(s)->selectCell(row, 0);
     }
     // プレビュー; the screen is the active window again once the preview has gone.
-    static void previewRun(SelectionScreen* s)
+    static void previewRun(reports::ReportScreen* s)
     {
-        s->CmdPrev->click();
+        button(s, "CmdPrev")->click();
         masters_test::showActive(s);
     }
-    static QString at(SelectionScreen* s) { return QStringLiteral("%1,%2").arg(s->grid->row()).arg(s->grid->col()); }
+    static QString at(reports::ReportScreen* s) { return QStringLiteral("%1,%2").arg(codeGrid(s)->row()).arg(codeGrid(s)->col()); }
     QString msg(const char* id, const QString& param = QString()) const { return message(id, param); }
 };
 
 TEST_F(SelectionScreenTest, OpensInBatchModeWithTenNumberedRows)
 {
     auto s = open(projectSpec());
-    EXPECT_EQ(s->cnbNendo->value(), 2024);
-    EXPECT_EQ(s->cdtYM->text(), u"2024/05"_qs);
-    EXPECT_TRUE(s->optSelect0->isChecked());
-    EXPECT_FALSE(s->grid->isEnabled());
-    EXPECT_FALSE(s->CmdF9->isEnabled());
-    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
-    ASSERT_EQ(s->grid->items(), 10);
-    EXPECT_EQ(s->grid->cellText(9, widgets::Grid::RowHeaderCol), u"10"_qs);
-    EXPECT_EQ(s->grid->cellText(widgets::Grid::HeaderRow, 0), u"工事№"_qs);
-    EXPECT_EQ(s->grid->rowBackColor(1), 0xBBFFBB);
-    EXPECT_EQ(s->grid->rowBackColor(0), -1);
+    EXPECT_EQ(yearBox(s)->value(), 2024);
+    EXPECT_EQ(monthBox(s)->text(), u"2024/05"_qs);
+    EXPECT_TRUE(optSelect(s, 0)->isChecked());
+    EXPECT_FALSE(codeGrid(s)->isEnabled());
+    EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
+    EXPECT_EQ(s->focusWidget(), yearBox(s));
+    ASSERT_EQ(codeGrid(s)->items(), 10);
+    EXPECT_EQ(codeGrid(s)->cellText(9, widgets::Grid::RowHeaderCol), u"10"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(widgets::Grid::HeaderRow, 0), u"工事№"_qs);
+    EXPECT_EQ(codeGrid(s)->rowBackColor(1), 0xBBFFBB);
+    EXPECT_EQ(codeGrid(s)->rowBackColor(0), -1);
     s->grab().save(testing_support::testFile(QStringLiteral("h30_selection_project.png")));
 }
 
@@ -158,66 +163,66 @@ TEST_F(SelectionScreenTest, CodesTypedByHand)
 {
     auto s = open(projectSpec());
     individual(s.get());
-    ASSERT_TRUE(s->CmdF9->isEnabled());
+    ASSERT_TRUE(button(s, "CmdF9")->isEnabled());
 
     // A known code: its name, then the next row's code cell.
     enter(QStringLiteral(" 2024001 "));
-    EXPECT_EQ(s->grid->cellText(0, 0), u"2024001"_qs);
-    EXPECT_EQ(s->grid->cellText(0, 1), u"工事1"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(0, 0), u"2024001"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(0, 1), u"工事1"_qs);
     EXPECT_EQ(at(s.get()), u"1,0"_qs);
     EXPECT_TRUE(boxes.empty());
 
     // A code not on file over a known one: MSG0060, the name goes, the cursor stays.
     enter(QStringLiteral("2024002"));
-    EXPECT_EQ(s->grid->cellText(1, 1), u"工事2"_qs);
-    s->grid->selectCell(1, 0);
+    EXPECT_EQ(codeGrid(s)->cellText(1, 1), u"工事2"_qs);
+    codeGrid(s)->selectCell(1, 0);
     enter(QStringLiteral("999"));
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0060", u"工事№"_qs)});
-    EXPECT_EQ(s->grid->cellText(1, 0), u"999"_qs);
-    EXPECT_EQ(s->grid->cellText(1, 1), QString());
+    EXPECT_EQ(codeGrid(s)->cellText(1, 0), u"999"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(1, 1), QString());
     EXPECT_EQ(at(s.get()), u"1,0"_qs);
     boxes.clear();
 
     // Empty, 0 and a text that is no number empty the row and move on.
     const char* blanks[] = {"", "0", "abc"};
     for (const char* blank : blanks) {
-        s->grid->setCellText(1, 1, u"残り"_qs);
-        s->grid->selectCell(1, 0);
-        s->grid->setText(QString());
+        codeGrid(s)->setCellText(1, 1, u"残り"_qs);
+        codeGrid(s)->selectCell(1, 0);
+        codeGrid(s)->setText(QString());
         enter(QString::fromLatin1(blank));
-        EXPECT_EQ(s->grid->cellText(1, 0), QString()) << blank;
-        EXPECT_EQ(s->grid->cellText(1, 1), QString()) << blank;
+        EXPECT_EQ(codeGrid(s)->cellText(1, 0), QString()) << blank;
+        EXPECT_EQ(codeGrid(s)->cellText(1, 1), QString()) << blank;
         EXPECT_EQ(at(s.get()), u"2,0"_qs) << blank;
     }
     EXPECT_TRUE(boxes.empty());
 
     // A code standing in two other rows: two messages after its name is in.
-    s->grid->setCellText(1, 0, u"2024001"_qs);
-    s->grid->selectCell(2, 0);
+    codeGrid(s)->setCellText(1, 0, u"2024001"_qs);
+    codeGrid(s)->selectCell(2, 0);
     enter(QStringLiteral("2024001"));
     EXPECT_EQ(boxTexts(), (QStringList{msg("MSG0130", u"工事№"_qs), msg("MSG0130", u"工事№"_qs)}));
-    EXPECT_EQ(s->grid->cellText(2, 1), u"工事1"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(2, 1), u"工事1"_qs);
     EXPECT_EQ(at(s.get()), u"2,0"_qs);
 
     // Up in the first row goes to the month box.
-    s->grid->selectCell(0, 0);
+    codeGrid(s)->selectCell(0, 0);
     press(Qt::Key_Up);
-    EXPECT_EQ(s->focusWidget(), s->cdtYM);
+    EXPECT_EQ(s->focusWidget(), monthBox(s));
 }
 
 TEST_F(SelectionScreenTest, VendorCodesAreLookedUpAboveZeroAndKeptAsTyped)
 {
     auto s = open(vendorSpec());
-    EXPECT_EQ(s->focusWidget(), s->cdtYM);
-    EXPECT_EQ(s->grid->objectName(), u"pfgGyos"_qs);
+    EXPECT_EQ(s->focusWidget(), monthBox(s));
+    EXPECT_EQ(codeGrid(s)->objectName(), u"pfgGyos"_qs);
     individual(s.get());
     enter(QStringLiteral("2"));
-    EXPECT_EQ(s->grid->cellText(0, 1), u"業者2株式会社"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(0, 1), u"業者2株式会社"_qs);
     // A negative code empties the row and moves on; on a project screen it is looked up.
-    s->grid->setCellText(1, 1, u"x"_qs);
+    codeGrid(s)->setCellText(1, 1, u"x"_qs);
     enter(QStringLiteral("-5"));
-    EXPECT_EQ(s->grid->cellText(1, 0), QString());
-    EXPECT_EQ(s->grid->cellText(1, 1), QString());
+    EXPECT_EQ(codeGrid(s)->cellText(1, 0), QString());
+    EXPECT_EQ(codeGrid(s)->cellText(1, 1), QString());
     EXPECT_EQ(at(s.get()), u"2,0"_qs);
     EXPECT_TRUE(boxes.empty());
     // F9 is no key of the vendor screens.
@@ -229,7 +234,7 @@ TEST_F(SelectionScreenTest, ThePickerWritesIntoItsRowAndBelongsToItsScreen)
 {
     auto s = open(projectSpec());
     // No search before a code cell had the focus.
-    s->search();
+    s->codeGrid()->search();
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 
     individual(s.get(), 3);
@@ -242,22 +247,22 @@ TEST_F(SelectionScreenTest, ThePickerWritesIntoItsRowAndBelongsToItsScreen)
     EXPECT_EQ(p->list().value(0).code, u"2024003.00"_qs);
     p->codeList()->setCurrentIndex(p->codeList()->model()->index(1, 0));
     p->decide();
-    EXPECT_EQ(s->grid->cellText(3, 0), u"2024002.00"_qs);
-    EXPECT_EQ(s->grid->cellText(3, 1), u"工事2"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(3, 0), u"2024002.00"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(3, 1), u"工事2"_qs);
 
     // A pick for a grid disabled meanwhile is dropped.
-    s->grid->selectCell(4, 0);
+    codeGrid(s)->selectCell(4, 0);
     press(Qt::Key_F9);
     p = shell::SRC0000::openPicker();
     ASSERT_NE(p, nullptr);
-    s->optSelect0->click();
+    optSelect(s, 0)->click();
     p->decide();
-    EXPECT_EQ(s->grid->cellText(4, 0), QString());
+    EXPECT_EQ(codeGrid(s)->cellText(4, 0), QString());
 
     // A run's reset closes the screen's picker.
-    s->optSelect1->click();
-    s->grid->setFocus();
-    s->grid->selectCell(5, 0);
+    optSelect(s, 1)->click();
+    codeGrid(s)->setFocus();
+    codeGrid(s)->selectCell(5, 0);
     press(Qt::Key_F9);
     ASSERT_NE(shell::SRC0000::openPicker(), nullptr);
     previewRun(s.get());
@@ -265,9 +270,9 @@ TEST_F(SelectionScreenTest, ThePickerWritesIntoItsRowAndBelongsToItsScreen)
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 
     // So does closing the screen.
-    s->optSelect1->click();
-    s->grid->setFocus();
-    s->grid->selectCell(0, 0);
+    optSelect(s, 1)->click();
+    codeGrid(s)->setFocus();
+    codeGrid(s)->selectCell(0, 0);
     press(Qt::Key_F9);
     ASSERT_NE(shell::SRC0000::openPicker(), nullptr);
     s.reset();
@@ -279,7 +284,7 @@ TEST_F(SelectionScreenTest, TheVendorSearchGoesThroughTheSearchDialog)
 {
     auto s = open(vendorSpec());
     individual(s.get(), 2);
-    s->CmdF9->click();
+    button(s, "CmdF9")->click();
     auto* d = qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr);
     d->extract();
@@ -287,7 +292,7 @@ TEST_F(SelectionScreenTest, TheVendorSearchGoesThroughTheSearchDialog)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), u"業者検索"_qs);
     p->decide();
-    EXPECT_EQ(s->grid->cellText(2, 1), u"業者1株式会社"_qs);
+    EXPECT_EQ(codeGrid(s)->cellText(2, 1), u"業者1株式会社"_qs);
 }
 
 TEST_F(SelectionScreenTest, TheCheckBeforeAnIndividualRun)
@@ -295,24 +300,24 @@ TEST_F(SelectionScreenTest, TheCheckBeforeAnIndividualRun)
     auto s = open(projectSpec());
     individual(s.get());
     // Codes 5-ish twice and one not on file: a message per repeating row, then the stop.
-    s->grid->setCellText(0, 0, u"2024001"_qs);
-    s->grid->setCellText(1, 0, u"2024001"_qs);
-    s->grid->setCellText(2, 0, u"0"_qs);
-    s->grid->setCellText(3, 0, u"999"_qs);
+    codeGrid(s)->setCellText(0, 0, u"2024001"_qs);
+    codeGrid(s)->setCellText(1, 0, u"2024001"_qs);
+    codeGrid(s)->setCellText(2, 0, u"0"_qs);
+    codeGrid(s)->setCellText(3, 0, u"999"_qs);
     boxes.queueAnswer(shell::AnswerYes);
-    s->CmdF7->click();
+    button(s, "CmdF7")->click();
     EXPECT_EQ(boxTexts(), (QStringList{msg("MSG0200", u"Ａ４用紙"_qs), msg("MSG0130", u"工事№"_qs),
                                        msg("MSG0130", u"工事№"_qs), msg("MSG0060", u"工事№"_qs)}));
     EXPECT_EQ(at(s.get()), u"3,0"_qs);
     EXPECT_TRUE(recorded().runs.empty());
     EXPECT_EQ(printed, 0);
-    EXPECT_TRUE(s->optSelect1->isChecked());
-    EXPECT_EQ(s->grid->cellText(0, 0), u"2024001"_qs);
+    EXPECT_TRUE(optSelect(s, 1)->isChecked());
+    EXPECT_EQ(codeGrid(s)->cellText(0, 0), u"2024001"_qs);
 
     // A picked duplicate (no check at the pick) is refused by the check too;
     // a project of another year passes it.
     boxes.clear();
-    s->grid->setCellText(3, 0, u"2023001.00"_qs);
+    codeGrid(s)->setCellText(3, 0, u"2023001.00"_qs);
     previewRun(s.get());
     EXPECT_EQ(boxTexts(), (QStringList{msg("MSG0130", u"工事№"_qs), msg("MSG0130", u"工事№"_qs)}));
     EXPECT_EQ(at(s.get()), u"1,0"_qs);
@@ -323,26 +328,26 @@ TEST_F(SelectionScreenTest, RunsAndTheResetAfterThem)
 {
     auto s = open(projectSpec());
     // An empty year or month: MSG0010, nothing runs.
-    s->cnbNendo->clear();
+    yearBox(s)->clear();
     previewRun(s.get());
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0010")});
-    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
-    s->cnbNendo->setValue(2024);
-    s->cdtYM->clear();
+    EXPECT_EQ(s->focusWidget(), yearBox(s));
+    yearBox(s)->setValue(2024);
+    monthBox(s)->clear();
     boxes.clear();
     press(Qt::Key_Return);   // Enter in the year box goes on to the month
-    EXPECT_EQ(s->focusWidget(), s->cdtYM);
+    EXPECT_EQ(s->focusWidget(), monthBox(s));
     press(Qt::Key_Return);
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0010")});
-    EXPECT_EQ(s->focusWidget(), s->cdtYM);   // the focus stays in the box
-    s->cdtYM->setText(u"2024/05"_qs);
+    EXPECT_EQ(s->focusWidget(), monthBox(s));   // the focus stays in the box
+    monthBox(s)->setText(u"2024/05"_qs);
     EXPECT_TRUE(recorded().runs.empty());
 
     // Individual: rows 0, 3 and 7 in grid order.
     individual(s.get());
-    s->grid->setCellText(0, 0, u"2024003"_qs);
-    s->grid->setCellText(3, 0, u"2024001"_qs);
-    s->grid->setCellText(7, 0, u"2024002.00"_qs);
+    codeGrid(s)->setCellText(0, 0, u"2024003"_qs);
+    codeGrid(s)->setCellText(3, 0, u"2024001"_qs);
+    codeGrid(s)->setCellText(7, 0, u"2024002.00"_qs);
     boxes.clear();
     previewRun(s.get());
     ASSERT_EQ(recorded().runs.size(), 1u);
@@ -352,33 +357,33 @@ TEST_F(SelectionScreenTest, RunsAndTheResetAfterThem)
     EXPECT_EQ(run.month.key, u"2024/05"_qs);
     EXPECT_EQ(run.codes, (QList<double>{2024003, 2024001, 2024002}));
     // Reset: ten empty rows, batch mode, no search, the focus in the year box.
-    EXPECT_TRUE(s->optSelect0->isChecked());
-    EXPECT_FALSE(s->grid->isEnabled());
-    EXPECT_FALSE(s->CmdF9->isEnabled());
-    EXPECT_EQ(s->grid->items(), 10);
-    EXPECT_EQ(s->grid->cellText(3, 0), QString());
-    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    EXPECT_TRUE(optSelect(s, 0)->isChecked());
+    EXPECT_FALSE(codeGrid(s)->isEnabled());
+    EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
+    EXPECT_EQ(codeGrid(s)->items(), 10);
+    EXPECT_EQ(codeGrid(s)->cellText(3, 0), QString());
+    EXPECT_EQ(s->focusWidget(), yearBox(s));
 
     // 印刷: No or a box that could not be shown prints nothing and keeps the screen.
     individual(s.get());
-    s->grid->setCellText(0, 0, u"2024001"_qs);
+    codeGrid(s)->setCellText(0, 0, u"2024001"_qs);
     for (int answer : {int(shell::AnswerNo), int(shell::AnswerNone)}) {
         boxes.queueAnswer(answer);
         press(Qt::Key_F7);
         EXPECT_EQ(recorded().runs.size(), 1u);
-        EXPECT_TRUE(s->optSelect1->isChecked());
-        EXPECT_EQ(s->grid->cellText(0, 0), u"2024001"_qs);
-        EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+        EXPECT_TRUE(optSelect(s, 1)->isChecked());
+        EXPECT_EQ(codeGrid(s)->cellText(0, 0), u"2024001"_qs);
+        EXPECT_EQ(s->focusWidget(), yearBox(s));
     }
     // Batch with codes left in the grid: printed on Yes, the grid cleared.
-    s->optSelect0->click();
+    optSelect(s, 0)->click();
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     press(Qt::Key_F7);
     ASSERT_EQ(recorded().runs.size(), 2u);
     EXPECT_TRUE(recorded().runs[1].batch);
     EXPECT_EQ(printed, 1);
-    EXPECT_EQ(s->grid->cellText(0, 0), QString());
+    EXPECT_EQ(codeGrid(s)->cellText(0, 0), QString());
 
     // Nothing to draw: MSG0070, and the screen is reset all the same.
     recorded().draws = false;
@@ -386,33 +391,33 @@ TEST_F(SelectionScreenTest, RunsAndTheResetAfterThem)
     boxes.clear();
     previewRun(s.get());
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0070")});
-    EXPECT_TRUE(s->optSelect0->isChecked());
+    EXPECT_TRUE(optSelect(s, 0)->isChecked());
 }
 
 TEST_F(SelectionScreenTest, TheScreenThatKeepsItsMode)
 {
     auto s = open(keepingSpec());
     // Its year and month messages name what is missing, in both modes.
-    s->cnbNendo->clear();
+    yearBox(s)->clear();
     previewRun(s.get());
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0010", u"年度"_qs)});
-    s->cnbNendo->setValue(2024);
-    s->cdtYM->clear();
+    yearBox(s)->setValue(2024);
+    monthBox(s)->clear();
     boxes.clear();
     individual(s.get());
     previewRun(s.get());
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0010", u"指定年月"_qs)});
-    s->cdtYM->setText(u"2024/05"_qs);
+    monthBox(s)->setText(u"2024/05"_qs);
 
     // 個別出力: the grid is checked before the paper question.
-    s->grid->setCellText(0, 0, u"999"_qs);
+    codeGrid(s)->setCellText(0, 0, u"999"_qs);
     boxes.clear();
-    s->CmdF7->click();
+    button(s, "CmdF7")->click();
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0060", u"工事№"_qs)});
     EXPECT_EQ(at(s.get()), u"0,0"_qs);
 
     // A stale code in the disabled grid never refuses a batch run.
-    s->optSelect0->click();
+    optSelect(s, 0)->click();
     boxes.clear();
     previewRun(s.get());
     ASSERT_EQ(recorded().runs.size(), 1u);
@@ -420,52 +425,52 @@ TEST_F(SelectionScreenTest, TheScreenThatKeepsItsMode)
 
     // After an individual run: still 個別出力, the grid enabled and empty, no search.
     individual(s.get());
-    s->grid->setCellText(0, 0, u"2024001"_qs);
+    codeGrid(s)->setCellText(0, 0, u"2024001"_qs);
     previewRun(s.get());
     ASSERT_EQ(recorded().runs.size(), 2u);
-    EXPECT_TRUE(s->optSelect1->isChecked());
-    EXPECT_TRUE(s->grid->isEnabled());
-    EXPECT_EQ(s->grid->cellText(0, 0), QString());
-    EXPECT_FALSE(s->CmdF9->isEnabled());
-    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    EXPECT_TRUE(optSelect(s, 1)->isChecked());
+    EXPECT_TRUE(codeGrid(s)->isEnabled());
+    EXPECT_EQ(codeGrid(s)->cellText(0, 0), QString());
+    EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
+    EXPECT_EQ(s->focusWidget(), yearBox(s));
 
     // The search goes off while the year or month box has the focus.
-    s->grid->setFocus();
-    s->grid->selectCell(0, 0);
-    EXPECT_TRUE(s->CmdF9->isEnabled());
-    s->cdtYM->setFocus();
-    EXPECT_FALSE(s->CmdF9->isEnabled());
+    codeGrid(s)->setFocus();
+    codeGrid(s)->selectCell(0, 0);
+    EXPECT_TRUE(button(s, "CmdF9")->isEnabled());
+    monthBox(s)->setFocus();
+    EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
 }
 
 TEST_F(SelectionScreenTest, TheYearAndMonthBoxKeys)
 {
     auto s = open(projectSpec());
     press(Qt::Key_Up);   // nothing above the year box
-    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
+    EXPECT_EQ(s->focusWidget(), yearBox(s));
     press(Qt::Key_Return);
-    EXPECT_EQ(s->focusWidget(), s->cdtYM);
+    EXPECT_EQ(s->focusWidget(), monthBox(s));
     press(Qt::Key_Up);
-    EXPECT_EQ(s->focusWidget(), s->cnbNendo);
-    s->cdtYM->setFocus();
+    EXPECT_EQ(s->focusWidget(), yearBox(s));
+    monthBox(s)->setFocus();
     press(Qt::Key_Return);
-    EXPECT_EQ(s->focusWidget(), s->CmdF7);
+    EXPECT_EQ(s->focusWidget(), button(s, "CmdF7"));
     EXPECT_TRUE(boxes.empty());
 
     auto v = open(vendorSpec());
-    EXPECT_EQ(v->focusWidget(), v->cdtYM);
+    EXPECT_EQ(v->focusWidget(), monthBox(v));
     press(Qt::Key_Up);
-    EXPECT_EQ(v->focusWidget(), v->cdtYM);
+    EXPECT_EQ(v->focusWidget(), monthBox(v));
     // Up in the vendor grid's first row stays in the grid.
     individual(v.get());
     press(Qt::Key_Up);
     EXPECT_EQ(at(v.get()), u"0,0"_qs);
-    EXPECT_TRUE(v->grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(codeGrid(v)->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(SelectionScreenTest, TheGridsOwnErrorShowsItsText)
 {
     auto s = open(projectSpec());
-    s->grid->raiseError(u"セルの値が不正です"_qs, u"pfgKoji"_qs);
+    codeGrid(s)->raiseError(u"セルの値が不正です"_qs, u"pfgKoji"_qs);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, u"セルの値が不正です"_qs);
     EXPECT_EQ(boxes.last().title, shell::kMessageTitle);
@@ -482,10 +487,10 @@ TEST_F(SelectionScreenTest, TheReportScreensAreOnTheMenu)
                    {"KJP0060", u"支払調書「明細」  【 A4用紙 】", true}};
     for (const auto& c : screens) {
         std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(c.code)));
-        auto* s = qobject_cast<SelectionScreen*>(w.get());
+        auto* s = qobject_cast<reports::ReportScreen*>(w.get());
         ASSERT_NE(s, nullptr) << c.code;
         EXPECT_EQ(s->windowTitle(), QString::fromUtf16(c.caption));
-        EXPECT_EQ(s->cnbNendo != nullptr, c.yearBox) << c.code;
+        EXPECT_EQ(s->findChild<widgets::ImNumber*>(QStringLiteral("cnbNendo")) != nullptr, c.yearBox) << c.code;
     }
 }
 

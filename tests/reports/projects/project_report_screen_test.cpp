@@ -6,7 +6,8 @@
 #include "platform/print/page_document.h"
 #include "platform/print/printer.h"
 #include "platform/widgets/grid.h"
-#include "reports/projects/project_report_screen.h"
+#include "reports/projects/project_report_screens.h"
+#include "reports/screen_controls.h"
 #include "shell/mainwindow.h"
 #include "shell/preview/preview.h"
 #include "support/test_folder.h"
@@ -16,6 +17,7 @@
 
 using namespace masters_test;
 using namespace reports::projects;
+using namespace reports_test;
 
 namespace {
 
@@ -45,12 +47,12 @@ protected:
     }
     void open()
     {
-        screen = std::make_unique<KJP0240>();
+        screen = std::make_unique<reports::ReportScreen>(depositScreen());
         ASSERT_TRUE(showActive(screen.get()));
-        screen->pfgKoji->setFocus();
-        screen->pfgKoji->selectCell(0, 0);
+        control<widgets::Grid>(screen, "pfgKoji")->setFocus();
+        control<widgets::Grid>(screen, "pfgKoji")->selectCell(0, 0);
     }
-    widgets::Grid* grid() const { return screen->pfgKoji; }
+    widgets::Grid* grid() const { return control<widgets::Grid>(screen, "pfgKoji"); }
     QString at() const { return QStringLiteral("%1,%2").arg(grid()->row()).arg(grid()->col()); }
     QStringList codes() const
     {
@@ -60,7 +62,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<ProjectReportScreen> screen;
+    std::unique_ptr<reports::ReportScreen> screen;
     QList<QStringList> printed;
 };
 

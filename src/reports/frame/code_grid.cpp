@@ -1,0 +1,377 @@
+// The report screens' code grid: entry, lookup, duplicates, the picker and
+// the check before a run.
+#include "reports/frame/code_grid.h"
+
+#include "masters/search/search_dialogs.h"
+#include "platform/db/db.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
+#include "platform/widgets/units.h"
+#include "shell/database.h"
+#include "shell/forms.h"
+#include "shell/messages.h"
+#include "shell/picker.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+namespace reports {
+
+namespace {
+
+constexpr int kCodeCol = 0;
+constexpr int kNameCol = 1;
+
+QString str(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+const char* lookupSql(CodeTable table)
+{
+    switch (table) {
+    case CodeTable::Projects: return "SELECT KOJICD, KOJINM FROM KOJI_MST WHERE KOJICD = ?";
+    case CodeTable::Vendors: return "SELECT GYOSCD, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?";
+    case CodeTable::Customers: return "SELECT KKYACD, KKYANM FROM KKYA_MST WHERE KKYACD = ?";
+    case CodeTable::CustomerClasses: return "SELECT BUNCD, BUNNM FROM KBUN_MST WHERE BUNCD = ?";
+    }
+    return "";
+}
+
+std::optional<CodeOnFile> lookUp(CodeTable table, const QVariant& code)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QString::fromLatin1(lookupSql(table)), db::ReadOnly, {code});
+    if (rs.Eof())
+        return std::nullopt;
+    return CodeOnFile{db::NzText(rs.value(0)), db::NzText(rs.value(1))};
+}
+
+}  // namespace
+
+std::optional<CodeOnFile> lookUpCode(CodeTable table, const QString& code)
+{
+    // KKYACD compares without regard to letter case.
+    return lookUp(table, code.trimmed());
+}
+
+std::optional<CodeOnFile> lookUpCode(CodeTable table, double code)
+{
+    return lookUp(table, code);
+}
+
+// The picker's hand-off into the grid. A pick counts only while the grid
+// takes input and still holds the rows it was asked for.
+class CodeGrid::PickTarget : public shell::PickerTarget {
+public:
+    PickTarget(CodeGrid* owner, int row)
+        : shell::PickerTarget(owner->grid_, true, row, kCodeCol, kNameCol), owner_(owner),
+          generation_(owner->generation_)
+    {
+    }
+    bool isAlive() const override
+    {
+        return owner_ && owner_->grid_->isEnabled() && owner_->generation_ == generation_;
+    }
+    void write(const QString& code, const QString& name) override
+    {
+        owner_->grid_->setCellText(row(), codeCol(), code);
+        owner_->grid_->setCellText(row(), nameCol(), name);
+        refocus();
+    }
+    void refocus() override
+    {
+        shell::FocusControl(owner_->grid_);
+        owner_->grid_->selectCell(row(), codeCol());
+        owner_->grid_->visibleCell(row(), codeCol());
+    }
+
+private:
+    QPointer<CodeGrid> owner_;
+    int generation_;
+};
+
+CodeGrid::CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* search, std::function<int()> pickerYear,
+                   std::function<QWidget*()> upTarget)
+    : QObject(screen), spec_(spec), grid_(new widgets::Grid(screen)), search_(search),
+      pickerYear_(std::move(pickerYear)), upTarget_(std::move(upTarget))
+{
+    grid_->setObjectName(QString::fromLatin1(spec.name));
+    widgets::placeTwips(grid_, spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+    grid_->setExitAtMaxLength(true);
+    grid_->setExitMode(widgets::ExitMode::RowStepAndColumn);
+    grid_->setCols(spec.extraColumn ? 3 : 2);
+    grid_->setColWidth(widgets::Grid::RowHeaderCol, spec.rowHeaderWidth);
+    auto column = [this](int col, const GridColumn& c, int style) {
+        grid_->setColWidth(col, c.width);
+        grid_->setColStyle(col, style);
+        if (c.format[0])
+            grid_->setColFormatString(col, str(c.format));
+        if (c.maxLength > 0)
+            grid_->setColMaxLength(col, c.maxLength);
+        if (c.alignRight)
+            grid_->setColAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+        grid_->setCellText(widgets::Grid::HeaderRow, col, str(c.caption));
+    };
+    column(kCodeCol, spec.codeColumn, widgets::ColStyle::Text);
+    column(kNameCol, spec.nameColumn, widgets::ColStyle::Label);
+    if (spec.extraColumn)
+        column(2, *spec.extraColumn, widgets::ColStyle::Text);
+    grid_->setColIMEMode(kCodeCol, widgets::ImeMode::Off);
+    // The rows never grow: each one whole in sight, nothing to scroll.
+    constexpr int kHeaderUnits = 20;
+    constexpr int kFrameUnits = 2;
+    const int heightUnits = spec.place.height / 15;   // grid units are pixels at 96 dpi
+    grid_->setRowHeight(std::max(16, (heightUnits - kHeaderUnits - kFrameUnits) / spec.rows));
+    grid_->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fillRows();
+
+    connect(grid_, &widgets::Grid::cellGotFocus, this, &CodeGrid::cellFocus);
+    connect(grid_, &widgets::Grid::cellClick, this, &CodeGrid::cellFocus);
+    connect(grid_, &widgets::Grid::cellLostFocus, this,
+            [this](int, int col) { grid_->setColIMEMode(col, widgets::ImeMode::Off); });
+    connect(grid_, &widgets::Grid::keyDown, this, &CodeGrid::keyDown);
+    // The grid's own errors are texts, not catalogue identifiers.
+    connect(grid_, &widgets::Grid::error, this, [](int, const QString& description, const QString&) {
+        shell::ShowMessage(QString(), shell::MsgOk, description);
+    });
+    // The release of the key that opened the screen is not the grid's.
+    grid_->setCellErrorHold(true);
+}
+
+CodeGrid::~CodeGrid()
+{
+    closeOwnPicker();
+}
+
+void CodeGrid::fillRows()
+{
+    widgets::Grid::Batch batch(grid_);
+    widgets::AddStripedRows(grid_, spec_.rows);
+    for (int r = 0; r < spec_.rows; ++r)
+        grid_->setCellText(r, widgets::Grid::RowHeaderCol, QString::number(r + 1));
+    ++generation_;
+}
+
+void CodeGrid::reset()
+{
+    closeOwnPicker();
+    widgets::ClearGrid(grid_);
+    fillRows();
+}
+
+void CodeGrid::closeOwnPicker()
+{
+    shell::SRC0000* picker = shell::SRC0000::openPicker();
+    if (picker && picker->target() && picker->target()->parent() == grid_)
+        picker->close();
+}
+
+void CodeGrid::setEnabled(bool on)
+{
+    grid_->setEnabled(on);
+}
+
+bool CodeGrid::isNoCode(const QString& text) const
+{
+    if (spec_.compare == CodeCompare::ByText)
+        return text.trimmed().isEmpty();
+    const double v = widgets::leadingNumber(text);
+    return v == 0 || (v < 0 && !spec_.negativeLookedUp);
+}
+
+bool CodeGrid::sameCode(int row, const QString& text) const
+{
+    if (spec_.compare == CodeCompare::ByText)
+        return grid_->cellText(row, kCodeCol) == text;
+    return grid_->cellValue(row, kCodeCol) == widgets::leadingNumber(text);
+}
+
+QList<double> CodeGrid::values() const
+{
+    QList<double> codes;
+    for (int r = 0; r < grid_->items(); ++r) {
+        const double v = grid_->cellValue(r, kCodeCol);
+        if (v != 0)
+            codes << v;
+    }
+    return codes;
+}
+
+QStringList CodeGrid::texts() const
+{
+    QStringList codes;
+    for (int r = 0; r < grid_->items(); ++r) {
+        const QString code = grid_->cellText(r, kCodeCol).trimmed();
+        if (!code.isEmpty())
+            codes << code;
+    }
+    return codes;
+}
+
+void CodeGrid::cellFocus(int row, int col)
+{
+    curRow_ = row;
+    curCol_ = col;
+    grid_->setCellErrorHold(false);
+    grid_->setColExitCol(col, -1);
+    if (col == kCodeCol) {
+        grid_->setColIMEMode(kCodeCol, widgets::ImeMode::Off);
+        if (search_)
+            search_->setEnabled(grid_->isEnabled());
+        searchReady_ = true;
+    } else if (col == 2) {
+        // The picker offers codes, not what this column holds.
+        grid_->setColIMEMode(kCodeCol, widgets::ImeMode::Off);
+        if (search_)
+            search_->setEnabled(false);
+        searchReady_ = false;
+    }
+}
+
+void CodeGrid::keyDown(widgets::KeyArgs* key)
+{
+    const int code = key->keyCode;
+    if (code == widgets::Key::Up && spec_.upLeavesFirstRow && curRow_ == 0) {
+        key->swallow();
+        if (QWidget* target = upTarget_ ? upTarget_() : nullptr)
+            target->setFocus();
+        return;
+    }
+    if ((code != widgets::Key::Return && code != widgets::Key::Tab) || curCol_ != kCodeCol)
+        return;
+    const bool tab = code == widgets::Key::Tab;
+    const int row = curRow_;
+    if (!entry()) {
+        // A refused code keeps the cursor in its cell, Tab too.
+        grid_->holdCell();   // the grid drops the key release itself
+        if (tab)
+            key->swallow();
+        return;
+    }
+    grid_->setColExitRow(kCodeCol, 1);
+    grid_->setColExitCol(kCodeCol, kCodeCol);
+    if (tab && spec_.tabMovesOn) {
+        key->swallow();
+        if (row + 1 < grid_->items())
+            grid_->selectCell(row + 1, kCodeCol);
+    }
+}
+
+bool CodeGrid::entry()
+{
+    const int row = curRow_;
+    QString text = grid_->text();
+    if (spec_.trim)
+        text = text.trimmed();
+    grid_->setCellText(row, kCodeCol, text);
+    if (isNoCode(text)) {
+        grid_->setCellText(row, kCodeCol, QString());
+        grid_->setCellText(row, kNameCol, QString());
+        return true;
+    }
+    const QString param = str(spec_.codeCaption);
+    std::optional<CodeOnFile> found;
+    const bool read = shell::RunWithErrorBox([&] {
+        found = spec_.compare == CodeCompare::ByText ? lookUpCode(spec_.table, text)
+                                                     : lookUpCode(spec_.table, widgets::leadingNumber(text));
+    });
+    if (!read)
+        return false;
+    bool accepted = true;
+    if (!found) {
+        shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, param);
+        // The name of the code typed over is no longer this row's.
+        grid_->setCellText(row, kNameCol, QString());
+        accepted = false;
+    } else {
+        if (spec_.compare == CodeCompare::ByText) {
+            // The code as stored, so the report lists what the name promises.
+            text = found->code;
+            grid_->setCellText(row, kCodeCol, text);
+        }
+        grid_->setCellText(row, kNameCol, found->name);
+    }
+    for (int i = 0; i < grid_->items(); ++i) {
+        if (i != row && sameCode(i, text)) {
+            shell::ShowMessage(QStringLiteral("MSG0130"), shell::MsgOk, param);
+            accepted = false;
+        }
+    }
+    return accepted;
+}
+
+void CodeGrid::putCursor(int row)
+{
+    grid_->setFocus();
+    grid_->selectCell(row, kCodeCol);
+    grid_->visibleCell(row, kCodeCol);
+    grid_->holdCell();
+}
+
+bool CodeGrid::checkAll()
+{
+    const QString param = str(spec_.codeCaption);
+    const bool byText = spec_.compare == CodeCompare::ByText;
+    bool passed = true;
+    for (int r = 0; r < grid_->items(); ++r) {
+        const QString text = grid_->cellText(r, kCodeCol).trimmed();
+        const double value = grid_->cellValue(r, kCodeCol);
+        if (byText ? text.isEmpty() : !(value > 0))
+            continue;
+        std::optional<CodeOnFile> found;
+        if (!shell::RunWithErrorBox([&] { found = byText ? lookUpCode(spec_.table, text) : lookUpCode(spec_.table, value); }))
+            return false;
+        if (!found) {
+            grid_->setCellText(r, kNameCol, QString());
+            shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, param);
+            putCursor(r);
+            return false;
+        }
+        if (byText) {
+            // Typed and never confirmed: the code as stored, and its name.
+            grid_->setCellText(r, kCodeCol, found->code);
+            grid_->setCellText(r, kNameCol, found->name);
+        }
+        if (!spec_.duplicatesAtRun)
+            continue;
+        for (int i = 0; i < grid_->items(); ++i) {
+            if (i != r && sameCode(i, grid_->cellText(r, kCodeCol))) {
+                shell::ShowMessage(QStringLiteral("MSG0130"), shell::MsgOk, param);
+                putCursor(r);
+                passed = false;
+                break;
+            }
+        }
+    }
+    return passed;
+}
+
+void CodeGrid::search()
+{
+    if (!searchReady_ || !grid_->isEnabled())
+        return;
+    grid_->setCellErrorHold(true);   // the release of the key that decides lands in the grid
+    auto* target = new PickTarget(this, curRow_);
+    const bool shown = shell::RunWithErrorBox([&] {
+        const QString title = str(spec_.pickerCaption);
+        switch (spec_.picker) {
+        case PickerList::ProjectsOfYear:
+            shell::ShowPicker(target, shell::FillKojiListByYear(qint16(pickerYear_ ? pickerYear_() : 0)), title);
+            break;
+        case PickerList::AllProjects: shell::ShowPicker(target, shell::FillKojiListByYear(0), title); break;
+        case PickerList::ProjectsByCompletion: shell::ShowPicker(target, shell::FillKojiListByCompletion(), title); break;
+        case PickerList::Vendors: shell::ShowPicker(target, shell::FillGyosList(), title); break;
+        case PickerList::VendorSearch: masters::KJM0025::open(target); break;
+        case PickerList::Customers: shell::ShowPicker(target, shell::FillKkyaList(), title); break;
+        case PickerList::CustomerClasses: shell::ShowPicker(target, shell::FillKbunList(), title); break;
+        }
+    });
+    if (!shown)
+        delete target;
+}
+
+}  // namespace reports

@@ -1,0 +1,143 @@
+// The code grid of the report screens: a few rows of codes, each looked up
+// in its master as it is entered (its name beside it, a code not on file or
+// one that stands in another row refused, the cursor held in the cell and
+// the key release dropped), a picker for the current row, and the check of
+// every row before a run. A screen gives its grid as data (CodeGridSpec);
+// the rules live here once.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace widgets {
+class Grid;
+struct KeyArgs;
+}  // namespace widgets
+
+namespace reports {
+
+struct Place {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The master a code is looked up in, and the name shown beside it.
+enum class CodeTable {
+    Projects,          // KOJI_MST.KOJICD, KOJINM
+    Vendors,           // GYOS_MST.GYOSCD, GYOSNAME
+    Customers,         // KKYA_MST.KKYACD (letter case aside), KKYANM
+    CustomerClasses,   // KBUN_MST.BUNCD, BUNNM
+};
+
+// How two rows' codes are compared, and which codes count.
+enum class CodeCompare {
+    ByValue,   // the leading number of the text; 0 is no code
+    ByText,    // the text as stored; an empty text is no code
+};
+
+// What the search offers for the current row.
+enum class PickerList {
+    ProjectsOfYear,   // the year box's projects (every project below 1), newest first
+    AllProjects,
+    ProjectsByCompletion,
+    Vendors,
+    VendorSearch,     // the vendor search dialog, then the picker
+    Customers,
+    CustomerClasses,
+};
+
+struct GridColumn {
+    const char16_t* caption = u"";
+    int width = 0;                   // grid units
+    const char16_t* format = u"";    // the display format of a number
+    int maxLength = 0;               // characters; 0 none
+    bool alignRight = false;
+};
+
+struct CodeGridSpec {
+    const char* name;                // "pfgKoji"
+    Place place;
+    CodeTable table;
+    const char16_t* codeCaption;     // MSG0060 / MSG0130's parameter, "工事№"
+    int rowHeaderWidth;
+    GridColumn codeColumn;
+    GridColumn nameColumn;
+    std::optional<GridColumn> extraColumn;   // a third column typed into (a floor area)
+    PickerList picker;
+    const char16_t* pickerCaption;   // "工事検索"; the vendor search titles its own
+    int rows = 10;
+    CodeCompare compare = CodeCompare::ByValue;
+    bool trim = true;                // the typed code written back trimmed
+    bool negativeLookedUp = true;    // by value: a code below 0 is looked up, else the row emptied
+    bool tabMovesOn = false;         // Tab after a good code goes on to the next row, as Enter
+    bool upLeavesFirstRow = false;   // Up in the first row goes back to the last condition box
+    bool duplicatesAtRun = true;     // the check before a run refuses a repeated code too
+    bool batchDisablesSearch = true; // choosing all codes turns the search off
+};
+
+// The name of a code on file, or none. By text the stored code comes back
+// too (it may differ in letter case). Database errors raise db::Error.
+struct CodeOnFile {
+    QString code;
+    QString name;
+};
+std::optional<CodeOnFile> lookUpCode(CodeTable table, const QString& code);
+std::optional<CodeOnFile> lookUpCode(CodeTable table, double code);
+
+class CodeGrid : public QObject {
+    Q_OBJECT
+public:
+    // `search`: the screen's 検索 button; `pickerYear` gives the year box's
+    // value for a list of the year's projects; `upTarget` where Up in the
+    // first row goes.
+    CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* search, std::function<int()> pickerYear,
+             std::function<QWidget*()> upTarget);
+    ~CodeGrid() override;
+
+    const CodeGridSpec& spec() const { return spec_; }
+    widgets::Grid* grid() const { return grid_; }
+
+    // The codes of the rows in order, those that are no code left out.
+    QList<double> values() const;
+    QStringList texts() const;
+    // Every code on file and, where the spec says, none repeated: shows
+    // its message and puts the cursor on the row that failed.
+    bool checkAll();
+    // Empty rows again, their numbers in the row heads; a pick still open
+    // for the old rows goes nowhere.
+    void reset();
+    // The picker for the row that last had the focus, once a code cell has had it.
+    void search();
+    void closeOwnPicker();
+    void setEnabled(bool on);
+    bool searchReady() const { return searchReady_; }
+
+private:
+    class PickTarget;
+    void fillRows();
+    void cellFocus(int row, int col);
+    void keyDown(widgets::KeyArgs* key);
+    bool isNoCode(const QString& text) const;
+    bool sameCode(int row, const QString& text) const;
+    bool entry();
+    void putCursor(int row);
+
+    const CodeGridSpec& spec_;
+    widgets::Grid* grid_;
+    QPointer<QPushButton> search_;
+    std::function<int()> pickerYear_;
+    std::function<QWidget*()> upTarget_;
+    int curRow_ = 0;
+    int curCol_ = 0;
+    bool searchReady_ = false;
+    int generation_ = 0;   // the rows as filled; a pick for older rows is dropped
+};
+
+}  // namespace reports

@@ -1,0 +1,336 @@
+// Every report screen of the frame as a user first meets it, one table row
+// each: its caption and size, its boxes and buttons where they belong, its
+// keys, the check of an empty box, a run to the preview on a small office,
+// and a printer that refuses (told, the document dropped).
+#include "reports/frame/report_screen.h"
+
+#include "reports/ledgers/account_ledger_screens.h"
+#include "reports/ledgers/construction_ledgers.h"
+#include "reports/ledgers/customer_ledgers.h"
+#include "reports/ledgers/payment_summary.h"
+#include "reports/monthly/bills_payable_screen.h"
+#include "reports/monthly/method_summary_screen.h"
+#include "reports/monthly/payment_breakdown_screen.h"
+#include "reports/monthly/payment_plan_screen.h"
+#include "reports/monthly/vendor_payment_list_screen.h"
+#include "reports/payments/orders_execution_screen.h"
+#include "reports/payments/payment_record_cover.h"
+#include "reports/payments/payment_record_detail.h"
+#include "reports/payments/payment_statement.h"
+#include "reports/payments/safety_receipts_screen.h"
+#include "reports/projects/project_report_screens.h"
+#include "reports/screen_controls.h"
+
+#include "masters/gridmaster_test_support.h"
+#include "platform/print/printer.h"
+#include "platform/widgets/units.h"
+#include "shell/preview/preview.h"
+#include "shell/today.h"
+#include "support/preview_watch.h"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QTableView>
+
+using namespace reports_test;
+using reports::ReportScreen;
+using reports::ReportScreenSpec;
+
+namespace {
+
+struct At {
+    const char* name;
+    int left, top, width;
+};
+
+struct ScreenRow {
+    const ReportScreenSpec& (*spec)();
+    const char* code;
+    const char16_t* caption;
+    int width, height;
+    std::vector<At> buttons;       // where the screen's layout puts them, twips
+    std::vector<const char*> boxes;
+    widgets::KeyMapping f9;
+    bool forcedPreview;
+    const char* codeToType;        // a code typed into the grid before the run (individual)
+};
+
+using widgets::KeyMapping;
+constexpr KeyMapping kNoF9 = KeyMapping::PassOn;
+constexpr KeyMapping kF9 = KeyMapping::WhenEnabled;
+
+const std::vector<At> kLedgerButtons{{"CmdPrev", 480, 4260, 1200}, {"CmdF7", 2160, 4260, 1095}, {"CmdF12", 3450, 4260, 1095}};
+const std::vector<At> kMonthButtons{{"CmdPrev", 1095, 2700, 1200}, {"CmdF7", 2385, 2700, 1095}, {"CmdF12", 3540, 2700, 1095}};
+const std::vector<At> kSelectionButtons{{"CmdPrev", 2115, 5655, 1200}, {"CmdF7", 3375, 5655, 1095},
+                                        {"CmdF9", 4515, 5655, 1095}, {"CmdF12", 5655, 5655, 1095}};
+const std::vector<At> kProjectButtons{{"CmdPrev", 360, 4320, 1440}, {"CmdF7", 1920, 4320, 1440},
+                                      {"CmdF9", 3480, 4320, 1440}, {"CmdF12", 5040, 4320, 1440}};
+const std::vector<const char*> kYearMonth{"cnbNendo", "cdtYM"};
+const std::vector<const char*> kMonth{"cdtYM"};
+
+const std::vector<ScreenRow>& screens()
+{
+    using namespace reports;
+    static const std::vector<ScreenRow> rows{
+        {&kjp0170, "KJP0170", u"工事台帳  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9, false, nullptr},
+        {&kjp0250, "KJP0250", u"顧客別工事台帳  【 B4用紙 】", 10620, 5820,
+         {{"CmdPrev", 120, 4440, 1200}, {"CmdF7", 1680, 4440, 1095}, {"CmdF9", 4560, 4440, 1095}, {"CmdF12", 6000, 4440, 1095}},
+         kYearMonth, kNoF9, true, nullptr},
+        {&kjp0150, "KJP0150", u"月別「工事別台帳」  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9, false, nullptr},
+        {&kjp0140, "KJP0140", u"月別「業者別台帳」  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9, false, nullptr},
+        {&kjp0180, "KJP0180", u"業工別支払集計表  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9, false, nullptr},
+        // Its fourth box moves the foot down by one box.
+        {&kjp0160, "KJP0160", u"累計業者別工事別台帳  【 B4用紙 】", 5820, 6240,
+         {{"CmdPrev", 480, 4680, 1200}, {"CmdF7", 2160, 4680, 1095}, {"CmdF12", 3450, 4680, 1095}}, kYearMonth, kNoF9,
+         true, nullptr},
+        {&monthly::vendorPaymentListScreen, "KJP0010", u"業者別支払一覧表  【 A4用紙 】", 5000, 4000, kMonthButtons, kMonth,
+         kNoF9, false, nullptr},
+        {&monthly::paymentBreakdownScreen, "KJP0020", u"工事別支払内訳明細  【 B4用紙 】", 5000, 4000, kMonthButtons,
+         kMonth, kNoF9, false, nullptr},
+        {&monthly::paymentPlanScreen, "KJP0011", u"払日別支払計画表  【 A4用紙 】", 5000, 4000, kMonthButtons, kMonth, kNoF9,
+         false, nullptr},
+        {&monthly::methodSummaryScreen, "KJP0030", u"支払内訳集計表  【 A4用紙 】", 5000, 5000,
+         {{"CmdPrev", 615, 3180, 1200}, {"CmdF7", 1905, 3180, 1095}, {"CmdF12", 3060, 3180, 1095}}, kMonth, kNoF9, false,
+         nullptr},
+        {&monthly::billsPayableScreen, "KJP0290", u"支払手形集計  【 A4用紙 】", 5000, 4000, kMonthButtons,
+         {"cdtYMStart", "cdtYMEnd"}, kNoF9, false, nullptr},
+        {&payments::paymentStatementScreen, "KJP0040", u"支払明細書  【 A4用紙 】", 7000, 7000, kSelectionButtons, kMonth,
+         kNoF9, false, "1"},
+        {&payments::safetyReceiptsScreen, "KJP0045", u"安全会費領収書  【 A4用紙 】", 7000, 7000, kSelectionButtons, kMonth,
+         kNoF9, false, "1"},
+        {&payments::paymentRecordCoverScreen, "KJP0050", u"支払調書「表紙」  【 A4用紙 】", 7000, 7000, kSelectionButtons,
+         kYearMonth, kF9, false, "2024001"},
+        {&payments::paymentRecordDetailScreen, "KJP0060", u"支払調書「明細」  【 A4用紙 】", 7000, 7000, kSelectionButtons,
+         kYearMonth, kF9, false, "2024001"},
+        {&payments::ordersExecutionScreen, "KJP0070", u"注文額実行明細  【 A4用紙 】", 7000, 7000, kSelectionButtons,
+         kYearMonth, kF9, false, "2024001"},
+        {&projects::estimateBudgetScreen, "KJP0100", u"見積書・実行予算出力  【 A4用紙 】", 7000, 5700, kProjectButtons, {},
+         kF9, false, "2024001"},
+        {&projects::orderDetailScreen, "KJP0110", u"工事注文見積明細   【 B4用紙 】", 7000, 5700, kProjectButtons, {}, kF9,
+         false, "2024001"},
+        {&projects::depositScreen, "KJP0240", u"入金明細表  【 A4用紙 】", 7000, 5700, kProjectButtons, {}, kF9, false,
+         "2024001"},
+    };
+    return rows;
+}
+
+class ReportScreenTest : public masters_test::ScreenTest {
+protected:
+    bool printerRefuses = false;
+    int printed = 0;
+
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        shell::previewValues() = {};
+        print::setPrintHandler([this](const print::PageDocument&) {
+            if (printerRefuses)
+                return false;
+            ++printed;
+            return true;
+        });
+        // A small office with something for every report of May 2024.
+        sql(u"UPDATE CONS_MST SET SORT5 = '20242024/05/01', KAISYANM = '匠建設株式会社'"_qs);
+        sql(u"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '建築')"_qs);
+        sql(u"INSERT INTO ZDAI_MST (DAICD, DAINM) VALUES (1, '材料費'), (7, '経費')"_qs);
+        sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, GCODE) VALUES (10, '材料', 1, 0), (70, '旅費', 7, 1)"_qs);
+        sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設工事')"_qs);
+        sql(u"INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000001', '本町商事')"_qs);
+        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, ZIKKOKIN, KKYACD, MENSEKI)"
+            " VALUES (2024001, 2024, 1, '本町', '本町ビル新築工事', '2024-05-01', 1000000, 800000, 'C000001', 120)"_qs);
+        sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, HARAIBI, SIHAKB) VALUES (1, '相沢', '相沢建設株式会社', 10, 0)"_qs);
+        sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax, MITUCD) VALUES"
+            " ('2024-05-01', 1, 10, 1, 2024001, 10, 100000, 10000, 1),"
+            " ('2024-05-01', 1, 10, 2, 2024001, 70, 5000, 500, 1)"_qs);
+        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+            " ('2024-05-01', 1, 10, 50000, 1000, 0, 0, '2024-08-31', 1)"_qs);
+        sql(u"INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (2024001, 1, 900000, 700000)"_qs);
+        sql(u"INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax) VALUES"
+            " (2024001, 1, 'A-001', '2024-05-01', 1, 1, '足場', 200000, 20000)"_qs);
+        sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+            " ('2024-05-01', 1, 2024001, 2, 300000, 30000, '2024-05-20')"_qs);
+    }
+    void TearDown() override
+    {
+        print::setPrintHandler({});
+        shell::PRN0000::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::previewValues() = {};
+        ScreenTest::TearDown();
+    }
+
+    QPointer<ReportScreen> open(const ScreenRow& row)
+    {
+        QPointer<ReportScreen> s = new ReportScreen(row.spec());
+        EXPECT_TRUE(masters_test::showActive(s));
+        return s;
+    }
+    // The period every run takes here, whatever today is.
+    static void setPeriod(ReportScreen* s)
+    {
+        if (auto* year = s->findChild<widgets::ImNumber*>(QStringLiteral("cnbNendo")))
+            year->setValue(2024);
+        if (auto* month = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYM")))
+            month->setText(QStringLiteral("2024/05"));
+        if (auto* from = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMStart")))
+            from->setValue(QDate(2024, 5, 1));
+        if (auto* to = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMEnd")))
+            to->setValue(QDate(2024, 12, 31));
+    }
+    // The row's code typed into the first row of the grid, 個別出力 first where there is a choice.
+    static void typeCode(ReportScreen* s, const ScreenRow& row)
+    {
+        if (!row.codeToType)
+            return;
+        if (auto* individual = s->findChild<QRadioButton*>(QStringLiteral("optSelect(1)")))
+            individual->click();
+        widgets::Grid* grid = codeGrid(s);
+        grid->setFocus();
+        grid->selectCell(0, 0);
+        masters_test::enter(QString::fromLatin1(row.codeToType));
+    }
+};
+
+TEST_F(ReportScreenTest, EveryRegisteredScreenHasItsRow)
+{
+    QStringList inTable;
+    for (const ScreenRow& row : screens())
+        inTable << QString::fromLatin1(row.spec().code);
+    for (const ReportScreenSpec* spec : reports::reportScreens())
+        EXPECT_TRUE(inTable.contains(QString::fromLatin1(spec->code))) << spec->code;
+}
+
+TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
+{
+    const QString shots = qEnvironmentVariable("TAKUCHO_SCREENSHOTS", data.path());
+    for (const ScreenRow& row : screens()) {
+        SCOPED_TRACE(row.code);
+        QPointer<ReportScreen> s = open(row);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->objectName(), QString::fromLatin1(row.code));
+        EXPECT_EQ(s->windowTitle(), QString::fromUtf16(row.caption));
+        EXPECT_NEAR(widgets::pixelsToTwips(s->width(), s), row.width, 30);
+        EXPECT_NEAR(widgets::pixelsToTwips(s->height(), s), row.height, 30);
+        for (const char* name : row.boxes) {
+            QWidget* box = control(s.data(), name);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isVisible()) << name;
+        }
+        for (const At& at : row.buttons) {
+            QPushButton* b = button(s.data(), at.name);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isVisible()) << at.name;
+            EXPECT_NEAR(widgets::pixelsToTwips(b->x(), s), at.left, 30) << at.name;
+            EXPECT_NEAR(widgets::pixelsToTwips(b->y(), s), at.top, 30) << at.name;
+            EXPECT_NEAR(widgets::pixelsToTwips(b->width(), s), at.width, 30) << at.name;
+            // Nothing of the screen stands over a button.
+            for (QWidget* other : s->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != b && other->isVisible() && !other->inherits("QPushButton"))
+                    EXPECT_FALSE(other->geometry().intersects(b->geometry()))
+                        << other->objectName().toStdString() << " over " << at.name;
+            }
+        }
+        // The focus starts in the first box (the grid where there is none).
+        QWidget* home = row.boxes.empty() ? static_cast<QWidget*>(codeGrid(s.data())) : control(s.data(), row.boxes.front());
+        EXPECT_TRUE(QApplication::focusWidget() == home || home->isAncestorOf(QApplication::focusWidget()));
+        if (row.buttons.size() > 3)
+            EXPECT_EQ(s->keyMapping(9), row.f9);
+        EXPECT_NE(s->keyMapping(7), KeyMapping::PassOn);
+        // A code grid shows its rows whole, with nothing to scroll.
+        if (auto* grid = s->findChild<widgets::Grid*>()) {
+            QTableView* view = grid->view();
+            EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+            const QRect last = view->visualRect(view->model()->index(grid->items() - 1, 0));
+            EXPECT_GT(last.height(), 0);
+            EXPECT_LE(last.bottom(), view->viewport()->height());
+        }
+        s->grab().save(QDir(shots).filePath(QString::fromLatin1(row.code) + QStringLiteral(".png")));
+        // F12 closes it.
+        masters_test::functionKey(12);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(s.isNull());
+        delete s.data();
+    }
+}
+
+TEST_F(ReportScreenTest, AnEmptyBoxStopsTheRunInThatBox)
+{
+    for (const ScreenRow& row : screens()) {
+        for (const char* name : row.boxes) {
+            SCOPED_TRACE(std::string(row.code) + " " + name);
+            QPointer<ReportScreen> s = open(row);
+            setPeriod(s);
+            auto* box = control<widgets::ImBox>(s.data(), name);
+            box->clear();
+            boxes.clear();
+            button(s.data(), "CmdPrev")->click();
+            ASSERT_EQ(boxes.boxes().size(), 1);
+            // The screen that names the box says which one.
+            const QStringList said{message("MSG0010"), message("MSG0010", u"年度"_qs), message("MSG0010", u"指定年月"_qs)};
+            EXPECT_TRUE(said.contains(boxes.last().text)) << boxes.last().text.toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
+            delete s.data();
+        }
+    }
+}
+
+TEST_F(ReportScreenTest, WithoutAConstantsRowTheScreensOpenOnTheCurrentYearAndMonth)
+{
+    sql(u"DELETE FROM CONS_MST"_qs);
+    for (const ScreenRow& row : screens()) {
+        if (std::string_view(row.code) != "KJP0050" && std::string_view(row.code) != "KJP0170")
+            continue;
+        SCOPED_TRACE(row.code);
+        boxes.clear();
+        const shell::FixedToday today(QDate(2031, 7, 15));
+        QPointer<ReportScreen> s = open(row);
+        EXPECT_TRUE(boxes.empty());   // no error box
+        EXPECT_EQ(yearBox(s.data())->value(), 2031);
+        EXPECT_EQ(monthBox(s.data())->text(), "2031/07");
+        // A run goes through to its documents: nothing of this year, MSG0070.
+        boxes.clear();
+        button(s.data(), "CmdPrev")->click();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().text, message("MSG0070"));
+        delete s.data();
+    }
+}
+
+TEST_F(ReportScreenTest, ARunPreviewsTheSmallOfficeAndARefusingPrinterIsTold)
+{
+    for (const ScreenRow& row : screens()) {
+        SCOPED_TRACE(row.code);
+        QPointer<ReportScreen> s = open(row);
+        setPeriod(s);
+        typeCode(s, row);
+        boxes.clear();
+        const auto seen = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s);
+        ASSERT_FALSE(seen.empty()) << (boxes.empty() ? std::string() : boxes.last().text.toStdString());
+        EXPECT_FALSE(seen.front().pages.empty());
+        for (const auto& b : boxes.boxes())
+            EXPECT_NE(b.title, "エラー") << b.text.toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        if (!row.forcedPreview) {
+            // The printer refuses: the "エラー" box, and no document is left behind.
+            setPeriod(s);
+            typeCode(s, row);
+            masters_test::showActive(s);
+            printerRefuses = true;
+            boxes.clear();
+            boxes.queueAnswer(shell::AnswerYes);
+            masters_test::functionKey(7);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.last().title, "エラー");
+            EXPECT_TRUE(shell::PRN0000::loaded() == nullptr || shell::PRN0000::loaded()->vsPrinter().PageCount() == 0);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            printerRefuses = false;
+        }
+        delete s.data();
+        shell::PRN0000::Unload();
+    }
+}
+
+}  // namespace

@@ -44,6 +44,20 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     shell::shared().DataFolderPath = shell::DataFolder();
     placeFunctionKeyBar(layout_.barTopTwips);
 
+    buildGrid();
+    setUpFunctionKeys();
+
+    // 終了, the close box and the main window's exit save a loaded slip first.
+    setStoreStep([this] {
+        saveSucceeded_ = true;
+        return !dataLoaded_ || saveLines(AfterSave::Stay);
+    });
+}
+
+EntryFrame::~EntryFrame() = default;
+
+void EntryFrame::buildGrid()
+{
     const QRect g = layout_.gridTwips;
     grid_->setObjectName(QStringLiteral("pfgSeik"));
     grid_->setGeometry(widgets::twipsToPixels(g.x(), this), widgets::twipsToPixels(g.y(), this),
@@ -91,7 +105,10 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         if (now && isAncestorOf(now) && !isHeader(now) && !qobject_cast<QAbstractButton*>(now))
             editFocus_ = now;
     });
+}
 
+void EntryFrame::setUpFunctionKeys()
+{
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
     if (layout_.rowCommands) {
         setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
@@ -117,15 +134,7 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         for (int n : {8, 11, 12})
             setKeyMapping(n, widgets::KeyMapping::PassOn);
     enableFunctionKeys(false);
-
-    // 終了, the close box and the main window's exit save a loaded slip first.
-    setStoreStep([this] {
-        saveSucceeded_ = true;
-        return !dataLoaded_ || saveLines(AfterSave::Stay);
-    });
 }
-
-EntryFrame::~EntryFrame() = default;
 
 const EntryColumn* EntryFrame::columnAt(int col) const
 {

@@ -277,6 +277,8 @@ protected:
 
 private:
     enum class AfterSave { Cancel, Stay };
+    void buildGrid();
+    void setUpFunctionKeys();
     bool saveLines(AfterSave after);
     void showFault(const CellFault& fault);
     void showRefusedLine(const LineRefused& e);

@@ -154,6 +154,8 @@ bool ReportSeries::run(const ReportDescription& report,
         failed_ = true;
         return false;
     }
+    if (!written.errors.isEmpty())
+        ShowErrorBox(written.errors.join(u'\n'));
     if (!written.drew) {
         PRN0000::Unload();
         return true;

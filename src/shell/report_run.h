@@ -102,6 +102,9 @@ struct ReportWritten {
     int rows = 0;
     int pages = 0;
     QStringList notes;   // rows left out, told to the user before the preview shows
+    // Failures beside the document (a data file that could not be written),
+    // told in the "エラー" box before the preview shows, drawn or not.
+    QStringList errors;
 };
 
 // Sets the report's paper, orientation and table border on the document

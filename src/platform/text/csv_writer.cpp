@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 
 namespace text {
 
@@ -29,6 +30,18 @@ void appendNumber(QString& out, double value)
     out += QLatin1StringView(buffer, r.ptr - buffer);
 }
 
+double rounded(double value, int significantDigits)
+{
+    if (value == 0 || !std::isfinite(value) || significantDigits <= 0 || significantDigits > 17)
+        return value;
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                 significantDigits - 1);
+    double back = value;
+    std::from_chars(buffer, r.ptr, back);
+    return back;
+}
+
 qint64 countUnencodable(const QString& line)
 {
     qint64 n = 0;
@@ -48,6 +61,11 @@ QString numberText(double value)
     QString out;
     appendNumber(out, value);
     return out;
+}
+
+QString numberText(double value, int significantDigits)
+{
+    return numberText(rounded(value, significantDigits));
 }
 
 // --- FileError ---
@@ -124,6 +142,7 @@ void CsvWriter::separate()
     if (lineStarted_)
         line_ += u',';
     lineStarted_ = true;
+    fieldStarts_.push_back(line_.size());
 }
 
 CsvWriter& CsvWriter::text(const QString& value)
@@ -140,6 +159,11 @@ CsvWriter& CsvWriter::number(double value)
     separate();
     appendNumber(line_, value);
     return *this;
+}
+
+CsvWriter& CsvWriter::number(double value, int significantDigits)
+{
+    return number(rounded(value, significantDigits));
 }
 
 CsvWriter& CsvWriter::bare(const QString& value)
@@ -161,8 +185,15 @@ void CsvWriter::endLine()
     line_ += QLatin1StringView("\r\n");
     bool ok = true;
     const QByteArray bytes = cp932::encode(line_, &ok);
-    if (!ok)
+    if (!ok) {
         unencodable_ += countUnencodable(line_);
+        for (size_t i = 0; i < fieldStarts_.size(); ++i) {
+            const qsizetype end = i + 1 < fieldStarts_.size() ? fieldStarts_[i + 1] : line_.size();
+            if (countUnencodable(line_.sliced(fieldStarts_[i], end - fieldStarts_[i])) > 0)
+                ++unencodableFields_;
+        }
+    }
+    fieldStarts_.clear();
     pending_ += bytes;
     bytes_ += bytes.size();
     ++lines_;
@@ -174,11 +205,15 @@ void CsvWriter::endLine()
 
 void CsvWriter::flush()
 {
-    if (pending_.isEmpty())
-        return;
-    if (device_->write(pending_) != pending_.size()) {
-        const QString system = device_->errorString();
-        throw FileError(name_, FileError::reasonOf(system), system);
+    // A short write (a disk filling up) is followed by one for the rest,
+    // which then tells why it failed.
+    for (qsizetype done = 0; done < pending_.size();) {
+        const qint64 n = device_->write(pending_.constData() + done, pending_.size() - done);
+        if (n <= 0) {
+            const QString system = device_->errorString();
+            throw FileError(name_, FileError::reasonOf(system), system);
+        }
+        done += n;
     }
     pending_.truncate(0);
 }

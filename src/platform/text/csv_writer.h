@@ -14,6 +14,7 @@
 //           read exactly this form);
 //   number  bare, the shortest decimal that reads back as the same double:
 //           "0.5", "12.1", "-300"; no exponent, no point on a whole value;
+//           or that of the value rounded to a number of significant digits;
 //   bare    a text as it stands, unquoted: values already formatted, for
 //           layouts that quote only some of their texts;
 //   null    the token #NULL#.
@@ -30,6 +31,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QIODevice;
 class QSaveFile;
@@ -40,6 +42,9 @@ namespace text {
 // fixed notation ("0.5", "-300", "100000000000000000000"); "0" for zero of
 // either sign.
 QString numberText(double value);
+// The same of the value rounded to `significantDigits` first, as the
+// report data files write their numbers: "0.3" for 0.1 + 0.2 at 15.
+QString numberText(double value, int significantDigits);
 
 class FileError : public std::runtime_error {
 public:
@@ -80,6 +85,7 @@ public:
 
     CsvWriter& text(const QString& value);
     CsvWriter& number(double value);
+    CsvWriter& number(double value, int significantDigits);
     CsvWriter& bare(const QString& value);
     CsvWriter& null();
     // Ends the line with CR LF. Lines reach the device in blocks; a device
@@ -90,8 +96,10 @@ public:
 
     qint64 lines() const { return lines_; }
     qint64 bytes() const { return bytes_; }
-    // Characters written as "?" for want of a code-page-932 form.
+    // Characters written as "?" for want of a code-page-932 form, and the
+    // fields that held one.
     qint64 unencodable() const { return unencodable_; }
+    qint64 unencodableFields() const { return unencodableFields_; }
 
 private:
     void separate();
@@ -100,10 +108,12 @@ private:
     QString name_;
     QString line_;        // the line being built
     QByteArray pending_;  // encoded lines not yet written
+    std::vector<qsizetype> fieldStarts_;   // where the line's fields begin
     bool lineStarted_ = false;
     qint64 lines_ = 0;
     qint64 bytes_ = 0;
     qint64 unencodable_ = 0;
+    qint64 unencodableFields_ = 0;
 };
 
 // A file written under a temporary name in its folder and renamed over the

@@ -4,6 +4,7 @@
 
 #include "masters/search/search_dialogs.h"
 #include "platform/db/db.h"
+#include "platform/text/csv_writer.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
@@ -16,12 +17,15 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <cmath>
+
 namespace reports {
 
 namespace {
 
 constexpr int kCodeCol = 0;
 constexpr int kNameCol = 1;
+constexpr int kAreaCol = 2;
 
 QString str(const char16_t* s)
 {
@@ -33,6 +37,7 @@ const char* lookupSql(CodeTable table)
     switch (table) {
     case CodeTable::Projects: return "SELECT KOJICD, KOJINM FROM KOJI_MST WHERE KOJICD = ?";
     case CodeTable::Vendors: return "SELECT GYOSCD, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?";
+    case CodeTable::VendorShortNames: return "SELECT GYOSCD, GYOSNM FROM GYOS_MST WHERE GYOSCD = ?";
     case CodeTable::Customers: return "SELECT KKYACD, KKYANM FROM KKYA_MST WHERE KKYACD = ?";
     case CodeTable::CustomerClasses: return "SELECT BUNCD, BUNNM FROM KBUN_MST WHERE BUNCD = ?";
     }
@@ -47,6 +52,33 @@ std::optional<CodeOnFile> lookUp(CodeTable table, const QVariant& code)
     if (rs.Eof())
         return std::nullopt;
     return CodeOnFile{db::NzText(rs.value(0)), db::NzText(rs.value(1))};
+}
+
+// The summed floor area of the completion group of a project, or none
+// when no project of that group is on file. A project without a group
+// belongs to group 0.
+std::optional<double> groupFloorArea(double project)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT ifnull(Sum(g.MENSEKI), 0) AS xMen FROM KOJI_MST AS p"
+                                        " JOIN KOJI_MST AS g ON g.KANKOJICD = ifnull(p.KANKOJICD, 0)"
+                                        " WHERE p.KOJICD = ? GROUP BY g.KANKOJICD"),
+                         db::ReadOnly, {project});
+    if (rs.Eof())
+        return std::nullopt;
+    return rs.value(0).toDouble();
+}
+
+// A number typed as a code: the whole text, blanks aside, or none.
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -201,6 +233,17 @@ QList<double> CodeGrid::values() const
     return codes;
 }
 
+QList<double> CodeGrid::extraValues() const
+{
+    QList<double> extra;
+    if (!spec_.extraColumn)
+        return extra;
+    for (int r = 0; r < grid_->items(); ++r)
+        if (grid_->cellValue(r, kCodeCol) != 0)
+            extra << grid_->cellValue(r, kAreaCol);
+    return extra;
+}
+
 QStringList CodeGrid::texts() const
 {
     QStringList codes;
@@ -223,7 +266,7 @@ void CodeGrid::cellFocus(int row, int col)
         if (search_)
             search_->setEnabled(grid_->isEnabled());
         searchReady_ = true;
-    } else if (col == 2) {
+    } else if (col == kAreaCol) {
         // The picker offers codes, not what this column holds.
         grid_->setColIMEMode(kCodeCol, widgets::ImeMode::Off);
         if (search_)
@@ -241,23 +284,31 @@ void CodeGrid::keyDown(widgets::KeyArgs* key)
             target->setFocus();
         return;
     }
-    if ((code != widgets::Key::Return && code != widgets::Key::Tab) || curCol_ != kCodeCol)
+    if (code != widgets::Key::Return && code != widgets::Key::Tab)
+        return;
+    const bool area = spec_.floorArea && curCol_ == kAreaCol;
+    if (curCol_ != kCodeCol && !area)
         return;
     const bool tab = code == widgets::Key::Tab;
     const int row = curRow_;
-    if (!entry()) {
-        // A refused code keeps the cursor in its cell, Tab too.
+    const int col = curCol_;
+    if (!(area ? areaEntry() : entry())) {
+        // A refused entry keeps the cursor in its cell, Tab too.
         grid_->holdCell();   // the grid drops the key release itself
         if (tab)
             key->swallow();
         return;
     }
-    grid_->setColExitRow(kCodeCol, 1);
-    grid_->setColExitCol(kCodeCol, kCodeCol);
+    // A code goes on to its floor area, where there is one; else to the next row's code.
+    const bool toArea = spec_.floorArea && col == kCodeCol;
+    grid_->setColExitRow(col, toArea ? 0 : 1);
+    grid_->setColExitCol(col, toArea ? kAreaCol : kCodeCol);
     if (tab && spec_.tabMovesOn) {
         key->swallow();
-        if (row + 1 < grid_->items())
-            grid_->selectCell(row + 1, kCodeCol);
+        if (toArea)
+            grid_->selectCell(row, kAreaCol);
+        else
+            grid_->selectCell(std::min(row + 1, grid_->items() - 1), kCodeCol);
     }
 }
 
@@ -274,21 +325,29 @@ bool CodeGrid::entry()
         return true;
     }
     const QString param = str(spec_.codeCaption);
+    const bool byText = spec_.compare == CodeCompare::ByText;
     std::optional<CodeOnFile> found;
-    const bool read = shell::RunWithErrorBox([&] {
-        found = spec_.compare == CodeCompare::ByText ? lookUpCode(spec_.table, text)
-                                                     : lookUpCode(spec_.table, widgets::leadingNumber(text));
-    });
-    if (!read)
-        return false;
+    // A text that is no number is no code on file of a numbered master.
+    const std::optional<double> number = spec_.numberKey ? numberOf(text) : std::nullopt;
+    if (!spec_.numberKey || number) {
+        const bool read = shell::RunWithErrorBox([&] {
+            found = spec_.numberKey ? lookUpCode(spec_.table, *number)
+                    : byText        ? lookUpCode(spec_.table, text)
+                                    : lookUpCode(spec_.table, widgets::leadingNumber(text));
+        });
+        if (!read)
+            return false;
+    }
     bool accepted = true;
     if (!found) {
-        shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, param);
-        // The name of the code typed over is no longer this row's.
+        // The name (and floor area) of the code typed over are no longer this row's.
         grid_->setCellText(row, kNameCol, QString());
+        if (spec_.floorArea)
+            grid_->setCellText(row, kAreaCol, QString());
+        shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, param);
         accepted = false;
     } else {
-        if (spec_.compare == CodeCompare::ByText) {
+        if (byText && !spec_.numberKey) {
             // The code as stored, so the report lists what the name promises.
             text = found->code;
             grid_->setCellText(row, kCodeCol, text);
@@ -301,14 +360,35 @@ bool CodeGrid::entry()
             accepted = false;
         }
     }
+    if (accepted && spec_.floorArea)
+        fillFloorArea(row, widgets::leadingNumber(text));
     return accepted;
 }
 
-void CodeGrid::putCursor(int row)
+void CodeGrid::fillFloorArea(int row, double code)
+{
+    // The group's whole floor area is the row's default; the user may type over it.
+    std::optional<double> area;
+    if (!shell::RunWithErrorBox([&] { area = groupFloorArea(code); }) || !area)
+        return;
+    grid_->setCellText(row, kAreaCol, text::numberText(*area, 15));
+}
+
+bool CodeGrid::areaEntry()
+{
+    const int row = curRow_;
+    grid_->setCellText(row, kAreaCol, grid_->text());
+    if (grid_->cellText(row, kCodeCol).isEmpty() || grid_->cellValue(row, kAreaCol) != 0)
+        return true;
+    shell::ShowMessage(QStringLiteral("MSG0120"), shell::MsgOk, QStringLiteral("延べ面積"));
+    return false;
+}
+
+void CodeGrid::putCursor(int row, int col)
 {
     grid_->setFocus();
-    grid_->selectCell(row, kCodeCol);
-    grid_->visibleCell(row, kCodeCol);
+    grid_->selectCell(row, col);
+    grid_->visibleCell(row, col);
     grid_->holdCell();
 }
 
@@ -323,7 +403,13 @@ bool CodeGrid::checkAll()
         if (byText ? text.isEmpty() : !(value > 0))
             continue;
         std::optional<CodeOnFile> found;
-        if (!shell::RunWithErrorBox([&] { found = byText ? lookUpCode(spec_.table, text) : lookUpCode(spec_.table, value); }))
+        const std::optional<double> number = spec_.numberKey ? numberOf(text) : std::nullopt;
+        if (!shell::RunWithErrorBox([&] {
+                if (spec_.numberKey)
+                    found = number ? lookUpCode(spec_.table, *number) : std::nullopt;
+                else
+                    found = byText ? lookUpCode(spec_.table, text) : lookUpCode(spec_.table, value);
+            }))
             return false;
         if (!found) {
             grid_->setCellText(r, kNameCol, QString());
@@ -331,20 +417,26 @@ bool CodeGrid::checkAll()
             putCursor(r);
             return false;
         }
-        if (byText) {
+        if (byText && !spec_.numberKey) {
             // Typed and never confirmed: the code as stored, and its name.
             grid_->setCellText(r, kCodeCol, found->code);
             grid_->setCellText(r, kNameCol, found->name);
         }
-        if (!spec_.duplicatesAtRun)
-            continue;
-        for (int i = 0; i < grid_->items(); ++i) {
-            if (i != r && sameCode(i, grid_->cellText(r, kCodeCol))) {
-                shell::ShowMessage(QStringLiteral("MSG0130"), shell::MsgOk, param);
-                putCursor(r);
-                passed = false;
-                break;
+        if (spec_.duplicatesAtRun) {
+            for (int i = 0; i < grid_->items(); ++i) {
+                if (i != r && sameCode(i, grid_->cellText(r, kCodeCol))) {
+                    shell::ShowMessage(QStringLiteral("MSG0130"), shell::MsgOk, param);
+                    putCursor(r);
+                    passed = false;
+                    break;
+                }
             }
+        }
+        // A pick from the list brings no floor area: the run waits for one.
+        if (spec_.floorArea && grid_->cellValue(r, kAreaCol) == 0) {
+            shell::ShowMessage(QStringLiteral("MSG0120"), shell::MsgOk, QStringLiteral("延べ面積"));
+            putCursor(r, kAreaCol);
+            return false;
         }
     }
     return passed;

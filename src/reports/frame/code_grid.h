@@ -32,6 +32,7 @@ struct Place {
 enum class CodeTable {
     Projects,          // KOJI_MST.KOJICD, KOJINM
     Vendors,           // GYOS_MST.GYOSCD, GYOSNAME
+    VendorShortNames,  // GYOS_MST.GYOSCD, GYOSNM
     Customers,         // KKYA_MST.KKYACD (letter case aside), KKYANM
     CustomerClasses,   // KBUN_MST.BUNCD, BUNNM
 };
@@ -76,10 +77,17 @@ struct CodeGridSpec {
     CodeCompare compare = CodeCompare::ByValue;
     bool trim = true;                // the typed code written back trimmed
     bool negativeLookedUp = true;    // by value: a code below 0 is looked up, else the row emptied
-    bool tabMovesOn = false;         // Tab after a good code goes on to the next row, as Enter
+    bool tabMovesOn = false;         // Tab after a good entry goes where Enter goes
     bool upLeavesFirstRow = false;   // Up in the first row goes back to the last condition box
     bool duplicatesAtRun = true;     // the check before a run refuses a repeated code too
     bool batchDisablesSearch = true; // choosing all codes turns the search off
+    // By text: the code is looked up as the number its text reads as ("07"
+    // finds 7) and stays as typed; a text that is no number is not on file.
+    bool numberKey = false;
+    // The third column is the floor area: a code entered fills it with its
+    // completion group's, and a row with a code refuses an area of 0.
+    bool floorArea = false;
+    bool checkedBeforeRun = true;    // the whole list is checked before a run
 };
 
 // The name of a code on file, or none. By text the stored code comes back
@@ -107,6 +115,8 @@ public:
     // The codes of the rows in order, those that are no code left out.
     QList<double> values() const;
     QStringList texts() const;
+    // The third column's values of the rows that values() gives, in order.
+    QList<double> extraValues() const;
     // Every code on file and, where the spec says, none repeated: shows
     // its message and puts the cursor on the row that failed.
     bool checkAll();
@@ -127,7 +137,9 @@ private:
     bool isNoCode(const QString& text) const;
     bool sameCode(int row, const QString& text) const;
     bool entry();
-    void putCursor(int row);
+    bool areaEntry();
+    void fillFloorArea(int row, double code);
+    void putCursor(int row, int col = 0);
 
     const CodeGridSpec& spec_;
     widgets::Grid* grid_;

@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -98,15 +99,16 @@ ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
     buildBoxes();
     buildChecks();
     buildOptions();
+    buildCsv();
     for (const Label& l : spec.labels) {
-        auto* label = new QLabel(str(l.text), this);
+        auto* label = new QLabel(l.atLoad ? l.atLoad() : str(l.text), this);
         label->setObjectName(QString::fromLatin1(l.name));
         if (l.note) {
             label->setWordWrap(true);
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
             label->setAutoFillBackground(true);
             QPalette light = label->palette();
-            light.setColor(QPalette::Window, QColor(0xC0, 0xFF, 0xC0));
+            light.setColor(QPalette::Window, QColor::fromRgb(l.noteColor));
             label->setPalette(light);
         } else {
             label->setFont(mincho());
@@ -120,6 +122,8 @@ ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
             *spec.grid, this, search_,
             [this] { return conditions().year; }, [this] { return lastBox(); });
         selectionArea_ << grid_->grid();
+        if (spec.flags.searchOffAtLoad && search_)
+            search_->setEnabled(false);
     }
     if (!selection_.isEmpty()) {
         // A screen that chooses between all codes and its own starts on all.
@@ -283,6 +287,63 @@ void ReportScreen::buildOptions()
     }
 }
 
+void ReportScreen::buildCsv()
+{
+    if (!spec_.csv)
+        return;
+    const CsvOption& c = *spec_.csv;
+    auto* frame = new widgets::ImFrame3D(this);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    frame->setCaption(QStringLiteral("CSV出力"));
+    frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
+    place(frame, c.frame);
+    auto* group = new QButtonGroup(frame);
+    csvYes_ = new QRadioButton(QStringLiteral("出力する"), frame);
+    csvYes_->setObjectName(QStringLiteral("Option3"));
+    auto* no = new QRadioButton(QStringLiteral("出力しない"), frame);
+    no->setObjectName(QStringLiteral("Option4"));
+    for (QRadioButton* b : {csvYes_, no}) {
+        b->setFont(mincho());
+        group->addButton(b);
+    }
+    place(csvYes_, c.yes);
+    place(no, c.no);
+    no->setChecked(true);
+    auto* caption = new QLabel(QStringLiteral("印刷（ﾌﾟﾚﾋﾞｭｰ）時同時出力されるファイルの名称"), frame);
+    caption->setFont(mincho());
+    place(caption, c.caption);
+    path_ = new widgets::ImText(frame);
+    path_->setObjectName(QStringLiteral("txtPath"));
+    path_->setText(shell::shared().ExportFolder + str(c.fileName));
+    place(path_, c.path);
+    auto* browse = new QPushButton(QStringLiteral("…"), frame);
+    browse->setObjectName(QStringLiteral("cmdPath"));
+    browse->setAutoDefault(false);
+    place(browse, c.button);
+    connect(browse, &QPushButton::clicked, this, &ReportScreen::choosePath);
+    csvPath_ = {caption, path_, browse};
+    for (QWidget* w : csvPath_)
+        w->hide();
+    connect(csvYes_, &QRadioButton::toggled, this, [this](bool on) {
+        for (QWidget* w : csvPath_)
+            w->setVisible(on);
+    });
+}
+
+void ReportScreen::choosePath()
+{
+    // The run replaces the file it names: no question about one already there.
+    QFileDialog dialog(this, QStringLiteral("名前を付けて保存"), shell::shared().ExportFolder,
+                       QStringLiteral("書込みﾌｧｲﾙ (*.CSV)"));
+    dialog.setObjectName(QStringLiteral("CDlog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(str(spec_.csv->fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    path_->setText(dialog.selectedFiles().constFirst().trimmed());
+}
+
 void ReportScreen::setTabOrder()
 {
     QList<QWidget*> order;
@@ -350,6 +411,14 @@ QWidget* ReportScreen::home() const
     return print_;
 }
 
+QWidget* ReportScreen::homeAfterRun() const
+{
+    if (spec_.flags.homeAfterRun)
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(spec_.flags.homeAfterRun)))
+            return w;
+    return home();
+}
+
 QWidget* ReportScreen::lastBox() const
 {
     return boxes_.empty() ? nullptr : boxes_.back().widget;
@@ -373,6 +442,10 @@ void ReportScreen::boxKey(const Box& box, widgets::KeyArgs* key)
         if (rule == EnterRule::None)
             return;
         key->swallow();
+        if (rule == EnterRule::MovesOn) {
+            focusNextPrevChild(true);
+            return;
+        }
         if (boxEmpty(box)) {
             shell::ShowMessage(QStringLiteral("MSG0010"));
             if (rule == EnterRule::CheckStays)
@@ -455,7 +528,7 @@ bool ReportScreen::gridInUse() const
 
 bool ReportScreen::checksPassed(bool early)
 {
-    if (early != spec_.flags.gridCheckedFirst || !gridInUse())
+    if (early != spec_.flags.gridCheckedFirst || !gridInUse() || !grid_->spec().checkedBeforeRun)
         return true;
     return grid_->checkAll();
 }
@@ -481,10 +554,16 @@ ReportConditions ReportScreen::conditions() const
     }
     c.batch = !grid_ || !individual();
     if (grid_ && !c.batch) {
-        if (grid_->spec().compare == CodeCompare::ByText)
+        if (grid_->spec().compare == CodeCompare::ByText) {
             c.codeTexts = grid_->texts();
-        else
+        } else {
             c.codes = grid_->values();
+            c.extras = grid_->extraValues();
+        }
+    }
+    if (csvYes_) {
+        c.csv = csvYes_->isChecked();
+        c.csvPath = path_->text();
     }
     return c;
 }
@@ -511,9 +590,13 @@ void ReportScreen::run(shell::ReportOutput output)
         // Only an explicit Yes prints: a box that could not be shown answers 0.
         if (shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, spec_.paper.questionText())
             != shell::AnswerYes) {
-            home()->setFocus();
-            if (spec_.flags.closesAfterRun)
-                close();
+            if (spec_.flags.declineResetsGrid) {
+                afterRun(false);
+            } else {
+                homeAfterRun()->setFocus();
+                if (spec_.flags.closesAfterRun)
+                    close();
+            }
             return;
         }
     }
@@ -573,7 +656,7 @@ void ReportScreen::afterRun(bool failed)
                 search_->setEnabled(false);
         }
     }
-    home()->setFocus();
+    homeAfterRun()->setFocus();
     if (spec_.flags.closesAfterRun)
         close();
 }

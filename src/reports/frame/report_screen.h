@@ -58,6 +58,10 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 
+namespace widgets {
+class ImText;
+}
+
 namespace reports {
 
 // What a condition box holds and what the run reads from it.
@@ -79,6 +83,7 @@ enum class BoxStart {
 enum class EnterRule {
     CheckStays,     // empty: MSG0010 and the focus stays; else the next box (the last: 印刷)
     CheckMovesOn,   // empty: MSG0010; on to the next box either way
+    MovesOn,        // on to the next control, no check
     None,           // the box's own
 };
 // Up in a box.
@@ -149,6 +154,20 @@ struct Label {
     Place place;
     bool note = false;                   // bordered, light green, wrapped
     bool withSelection = false;          // enabled with the selection area
+    unsigned noteColor = 0xC0FFC0;       // a note's back colour, 0xRRGGBB
+    QString (*atLoad)() = nullptr;       // the text made at load, where it names a setting
+};
+
+// 出力する / 出力しない of a data file written with the documents, the
+// path box (the export folder and `fileName` at load, shown while 出力する
+// is chosen) and the save dialog of its "…" button.
+struct CsvOption {
+    const char16_t* fileName;            // "MEISAI.CSV"
+    Place frame;                         // Frame2 "CSV出力"
+    Place yes, no;                       // Option3, Option4; inside the frame as the rest
+    Place caption;                       // the path's caption
+    Place path;                          // txtPath
+    Place button;                        // cmdPath
 };
 
 enum class Button { Preview, Print, Search, Close };
@@ -168,6 +187,9 @@ struct ReportConditions {
     QList<double> codes;             // the grid's codes by value, no code left out
     QStringList codeTexts;           // by text, empty left out
     QMap<QString, int> choices;      // option groups by key
+    QList<double> extras;            // the code grid's third column, beside codes
+    bool csv = false;                // 出力する chosen
+    QString csvPath;                 // the path box, as typed
     int choice(const char* key) const { return choices.value(QString::fromLatin1(key)); }
 };
 
@@ -195,6 +217,11 @@ struct ScreenOptions {
     bool searchOffInBoxes = false;       // 検索 off while a condition box has the focus
     bool paperCodeBeforeQuestion = true; // PaperCode set before the paper question, not after its Yes
     bool resetsGrid = true;              // the grid emptied after a run
+    bool declineResetsGrid = false;      // No to the paper question empties it too
+    bool searchOffAtLoad = false;        // 検索 waits for a code cell to have the focus
+    // Where the cursor goes after a run or a No, by name; none: the first
+    // box (the grid where there is none).
+    const char* homeAfterRun = nullptr;
     // Once the boxes are checked, the screen closes however the run ends:
     // No to the paper question, no data, an error, a preview or a print.
     bool closesAfterRun = false;
@@ -214,6 +241,7 @@ struct ReportScreenSpec {
     std::vector<OptionGroup> options;
     std::vector<Label> labels;
     std::optional<CodeGridSpec> grid;
+    std::optional<CsvOption> csv;
     std::vector<ButtonPlace> buttons;
     widgets::KeyMapping searchKey = widgets::KeyMapping::WhenEnabled;   // F9
     // The tab order by object name, where it is not boxes, check boxes,
@@ -287,6 +315,9 @@ private:
     void buildBoxes();
     void buildChecks();
     void buildOptions();
+    void buildLabels();
+    void buildCsv();
+    void choosePath();
     void buildButtons();
     void setTabOrder();
     void load();
@@ -303,6 +334,7 @@ private:
     void afterRun(bool failed);
     void storePeriod();
     QWidget* home() const;
+    QWidget* homeAfterRun() const;
     QWidget* lastBox() const;
 
     const ReportScreenSpec& spec_;
@@ -316,6 +348,9 @@ private:
     QPushButton* search_ = nullptr;
     QPushButton* close_ = nullptr;
     CodeGrid* grid_ = nullptr;
+    QRadioButton* csvYes_ = nullptr;
+    QList<QWidget*> csvPath_;          // its caption, the box and the button
+    widgets::ImText* path_ = nullptr;
     bool stored_ = false;
 };
 

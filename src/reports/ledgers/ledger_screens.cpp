@@ -12,7 +12,7 @@ constexpr int kBoxStep = 420;
 }  // namespace
 
 ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const std::vector<LedgerBox>& boxes,
-                              ScreenOptions flags)
+                              ScreenOptions flags, const print::Paper& paper, const char16_t* monthCaption)
 {
     const int extra = std::max(0, int(boxes.size()) - 3) * kBoxStep;
     const int buttonTop = 4260 + extra;
@@ -21,10 +21,10 @@ ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const s
         .caption = caption,
         .width = 5820,
         .height = 5820 + extra,
-        .paper = print::Paper(print::PaperKind::B4, print::Landscape),
+        .paper = paper,
         .boxes = {{"cfrNendo", u"出力対象年度.", {510, 300, 2220, 795},
                    {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear}}},
-                  {"cfrYM", u"出力対象年月.", {510, 1200, 2220, 795},
+                  {"cfrYM", monthCaption, {510, 1200, 2220, 795},
                    {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth}}}},
         .checks = CheckFrame{.place = {495, 2160, 4095, 1815 + extra}},
         .buttons = {{Button::Preview, {480, buttonTop, 1200, 735}},

@@ -31,9 +31,12 @@ struct LedgerBox {
 };
 
 // The layout every ledger screen shares, the frame of check boxes and the
-// window grown by each box beyond three.
+// window grown by each box beyond three; the screens of other papers and
+// month captions share it too.
 ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const std::vector<LedgerBox>& boxes,
-                              ScreenOptions flags = {});
+                              ScreenOptions flags = {},
+                              const print::Paper& paper = print::Paper(print::PaperKind::B4, print::Landscape),
+                              const char16_t* monthCaption = u"出力対象年月.");
 
 // The year and the month of a ledger's run.
 LedgerPeriod periodOf(const ReportRun& run);

@@ -57,6 +57,8 @@ TEST(CsvWriter, WritesEachKindOfFieldAsThePackagesReadIt)
         {"fractions", [](auto& w) { w.number(0.5).number(12.1).number(-0.25); }, "0.5,12.1,-0.25\r\n"},
         {"no exponent", [](auto& w) { w.number(1e-7).number(1e20); }, "0.0000001,100000000000000000000\r\n"},
         {"a negative zero", [](auto& w) { w.number(-0.0); }, "0\r\n"},
+        {"fifteen significant digits", [](auto& w) { w.number(0.1 + 0.2, 15).number(12.1, 15).number(-300, 15); },
+         "0.3,12.1,-300\r\n"},
         {"half-width katakana, one byte each", [](auto& w) { w.text("ｶﾅ"); }, "\"\xB6\xC5\"\r\n"},
         {"double-byte text", [](auto& w) { w.text("工事"); }, "\"\x8D\x48\x8E\x96\"\r\n"},
         {"bare values and an empty place", [](auto& w) { w.bare("5000").bare("").bare("\"20240531\""); },
@@ -84,10 +86,12 @@ TEST(CsvWriter, CountsCharactersWithoutACodePage932Form)
     text::CsvWriter w(&buffer);
     w.text(QStringLiteral("a😀b한")).endLine();
     w.text(QStringLiteral("①㈱")).endLine();
+    w.number(1).text(QStringLiteral("x")).text(QStringLiteral("😀")).endLine();
     w.flush();
     EXPECT_EQ(buffer.data().left(8), QByteArray("\"a?b?\"\r\n"));
-    EXPECT_EQ(w.unencodable(), 2);
-    EXPECT_EQ(w.lines(), 2);
+    EXPECT_EQ(w.unencodable(), 3);
+    EXPECT_EQ(w.unencodableFields(), 2);
+    EXPECT_EQ(w.lines(), 3);
 }
 
 TEST(CsvWriter, HandsLongRunsToTheDeviceWhole)
@@ -192,6 +196,27 @@ TEST_F(CsvFileTest, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFileAndLeavesNoTemp
             EXPECT_EQ(entries(folder), before);
         }
     }
+}
+
+TEST_F(CsvFileTest, ADiskThatFillsDuringTheWriteIsToldAsFull)
+{
+    // The disk takes part of the lines, then no more.
+    const QString folder = path("small");
+    testing_support::ScratchMount disk(folder, 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a scratch disk needs root";
+    const QString file = folder + "/OUT.TXT";
+    text::CsvFile out(file);
+    try {
+        out.open();
+        for (int i = 0; i < 4000; ++i)
+            out.writer().text("工事未払金").number(i).endLine();
+        out.commit();
+        FAIL() << "written";
+    } catch (const text::FileError& e) {
+        EXPECT_EQ(e.reason(), text::FileError::DiskFull) << e.text().toStdString();
+    }
+    EXPECT_EQ(entries(folder), QStringList());
 }
 
 }  // namespace

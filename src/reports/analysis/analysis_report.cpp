@@ -1,0 +1,115 @@
+// The page head and the data file of the analysis reports.
+#include "reports/analysis/analysis_report.h"
+
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+
+#include <QDir>
+
+namespace reports::analysis {
+
+QString stampText(const QDateTime& start)
+{
+    return text::Format(start, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+}
+
+QString monthText(const QVariant& ymd)
+{
+    if (ymd.isNull())
+        return QString();
+    // Dates are stored as ISO text: its year and month are the answer.
+    if (ymd.typeId() == QMetaType::QString) {
+        const QString t = ymd.toString();
+        if (t.size() >= 7 && t[4] == u'-')
+            return t.left(4) + u'/' + t.mid(5, 2);
+    }
+    return text::Format(ymd, QStringLiteral("yyyy/mm/dd")).left(7);
+}
+
+void drawPageHead(print::PageDocument& vp, const PageHead& head, int page, const QString& heading)
+{
+    const QString cr = QStringLiteral("\r");
+    vp.setFontSize(14);
+    vp.setFontBold(true);
+    vp.setTextAlign(print::AlignCenter);
+    vp.Text(head.title);
+    vp.setFontSize(10);
+    vp.setFontBold(false);
+    vp.setTextAlign(print::AlignRight);
+    vp.Text(head.stamp + QStringLiteral("  Page:") + QString::number(page) + cr);
+    vp.Text(cr);
+    if (!heading.isNull()) {
+        vp.setTextAlign(print::AlignLeft);
+        vp.Text(heading + cr);
+    }
+    vp.setTableBorder(head.border);
+    vp.setTextAlign(print::AlignCenter);
+    vp.AddTable(head.format, head.header, QString(), 0, 0);
+}
+
+void endDocument(print::PageDocument& vp, shell::ReportWritten& written)
+{
+    if (written.drew) {
+        written.sent = vp.EndDoc();
+        written.pages = vp.PageCount();
+    } else {
+        vp.KillDoc();
+    }
+}
+
+DataFile::DataFile(const QString& path) : path_(path) {}
+
+DataFile::~DataFile() = default;
+
+bool DataFile::open()
+{
+    if (path_.trimmed().isEmpty()) {
+        error_ = QStringLiteral("CSVファイルの名称が入力されていません。\nファイルは作成されませんでした。");
+        return false;
+    }
+    try {
+        file_ = std::make_unique<text::CsvFile>(path_);
+        file_->open();
+        writer_ = &file_->writer();
+        return true;
+    } catch (const text::FileError& e) {
+        fail(e);
+        return false;
+    }
+}
+
+void DataFile::commit()
+{
+    if (!writer_)
+        return;
+    unencodableFields_ = writer_->unencodableFields();
+    writer_ = nullptr;
+    try {
+        file_->commit();
+    } catch (const text::FileError& e) {
+        fail(e);
+    }
+}
+
+void DataFile::fail(const text::FileError& e)
+{
+    writer_ = nullptr;
+    file_.reset();   // the temporary goes; the earlier file is untouched
+    unencodableFields_ = 0;
+    error_ = e.text();
+}
+
+void DataFile::tell(shell::ReportWritten& written) const
+{
+    if (!error_.isEmpty()) {
+        written.errors << error_;
+        return;
+    }
+    if (unencodableFields_ > 0)
+        written.notes << QStringLiteral("ファイル「%1」の %2 項目に、シフトJISで表せない文字がありました。\n"
+                                        "その文字は「?」として書き出しました。")
+                             .arg(QDir::toNativeSeparators(path_))
+                             .arg(unencodableFields_);
+}
+
+}  // namespace reports::analysis

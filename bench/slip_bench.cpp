@@ -8,8 +8,8 @@
 // --benchmark_repetitions=5 and compare the medians. On a loaded 8-core
 // machine: save 13 ms (bare 17), load 1.1 ms (bare 0.5), breakdown of 800
 // headers over 500,000 lines 10.5 ms (bare 10.4).
-#include "entry/slips/kji0001_store.h"
-#include "entry/slips/kji0020_store.h"
+#include "entry/slips/vendor_slip_store.h"
+#include "entry/slips/payment_breakdown_store.h"
 #include "gendata.h"
 #include "shell/database.h"
 #include "shell/shared.h"

@@ -43,6 +43,14 @@ double AmountValue(const QString& text)
     return v;
 }
 
+bool OnFile(db::Database& database, const QString& sql, const QVariant& key)
+{
+    db::Recordset rs(database, sql, db::ReadOnly, {key});
+    return !rs.Eof();
+}
+
+double StoredProjectCode(double code) { return std::round(code * 100.0) / 100.0; }
+
 QString NumberText(double value)
 {
     if (!std::isfinite(value))

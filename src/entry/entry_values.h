@@ -1,11 +1,53 @@
 // How the entry screens read and write the numbers, dates and months of
-// their cells, and the largest amount a stored amount column holds.
+// their cells, the largest amount a stored amount column holds, and how a
+// store tells which line it could not take.
 #pragma once
+
+#include "platform/db/db.h"
 
 #include <QDate>
 #include <QString>
 
 namespace entry {
+
+// A refused cell: the grid row and column, the message and its parameter
+// (an empty identifier: the parameter is the text), and which of the
+// screen's grids (0 the line grid).
+struct CellFault {
+    int row = 0;
+    int col = 0;
+    QString messageId{};
+    QString param{};
+    int grid = 0;
+};
+
+// A line the data layer would not store (a text longer than its column, a
+// character with no code-page-932 form): the line's grid row, the stored
+// column and the data layer's own words. Thrown by a store from inside its
+// transaction, so nothing has been written.
+class LineRefused : public db::Error {
+public:
+    LineRefused(int row, const QString& field, const QString& text) : db::Error(text, 0, field), row_(row) {}
+    int row() const { return row_; }
+    QString field() const { return column(); }
+
+private:
+    int row_;
+};
+
+// Runs the write of the line at a grid row: a value the data layer refuses
+// for one of its columns is thrown as LineRefused of that row.
+template <class Write>
+void WriteLine(int row, Write&& write)
+{
+    try {
+        write();
+    } catch (const db::Error& e) {
+        if (e.column().isEmpty())
+            throw;
+        throw LineRefused(row, e.column(), e.text());
+    }
+}
 
 // The number a cell's text begins with: blanks skipped, a sign, digits with
 // grouping commas between them ("1,000" is 1000, as typed from a paper bill),
@@ -16,6 +58,13 @@ double AmountValue(const QString& text);
 // A number as a cell shows it: plain decimal text, no separators, no
 // trailing zeros ("1050", "1001.5", "-3").
 QString NumberText(double value);
+
+// True when the query, a single-key lookup ("SELECT 1 FROM KOJI_MST WHERE
+// KOJICD = ?"), finds a row: a code on file.
+bool OnFile(db::Database& database, const QString& sql, const QVariant& key);
+
+// The project code a line stores (KOJICD): rounded to two decimals.
+double StoredProjectCode(double code);
 
 // The largest whole yen an amount column (a double) holds exactly.
 inline constexpr double MaxYen = 9007199254740991.0;   // 2^53 - 1

@@ -155,6 +155,12 @@ entry::EntryLayout editorLayout()
         // The carried fields: never shown, never typed into.
         for (int c = FirstCarried; c < Count; ++c)
             l.columns.push_back({QString(), 0, 0, {}, Off, 0, Label | NoCopy});
+        // F9 in a code column: its master's list; the pick fills the code and its name.
+        for (const CodeColumn& c : kCodeColumns) {
+            entry::EntryColumn& column = l.columns[size_t(c.codeCol)];
+            column.nameCol = c.nameCol;
+            column.picker = {c.list, QString::fromUtf16(c.caption)};
+        }
         return l;
 }
 
@@ -498,39 +504,17 @@ void KSI0010::setExitAfter(int row, int col)
     }
 }
 
-bool KSI0010::checkLines()
+std::optional<entry::CellFault> KSI0010::checkLines()
 {
     // The cell still being typed in has its rule first, as if left.
     settleCell(currentRow(), currentCol());
-    std::optional<masters::RowRefusal> refusal;
-    const masters::GridRows cells = rows();
-    if (!shell::RunWithErrorBox([&] { refusal = checkEditorRows(cells); }))
-        return false;
+    const std::optional<masters::RowRefusal> refusal = checkEditorRows(rows());
     if (!refusal)
-        return true;
-    shell::ShowMessage(refusal->messageId, shell::MsgOk, refusal->param);
-    setSuppressKeyUp(true);
-    activateWindow();
-    grid()->setFocus();
-    grid()->selectCell(refusal->row, refusal->col);
-    grid()->visibleCell(refusal->row, refusal->col);
-    return false;
+        return std::nullopt;
+    return entry::CellFault{refusal->row, refusal->col, refusal->messageId, refusal->param};
 }
 
 void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows())); }
-
-void KSI0010::search()
-{
-    const int kind = searchKind() - kFirstSearchKind;
-    if (kind < 0 || kind >= int(std::size(kCodeColumns)))
-        return;
-    const CodeColumn& c = kCodeColumns[kind];
-    setSuppressKeyUp(true);
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), c.codeCol, c.nameCol), c.list(),
-                          QString::fromUtf16(c.caption));
-    });
-}
 
 }  // namespace evaluation
 

@@ -65,10 +65,9 @@ public:
     QStatusBar* stbMessage;
 
 protected:
-    bool checkLines() override;
+    std::optional<entry::CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override {}
-    void search() override;
     void cellEntered(int row, int col) override;
 
 private:

@@ -291,22 +291,11 @@ void KJM0010::yearAndZeros(int row, bool withSiteName)
         pfgKouji->setCellText(row, SiteName, QStringLiteral("0"));
 }
 
-void KJM0010::restripe()
-{
-    widgets::Grid::Batch batch(pfgKouji);
-    for (int r = 0; r < pfgKouji->items(); ++r) {
-        pfgKouji->setRowBackColor(r, widgets::StripeColor(r));
-        pfgKouji->setCellBackColor(r, 0, widgets::StripeColor(r));
-    }
-    widgets::NumberGridRows(pfgKouji);
-}
-
 void KJM0010::insertRow()
 {
-    const int r = std::max(0, pfgKouji->row());
-    pfgKouji->addItem(r);
+    const int r = widgets::InsertRowAtCursor(pfgKouji, 0);
     yearAndZeros(r, false);
-    restripe();
+    widgets::NumberGridRows(pfgKouji);
     goTo(r, Code);
 }
 
@@ -315,14 +304,8 @@ void KJM0010::deleteRow()
     int r = pfgKouji->row();
     if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) == shell::AnswerYes) {
         pfgKouji->setCellErrorHold(true);
-        pfgKouji->removeItem(r);
-        if (pfgKouji->items() == 0) {
-            pfgKouji->addItem(0);
-            r = 0;
-        } else if (r >= pfgKouji->items()) {
-            r = pfgKouji->items() - 1;
-        }
-        restripe();
+        r = widgets::RemoveRowAtCursor(pfgKouji, 0);
+        widgets::NumberGridRows(pfgKouji);
     }
     goTo(r, Code);
 }
@@ -341,8 +324,7 @@ void KJM0010::appendRow()
 void KJM0010::copyAbove()
 {
     const int r = pfgKouji->row(), c = pfgKouji->col();
-    if (r > 0)
-        pfgKouji->setCellText(r, c, pfgKouji->cellText(r - 1, c));
+    widgets::CopyCellAbove(pfgKouji);
     goTo(r, c);
 }
 

@@ -37,7 +37,6 @@ protected:
 private:
     bool codeRule(int row);
     void workTypeDates(int row);
-    void restripe();
     void yearAndZeros(int row, bool withSiteName);
 
     ProjectListing listing_;

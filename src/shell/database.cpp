@@ -51,6 +51,8 @@ void openQuery(db::Database& database, db::Recordset& rs, const QString& sql, in
 
 }  // namespace
 
+db::Database OpenDatabase() { return db::Database::Open(databaseFile()); }
+
 [[gnu::hot]] void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                    const db::Params& params)
 {

@@ -28,6 +28,10 @@ void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql
 void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                    std::initializer_list<QVariant> params);
 
+// Opens the program's database for the statements of one check or save,
+// each prepared once on it. On failure db::Error is raised.
+db::Database OpenDatabase();
+
 // Opens the database, runs one statement and closes the database again,
 // whether it succeeded or not. Any failure raises db::Error; a failed
 // statement changes nothing. Returns the number of rows changed.

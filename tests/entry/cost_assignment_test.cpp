@@ -2,9 +2,10 @@
 // project or a month typed, the lines listed, 見積№ and 予算 typed with
 // Enter, 登録, and the invoice lines read back.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/costs/cost_assignment.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 
 using namespace masters_test;
+using namespace entry_test;
 using entry::costs::CostAssignment;
 
 namespace {
@@ -56,14 +58,14 @@ protected:
 
     void loadProject(const QString& code)
     {
-        screen->cnbKojiCD->setFocus();
-        screen->cnbKojiCD->selectAll();
+        cnbKojiCD(screen)->setFocus();
+        cnbKojiCD(screen)->selectAll();
         enter(code);
     }
     void loadMonth(const QString& month)
     {
-        screen->cdtYM->setFocus();
-        screen->cdtYM->setText(month);
+        cdtYM(screen)->setFocus();
+        cdtYM(screen)->setText(month);
         enter();
     }
 
@@ -103,7 +105,7 @@ TEST_F(CostAssignmentTest, LinesSharingMonthVendorAndLineNumberKeepTheirOwnCodes
     press(Qt::Key_Return);
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(screen->cnbKojiCD->value(), 0);
+    EXPECT_EQ(cnbKojiCD(screen)->value(), 0);
 
     loadProject(u"102.5"_qs);
     ASSERT_TRUE(screen->dataLoaded());
@@ -159,9 +161,39 @@ TEST_F(CostAssignmentTest, LinesASlipSaveReappendedAreFoundAgainAndVanishedOnesA
     addLine(u"2024-05-01"_qs, 2, 10, 1, 102.5, u"後から"_qs, 50);   // may reuse the deleted row id
 
     functionKey(7);
-    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。"_qs});
+    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
+                                      "2 行目（2024/05 業者№ 1 行番号 1 型枠）"_qs});
     EXPECT_EQ(query(u"SELECT NAIYO, MITUCD FROM SEIK_HYO WHERE YMD = '2024-05-01' ORDER BY NAIYO"_qs),
               (QList<QStringList>{{u"後から"_qs, u"0"_qs}, {u"足場材"_qs, u"2"_qs}}));
+}
+
+TEST_F(CostAssignmentTest, ALineRenumberedAfterAnotherWasDeletedKeepsItsOwnCode)
+{
+    // Vendor 2's slip of the 10th in June gets two more lines of project 101.
+    addLine(u"2024-06-01"_qs, 2, 10, 2, 101, u"鉄筋"_qs, 400);
+    addLine(u"2024-06-01"_qs, 2, 10, 3, 101, u"型枠"_qs, 500);
+    open<entry::costs::KJI0030>();
+    loadProject(u"101"_qs);
+    ASSERT_EQ(cell(2, 5), u"鉄筋"_qs);
+    typeAt(2, 0, u"2"_qs);
+    press(Qt::Key_Return);
+    type(u"1"_qs);
+    press(Qt::Key_Return);
+
+    // Meanwhile the slip screen deletes 鉄筋: 型枠 becomes line 2.
+    using namespace entry::slips;
+    const SlipKey june{QDate(2024, 6, 1), 2, 10};
+    LoadedSlip slip = LoadSlip(june);
+    ASSERT_EQ(slip.lines.size(), 3u);
+    slip.lines.erase(slip.lines.begin() + 1);
+    slip.lines[1].row = 1;
+    SaveSlip(june, slip.lines, SlipHeader{});
+
+    functionKey(7);
+    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
+                                      "3 行目（2024/06 業者№ 2 行番号 2 鉄筋）"_qs});
+    EXPECT_EQ(query(u"SELECT GYONO, NAIYO, MITUCD, YOSANCD FROM SEIK_HYO WHERE YMD = '2024-06-01' ORDER BY GYONO"_qs),
+              (QList<QStringList>{{u"1"_qs, u"生コン"_qs, u"0"_qs, u"0"_qs}, {u"2"_qs, u"型枠"_qs, u"0"_qs, u"0"_qs}}));
 }
 
 // --- the cells ---
@@ -280,14 +312,14 @@ TEST_F(CostAssignmentTest, TheProjectBoxAndTheTotalsRow)
         loadProject(c.code);
         EXPECT_EQ(boxTexts(), QStringList{c.message});
         EXPECT_FALSE(screen->dataLoaded());
-        EXPECT_EQ(QApplication::focusWidget(), screen->cnbKojiCD);
+        EXPECT_EQ(QApplication::focusWidget(), cnbKojiCD(screen));
         EXPECT_FALSE(screen->cmdF(7)->isEnabled());
     }
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"明細なし"_qs);
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"明細なし"_qs);
 
     boxes.clear();
     loadProject(u"101"_qs);
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"本町邸新築工事"_qs);
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"本町邸新築工事"_qs);
     EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 6), u"700"_qs);
     EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 5), u"        【 計 】 "_qs);
     EXPECT_EQ(cell(1, 7), u"2024/06"_qs);
@@ -302,12 +334,12 @@ TEST_F(CostAssignmentTest, TheProjectBoxAndTheTotalsRow)
 
     // 102.5 has no full name: the display keeps its text.
     functionKey(10);
-    EXPECT_EQ(screen->cfrKojiNM->caption(), QString());
-    EXPECT_EQ(screen->cnbKojiCD->value(), 0);
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), QString());
+    EXPECT_EQ(cnbKojiCD(screen)->value(), 0);
     EXPECT_EQ(cell(0, 0), QString());
-    screen->cfrKojiNM->setCaption(u"前の名"_qs);
+    cfrKojiNM(screen)->setCaption(u"前の名"_qs);
     loadProject(u"102.5"_qs);
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"前の名"_qs);
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"前の名"_qs);
     EXPECT_EQ(codes(), (QStringList{u"102.5:10:0:0"_qs, u"101:25:0:0"_qs, u"101:10:0:0"_qs}));
 
     const QImage shot = screen->grab().toImage();
@@ -318,7 +350,7 @@ TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCod
 {
     const shell::FixedToday today(QDate(2024, 12, 31));
     open<entry::costs::KJI0040>();
-    EXPECT_EQ(screen->cdtYM->value(), QDate(2024, 12, 1));
+    EXPECT_EQ(cdtYM(screen)->value(), QDate(2024, 12, 1));
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());   // no month search
     loadMonth(u"2024/05"_qs);
     EXPECT_EQ(at(), u"0,2"_qs);
@@ -327,7 +359,7 @@ TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCod
     EXPECT_FALSE(screen->dataLoaded());
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());   // no month search, whichever cell the grid had
     EXPECT_EQ(screen->searchKind(), 0);
-    EXPECT_EQ(screen->cdtYM->text(), u"2024/05"_qs);
+    EXPECT_EQ(cdtYM(screen)->text(), u"2024/05"_qs);
     EXPECT_EQ(cell(0, 2), QString());
     enter();
     EXPECT_TRUE(screen->dataLoaded());
@@ -335,7 +367,7 @@ TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCod
 
     typeAt(0, 2, u"2"_qs);
     functionKey(7);
-    EXPECT_EQ(screen->cdtYM->text(), u"2024/05"_qs);
+    EXPECT_EQ(cdtYM(screen)->text(), u"2024/05"_qs);
     enter();
     EXPECT_EQ(cell(0, 2), u"2"_qs);
     EXPECT_EQ(cell(0, 3), u"基礎工事"_qs);
@@ -376,11 +408,11 @@ TEST_F(CostAssignmentTest, F9OffersTheListOfWhereTheCursorIs)
     open<entry::costs::KJI0030>();
     functionKey(9);
     EXPECT_EQ(decide(), u"工事検索"_qs);
-    EXPECT_EQ(screen->cnbKojiCD->value(), 102.5);   // the newest code first
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"中央ビル"_qs);
+    EXPECT_EQ(cnbKojiCD(screen)->value(), 102.5);   // the newest code first
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル"_qs);
     enter();
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"中央ビル"_qs);   // no full name to replace it
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル"_qs);   // no full name to replace it
 
     grid()->selectCell(0, 0);
     functionKey(9);

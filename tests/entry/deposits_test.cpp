@@ -2,10 +2,11 @@
 // deposits over every project (KJI0070) and a project's over every month
 // (KJI0080), their one arithmetic, kinds and dates, and NYUK_HYO read back.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/deposits/deposit_arithmetic.h"
-#include "entry/deposits/kji0070.h"
-#include "entry/deposits/kji0080.h"
+#include "entry/deposits/deposits_by_month.h"
+#include "entry/deposits/deposits_by_project.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/mainwindow.h"
 #include "shell/today.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 
 using namespace masters_test;
+using namespace entry_test;
 using namespace entry::deposits;
 
 namespace {
@@ -105,15 +107,15 @@ protected:
     }
     void loadMonth(const QString& text)
     {
-        month->cdtYMD->setFocus();
-        month->cdtYMD->setText(text);
+        cdtYMD(month)->setFocus();
+        cdtYMD(month)->setText(text);
         enter();
         ASSERT_TRUE(month->dataLoaded());
     }
     void loadProject(const QString& code)
     {
-        project->cnbKojiCD->setFocus();
-        project->cnbKojiCD->selectAll();
+        cnbKojiCD(project)->setFocus();
+        cnbKojiCD(project)->selectAll();
         enter(code);
         ASSERT_TRUE(project->dataLoaded());
     }
@@ -145,7 +147,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
 {
     const shell::FixedToday today(QDate(2025, 1, 31));
     openMonth();
-    EXPECT_EQ(month->cdtYMD->value(), QDate(2025, 1, 1));
+    EXPECT_EQ(cdtYMD(month)->value(), QDate(2025, 1, 1));
     EXPECT_FALSE(month->cmdF(9)->isEnabled());   // no list for the month box
     loadMonth(u"2019/09"_qs);
     widgets::Grid* g = month->grid();
@@ -175,15 +177,15 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
                                               u"16000"_qs, u"2019-09-20"_qs}}));
     // 中止 after the save: back to this month in the month box.
     EXPECT_FALSE(month->dataLoaded());
-    EXPECT_EQ(month->cdtYMD->value(), QDate(2025, 1, 1));
-    EXPECT_EQ(month->focusWidget(), month->cdtYMD);
+    EXPECT_EQ(cdtYMD(month)->value(), QDate(2025, 1, 1));
+    EXPECT_EQ(month->focusWidget(), cdtYMD(month));
 
     // 中止 drops what was typed and puts this month back in the box.
     loadMonth(u"2019/08"_qs);
     typeAt(g, 0, MonthCol::Project, u"102"_qs);
     functionKey(10);
     EXPECT_FALSE(month->dataLoaded());
-    EXPECT_EQ(month->cdtYMD->value(), QDate(2025, 1, 1));
+    EXPECT_EQ(cdtYMD(month)->value(), QDate(2025, 1, 1));
     EXPECT_EQ(g->cellText(0, MonthCol::Project), QString());
     EXPECT_EQ(stored().size(), 1);
 }
@@ -264,8 +266,8 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     // By project: 101's two deposits of September; one changed, one added in October.
     openProject();
     loadProject(u"101"_qs);
-    EXPECT_EQ(project->cfrKojiNM->caption(), u"本町ビル新築工事"_qs);
-    EXPECT_EQ(project->lblKINGAKU->caption(), u"12,345,678"_qs);
+    EXPECT_EQ(cfrKojiNM(project)->caption(), u"本町ビル新築工事"_qs);
+    EXPECT_EQ(lblKINGAKU(project)->caption(), u"12,345,678"_qs);
     widgets::Grid* p = project->grid();
     EXPECT_EQ(rowText(p, 0).mid(0, 6), (QStringList{u"2019/09"_qs, u"1"_qs, u"現金"_qs, u"100000"_qs, u"8000"_qs,
                                                      u"108000"_qs}));
@@ -282,7 +284,7 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     project->grab().save(testing_support::testFile(u"h24_KJI0080.png"_qs));
     functionKey(7);
     ASSERT_TRUE(project->saveSucceeded());
-    EXPECT_EQ(project->cnbKojiCD->value(), 0);
+    EXPECT_EQ(cnbKojiCD(project)->value(), 0);
     EXPECT_EQ(stored(), (QList<QStringList>{
                             {u"2019-09-01"_qs, u"1"_qs, u"101.00"_qs, u"1"_qs, u"100000"_qs, u"8000"_qs, u"NULL"_qs},
                             {u"2019-09-01"_qs, u"2"_qs, u"101.00"_qs, u"2"_qs, u"40000"_qs, u"3200"_qs, u"NULL"_qs},
@@ -326,7 +328,7 @@ TEST_F(DepositScreenTest, ARowIsTaxedForItsOwnMonthAndRetaxedWhenTheMonthChanges
     enter();
     EXPECT_EQ(rowText(p, 0).mid(3, 3), (QStringList{u"1000"_qs, u"100"_qs, u"1100"_qs}));
     // Tax-included, back to September: the gross stays and is split at 8 %.
-    project->chkZeiKbn->setChecked(true);
+    chkZeiKbn(project)->setChecked(true);
     p->selectCell(0, ProjectCol::Month);
     p->setText(u"2019/09"_qs);
     enter();
@@ -437,16 +439,16 @@ TEST_F(DepositScreenTest, ProjectChecksOnEnterAndAtTheSave)
     month->close();
     boxes.clear();
     openProject();
-    project->cnbKojiCD->setFocus();
+    cnbKojiCD(project)->setFocus();
     enter(u"999"_qs);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0060", u"工事№"_qs)});
     EXPECT_FALSE(project->dataLoaded());
-    EXPECT_EQ(QApplication::focusWidget(), project->cnbKojiCD);
+    EXPECT_EQ(QApplication::focusWidget(), cnbKojiCD(project));
     // A project without a full name loads, its name and contract amount left empty.
     boxes.clear();
     loadProject(u"103"_qs);
-    EXPECT_EQ(project->cfrKojiNM->caption(), QString());
-    EXPECT_EQ(project->lblKINGAKU->caption(), QString());
+    EXPECT_EQ(cfrKojiNM(project)->caption(), QString());
+    EXPECT_EQ(lblKINGAKU(project)->caption(), QString());
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -466,6 +468,36 @@ TEST_F(DepositScreenTest, TheMenuOpensBothDepositScreens)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(0)", "KJI0080"));
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(1)", "KJI0070"));
+}
+
+TEST_F(DepositScreenTest, AStoredDepositWithoutAProjectGoesOnlyByDeleteRow)
+{
+    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+        " ('2019-05-01', 1, NULL, 1, 500, 40, NULL), ('2019-05-01', 2, 0, 2, 600, 48, NULL),"
+        " ('2019-05-01', 3, 101, 2, 1000, 80, NULL)"_qs);
+    openMonth();
+    EXPECT_EQ(month->grid()->colWidth(widgets::Grid::RowHeaderCol), 0);
+    loadMonth(u"2019/05"_qs);
+    widgets::Grid* g = month->grid();
+    // A new row typed without a project is neither tested nor saved.
+    typeAt(g, 3, MonthCol::Amount, u"300"_qs);
+    for (int left : {2, 1}) {
+        SCOPED_TRACE(left);
+        boxes.clear();
+        functionKey(7);
+        EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"工事№"_qs)});
+        EXPECT_EQ(at(g), u"0,0"_qs);
+        EXPECT_TRUE(month->dataLoaded());
+        EXPECT_EQ(stored().size(), 3);
+        boxes.queueAnswer(shell::AnswerYes);
+        functionKey(3);
+        EXPECT_EQ(g->cellText(0, MonthCol::Amount), left == 2 ? u"600"_qs : u"1000"_qs);
+    }
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(stored(), (QList<QStringList>{{u"2019-05-01"_qs, u"1"_qs, u"101.00"_qs, u"2"_qs, u"1000"_qs, u"80"_qs,
+                                             u"NULL"_qs}}));
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 // back after 登録 and 伝票削除, and the same rows seen from the normal slip
 // by vendor.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/slips/detailed_slip.h"
 #include "entry/slips/detailed_slip_store.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/child.h"
 #include "support/menu_open.h"
 
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 
 using namespace masters_test;
+using namespace entry_test;
 using namespace entry::slips;
 using namespace entry::slips::DetailCol;
 
@@ -53,10 +56,10 @@ public:
     }
     void load(const QString& month, int vendor)
     {
-        screen->cdtYMD->setFocus();
-        screen->cdtYMD->setText(month);
+        cdtYMD(screen)->setFocus();
+        cdtYMD(screen)->setText(month);
         enter();
-        ASSERT_EQ(QApplication::focusWidget(), screen->cnbGyosCD);
+        ASSERT_EQ(QApplication::focusWidget(), cnbGyosCD(screen));
         enter(QString::number(vendor));
     }
     widgets::Grid* grid() const { return screen->grid(); }
@@ -104,9 +107,9 @@ TEST_F(DetailedSlipTest, ALineTypedCellByCellIsSavedAndReloaded)
     open();
     load(u"2014/04"_qs, 1);
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(screen->cfrGyosCD->caption(), u"株式会社山田建設"_qs);
-    EXPECT_EQ(screen->imHaraibi->value(), 25);
-    EXPECT_TRUE(screen->Opt_Genkin->isChecked());   // HOUHOU 3 reads as 集金
+    EXPECT_EQ(cfrGyosCD(screen)->caption(), u"株式会社山田建設"_qs);
+    EXPECT_EQ(imHaraibi(screen)->value(), 25);
+    EXPECT_TRUE(Opt_Genkin(screen)->isChecked());   // HOUHOU 3 reads as 集金
     EXPECT_EQ(at(), u"0,0"_qs);
 
     // The project fills the vendor's account and cost item; Enter walks the
@@ -156,7 +159,7 @@ TEST_F(DetailedSlipTest, ALineTypedCellByCellIsSavedAndReloaded)
 
     functionKey(7);
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_EQ(screen->focusWidget(), screen->cdtYMD);
+    EXPECT_EQ(screen->focusWidget(), cdtYMD(screen));
     EXPECT_EQ(lines(), QStringList{u"2014-04-01|1|25|1|101|基礎配筋|3|2.5|ｍ|1001|2503|199|20|50|9|1"_qs});
     EXPECT_EQ(headers(), QStringList{u"2014-04-01|1|25|0|0|0|0|NULL|1"_qs});
 
@@ -319,14 +322,14 @@ TEST_F(DetailedSlipTest, AVendorWithoutANameBringsItsOwnPayDay)
     seedLine("2024-05-01", 2, 10, 1, 101, "名無しの行", 100, 10);
     open();
     load(u"2024/05"_qs, 1);
-    EXPECT_EQ(screen->imHaraibi->value(), 25);
-    screen->cdtYMD->setFocus();
+    EXPECT_EQ(imHaraibi(screen)->value(), 25);
+    cdtYMD(screen)->setFocus();
     load(u"2024/05"_qs, 2);
-    EXPECT_EQ(screen->cfrGyosCD->caption(), QString());
-    EXPECT_EQ(screen->imHaraibi->value(), 10);
+    EXPECT_EQ(cfrGyosCD(screen)->caption(), QString());
+    EXPECT_EQ(imHaraibi(screen)->value(), 10);
     EXPECT_EQ(screen->slipKey().payDay, 10);
     EXPECT_EQ(cell(0, Text), u"名無しの行"_qs);
-    EXPECT_TRUE(screen->Opt_Furikomi->isChecked());
+    EXPECT_TRUE(Opt_Furikomi(screen)->isChecked());
 }
 
 TEST_F(DetailedSlipTest, ASaveKeepsTheHeadersDeductionsAndSettlementDate)
@@ -335,9 +338,9 @@ TEST_F(DetailedSlipTest, ASaveKeepsTheHeadersDeductionsAndSettlementDate)
     sql(u"INSERT INTO SIHA_HYO VALUES ('2024-05-01', 1, 25, 3000, 200, 150, 50, '2024-08-31', 2)"_qs);
     open();
     load(u"2024/05"_qs, 1);
-    EXPECT_TRUE(screen->Opt_Furikomi->isChecked());   // the header's method over the vendor's
-    QTest::mouseClick(screen->Opt_Genkin, Qt::LeftButton, {}, QPoint(6, 6));
-    ASSERT_TRUE(screen->Opt_Genkin->isChecked());
+    EXPECT_TRUE(Opt_Furikomi(screen)->isChecked());   // the header's method over the vendor's
+    QTest::mouseClick(Opt_Genkin(screen), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(Opt_Genkin(screen)->isChecked());
     grid()->setFocus();
     enterAt(1, Code, u"102.5"_qs);
     enterAt(1, Quantity, u"1"_qs);
@@ -406,8 +409,8 @@ TEST_F(DetailedSlipTest, SlipDeleteRemovesOnlyItsKey)
 
     functionKey(6);   // Yes
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_EQ(screen->cnbGyosCD->value(), 0);
-    EXPECT_EQ(screen->focusWidget(), screen->cdtYMD);
+    EXPECT_EQ(cnbGyosCD(screen)->value(), 0);
+    EXPECT_EQ(screen->focusWidget(), cdtYMD(screen));
     EXPECT_EQ(lines().size(), 2);
     EXPECT_EQ(headers(), (QStringList{u"2024-05-01|3|25|10|0|0|0|NULL|1"_qs, u"2024-06-01|1|25|20|0|0|0|NULL|1"_qs}));
 }
@@ -476,6 +479,55 @@ TEST_F(DetailedSlipTest, F9OffersEachCodeColumnsListAndThePickIsCheckedOnEnter)
 
     grid()->selectCell(0, Text);
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
+}
+
+TEST_F(DetailedSlipTest, AnotherPayDayTypedSavesTheOpenSlipAndLoadsThatDays)
+{
+    seedLine("2024-05-01", 1, 25, 1, 101, "二十五日", 100, 10);
+    seedLine("2024-05-01", 1, 99, 1, 101, "月末", 200, 20);
+    open();
+    load(u"2024/05"_qs, 1);
+    ASSERT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(imHaraibi(screen)->value(), 25);   // the vendor's own
+    EXPECT_EQ(cell(0, Text), u"二十五日"_qs);
+    enterAt(0, Text, u"足場"_qs);
+    QTest::mouseClick(imHaraibi(screen), Qt::LeftButton);
+    imHaraibi(screen)->selectAll();
+    enter(u"0"_qs);   // the month end
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    ASSERT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(imHaraibi(screen)->value(), 99);
+    EXPECT_EQ(screen->slipKey().payDay, 99);
+    EXPECT_EQ(cell(0, Text), u"月末"_qs);
+    EXPECT_EQ(lines("HARAIBI = 25").value(0).section(u'|', 5, 5), u"足場"_qs);
+}
+
+TEST_F(DetailedSlipTest, AValueTheStoreRefusesIsToldWithItsRowAndCell)
+{
+    seedLine("2024-05-01", 1, 25, 1, 101, "一", 100, 10);
+    // A text with no code-page-932 form, stored by another program.
+    QApplication::processEvents();
+    testing_support::Child other(
+        {u"exec"_qs, data.databasePath(),
+         u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
+         " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '絵文字😀', 3, 1, '', 200, 200, 20, 12,"
+         " 0, 0, 0)"_qs});
+    ASSERT_TRUE(other.p.waitForFinished(10000));
+    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    open();
+    load(u"2024/05"_qs, 1);
+    ASSERT_TRUE(screen->dataLoaded());
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 支払内容 は保存できません。"_qs)) << boxes.last().text.toStdString();
+    EXPECT_EQ(at(), QStringLiteral("1,%1").arg(Text));
+    EXPECT_TRUE(screen->dataLoaded());
+    boxes.clear();
+    type(u"絵文字"_qs);
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(lines().value(1).section(u'|', 5, 5), u"絵文字"_qs);
 }
 
 using SlipScreens = DetailedSlipTest;

@@ -6,11 +6,14 @@
 #include "entry/frame/entry_frame.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
+#include "shell/picker.h"
+#include "shell/pickerlists.h"
 #include "shell/menu.h"
 #include "shell/progress.h"
 
 #include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 using namespace masters_test;
@@ -83,7 +86,7 @@ public:
         cnbCD->setObjectName(u"cnbCD"_qs);
         cnbCD->setFormat(u"###0"_qs);
         cnbCD->setGeometry(140, 10, 80, 22);
-        setHeader({cdtYMD, cnbCD}, {cnbCD});
+        setHeader({cdtYMD, cnbCD}, {{.box = cnbCD}});
         setInputOrder({cdtYMD, cnbCD});
         setEnterCheck(cnbCD, [this] { return load(); });
         cdtYMD->setFocus();
@@ -110,16 +113,12 @@ protected:
         return true;
     }
 
-    bool checkLines() override
+    std::optional<entry::CellFault> checkLines() override
     {
         for (int r = 0; r < grid()->items(); ++r)
-            if (refuseLines && !grid()->cellText(r, 3).isEmpty() && grid()->cellText(r, 0).isEmpty()) {
-                shell::ShowMessage(u"MSG0010"_qs, shell::MsgOk, u"ｺｰﾄﾞ"_qs);
-                grid()->setFocus();
-                grid()->selectCell(r, 0);
-                return false;
-            }
-        return true;
+            if (refuseLines && !grid()->cellText(r, 3).isEmpty() && grid()->cellText(r, 0).isEmpty())
+                return entry::CellFault{.row = r, .col = 0, .messageId = u"MSG0010"_qs, .param = u"ｺｰﾄﾞ"_qs};
+        return std::nullopt;
     }
 
     void storeLines() override
@@ -547,6 +546,119 @@ TEST_F(EntryFrameTest, TheMainWindowsExitSavesTheSlip)
     }
     shell::unregisterScreen(u"KJITEST"_qs);
     EXPECT_EQ(codes(), QStringList{"1:80"});
+}
+
+// --- a screen on declared columns: a code with its name and list, where Enter goes, the slip delete ---
+
+const entry::EntryLayout& accountLayout()
+{
+    using namespace entry::Trait;
+    static const entry::EntryLayout layout{
+        .caption = u"科目入力"_qs,
+        .columns = {
+            {.caption = u"財№"_qs, .width = 40, .searchKind = 2, .rule = entry::Rule::OnEnter, .next = 2,
+             .nameCol = 1, .lookup = {u"ZAIM_MST"_qs, u"ZAIMCD"_qs, u"ZAIMNM"_qs, u"財務№"_qs},
+             .picker = {[] { return shell::FillZaimList(); }, u"財務科目検索"_qs}},
+            {.caption = u"財務科目"_qs, .width = 100, .traits = Label},
+            {.caption = u"金額"_qs, .width = 80, .format = u"0"_qs, .traits = Zero | Total,
+             .rule = entry::Rule::OnEnter, .next = 0, .nextRow = true},
+        },
+        .slipDelete = true,
+    };
+    return layout;
+}
+
+class AccountSlip : public entry::EntryFrame {
+public:
+    AccountSlip() : EntryFrame(accountLayout())
+    {
+        cnbCD = new widgets::ImNumber(this);
+        cnbCD->setObjectName(u"cnbCD"_qs);
+        cnbCD->setFormat(u"###0"_qs);
+        cnbCD->setGeometry(10, 10, 80, 22);
+        setHeader({cnbCD});
+        setInputOrder({cnbCD});
+        setEnterCheck(cnbCD, [this] {
+            beginEditing(0);
+            return true;
+        });
+        cnbCD->setFocus();
+    }
+
+    widgets::ImNumber* cnbCD;
+    int erased = 0;
+
+protected:
+    std::optional<entry::CellFault> checkLines() override { return std::nullopt; }
+    void storeLines() override {}
+    void eraseSlip() override { ++erased; }
+    void resetHeader() override
+    {
+        cnbCD->setValue(0);
+        cnbCD->setFocus();
+    }
+};
+
+class DeclaredColumnsTest : public ScreenTest {
+protected:
+    void TearDown() override
+    {
+        if (auto* picker = shell::SRC0000::openPicker())
+            picker->cancel();
+        ScreenTest::TearDown();
+    }
+    QString at() const { return QStringLiteral("%1,%2").arg(screen->grid()->row()).arg(screen->grid()->col()); }
+
+    std::unique_ptr<AccountSlip> screen;
+};
+
+TEST_F(DeclaredColumnsTest, EnterLookupListAndSlipDeleteFollowTheColumnTable)
+{
+    sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費'), (3, '外注費')"_qs);
+    screen = std::make_unique<AccountSlip>();
+    ASSERT_TRUE(showActive(screen.get()));
+    enter(u"7"_qs);
+    ASSERT_TRUE(screen->dataLoaded());
+    widgets::Grid* g = screen->grid();
+    ASSERT_EQ(at(), u"0,0"_qs);
+
+    // A code on file: its name beside it, Enter on to the amount, then to the next row.
+    enter(u"3"_qs);
+    EXPECT_EQ(g->cellText(0, 1), u"外注費"_qs);
+    EXPECT_EQ(at(), u"0,2"_qs);
+    enter(u"500"_qs);
+    EXPECT_EQ(at(), u"1,0"_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+
+    // A code not on file: refused with the column's word, the cursor held, no name.
+    enter(u"9"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0060", u"財務№"_qs)});
+    EXPECT_EQ(at(), u"1,0"_qs);
+    EXPECT_EQ(g->cellText(1, 1), QString());
+    boxes.clear();
+
+    // F9: the column's list under its title; the pick fills the code and its name.
+    functionKey(9);
+    shell::SRC0000* picker = shell::SRC0000::openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), u"財務科目検索"_qs);
+    picker->codeList()->setCurrentIndex(picker->codeList()->model()->index(0, 0));
+    picker->decide();
+    EXPECT_EQ(g->cellText(1, 0), u"1"_qs);
+    EXPECT_EQ(g->cellText(1, 1), u"材料費"_qs);
+
+    // 伝票削除 asks first: No keeps the slip, Yes erases it and goes back to the header.
+    boxes.queueAnswer(shell::AnswerNo);
+    functionKey(6);
+    EXPECT_EQ(boxTexts(), QStringList{u"本当に削除しますか？"_qs});
+    EXPECT_EQ(screen->erased, 0);
+    EXPECT_TRUE(screen->dataLoaded());
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    functionKey(6);
+    EXPECT_EQ(screen->erased, 1);
+    EXPECT_FALSE(screen->dataLoaded());
+    EXPECT_EQ(screen->focusWidget(), screen->cnbCD);
 }
 
 }  // namespace

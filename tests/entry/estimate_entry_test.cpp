@@ -1,12 +1,14 @@
 // The estimate and order screens as a user meets them: a project typed, its
 // lines typed with Enter, 登録, and MITU_HYO, CYUM_HYO and KOJI_MST read back.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/estimates/estimate_entry.h"
 #include "platform/text/bytetext.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/child.h"
 #include "support/menu_open.h"
 #include "support/test_folder.h"
 
@@ -14,6 +16,7 @@
 #include <QPushButton>
 
 using namespace masters_test;
+using namespace entry_test;
 using namespace entry::estimates;
 
 namespace {
@@ -42,8 +45,8 @@ protected:
     }
     void loadProject(const QString& code)
     {
-        screen->cnbKojiCD->setFocus();
-        screen->cnbKojiCD->selectAll();
+        cnbKojiCD(screen)->setFocus();
+        cnbKojiCD(screen)->selectAll();
         enter(code);
         ASSERT_TRUE(screen->dataLoaded());
     }
@@ -92,7 +95,7 @@ TEST_F(EstimateTest, AnEstimateOfTenCostItemsBecomesTheProjectsBudget)
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_EQ(screen->cnbKojiCD->value(), 0);
+    EXPECT_EQ(cnbKojiCD(screen)->value(), 0);
     EXPECT_EQ(query(u"SELECT count(*), sum(KINGAKU), sum(ZIKKOKIN), sum(SYUUSEI) FROM MITU_HYO WHERE KOJICD = 101"_qs),
               (QList<QStringList>{{u"10"_qs, u"55000"_qs, u"44000"_qs, u"-55"_qs}}));
     EXPECT_EQ(budget(101), u"44000"_qs);
@@ -179,7 +182,7 @@ TEST_F(EstimateTest, EnterOnACostItemNotOnFileKeepsTheCursor)
 {
     open<KJI0050>();
     loadProject(u"102.5"_qs);
-    EXPECT_EQ(screen->cfrKojiNM->caption(), u"中央ビル改修"_qs);
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル改修"_qs);
     for (const QString& typed : {u"99"_qs, QString()}) {
         boxes.clear();
         grid()->setCellText(0, 1, u"前の名"_qs);
@@ -191,7 +194,7 @@ TEST_F(EstimateTest, EnterOnACostItemNotOnFileKeepsTheCursor)
         EXPECT_EQ(cell(0, 1), QString());
     }
     auto* s = static_cast<KJI0050*>(screen.get());
-    EXPECT_TRUE(s->Label1->text().startsWith(u"※値引対応額は"_qs));
+    EXPECT_TRUE(Label1(s)->text().startsWith(u"※値引対応額は"_qs));
 }
 
 // --- KJI0060 ---
@@ -343,6 +346,25 @@ TEST_F(EstimateTest, TheOrderTextIsCutOnACharacterBoundary)
         EXPECT_EQ(text::TruncateBytes(cut, c.bytes), cut) << cut.toStdString();
         EXPECT_NE(text::TruncateBytes(cut, c.bytes - 1), cut) << cut.toStdString();
     }
+}
+
+TEST_F(EstimateTest, AnOrderNumberTheStoreRefusesIsToldWithItsRowAndCell)
+{
+    // Longer than CYUMNO holds, stored by another program.
+    QApplication::processEvents();
+    testing_support::Child other(
+        {u"exec"_qs, data.databasePath(),
+         u"INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) VALUES"
+         " (101, 1, 'A1', '2024-05-10', 1, 1, '', 1000, 100, 0), (101, 2, 'B-2024-77', '2024-05-11', 1, 1, '', 500, 50, 0)"_qs});
+    ASSERT_TRUE(other.p.waitForFinished(10000));
+    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    open<KJI0060>();
+    loadProject(u"101"_qs);
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 注文№ は保存できません。"_qs)) << boxes.last().text.toStdString();
+    EXPECT_EQ(at(), u"1,0"_qs);
+    EXPECT_EQ(rows(u"SELECT CYUMNO FROM CYUM_HYO ORDER BY GYONO"_qs), (QStringList{u"A1"_qs, u"B-2024-77"_qs}));
 }
 
 TEST_F(EstimateTest, F9OffersVendorsAndCostItemsInTheirColumns)

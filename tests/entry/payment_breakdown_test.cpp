@@ -2,16 +2,20 @@
 // vendor and pay day with that pay day's invoiced total, rows typed with
 // their lookups and messages, and what the save leaves in the database.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/slips/payment_breakdown.h"
 #include "entry/slips/vendor_slip.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/test_folder.h"
+#include "support/child.h"
 
 #include <QPushButton>
 #include <QTableView>
 
 using namespace masters_test;
+using namespace entry_test;
 using entry::slips::KJI0020;
 using widgets::Grid;
 
@@ -56,11 +60,11 @@ protected:
     }
     void load(const QString& month = u"2024/05"_qs)
     {
-        QTest::mouseClick(screen->cdtYMD, Qt::LeftButton);
-        screen->cdtYMD->selectAll();
+        QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+        cdtYMD(screen)->selectAll();
         enter(month);
     }
-    Grid* grid() const { return screen->pfgSeik; }
+    Grid* grid() const { return pfgSeik(screen); }
     QString at() const { return QStringLiteral("%1,%2").arg(grid()->row()).arg(grid()->col()); }
     // Columns 0 to 9 of a row.
     QString row(int r) const
@@ -129,7 +133,7 @@ TEST_F(PaymentBreakdownTest, EveryHeaderOfTheMonthIsARowWithItsOwnPayDaysTotal)
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
     grid()->selectCell(0, 8);
     EXPECT_TRUE(screen->cmdF(9)->isEnabled());
-    screen->grab().save(QDir::temp().filePath(u"kji0020.png"_qs));
+    screen->grab().save(testing_support::testFile(u"kji0020.png"_qs));
 }
 
 TEST_F(PaymentBreakdownTest, AMonthOfMoreHeadersThanRowsGrowsTheGrid)
@@ -247,14 +251,14 @@ TEST_F(PaymentBreakdownTest, TwoPayDaysOfOneVendorStayApartThroughSlipAndBreakdo
     // The slip of the 25th gets a new deduction.
     auto slip = std::make_unique<entry::slips::KJI0001>();
     ASSERT_TRUE(showActive(slip.get()));
-    QTest::mouseClick(slip->cdtYMD, Qt::LeftButton);
-    slip->cdtYMD->selectAll();
+    QTest::mouseClick(cdtYMD(slip), Qt::LeftButton);
+    cdtYMD(slip)->selectAll();
     enter(u"2024/05"_qs);
-    slip->cnbGyosCD->selectAll();
+    cnbGyosCD(slip)->selectAll();
     enter(u"1"_qs);
     ASSERT_TRUE(slip->dataLoaded());
-    slip->pfgSeik2->setFocus();
-    slip->pfgSeik2->selectCell(0, 1);
+    pfgSeik2(slip)->setFocus();
+    pfgSeik2(slip)->selectCell(0, 1);
     enter(u"40"_qs);
     functionKey(7);
     slip.reset();
@@ -271,6 +275,103 @@ TEST_F(PaymentBreakdownTest, TwoPayDaysOfOneVendorStayApartThroughSlipAndBreakdo
                                       u"2024-05-01|2|99|0|NULL|5|0|0|1"_qs,
                                       u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
     EXPECT_EQ(query(u"SELECT count(*) FROM SEIK_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 1 AND HARAIBI = 25"_qs).value(0).value(0), u"2"_qs);
+}
+
+// --- the pay day, part of a header's key ---
+
+TEST_F(PaymentBreakdownTest, APayDayShowsBesideItsHeaderAndANewRowTakesAThirdDay)
+{
+    open();
+    load();
+    using entry::slips::PayCol::PayDay;
+    // Vendor 1's two headers, told apart by their pay days.
+    EXPECT_GT(grid()->colWidth(PayDay), 0);
+    EXPECT_EQ(grid()->cellText(Grid::HeaderRow, PayDay), u"支払日"_qs);
+    EXPECT_EQ(grid()->cellText(0, PayDay), u"25"_qs);
+    EXPECT_EQ(grid()->cellText(1, PayDay), u"99"_qs);
+    // A stored header's day is its key: it cannot be typed over.
+    grid()->selectCell(0, PayDay);
+    EXPECT_EQ(grid()->editor(), nullptr);
+
+    // A new row of vendor 1 for the 10th: the vendor's own day first, then the one typed.
+    enterAt(3, 0, u"1"_qs);
+    EXPECT_EQ(grid()->cellText(3, PayDay), u"25"_qs);
+    enterAt(3, 3, u"300"_qs);
+    enterAt(3, 8, u"1"_qs);
+    grid()->selectCell(3, PayDay);
+    type(u"10"_qs);
+    press(Qt::Key_Tab);
+    // The same day twice is refused, naming what the user sees.
+    enterAt(4, 0, u"1"_qs);
+    enterAt(4, 8, u"1"_qs);
+    grid()->selectCell(4, PayDay);
+    type(u"10"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0130", u"業者№と支払日"_qs)});
+    boxes.queueAnswer(shell::AnswerYes);
+    functionKey(3);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA, HOUHOU FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 1"
+                    " ORDER BY HARAIBI"_qs),
+              (QList<QStringList>{{u"10"_qs, u"300"_qs, u"1"_qs}, {u"25"_qs, u"100"_qs, u"2"_qs},
+                                  {u"99"_qs, u"0"_qs, u"1"_qs}}));
+}
+
+TEST_F(PaymentBreakdownTest, TheLaterSaveWinsOverAHeaderStoredSinceTheLoad)
+{
+    open();
+    load();
+    // A new row for vendor 3 (no header of its own yet) and a change of vendor 2's.
+    enterAt(3, 0, u"3"_qs);
+    enterAt(3, 3, u"777"_qs);
+    enterAt(3, 8, u"2"_qs);
+    enterAt(2, 5, u"6"_qs);
+    // Meanwhile another copy of the program saves slips of vendors 3 and 1
+    // (the 5th, which this grid does not hold), adding their headers.
+    QApplication::processEvents();
+    testing_support::Child other(
+        {u"exec"_qs, data.databasePath(),
+         u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
+         " ('2024-05-01', 3, 10, 2, 101, 3, 60, 6), ('2024-05-01', 1, 5, 1, 101, 3, 80, 8);"
+         "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+         " ('2024-05-01', 3, 10, 0, 0, 0, 0, NULL, 2), ('2024-05-01', 1, 5, 0, 0, 0, 0, NULL, 1)"_qs});
+    ASSERT_TRUE(other.p.waitForFinished(10000));
+    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(headers(), (QStringList{u"2024-05-01|1|5|0|NULL|0|0|0|1"_qs,
+                                      u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
+                                      u"2024-05-01|1|99|0|NULL|0|0|0|1"_qs,
+                                      u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
+                                      u"2024-05-01|3|10|777|NULL|0|0|0|2"_qs,
+                                      u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
+}
+
+TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceLeaveOneHeaderTheLatersOwn)
+{
+    auto first = std::make_unique<KJI0020>();
+    auto second = std::make_unique<KJI0020>();
+    for (KJI0020* s : {first.get(), second.get()}) {
+        screen.reset(s);
+        ASSERT_TRUE(showActive(s));
+        load();
+        ASSERT_TRUE(s->dataLoaded());
+        enterAt(3, 0, u"3"_qs);
+        enterAt(3, 3, s == first.get() ? u"111"_qs : u"222"_qs);
+        enterAt(3, 8, u"1"_qs);
+        screen.release();
+    }
+    for (KJI0020* s : {first.get(), second.get()}) {
+        ASSERT_TRUE(showActive(s));
+        functionKey(7);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_FALSE(s->dataLoaded());
+    }
+    EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs),
+              (QList<QStringList>{{u"10"_qs, u"222"_qs}}));
 }
 
 }  // namespace

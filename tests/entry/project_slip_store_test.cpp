@@ -1,6 +1,6 @@
 // The slips by project without a window: saves and deletes change their own
 // project's lines and the headers of their own keys, and nothing else.
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/project_slip_store.h"
 #include "slip_fixture.h"
 #include "support/faultvfs.h"
@@ -175,9 +175,9 @@ TEST_F(ProjectSlipStore, NormalCheckRefusesInRowOrder)
     DetailLine taxOnly = typed(4, 1, 25, 0, "");
     taxOnly.tax = 5;
     const std::vector<Case> cases{
-        {"vendor not on file", unknownVendor, DetailCol::Code, "MSG0060"},
-        {"account not on file", unknownAccount, DetailCol::Account, "MSG0060"},
-        {"amount and tax both 0", nothing, DetailCol::Amount, "MSG0050"},
+        {"vendor not on file", unknownVendor, NormalCol::VendorCode, "MSG0060"},
+        {"account not on file", unknownAccount, NormalCol::Account, "MSG0060"},
+        {"amount and tax both 0", nothing, NormalCol::Amount, "MSG0050"},
         {"a row without vendor is not checked", noVendor, -1, {}},
         {"a tax alone passes", taxOnly, -1, {}},
     };

@@ -3,9 +3,10 @@
 // save or a delete leaves of the other slips and headers, and the same lines
 // seen from every slip screen after each save.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/slips/detailed_slip.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/project_slip.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/codes.h"
@@ -14,6 +15,7 @@
 #include <set>
 
 using namespace masters_test;
+using namespace entry_test;
 using namespace entry::slips;
 
 namespace {
@@ -104,9 +106,9 @@ public:
 TEST_F(ProjectSlipTest, NormalSlipTypedSavedAndItsHiddenFieldsKept)
 {
     auto* s = open<KJI0002>();
-    load(s->cdtYMD, s->cnbGyosCD, u"101"_qs);
+    load(cdtYMD(s), cnbGyosCD(s), u"101"_qs);
     using namespace NormalCol;
-    EXPECT_EQ(s->cfrGyosCD->caption(), u"本町邸"_qs);
+    EXPECT_EQ(cfrGyosCD(s)->caption(), u"本町邸"_qs);
     EXPECT_EQ((QStringList{cell(0, VendorName), cell(0, PayDay), cell(1, VendorName), cell(1, PayDay)}),
               (QStringList{u"山田建設"_qs, u"25"_qs, u"田中工業"_qs, u"99"_qs}));
     EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, Total), u"1620"_qs);
@@ -151,7 +153,7 @@ TEST_F(ProjectSlipTest, NormalSlipTypedSavedAndItsHiddenFieldsKept)
 TEST_F(ProjectSlipTest, NormalSlipRefusalsOnEnterAndAtTheSave)
 {
     auto* s = open<KJI0002>();
-    load(s->cdtYMD, s->cnbGyosCD, u"102.5"_qs);
+    load(cdtYMD(s), cnbGyosCD(s), u"102.5"_qs);
     using namespace NormalCol;
     // A vendor not on file leaves the account and pay day as they were.
     grid()->setCellText(3, PayDay, u"5"_qs);
@@ -173,7 +175,7 @@ TEST_F(ProjectSlipTest, NormalSlipRefusalsOnEnterAndAtTheSave)
 TEST_F(ProjectSlipTest, NormalSlipDeleteLeavesEveryOtherSlipAndHeader)
 {
     auto* s = open<KJI0002>();
-    load(s->cdtYMD, s->cnbGyosCD, u"101"_qs);
+    load(cdtYMD(s), cnbGyosCD(s), u"101"_qs);
     boxes.queueAnswer(shell::AnswerNo);
     functionKey(6);
     EXPECT_EQ(boxes.last().title, u"確認"_qs);
@@ -193,7 +195,7 @@ TEST_F(ProjectSlipTest, NormalSlipDeleteLeavesEveryOtherSlipAndHeader)
 TEST_F(ProjectSlipTest, DetailedSlipByProjectTypedSavedAndALineRemoved)
 {
     auto* s = open<KJI0011>();
-    load(s->cdtYMD, s->cnbGyosCD, u"102.5"_qs);
+    load(cdtYMD(s), cnbGyosCD(s), u"102.5"_qs);
     using namespace DetailCol;
     EXPECT_EQ((QStringList{cell(0, CodeName), cell(0, PayDay), cell(1, PayDay)}),
               (QStringList{u"山田建設"_qs, u"25"_qs, u"10"_qs}));
@@ -231,7 +233,7 @@ TEST_F(ProjectSlipTest, DetailedSlipByProjectTypedSavedAndALineRemoved)
 TEST_F(ProjectSlipTest, DetailedSlipByProjectChecksTheTaxClassAtTheSave)
 {
     auto* s = open<KJI0011>();
-    load(s->cdtYMD, s->cnbGyosCD, u"102.5"_qs);
+    load(cdtYMD(s), cnbGyosCD(s), u"102.5"_qs);
     using namespace DetailCol;
     grid()->selectCell(0, TaxClass);
     type(u"7"_qs);
@@ -298,7 +300,7 @@ TEST_F(ProjectSlipTest, EveryScreenSeesTheSameLinesAfterEachSave)
 
     // KJI0002: a line of vendor 1 with pay day 0, the month end.
     auto* normal = open<KJI0002>();
-    load(normal->cdtYMD, normal->cnbGyosCD, u"101"_qs);
+    load(cdtYMD(normal), cnbGyosCD(normal), u"101"_qs);
     enterAt(2, NormalCol::VendorCode, u"1"_qs);
     enterAt(2, NormalCol::Amount, u"100"_qs);
     enterAt(2, NormalCol::PayDay, u"0"_qs);
@@ -314,7 +316,7 @@ TEST_F(ProjectSlipTest, EveryScreenSeesTheSameLinesAfterEachSave)
     agree("KJI0001");
 
     auto* detailedByVendor = open<KJI0010>();
-    load(detailedByVendor->cdtYMD, detailedByVendor->cnbGyosCD, u"1"_qs);
+    load(cdtYMD(detailedByVendor), cnbGyosCD(detailedByVendor), u"1"_qs);
     enterAt(2, DetailCol::Code, u"101"_qs);
     enterAt(2, DetailCol::Quantity, u"3"_qs);
     enterAt(2, DetailCol::UnitPrice, u"10"_qs);
@@ -322,7 +324,7 @@ TEST_F(ProjectSlipTest, EveryScreenSeesTheSameLinesAfterEachSave)
     agree("KJI0010");
 
     auto* detailedByProject = open<KJI0011>();
-    load(detailedByProject->cdtYMD, detailedByProject->cnbGyosCD, u"102.5"_qs);
+    load(cdtYMD(detailedByProject), cnbGyosCD(detailedByProject), u"102.5"_qs);
     grid()->selectCell(1, 0);
     functionKey(3);
     functionKey(7);

@@ -3,10 +3,12 @@
 // the pay day as part of the slip's key, and what the save and the slip
 // delete leave in the database.
 #include "masters/gridmaster_test_support.h"
+#include "entry/screen_controls.h"
 
 #include "entry/slips/vendor_slip.h"
 #include "masters/search/search_dialogs.h"
 #include "shell/picker.h"
+#include "support/test_folder.h"
 #include "support/faultvfs.h"
 
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 
 using namespace masters_test;
+using namespace entry_test;
 using entry::slips::KJI0001;
 using widgets::Grid;
 
@@ -49,15 +52,15 @@ protected:
     // Month and vendor typed, each confirmed with Enter.
     void load(int vendor, const QString& month = u"2024/05"_qs)
     {
-        QTest::mouseClick(screen->cdtYMD, Qt::LeftButton);
-        screen->cdtYMD->selectAll();
+        QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+        cdtYMD(screen)->selectAll();
         enter(month);
-        ASSERT_EQ(QApplication::focusWidget(), screen->cnbGyosCD);
-        screen->cnbGyosCD->selectAll();
+        ASSERT_EQ(QApplication::focusWidget(), cnbGyosCD(screen));
+        cnbGyosCD(screen)->selectAll();
         enter(QString::number(vendor));
     }
-    Grid* lines() const { return screen->pfgSeik; }
-    Grid* deductions() const { return screen->pfgSeik2; }
+    Grid* lines() const { return pfgSeik(screen); }
+    Grid* deductions() const { return pfgSeik2(screen); }
     QString at() const { return QStringLiteral("%1,%2").arg(lines()->row()).arg(lines()->col()); }
     QString cell(int r, int c) const { return lines()->cellText(r, c); }
     QString totals() const
@@ -79,8 +82,8 @@ protected:
     }
     void payDay(const QString& text)
     {
-        QTest::mouseClick(screen->imHaraibi, Qt::LeftButton);
-        screen->imHaraibi->selectAll();
+        QTest::mouseClick(imHaraibi(screen), Qt::LeftButton);
+        imHaraibi(screen)->selectAll();
         enter(text);
     }
     void deduction(int row, const QString& text)
@@ -124,8 +127,8 @@ TEST_F(VendorSlipTest, EachVendorBringsItsOwnPayDayAccountAndMethod)
 
     load(1);
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(screen->cfrGyosCD->caption(), u"株式会社山田建設"_qs);
-    EXPECT_EQ(screen->imHaraibi->value(), 25);
+    EXPECT_EQ(cfrGyosCD(screen)->caption(), u"株式会社山田建設"_qs);
+    EXPECT_EQ(imHaraibi(screen)->value(), 25);
     EXPECT_EQ(cell(0, 0), u"101"_qs);
     EXPECT_EQ(cell(0, 1), u"本町邸"_qs);
     EXPECT_EQ(cell(1, 3), u"外注費"_qs);
@@ -135,9 +138,9 @@ TEST_F(VendorSlipTest, EachVendorBringsItsOwnPayDayAccountAndMethod)
     // 3300 billed less 10 + 20 + 500 + 30.
     EXPECT_EQ(totals(), u"3000 300 3300 2740"_qs);
     EXPECT_EQ(deductions()->cellText(2, 0), u"手形"_qs);
-    EXPECT_EQ(screen->imdKESSAIBI->value(), QDate(2024, 8, 31));
-    EXPECT_TRUE(screen->imdKESSAIBI->isEnabled());
-    EXPECT_TRUE(screen->Opt_Genkin->isChecked());   // the header's method over the vendor's
+    EXPECT_EQ(imdKESSAIBI(screen)->value(), QDate(2024, 8, 31));
+    EXPECT_TRUE(imdKESSAIBI(screen)->isEnabled());
+    EXPECT_TRUE(Opt_Genkin(screen)->isChecked());   // the header's method over the vendor's
     for (int n : {2, 3, 4, 5, 6, 7, 10})
         EXPECT_TRUE(screen->cmdF(n)->isEnabled()) << n;
 
@@ -160,10 +163,10 @@ TEST_F(VendorSlipTest, EachVendorBringsItsOwnPayDayAccountAndMethod)
         functionKey(10);
         load(c.vendor);
         ASSERT_TRUE(screen->dataLoaded());
-        EXPECT_EQ(screen->cfrGyosCD->caption(), c.name);
-        EXPECT_EQ(screen->imHaraibi->value(), c.payDay);
-        EXPECT_EQ(screen->Opt_Genkin->isChecked(), c.collected);
-        EXPECT_EQ(screen->Opt_Furikomi->isChecked(), !c.collected);
+        EXPECT_EQ(cfrGyosCD(screen)->caption(), c.name);
+        EXPECT_EQ(imHaraibi(screen)->value(), c.payDay);
+        EXPECT_EQ(Opt_Genkin(screen)->isChecked(), c.collected);
+        EXPECT_EQ(Opt_Furikomi(screen)->isChecked(), !c.collected);
         enterAt(at().section(u',', 0, 0).toInt(), 0, u"103"_qs);
         EXPECT_EQ(cell(lines()->row(), 2), c.account);
     }
@@ -176,10 +179,10 @@ TEST_F(VendorSlipTest, AVendorCodeThatIsNoVendorIsRefused)
     load(0);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"業者№"_qs)});
     boxes.clear();
-    screen->cnbGyosCD->selectAll();
+    cnbGyosCD(screen)->selectAll();
     enter(u"9"_qs);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0060", u"業者№"_qs)});
-    EXPECT_EQ(QApplication::focusWidget(), screen->cnbGyosCD);
+    EXPECT_EQ(QApplication::focusWidget(), cnbGyosCD(screen));
     EXPECT_FALSE(screen->dataLoaded());
     EXPECT_FALSE(lines()->isEnabled());
 }
@@ -188,8 +191,8 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
 {
     seedSlip(2, 99, 1);
     open();
-    QTest::mouseClick(screen->cdtYMD, Qt::LeftButton);
-    screen->cdtYMD->selectAll();
+    QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+    cdtYMD(screen)->selectAll();
     enter(u"2024/05"_qs);
     functionKey(9);
     QTest::qWaitFor([] { return qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget()) != nullptr; });
@@ -205,12 +208,12 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), u"業者検索"_qs);
     QTest::keyClick(picker->codeList(), Qt::Key_Return);
-    QTest::qWaitFor([&] { return screen->cnbGyosCD->value() == 2; });
-    EXPECT_EQ(screen->cnbGyosCD->value(), 2);
-    EXPECT_EQ(screen->cfrGyosCD->caption(), u"田中工業"_qs);
+    QTest::qWaitFor([&] { return cnbGyosCD(screen)->value() == 2; });
+    EXPECT_EQ(cnbGyosCD(screen)->value(), 2);
+    EXPECT_EQ(cfrGyosCD(screen)->caption(), u"田中工業"_qs);
     EXPECT_FALSE(screen->dataLoaded());
     QApplication::setActiveWindow(screen.get());
-    screen->cnbGyosCD->setFocus();
+    cnbGyosCD(screen)->setFocus();
     enter();
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(cell(0, 4), u"1000"_qs);
@@ -381,17 +384,17 @@ TEST_F(VendorSlipTest, DeductionsGiveTheAmountToPayAndTheBillItsDate)
     load(2);
     enterAt(0, 0, u"101"_qs);
     enterAt(0, 4, u"10000"_qs);
-    EXPECT_FALSE(screen->imdKESSAIBI->isEnabled());
+    EXPECT_FALSE(imdKESSAIBI(screen)->isEnabled());
     deduction(2, u"1500.7"_qs);
     EXPECT_EQ(deductions()->cellText(2, 1), u"1500"_qs);
-    EXPECT_TRUE(screen->imdKESSAIBI->isEnabled());
+    EXPECT_TRUE(imdKESSAIBI(screen)->isEnabled());
     EXPECT_EQ(deductions()->row(), 3);   // Enter moves down
     deduction(0, u"200"_qs);
     deduction(3, u"-50"_qs);
     // 11000 less 200 + 0 + 1500 - 50; the bill date keeps its default.
     EXPECT_EQ(deductions()->cellText(Grid::TotalsRow, 1), u"9350"_qs);
     deduction(2, u"0"_qs);
-    EXPECT_FALSE(screen->imdKESSAIBI->isEnabled());
+    EXPECT_FALSE(imdKESSAIBI(screen)->isEnabled());
     // A deduction no amount column holds is refused, never read as 0.
     boxes.clear();
     deduction(1, u"99999999999999999999"_qs);
@@ -406,8 +409,8 @@ TEST_F(VendorSlipTest, DeductionsGiveTheAmountToPayAndTheBillItsDate)
     deduction(1, u"0"_qs);
 
     deduction(2, u"700"_qs);
-    screen->imdKESSAIBI->setValue(QDate(2024, 9, 30));
-    QTest::mouseClick(screen->Opt_Furikomi, Qt::LeftButton);
+    imdKESSAIBI(screen)->setValue(QDate(2024, 9, 30));
+    QTest::mouseClick(Opt_Furikomi(screen), Qt::LeftButton);
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(rows(u"SELECT TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO"_qs),
@@ -506,7 +509,7 @@ TEST_F(VendorSlipTest, ChangingThePayDaySavesTheOpenSlipAndLoadsThatDays)
 
     // 0 is the month end: the same slip, not a third.
     payDay(u"0"_qs);
-    EXPECT_EQ(screen->imHaraibi->value(), 99);
+    EXPECT_EQ(imHaraibi(screen)->value(), 99);
     EXPECT_EQ(cell(1, 4), u"2000"_qs);
 
     // A slip the check refuses keeps the pay day it was loaded under.
@@ -514,7 +517,7 @@ TEST_F(VendorSlipTest, ChangingThePayDaySavesTheOpenSlipAndLoadsThatDays)
     boxes.clear();
     payDay(u"25"_qs);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0050")});
-    EXPECT_EQ(screen->imHaraibi->value(), 99);
+    EXPECT_EQ(imHaraibi(screen)->value(), 99);
     EXPECT_EQ(at(), u"2,4"_qs);
     boxes.queueAnswer(shell::AnswerYes);
     functionKey(3);
@@ -528,8 +531,8 @@ TEST_F(VendorSlipTest, ChangingThePayDaySavesTheOpenSlipAndLoadsThatDays)
     // it was loaded with, and nothing else.
     load(1);
     enterAt(0, 4, u"4100"_qs);
-    QTest::mouseClick(screen->imHaraibi, Qt::LeftButton);
-    screen->imHaraibi->selectAll();
+    QTest::mouseClick(imHaraibi(screen), Qt::LeftButton);
+    imHaraibi(screen)->selectAll();
     type(u"99"_qs);
     functionKey(7);
     EXPECT_FALSE(screen->dataLoaded());
@@ -574,18 +577,46 @@ TEST_F(VendorSlipTest, ASlipSavedWithoutLinesTakesItsHeaderAlong)
     EXPECT_EQ(rows(u"SELECT HARAIBI FROM SEIK_HYO"_qs), QStringList{u"10"_qs});
     EXPECT_EQ(rows(u"SELECT HARAIBI FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
 
-    // Lines whose total is 0 keep the header as stored.
+    // Lines whose total is 0 keep the header as stored: a deduction typed
+    // for it is refused, never dropped without a word.
     seedSlip(1, 25, 1, 100);
     load(1);
     enterAt(1, 0, u"101"_qs);
     enterAt(1, 4, u"-1000"_qs);
     enterAt(1, 5, u"-100"_qs);
     deduction(0, u"999"_qs);
+    boxes.clear();
     functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"明細の合計が０の伝票は"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(rows(u"SELECT HARAIBI, count(*) FROM SEIK_HYO GROUP BY HARAIBI"_qs),
+              (QStringList{u"10|1"_qs, u"25|1"_qs}));
+    // Back to the stored deduction, the slip is saved and its header kept.
+    deductions()->selectCell(1, 1);
+    deduction(0, u"10"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(rows(u"SELECT HARAIBI, count(*) FROM SEIK_HYO GROUP BY HARAIBI"_qs),
               (QStringList{u"10|1"_qs, u"25|2"_qs}));
     EXPECT_EQ(rows(u"SELECT HARAIBI, ANZEN, TEGATA FROM SIHA_HYO ORDER BY HARAIBI"_qs),
               (QStringList{u"10|10|300"_qs, u"25|10|100"_qs}));
+
+    // Without a stored header, a 0 slip holds no deduction either.
+    sql(u"DELETE FROM SIHA_HYO WHERE HARAIBI = 25"_qs);
+    load(1);
+    deduction(2, u"500"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(screen->dataLoaded());
+    deductions()->selectCell(1, 1);
+    deduction(2, u"0"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(rows(u"SELECT HARAIBI FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
 }
 
 TEST_F(VendorSlipTest, ASaveThatFailsLeavesTheDatabaseAndTheScreenAsTheyWere)
@@ -630,7 +661,7 @@ TEST_F(VendorSlipTest, SlipDeleteAsksThenTakesThatPayDaysLinesAndHeader)
     boxes.queueAnswer(shell::AnswerYes);
     functionKey(6);
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_EQ(screen->focusWidget(), screen->cdtYMD);
+    EXPECT_EQ(screen->focusWidget(), cdtYMD(screen));
     EXPECT_EQ(rows(u"SELECT HARAIBI FROM SEIK_HYO"_qs), QStringList{u"10"_qs});
     EXPECT_EQ(rows(u"SELECT HARAIBI FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
 }
@@ -647,7 +678,7 @@ TEST_F(VendorSlipTest, CodesShowWithTheirDecimalsAndTheTotalsUnderTheirColumns)
     const QAbstractItemModel* foot = lines()->totalsView()->model();
     EXPECT_EQ(foot->index(0, 2).data().toString(), u"計"_qs);
     EXPECT_EQ(foot->index(0, 6).data().toString(), u"11000"_qs);
-    screen->grab().save(QDir::temp().filePath(u"kji0001.png"_qs));
+    screen->grab().save(testing_support::testFile(u"kji0001.png"_qs));
 }
 
 }  // namespace

@@ -281,8 +281,8 @@ TEST_F(EvaluationEditor, RowKeysNumberTheRowsAgain)
     EXPECT_EQ(at(), u"1,0"_qs);
 
     boxes.queueAnswer(shell::AnswerNo);
-    functionKey(3);   // 行削除, answered No
-    EXPECT_EQ(boxTexts(), QStringList{message("MSG0080")});
+    functionKey(3);   // 行削除, answered No; the question names the row
+    EXPECT_EQ(boxTexts(), QStringList{u"2 行目を削除しますか？"_qs});
     EXPECT_EQ(grid()->items(), 23);
     functionKey(3);
     EXPECT_EQ(grid()->items(), 22);

@@ -6,6 +6,7 @@
 //   test_db_child hold <db> write|exclusive   lock, print "ready", wait for a line on stdin, end
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
 //   test_db_child compact <folder> <file> [<kind> <n> [<end>]]
+//   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
 // <kind> is write, sync or fileop; <end> is kill (the default), lose (the
 // power goes: unsynced writes are lost) or tear (the power goes: the last
 // unsynced write reached the disk in part). Exit 0 when the work succeeded.
@@ -47,6 +48,19 @@ int hold(const char* path, const char* how)
     return 0;
 }
 
+int exec(const char* path, const char* sql)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    sqlite3_busy_timeout(h, 5000);
+    const std::string all = std::string("BEGIN IMMEDIATE;") + sql + ";COMMIT;";
+    char* err = nullptr;
+    const int rc = sqlite3_exec(h, all.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) std::fprintf(stderr, "%s\n", err ? err : "?");
+    sqlite3_close(h);
+    return rc == SQLITE_OK ? 0 : 1;
+}
+
 void armFrom(int argc, char** argv, int at)
 {
     if (argc <= at + 1) return;
@@ -67,6 +81,7 @@ int main(int argc, char** argv)
     if (argc < 3) return 2;
     const std::string what = argv[1];
     if (what == "hold" && argc >= 4) return hold(argv[2], argv[3]);
+    if (what == "exec" && argc >= 4) return exec(argv[2], argv[3]);
     if (what == "save") {
         armFrom(argc, argv, 3);
         try {

@@ -371,7 +371,7 @@ TEST_F(WorkTypeScreen, RowKeys)
     boxes.queueAnswer(shell::AnswerNo);
     grid()->selectCell(1, 2);
     functionKey(3);   // 行削除, answered No
-    EXPECT_EQ(boxes.last().text, message("MSG0080"));
+    EXPECT_EQ(boxes.last().text, message("MSG0080", u"2"_qs));
     EXPECT_EQ(grid()->items(), 101);
     EXPECT_EQ(at(), u"1,0"_qs);
     functionKey(3);   // Yes

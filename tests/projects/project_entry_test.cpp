@@ -80,7 +80,12 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     typeEnter(QStringLiteral("C01"));
     EXPECT_EQ(s->lblKKYACD->text(), u"さくら市"_qs);
     typeEnter(QStringLiteral("2004/03/17"));
-    typeEnter(QStringLiteral("2004/02/30"));   // no such day: stored as Null
+    // No such day: refused where it was typed, never stored as Null.
+    typeEnter(QStringLiteral("2004/02/30"));
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0100"), QStringLiteral("完成予定年月"))});
+    EXPECT_EQ(focus(), s->imdENDYM);
+    s->imdENDYM->clear();   // an empty box is Null
+    enter();
     typeEnter(QStringLiteral("T1"));
     EXPECT_EQ(s->lblTANTOCD->text(), u"山田"_qs);
     typeEnter(QStringLiteral("E2"));

@@ -11,8 +11,9 @@
 #include "reports/ledgers/project_ledger.h"
 
 #include "entry/estimates/estimate_store.h"
-#include "entry/slips/kji0001_store.h"
-#include "entry/slips/kji0020_store.h"
+#include "entry/slips/vendor_slip_store.h"
+#include "entry/slips/detailed_slip_store.h"
+#include "entry/slips/payment_breakdown_store.h"
 #include "entry/slips/project_slip_store.h"
 #include "platform/db/db.h"
 #include "platform/print/printer.h"

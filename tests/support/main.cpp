@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shell/application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -40,7 +42,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    shell::Application app(argc, argv);
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, &closeUnansweredMessageBoxes);
     guard.start(2000);

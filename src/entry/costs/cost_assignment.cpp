@@ -3,6 +3,8 @@
 #include "entry/costs/cost_assignment.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
 #include "platform/widgets/units.h"
@@ -19,63 +21,71 @@ namespace entry::costs {
 namespace {
 
 using namespace entry::Trait;
-using widgets::ImeMode::Off;
 
 constexpr int Shown = Label | NoCopy;
 
 // Search kinds: 1 the project box, 2 cost items, 3 budget classes.
-constexpr int SearchProject = 1;
 constexpr int SearchCostItem = 2;
 constexpr int SearchBudget = 3;
 
-const EntryLayout& projectLayout()
+EntryLayout projectLayout()
 {
-    static const EntryLayout layout{
+    const QString code = QStringLiteral("###0");
+    return EntryLayout{
         .caption = QStringLiteral("工事別種目予算入力"),
         .columns = {
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, SearchCostItem, 0, 1},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Shown},
-            {QStringLiteral("予算"), 35, 1, QStringLiteral("0"), Off, SearchBudget, 0},
-            {QStringLiteral("業者№"), 50, 0, QStringLiteral("###0"), Off, 0, Shown},
-            {QStringLiteral("業者名"), 125, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払内容"), 185, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払金額"), 95, 0, QStringLiteral("0"), Off, 0, Shown | Number | Total},
-            {QStringLiteral("処理月"), 90, 0, {}, Off, 0, Shown},
-            {QStringLiteral("行番号"), 30, 0, QStringLiteral("##0"), Off, 0, Shown},
-            {QString(), 130, 0, {}, Off, 0, Shown},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = code, .searchKind = SearchCostItem,
+             .copiesAlso = 1, .rule = Rule::OnEnter, .next = 2, .nameCol = 1, .lookup = codes::CostItem(),
+             .picker = codes::CostItemList()},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Shown},
+            {.caption = QStringLiteral("予算"), .width = 35, .bytes = 1, .format = QStringLiteral("0"),
+             .searchKind = SearchBudget, .rule = Rule::OnEnter, .next = 0, .nextRow = true, .nameCol = 9,
+             .picker = codes::BudgetClassList()},
+            {.caption = QStringLiteral("業者№"), .width = 50, .format = code, .traits = Shown},
+            {.caption = QStringLiteral("業者名"), .width = 125, .traits = Shown},
+            {.caption = QStringLiteral("支払内容"), .width = 185, .traits = Shown},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .format = QStringLiteral("0;[赤]-0"),
+             .traits = Shown | Number | Total},
+            {.caption = QStringLiteral("処理月"), .width = 90, .traits = Shown},
+            {.caption = QStringLiteral("行番号"), .width = 30, .format = QStringLiteral("##0"), .traits = Shown},
+            {.width = 130, .traits = Shown},
         },
         .totalsLabelCol = 5,
         .totalsLabel = QStringLiteral("        【 計 】 "),
         .rowCommands = false,
     };
-    return layout;
 }
 
-const EntryLayout& monthLayout()
+EntryLayout monthLayout()
 {
-    static const EntryLayout layout{
+    const QString code = QStringLiteral("###0");
+    return EntryLayout{
         .caption = QStringLiteral("月別種目予算入力"),
         .columns = {
-            {QStringLiteral("工事№"), 90, 0, QStringLiteral("######0.00"), Off, 0, Shown},
-            {QString(), 145, 0, {}, Off, 0, Shown},
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, SearchCostItem, 0, 3},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Shown},
-            {QStringLiteral("業者№"), 50, 0, QStringLiteral("###0"), Off, 0, Shown},
-            {QStringLiteral("業者名"), 200, 0, {}, Off, 0, Shown},
-            {QStringLiteral("処理月"), 95, 0, {}, Off, 0, Shown},
-            {QStringLiteral("行番号"), 30, 0, QStringLiteral("##0"), Off, 0, Shown},
-            {QStringLiteral("工事名"), 235, 0, {}, Off, 0, Shown},
-            {QStringLiteral("予算"), 50, 1, QStringLiteral("0"), Off, SearchBudget, 0, 10},
-            {QString(), 130, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払内容"), 250, 0, {}, Off, 0, Shown},
-            {QStringLiteral("支払金額  "), 95, 0, QStringLiteral("0"), Off, 0, Shown | Number},
+            {.caption = QStringLiteral("工事№"), .width = 90, .format = QStringLiteral("######0.00"), .traits = Shown},
+            {.width = 145, .traits = Shown},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = code, .searchKind = SearchCostItem,
+             .copiesAlso = 3, .rule = Rule::OnEnter, .next = 9, .nameCol = 3, .lookup = codes::CostItem(),
+             .picker = codes::CostItemList()},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Shown},
+            {.caption = QStringLiteral("業者№"), .width = 50, .format = code, .traits = Shown},
+            {.caption = QStringLiteral("業者名"), .width = 200, .traits = Shown},
+            {.caption = QStringLiteral("処理月"), .width = 95, .traits = Shown},
+            {.caption = QStringLiteral("行番号"), .width = 30, .format = QStringLiteral("##0"), .traits = Shown},
+            {.caption = QStringLiteral("工事名"), .width = 235, .traits = Shown},
+            {.caption = QStringLiteral("予算"), .width = 50, .bytes = 1, .format = QStringLiteral("0"),
+             .searchKind = SearchBudget, .copiesAlso = 10, .rule = Rule::OnEnter, .next = 2, .nextRow = true,
+             .nameCol = 10, .picker = codes::BudgetClassList()},
+            {.width = 130, .traits = Shown},
+            {.caption = QStringLiteral("支払内容"), .width = 250, .traits = Shown},
+            {.caption = QStringLiteral("支払金額  "), .width = 95, .format = QStringLiteral("0;[赤]-0"),
+             .traits = Shown | Number},
         },
         .totalsLabelCol = -1,
         .totalsLabel = {},
         .rowCommands = false,
         .totalsRow = false,
     };
-    return layout;
 }
 
 constexpr AssignColumns kProjectColumns{.costItem = 0, .costItemName = 1, .budgetClass = 2, .budgetClassName = 9,
@@ -94,28 +104,21 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
     : EntryFrame(by == AssignBy::Project ? projectLayout() : monthLayout(), parent), by_(by),
       cols_(by == AssignBy::Project ? kProjectColumns : kMonthColumns)
 {
-    grid()->setColWidth(widgets::Grid::RowHeaderCol, 0);
     grid()->setExitAtMaxLength(true);
-    connect(grid(), &widgets::Grid::keyDown, this, &CostAssignment::gridKeyDown);
 
     if (by_ == AssignBy::Project) {
-        project = ProjectBox::add(this, 240, 300);
-        cnbKojiCD = project.box;
-        cfrKojiNM = project.name;
-        setHeader({cnbKojiCD}, {cnbKojiCD});
-        setInputOrder({cnbKojiCD});
-        setEnterCheck(cnbKojiCD, [this] { return loadProject(); });
-        cnbKojiCD->setFocus();
+        project_ = ProjectBox::add(this, 240, 300);
+        setHeader({project_.box}, {{project_.box, project_.name, codes::ProjectList()}});
+        setInputOrder({project_.box});
+        setEnterCheck(project_.box, [this] { return loadProject(); });
+        project_.box->setFocus();
     } else {
-        cdtYM = new widgets::ImDate(this);
-        cdtYM->setObjectName(QStringLiteral("cdtYM"));
-        cdtYM->setFormat(QStringLiteral("yyyy/mm"));
-        widgets::placeTwips(cdtYM, 240, 300, 1500, 375);
-        setHeader({cdtYM});
-        setInputOrder({cdtYM});
-        setEnterCheck(cdtYM, [this] { return loadMonth(); });
-        cdtYM->setValue(shell::Today());
-        cdtYM->setFocus();
+        widgets::AddControls(this, {{&month_, "cdtYM", QStringLiteral("yyyy/mm"), {}, {240, 300, 1500, 375}}});
+        setHeader({month_});
+        setInputOrder({month_});
+        setEnterCheck(month_, [this] { return loadMonth(); });
+        month_->setValue(shell::Today());
+        month_->setFocus();
     }
 }
 
@@ -123,11 +126,9 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
 
 bool CostAssignment::loadProject()
 {
-    if (!project.lookUp())
+    if (!project_.lookUp())
         return false;
-    std::vector<AssignLine> lines;
-    if (!shell::RunWithErrorBox([&] { lines = LoadProjectLines(project.code()); }))
-        return false;
+    const std::vector<AssignLine> lines = LoadProjectLines(project_.code());
     // A project without lines leaves the grid open but nothing loaded to save.
     grid()->setEnabled(true);
     return fillLines(lines);
@@ -135,12 +136,9 @@ bool CostAssignment::loadProject()
 
 bool CostAssignment::loadMonth()
 {
-    if (!shell::RequireInput(cdtYM->number() > 0, QStringLiteral("年月")))
+    if (!shell::RequireInput(month_->number() > 0, QStringLiteral("年月")))
         return false;
-    std::vector<AssignLine> lines;
-    if (!shell::RunWithErrorBox([&] { lines = LoadMonthLines(cdtYM->value()); }))
-        return false;
-    return fillLines(lines);
+    return fillLines(LoadMonthLines(month_->value()));
 }
 
 bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
@@ -173,7 +171,7 @@ bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
             g->setCellText(r, cols_.amount, NumberText(line.amount));
             g->setCellText(r, cols_.month, line.month.isValid() ? line.month.toString(QStringLiteral("yyyy/MM")) : QString());
             g->setCellText(r, cols_.lineNo, QString::number(line.lineNo));
-            loaded_.push_back(line.id);
+            loaded_.push_back(line);
         }
     }
     grid()->setEnabled(true);
@@ -183,137 +181,78 @@ bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
 
 // --- the grid ---
 
-void CostAssignment::gridKeyDown(widgets::KeyArgs* key)
-{
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    widgets::Grid* g = grid();
-    const int r = g->row(), c = g->col();
-    if (r < 0 || r >= g->items())
-        return;
-    if (c != cols_.costItem && c != cols_.budgetClass)
-        return;
-    g->setCellText(r, c, db::NzText(g->text()));
-    if (c == cols_.costItem) {
-        if (!enterCostItem(r))
-            return;
-        g->setColExitRow(c, 0);
-        g->setColExitCol(c, cols_.budgetClass);
-    } else {
-        if (!enterBudgetClass(r))
-            return;
-        g->setColExitRow(c, 1);
-        g->setColExitCol(c, cols_.costItem);
-    }
-}
-
-bool CostAssignment::enterCostItem(int row)
+bool CostAssignment::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
-    const double code = codeValue(g->cellText(row, cols_.costItem));
-    if (!(code > 0)) {
-        g->setCellText(row, cols_.costItemName, QString());
+    g->setCellText(row, col, db::NzText(g->cellText(row, col)));
+    if (col == cols_.costItem)
+        return lookUp(row, col, told);
+    if (col != cols_.budgetClass)
         return true;
-    }
-    std::optional<QString> name;
-    if (!shell::RunWithErrorBox([&] { name = FindCostItem(code); })) {
-        g->holdCell();
-        return false;
-    }
-    if (!name) {
-        g->setCellText(row, cols_.costItemName, QString());
-        shell::RefuseCell(g, QStringLiteral("MSG0060"), QStringLiteral("見積№"));
-        return false;
-    }
-    g->setCellText(row, cols_.costItemName, *name);
-    return true;
-}
-
-bool CostAssignment::enterBudgetClass(int row)
-{
-    widgets::Grid* g = grid();
     const double value = codeValue(g->cellText(row, cols_.budgetClass));
-    if (!IsBudgetClass(value)) {
-        shell::RefuseCell(g, QStringLiteral("MSG0110"), QStringLiteral("予算№"));
-        return false;
-    }
+    if (!IsBudgetClass(value))
+        return refuse(told, QStringLiteral("MSG0110"), QStringLiteral("予算№"));
     g->setCellText(row, cols_.budgetClassName, shell::BudgetClassText(static_cast<int>(value)));
     return true;
 }
 
 // --- what the frame asks of the screen ---
 
-bool CostAssignment::checkLines()
+std::optional<CellFault> CostAssignment::checkLines()
 {
     widgets::Grid* g = grid();
     std::vector<AssignCells> rows;
     rows.reserve(static_cast<size_t>(g->items()));
     for (int r = 0; r < g->items(); ++r)
         rows.push_back({codeValue(g->cellText(r, cols_.costItem)), codeValue(g->cellText(r, cols_.budgetClass))});
-    std::optional<AssignFault> fault;
-    if (!shell::RunWithErrorBox([&] { fault = CheckAssignments(rows); }))
-        return false;
+    const std::optional<AssignFault> fault = CheckAssignments(rows);
     if (!fault)
-        return true;
-    int col = cols_.costItem;
-    if (fault->field == AssignField::CostItem) {
-        shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, QStringLiteral("見積科目№"));
-    } else {
-        shell::ShowMessage(QStringLiteral("MSG0110"), shell::MsgOk, QStringLiteral("予算№"));
-        col = cols_.budgetClass;
-    }
-    setSuppressKeyUp(true);
-    g->setFocus();
-    g->selectCell(fault->row, col);
-    g->visibleRow(fault->row);
-    return false;
+        return std::nullopt;
+    if (fault->field == AssignField::CostItem)
+        return CellFault{fault->row, cols_.costItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
+    return CellFault{fault->row, cols_.budgetClass, QStringLiteral("MSG0110"), QStringLiteral("予算№")};
 }
 
 void CostAssignment::storeLines()
 {
     widgets::Grid* g = grid();
+    // Only the lines whose codes were changed here: writing a line's loaded
+    // codes back would undo what another screen gave it meanwhile.
     std::vector<LineWrite> writes;
-    writes.reserve(loaded_.size());
+    std::vector<int> rows;
     for (size_t i = 0; i < loaded_.size() && static_cast<int>(i) < g->items(); ++i) {
         const int r = static_cast<int>(i);
         const double code = codeValue(g->cellText(r, cols_.costItem));
         // The check let through 0, a code on file, or a value below 1: none.
-        writes.push_back({loaded_[i], code > 0 ? static_cast<int>(code) : 0,
-                          static_cast<int>(codeValue(g->cellText(r, cols_.budgetClass)))});
+        const LineWrite write{loaded_[i].id, code > 0 ? static_cast<int>(code) : 0,
+                              static_cast<int>(codeValue(g->cellText(r, cols_.budgetClass)))};
+        if (write.costItem == loaded_[i].costItem && write.budgetClass == loaded_[i].budgetClass)
+            continue;
+        writes.push_back(write);
+        rows.push_back(r);
     }
-    const int missing = SaveAssignments(writes);
-    if (missing > 0)
-        shell::ShowMessage(QString(), shell::MsgOk,
-                           QStringLiteral("%1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。")
-                               .arg(missing));
+    const std::vector<size_t> missing = SaveAssignments(writes);
+    if (missing.empty())
+        return;
+    // Each line by its row, its month, vendor and line number as loaded.
+    QStringList text{QStringLiteral("%1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。")
+                         .arg(missing.size())};
+    for (size_t i : missing) {
+        const int r = rows[i];
+        text << QStringLiteral("%1 行目（%2 業者№ %3 行番号 %4 %5）")
+                    .arg(r + 1)
+                    .arg(g->cellText(r, cols_.month), g->cellText(r, cols_.vendor), g->cellText(r, cols_.lineNo),
+                         g->cellText(r, cols_.text));
+    }
+    shell::ShowMessage(QString(), shell::MsgOk, text.join(u'\n'));
 }
 
 void CostAssignment::resetHeader()
 {
-    if (by_ == AssignBy::Project) {
-        project.reset();
-    } else {
-        cdtYM->setFocus();
-    }
-}
-
-void CostAssignment::search()
-{
-    const int kind = searchKind();
-    if (kind == SearchProject && cnbKojiCD) {
-        project.pick();
-        return;
-    }
-    if (kind != SearchCostItem && kind != SearchBudget)
-        return;
-    setSuppressKeyUp(true);
-    const bool cost = kind == SearchCostItem;
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), cost ? cols_.costItem : cols_.budgetClass,
-                                                  cost ? cols_.costItemName : cols_.budgetClassName),
-                          cost ? shell::FillMituList() : shell::FillBudgetClassChoice(),
-                          cost ? QStringLiteral("見積科目検索") : QStringLiteral("予算検索"));
-    });
+    if (by_ == AssignBy::Project)
+        project_.reset();
+    else
+        month_->setFocus();
 }
 
 }  // namespace entry::costs

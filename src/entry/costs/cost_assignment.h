@@ -1,8 +1,9 @@
 // KJI0030 工事別種目予算入力 and KJI0040 月別種目予算入力: the stored invoice
 // lines of one project or of one month, given their cost item (見積№) and
 // budget class (予算: 1 注文内, 9 予算外, 0 none). Only those two cells are
-// typed; 登録 writes them back into the lines that were loaded, in one
-// transaction, and tells how many lines had gone meanwhile.
+// typed; 登録 writes the changed ones back into the lines that were loaded,
+// in one transaction, and names the lines that had gone or changed
+// meanwhile.
 #pragma once
 
 #include "entry/costs/cost_assignment_store.h"
@@ -34,28 +35,22 @@ public:
     AssignBy assignBy() const { return by_; }
     const AssignColumns& columns() const { return cols_; }
 
-    ProjectBox project;                        // by project
-    widgets::ImNumber* cnbKojiCD = nullptr;
-    widgets::ImFrame3D* cfrKojiNM = nullptr;
-    widgets::ImDate* cdtYM = nullptr;         // by month
-
 protected:
-    bool checkLines() override;
+    bool cellRule(int row, int col, bool told) override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
 
 private:
     bool loadProject();
     bool loadMonth();
     bool fillLines(const std::vector<AssignLine>& lines);
-    void gridKeyDown(widgets::KeyArgs* key);
-    bool enterCostItem(int row);
-    bool enterBudgetClass(int row);
 
     AssignBy by_;
     AssignColumns cols_;
-    std::vector<LineIdentity> loaded_;   // by grid row
+    ProjectBox project_;                      // by project
+    widgets::ImDate* month_ = nullptr;        // by month
+    std::vector<AssignLine> loaded_;          // by grid row
 };
 
 class KJI0030 : public CostAssignment {

@@ -9,6 +9,9 @@
 
 namespace entry::costs {
 
+using db::intOf;
+using db::numberOf;
+
 namespace {
 
 // The names come beside each line in the one query, not as three lookups a
@@ -20,9 +23,6 @@ const QString kLineSelect = QStringLiteral(
     " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(s.GYOSCD, 0)),"
     " (SELECT KOJINAME FROM KOJI_MST WHERE KOJICD = s.KOJICD)"
     " FROM SEIK_HYO s");
-
-int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& params)
 {
@@ -38,6 +38,8 @@ std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& p
         line.id.payDay = rs.value(3);
         line.id.project = rs.value(4);
         line.id.lineNo = intOf(rs.value(5));
+        line.id.amount = rs.value(9);
+        line.id.text = rs.value(8);
         line.month = rs.value(1).toDate();
         line.vendor = line.id.vendor;
         line.project = numberOf(rs.value(4));
@@ -83,65 +85,62 @@ bool IsBudgetClass(double value) { return value == 0 || value == 1 || value == 9
 
 std::optional<AssignFault> CheckAssignments(const std::vector<AssignCells>& rows)
 {
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     const QString onFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
     for (size_t r = 0; r < rows.size(); ++r) {
         const AssignCells& row = rows[r];
-        if (row.costItem > 0) {
-            db::Recordset rs(database, onFile, db::ReadOnly, {row.costItem});
-            if (rs.Eof())
-                return AssignFault{int(r), AssignField::CostItem};
-        }
+        if (row.costItem > 0 && !OnFile(database, onFile, row.costItem))
+            return AssignFault{int(r), AssignField::CostItem};
         if (!IsBudgetClass(row.budgetClass))
             return AssignFault{int(r), AssignField::BudgetClass};
     }
     return std::nullopt;
 }
 
-int SaveAssignments(const std::vector<LineWrite>& lines)
+std::vector<size_t> SaveAssignments(const std::vector<LineWrite>& lines)
 {
-    static const QString identity =
-        QStringLiteral("YMD = ? AND GYOSCD = ? AND HARAIBI IS ? AND KOJICD IS ? AND GYONO = ?");
+    static const QString identity = QStringLiteral(
+        "YMD = ? AND GYOSCD = ? AND HARAIBI IS ? AND KOJICD IS ? AND GYONO = ? AND KINGAKU IS ? AND NAIYO IS ?");
     const QString byRowId = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ? AND ") + identity;
     const QString candidates = QStringLiteral("SELECT rowid FROM SEIK_HYO WHERE ") + identity + QStringLiteral(" ORDER BY rowid");
     const QString byRow = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ?");
+    const auto identityOf = [](const LineIdentity& id) {
+        return db::Params{id.month, id.vendor, id.payDay, id.project, id.lineNo, id.amount, id.text};
+    };
 
     shell::ScopedTransaction tx;
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
 
     // A row the slip screens re-appended may have taken a row id that another
     // loaded line had: those are written last, by identity, once every line
     // that kept its row id has claimed it.
     QSet<qint64> claimed;
-    std::vector<const LineWrite*> moved;
-    for (const LineWrite& line : lines) {
+    std::vector<size_t> moved;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineWrite& line = lines[i];
         if (line.id.month.isNull())
             continue;
-        const LineIdentity& id = line.id;
-        if (database.Execute(byRowId, {line.costItem, line.budgetClass, id.rowId, id.month, id.vendor, id.payDay,
-                                       id.project, id.lineNo}) > 0)
-            claimed.insert(id.rowId);
+        db::Params params{line.costItem, line.budgetClass, line.id.rowId};
+        params.append(identityOf(line.id));
+        if (database.Execute(byRowId, params) > 0)
+            claimed.insert(line.id.rowId);
         else
-            moved.push_back(&line);
+            moved.push_back(i);
     }
-    int missing = 0;
-    for (const LineWrite* line : moved) {
-        const LineIdentity& id = line->id;
+    std::vector<size_t> missing;
+    for (size_t i : moved) {
+        const LineWrite& line = lines[i];
         qint64 target = 0;
-        db::Recordset rs(database, candidates, db::ReadOnly, {id.month, id.vendor, id.payDay, id.project, id.lineNo});
+        db::Recordset rs(database, candidates, db::ReadOnly, identityOf(line.id));
         for (; !rs.Eof() && !target; rs.MoveNext())
             if (!claimed.contains(rs.value(0).toLongLong()))
                 target = rs.value(0).toLongLong();
         rs.Close();
         if (!target) {
-            ++missing;
+            missing.push_back(i);
             continue;
         }
-        database.Execute(byRow, {line->costItem, line->budgetClass, target});
+        database.Execute(byRow, {line.costItem, line.budgetClass, target});
         claimed.insert(target);
     }
     database.Close();

@@ -6,7 +6,10 @@
 // YMD, GYOSCD and GYONO do not single out a line (a vendor's two pay days,
 // two project slips), so a loaded line keeps its whole identity and its row
 // id; the slip screens re-append their lines on save, so the row id is only
-// trusted while it still carries that identity.
+// trusted while it still carries that identity. The identity holds the
+// line's stored values too: a slip whose lines were renumbered after one was
+// deleted gives a surviving line the number of the deleted one, and that
+// line is not the one that was loaded.
 #pragma once
 
 #include <QDate>
@@ -26,6 +29,8 @@ struct LineIdentity {
     QVariant payDay;    // HARAIBI as stored
     QVariant project;   // KOJICD as stored
     int lineNo = 0;     // GYONO
+    QVariant amount;    // KINGAKU as stored
+    QVariant text;      // NAIYO as stored
 };
 
 struct AssignLine {
@@ -81,8 +86,10 @@ struct LineWrite {
 // Writes MITUCD and YOSANCD of each loaded line, in one transaction. A line
 // is found by its row id while that row still has the line's identity, else
 // by the identity alone (a line the slip screens re-appended), never taking
-// one row for two writes. Returns how many lines were no longer there; the
-// others are written all the same. On a failure nothing has changed.
-int SaveAssignments(const std::vector<LineWrite>& lines);
+// one row for two writes; a line whose key or stored values changed since
+// the load is left alone. Returns the indexes (into lines) of the lines
+// that were no longer there as loaded; the others are written all the
+// same. On a failure nothing has changed.
+std::vector<size_t> SaveAssignments(const std::vector<LineWrite>& lines);
 
 }  // namespace entry::costs

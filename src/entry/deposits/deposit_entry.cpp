@@ -1,6 +1,7 @@
 #include "entry/deposits/deposit_entry.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
 #include "platform/widgets/units.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
@@ -10,19 +11,38 @@
 
 namespace entry::deposits {
 
+void AddDepositColumns(std::vector<EntryColumn>& columns, const DepositWidths& widths)
+{
+    using namespace Trait;
+    const int kind = static_cast<int>(columns.size());
+    const QString yen = QStringLiteral("0;[赤]-0");
+    columns.insert(columns.end(), {
+        {.caption = QStringLiteral("入区"), .width = widths.kind, .bytes = 1, .format = widths.kindFormat, .searchKind = 2,
+         .copiesAlso = kind + 1, .rule = Rule::OnEnter, .next = kind + 2, .nameCol = kind + 1,
+         .picker = codes::DepositKindList()},
+        {.caption = QStringLiteral("入金区分"), .width = widths.kindName, .traits = Label},
+        {.caption = QStringLiteral("入金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+         .rule = Rule::OnEnter, .next = kind + 3},
+        {.caption = QStringLiteral("消費税"), .width = widths.tax, .bytes = 10, .format = yen,
+         .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = kind + 5},
+        {.caption = QStringLiteral("入金総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
+        {.caption = QStringLiteral("入金日   "), .width = 100, .bytes = 10, .rule = Rule::OnEnter, .next = 0,
+         .nextRow = true},
+    });
+}
+
 DepositEntry::DepositEntry(EntryLayout layout, const DepositColumns& cols)
     : EntryFrame(std::move(layout)), cols_(cols)
 {
-    shell::GetTaxRates(OldTaxRate, NewTaxRate, TaxRevisionDate);
-    chkZeiKbn = new QCheckBox(QStringLiteral("内税で入力"), this);
-    chkZeiKbn->setObjectName(QStringLiteral("chkZeiKbn"));
-    chkZeiKbn->setFocusPolicy(Qt::ClickFocus);
-    connect(grid(), &widgets::Grid::keyDown, this, &DepositEntry::gridKey);
+    useTaxRates();
+    taxIncluded_ = new QCheckBox(QStringLiteral("内税で入力"), this);
+    taxIncluded_->setObjectName(QStringLiteral("chkZeiKbn"));
+    taxIncluded_->setFocusPolicy(Qt::ClickFocus);
 }
 
 int DepositEntry::rateFor(int row) const
 {
-    return shell::ApplicableRate(OldTaxRate, NewTaxRate, TaxRevisionDate, voucherDate(row));
+    return taxRates().rateAt(voucherDate(row));
 }
 
 double DepositEntry::cell(int row, int col) const { return AmountValue(grid()->cellText(row, col)); }
@@ -32,6 +52,7 @@ void DepositEntry::setNumber(int row, int col, double value) { grid()->setCellTe
 void DepositEntry::fillRow(int r, const Deposit& d)
 {
     widgets::Grid* g = grid();
+    g->setRowData(r, true);   // a stored row
     g->setCellText(r, cols_.kind, QString::number(d.kind));
     g->setCellText(r, cols_.kindName, DepositKindName(d.kind));
     setNumber(r, cols_.amount, d.amount);
@@ -44,85 +65,45 @@ void DepositEntry::retax(int row, int before)
 {
     const DepositAmounts now{cell(row, cols_.amount), cell(row, cols_.tax), cell(row, cols_.total)};
     if ((now.amount == 0 && now.tax == 0 && now.total == 0)
-        || shell::ApplicableRate(OldTaxRate, NewTaxRate, TaxRevisionDate, before) == rateFor(row))
+        || taxRates().rateAt(before) == rateFor(row))
         return;
-    const DepositAmounts out = RateChanged(now, chkZeiKbn->isChecked(), rateFor(row));
+    const DepositAmounts out = RateChanged(now, taxIncluded_->isChecked(), rateFor(row));
     setNumber(row, cols_.amount, out.amount);
     setNumber(row, cols_.tax, out.tax);
     setNumber(row, cols_.total, out.total);
-    RecalcTotals();
+    recalcTotals();
 }
 
-void DepositEntry::gridKey(widgets::KeyArgs* key)
-{
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    const int row = grid()->row(), col = grid()->col();
-    if (row < 0 || col < 0)
-        return;
-    // The cell's edited text back into the cell, trimmed (the dates as typed).
-    const QString typed = grid()->text();
-    const bool asTyped = col == cols_.received || (col == cols_.key && cols_.keyIsMonth);
-    grid()->setCellText(row, col, asTyped ? typed : typed.trimmed());
-    const bool accepted = enterCell(row, col);
-    setSuppressKeyUp(!accepted);
-    if (!accepted)
-        return;
-    // 工事№/処理月 → 入区 → 入金額 → 消費税 → 入金日 → the next row's first cell.
-    int next = -1, step = 0;
-    if (col == cols_.key)
-        next = cols_.kind;
-    else if (col == cols_.kind)
-        next = cols_.amount;
-    else if (col == cols_.amount)
-        next = cols_.tax;
-    else if (col == cols_.tax)
-        next = cols_.received;
-    else if (col == cols_.received)
-        next = 0, step = 1;
-    if (next >= 0) {
-        grid()->setColExitRow(col, step);
-        grid()->setColExitCol(col, next);
-    }
-}
-
-bool DepositEntry::enterCell(int row, int col)
+bool DepositEntry::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
+    // The cell's text trimmed, the dates as typed.
+    if (col != cols_.received && !(col == cols_.key && cols_.keyIsMonth))
+        g->setCellText(row, col, g->cellText(row, col).trimmed());
     if (col == cols_.key)
-        return enterKey(row);
+        return keyRule(row, told);
     if (col == cols_.kind) {
         const int kind = int(cell(row, col));
         g->setCellText(row, cols_.kindName, DepositKindName(kind));
-        if (!IsDepositKind(kind)) {
-            shell::RefuseCell(g, QStringLiteral("MSG0110"), QStringLiteral("入金区分"));
-            return false;
-        }
-        return true;
+        return IsDepositKind(kind) || refuse(told, QStringLiteral("MSG0110"), QStringLiteral("入金区分"));
     }
     if (col == cols_.amount || col == cols_.tax) {
         const DepositAmounts now{cell(row, cols_.amount), cell(row, cols_.tax), cell(row, cols_.total)};
-        const bool included = chkZeiKbn->isChecked();
+        const bool included = taxIncluded_->isChecked();
         const double typed = cell(row, col);
         const DepositAmounts out = col == cols_.amount ? EnterAmount(typed, now, included, rateFor(row))
                                                        : EnterTax(typed, now, included);
         setNumber(row, cols_.amount, out.amount);
         setNumber(row, cols_.tax, out.tax);
         setNumber(row, cols_.total, out.total);
-        RecalcTotals();
+        recalcTotals();
         return true;
     }
     if (col == cols_.received) {
         const QString text = g->cellText(row, col);
-        if (text.trimmed().isEmpty()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0010"), QStringLiteral("入金日"));
-            return false;
-        }
-        if (!ParseDateText(text).isValid()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
-            return false;
-        }
-        return true;
+        if (text.trimmed().isEmpty())
+            return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("入金日"));
+        return ParseDateText(text).isValid() || refuse(told, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
     }
     return true;
 }
@@ -143,22 +124,10 @@ std::vector<Deposit> DepositEntry::gridDeposits() const
             d.monthText = g->cellText(r, cols_.key);
         else
             d.project = cell(r, cols_.key);
+        d.loaded = g->rowDataAs<bool>(r) != nullptr;
         rows.push_back(std::move(d));
     }
     return rows;
-}
-
-bool DepositEntry::checkLines()
-{
-    const std::optional<CellFault> fault = checkRows(gridDeposits());
-    if (!fault)
-        return true;
-    shell::ShowMessage(fault->messageId, shell::MsgOk, fault->param);
-    setSuppressKeyUp(true);
-    grid()->setFocus();
-    grid()->selectCell(fault->row, fault->col);
-    grid()->visibleCell(fault->row, fault->col);
-    return false;
 }
 
 }  // namespace entry::deposits

@@ -2,7 +2,8 @@
 // read at opening, the 内税で入力 box, the Enter rules of the kind, amount,
 // tax and date columns, the check before a save shown at its cell, and the
 // rows read out of the grid. A screen adds its header, its key column and
-// the month its rows are taxed for.
+// the month its rows are taxed for. Amounts and taxes left by Tab, an arrow
+// or the mouse stay as typed until the next Enter in the row.
 #pragma once
 
 #include "entry/deposits/deposit_arithmetic.h"
@@ -17,7 +18,7 @@ namespace entry::deposits {
 
 // Where a screen's columns stand.
 struct DepositColumns {
-    int key;        // 工事№ or 処理月
+    int key;          // 工事№ or 処理月
     bool keyIsMonth;  // 処理月: taken as typed, the rows keyed by it
     int kind;
     int kindName;
@@ -27,26 +28,29 @@ struct DepositColumns {
     int received;
 };
 
+// The columns from the kind on, as both screens show them; the screens
+// differ in a few widths.
+struct DepositWidths {
+    int kind;
+    QString kindFormat;
+    int kindName;
+    int tax;
+};
+void AddDepositColumns(std::vector<EntryColumn>& columns, const DepositWidths& widths);
+
 class DepositEntry : public EntryFrame {
     Q_OBJECT
 public:
     DepositEntry(EntryLayout layout, const DepositColumns& cols);
 
-    QCheckBox* chkZeiKbn;
-
-    int OldTaxRate = 0;
-    int NewTaxRate = 0;
-    QDate TaxRevisionDate;
-
     // The rows of the grid as the check and the save take them.
     std::vector<Deposit> gridDeposits() const;
 
 protected:
-    // The Enter rule of the key column: true accepts the cell.
-    virtual bool enterKey(int row) = 0;
+    // The rule of the key column: true accepts the cell.
+    virtual bool keyRule(int row, bool told) = 0;
     // The month whose rate a row's tax takes, as a yyyymmdd number (0: none).
     virtual int voucherDate(int row) const = 0;
-    virtual std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const = 0;
 
     int rateFor(int row) const;
     // A loaded deposit into grid row r (the key column is the screen's).
@@ -57,12 +61,11 @@ protected:
     double cell(int row, int col) const;
     void setNumber(int row, int col, double value);
 
-    bool checkLines() override;
+    bool cellRule(int row, int col, bool told) override;
+
+    QCheckBox* taxIncluded_ = nullptr;
 
 private:
-    void gridKey(widgets::KeyArgs* key);
-    bool enterCell(int row, int col);
-
     DepositColumns cols_;
 };
 

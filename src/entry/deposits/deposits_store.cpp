@@ -55,7 +55,7 @@ void appendDeposits(const QDate& month, double project, const std::vector<Deposi
         rs.AddNew();
         rs.setValue(u"YMD", byMonth ? month : monthOf(ParseDateText(d.monthText)).first);
         rs.setValue(u"GYONO", ++n);
-        rs.setValue(u"KOJICD", slips::StoredProjectCode(byMonth ? d.project : project));
+        rs.setValue(u"KOJICD", StoredProjectCode(byMonth ? d.project : project));
         rs.setValue(u"NYUKB", d.kind);
         rs.setValue(u"KINGAKU", d.amount);
         rs.setValue(u"Tax", d.tax);
@@ -93,7 +93,7 @@ std::vector<Deposit> LoadProjectDeposits(double project)
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT ") + kColumns
                              + QStringLiteral(" FROM NYUK_HYO n WHERE n.KOJICD = ? ORDER BY n.YMD, n.GYONO, n.rowid"),
-                         db::ReadOnly, {slips::StoredProjectCode(project)});
+                         db::ReadOnly, {StoredProjectCode(project)});
     std::vector<Deposit> out;
     for (; !rs.Eof(); rs.MoveNext()) {
         Deposit d = depositOf(rs);
@@ -124,12 +124,13 @@ bool IsProjectRow(const Deposit& d)
 
 std::optional<CellFault> CheckMonthDeposits(const std::vector<Deposit>& rows)
 {
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     for (const Deposit& d : rows) {
-        if (!IsMonthRow(d))
+        if (!IsMonthRow(d)) {
+            if (d.loaded)
+                return CellFault{d.row, MonthCol::Project, QStringLiteral("MSG0010"), QStringLiteral("工事№")};
             continue;
+        }
         db::Recordset rs(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), db::ReadOnly,
                          {d.project});
         if (rs.Eof())
@@ -165,7 +166,7 @@ void SaveMonthDeposits(const QDate& month, const std::vector<Deposit>& rows)
 void SaveProjectDeposits(double project, const std::vector<Deposit>& rows)
 {
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE KOJICD = ?"), {slips::StoredProjectCode(project)});
+    shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE KOJICD = ?"), {StoredProjectCode(project)});
     appendDeposits(QDate(), project, rows, false);
     tx.Commit();
 }

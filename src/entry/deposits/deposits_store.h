@@ -7,7 +7,7 @@
 // db::Error.
 #pragma once
 
-#include "entry/slips/kji0001_store.h"
+#include "entry/entry_values.h"
 
 #include <QDate>
 #include <QString>
@@ -17,8 +17,6 @@
 #include <vector>
 
 namespace entry::deposits {
-
-using slips::CellFault;
 
 // The grid of KJI0070: the project first.
 namespace MonthCol {
@@ -54,6 +52,7 @@ struct Deposit {
     double tax = 0;           // Tax
     QString receivedText;     // 入金日 as shown or typed; "" for Null
     QString projectName;      // KOJINAME trimmed (KJI0070's load)
+    bool loaded = false;      // a stored row, not one typed (KJI0070)
 };
 
 // A month's deposits in the order its last save numbered them.
@@ -75,7 +74,9 @@ bool IsMonthRow(const Deposit& d);
 bool IsProjectRow(const Deposit& d);
 
 // The checks before a save, row by row in grid order; the first fault.
-// KJI0070: project on file (MSG0060 工事№). KJI0080: a month (MSG0100
+// KJI0070: a stored row keeps a project (MSG0010 工事№: the save would drop
+// it; it goes only by 行削除), and the project on file (MSG0060 工事№).
+// KJI0080: a month (MSG0100
 // 処理日). Both then: a kind of 1 to 4 or 9 (MSG0110 入金区分), amount and
 // tax not both 0 (MSG0050), figures an amount column holds (MSG0030), a
 // 入金日 that is empty or a date (MSG0100 入金日).

@@ -3,6 +3,7 @@
 #include "entry/estimates/estimate_entry.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
 #include "platform/db/db.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
@@ -20,8 +21,6 @@ namespace entry::estimates {
 namespace {
 
 using namespace entry::Trait;
-using widgets::ImeMode::Hiragana;
-using widgets::ImeMode::Off;
 
 double codeValue(const QString& text) { return widgets::leadingNumber(text); }
 double amountValue(const QString& text) { return AmountValue(text); }
@@ -37,22 +36,28 @@ inline constexpr int Budget = 3;
 inline constexpr int Discount = 4;
 }  // namespace EstimateCol
 
-const EntryLayout& estimateLayout()
+EntryLayout estimateLayout()
 {
-    static const EntryLayout layout{
+    using namespace EstimateCol;
+    const QString yen = QStringLiteral("0;[赤]-0");
+    return EntryLayout{
         .caption = QStringLiteral("見積書・実行予算入力"),
         .columns = {
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, 2, 0, EstimateCol::CostItemName},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("実行金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("値引対応額"), 95, 11, QStringLiteral("0"), Off, 0, ZeroOnAppend | Total | Number},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 2, .copiesAlso = CostItemName, .rule = Rule::OnEnter, .next = Amount,
+             .nameCol = CostItemName, .lookup = codes::CostItem(false), .picker = codes::CostItemList()},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
+            {.caption = QStringLiteral("見積金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = Budget},
+            {.caption = QStringLiteral("実行金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = Discount},
+            {.caption = QStringLiteral("値引対応額"), .width = 95, .bytes = 11, .format = yen,
+             .traits = ZeroOnAppend | Total | Number, .rule = Rule::OnEnter, .next = CostItem, .nextRow = true},
         },
-        .totalsLabelCol = EstimateCol::CostItemName,
+        .totalsLabelCol = CostItemName,
         .totalsLabel = QStringLiteral("    【 計 】 "),
         .gridTwips = {120, 900, 7500, 5600},
     };
-    return layout;
 }
 
 // --- KJI0060 ---
@@ -71,29 +76,41 @@ inline constexpr int Tax = 11;
 inline constexpr int NoteShare = OrderField::NoteShare;
 }  // namespace OrderCol
 
-const EntryLayout& orderLayout()
+EntryLayout orderLayout()
 {
-    static const EntryLayout layout{
+    using namespace OrderCol;
+    using widgets::ImeMode::Hiragana;
+    const QString yen = QStringLiteral("0;[赤]-0");
+    return EntryLayout{
         .caption = QStringLiteral("注文書「予算」入力"),
         .columns = {
-            {QStringLiteral("注文№"), 50, 6, {}, Off, 0, 0},
-            {QStringLiteral("日  付   "), 100, 10, {}, Off, 0, 0},
-            {QStringLiteral("業者№"), 50, 4, QStringLiteral("###0"), Off, 2, 0},
-            {QStringLiteral("業者名"), 130, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積№"), 50, 4, QStringLiteral("###0"), Off, 3, 0},
-            {QStringLiteral("見積科目名"), 130, 0, {}, Off, 0, Label},
-            {QStringLiteral("注文金額"), 95, 11, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("注文総額"), 95, 0, QStringLiteral("0"), Off, 0, Label | Zero | Total | Number},
-            {QString(), 50, 0, {}, Off, 0, Label},
-            {QString(), 100, 0, {}, Off, 0, Label},
-            {QStringLiteral("注文内容"), 360, 40, {}, Hiragana, 0, 0},
-            {QStringLiteral("消費税"), 95, 9, QStringLiteral("0"), Off, 0, Zero | Total | Number},
-            {QStringLiteral("手形割合(％)"), 95, 3, QStringLiteral("0"), Off, 0, Zero | Number},
+            {.caption = QStringLiteral("注文№"), .width = 50, .next = Date, .field = QStringLiteral("CYUMNO")},
+            // A changed date retaxes its row however it is left.
+            {.caption = QStringLiteral("日  付   "), .width = 100, .bytes = 10, .rule = Rule::OnLeave, .next = Vendor},
+            {.caption = QStringLiteral("業者№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 2, .rule = Rule::OnEnter, .next = CostItem, .nameCol = VendorName,
+             .lookup = codes::Vendor(), .picker = codes::VendorList()},
+            {.caption = QStringLiteral("業者名"), .width = 130, .traits = Label},
+            {.caption = QStringLiteral("見積№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
+             .searchKind = 3, .rule = Rule::OnEnter, .next = Text, .nameCol = CostItemName,
+             .lookup = codes::CostItem(false), .picker = codes::CostItemList()},
+            {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
+            {.caption = QStringLiteral("注文金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = Tax},
+            {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
+            {.width = 50, .traits = Label},
+            {.width = 100, .traits = Label},
+            {.caption = QStringLiteral("注文内容"), .width = 360, .ime = Hiragana, .rule = Rule::OnEnter, .next = Amount,
+             .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
+             .rule = Rule::OnEnter, .next = NoteShare},
+            {.caption = QStringLiteral("手形割合(％)"), .width = 95, .bytes = 3, .format = yen, .traits = Zero | Number,
+             .rule = Rule::OnEnter, .next = OrderNo, .nextRow = true},
         },
-        .totalsLabelCol = OrderCol::CostItemName,
+        .totalsLabelCol = CostItemName,
         .totalsLabel = QStringLiteral("    【 計 】 "),
+        .table = QStringLiteral("CYUM_HYO"),
     };
-    return layout;
 }
 
 }  // namespace
@@ -102,16 +119,15 @@ const EntryLayout& orderLayout()
 
 KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
 {
-    Label1 = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setFrameShape(QFrame::Box);
-    Label1->setAutoFillBackground(true);
-    QPalette p = Label1->palette();
+    note_ = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"), this);
+    note_->setObjectName(QStringLiteral("Label1"));
+    note_->setWordWrap(true);
+    note_->setFrameShape(QFrame::Box);
+    note_->setAutoFillBackground(true);
+    QPalette p = note_->palette();
     p.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));   // &H00FFFF00: cyan
-    Label1->setPalette(p);
-    widgets::placeTwips(Label1, 7800, 900, 3900, 900);
-    setEnterOrder({EstimateCol::CostItem, EstimateCol::Amount, EstimateCol::Budget, EstimateCol::Discount});
+    note_->setPalette(p);
+    widgets::placeTwips(note_, 7800, 900, 3900, 900);
 }
 
 int KJI0050::fillLines(double project)
@@ -130,23 +146,14 @@ int KJI0050::fillLines(double project)
     return static_cast<int>(lines.size());
 }
 
-bool KJI0050::enterCell(int row, int col)
+bool KJI0050::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
-    if (col == EstimateCol::CostItemName)
-        return false;   // a label: the cursor stays
-    g->setCellText(row, col, db::NzText(g->text()));
-    if (col == EstimateCol::CostItem) {
-        const std::optional<QString> name = FindCostItem(codeValue(g->cellText(row, col)));
-        g->setCellText(row, EstimateCol::CostItemName, name.value_or(QString()));
-        if (!name) {
-            shell::RefuseCell(g, QStringLiteral("MSG0060"), QStringLiteral("見積№"));
-            return false;
-        }
-        return true;
-    }
+    g->setCellText(row, col, db::NzText(g->cellText(row, col)));
+    if (col == EstimateCol::CostItem)
+        return lookUp(row, col, told);
     g->setCellText(row, col, yenText(amountValue(g->cellText(row, col))));
-    RecalcTotals();
+    recalcTotals();
     return true;
 }
 
@@ -169,32 +176,13 @@ std::vector<EstimateRow> KJI0050::rows() const
     return out;
 }
 
-bool KJI0050::checkLines()
-{
-    const std::vector<EstimateRow> r = rows();
-    return runCheck([&] { return CheckEstimate(r); });
-}
+std::optional<CellFault> KJI0050::checkLines() { return CheckEstimate(rows()); }
 
 void KJI0050::storeLines() { SaveEstimate(project().code(), rows()); }
 
-void KJI0050::searchCell(int kind)
-{
-    if (kind != 2)
-        return;
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), EstimateCol::CostItem, EstimateCol::CostItemName),
-                          shell::FillMituList(), QStringLiteral("見積科目検索"));
-    });
-}
-
 // --- KJI0060 ---
 
-KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent)
-{
-    shell::RunWithErrorBox([this] { shell::GetTaxRates(oldRate_, newRate_, revision_); });
-    setEnterOrder({OrderCol::OrderNo, OrderCol::Date, OrderCol::Vendor, OrderCol::CostItem, OrderCol::Text,
-                   OrderCol::Amount, OrderCol::Tax, OrderCol::NoteShare});
-}
+KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent) { useTaxRates(); }
 
 int KJI0060::fillLines(double project)
 {
@@ -219,18 +207,12 @@ int KJI0060::fillLines(double project)
     return static_cast<int>(lines.size());
 }
 
-void KJI0060::cellEntered(int row, int col)
-{
-    if (col == OrderCol::Date)
-        dateAtEntry_ = grid()->cellText(row, col);
-}
-
 void KJI0060::showGross(int row)
 {
     widgets::Grid* g = grid();
     g->setCellText(row, OrderCol::Gross,
                    NumberText(amountValue(g->cellText(row, OrderCol::Amount)) + amountValue(g->cellText(row, OrderCol::Tax))));
-    RecalcTotals();
+    recalcTotals();
 }
 
 void KJI0060::taxRow(int row)
@@ -240,69 +222,42 @@ void KJI0060::taxRow(int row)
     const QDate date = ParseDateText(g->cellText(row, OrderCol::Date));
     if (date.isValid()) {
         const double amount = amountValue(g->cellText(row, OrderCol::Amount));
-        g->setCellText(row, OrderCol::Tax,
-                       NumberText(shell::TaxOnNet(amount, oldRate_, newRate_, revision_, shell::VoucherDateNumber(date))));
+        g->setCellText(row, OrderCol::Tax, NumberText(taxRates().onNet(amount, shell::VoucherDateNumber(date))));
     }
     showGross(row);
 }
 
-bool KJI0060::enterCell(int row, int col)
+bool KJI0060::cellRule(int row, int col, bool told)
 {
     widgets::Grid* g = grid();
     switch (col) {
     case OrderCol::Amount:
     case OrderCol::Text:
     case OrderCol::Tax:
-        g->setCellText(row, col, db::NzText(g->text()));
+        g->setCellText(row, col, db::NzText(g->cellText(row, col)));
         break;
-    case OrderCol::Date:
-    case OrderCol::Vendor:
-    case OrderCol::CostItem:
-    case OrderCol::NoteShare:
-        g->setCellText(row, col, g->text());
-        break;
-    case OrderCol::OrderNo:
-        return true;
     default:
-        return false;   // a label: the cursor stays
+        break;
     }
     const QString cell = g->cellText(row, col);
     switch (col) {
     case OrderCol::Date: {
-        if (db::NzText(cell).isEmpty()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0010"), QStringLiteral("年月日"));
-            return false;
-        }
         const QDate date = ParseDateText(cell);
-        if (!date.isValid()) {
-            shell::RefuseCell(g, QStringLiteral("MSG0100"), QStringLiteral("年月日"));
-            return false;
-        }
+        // Left otherwise, the cell stays as typed for the check at the save.
+        if (!date.isValid())
+            return refuse(told, QString::fromLatin1(db::NzText(cell).isEmpty() ? "MSG0010" : "MSG0100"),
+                          QStringLiteral("年月日"));
         g->setCellText(row, col, date.toString(QStringLiteral("yyyy/MM/dd")));
         // A new date may fall under the other rate: an amount typed is taxed again.
-        if (ParseDateText(dateAtEntry_) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
+        if (ParseDateText(enteredText()) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
             taxRow(row);
-        dateAtEntry_ = g->cellText(row, col);
         return true;
     }
     case OrderCol::Vendor:
-    case OrderCol::CostItem: {
-        const bool vendor = col == OrderCol::Vendor;
-        const QString param = vendor ? QStringLiteral("業者№") : QStringLiteral("見積№");
-        const int nameCol = vendor ? OrderCol::VendorName : OrderCol::CostItemName;
-        const double code = codeValue(cell);
-        if (!(code > 0)) {
-            shell::RefuseCell(g, QStringLiteral("MSG0010"), param);
-            return false;
-        }
-        const std::optional<QString> name = vendor ? FindVendor(code) : FindCostItem(code);
-        g->setCellText(row, nameCol, name.value_or(QString()));
-        if (!name) {
-            shell::RefuseCell(g, QStringLiteral("MSG0060"), param);
-            return false;
-        }
-        return true;
-    }
+    case OrderCol::CostItem:
+        if (!(codeValue(cell) > 0))
+            return refuse(told, QStringLiteral("MSG0010"), layout().columns[size_t(col)].lookup.param);
+        return lookUp(row, col, told);
     case OrderCol::Amount:
         g->setCellText(row, col, yenText(amountValue(cell)));
         taxRow(row);
@@ -315,11 +270,7 @@ bool KJI0060::enterCell(int row, int col)
         g->setCellText(row, col, OrderText(cell));
         return true;
     case OrderCol::NoteShare:
-        if (codeValue(cell) > 100) {
-            shell::RefuseCell(g, QStringLiteral("MSG0030"), QStringLiteral("手形割合"));
-            return false;
-        }
-        return true;
+        return codeValue(cell) <= 100 || refuse(told, QStringLiteral("MSG0030"), QStringLiteral("手形割合"));
     }
     return true;
 }
@@ -346,24 +297,9 @@ std::vector<OrderRow> KJI0060::rows() const
     return out;
 }
 
-bool KJI0060::checkLines()
-{
-    const std::vector<OrderRow> r = rows();
-    return runCheck([&] { return CheckOrders(r); });
-}
+std::optional<CellFault> KJI0060::checkLines() { return CheckOrders(rows()); }
 
 void KJI0060::storeLines() { SaveOrders(project().code(), rows()); }
-
-void KJI0060::searchCell(int kind)
-{
-    const bool vendor = kind == 2;
-    shell::RunWithErrorBox([&] {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), vendor ? OrderCol::Vendor : OrderCol::CostItem,
-                                                  vendor ? OrderCol::VendorName : OrderCol::CostItemName),
-                          vendor ? shell::FillGyosList() : shell::FillMituList(),
-                          vendor ? QStringLiteral("業者検索") : QStringLiteral("見積科目検索"));
-    });
-}
 
 }  // namespace entry::estimates
 

@@ -20,17 +20,16 @@ class KJI0050 : public ProjectLinesScreen {
 public:
     explicit KJI0050(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-
 protected:
     int fillLines(double project) override;
-    bool enterCell(int row, int col) override;
-    bool checkLines() override;
+    bool cellRule(int row, int col, bool told) override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
-    void searchCell(int kind) override;
 
 private:
     std::vector<EstimateRow> rows() const;
+
+    QLabel* note_ = nullptr;
 };
 
 class KJI0060 : public ProjectLinesScreen {
@@ -40,22 +39,15 @@ public:
 
 protected:
     int fillLines(double project) override;
-    bool enterCell(int row, int col) override;
-    bool checkLines() override;
+    bool cellRule(int row, int col, bool told) override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
-    void searchCell(int kind) override;
-    void cellEntered(int row, int col) override;
 
 private:
     std::vector<OrderRow> rows() const;
     // 消費税 from 注文金額 at the row's date, and 注文総額; none without a date.
     void taxRow(int row);
     void showGross(int row);
-
-    int oldRate_ = 0;
-    int newRate_ = 0;
-    QDate revision_;
-    QString dateAtEntry_;
 };
 
 }  // namespace entry::estimates

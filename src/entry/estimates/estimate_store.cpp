@@ -1,6 +1,7 @@
 // Estimates and orders through the shared database procedures.
 #include "entry/estimates/estimate_store.h"
 
+#include "entry/entry_values.h"
 #include "platform/text/bytetext.h"
 #include "shell/database.h"
 
@@ -10,9 +11,9 @@
 
 namespace entry::estimates {
 
-namespace {
+using db::numberOf;
 
-double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+namespace {
 
 std::optional<QString> findName(const QString& sql, double code)
 {
@@ -24,11 +25,6 @@ std::optional<QString> findName(const QString& sql, double code)
     return db::NzText(rs.value(0));
 }
 
-bool onFile(db::Database& database, const QString& sql, double code)
-{
-    db::Recordset rs(database, sql, db::ReadOnly, {code});
-    return !rs.Eof();
-}
 
 const QString kCostItemOnFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
 const QString kVendorOnFile = QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?");
@@ -74,20 +70,18 @@ std::vector<EstimateRow> LoadEstimate(double project)
     return rows;
 }
 
-std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
+std::optional<CellFault> CheckEstimate(const std::vector<EstimateRow>& rows)
 {
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     QHash<double, int> seen;
     for (const EstimateRow& row : rows) {
         if (!isSavedEstimate(row))
             continue;
-        if (!onFile(database, kCostItemOnFile, row.costItem))
-            return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
+        if (!OnFile(database, kCostItemOnFile, row.costItem))
+            return CellFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
         // MITU_HYO keeps one row a cost item: a second one would be lost.
         if (seen.contains(row.costItem))
-            return RowFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0130"), QStringLiteral("見積№")};
+            return CellFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0130"), QStringLiteral("見積№")};
         seen.insert(row.costItem, row.row);
     }
     return std::nullopt;
@@ -96,9 +90,7 @@ std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows)
 double SaveEstimate(double project, const std::vector<EstimateRow>& rows)
 {
     shell::ScopedTransaction tx;
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     database.Execute(QStringLiteral("DELETE FROM MITU_HYO WHERE KOJICD = ?"), {project});
     const QString insert =
         QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
@@ -158,13 +150,11 @@ std::vector<OrderRow> LoadOrders(double project)
     return rows;
 }
 
-std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
+std::optional<CellFault> CheckOrders(const std::vector<OrderRow>& rows)
 {
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     const auto fault = [](const OrderRow& row, int field, const char* id, const QString& param) {
-        return RowFault{row.row, field, QString::fromLatin1(id), param};
+        return CellFault{row.row, field, QString::fromLatin1(id), param};
     };
     for (const OrderRow& row : rows) {
         if (row.dateText.isEmpty())
@@ -173,11 +163,11 @@ std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
             return fault(row, OrderField::Date, "MSG0100", QStringLiteral("年月日"));
         if (!(row.vendor > 0))
             return fault(row, OrderField::Vendor, "MSG0010", QStringLiteral("業者№"));
-        if (!onFile(database, kVendorOnFile, row.vendor))
+        if (!OnFile(database, kVendorOnFile, row.vendor))
             return fault(row, OrderField::Vendor, "MSG0060", QStringLiteral("業者№"));
         if (!(row.costItem > 0))
             return fault(row, OrderField::CostItem, "MSG0010", QStringLiteral("見積№"));
-        if (!onFile(database, kCostItemOnFile, row.costItem))
+        if (!OnFile(database, kCostItemOnFile, row.costItem))
             return fault(row, OrderField::CostItem, "MSG0060", QStringLiteral("見積№"));
         if (row.amount == 0 && row.tax == 0)
             return fault(row, OrderField::Amount, "MSG0050", QString());
@@ -190,9 +180,7 @@ std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows)
 void SaveOrders(double project, const std::vector<OrderRow>& rows)
 {
     shell::ScopedTransaction tx;
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
+    db::Database database = shell::OpenDatabase();
     database.Execute(QStringLiteral("DELETE FROM CYUM_HYO WHERE KOJICD = ?"), {project});
     const QString insert = QStringLiteral(
         "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
@@ -200,9 +188,11 @@ void SaveOrders(double project, const std::vector<OrderRow>& rows)
     for (const OrderRow& row : rows) {
         if (row.dateText.isEmpty())
             continue;
-        database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor, row.costItem,
-                                  OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
-                                  std::nearbyint(row.noteShare)});
+        WriteLine(row.row, [&] {
+            database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor,
+                                      row.costItem, OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
+                                      std::nearbyint(row.noteShare)});
+        });
     }
     database.Close();
     tx.Commit();

@@ -5,6 +5,8 @@
 // Codes and values always reach SQL bound; errors raise db::Error.
 #pragma once
 
+#include "entry/entry_values.h"
+
 #include <QDate>
 #include <QString>
 
@@ -12,14 +14,6 @@
 #include <vector>
 
 namespace entry::estimates {
-
-// A refused row: the grid row, which cell, the message and its parameter.
-struct RowFault {
-    int row = 0;
-    int field = 0;   // the screen's column
-    QString messageId;
-    QString param;
-};
 
 // MITUNM or GYOSNM (trimmed) of a code, or none when the master lacks it.
 std::optional<QString> FindCostItem(double code);
@@ -47,7 +41,7 @@ std::vector<EstimateRow> LoadEstimate(double project);
 namespace EstimateField {
 inline constexpr int CostItem = 0;
 }
-std::optional<RowFault> CheckEstimate(const std::vector<EstimateRow>& rows);
+std::optional<CellFault> CheckEstimate(const std::vector<EstimateRow>& rows);
 
 // Replaces the project's rows by the saved ones, amounts as whole yen, and
 // when their execution amounts add up to more than 0 writes that total into
@@ -91,7 +85,7 @@ inline constexpr int NoteShare = 12;
 // Rows with a date text, in order: a valid date (MSG0100 年月日), a vendor
 // and a cost item above 0 and on file (MSG0010 / MSG0060), amount and tax
 // not both 0 (MSG0050), 手形割合 at most 100 (MSG0030).
-std::optional<RowFault> CheckOrders(const std::vector<OrderRow>& rows);
+std::optional<CellFault> CheckOrders(const std::vector<OrderRow>& rows);
 
 // Replaces the project's lines by the rows with a date text, in one
 // transaction; amounts and tax as whole yen.

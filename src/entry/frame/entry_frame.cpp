@@ -1,20 +1,38 @@
 #include "entry/frame/entry_frame.h"
 
+#include "entry/entry_values.h"
+#include "masters/recordmaster/record_store.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
+#include "shell/database.h"
+#include "shell/dberror.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
+#include "shell/picker.h"
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/tax.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace entry {
+
+int TaxRates::rateAt(int voucherDate) const
+{
+    return shell::ApplicableRate(oldRate, newRate, revision, voucherDate);
+}
+
+double TaxRates::onNet(double amount, int voucherDate) const
+{
+    return shell::TaxOnNet(amount, oldRate, newRate, revision, voucherDate);
+}
 
 EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     : FunctionKeyForm(widgets::KeyRegime::Entry, parent), layout_(std::move(layout)), grid_(new widgets::Grid(this))
@@ -26,18 +44,37 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     shell::shared().DataFolderPath = shell::DataFolder();
     placeFunctionKeyBar(layout_.barTopTwips);
 
+    buildGrid();
+    setUpFunctionKeys();
+
+    // 終了, the close box and the main window's exit save a loaded slip first.
+    setStoreStep([this] {
+        saveSucceeded_ = true;
+        return !dataLoaded_ || saveLines(AfterSave::Stay);
+    });
+}
+
+EntryFrame::~EntryFrame() = default;
+
+void EntryFrame::buildGrid()
+{
     const QRect g = layout_.gridTwips;
     grid_->setObjectName(QStringLiteral("pfgSeik"));
     grid_->setGeometry(widgets::twipsToPixels(g.x(), this), widgets::twipsToPixels(g.y(), this),
                        widgets::twipsToPixels(g.width(), this), widgets::twipsToPixels(g.height(), this));
     grid_->setCols(static_cast<int>(layout_.columns.size()));
     grid_->setExitMode(2);
+    grid_->setColWidth(widgets::Grid::RowHeaderCol, 0);
     for (int c = 0; c < grid_->cols(); ++c) {
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
-        if (column.bytes > 0)
-            grid_->setColMaxLength(c, column.bytes, widgets::LengthUnit::Bytes);
+        // What the stored column holds is the schema's to say.
+        const int bytes = column.bytes != 0 ? column.bytes
+                          : column.field.isEmpty() ? 0
+                                                   : shell::TextLimit(layout_.table, column.field);
+        if (bytes > 0)
+            grid_->setColMaxLength(c, bytes, widgets::LengthUnit::Bytes);
         if (!column.format.isEmpty())
             grid_->setColFormatString(c, column.format);
         if (column.traits & Trait::Number)
@@ -53,8 +90,8 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     shell::ConnectGridError(grid_, shell::GridErrorParam::Source);
     connect(grid_, &widgets::Grid::cellGotFocus, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellClick, this, &EntryFrame::onCellGotFocus);
-    connect(grid_, &widgets::Grid::cellLostFocus, this,
-            [this](int, int col) { grid_->setColIMEMode(col, widgets::ImeMode::Off); });
+    connect(grid_, &widgets::Grid::cellLostFocus, this, &EntryFrame::onCellLostFocus);
+    connect(grid_, &widgets::Grid::keyDown, this, &EntryFrame::onGridKeyDown);
     connect(grid_, &widgets::Grid::keyUp, this, [this](widgets::KeyArgs* key) {
         if (suppressKeyUp_) {
             key->swallow();
@@ -71,7 +108,10 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         if (now && isAncestorOf(now) && !isHeader(now) && !qobject_cast<QAbstractButton*>(now))
             editFocus_ = now;
     });
+}
 
+void EntryFrame::setUpFunctionKeys()
+{
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
     if (layout_.rowCommands) {
         setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
@@ -91,7 +131,8 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     else
         setFunctionKey(7, QStringLiteral("   登録         ( &U )"), [this] { save(); });
     setFunctionKey(8, QString(), {});
-    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { search(); });
+    // A list is read from the database: its failure is told, the screen stays.
+    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { shell::RunWithErrorBox([this] { search(); }); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
     setFunctionKey(11, QString(), {});
     setFunctionKey(12, QString(), {});
@@ -99,29 +140,96 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         for (int n : {8, 11, 12})
             setKeyMapping(n, widgets::KeyMapping::PassOn);
     enableFunctionKeys(false);
-
-    // 終了, the close box and the main window's exit save a loaded slip first.
-    setStoreStep([this] {
-        saveSucceeded_ = true;
-        return !dataLoaded_ || saveLines(AfterSave::Stay);
-    });
 }
 
-EntryFrame::~EntryFrame() = default;
+const EntryColumn* EntryFrame::columnAt(int col) const
+{
+    return col >= 0 && col < static_cast<int>(layout_.columns.size()) ? &layout_.columns[static_cast<size_t>(col)]
+                                                                       : nullptr;
+}
 
 bool EntryFrame::isHeader(const QWidget* w) const
 {
     return std::any_of(header_.begin(), header_.end(), [w](const auto& box) { return box == w; });
 }
 
-void EntryFrame::setHeader(const QList<widgets::ImBox*>& boxes, const QList<widgets::ImBox*>& codeBoxes)
+void EntryFrame::setHeader(const QList<widgets::ImBox*>& boxes, const QList<HeaderCode>& codes)
 {
     for (widgets::ImBox* box : boxes) {
         header_.append(box);
         connect(box, &widgets::ImBox::gotFocus, this, [this, box] { onHeaderGotFocus(box); });
     }
-    for (widgets::ImBox* box : codeBoxes)
-        codeBoxes_.append(box);
+    codes_ = codes;
+}
+
+void EntryFrame::attachSideGrid(SideGrid side)
+{
+    side_ = std::move(side);
+    widgets::Grid* g = side_.grid;
+    g->setExitMode(2);
+    shell::ConnectGridError(g, shell::GridErrorParam::Source);
+    connect(g, &widgets::Grid::cellGotFocus, this, [this](int row, int) {
+        sideEntered_ = side_.grid->cellText(row, side_.col);
+        suppressKeyUp_ = false;
+        cmdF(9)->setEnabled(false);
+        searchKind_ = 0;
+        searchInGrid_ = false;
+    });
+    connect(g, &widgets::Grid::cellLostFocus, this, [this](int row, int col) {
+        if (col == side_.col && row >= 0 && row < side_.grid->items() &&
+            side_.grid->cellText(row, col) != sideEntered_)
+            side_.rule(row, false);
+    });
+    connect(g, &widgets::Grid::keyDown, this, [this](widgets::KeyArgs* key) {
+        widgets::Grid* g = side_.grid;
+        if (key->keyCode != widgets::Key::Return || g->col() != side_.col)
+            return;
+        const int row = g->row();
+        if (!side_.rule(row, true)) {
+            suppressKeyUp_ = true;
+            return;
+        }
+        sideEntered_ = g->cellText(row, side_.col);
+        g->setColExitRow(side_.col, 1);
+        g->setColExitCol(side_.col, side_.col);
+    });
+    connect(g, &widgets::Grid::keyUp, this, [this](widgets::KeyArgs* key) {
+        if (suppressKeyUp_) {
+            key->swallow();
+            suppressKeyUp_ = false;
+        }
+    });
+    connect(g, &widgets::Grid::cellTextChanged, this, [this] { markEdited(); });
+}
+
+void EntryFrame::setEnterCheck(QWidget* input, std::function<bool()> check)
+{
+    FunctionKeyForm::setEnterCheck(input, [this, check = std::move(check)] {
+        bool passed = false;
+        shell::RunWithErrorBox([&] {
+            if (usesRates_ && !ratesRead_)
+                readTaxRates();
+            passed = check();
+        });
+        return passed;
+    });
+}
+
+// --- the tax rates ---
+
+bool EntryFrame::readTaxRates()
+{
+    TaxRates rates;
+    shell::GetTaxRates(rates.oldRate, rates.newRate, rates.revision);
+    rates_ = rates;
+    ratesRead_ = true;
+    return true;
+}
+
+void EntryFrame::useTaxRates()
+{
+    usesRates_ = true;
+    shell::RunWithErrorBox([this] { readTaxRates(); });
 }
 
 // --- header entry ---
@@ -158,18 +266,20 @@ void EntryFrame::enterHeaderEntry(widgets::ImBox* box)
     dataLoaded_ = false;
     suppressKeyUp_ = true;
     edited_ = false;
+    entered_ = {};
     {
         widgets::Grid::Batch batch(grid_);
         widgets::ClearGrid(grid_);
         widgets::AddStripedRows(grid_, layout_.startRows);
     }
-    RecalcTotals();
+    recalcTotals();
     grid_->setEnabled(false);
     // After the grid: refilling it moves its cursor, whose column would
     // otherwise leave F9 on with that column's list.
     enableFunctionKeys(false);
     searchKind_ = 0;
-    if (std::any_of(codeBoxes_.begin(), codeBoxes_.end(), [box](const auto& b) { return b == box; })) {
+    searchInGrid_ = false;
+    if (std::any_of(codes_.begin(), codes_.end(), [box](const HeaderCode& c) { return c.box == box; })) {
         cmdF(9)->setEnabled(true);
         searchKind_ = 1;
     }
@@ -188,7 +298,7 @@ void EntryFrame::restoreEditFocus()
 
 void EntryFrame::beginEditing(int row, int col)
 {
-    RecalcTotals();
+    recalcTotals();
     grid_->setEnabled(true);
     for (int n : {5, 10})
         cmdF(n)->setEnabled(true);
@@ -244,13 +354,41 @@ bool EntryFrame::saveLines(AfterSave after)
         return true;
     }
     saveSucceeded_ = runStoring([this] {
-        if (!checkLines())
+        // The cell being left first, then every line as it now stands.
+        std::optional<CellFault> fault;
+        if (!shell::RunWithErrorBox([&] {
+                commitPendingCell();
+                fault = checkLines();
+            })) {
+            restoreEditFocus();
             return false;
-        bool stored = false;
+        }
+        if (fault) {
+            showFault(*fault);
+            return false;
+        }
+        // The error is told once the progress window has gone.
+        std::optional<LineRefused> refused;
+        QString error;
         {
             shell::ProgressWindow progress(shell::Progress::Updating);
-            stored = shell::RunWithErrorBox([this] { storeLines(); });
+            try {
+                storeLines();
+            } catch (const LineRefused& e) {
+                refused = e;
+            } catch (const std::exception& e) {
+                error = shell::ErrorText(e);
+            } catch (...) {
+                error = QStringLiteral("予期しないエラーが発生しました。");
+            }
         }
+        if (refused) {
+            showRefusedLine(*refused);
+            return false;
+        }
+        const bool stored = error.isEmpty();
+        if (!stored)
+            shell::ShowErrorBox(error);
         if (!stored)
             restoreEditFocus();
         return stored;
@@ -263,18 +401,62 @@ bool EntryFrame::saveLines(AfterSave after)
     return true;
 }
 
-bool EntryFrame::runSlipDelete(const std::function<void()>& erase)
+widgets::Grid* EntryFrame::faultGrid(int index) const { return index == 1 && side_.grid ? side_.grid : grid_; }
+
+void EntryFrame::showFault(const CellFault& fault)
 {
-    const bool erased = runStoring([&] {
+    widgets::Grid* g = faultGrid(fault.grid);
+    if (layout_.faultShown == FaultShown::InCell) {
+        g->setFocus();
+        g->selectCell(fault.row, fault.col);
+        g->visibleRow(fault.row);
+        shell::RefuseCell(g, fault.messageId, fault.param);
+    } else {
+        shell::ShowMessage(fault.messageId, shell::MsgOk, fault.param);
+        activateWindow();
+        g->setFocus();
+        g->selectCell(fault.row, fault.col);
+        g->visibleCell(fault.row, fault.col);
+    }
+    suppressKeyUp_ = true;
+}
+
+void EntryFrame::showRefusedLine(const LineRefused& e)
+{
+    int col = 0;
+    QString caption;
+    for (int c = 0; c < grid_->cols(); ++c)
+        if (layout_.columns[static_cast<size_t>(c)].field == e.field()) {
+            col = c;
+            caption = layout_.columns[static_cast<size_t>(c)].caption.trimmed();
+            break;
+        }
+    const QString where = caption.isEmpty() ? QStringLiteral("%1 行目").arg(e.row() + 1)
+                                            : QStringLiteral("%1 行目の %2").arg(e.row() + 1).arg(caption);
+    shell::ShowErrorBox(QStringLiteral("%1 は保存できません。\n%2").arg(where, e.text()));
+    activateWindow();
+    focusCell(std::clamp(e.row(), 0, std::max(0, grid_->items() - 1)), col);
+    suppressKeyUp_ = true;
+}
+
+void EntryFrame::deleteSlip()
+{
+    if (shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認")) !=
+        shell::AnswerYes)
+        return;
+    if (!dataLoaded_) {
+        cancel();
+        return;
+    }
+    const bool erased = runStoring([this] {
         shell::ProgressWindow progress(shell::Progress::Deleting);
-        return shell::RunWithErrorBox(erase);
+        return shell::RunWithErrorBox([this] { eraseSlip(); });
     });
     if (!erased) {
         restoreEditFocus();
-        return false;
+        return;
     }
     cancel();
-    return true;
 }
 
 void EntryFrame::cancel()
@@ -286,6 +468,7 @@ void EntryFrame::cancel()
     }
     // The focus 中止 sends into the header saves nothing.
     edited_ = false;
+    entered_ = {};
     activateWindow();
     resetHeader();
     if (!dataLoaded_)
@@ -298,13 +481,147 @@ void EntryFrame::cancel()
     enterHeaderEntry(box);
 }
 
+// --- the cells' rules ---
+
+bool EntryFrame::refuse(bool told, const QString& messageId, const QString& param)
+{
+    if (told)
+        shell::RefuseCell(grid_, messageId, param);
+    return false;
+}
+
+bool EntryFrame::lookUp(int row, int col, bool told)
+{
+    const EntryColumn* column = columnAt(col);
+    if (!column || column->lookup.table.isEmpty())
+        return true;
+    const EntryLookup& l = column->lookup;
+    const double code = AmountValue(grid_->cellText(row, col));
+    std::optional<QString> name;
+    if (!(l.zeroIsNone && !(code > 0)))
+        name = masters::ReadName(l.table, l.codeColumn, l.nameColumn, code);
+    else
+        name = QString();
+    if (column->nameCol >= 0)
+        grid_->setCellText(row, column->nameCol, name.value_or(QString()));
+    return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
+}
+
+bool EntryFrame::cellRule(int row, int col, bool told)
+{
+    const EntryColumn* column = columnAt(col);
+    if (!column || column->lookup.table.isEmpty())
+        return true;
+    grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
+    return lookUp(row, col, told);
+}
+
+EntryFrame::Exit EntryFrame::enterExit(int, int col) const
+{
+    const EntryColumn* column = columnAt(col);
+    if (!column)
+        return {};
+    return {column->next, column->next >= 0 && column->nextRow ? 1 : 0};
+}
+
+void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
+{
+    if (key->keyCode != widgets::Key::Return)
+        return;
+    // The cell is the grid's current one: its row, its column and its text
+    // come from one place (the typed text is in the cell already).
+    const int r = grid_->row(), c = grid_->col();
+    const EntryColumn* column = columnAt(c);
+    if (!column || r < 0 || r >= grid_->items())
+        return;
+    bool passed = true;
+    if (column->rule != Rule::None) {
+        if (!shell::RunWithErrorBox([&] { passed = cellRule(r, c, true); })) {
+            grid_->holdCell();
+            suppressKeyUp_ = true;
+            return;
+        }
+    }
+    if (!passed) {
+        grid_->setColExitCol(c, -1);
+        suppressKeyUp_ = true;
+        return;
+    }
+    suppressKeyUp_ = false;
+    if (entered_.row == r && entered_.col == c)
+        entered_.text = grid_->cellText(r, c);
+    const Exit exit = enterExit(r, c);
+    grid_->setColExitRow(c, exit.rowStep);
+    grid_->setColExitCol(c, exit.col);
+}
+
+bool EntryFrame::pendingChange() const
+{
+    const EntryColumn* column = columnAt(entered_.col);
+    return column && column->rule == Rule::OnLeave && entered_.row >= 0 && entered_.row < grid_->items() &&
+           grid_->cellText(entered_.row, entered_.col) != entered_.text;
+}
+
+void EntryFrame::commitPendingCell()
+{
+    if (!dataLoaded_)
+        return;
+    if (side_.grid && side_.grid->isAncestorOf(QApplication::focusWidget())) {
+        const int d = side_.grid->row();
+        if (d >= 0 && d < side_.grid->items() && side_.grid->cellText(d, side_.col) != sideEntered_) {
+            side_.rule(d, false);
+            sideEntered_ = side_.grid->cellText(d, side_.col);
+        }
+    }
+    if (!pendingChange())
+        return;
+    const int r = entered_.row, c = entered_.col;
+    cellRule(r, c, false);
+    if (entered_.row == r && entered_.col == c)
+        entered_.text = grid_->cellText(r, c);
+}
+
+void EntryFrame::runQuietRule(int row, int col)
+{
+    const QString before = entered_.row == row && entered_.col == col ? entered_.text : QString();
+    try {
+        cellRule(row, col, false);
+    } catch (const std::exception& e) {
+        // The focus is changing hands: once it has, the error is told and
+        // the cursor goes back to the cell, whose rule is still to run.
+        const QString text = shell::ErrorText(e);
+        QTimer::singleShot(0, this, [this, row, col, before, text] {
+            shell::ShowErrorBox(text);
+            if (!dataLoaded_ || row >= grid_->items())
+                return;
+            activateWindow();
+            focusCell(row, col);
+            entered_ = {row, col, before};
+        });
+    }
+}
+
+void EntryFrame::onCellLostFocus(int row, int col)
+{
+    grid_->setColIMEMode(col, widgets::ImeMode::Off);
+    if (row != entered_.row || col != entered_.col)
+        return;
+    if (dataLoaded_ && pendingChange())
+        runQuietRule(row, col);
+    entered_ = {};
+}
+
 // --- the rows ---
 
-void EntryFrame::restripe()
+bool EntryFrame::runRowCommand(const std::function<void()>& command)
 {
-    widgets::Grid::Batch batch(grid_);
-    for (int r = 0; r < grid_->items(); ++r)
-        grid_->setRowBackColor(r, widgets::StripeColor(r));
+    // The cell being left is settled before rows move under it.
+    if (!shell::RunWithErrorBox([this] { commitPendingCell(); }))
+        return false;
+    rowCommandStarting();
+    command();
+    linesChanged();
+    return true;
 }
 
 void EntryFrame::writeZeros(int row, int trait)
@@ -341,73 +658,70 @@ void EntryFrame::focusCell(int row, int col)
 
 void EntryFrame::insertRow()
 {
-    const int r = std::max(0, grid_->row());
-    grid_->addItem(r);
-    writeZeros(r, Trait::ZeroOnInsert);
-    restripe();
-    numberRows();
-    markEdited();
-    focusCell(r, 0);
+    runRowCommand([this] {
+        const int r = widgets::InsertRowAtCursor(grid_);
+        writeZeros(r, Trait::ZeroOnInsert);
+        numberRows();
+        markEdited();
+        focusCell(r, 0);
+    });
 }
 
 void EntryFrame::deleteRow()
 {
-    int r = std::max(0, grid_->row());
-    if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) == shell::AnswerYes) {
-        suppressKeyUp_ = true;
-        grid_->removeItem(r);
-        if (grid_->items() < 1) {
-            grid_->addItem(0);
-            r = 0;
-        } else if (r >= grid_->items() - 1) {
-            r = grid_->items() - 1;
+    runRowCommand([this] {
+        int r = std::max(0, grid_->row());
+        if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) ==
+            shell::AnswerYes) {
+            suppressKeyUp_ = true;
+            r = widgets::RemoveRowAtCursor(grid_);
+            markEdited();
         }
-        restripe();
-        markEdited();
-    }
-    numberRows();
-    RecalcTotals();
-    grid_->setFocus();
-    grid_->selectCell(r, 0);
-    grid_->refresh();
+        numberRows();
+        recalcTotals();
+        grid_->setFocus();
+        grid_->selectCell(r, 0);
+        grid_->refresh();
+    });
 }
 
 void EntryFrame::growTo(int count)
 {
     widgets::Grid::Batch batch(grid_);
-    grid_->setTextAtAddItem(QString());
-    while (grid_->items() < count) {
-        const int r = grid_->items();
-        grid_->addItem(r);
-        grid_->setRowBackColor(r, widgets::StripeColor(r));
-        writeZeros(r, Trait::ZeroOnAppend);
-    }
+    while (grid_->items() < count)
+        writeZeros(widgets::AppendStripedRow(grid_), Trait::ZeroOnAppend);
 }
 
 void EntryFrame::appendRow()
 {
-    const int r = grid_->items();
-    growTo(r + 1);
-    numberRows();
-    markEdited();
-    focusCell(r, 0);
+    runRowCommand([this] {
+        const int r = grid_->items();
+        growTo(r + 1);
+        numberRows();
+        markEdited();
+        focusCell(r, 0);
+    });
 }
 
 void EntryFrame::copyAbove()
 {
-    const int r = grid_->row(), c = grid_->col();
-    if (r > 0 && c >= 0 && c < grid_->cols() && !(layout_.columns[static_cast<size_t>(c)].traits & Trait::NoCopy)) {
-        grid_->setCellText(r, c, grid_->cellText(r - 1, c));
-        const int also = layout_.columns[static_cast<size_t>(c)].copiesAlso;
-        if (also >= 0)
-            grid_->setCellText(r, also, grid_->cellText(r - 1, also));
-    }
-    grid_->setFocus();
-    grid_->selectCell(r, c);
-    grid_->visibleRow(r);
+    runRowCommand([this] {
+        const int r = grid_->row(), c = grid_->col();
+        const EntryColumn* column = columnAt(c);
+        if (column && !(column->traits & Trait::NoCopy) && widgets::CopyCellAbove(grid_, column->copiesAlso) &&
+            column->rule == Rule::OnLeave && entered_.row == r && entered_.col == c &&
+            grid_->cellText(r, c) != entered_.text) {
+            // A copied cell is left as a typed one is: its rule runs, quietly.
+            runQuietRule(r, c);
+            entered_.text = grid_->cellText(r, c);
+        }
+        grid_->setFocus();
+        grid_->selectCell(r, c);
+        grid_->visibleRow(r);
+    });
 }
 
-void EntryFrame::RecalcTotals()
+void EntryFrame::recalcTotals()
 {
     if (!layout_.totalsRow)
         return;
@@ -421,6 +735,34 @@ void EntryFrame::RecalcTotals()
     }
 }
 
+// --- F9 ---
+
+void EntryFrame::openPicker(const EntryPicker& picker, shell::PickerTarget* target)
+{
+    if (picker.dialog)
+        picker.dialog(target);
+    else
+        shell::ShowPicker(target, picker.list(), picker.title);
+}
+
+void EntryFrame::search()
+{
+    if (searchKind_ == 0)
+        return;
+    if (searchInGrid_) {
+        const EntryColumn* column = columnAt(currentCol_);
+        if (!column || !column->picker)
+            return;
+        suppressKeyUp_ = !column->picker.passKeyUp;
+        openPicker(column->picker,
+                   shell::GridPickerTarget(grid_, currentRow_, currentCol_, std::max(column->nameCol, currentCol_)));
+        return;
+    }
+    for (const HeaderCode& code : codes_)
+        if (code.box && code.box->hasScreenFocus() && code.picker)
+            openPicker(code.picker, shell::BoxPickerTarget(code.box, code.name));
+}
+
 // --- the grid's events ---
 
 void EntryFrame::onCellGotFocus(int row, int col)
@@ -428,13 +770,16 @@ void EntryFrame::onCellGotFocus(int row, int col)
     currentRow_ = row;
     currentCol_ = col;
     suppressKeyUp_ = false;
+    searchInGrid_ = true;
     grid_->setColExitCol(col, -1);
-    if (col >= 0 && col < grid_->cols()) {
-        const EntryColumn& column = layout_.columns[static_cast<size_t>(col)];
-        grid_->setColIMEMode(col, column.ime);
-        cmdF(9)->setEnabled(column.searchKind > 0);
-        searchKind_ = column.searchKind;
+    if (const EntryColumn* column = columnAt(col)) {
+        grid_->setColIMEMode(col, column->ime);
+        cmdF(9)->setEnabled(column->searchKind > 0);
+        searchKind_ = column->searchKind;
     }
+    // A click on the cell that has the cursor already is no new entry.
+    if (entered_.row != row || entered_.col != col)
+        entered_ = {row, col, grid_->cellText(row, col)};
     cellEntered(row, col);
 }
 

@@ -2,53 +2,68 @@
 // boxes, the line grid with its grey totals row, and the function-key bar.
 // The frame owns the screen's state (DataLoaded, SaveSucceeded,
 // SuppressKeyUp, SearchKind, CurrentRow, CurrentCol), header entry, 終了 and
-// the close box with their save first, 中止, the row commands, the totals
-// and the grid's focus, click, error and key-up events. A screen is its
-// layout (a column table), its header boxes and its store functions:
+// the close box with their save first, 中止, the row commands, the totals,
+// the grid's focus, click, error and key-up events, where Enter goes, the
+// cells' rules and lookups, F9's lists, the check's fault shown at its cell
+// and the slip delete. A screen is its layout (a column table), its header
+// boxes and its store functions:
 //
 //     using namespace entry::Trait;
 //     const entry::EntryLayout kLayout{
 //         .caption = u"入金入力"_qs,
 //         .columns = {
-//             // caption, width, bytes, format, ime, F9 list, traits, copies also
-//             {u"工事№"_qs, 70, 0, {}, ImeMode::Off, 1, 0, 1},
-//             {u"工事名"_qs, 180, 0, {}, ImeMode::Off, 0, Label},
-//             {u"入金額"_qs, 90, 0, u"#,##0"_qs, ImeMode::Off, 0, Zero | Total},
+//             {.caption = u"工事№"_qs, .width = 70, .searchKind = 1, .rule = Rule::OnEnter, .next = 2,
+//              .nameCol = 1, .lookup = {u"KOJI_MST"_qs, u"KOJICD"_qs, u"KOJINAME"_qs, u"工事№"_qs},
+//              .picker = {[] { return shell::FillKojiListByYear(0); }, u"工事検索"_qs}},
+//             {.caption = u"工事名"_qs, .width = 180, .traits = Label},
+//             {.caption = u"入金額"_qs, .width = 90, .format = u"0;[赤]-0"_qs, .traits = Zero | Total,
+//              .rule = Rule::OnEnter, .next = 0, .nextRow = true},
 //         },
 //         .totalsLabelCol = 1, .totalsLabel = u"【 計 】"_qs,
 //     };
 //
-//     class KJI0070 : public entry::EntryFrame {
+//     class DepositsByMonth : public entry::EntryFrame {
 //     public:
-//         KJI0070() : EntryFrame(kLayout) {
-//             cdtYMD = new widgets::ImDate(this);
-//             setHeader({cdtYMD});
-//             setEnterCheck(cdtYMD, [this] { return loadMonth(); });   // fills, then beginEditing()
+//         DepositsByMonth() : EntryFrame(kLayout)
+//         {
+//             month_ = new widgets::ImDate(this);
+//             setHeader({month_});
+//             setEnterCheck(month_, [this] { return loadMonth(); });   // fills, then beginEditing()
 //         }
 //     protected:
-//         bool checkLines() override;        // refuses with its message, cursor on the cell
-//         void storeLines() override;        // deposits_store: one ScopedTransaction, throws
-//         void resetHeader() override;       // 中止: header values, focus to a header box
-//         void search() override;            // F9 by searchKind()
+//         bool cellRule(int row, int col, bool told) override;   // the amounts (lookups are the frame's)
+//         std::optional<CellFault> checkLines() override;       // the store's check, shown at its cell
+//         void storeLines() override;    // the store: one ScopedTransaction, throws
+//         void resetHeader() override;   // 中止: header values, focus to a header box
 //     };
 //
 // Saves (登録, 終了, the close box, the main window's exit, a click back into
-// the header after an edit) all run the one course of save(): the line
-// check, then storeLines() behind the progress window with the "エラー" box
-// on a throw, the window taking no input meanwhile.
+// the header after an edit) all run the one course of save(): the rule of
+// the cell being left, the line check, then storeLines() behind the
+// progress window, the window taking no input meanwhile. Every database
+// call a key, a click or a close reaches runs under the "エラー" box: the
+// screen, its edits and the cursor stay, and the user may try again.
 #pragma once
 
+#include "entry/entry_values.h"
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/pickerlists.h"
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+namespace shell {
+class PickerTarget;
+}
 
 namespace entry {
 
@@ -63,15 +78,62 @@ inline constexpr int Number = 16;        // right-aligned number without a displ
 inline constexpr int NoCopy = 32;        // 複写 leaves it as it is (a line's identity)
 }  // namespace Trait
 
+// When a column's rule (EntryFrame::cellRule) runs.
+enum class Rule {
+    None,
+    // On Enter only: a cell left by Tab, an arrow or the mouse keeps what was
+    // typed, and the line check at the save refuses what cannot be stored.
+    OnEnter,
+    // On Enter with its messages, and silently whenever a changed cell is
+    // left otherwise: Tab, an arrow, a click, 複写, a row command, the save.
+    OnLeave,
+};
+
+// A code column's name: the name of the code's master row goes into the
+// column's name column; a code not on file is refused (MSG0060 and the
+// parameter) and its name emptied.
+struct EntryLookup {
+    QString table{};        // "ZAIM_MST"
+    QString codeColumn{};   // "ZAIMCD"
+    QString nameColumn{};   // "ZAIMNM"
+    QString param{};        // "財務№"
+    bool zeroIsNone = false;   // a code not above 0 has no name and passes
+};
+
+// F9's list for a code: the code picker filled by list and titled, or a
+// search dialog of its own; the pick goes into the code and its name.
+struct EntryPicker {
+    std::function<shell::CodeList()> list{};
+    QString title{};
+    std::function<void(shell::PickerTarget*)> dialog{};
+    bool passKeyUp = false;   // the grid's next key release is not swallowed
+    explicit operator bool() const { return bool(list) || bool(dialog); }
+};
+
 struct EntryColumn {
-    QString caption;
+    static constexpr int NoLimit = -1;        // bytes: typed without a limit, whatever the field holds
+
+    QString caption{};
     int width = 50;                           // grid units
-    int bytes = 0;                            // typing limit in code-page-932 bytes; 0 none
-    QString format;                           // display of plain numbers; right-aligns the column
+    int bytes = 0;                            // typing limit in code-page-932 bytes; 0: the field's, or none
+    QString format{};                         // display of plain numbers; right-aligns the column
     int ime = widgets::ImeMode::Off;          // input method while a cell of it has the cursor
     int searchKind = 0;                       // F9's list from it (SearchKind); 0: F9 off
     int traits = 0;                           // Trait flags
     int copiesAlso = -1;                      // 複写 in it also copies this column (a name)
+    Rule rule = Rule::None;
+    int next = -1;                            // where Enter goes once the rule passed; -1 stays
+    bool nextRow = false;                     // ... on the next row
+    QString field{};                          // the layout table's TEXT column it is stored in
+    int nameCol = -1;                         // the column its code's name is shown in
+    EntryLookup lookup{};                     // the name looked up (table empty: none)
+    EntryPicker picker{};                     // F9's list (with searchKind above 0)
+};
+
+// How the check's fault is shown (each screen as its own form has it).
+enum class FaultShown {
+    InCell,     // the cursor to the cell, the message through the grid's error event, the cell held
+    ThenCell,   // the message, then the cursor to the cell
 };
 
 // Cells of a row disabled while another cell of the row holds a value the
@@ -83,10 +145,11 @@ struct CellLock {
 };
 
 struct EntryLayout {
-    QString caption;
-    std::vector<EntryColumn> columns;
+    QString caption{};
+    std::vector<EntryColumn> columns{};
     int totalsLabelCol = -1;
-    QString totalsLabel;
+    QString totalsLabel{};
+    QString table{};               // where the columns' fields are stored
     bool slipDelete = false;       // F6 伝票削除 (the slip screens)
     bool passUnusedKeys = false;   // F8, F11, F12 reach the focused control
     int startRows = 300;           // blank rows of header entry
@@ -97,10 +160,35 @@ struct EntryLayout {
     bool wholeTable = false;
     bool rowNumbers = false;       // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
+    FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;
     int heightTwips = 7800;
     QRect gridTwips{120, 900, 11700, 5600};
     int barTopTwips = 6800;
+};
+
+// The company's consumption-tax rates as a screen computes with them.
+struct TaxRates {
+    int oldRate = 0;
+    int newRate = 0;
+    QDate revision;
+    int rateAt(int voucherDate) const;                   // yyyymmdd
+    double onNet(double amount, int voucherDate) const;  // floor(amount × rate / 100)
+};
+
+// A header code box: its name frame and F9's list.
+struct HeaderCode {
+    widgets::ImBox* box = nullptr;
+    widgets::ImFrame3D* name = nullptr;
+    EntryPicker picker{};
+};
+
+// A second grid of a screen (KJI0001's deductions): one typed column whose
+// rule runs on Enter and however a changed cell is left; Enter goes down.
+struct SideGrid {
+    widgets::Grid* grid = nullptr;
+    int col = 0;
+    std::function<bool(int row, bool told)> rule{};
 };
 
 class EntryFrame : public widgets::FunctionKeyForm {
@@ -128,11 +216,16 @@ public:
     void deleteRow();   // F3 行削除
     void appendRow();   // F4 行追加
     void copyAbove();   // F5 複写
-    void RecalcTotals();
+    void deleteSlip();  // F6 伝票削除: asked, then the screen's eraseSlip()
+    void recalcTotals();
 
 protected:
     // The header boxes in entry order; code boxes offer their list on F9.
-    void setHeader(const QList<widgets::ImBox*>& boxes, const QList<widgets::ImBox*>& codeBoxes = {});
+    void setHeader(const QList<widgets::ImBox*>& boxes, const QList<HeaderCode>& codes = {});
+    // The check of a header box (its lookup and load), run under the
+    // "エラー" box: a database error keeps the cursor in the box.
+    void setEnterCheck(QWidget* input, std::function<bool()> check);
+    void attachSideGrid(SideGrid side);
     // After the screen's header lookup has filled the grid: totals, the
     // grid and F2 .. F7 (F6 only with 伝票削除; F2 .. F4 only with the row
     // commands) and F10 enabled, the cursor on the column of the row,
@@ -150,52 +243,106 @@ protected:
     // date): a user's typing or click in the control counts.
     void trackEdits(QWidget* control);
     void markEdited() { edited_ = dataLoaded_; }
-    void setSuppressKeyUp(bool on) { suppressKeyUp_ = on; }
-    void setSearchKind(int kind) { searchKind_ = kind; }
-    // A slip delete (F6 of the slip screens) after the screen's question:
-    // the work behind the progress window with the "エラー" box on a throw,
-    // then 中止. False when it failed: the slip stays on the screen.
-    bool runSlipDelete(const std::function<void()>& erase);
+    // The column's declared lookup of the row's code (the cell's number):
+    // the name into its name column, or the refusal (told: the message and
+    // the cursor held). A database error is thrown.
+    bool lookUp(int row, int col, bool told);
+    // A refusal of the cell under its rule: told, its message and the cursor
+    // held; quiet otherwise. Always false.
+    bool refuse(bool told, const QString& messageId, const QString& param = QString());
+    // What the cell under its rule held when the cursor came to it.
+    QString enteredText() const { return entered_.text; }
+
+    // The screen's tax rates: read when it opens (useTaxRates in the
+    // constructor) and, when that failed, again by the next header load,
+    // so no tax is ever computed from rates that were never read.
+    void useTaxRates();
+    const TaxRates& taxRates() const { return rates_; }
 
     // --- what the screen supplies ---
-    // The line check before a save; false has told the user and put the
-    // cursor where the fault is.
-    virtual bool checkLines() = 0;
+    // The rule of a cell of a column with a Rule. told (Enter): shows its
+    // message and returns false to keep the cursor in the cell; otherwise
+    // quiet, its result unused. The frame's own: the column's lookup, the
+    // code read as a number. A database error is thrown.
+    virtual bool cellRule(int row, int col, bool told);
+    // Where Enter goes from a cell whose rule passed: the column table's
+    // next, unless the screen decides by the row.
+    struct Exit {
+        int col = -1;
+        int rowStep = 0;
+    };
+    virtual Exit enterExit(int row, int col) const;
+    // The line check before a save: the first fault, shown at its cell. A
+    // database error is thrown.
+    virtual std::optional<CellFault> checkLines() = 0;
+    // The grid a fault names (CellFault::grid): the line grid, or the side grid.
+    virtual widgets::Grid* faultGrid(int index) const;
     // The save's database work; a throw is told in the "エラー" box.
     virtual void storeLines() = 0;
     // 中止: the header boxes' values, and the focus into the header box the
     // screen goes back to.
     virtual void resetHeader() = 0;
-    virtual void search() {}        // F9
-    virtual void deleteSlip() {}    // F6, with EntryLayout::slipDelete
+    // The slip delete's database work, asked and shown by the frame.
+    virtual void eraseSlip() {}
     // After the frame's steps for a header box getting the focus.
     virtual void headerEntered(widgets::ImBox*) {}
     // After the frame's steps for a grid cell getting the focus.
     virtual void cellEntered(int, int) {}
+    // Before 行挿入, 行削除, 行追加 and 複写 (the cell being left is settled
+    // first), and after they have changed the lines.
+    virtual void rowCommandStarting() {}
+    virtual void linesChanged() {}
 
 private:
     enum class AfterSave { Cancel, Stay };
+    void buildGrid();
+    void setUpFunctionKeys();
     bool saveLines(AfterSave after);
+    void showFault(const CellFault& fault);
+    void showRefusedLine(const LineRefused& e);
     void onHeaderGotFocus(widgets::ImBox* box);
     void enterHeaderEntry(widgets::ImBox* box);
     void onCellGotFocus(int row, int col);
+    void onCellLostFocus(int row, int col);
+    void onGridKeyDown(widgets::KeyArgs* key);
+    bool pendingChange() const;
+    void runQuietRule(int row, int col);
+    void commitPendingCell();
+    bool runRowCommand(const std::function<void()>& command);
+    void search();
+    void openPicker(const EntryPicker& picker, shell::PickerTarget* target);
     void restoreEditFocus();
-    void restripe();
     void writeZeros(int row, int trait);
     void applyCellLocks(int row, int col);
     void numberRows();
     void focusCell(int row, int col);
     bool isHeader(const QWidget* w) const;
+    bool readTaxRates();
+    const EntryColumn* columnAt(int col) const;
+
+    // The cell the cursor came to, and its text then.
+    struct EnteredCell {
+        int row = -1;
+        int col = -1;
+        QString text;
+    };
 
     EntryLayout layout_;
     widgets::Grid* grid_;
     QList<QPointer<widgets::ImBox>> header_;
-    QList<QPointer<widgets::ImBox>> codeBoxes_;
+    QList<HeaderCode> codes_;
+    SideGrid side_;
+    QString sideEntered_;
     QPointer<QWidget> editFocus_;
+    EnteredCell entered_;
+    TaxRates rates_;
+    bool usesRates_ = false;
+    bool ratesRead_ = false;
     bool dataLoaded_ = false;
     bool saveSucceeded_ = true;
     bool suppressKeyUp_ = false;
     int searchKind_ = 0;
+    bool searchInGrid_ = false;
     int currentRow_ = 0;
     int currentCol_ = 0;
     bool edited_ = false;

@@ -6,8 +6,6 @@
 #include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
-#include "shell/picker.h"
-#include "shell/pickerlists.h"
 
 namespace entry {
 
@@ -45,9 +43,7 @@ bool ProjectBox::lookUp() const
     const double c = code();
     if (!shell::RequireInput(c > 0, QStringLiteral("工事№")))
         return false;
-    std::optional<ProjectRow> project;
-    if (!shell::RunWithErrorBox([&] { project = FindProject(c); }))
-        return false;
+    const std::optional<ProjectRow> project = FindProject(c);
     if (!project) {
         shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, QStringLiteral("工事№"));
         return false;
@@ -62,13 +58,6 @@ void ProjectBox::reset() const
     box->setValue(0);
     name->setCaption(QString());
     box->setFocus();
-}
-
-void ProjectBox::pick() const
-{
-    shell::RunWithErrorBox([this] {
-        shell::ShowPicker(shell::BoxPickerTarget(box, name), shell::FillKojiListByYear(0), QStringLiteral("工事検索"));
-    });
 }
 
 }  // namespace entry

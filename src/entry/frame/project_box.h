@@ -1,6 +1,6 @@
 // The header of the entry screens keyed by one project: the number box
 // 工事№ (cnbKojiCD) and beside it the frame cfrKojiNM with the project's full
-// name; its Enter lookup and its F9 list.
+// name, and its Enter lookup.
 #pragma once
 
 #include <QString>
@@ -33,12 +33,10 @@ struct ProjectBox {
     double code() const;
     // Enter in the box: MSG0010 for no code, MSG0060 for a code not on file
     // (false, the focus stays); found, the frame shows the full name unless
-    // it is Null. A database error is told in the "エラー" box.
+    // it is Null. A database error is thrown.
     bool lookUp() const;
     // 中止: the box 0, the frame empty, the focus into the box.
     void reset() const;
-    // F9 in the box: every project, newest code first (工事検索).
-    void pick() const;
 };
 
 }  // namespace entry

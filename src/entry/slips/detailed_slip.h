@@ -6,6 +6,8 @@
 // Enter, with its message, and also, silently, whenever a changed cell is
 // left by any other way, so quantity × unit price and the names never lag
 // behind what was typed; the save checks every line again.
+// KJI0010's pay day comes with the vendor and may be typed: another day is
+// another slip (pay_day_box.h).
 #pragma once
 
 #include "entry/frame/entry_frame.h"
@@ -26,59 +28,49 @@ class ImNumber;
 
 namespace entry::slips {
 
+class PayDayBox;
+
 class DetailedSlipForm : public EntryFrame {
     Q_OBJECT
 public:
-    widgets::ImDate* cdtYMD;
-    widgets::ImNumber* cnbGyosCD;
-    widgets::ImFrame3D* cfrGyosCD;
-    QLabel* Label1;
-
     // The grid's rows as lines (every row, with or without a code).
     std::vector<DetailLine> gridLines() const;
 
 protected:
     DetailedSlipForm(const EntryLayout& layout, LineCode code);
 
-    // Column 0's rule; enter: the user pressed Enter (messages shown).
-    virtual bool codeRule(int row, bool enter) = 0;
-    // Where Enter goes after a passed rule: a row step and a column.
-    virtual std::pair<int, int> exitOf(int col) const;
+    // Column 0's rule; told: the user pressed Enter (messages shown).
+    virtual bool codeRule(int row, bool told) = 0;
 
     void fillRow(int row, const DetailLine& line);
     // The rows of a load, the cursor after the last.
     void showLines(const std::vector<DetailLine>& lines);
     void fillDefaults(int row, int account, int costItem);
-    // A refusal: on Enter the message and the cursor held, otherwise nothing.
-    void refuse(bool enter, const char* messageId, const QString& param = QString());
 
-    bool checkLines() override;
-    void cellEntered(int row, int col) override;
-    void headerEntered(widgets::ImBox*) override;
-    void showGridPicker(int codeCol, int nameCol, const shell::CodeList& list, const QString& title);
+    bool cellRule(int row, int col, bool told) override;
+    std::optional<CellFault> checkLines() override;
+    void resetHeader() override;
 
     QString cell(int row, int col) const;
     double value(int row, int col) const;
     void setCell(int row, int col, const QString& text);
 
-    int oldRate_ = 0;
-    int newRate_ = 0;
-    QDate revision_;
+    widgets::ImDate* month_ = nullptr;
+    widgets::ImNumber* code_ = nullptr;          // the vendor or the project
+    widgets::ImFrame3D* codeName_ = nullptr;
 
 private:
-    void onEnter();
-    void onCellLeft(int row, int col);
-    // The current cell's rule when it was changed and not yet run.
-    void commitCurrentCell();
-    bool runRule(int row, int col, bool enter);
-    bool lookupRule(int row, int col, int nameCol, NameOf what, bool enter, const char* id, const QString& param);
     void computeAmount(int row);
     void rowTotal(int row);
 
-    LineCode code_;
-    QString textAtEntry_;
-    int entryRow_ = -1, entryCol_ = -1;
+    QLabel* sama_ = nullptr;
+    LineCode lineCode_;
 };
+
+// The column table of a detailed slip: column 0 names the project (by
+// vendor) or the vendor (by project), and the slip by project ends with
+// each line's pay day.
+EntryLayout DetailedLayout(LineCode code);
 
 // 請求伝票(詳細入力), 業者毎入力.
 class KJI0010 : public DetailedSlipForm {
@@ -86,24 +78,25 @@ class KJI0010 : public DetailedSlipForm {
 public:
     KJI0010();
 
-    QGroupBox* Frm_SKBN;
-    QRadioButton* Opt_Genkin;
-    QRadioButton* Opt_Furikomi;
-    widgets::ImNumber* imHaraibi;
-
     const SlipKey& slipKey() const { return key_; }
 
 protected:
-    bool codeRule(int row, bool enter) override;
+    bool codeRule(int row, bool told) override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
-    void deleteSlip() override;
+    void eraseSlip() override;
 
 private:
     bool lookUpVendor();
+    void loadSlip();
 
+    QGroupBox* methodFrame_ = nullptr;
+    QRadioButton* collected_ = nullptr;
+    QRadioButton* transfer_ = nullptr;
+    widgets::ImNumber* payDay_ = nullptr;
+    PayDayBox* payDayBox_ = nullptr;
     SlipKey key_;
+    int vendorMethod_ = 1;
     int defaultAccount_ = 0;
     int defaultCostItem_ = 0;
 };

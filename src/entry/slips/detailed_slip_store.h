@@ -1,24 +1,19 @@
 // The database work of the detailed invoice slips, without a window: the
 // line with every field of SEIK_HYO, the amount rule of quantity × unit
 // price, the check before a save, and the slip by vendor in detailed form
-// (KJI0010): its load in line order, its save of lines and payment header in
-// one transaction, and its delete. The slip key is the one of the normal
-// slip by vendor (kji0001_store.h), so both screens see the same rows.
-// Codes and values always reach SQL bound; errors raise db::Error.
+// (KJI0010): its load in line order and its save of lines and payment
+// header in one transaction. The slip key is the one of the normal slip by
+// vendor (invoice_lines.h), so both screens see the same rows. Codes and
+// values always reach SQL bound; errors raise db::Error.
 #pragma once
 
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/invoice_lines.h"
 
 #include <QDate>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
-
-namespace db {
-class Recordset;
-}
 
 namespace entry::slips {
 
@@ -46,27 +41,6 @@ inline constexpr int TaxClassName = 17;
 inline constexpr int PayDay = 18;
 }  // namespace DetailCol
 
-// One SEIK_HYO line as a detailed slip holds it.
-struct DetailLine {
-    int row = 0;            // grid row; saved as GYONO = row + 1
-    double project = 0;     // KOJICD
-    int vendor = 0;         // GYOSCD
-    int payDay = 0;         // HARAIBI
-    QString text;           // NAIYO
-    double amount = 0;      // KINGAKU
-    double tax = 0;         // Tax
-    int taxClass = 0;       // KAZEI
-    int account = 0;        // ZAIMCD
-    int costItem = 0;       // MITUCD; 0 takes the vendor's at the save
-    int budgetClass = 0;    // YOSANCD
-    double quantity = 0;    // Suryo
-    QString unit;           // TANI
-    double unitPrice = 0;   // TANKA
-    double advance = 0;     // TATEKAE
-    // Filled by the loads.
-    QString projectName, vendorName, accountName, costItemName, taxClassName;
-};
-
 // Int(quantity × unit price + 0.51): 2.5 × 1001 gives 2503, 4 × 12.37 gives 49.
 double DetailAmount(double quantity, double unitPrice);
 
@@ -74,9 +48,6 @@ double DetailAmount(double quantity, double unitPrice);
 // the code is not on file (a Null name reads as the empty text).
 enum class NameOf { ProjectShort, VendorShort, Account, CostItem, TaxClass };
 std::optional<QString> LookUpName(NameOf what, const QVariant& code);
-
-// What column 0 of a detailed slip names.
-enum class LineCode { Project, Vendor };
 
 // The check before a save, line by line in row order, of the lines whose
 // code is above 0: the code on file (MSG0060 工事№ or 業者№), account on
@@ -86,29 +57,12 @@ enum class LineCode { Project, Vendor };
 // amounts a double holds (MSG0030).
 std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, LineCode code);
 
-// Appends the lines whose code is above 0 into SEIK_HYO inside the caller's
-// transaction: GYONO = row + 1, the line's own vendor and pay day, the
-// project rounded to two decimals, the text cut to 30 bytes; a cost item of
-// 0 takes defaultCostItem(line).
-struct Appended {
-    int count = 0;
-    double total = 0;   // KINGAKU + Tax of the lines written
-};
-Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& lines, LineCode code,
-                           const std::function<int(const DetailLine&)>& defaultCostItem);
-
 struct VendorDetailSlip {
     std::vector<DetailLine> lines;    // in line-number order; project name KOJINAME
     std::optional<int> headerMethod;  // HOUHOU of the payment header, when it has one
 };
 
 VendorDetailSlip LoadVendorDetail(const SlipKey& key);
-
-// What both slip loads select after their key and its name (columns 2 to
-// 15), the names of the line's codes joined in, and its reader.
-extern const QString kDetailSelect;
-extern const QString kDetailJoins;
-void ReadDetailFields(const db::Recordset& rs, DetailLine& line);
 
 // Replaces the slip's lines and keeps its header, in one transaction: with a
 // total other than 0 an existing header gets the payment method (1 集金, 2

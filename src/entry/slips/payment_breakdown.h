@@ -1,9 +1,11 @@
 // KJI0020 支払内訳入力: the payment headers of one month for every vendor,
-// one row per vendor and pay day, with each row's invoiced total.
+// one row per vendor and pay day, with each row's invoiced total. The pay
+// day is shown after the ten columns of the breakdown: it is part of a
+// header's key, typed on new rows only.
 #pragma once
 
 #include "entry/frame/entry_frame.h"
-#include "entry/slips/kji0020_store.h"
+#include "entry/slips/payment_breakdown_store.h"
 
 #include <vector>
 
@@ -14,22 +16,24 @@ class KJI0020 : public entry::EntryFrame {
 public:
     KJI0020();
 
-    widgets::ImDate* cdtYMD;
-    widgets::Grid* pfgSeik;
-
 protected:
-    bool checkLines() override;
+    bool cellRule(int row, int col, bool told) override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
 
 private:
     bool loadMonth();
-    void onKeyDown(widgets::KeyArgs* key);
-    bool runRule(int row, int col);
+    void fillRow(int r, const PaymentRow& p);
+    bool vendorRule(int row, bool told);
+    bool payDayRule(int row, bool told);
+    bool methodRule(int row, bool told);
     std::vector<PaymentRow> gridRows() const;
     void showPayDayOf(int row, int vendor, int payDay);
+    // The vendor a row's pay day was taken for (0: none yet).
+    int payDayVendor(int row) const;
 
+    widgets::ImDate* monthBox_ = nullptr;
     QDate month_;
     std::vector<PayKey> loaded_;
     std::vector<PaymentRow> checked_;

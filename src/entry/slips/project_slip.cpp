@@ -2,7 +2,7 @@
 #include "entry/slips/project_slip.h"
 
 #include "entry/entry_values.h"
-#include "masters/search/search_dialogs.h"
+#include "entry/frame/code_columns.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
@@ -16,7 +16,6 @@
 #include "shell/today.h"
 
 #include <cmath>
-#include <map>
 
 namespace entry::slips {
 
@@ -42,42 +41,41 @@ void setUpProjectBox(widgets::ImNumber* box)
     box->setRange(-9999999.99, 9999999.99);
 }
 
-bool confirmSlipDelete()
-{
-    return shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認")) ==
-           shell::AnswerYes;
-}
-
-const EntryLayout& normalLayout()
+EntryLayout normalLayout()
 {
     using namespace Trait;
-    using widgets::ImeMode::Off;
+    using namespace NormalCol;
     using widgets::ImeMode::On;
-    static const EntryLayout layout{
+    const QString yen = QStringLiteral("0;[赤]-0");
+    return EntryLayout{
         .caption = QStringLiteral("請求伝票（通常入力）"),
         .columns = {
-            {QStringLiteral("業者№   "), 60, 4, QStringLiteral("####"), Off, 2},
-            {QStringLiteral("       業  者  名"), 200, 0, {}, Off, 0, Label},
-            {QStringLiteral("財№"), 40, 2, {}, Off, 3},
-            {QStringLiteral(" 財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Number | Zero | Total},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Number | Zero | Total},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Label | Number | Zero | Total},
-            {QStringLiteral("備考"), 140, 0, {}, On},
-            {QStringLiteral("課税"), 40, 1, {}, Off, 4},
-            {QStringLiteral("課税"), 60, 0, {}, Off, 0, Label},
-            {QStringLiteral("払日"), 36, 2, {}, Off},
-            // Hidden: what a loaded line holds beside what is shown.
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
+            {.caption = QStringLiteral("業者№   "), .width = 60, .bytes = 4, .format = QStringLiteral("####"),
+             .searchKind = 2, .rule = Rule::OnEnter, .next = Account, .nameCol = VendorName,
+             .picker = codes::PassingKeyUp(codes::VendorDialog())},
+            {.caption = QStringLiteral("       業  者  名"), .width = 200, .traits = Label},
+            {.caption = QStringLiteral("財№"), .width = 40, .bytes = 2, .searchKind = 3, .rule = Rule::OnEnter,
+             .next = Amount, .nameCol = AccountName, .lookup = codes::Account(),
+             .picker = codes::PassingKeyUp(codes::AccountList())},
+            {.caption = QStringLiteral(" 財務科目"), .width = 80, .traits = Label},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .format = yen, .traits = Number | Zero | Total,
+             .rule = Rule::OnEnter, .next = Tax},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .format = yen, .traits = Number | Zero | Total,
+             .rule = Rule::OnEnter, .next = Remark},
+            {.caption = QStringLiteral("支払総計"), .width = 95, .format = yen, .traits = Label | Number | Zero | Total},
+            // Typed without a limit, stored cut to NAIYO's bytes.
+            {.caption = QStringLiteral("備考"), .width = 140, .bytes = EntryColumn::NoLimit, .ime = On,
+             .next = TaxClass, .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("課税"), .width = 40, .bytes = 1, .searchKind = 4, .rule = Rule::OnEnter,
+             .next = PayDay, .nameCol = TaxClassName, .lookup = codes::TaxClass(),
+             .picker = codes::PassingKeyUp(codes::TaxClassList())},
+            {.caption = QStringLiteral("課税"), .width = 60, .traits = Label},
+            {.caption = QStringLiteral("払日"), .width = 36, .bytes = 2, .rule = Rule::OnEnter, .next = VendorCode,
+             .nextRow = true},
         },
-        .totalsLabelCol = NormalCol::Account,
+        .totalsLabelCol = Account,
         .totalsLabel = QStringLiteral("計"),
+        .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
         .widthTwips = 15000,
@@ -85,7 +83,6 @@ const EntryLayout& normalLayout()
         .gridTwips = {240, 960, 14400, 7365},
         .barTopTwips = 8625,
     };
-    return layout;
 }
 
 }  // namespace
@@ -94,40 +91,26 @@ const EntryLayout& normalLayout()
 
 KJI0002::KJI0002() : EntryFrame(normalLayout())
 {
-    using namespace NormalCol;
     setObjectName(QStringLiteral("KJI0002"));
-    shell::GetTaxRates(oldRate_, newRate_, revision_);
+    useTaxRates();
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
     grid()->setExitAtMaxLength(true);
-    grid()->setColWidth(widgets::Grid::RowHeaderCol, 0);
-
-    cdtYMD = new widgets::ImDate(this);
-    cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
-    cdtYMD->setFormat(QStringLiteral("yyyy/mm"));
-    cdtYMD->setCaption(QStringLiteral("処理月"));
-    widgets::placeTwips(cdtYMD, 570, 195, 2205, 330);
-    cnbGyosCD = new widgets::ImNumber(this);
-    cnbGyosCD->setObjectName(QStringLiteral("cnbGyosCD"));
-    cnbGyosCD->setCaption(QStringLiteral("工事№"));
-    setUpProjectBox(cnbGyosCD);
-    widgets::placeTwips(cnbGyosCD, 570, 600, 2500, 330);
-    cfrGyosCD = new widgets::ImFrame3D(this);
-    cfrGyosCD->setObjectName(QStringLiteral("cfrGyosCD"));
-    widgets::placeTwips(cfrGyosCD, 3100, 600, 4995, 330);
+    widgets::AddControls(this, {
+        {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
+        {&project_, "cnbGyosCD", {}, QStringLiteral("工事№"), {570, 600, 2500, 330}},
+        {&projectName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
+    });
+    setUpProjectBox(project_);
     widgets::AddRule(this, 0, 8520, 15000);
 
-    setHeader({cdtYMD, cnbGyosCD}, {cnbGyosCD});
-    setInputOrder({cdtYMD, cnbGyosCD});
-    setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
-    setEnterCheck(cnbGyosCD, [this] { return loadSlip(); });
-    connect(grid(), &widgets::Grid::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return)
-            onEnter();
-    });
+    setHeader({month_, project_}, {{project_, projectName_, codes::ProjectList()}});
+    setInputOrder({month_, project_});
+    setEnterCheck(month_, [this] { return month_->number() != 0; });
+    setEnterCheck(project_, [this] { return loadSlip(); });
 
-    cdtYMD->setNumber(shell::VoucherDateNumber(shell::Today()));
-    cnbGyosCD->setValue(0);
-    cdtYMD->setFocus();
+    month_->setNumber(shell::VoucherDateNumber(shell::Today()));
+    project_->setValue(0);
+    month_->setFocus();
 }
 
 double KJI0002::value(int row, int col) const { return AmountValue(grid()->cellText(row, col)); }
@@ -135,114 +118,79 @@ void KJI0002::setCell(int row, int col, const QString& text) { grid()->setCellTe
 
 bool KJI0002::loadSlip()
 {
-    using namespace NormalCol;
-    if (!lookUpProject(cnbGyosCD, cfrGyosCD))
+    if (!lookUpProject(project_, projectName_))
         return false;
-    key_ = ProjectKey{cdtYMD->value(), cnbGyosCD->value()};
+    key_ = ProjectKey{month_->value(), project_->value()};
     const std::vector<DetailLine> lines = LoadProjectLines(key_);
     {
         widgets::Grid::Batch batch(grid());
         growTo(int(lines.size()));
-        for (const DetailLine& l : lines) {
-            const int r = l.row;
-            setCell(r, VendorCode, QString::number(l.vendor));
-            setCell(r, VendorName, l.vendorName);
-            setCell(r, Account, QString::number(l.account));
-            setCell(r, AccountName, l.accountName);
-            setCell(r, Amount, NumberText(l.amount));
-            setCell(r, Tax, NumberText(l.tax));
-            setCell(r, Total, NumberText(l.amount + l.tax));
-            setCell(r, Remark, l.text);
-            setCell(r, TaxClass, QString::number(l.taxClass));
-            setCell(r, TaxClassName, l.taxClassName);
-            setCell(r, PayDay, QString::number(l.payDay));
-            setCell(r, LoadedAmount, NumberText(l.amount));
-            setCell(r, Quantity, NumberText(l.quantity));
-            setCell(r, Unit, l.unit);
-            setCell(r, UnitPrice, NumberText(l.unitPrice));
-            setCell(r, CostItem, QString::number(l.costItem));
-            setCell(r, Advance, NumberText(l.advance));
-            setCell(r, Budget, QString::number(l.budgetClass));
-        }
+        for (const DetailLine& l : lines)
+            fillRow(l.row, l);
     }
     beginEditing(int(lines.size()));
     return true;
 }
 
-void KJI0002::onEnter()
+void KJI0002::fillRow(int r, const DetailLine& l)
 {
-    const int r = currentRow(), c = currentCol();
-    if (r < 0 || r >= grid()->items() || c < 0 || c >= grid()->cols())
-        return;
-    const bool passed = runRule(r, c);
-    setSuppressKeyUp(!passed);
-    if (!passed)
-        return;
     using namespace NormalCol;
-    static const std::map<int, std::pair<int, int>> exits{
-        {VendorCode, {0, Account}}, {Account, {0, Amount}}, {Amount, {0, Tax}},        {Tax, {0, Remark}},
-        {Remark, {0, TaxClass}}, {TaxClass, {0, PayDay}}, {PayDay, {1, VendorCode}},
-    };
-    const auto exit = exits.find(c);
-    if (exit == exits.end())
-        return;
-    grid()->setColExitRow(c, exit->second.first);
-    grid()->setColExitCol(c, exit->second.second);
+    setCell(r, VendorCode, QString::number(l.vendor));
+    setCell(r, VendorName, l.vendorName);
+    setCell(r, Account, QString::number(l.account));
+    setCell(r, AccountName, l.accountName);
+    setCell(r, Amount, NumberText(l.amount));
+    setCell(r, Tax, NumberText(l.tax));
+    setCell(r, Total, NumberText(l.amount + l.tax));
+    setCell(r, Remark, l.text);
+    setCell(r, TaxClass, QString::number(l.taxClass));
+    setCell(r, TaxClassName, l.taxClassName);
+    setCell(r, PayDay, QString::number(l.payDay));
+    // What the line holds beside what is shown stays with its row.
+    grid()->setRowData(r, l);
 }
 
-bool KJI0002::runRule(int row, int col)
+bool KJI0002::vendorRule(int row, bool told)
 {
     using namespace NormalCol;
-    const QString typed = grid()->text().trimmed();
-    const auto lookup = [&](int nameCol, NameOf what, const QString& param) {
-        const std::optional<QString> name = LookUpName(what, value(row, col));
-        setCell(row, nameCol, name.value_or(QString()));
-        if (!name)
-            shell::RefuseCell(grid(), QStringLiteral("MSG0060"), param);
-        return name.has_value();
-    };
-    switch (col) {
-    case VendorCode: {
-        setCell(row, col, typed);
-        if (typed.isEmpty()) {
-            shell::RefuseCell(grid(), QStringLiteral("MSG0010"), QStringLiteral("業者№"));
-            return false;
-        }
-        const std::optional<Vendor> vendor = ReadVendor(int(value(row, col)));
-        if (!vendor) {
-            setCell(row, VendorName, QString());
-            shell::RefuseCell(grid(), QStringLiteral("MSG0060"), QStringLiteral("業者№"));
-            return false;
-        }
-        setCell(row, VendorName, vendor->shortName);
-        if (value(row, Account) == 0) {
-            setCell(row, Account, QString::number(vendor->account));
-            setCell(row, AccountName, shell::GetZaimName(vendor->account));
-        }
-        setCell(row, PayDay, QString::number(vendor->payDay));
-        return true;
+    if (grid()->cellText(row, VendorCode).isEmpty())
+        return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("業者№"));
+    const std::optional<Vendor> vendor = ReadVendor(int(value(row, VendorCode)));
+    if (!vendor) {
+        setCell(row, VendorName, QString());
+        return refuse(told, QStringLiteral("MSG0060"), QStringLiteral("業者№"));
     }
-    case Account:
-        setCell(row, col, NumberText(AmountValue(typed)));
-        return lookup(AccountName, NameOf::Account, QStringLiteral("財務№"));
+    setCell(row, VendorName, vendor->shortName);
+    if (value(row, Account) == 0) {
+        setCell(row, Account, QString::number(vendor->account));
+        setCell(row, AccountName, shell::GetZaimName(vendor->account));
+    }
+    setCell(row, PayDay, QString::number(vendor->payDay));
+    return true;
+}
+
+bool KJI0002::cellRule(int row, int col, bool told)
+{
+    using namespace NormalCol;
+    const QString typed = grid()->cellText(row, col).trimmed();
+    switch (col) {
+    case VendorCode:
+        setCell(row, col, typed);
+        return vendorRule(row, told);
     case Amount:
         setCell(row, col, NumberText(AmountValue(typed)));
-        setCell(row, Tax, NumberText(shell::TaxOnNet(value(row, Amount), oldRate_, newRate_, revision_,
-                                                     shell::VoucherDateNumber(cdtYMD->value()))));
+        setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(month_->value()))));
         rowTotal(row);
         return true;
     case Tax:
         setCell(row, col, NumberText(std::floor(AmountValue(typed))));
         rowTotal(row);
         return true;
-    case TaxClass:
-        setCell(row, col, NumberText(AmountValue(typed)));
-        return lookup(TaxClassName, NameOf::TaxClass, QStringLiteral("課税区分"));
     case PayDay:
         setCell(row, col, NumberText(AmountValue(typed)));
         return true;
     default:
-        return true;
+        return EntryFrame::cellRule(row, col, told);
     }
 }
 
@@ -250,7 +198,7 @@ void KJI0002::rowTotal(int row)
 {
     using namespace NormalCol;
     setCell(row, Total, NumberText(value(row, Amount) + value(row, Tax)));
-    RecalcTotals();
+    recalcTotals();
 }
 
 std::vector<DetailLine> KJI0002::gridLines() const
@@ -268,174 +216,60 @@ std::vector<DetailLine> KJI0002::gridLines() const
         l.text = grid()->cellText(r, Remark).trimmed();
         l.taxClass = int(value(r, TaxClass));
         l.payDay = int(value(r, PayDay));
-        std::optional<DetailLine> loaded;
-        if (!grid()->cellText(r, LoadedAmount).isEmpty()) {
-            loaded.emplace();
-            loaded->amount = value(r, LoadedAmount);
-            loaded->quantity = value(r, Quantity);
-            loaded->unit = grid()->cellText(r, Unit);
-            loaded->unitPrice = value(r, UnitPrice);
-            loaded->costItem = int(value(r, CostItem));
-            loaded->advance = value(r, Advance);
-            loaded->budgetClass = int(value(r, Budget));
-        }
-        ApplyNormalLineFields(l, loaded);
+        const DetailLine* loaded = grid()->rowDataAs<DetailLine>(r);
+        ApplyNormalLineFields(l, loaded ? std::optional<DetailLine>(*loaded) : std::nullopt);
         lines.push_back(std::move(l));
     }
     return lines;
 }
 
-bool KJI0002::checkLines()
-{
-    const std::optional<CellFault> fault = CheckNormalLines(gridLines());
-    if (!fault)
-        return true;
-    // The check names the detailed grid's columns.
-    const int col = fault->col == DetailCol::Account ? NormalCol::Account
-                    : fault->col == DetailCol::Amount ? NormalCol::Amount
-                    : fault->col == DetailCol::Tax    ? NormalCol::Tax
-                                                      : NormalCol::VendorCode;
-    shell::ShowMessage(fault->messageId, shell::MsgOk, fault->param);
-    setSuppressKeyUp(true);
-    grid()->setFocus();
-    grid()->selectCell(fault->row, col);
-    grid()->visibleRow(fault->row);
-    return false;
-}
+std::optional<CellFault> KJI0002::checkLines() { return CheckNormalLines(gridLines()); }
 
 void KJI0002::storeLines() { SaveProjectSlip(key_, gridLines(), CostItemDefault::None); }
 
-void KJI0002::deleteSlip()
-{
-    if (!confirmSlipDelete())
-        return;
-    if (!dataLoaded()) {
-        cancel();
-        return;
-    }
-    const ProjectKey key = key_;
-    runSlipDelete([key] { DeleteProjectSlip(key); });
-}
+void KJI0002::eraseSlip() { DeleteProjectSlip(key_); }
 
 void KJI0002::resetHeader()
 {
-    cnbGyosCD->setValue(0);
-    cfrGyosCD->setCaption(QString());
-    cdtYMD->setFocus();
-}
-
-void KJI0002::search()
-{
-    using namespace NormalCol;
-    const auto inGrid = [this](int codeCol, int nameCol, const shell::CodeList& list, const QString& title) {
-        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), codeCol, nameCol), list, title);
-    };
-    switch (searchKind()) {
-    case 1:
-        shell::ShowPicker(shell::BoxPickerTarget(cnbGyosCD, cfrGyosCD), shell::FillKojiListByYear(0),
-                          QStringLiteral("工事検索"));
-        break;
-    case 2: masters::KJM0025::open(shell::GridPickerTarget(grid(), currentRow(), VendorCode, VendorName)); break;
-    case 3:
-        setSuppressKeyUp(false);
-        inGrid(Account, AccountName, shell::FillZaimList(), QStringLiteral("財務科目検索"));
-        break;
-    case 4:
-        setSuppressKeyUp(false);
-        inGrid(TaxClass, TaxClassName, shell::FillKazeiList(), QStringLiteral("課税区分検索"));
-        break;
-    default: break;
-    }
+    project_->setValue(0);
+    projectName_->setCaption(QString());
+    month_->setFocus();
 }
 
 // --- KJI0011 ---
 
-namespace {
-
-const EntryLayout& detailedLayout()
-{
-    using namespace Trait;
-    using widgets::ImeMode::Hiragana;
-    using widgets::ImeMode::Off;
-    static const EntryLayout layout{
-        .caption = QStringLiteral("請求伝票(詳細入力)"),
-        .columns = {
-            {QStringLiteral("業者№"), 100, 4, QStringLiteral("####"), Off, 2},
-            {QStringLiteral("業者名"), 270, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払内容"), 200, 30, {}, Hiragana},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Label | Number | Zero},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Label | Number | Zero | Total},
-            {QStringLiteral("課税"), 60, 1, {}, Off, 6},
-            {QStringLiteral("財"), 20, 2, {}, Off, 3},
-            {QStringLiteral("財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("見積"), 40, 4, {}, Off, 4},
-            {QStringLiteral("見積科目"), 120, 0, {}, Off, 0, Label},
-            {QStringLiteral("予"), 30, 1, {}, Off, 5},
-            {QStringLiteral("予算名"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("数量"), 80, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("単位"), 40, 4, {}, Hiragana},
-            {QStringLiteral("単価"), 80, 8, {}, Off, 0, Number | Zero},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("立替金"), 95, 9, {}, Off, 0, Number | Zero},
-            {QStringLiteral("税"), 30, 0, {}, Off, 0, Label},
-            {QStringLiteral("払"), 30, 0, {}, Off},
-        },
-        .totalsLabelCol = DetailCol::Text,
-        .totalsLabel = QStringLiteral("        【 計 】 "),
-        .slipDelete = true,
-        .widthTwips = 13320,
-        .heightTwips = 7800,
-        .gridTwips = {240, 960, 12600, 5430},
-        .barTopTwips = 6700,
-    };
-    return layout;
-}
-
-}  // namespace
-
-KJI0011::KJI0011() : DetailedSlipForm(detailedLayout(), LineCode::Vendor)
+KJI0011::KJI0011() : DetailedSlipForm(DetailedLayout(LineCode::Vendor), LineCode::Vendor)
 {
     setObjectName(QStringLiteral("KJI0011"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setUpProjectBox(cnbGyosCD);
-    widgets::placeTwips(cnbGyosCD, 570, 600, 2500, 330);
-    widgets::placeTwips(cfrGyosCD, 3100, 600, 4995, 330);
+    setUpProjectBox(code_);
+    widgets::placeTwips(code_, 570, 600, 2500, 330);
+    widgets::placeTwips(codeName_, 3100, 600, 4995, 330);
     widgets::AddRule(this, 0, 6600, 12960);
-    setEnterCheck(cnbGyosCD, [this] { return loadSlip(); });
-    cdtYMD->setFocus();
+    setHeader({month_, code_}, {{code_, codeName_, codes::ProjectList()}});
+    setInputOrder({month_, code_});
+    setEnterCheck(code_, [this] { return loadSlip(); });
+    month_->setFocus();
 }
 
 bool KJI0011::loadSlip()
 {
-    if (!lookUpProject(cnbGyosCD, cfrGyosCD))
+    if (!lookUpProject(code_, codeName_))
         return false;
-    key_ = ProjectKey{cdtYMD->value(), cnbGyosCD->value()};
+    key_ = ProjectKey{month_->value(), code_->value()};
     showLines(LoadProjectLines(key_));
     return true;
 }
 
-std::pair<int, int> KJI0011::exitOf(int col) const
+bool KJI0011::codeRule(int row, bool told)
 {
     using namespace DetailCol;
-    if (col == TaxClass)
-        return {0, PayDay};
-    if (col == PayDay)
-        return {1, Code};
-    return DetailedSlipForm::exitOf(col);
-}
-
-bool KJI0011::codeRule(int row, bool enter)
-{
-    using namespace DetailCol;
-    if (cell(row, Code).isEmpty()) {
-        refuse(enter, "MSG0010", QStringLiteral("業者№"));
-        return false;
-    }
+    if (cell(row, Code).isEmpty())
+        return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("業者№"));
     const std::optional<Vendor> vendor = ReadVendor(int(value(row, Code)));
     if (!vendor) {
         setCell(row, CodeName, QString());
-        refuse(enter, "MSG0060", QStringLiteral("業者№"));
-        return false;
+        return refuse(told, QStringLiteral("MSG0060"), QStringLiteral("業者№"));
     }
     setCell(row, CodeName, vendor->shortName);
     fillDefaults(row, vendor->account, vendor->costItem);
@@ -445,41 +279,7 @@ bool KJI0011::codeRule(int row, bool enter)
 
 void KJI0011::storeLines() { SaveProjectSlip(key_, gridLines(), CostItemDefault::Vendor); }
 
-void KJI0011::deleteSlip()
-{
-    if (!confirmSlipDelete())
-        return;
-    if (!dataLoaded()) {
-        cancel();
-        return;
-    }
-    const ProjectKey key = key_;
-    runSlipDelete([key] { DeleteProjectSlip(key); });
-}
-
-void KJI0011::resetHeader()
-{
-    cnbGyosCD->setValue(0);
-    cfrGyosCD->setCaption(QString());
-    cdtYMD->setFocus();
-}
-
-void KJI0011::search()
-{
-    using namespace DetailCol;
-    switch (searchKind()) {
-    case 1:
-        shell::ShowPicker(shell::BoxPickerTarget(cnbGyosCD, cfrGyosCD), shell::FillKojiListByYear(0),
-                          QStringLiteral("工事検索"));
-        break;
-    case 2: masters::KJM0025::open(shell::GridPickerTarget(grid(), currentRow(), Code, CodeName)); break;
-    case 3: showGridPicker(Account, AccountName, shell::FillZaimList(), QStringLiteral("財務科目検索")); break;
-    case 4: showGridPicker(CostItem, CostItemName, shell::FillMituList(), QStringLiteral("見積科目検索")); break;
-    case 5: showGridPicker(Budget, BudgetName, shell::FillBudgetClassChoice(), QStringLiteral("予算検索")); break;
-    case 6: showGridPicker(TaxClass, TaxClassName, shell::FillKazeiList(), QStringLiteral("課税区分検索")); break;
-    default: break;
-    }
-}
+void KJI0011::eraseSlip() { DeleteProjectSlip(key_); }
 
 }  // namespace entry::slips
 

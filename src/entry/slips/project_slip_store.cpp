@@ -13,8 +13,8 @@ namespace entry::slips {
 
 namespace {
 
-int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+using db::intOf;
+using db::numberOf;
 
 // The slip's rows: the month range and the project as stored.
 const QString kProjectWhere = QStringLiteral(" WHERE YMD >= ? AND YMD < ? AND KOJICD = ?");
@@ -24,10 +24,6 @@ db::Params projectParams(const ProjectKey& key)
     const MonthRange m = monthOf(key.month);
     return {m.first, m.next, StoredProjectCode(key.project)};
 }
-
-int otherSpelling(int payDay) { return payDay == shell::codes::MonthEndPayDay ? 0 : payDay; }
-
-using PayKeys = std::set<std::pair<int, int>>;   // vendor, keyed pay day
 
 PayKeys slipKeys(const ProjectKey& key)
 {
@@ -42,18 +38,9 @@ PayKeys slipKeys(const ProjectKey& key)
     return keys;
 }
 
-// The headers of the keys that no line of any project uses any more. Only
-// those keys: a header of another month or vendor, or one the payment
-// breakdown made without lines, is none of this slip's business.
-void purgeOrphanHeaders(const QDate& month, const PayKeys& keys)
+void deleteProjectLines(const ProjectKey& key)
 {
-    const MonthRange m = monthOf(month);
-    for (const auto& [vendor, pay] : keys)
-        shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD = ?"
-                                         " AND HARAIBI IN (?, ?) AND NOT EXISTS (SELECT 1 FROM SEIK_HYO s"
-                                         " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?))"),
-                          {m.first, m.next, vendor, pay, otherSpelling(pay), m.first, m.next, vendor, pay,
-                           otherSpelling(pay)});
+    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kProjectWhere, projectParams(key));
 }
 
 }  // namespace
@@ -109,20 +96,14 @@ void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& lo
 
 std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
 {
-    using namespace DetailCol;
-    db::Database database;
-    db::Recordset none;
-    shell::OpenDataQuery(database, none, QString(), 0);
-    const auto exists = [&database](const char* sql, const QVariant& key) {
-        db::Recordset rs(database, QString::fromLatin1(sql), db::ReadOnly, {key});
-        return !rs.Eof();
-    };
+    using namespace NormalCol;
+    db::Database database = shell::OpenDatabase();
     for (const DetailLine& l : lines) {
         if (!(l.vendor > 0))
             continue;
-        if (!exists("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?", l.vendor))
-            return CellFault{l.row, Code, QStringLiteral("MSG0060"), QStringLiteral("業者№")};
-        if (!exists("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?", l.account))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
+            return CellFault{l.row, VendorCode, QStringLiteral("MSG0060"), QStringLiteral("業者№")};
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
             return CellFault{l.row, Account, QStringLiteral("MSG0060"), QStringLiteral("財務№")};
         if (l.amount == 0 && l.tax == 0)
             return CellFault{l.row, Amount, QStringLiteral("MSG0050"), QString()};
@@ -132,23 +113,6 @@ std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
             return CellFault{l.row, Tax, QStringLiteral("MSG0030"), QStringLiteral("消費税")};
     }
     return std::nullopt;
-}
-
-int AddMissingPaymentHeaders(const QDate& month)
-{
-    const MonthRange m = monthOf(month);
-    // One header a vendor and keyed pay day; the unique index of SIHA_HYO
-    // stays intact however often a slip of the month is saved.
-    return shell::ExecuteSql(
-        QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
-                       " SELECT ?, k.GYOSCD, k.PAY, 0, 0, 0, 0, NULL,"
-                       " CASE WHEN g.HOUHOU = 2 THEN 2 ELSE 1 END"
-                       " FROM (SELECT DISTINCT GYOSCD, CASE WHEN HARAIBI = 0 THEN 99 ELSE HARAIBI END AS PAY"
-                       " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD IS NOT NULL AND HARAIBI IS NOT NULL) k"
-                       " LEFT JOIN GYOS_MST g ON g.GYOSCD = k.GYOSCD"
-                       " WHERE NOT EXISTS (SELECT 1 FROM SIHA_HYO h WHERE h.YMD >= ? AND h.YMD < ?"
-                       " AND h.GYOSCD = k.GYOSCD AND h.HARAIBI IN (k.PAY, CASE WHEN k.PAY = 99 THEN 0 ELSE k.PAY END))"),
-        {m.first, m.first, m.next, m.first, m.next});
 }
 
 void SaveProjectSlip(const ProjectKey& key, const std::vector<DetailLine>& lines, CostItemDefault costItems)
@@ -171,10 +135,10 @@ void SaveProjectSlip(const ProjectKey& key, const std::vector<DetailLine>& lines
 
     shell::ScopedTransaction tx;
     const PayKeys replaced = slipKeys(key);
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kProjectWhere, projectParams(key));
+    deleteProjectLines(key);
     AppendDetailLines(month, keyed, LineCode::Vendor, vendorCostItem);
     AddMissingPaymentHeaders(month);
-    purgeOrphanHeaders(month, replaced);
+    PurgeOrphanHeaders(month, replaced);
     tx.Commit();
 }
 
@@ -182,8 +146,8 @@ void DeleteProjectSlip(const ProjectKey& key)
 {
     shell::ScopedTransaction tx;
     const PayKeys replaced = slipKeys(key);
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kProjectWhere, projectParams(key));
-    purgeOrphanHeaders(key.month, replaced);
+    deleteProjectLines(key);
+    PurgeOrphanHeaders(key.month, replaced);
     tx.Commit();
 }
 

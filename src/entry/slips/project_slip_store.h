@@ -7,7 +7,7 @@
 // Codes and values always reach SQL bound; errors raise db::Error.
 #pragma once
 
-#include "entry/slips/detailed_slip_store.h"
+#include "entry/slips/invoice_lines.h"
 
 #include <QDate>
 
@@ -15,6 +15,21 @@
 #include <vector>
 
 namespace entry::slips {
+
+// KJI0002's columns.
+namespace NormalCol {
+inline constexpr int VendorCode = 0;
+inline constexpr int VendorName = 1;
+inline constexpr int Account = 2;
+inline constexpr int AccountName = 3;
+inline constexpr int Amount = 4;
+inline constexpr int Tax = 5;
+inline constexpr int Total = 6;
+inline constexpr int Remark = 7;
+inline constexpr int TaxClass = 8;
+inline constexpr int TaxClassName = 9;
+inline constexpr int PayDay = 10;
+}  // namespace NormalCol
 
 struct ProjectKey {
     QDate month;          // any day of the slip's month
@@ -33,11 +48,9 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key);
 void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& loaded);
 
 // The normal slip's check, line by line in row order, of the lines whose
-// vendor is above 0: vendor on file (MSG0060 業者№, at DetailCol::Code),
-// account on file also when 0 (MSG0060 財務№, at DetailCol::Account),
-// amount and tax not both 0 (MSG0050, at DetailCol::Amount), amounts a
-// double holds (MSG0030). Columns are those of the detailed grid; the
-// screen places them on its own.
+// vendor is above 0: vendor on file (MSG0060 業者№), account on file also
+// when 0 (MSG0060 財務№), amount and tax not both 0 (MSG0050), amounts a
+// double holds (MSG0030); the cells are NormalCol's.
 std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines);
 
 // What a line's cost item 0 is saved as.
@@ -55,10 +68,5 @@ void SaveProjectSlip(const ProjectKey& key, const std::vector<DetailLine>& lines
 // Deletes the slip's lines and the headers of their keys that no line uses
 // any more, in one transaction; every other header stays as it is.
 void DeleteProjectSlip(const ProjectKey& key);
-
-// Inside the caller's transaction: a header, without deductions and with
-// the vendor's payment method, for every vendor and pay day of the month's
-// lines (of every project) that has none. Returns how many it added.
-int AddMissingPaymentHeaders(const QDate& month);
 
 }  // namespace entry::slips

@@ -2,11 +2,12 @@
 #include "entry/slips/vendor_slip.h"
 
 #include "entry/entry_values.h"
+#include "entry/frame/code_columns.h"
+#include "entry/slips/pay_day_box.h"
 #include "masters/recordmaster/record_store.h"
-#include "masters/search/search_dialogs.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 #include "shell/codes.h"
-#include "shell/dberror.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -17,7 +18,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <cmath>
@@ -28,46 +28,55 @@ namespace {
 
 using widgets::Grid;
 
-// A column kept out of sight: which loaded line a row stands for (its
-// index + 1 in the loaded lines), empty for a typed line. It moves with its
-// row through 行挿入 and 行削除, and 複写 never reaches it.
-constexpr int StoredCol = LineCol::Count;
-
-const EntryLayout& slipLayout()
+EntryLayout slipLayout()
 {
     using namespace Trait;
-    using widgets::ImeMode::Off;
+    using namespace LineCol;
     using widgets::ImeMode::On;
-    static const EntryLayout l{
+    return EntryLayout{
         .caption = QStringLiteral("請求伝票（通常入力）"),
         .columns = {
-            {QStringLiteral("工事№   "), 100, 10, QStringLiteral("######0.00"), Off, 2, 0},
-            {QStringLiteral("       工  事  名"), 200, 0, {}, Off, 0, Label},
-            {QStringLiteral("財№"), 40, 2, {}, Off, 3, 0},
-            {QStringLiteral(" 財務科目"), 80, 0, {}, Off, 0, Label},
-            {QStringLiteral("支払金額"), 95, 0, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("消費税"), 95, 9, {}, Off, 0, Zero | Total | Number},
-            {QStringLiteral("支払総計"), 95, 0, {}, Off, 0, Zero | Total | Number | Label},
-            {QStringLiteral("備考"), 130, 0, {}, On, 0, 0},
-            {QStringLiteral("課税"), 40, 1, {}, Off, 4, 0},
-            {QStringLiteral("課税"), 60, 0, {}, Off, 0, Label},
-            {QString(), 0, 0, {}, Off, 0, Label},
+            {.caption = QStringLiteral("工事№   "), .width = 100, .bytes = 10, .format = QStringLiteral("######0.00"),
+             .searchKind = 2, .rule = Rule::OnLeave, .next = Account, .nameCol = ProjectName,
+             .picker = codes::ProjectList()},
+            {.caption = QStringLiteral("       工  事  名"), .width = 200, .traits = Label},
+            {.caption = QStringLiteral("財№"), .width = 40, .bytes = 2, .searchKind = 3, .rule = Rule::OnLeave,
+             .next = Amount, .nameCol = AccountName, .lookup = codes::Account(),
+             .picker = codes::PassingKeyUp(codes::AccountList())},
+            {.caption = QStringLiteral(" 財務科目"), .width = 80, .traits = Label},
+            {.caption = QStringLiteral("支払金額"), .width = 95, .traits = Zero | Total | Number, .rule = Rule::OnLeave,
+             .next = Tax},
+            {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .traits = Zero | Total | Number,
+             .rule = Rule::OnLeave, .next = Remark},
+            {.caption = QStringLiteral("支払総計"), .width = 95, .traits = Zero | Total | Number | Label},
+            // Typed without a limit, stored cut to NAIYO's bytes.
+            {.caption = QStringLiteral("備考"), .width = 130, .bytes = EntryColumn::NoLimit, .ime = On,
+             .next = TaxClass, .field = QStringLiteral("NAIYO")},
+            {.caption = QStringLiteral("課税"), .width = 40, .bytes = 1, .searchKind = 4, .rule = Rule::OnLeave,
+             .next = Project, .nextRow = true, .nameCol = TaxClassName, .lookup = codes::TaxClass(),
+             .picker = codes::PassingKeyUp(codes::TaxClassList())},
+            {.caption = QStringLiteral("課税"), .width = 60, .traits = Label},
         },
-        .totalsLabelCol = LineCol::Account,
+        .totalsLabelCol = Account,
         .totalsLabel = QStringLiteral("計"),
+        .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
         .startRows = 300,
+        .faultShown = FaultShown::InCell,
         .widthTwips = 15000,
         .heightTwips = 9900,
         .gridTwips = QRect(240, 960, 14400, 5505),
         .barTopTwips = 8700,
     };
-    return l;
 }
 
 const QString kDeductionNames[] = {QStringLiteral("安全会"), QStringLiteral("立替金他"), QStringLiteral("手形"),
                                    QStringLiteral("会費Ⅱ")};
+
+const QString kZeroTotalKeepsHeader = QStringLiteral(
+    "明細の合計が０の伝票は、登録済みの控除・支払方法・手形決済日をそのまま残します。\n"
+    "明細を追加するか、控除などを元に戻してください。");
 
 int toInt(double v) { return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0; }
 
@@ -76,149 +85,61 @@ int toInt(double v) { return std::isfinite(v) ? int(std::clamp(v, -2147483648.0,
 KJI0001::KJI0001() : EntryFrame(slipLayout())
 {
     setObjectName(QStringLiteral("KJI0001"));
-    pfgSeik = grid();
-    cdtYMD = new widgets::ImDate(this);
-    cdtYMD->setObjectName(QStringLiteral("cdtYMD"));
-    cdtYMD->setFormat(QStringLiteral("yyyy/mm"));
-    cdtYMD->setCaption(QStringLiteral("処理月"));
-    widgets::placeTwips(cdtYMD, 570, 195, 2205, 330);
-    cnbGyosCD = new widgets::ImNumber(this);
-    cnbGyosCD->setObjectName(QStringLiteral("cnbGyosCD"));
-    cnbGyosCD->setFormat(QStringLiteral("####"));
-    cnbGyosCD->setRange(-9999, 9999);
-    cnbGyosCD->setCaption(QStringLiteral("業者№"));
-    widgets::placeTwips(cnbGyosCD, 570, 600, 2500, 330);
-    cfrGyosCD = new widgets::ImFrame3D(this);
-    cfrGyosCD->setObjectName(QStringLiteral("cfrGyosCD"));
-    widgets::placeTwips(cfrGyosCD, 3100, 600, 4995, 330);
-    auto* sama = new QLabel(QStringLiteral("様"), this);
-    widgets::placeTwips(sama, 8160, 630, 400, 300);
-    imHaraibi = new widgets::ImNumber(this);
-    imHaraibi->setObjectName(QStringLiteral("imHaraibi"));
-    imHaraibi->setFormat(QStringLiteral("#0"));
-    imHaraibi->setRange(0, 99);
-    imHaraibi->setCaption(QStringLiteral("支払日"));
-    widgets::placeTwips(imHaraibi, 12600, 195, 2000, 330);
+    addControls();
+    setHeader({month_, vendor_}, {{vendor_, vendorName_, codes::VendorDialog()}});
+    setInputOrder({month_, vendor_});
+    setEnterCheck(month_, [this] { return month_->number() != 0; });
+    setEnterCheck(vendor_, [this] { return lookUpVendor(); });
+    setPreviousInput(month_, nullptr);
+    attachSideGrid({deductions_, 1, [this](int row, bool told) { return deductionRule(row, told); }});
+    trackEdits(settlement_);
+    trackEdits(collected_);
+    trackEdits(transfer_);
+    payDayBox_ = new PayDayBox(this, payDay_, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
-    pfgSeik->setColWidth(Grid::RowHeaderCol, 0);
-    pfgSeik->setColWidth(StoredCol, 0);
-
-    Frm_SKBN = new QGroupBox(QStringLiteral("支払方法"), this);
-    Frm_SKBN->setObjectName(QStringLiteral("Frm_SKBN"));
-    widgets::placeTwips(Frm_SKBN, 5400, 6700, 2400, 900);
-    Opt_Genkin = new QRadioButton(QStringLiteral("集金"), Frm_SKBN);
-    Opt_Genkin->setObjectName(QStringLiteral("Opt_Genkin"));
-    Opt_Furikomi = new QRadioButton(QStringLiteral("振込"), Frm_SKBN);
-    Opt_Furikomi->setObjectName(QStringLiteral("Opt_Furikomi"));
-    widgets::placeTwips(Opt_Genkin, 200, 380, 1000, 330);
-    widgets::placeTwips(Opt_Furikomi, 1250, 380, 1000, 330);
-    Opt_Genkin->setChecked(true);
-
-    pfgSeik2 = new Grid(this);
-    pfgSeik2->setObjectName(QStringLiteral("pfgSeik2"));
-    pfgSeik2->setCols(2);
-    pfgSeik2->setColWidth(Grid::RowHeaderCol, 0);
-    pfgSeik2->setColWidth(0, 95);
-    pfgSeik2->setColStyle(0, widgets::ColStyle::Label);
-    pfgSeik2->setColWidth(1, 95);
-    pfgSeik2->setColMagValue(1, 1);
-    pfgSeik2->setExitMode(2);
-    pfgSeik2->setTotalsRowVisible(true);
-    pfgSeik2->setCellText(Grid::TotalsRow, 0, QStringLiteral("支払金額"));
-    widgets::placeTwips(pfgSeik2, 8300, 6550, 3000, 2000);
-    shell::ConnectGridError(pfgSeik2, shell::GridErrorParam::Source);
-
-    imdKESSAIBI = new widgets::ImDate(this);
-    imdKESSAIBI->setObjectName(QStringLiteral("imdKESSAIBI"));
-    imdKESSAIBI->setFormat(QStringLiteral("yyyy/mm/dd"));
-    imdKESSAIBI->setCaption(QStringLiteral("手形決済日"));
-    widgets::placeTwips(imdKESSAIBI, 11500, 6600, 3000, 330);
-
-    setHeader({cdtYMD, cnbGyosCD}, {cnbGyosCD});
-    setInputOrder({cdtYMD, cnbGyosCD});
-    setEnterCheck(cdtYMD, [this] { return cdtYMD->number() != 0; });
-    setEnterCheck(cnbGyosCD, [this] { return lookUpVendor(); });
-    setPreviousInput(cdtYMD, nullptr);
-
-    connect(pfgSeik, &Grid::keyDown, this, &KJI0001::onLineKeyDown);
-    connect(pfgSeik, &Grid::cellLostFocus, this, &KJI0001::onLineCellLeft);
-
-    connect(pfgSeik2, &Grid::cellGotFocus, this, [this](int row, int) {
-        deductionEntry_ = pfgSeik2->cellText(row, 1);
-        setSuppressKeyUp(false);
-        cmdF(9)->setEnabled(false);
-        setSearchKind(0);
-    });
-    connect(pfgSeik2, &Grid::cellLostFocus, this, [this](int row, int col) {
-        if (col == 1 && row >= 0 && row < pfgSeik2->items() && pfgSeik2->cellText(row, 1) != deductionEntry_)
-            runDeductionRule(row);
-    });
-    connect(pfgSeik2, &Grid::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode != widgets::Key::Return || pfgSeik2->col() != 1)
-            return;
-        const int row = pfgSeik2->row();
-        if (!runDeductionRule(row, true)) {
-            setSuppressKeyUp(true);
-            return;
-        }
-        deductionEntry_ = pfgSeik2->cellText(row, 1);
-        pfgSeik2->setColExitRow(1, 1);
-        pfgSeik2->setColExitCol(1, 1);
-    });
-    connect(pfgSeik2, &Grid::cellTextChanged, this, [this] { markEdited(); });
-    trackEdits(imdKESSAIBI);
-    trackEdits(Opt_Genkin);
-    trackEdits(Opt_Furikomi);
-
-    connect(imHaraibi, &widgets::ImBox::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return || key->keyCode == widgets::Key::Tab ||
-            key->keyCode == widgets::Key::Down) {
-            key->swallow();
-            changePayDay();
-        }
-    });
-    connect(imHaraibi, &widgets::ImBox::lostFocus, this, [this] { changePayDay(); });
-
-    // The row commands first commit the cell being typed, then leave every
-    // total and the amount to pay current.
-    setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] {
-        commitCurrentCell();
-        insertRow();
-        recalc();
-    });
-    setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] {
-        commitCurrentCell();
-        deleteRow();
-        recalc();
-    });
-    setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] {
-        commitCurrentCell();
-        appendRow();
-        recalc();
-    });
-    setFunctionKey(5, QStringLiteral("   複写         ( &C )"), [this] {
-        commitCurrentCell();
-        const int r = pfgSeik->row(), c = pfgSeik->col();
-        copyAbove();
-        if (r > 0) {
-            runLineRule(r, c, false);
-            entryText_ = pfgSeik->cellText(r, c);
-        }
-        recalc();
-    });
-
-    try {
-        shell::GetTaxRates(oldRate_, newRate_, revision_);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-    }
-    cdtYMD->setValue(shell::Today());
-    cnbGyosCD->setValue(0);
-    imdKESSAIBI->setValue(shell::Today().addDays(90));
-    imdKESSAIBI->setEnabled(false);
+    useTaxRates();
+    month_->setValue(shell::Today());
+    vendor_->setValue(0);
+    settlement_->setValue(shell::Today().addDays(90));
+    settlement_->setEnabled(false);
     resetDeductions();
-    pfgSeik2->setEnabled(false);
-    cdtYMD->setFocus();
+    deductions_->setEnabled(false);
+    month_->setFocus();
+}
+
+void KJI0001::addControls()
+{
+    widgets::AddControls(this, {
+        {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
+        {&vendor_, "cnbGyosCD", QStringLiteral("####"), QStringLiteral("業者№"), {570, 600, 2500, 330}, -9999, 9999},
+        {&vendorName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
+        {&sama_, "Label1", QStringLiteral("様"), {}, {8160, 630, 400, 300}},
+        {&payDay_, "imHaraibi", QStringLiteral("#0"), QStringLiteral("支払日"), {12600, 195, 2000, 330}, 0, 99},
+        {&settlement_, "imdKESSAIBI", QStringLiteral("yyyy/mm/dd"), QStringLiteral("手形決済日"),
+         {11500, 6600, 3000, 330}},
+    });
+    methodFrame_ = new QGroupBox(QStringLiteral("支払方法"), this);
+    methodFrame_->setObjectName(QStringLiteral("Frm_SKBN"));
+    widgets::placeTwips(methodFrame_, 5400, 6700, 2400, 900);
+    collected_ = new QRadioButton(QStringLiteral("集金"), methodFrame_);
+    collected_->setObjectName(QStringLiteral("Opt_Genkin"));
+    transfer_ = new QRadioButton(QStringLiteral("振込"), methodFrame_);
+    transfer_->setObjectName(QStringLiteral("Opt_Furikomi"));
+    widgets::placeTwips(collected_, 200, 380, 1000, 330);
+    widgets::placeTwips(transfer_, 1250, 380, 1000, 330);
+    collected_->setChecked(true);
+
+    deductions_ = new Grid(this);
+    deductions_->setObjectName(QStringLiteral("pfgSeik2"));
+    deductions_->setCols(2);
+    deductions_->setColWidth(Grid::RowHeaderCol, 0);
+    deductions_->setColWidth(0, 95);
+    deductions_->setColStyle(0, widgets::ColStyle::Label);
+    deductions_->setColWidth(1, 95);
+    deductions_->setColMagValue(1, 1);
+    deductions_->setTotalsRowVisible(true);
+    deductions_->setCellText(Grid::TotalsRow, 0, QStringLiteral("支払金額"));
+    widgets::placeTwips(deductions_, 8300, 6550, 3000, 2000);
 }
 
 int KJI0001::voucherDate() const { return shell::VoucherDateNumber(key_.month); }
@@ -227,351 +148,207 @@ int KJI0001::voucherDate() const { return shell::VoucherDateNumber(key_.month); 
 
 bool KJI0001::lookUpVendor()
 {
-    const int code = int(cnbGyosCD->value());
-    if (code <= 0) {
-        shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QStringLiteral("業者№"));
+    const int code = int(vendor_->value());
+    if (!shell::RequireInput(code > 0, QStringLiteral("業者№")))
         return false;
-    }
-    std::optional<Vendor> vendor;
-    try {
-        vendor = ReadVendor(code);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
-    }
+    const std::optional<Vendor> vendor = ReadVendor(code);
     if (!vendor) {
         shell::ShowMessage(QStringLiteral("MSG0060"), shell::MsgOk, QStringLiteral("業者№"));
         return false;
     }
     // A vendor without a name still brings its own pay day, account and
     // payment method, never the previous vendor's.
-    cfrGyosCD->setCaption(vendor->fullName);
+    vendorName_->setCaption(vendor->fullName);
     vendorMethod_ = vendor->method;
     defaultAccount_ = vendor->account;
-    imHaraibi->setValue(vendor->payDay);
+    payDay_->setValue(vendor->payDay);
     loadSlip();
     return true;
 }
 
 void KJI0001::loadSlip()
 {
-    key_ = {cdtYMD->value(), int(cnbGyosCD->value()), shell::codes::PayDayKey(int(imHaraibi->value()))};
-    imHaraibi->setValue(key_.payDay);
-    LoadedSlip slip;
-    try {
-        slip = LoadSlip(key_);
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return;
-    }
-    stored_.clear();
+    using namespace LineCol;
+    const SlipKey key{month_->value(), int(vendor_->value()), shell::codes::PayDayKey(int(payDay_->value()))};
+    const LoadedSlip slip = LoadSlip(key);
+    key_ = key;
+    payDay_->setValue(key_.payDay);
+    Grid* g = grid();
     {
-        Grid::Batch batch(pfgSeik);
+        Grid::Batch batch(g);
         growTo(int(slip.lines.size()));
         for (const SlipLine& l : slip.lines) {
             const int r = l.row;
-            pfgSeik->setCellText(r, LineCol::Project, NumberText(l.project));
-            pfgSeik->setCellText(r, LineCol::ProjectName, l.projectName);
-            pfgSeik->setCellText(r, LineCol::Account, NumberText(l.account));
-            pfgSeik->setCellText(r, LineCol::AccountName, l.accountName);
-            pfgSeik->setCellText(r, LineCol::Amount, NumberText(l.amount));
-            pfgSeik->setCellText(r, LineCol::Tax, NumberText(l.tax));
-            pfgSeik->setCellText(r, LineCol::Total, NumberText(l.amount + l.tax));
-            pfgSeik->setCellText(r, LineCol::Remark, l.remark);
-            pfgSeik->setCellText(r, LineCol::TaxClass, NumberText(l.taxClass));
-            pfgSeik->setCellText(r, LineCol::TaxClassName, l.taxClassName);
-            stored_.push_back(*l.stored);
-            pfgSeik->setCellText(r, StoredCol, QString::number(stored_.size()));
+            g->setCellText(r, Project, NumberText(l.project));
+            g->setCellText(r, ProjectName, l.projectName);
+            g->setCellText(r, Account, NumberText(l.account));
+            g->setCellText(r, AccountName, l.accountName);
+            g->setCellText(r, Amount, NumberText(l.amount));
+            g->setCellText(r, Tax, NumberText(l.tax));
+            g->setCellText(r, Total, NumberText(l.amount + l.tax));
+            g->setCellText(r, Remark, l.remark);
+            g->setCellText(r, TaxClass, NumberText(l.taxClass));
+            g->setCellText(r, TaxClassName, l.taxClassName);
+            g->setRowData(r, *l.stored);
         }
     }
-    int method = vendorMethod_;
-    resetDeductions();
-    if (slip.header) {
-        const SlipHeader& h = *slip.header;
-        pfgSeik2->setCellText(Anzen, 1, NumberText(h.anzen));
-        pfgSeik2->setCellText(Tatekae, 1, NumberText(h.tatekae));
-        pfgSeik2->setCellText(Tegata, 1, NumberText(h.tegata));
-        pfgSeik2->setCellText(Kaihi2, 1, NumberText(h.kaihi2));
-        imdKESSAIBI->setValue(h.settlement);
-        imdKESSAIBI->setEnabled(h.tegata != 0);
-        if (h.method == shell::codes::PayCollected || h.method == shell::codes::PayTransfer)
-            method = h.method;
-    }
-    (method == shell::codes::PayCollected ? Opt_Genkin : Opt_Furikomi)->setChecked(true);
-    pfgSeik2->setEnabled(true);
+    showHeader(slip.header);
+    deductions_->setEnabled(true);
     beginEditing(int(slip.lines.size()));
     recalc();
 }
 
-bool KJI0001::changePayDay()
+void KJI0001::showHeader(const std::optional<SlipHeader>& header)
 {
-    if (switching_ || isStoring())
-        return false;
-    const int pay = shell::codes::PayDayKey(int(imHaraibi->value()));
-    if (!dataLoaded())
-        return true;
-    if (pay == key_.payDay) {
-        imHaraibi->setValue(pay);   // 0 is the month end the slip is keyed by
-        return true;
+    int method = vendorMethod_;
+    resetDeductions();
+    storedHeader_ = header;
+    if (header) {
+        const SlipHeader& h = *header;
+        deductions_->setCellText(Anzen, 1, NumberText(h.anzen));
+        deductions_->setCellText(Tatekae, 1, NumberText(h.tatekae));
+        deductions_->setCellText(Tegata, 1, NumberText(h.tegata));
+        deductions_->setCellText(Kaihi2, 1, NumberText(h.kaihi2));
+        settlement_->setValue(h.settlement);
+        settlement_->setEnabled(h.tegata != 0);
+        if (h.method == shell::codes::PayCollected || h.method == shell::codes::PayTransfer)
+            method = h.method;
     }
-    // The open slip is saved under its own pay day first, so its lines are
-    // never written under two.
-    switching_ = true;
-    keepHeader_ = true;
-    const bool saved = save();
-    keepHeader_ = false;
-    switching_ = false;
-    if (!saved) {
-        imHaraibi->setValue(key_.payDay);
-        return false;
-    }
-    imHaraibi->setValue(pay);
-    loadSlip();
-    return true;
+    (method == shell::codes::PayCollected ? collected_ : transfer_)->setChecked(true);
 }
 
 void KJI0001::resetHeader()
 {
-    if (keepHeader_)
+    if (payDayBox_->switching())
         return;
-    cnbGyosCD->setValue(0);
-    cfrGyosCD->setCaption(QString());
-    imdKESSAIBI->setValue(shell::Today().addDays(90));
-    imdKESSAIBI->setEnabled(false);
+    vendor_->setValue(0);
+    vendorName_->setCaption(QString());
+    settlement_->setValue(shell::Today().addDays(90));
+    settlement_->setEnabled(false);
     // A pay day typed but not confirmed is not a switch of slips here.
-    switching_ = true;
-    shell::FocusControl(cdtYMD);
-    switching_ = false;
+    payDayBox_->quietly([this] { shell::FocusControl(month_); });
 }
 
 void KJI0001::headerEntered(widgets::ImBox*)
 {
     resetDeductions();
-    pfgSeik2->setEnabled(false);
+    deductions_->setEnabled(false);
     recalc();
 }
 
 // --- the grids ---
 
-void KJI0001::cellEntered(int row, int col)
+bool KJI0001::cellRule(int row, int col, bool told)
 {
-    entryRow_ = row;
-    entryCol_ = col;
-    entryText_ = pfgSeik->cellText(row, col);
-}
-
-bool KJI0001::runLineRule(int row, int col, bool told)
-{
-    if (row < 0 || row >= pfgSeik->items())
+    using namespace LineCol;
+    Grid* g = grid();
+    const QString text = g->cellText(row, col).trimmed();
+    switch (col) {
+    case Project: {
+        g->setCellText(row, col, text);
+        bool found = false;
+        if (!text.isEmpty()) {
+            const std::optional<QString> name = masters::ReadName(
+                QStringLiteral("KOJI_MST"), QStringLiteral("KOJICD"), QStringLiteral("KOJINM"), AmountValue(text));
+            found = name.has_value();
+            g->setCellText(row, ProjectName, name.value_or(QString()));
+        } else {
+            g->setCellText(row, ProjectName, QString());
+        }
+        if ((told || !text.isEmpty()) && AmountValue(g->cellText(row, Account)) == 0) {
+            g->setCellText(row, Account, NumberText(defaultAccount_));
+            g->setCellText(row, AccountName, shell::GetZaimName(defaultAccount_));
+        }
+        if (text.isEmpty())
+            return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("工事№"));
+        return found || refuse(told, QStringLiteral("MSG0060"), QStringLiteral("工事№"));
+    }
+    case Account:
+    case TaxClass:
+        g->setCellText(row, col, NumberText(toInt(AmountValue(text))));
+        return lookUp(row, col, told);
+    case Amount: {
+        const double amount = AmountValue(text);
+        const double tax = taxRates().onNet(amount, voucherDate());
+        if (!FitsYen(amount) || !FitsYen(amount + tax))
+            return refuse(told, QStringLiteral("MSG0030"), QStringLiteral("支払金額"));
+        g->setCellText(row, col, NumberText(amount));
+        g->setCellText(row, Tax, NumberText(tax));
+        rowTotal(row);
+        recalc();
         return true;
-    inRule_ = told;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{inRule_};
-    const auto refuse = [&](const char* id, const QString& param) {
-        if (told)
-            shell::RefuseCell(pfgSeik, QString::fromLatin1(id), param);
-        return false;
-    };
-    const QString text = pfgSeik->cellText(row, col).trimmed();
-    try {
-        switch (col) {
-        case LineCol::Project: {
-            pfgSeik->setCellText(row, col, text);
-            bool found = false;
-            if (!text.isEmpty()) {
-                const std::optional<QString> name =
-                    masters::ReadName(QStringLiteral("KOJI_MST"), QStringLiteral("KOJICD"), QStringLiteral("KOJINM"),
-                                      AmountValue(text));
-                found = name.has_value();
-                pfgSeik->setCellText(row, LineCol::ProjectName, name.value_or(QString()));
-            } else {
-                pfgSeik->setCellText(row, LineCol::ProjectName, QString());
-            }
-            if ((told || !text.isEmpty()) && AmountValue(pfgSeik->cellText(row, LineCol::Account)) == 0) {
-                pfgSeik->setCellText(row, LineCol::Account, NumberText(defaultAccount_));
-                pfgSeik->setCellText(row, LineCol::AccountName, shell::GetZaimName(defaultAccount_));
-            }
-            if (text.isEmpty())
-                return refuse("MSG0010", QStringLiteral("工事№"));
-            if (!found)
-                return refuse("MSG0060", QStringLiteral("工事№"));
-            return true;
-        }
-        case LineCol::Account: {
-            const int code = toInt(AmountValue(text));
-            pfgSeik->setCellText(row, col, NumberText(code));
-            const std::optional<QString> name =
-                masters::ReadName(QStringLiteral("ZAIM_MST"), QStringLiteral("ZAIMCD"), QStringLiteral("ZAIMNM"), code);
-            pfgSeik->setCellText(row, LineCol::AccountName, name.value_or(QString()));
-            return name ? true : refuse("MSG0060", QStringLiteral("財務№"));
-        }
-        case LineCol::Amount: {
-            const double amount = AmountValue(text);
-            if (!FitsYen(amount))
-                return refuse("MSG0030", QStringLiteral("支払金額"));
-            const double tax = shell::TaxOnNet(amount, oldRate_, newRate_, revision_, voucherDate());
-            if (!FitsYen(amount + tax))
-                return refuse("MSG0030", QStringLiteral("支払金額"));
-            pfgSeik->setCellText(row, col, NumberText(amount));
-            pfgSeik->setCellText(row, LineCol::Tax, NumberText(tax));
-            rowTotal(row);
-            recalc();
-            return true;
-        }
-        case LineCol::Tax: {
-            const double tax = std::floor(AmountValue(text));
-            if (!FitsYen(tax) || !FitsYen(AmountValue(pfgSeik->cellText(row, LineCol::Amount)) + tax))
-                return refuse("MSG0030", QStringLiteral("消費税"));
-            pfgSeik->setCellText(row, col, NumberText(tax));
-            rowTotal(row);
-            recalc();
-            return true;
-        }
-        case LineCol::TaxClass: {
-            const int code = toInt(AmountValue(text));
-            pfgSeik->setCellText(row, col, NumberText(code));
-            const std::optional<QString> name = masters::ReadName(QStringLiteral("KAZE_MST"), QStringLiteral("KAZEICD"),
-                                                                  QStringLiteral("KAZEINM"), code);
-            pfgSeik->setCellText(row, LineCol::TaxClassName, name.value_or(QString()));
-            return name ? true : refuse("MSG0060", QStringLiteral("課税区分"));
-        }
-        default:
-            return true;
-        }
-    } catch (const std::exception& e) {
-        if (told)
-            shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
+    }
+    case Tax: {
+        const double tax = std::floor(AmountValue(text));
+        if (!FitsYen(tax) || !FitsYen(AmountValue(g->cellText(row, Amount)) + tax))
+            return refuse(told, QStringLiteral("MSG0030"), QStringLiteral("消費税"));
+        g->setCellText(row, col, NumberText(tax));
+        rowTotal(row);
+        recalc();
+        return true;
+    }
+    default:
+        return true;
     }
 }
 
-void KJI0001::onLineKeyDown(widgets::KeyArgs* key)
-{
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    const int r = pfgSeik->row(), c = pfgSeik->col();
-    const bool passed = runLineRule(r, c, true);
-    entryText_ = pfgSeik->cellText(r, c);
-    if (!passed) {
-        setSuppressKeyUp(true);
-        return;
-    }
-    int next = -1;
-    switch (c) {
-    case LineCol::Project: next = LineCol::Account; break;
-    case LineCol::Account: next = LineCol::Amount; break;
-    case LineCol::Amount: next = LineCol::Tax; break;
-    case LineCol::Tax: next = LineCol::Remark; break;
-    case LineCol::Remark: next = LineCol::TaxClass; break;
-    case LineCol::TaxClass: next = LineCol::Project; break;
-    default: return;
-    }
-    pfgSeik->setColExitRow(c, c == LineCol::TaxClass ? 1 : 0);
-    pfgSeik->setColExitCol(c, next);
-}
-
-void KJI0001::onLineCellLeft(int row, int col)
-{
-    // A cell left by Tab, an arrow or the mouse runs its rule too.
-    if (inRule_ || row != entryRow_ || col != entryCol_ || pfgSeik->cellText(row, col) == entryText_)
-        return;
-    entryText_ = pfgSeik->cellText(row, col);
-    runLineRule(row, col, false);
-    entryText_ = pfgSeik->cellText(row, col);
-    recalc();
-}
-
-void KJI0001::commitCurrentCell()
-{
-    if (entryRow_ >= 0 && entryRow_ < pfgSeik->items() && pfgSeik->cellText(entryRow_, entryCol_) != entryText_)
-        onLineCellLeft(entryRow_, entryCol_);
-    const int d = pfgSeik2->row();
-    if (d >= 0 && d < pfgSeik2->items() && pfgSeik2->cellText(d, 1) != deductionEntry_ && pfgSeik2->hasFocus())
-        runDeductionRule(d);
-}
+void KJI0001::linesChanged() { recalc(); }
 
 void KJI0001::rowTotal(int row)
 {
-    pfgSeik->setCellText(row, LineCol::Total,
-                         NumberText(AmountValue(pfgSeik->cellText(row, LineCol::Amount)) +
-                                    AmountValue(pfgSeik->cellText(row, LineCol::Tax))));
+    using namespace LineCol;
+    grid()->setCellText(row, Total,
+                        NumberText(AmountValue(grid()->cellText(row, Amount)) + AmountValue(grid()->cellText(row, Tax))));
 }
 
 void KJI0001::resetDeductions()
 {
-    Grid::Batch batch(pfgSeik2);
-    widgets::ClearGrid(pfgSeik2);
-    widgets::AddStripedRows(pfgSeik2, 4);
+    Grid::Batch batch(deductions_);
+    widgets::ClearGrid(deductions_);
+    widgets::AddStripedRows(deductions_, 4);
     for (int r = 0; r < 4; ++r) {
-        pfgSeik2->setCellText(r, 0, kDeductionNames[r]);
-        pfgSeik2->setCellText(r, 1, QStringLiteral("0"));
+        deductions_->setCellText(r, 0, kDeductionNames[r]);
+        deductions_->setCellText(r, 1, QStringLiteral("0"));
     }
-    pfgSeik2->setCellText(Grid::TotalsRow, 1, QStringLiteral("0"));
-    deductionEntry_ = QStringLiteral("0");
+    deductions_->setCellText(Grid::TotalsRow, 1, QStringLiteral("0"));
 }
 
-bool KJI0001::runDeductionRule(int row, bool told)
+bool KJI0001::deductionRule(int row, bool told)
 {
-    const double v = std::floor(AmountValue(pfgSeik2->cellText(row, 1).trimmed()));
+    const double v = std::floor(AmountValue(deductions_->cellText(row, 1).trimmed()));
     if (!FitsYen(v)) {
         // Kept as typed, never read as 0: the save refuses it too.
         if (told)
-            shell::RefuseCell(pfgSeik2, QStringLiteral("MSG0030"), kDeductionNames[row]);
+            shell::RefuseCell(deductions_, QStringLiteral("MSG0030"), kDeductionNames[row]);
         recalc();
         return false;
     }
-    pfgSeik2->setCellText(row, 1, NumberText(v));
-    deductionEntry_ = pfgSeik2->cellText(row, 1);
+    deductions_->setCellText(row, 1, NumberText(v));
     recalc();
     return true;
 }
 
 void KJI0001::recalc()
 {
-    RecalcTotals();
+    recalcTotals();
     double deductions = 0;
-    for (int r = 0; r < pfgSeik2->items(); ++r)
-        deductions += AmountValue(pfgSeik2->cellText(r, 1));
-    const double total = AmountValue(pfgSeik->cellText(Grid::TotalsRow, LineCol::Total));
-    pfgSeik2->setCellText(Grid::TotalsRow, 1, NumberText(total - deductions));
-    if (pfgSeik2->items() > Tegata)
-        imdKESSAIBI->setEnabled(dataLoaded() && AmountValue(pfgSeik2->cellText(Tegata, 1)) != 0);
+    for (int r = 0; r < deductions_->items(); ++r)
+        deductions += AmountValue(deductions_->cellText(r, 1));
+    const double total = AmountValue(grid()->cellText(Grid::TotalsRow, LineCol::Total));
+    deductions_->setCellText(Grid::TotalsRow, 1, NumberText(total - deductions));
+    if (deductions_->items() > Tegata)
+        settlement_->setEnabled(dataLoaded() && AmountValue(deductions_->cellText(Tegata, 1)) != 0);
 }
 
-// --- search, save and delete ---
-
-void KJI0001::search()
-{
-    const int row = std::max(0, pfgSeik->row());
-    switch (searchKind()) {
-    case 1:
-        masters::KJM0025::open(shell::BoxPickerTarget(cnbGyosCD, cfrGyosCD));
-        break;
-    case 2:
-        setSuppressKeyUp(true);
-        shell::ShowPicker(shell::GridPickerTarget(pfgSeik, row, LineCol::Project, LineCol::ProjectName),
-                          shell::FillKojiListByYear(0), QStringLiteral("工事検索"));
-        break;
-    case 3:
-        shell::ShowPicker(shell::GridPickerTarget(pfgSeik, row, LineCol::Account, LineCol::AccountName),
-                          shell::FillZaimList(), QStringLiteral("財務科目検索"));
-        break;
-    case 4:
-        shell::ShowPicker(shell::GridPickerTarget(pfgSeik, row, LineCol::TaxClass, LineCol::TaxClassName),
-                          shell::FillKazeiList(), QStringLiteral("課税区分検索"));
-        break;
-    default:
-        break;
-    }
-}
+// --- save and delete ---
 
 std::vector<SlipLine> KJI0001::gridLines() const
 {
+    using namespace LineCol;
+    const Grid* g = grid();
     std::vector<SlipLine> lines;
-    for (int r = 0; r < pfgSeik->items(); ++r) {
-        const QString code = pfgSeik->cellText(r, LineCol::Project).trimmed();
+    for (int r = 0; r < g->items(); ++r) {
+        const QString code = g->cellText(r, Project).trimmed();
         if (code.isEmpty())
             continue;
         SlipLine l;
@@ -579,14 +356,13 @@ std::vector<SlipLine> KJI0001::gridLines() const
         l.project = AmountValue(code);
         if (!IsSavedLine(l))
             continue;
-        l.account = toInt(AmountValue(pfgSeik->cellText(r, LineCol::Account)));
-        l.amount = AmountValue(pfgSeik->cellText(r, LineCol::Amount));
-        l.tax = AmountValue(pfgSeik->cellText(r, LineCol::Tax));
-        l.remark = pfgSeik->cellText(r, LineCol::Remark);
-        l.taxClass = toInt(AmountValue(pfgSeik->cellText(r, LineCol::TaxClass)));
-        const int stored = pfgSeik->cellText(r, StoredCol).toInt();
-        if (stored > 0 && size_t(stored) <= stored_.size())
-            l.stored = stored_[size_t(stored) - 1];
+        l.account = toInt(AmountValue(g->cellText(r, Account)));
+        l.amount = AmountValue(g->cellText(r, Amount));
+        l.tax = AmountValue(g->cellText(r, Tax));
+        l.remark = g->cellText(r, Remark);
+        l.taxClass = toInt(AmountValue(g->cellText(r, TaxClass)));
+        if (const StoredLine* stored = g->rowDataAs<StoredLine>(r))
+            l.stored = *stored;
         lines.push_back(std::move(l));
     }
     return lines;
@@ -595,64 +371,38 @@ std::vector<SlipLine> KJI0001::gridLines() const
 SlipHeader KJI0001::headerValues() const
 {
     SlipHeader h;
-    h.anzen = AmountValue(pfgSeik2->cellText(Anzen, 1));
-    h.tatekae = AmountValue(pfgSeik2->cellText(Tatekae, 1));
-    h.tegata = AmountValue(pfgSeik2->cellText(Tegata, 1));
-    h.kaihi2 = AmountValue(pfgSeik2->cellText(Kaihi2, 1));
-    h.settlement = imdKESSAIBI->value();
-    h.method = Opt_Genkin->isChecked() ? shell::codes::PayCollected : shell::codes::PayTransfer;
+    h.anzen = AmountValue(deductions_->cellText(Anzen, 1));
+    h.tatekae = AmountValue(deductions_->cellText(Tatekae, 1));
+    h.tegata = AmountValue(deductions_->cellText(Tegata, 1));
+    h.kaihi2 = AmountValue(deductions_->cellText(Kaihi2, 1));
+    h.settlement = settlement_->value();
+    h.method = collected_->isChecked() ? shell::codes::PayCollected : shell::codes::PayTransfer;
     return h;
 }
 
-bool KJI0001::checkLines()
+std::optional<CellFault> KJI0001::checkLines()
 {
     // What the save decides on is recomputed from the cells as they stand.
-    commitCurrentCell();
-    for (int r = 0; r < pfgSeik->items(); ++r)
-        if (AmountValue(pfgSeik->cellText(r, LineCol::Project)) > 0)
+    for (int r = 0; r < grid()->items(); ++r)
+        if (AmountValue(grid()->cellText(r, LineCol::Project)) > 0)
             rowTotal(r);
     recalc();
-    std::optional<CellFault> fault;
-    try {
-        fault = CheckSlip(gridLines());
-    } catch (const std::exception& e) {
-        shell::ShowErrorBox(shell::ErrorText(e));
-        return false;
-    }
-    if (fault) {
-        pfgSeik->setFocus();
-        pfgSeik->selectCell(fault->row, fault->col);
-        pfgSeik->visibleRow(fault->row);
-        shell::RefuseCell(pfgSeik, fault->messageId, fault->param);
-        setSuppressKeyUp(true);
-        return false;
-    }
-    for (int r = 0; r < pfgSeik2->items(); ++r) {
-        if (!FitsYen(AmountValue(pfgSeik2->cellText(r, 1)))) {
-            pfgSeik2->setFocus();
-            pfgSeik2->selectCell(r, 1);
-            shell::RefuseCell(pfgSeik2, QStringLiteral("MSG0030"), kDeductionNames[r]);
-            setSuppressKeyUp(true);
-            return false;
-        }
-    }
-    return true;
+    const std::vector<SlipLine> lines = gridLines();
+    if (std::optional<CellFault> fault = CheckSlip(lines))
+        return fault;
+    for (int r = 0; r < deductions_->items(); ++r)
+        if (!FitsYen(AmountValue(deductions_->cellText(r, 1))))
+            return CellFault{r, 1, QStringLiteral("MSG0030"), kDeductionNames[r], 1};
+    // Lines netting to 0 keep the stored header: deductions typed for it
+    // would be dropped without a word.
+    if (!KeepsStoredHeader(lines, storedHeader_, headerValues()))
+        return CellFault{Anzen, 1, QString(), kZeroTotalKeepsHeader, 1};
+    return std::nullopt;
 }
 
 void KJI0001::storeLines() { SaveSlip(key_, gridLines(), headerValues()); }
 
-void KJI0001::deleteSlip()
-{
-    if (shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認")) !=
-        shell::AnswerYes)
-        return;
-    if (!dataLoaded()) {
-        cancel();
-        return;
-    }
-    const SlipKey key = key_;
-    runSlipDelete([key] { DeleteSlip(key); });
-}
+void KJI0001::eraseSlip() { DeleteSlip(key_); }
 
 }  // namespace entry::slips
 

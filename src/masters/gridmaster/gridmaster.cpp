@@ -391,22 +391,11 @@ void GridMaster::onCellLostFocus(int, int col)
         grid_->setColIMEMode(col, widgets::ImeMode::Off);
 }
 
-void GridMaster::restripe(bool withCodeCell)
-{
-    for (int r = 0; r < grid_->items(); ++r) {
-        grid_->setRowBackColor(r, widgets::StripeColor(r));
-        if (withCodeCell)
-            grid_->setCellBackColor(r, 0, widgets::StripeColor(r));
-    }
-}
-
 void GridMaster::insertRow()
 {
-    const int r = std::max(0, grid_->row());
-    grid_->addItem(r);
+    const int r = widgets::InsertRowAtCursor(grid_);
     if (config_.insertMarkCol >= 0)
         grid_->setCellChecked(r, config_.insertMarkCol, true);
-    restripe(false);
     grid_->refresh();
     goTo(r, 0);
 }
@@ -417,14 +406,7 @@ void GridMaster::deleteRow()
     const int answer = shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1));
     if (answer == shell::AnswerYes) {
         grid_->setCellErrorHold(true);
-        grid_->removeItem(r);
-        if (grid_->items() == 0) {
-            grid_->addItem(0);
-            r = 0;
-        } else if (r >= grid_->items()) {
-            r = grid_->items() - 1;
-        }
-        restripe(true);
+        r = widgets::RemoveRowAtCursor(grid_, 0);
     }
     grid_->refresh();
     goTo(r, 0);
@@ -432,9 +414,7 @@ void GridMaster::deleteRow()
 
 void GridMaster::appendRow()
 {
-    const int r = grid_->items();
-    grid_->addItem(r);
-    grid_->setRowBackColor(r, widgets::StripeColor(r));
+    const int r = widgets::AppendStripedRow(grid_);
     grid_->setFocus();
     grid_->selectCell(r, 0);
     grid_->visibleRow(r);
@@ -444,8 +424,7 @@ void GridMaster::appendRow()
 void GridMaster::copyAbove()
 {
     const int r = grid_->row(), c = grid_->col();
-    if (r > 0)
-        grid_->setCellText(r, c, grid_->cellText(r - 1, c));
+    widgets::CopyCellAbove(grid_);
     grid_->setFocus();
     grid_->selectCell(r, c);
 }

@@ -150,7 +150,6 @@ protected:
 
     // Refuses the current cell: the message, the cursor held in the cell.
     void refuseCell(const QString& messageId, const QString& param = QString());
-    void restripe(bool withCodeCell);
 
 private:
     void onKeyDown(widgets::KeyArgs* key);

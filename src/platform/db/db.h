@@ -37,14 +37,18 @@ using Params = QVariantList;
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& text, int engineCode = 0);
+    explicit Error(const QString& text, int engineCode = 0, const QString& column = QString());
     QString text() const { return text_; }
     // The engine's extended result code, 0 for errors of this layer.
     int engineCode() const { return code_; }
+    // The column a refused value was meant for ("NAIYO"), for the screen
+    // to show where it came from; empty for every other error.
+    QString column() const { return column_; }
 
 private:
     QString text_;
     int code_;
+    QString column_;
 };
 
 class Connection;
@@ -349,5 +353,8 @@ QString NzText(const QVariant& v);
 QString NzText(const Field& f);
 // Null becomes the integer 0, any other value is handed back unconverted.
 QVariant NzValue(const QVariant& v);
+// A stored number as the screens read one: Null (or no value) reads 0.
+inline int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
+inline double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 }  // namespace db

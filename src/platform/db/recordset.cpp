@@ -76,7 +76,7 @@ bool fitsInteger(double x) { return x >= -9223372036854775808.0 && x < 922337203
 
 Error columnError(const TableInfo& table, const TableColumn& col, const QString& why)
 {
-    return Error(QStringLiteral("%1.%2: %3").arg(table.name, col.name, why));
+    return Error(QStringLiteral("%1.%2: %3").arg(table.name, col.name, why), 0, col.name);
 }
 
 QString noFormText() { return QStringLiteral("シフトJISで表せない文字があります。"); }

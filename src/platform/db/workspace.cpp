@@ -15,8 +15,8 @@
 
 namespace db {
 
-Error::Error(const QString& text, int engineCode)
-    : std::runtime_error(text.toStdString()), text_(text), code_(engineCode)
+Error::Error(const QString& text, int engineCode, const QString& column)
+    : std::runtime_error(text.toStdString()), text_(text), code_(engineCode), column_(column)
 {
 }
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
@@ -15,6 +16,37 @@
 #include <cmath>
 
 namespace widgets {
+
+void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
+{
+    for (const ControlSpec& c : controls) {
+        QWidget* w = nullptr;
+        if (auto* date = std::get_if<ImDate**>(&c.member)) {
+            auto* d = **date = new ImDate(form);
+            if (!c.format.isEmpty())
+                d->setFormat(c.format);
+            w = d;
+        } else if (auto* number = std::get_if<ImNumber**>(&c.member)) {
+            auto* n = **number = new ImNumber(form);
+            if (!c.format.isEmpty())
+                n->setFormat(c.format);
+            if (c.min != 0 || c.max != 0)
+                n->setRange(c.min, c.max);
+            w = n;
+        } else if (auto* text = std::get_if<ImText**>(&c.member)) {
+            w = **text = new ImText(form);
+        } else if (auto* frame = std::get_if<ImFrame3D**>(&c.member)) {
+            w = **frame = new ImFrame3D(form);
+        } else if (auto* label = std::get_if<QLabel**>(&c.member)) {
+            w = **label = new QLabel(c.format, form);
+        }
+        w->setObjectName(QString::fromLatin1(c.objectName));
+        if (auto* box = qobject_cast<ImBox*>(w); box && !c.caption.isEmpty())
+            box->setCaption(c.caption);
+        if (!c.twips.isNull())
+            placeTwips(w, c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height());
+    }
+}
 
 QPoint centeredTopLeft(int screenWidth, int screenHeight, int windowWidth, int windowHeight)
 {

@@ -4,14 +4,41 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <variant>
 
 class QFrame;
+class QLabel;
 class QWidget;
 
 namespace widgets {
+
+class ImDate;
+class ImFrame3D;
+class ImNumber;
+class ImText;
+
+// A box of a screen's header, as a line of its control table: the member
+// it is made into (its type is the kind of box), its object name, its
+// format ("yyyy/mm", "####"; a label's text), the caption inside it at its
+// left, its place and size in twips, and a number box's range (both 0: the
+// box's own).
+struct ControlSpec {
+    std::variant<ImDate**, ImNumber**, ImText**, ImFrame3D**, QLabel**> member;
+    const char* objectName = "";
+    QString format{};
+    QString caption{};
+    QRect twips{};
+    double min = 0;
+    double max = 0;
+};
+
+// Makes the controls on the form, in the table's order.
+void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls);
 
 // Where CenterForm puts a window, in twips: top (screen height - window
 // height) / 2, left likewise; negative for a window larger than the screen.

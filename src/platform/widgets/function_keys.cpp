@@ -117,6 +117,8 @@ void FunctionKeyForm::setFunctionKey(int n, const QString& caption, std::functio
     actions_[static_cast<size_t>(n)] = std::move(action);
     b->disconnect(this);
     connect(b, &QPushButton::clicked, this, [this, n] {
+        if (RefuseInvalidDates(this))
+            return;
         if (auto a = actions_[static_cast<size_t>(n)])
             a();
     });
@@ -148,6 +150,9 @@ bool FunctionKeyForm::pressFunctionKey(int n)
     if (regime_ != KeyRegime::Entry && !actions_[static_cast<size_t>(n)])
         return false;
     if (m == KeyMapping::WhenEnabled && !cmdF(n)->isEnabled())
+        return true;
+    // A date box holding no date keeps the cursor, whatever the key.
+    if (RefuseInvalidDates(this))
         return true;
     // A copy: the action may set the key's action anew.
     if (auto a = actions_[static_cast<size_t>(n)])

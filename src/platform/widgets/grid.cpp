@@ -49,6 +49,7 @@ struct GridRow {
     int back = VbColor::Default;
     QList<int> cellBack;     // empty until a cell colour is set
     QList<quint8> flags;     // empty until a cell is ticked or disabled
+    std::any data;           // the screen's own, moving with the row
 
     quint8 flag(int col) const { return col < flags.size() ? flags[col] : 0; }
     void setFlag(int col, quint8 bit, bool on, int cols)
@@ -61,12 +62,15 @@ struct GridRow {
 
 namespace {
 
+const QColor kGreyText(0x80, 0x80, 0x80);
+
 // How a body cell looks: what the model answers for its roles and what the
 // delegate paints come from here alone.
 struct CellLook {
     int back = VbColor::Default;   // -1: the grid's own colour
     Qt::Alignment align;
-    bool grey = false;             // a disabled cell or column
+    QString text;                  // as shown: a plain number in its column's format
+    QColor fore;                   // invalid: the grid's own text colour
 };
 
 CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
@@ -78,19 +82,19 @@ CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
     look.align = c.align ? c.align
                  : (c.mag != 0 || !c.format.isEmpty()) ? (Qt::AlignRight | Qt::AlignVCenter)
                                                        : (Qt::AlignLeft | Qt::AlignVCenter);
-    look.grey = (r.flag(col) & kDisabled) || !c.enabled;
+    const QString& raw = r.cells[col];
+    if (!c.format.isEmpty() && isPlainNumber(raw)) {
+        // The format's section may colour it (negatives in red).
+        FormattedNumber shown = formatNumberWithColour(leadingNumber(raw), c.format);
+        look.text = std::move(shown.text);
+        look.fore = shown.colour;
+    } else {
+        look.text = raw;
+    }
+    if ((r.flag(col) & kDisabled) || !c.enabled)
+        look.fore = kGreyText;
     return look;
 }
-
-// The text a cell shows: a plain number in its column's format.
-QString shownText(const GridColumn& c, const QString& raw)
-{
-    if (!c.format.isEmpty() && isPlainNumber(raw))
-        return formatNumber(leadingNumber(raw), c.format);
-    return raw;
-}
-
-const QColor kGreyText(0x80, 0x80, 0x80);
 
 }  // namespace
 
@@ -124,7 +128,7 @@ public:
         case Qt::DisplayRole:
             if (c.style == ColStyle::CheckBox)
                 return {};
-            return shownText(c, r.cells[col]);
+            return cellLook(c, r, col).text;
         case Qt::EditRole:
             return r.cells[col];
         case Qt::BackgroundRole: {
@@ -139,10 +143,12 @@ public:
             if (c.style != ColStyle::CheckBox)
                 return {};
             return (r.flag(col) & kChecked) ? Qt::Checked : Qt::Unchecked;
-        case Qt::ForegroundRole:
-            if (cellLook(c, r, col).grey)
-                return QBrush(kGreyText);
-            return {};
+        case Qt::ForegroundRole: {
+            const QColor fore = cellLook(c, r, col).fore;
+            if (!fore.isValid())
+                return {};
+            return QBrush(fore);
+        }
         default:
             return {};
         }
@@ -478,14 +484,13 @@ public:
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         else if (look.back >= 0)
             painter->fillRect(option.rect, fromVbColor(look.back));
-        const QString& raw = row.cells[col];
-        if (raw.isEmpty())
+        if (look.text.isEmpty())
             return;
-        painter->setPen(selected    ? option.palette.color(group, QPalette::HighlightedText)
-                        : look.grey ? kGreyText
-                                    : option.palette.color(group, QPalette::Text));
+        painter->setPen(selected              ? option.palette.color(group, QPalette::HighlightedText)
+                        : look.fore.isValid() ? look.fore
+                                              : option.palette.color(group, QPalette::Text));
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(look.align) | Qt::TextSingleLine,
-                          shownText(c, raw));
+                          look.text);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -939,6 +944,19 @@ void Grid::setCellEnabled(int row, int col, bool enabled)
     }
 }
 
+void Grid::setRowData(int row, std::any data)
+{
+    if (GridRow* r = model_->rowAt(row))
+        r->data = std::move(data);
+}
+
+const std::any& Grid::rowData(int row) const
+{
+    static const std::any none;
+    const GridRow* r = model_->rowAt(row);
+    return r ? r->data : none;
+}
+
 bool Grid::isEditable(int row, int col) const
 {
     const GridColumn* c = columnOrNull(col);
@@ -1125,7 +1143,9 @@ void Grid::editorTextEdited(const QString& text)
         return;
     const int length = column->unit == LengthUnit::Bytes ? cp932::byteLength(text) : static_cast<int>(text.size());
     auto* e = qobject_cast<QLineEdit*>(editor_.data());
-    if (length >= column->maxLength && e && e->cursorPosition() == text.size())
+    // A column that keeps the cursor (exit column -1) keeps it after what
+    // was typed: selecting the text would let the next key replace it.
+    if (length >= column->maxLength && e && e->cursorPosition() == text.size() && column->exitCol >= 0)
         exitCell();
 }
 
@@ -1294,6 +1314,58 @@ void AddStripedRows(Grid* grid, int count)
 }
 
 void ClearGrid(Grid* grid) { grid->removeItems(0, grid->items()); }
+
+void Restripe(Grid* grid, int cellCol)
+{
+    Grid::Batch batch(grid);
+    for (int r = 0; r < grid->items(); ++r) {
+        grid->setRowBackColor(r, StripeColor(r));
+        if (cellCol >= 0)
+            grid->setCellBackColor(r, cellCol, StripeColor(r));
+    }
+}
+
+int InsertRowAtCursor(Grid* grid, int stripedCol)
+{
+    const int r = std::max(0, grid->row());
+    grid->addItem(r);
+    Restripe(grid, stripedCol);
+    return r;
+}
+
+int RemoveRowAtCursor(Grid* grid, int stripedCol)
+{
+    int r = std::max(0, grid->row());
+    grid->removeItem(r);
+    if (grid->items() < 1) {
+        grid->addItem(0);
+        r = 0;
+    } else if (r >= grid->items()) {
+        r = grid->items() - 1;
+    }
+    Restripe(grid, stripedCol);
+    return r;
+}
+
+int AppendStripedRow(Grid* grid)
+{
+    const int r = grid->items();
+    grid->setTextAtAddItem(QString());
+    grid->addItem(r);
+    grid->setRowBackColor(r, StripeColor(r));
+    return r;
+}
+
+bool CopyCellAbove(Grid* grid, int alsoCol)
+{
+    const int r = grid->row(), c = grid->col();
+    if (r < 1 || c < 0 || c >= grid->cols())
+        return false;
+    grid->setCellText(r, c, grid->cellText(r - 1, c));
+    if (alsoCol >= 0)
+        grid->setCellText(r, alsoCol, grid->cellText(r - 1, alsoCol));
+    return true;
+}
 
 void NumberGridRows(Grid* grid)
 {

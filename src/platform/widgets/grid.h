@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <any>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,16 @@ public:
     void setCellChecked(int row, int col, bool checked);
     bool cellEnabled(int row, int col) const;
     void setCellEnabled(int row, int col, bool enabled);
+    // What a screen keeps with a row beside its cells (the stored line it
+    // stands for): it moves with its row, a new row has none, and no cell
+    // command reaches it.
+    void setRowData(int row, std::any data);
+    const std::any& rowData(int row) const;
+    template <class T>
+    const T* rowDataAs(int row) const
+    {
+        return std::any_cast<T>(&rowData(row));
+    }
 
     // --- the cursor ---
     int row() const;
@@ -208,6 +219,22 @@ private:
     bool focused_ = false;
     bool moving_ = false;
 };
+
+// The row commands of every grid screen, on the cursor's row; a screen adds
+// its zeros, its question and where the cursor goes.
+// 行挿入: a blank row at the cursor's row, the rows from it moved down, every
+// row striped anew (as Restripe with the column). Returns the new row.
+int InsertRowAtCursor(Grid* grid, int stripedCol = -1);
+// 行削除 once asked: the cursor's row removed, one blank row left when none
+// is, every row striped anew. Returns the row the cursor belongs on.
+int RemoveRowAtCursor(Grid* grid, int stripedCol = -1);
+// 行追加: a blank row after the last, in its stripe. Returns it.
+int AppendStripedRow(Grid* grid);
+// 複写: the cursor's cell (and a second column, -1 none) takes the text of
+// the cell above; nothing on the first row. True when it copied.
+bool CopyCellAbove(Grid* grid, int alsoCol = -1);
+// Every row in its stripe; with a column, that column's cells too.
+void Restripe(Grid* grid, int cellCol = -1);
 
 // Rows for a grid as every screen starts it: n rows inserted at 0, the odd
 // ones light green (&HBBFFBB), the even ones the default colour.

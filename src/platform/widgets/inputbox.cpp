@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <utility>
+
 namespace widgets {
 
 namespace {
@@ -447,6 +449,90 @@ void ImDate::setText(const QString& text)
 void ImDate::clear()
 {
     setValue({});
+}
+
+namespace {
+
+ImDate::RefusalHandler& refusalHandler()
+{
+    static ImDate::RefusalHandler handler;
+    return handler;
+}
+
+bool isLeavingKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+           key == Qt::Key_Down || key == Qt::Key_Up;
+}
+
+}  // namespace
+
+ImDate::RefusalHandler ImDate::setRefusalHandler(RefusalHandler handler)
+{
+    return std::exchange(refusalHandler(), std::move(handler));
+}
+
+bool ImDate::holdsInvalidDate() const
+{
+    return !digitsOf(QLineEdit::text()).isEmpty() && !value().isValid();
+}
+
+bool ImDate::refuseInvalidDate()
+{
+    refusalDue_ = false;
+    if (refusing_ || !holdsInvalidDate())
+        return false;
+    refusing_ = true;
+    if (const RefusalHandler handler = refusalHandler())
+        handler(this);
+    window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    refusing_ = false;
+    return true;
+}
+
+QString ImDate::displayName() const
+{
+    QString name = caption().trimmed();
+    for (const QWidget* w = parentWidget(); name.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
+        if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
+            name = frame->caption().trimmed();
+    while (name.endsWith(u'.') || name.endsWith(QChar(0xFF0E)))
+        name.chop(1);
+    if (name.isEmpty())
+        name = month_ ? QStringLiteral("年月") : QStringLiteral("日付");
+    return name;
+}
+
+bool ImDate::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isLeavingKey(static_cast<QKeyEvent*>(event)->key()) &&
+        !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        refuseInvalidDate()) {
+        event->accept();
+        return true;
+    }
+    return ImBox::event(event);
+}
+
+void ImDate::focusLeft()
+{
+    // The focus is changing hands: the refusal follows once it has.
+    if (refusing_ || !holdsInvalidDate() || !window()->isVisible())
+        return;
+    refusalDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refusalDue_)
+            refuseInvalidDate();
+    });
+}
+
+bool RefuseInvalidDates(QWidget* window)
+{
+    for (ImDate* box : window->findChildren<ImDate*>())
+        if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidDate())
+            return true;
+    return false;
 }
 
 // --- ImMemo ---

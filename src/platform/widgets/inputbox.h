@@ -146,13 +146,30 @@ private:
 };
 
 // A month or date box, "yyyy/mm" or "yyyy/mm/dd". Number is the date as
-// yyyymmdd (a month as its first day), 0 while the box is empty or holds no
-// valid date; Text is the shown date, "" when there is none.
+// yyyymmdd (a month as its first day), 0 while the box is empty; Text is the
+// shown date, "" when there is none.
+//
+// The box never lets a date that does not exist go (2026/02/30, 2026/13, a
+// month half typed): leaving it by a key, a click elsewhere or a function
+// key is refused, the refusal handler tells the user, and the cursor stays.
 class ImDate : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int Number READ number WRITE setNumber)
 public:
     explicit ImDate(QWidget* parent = nullptr);
+
+    // What the program shows for a refused box; the one installed before
+    // is returned. Without one the box refuses silently.
+    using RefusalHandler = std::function<void(ImDate* box)>;
+    static RefusalHandler setRefusalHandler(RefusalHandler handler);
+    // Something is typed that is no date or month.
+    bool holdsInvalidDate() const;
+    // Refuses the box's invalid date: the handler, then the cursor back in
+    // the box. False when it holds none.
+    bool refuseInvalidDate();
+    // What a message calls the box: its caption, else the caption of the
+    // frame it sits in.
+    QString displayName() const;
 
     void setFormat(const QString& format);   // "yyyy/mm" or "yyyy/mm/dd"
     QString format() const { return month_ ? QStringLiteral("yyyy/mm") : QStringLiteral("yyyy/mm/dd"); }
@@ -166,9 +183,21 @@ public:
     void setText(const QString& text);      // "2024/05", "2024/05/01", "20240501"; "" empties
     void clear();
 
+protected:
+    bool event(QEvent* event) override;
+    void focusLeft() override;
+
 private:
     bool month_ = true;
+    bool refusing_ = false;
+    bool refusalDue_ = false;   // left by a click: the refusal follows the focus change
+    friend bool RefuseInvalidDates(QWidget* window);
 };
+
+// Before a function key's action: the date box of the window that holds the
+// cursor, or has just lost it, refuses its invalid date. True when one did
+// (the action does not run).
+bool RefuseInvalidDates(QWidget* window);
 
 // A multi-line text box (letter texts), with the byte limit and the
 // code-page-932 refusal of ImText.

@@ -1,5 +1,7 @@
 #include "platform/widgets/numberformat.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <limits>
 
@@ -64,14 +66,91 @@ Picture parse(const QString& format)
     return p;
 }
 
+// The sections of a format, split at the semicolons that no '\\' escapes.
+QStringList sectionsOf(const QString& format)
+{
+    QStringList out{QString()};
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'\\' && i + 1 < format.size()) {
+            out.last() += format[i];
+            out.last() += format[++i];
+        } else if (format[i] == u';') {
+            out.append(QString());
+        } else {
+            out.last() += format[i];
+        }
+    }
+    return out;
+}
+
+// A leading colour name in brackets, taken off the section.
+QColor takeColour(QString& section)
+{
+    static const struct {
+        const char16_t* name;
+        QColor colour;
+    } names[] = {
+        {u"[赤]", QColor(0xFF, 0x00, 0x00)}, {u"[Red]", QColor(0xFF, 0x00, 0x00)},
+        {u"[青]", QColor(0x00, 0x00, 0xFF)}, {u"[Blue]", QColor(0x00, 0x00, 0xFF)},
+        {u"[黒]", QColor(0x00, 0x00, 0x00)}, {u"[Black]", QColor(0x00, 0x00, 0x00)},
+    };
+    for (const auto& n : names) {
+        const QString name = QString::fromUtf16(n.name);
+        if (section.startsWith(name, Qt::CaseInsensitive)) {
+            section.remove(0, name.size());
+            return n.colour;
+        }
+    }
+    return {};
+}
+
+QString formatPicture(double value, const QString& format);
+
 }  // namespace
 
 int formatDecimals(const QString& format)
 {
-    return parse(format).decPlaces;
+    QString first = sectionsOf(format).first();
+    takeColour(first);
+    return parse(first).decPlaces;
+}
+
+bool formatHasColour(const QString& format)
+{
+    if (!format.contains(u'['))
+        return false;
+    for (QString section : sectionsOf(format))
+        if (takeColour(section).isValid())
+            return true;
+    return false;
+}
+
+FormattedNumber formatNumberWithColour(double value, const QString& format)
+{
+    if (!format.contains(u';') && !format.startsWith(u'['))
+        return {formatPicture(value, format), QColor()};
+    QStringList sections = sectionsOf(format);
+    // A negative number in its own section is written as its magnitude.
+    int use = 0;
+    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        use = 1;
+        value = -value;
+    } else if (value == 0 && sections.size() > 2 && !sections[2].isEmpty()) {
+        use = 2;
+    }
+    QString section = sections[use];
+    const QColor colour = takeColour(section);
+    return {formatPicture(value, section), colour};
 }
 
 QString formatNumber(double value, const QString& format)
+{
+    return formatNumberWithColour(value, format).text;
+}
+
+namespace {
+
+QString formatPicture(double value, const QString& format)
 {
     if (format.isEmpty()) {
         QString s = QString::number(value, 'f', 10);
@@ -118,6 +197,8 @@ QString formatNumber(double value, const QString& format)
     out += p.suffix;
     return out;
 }
+
+}  // namespace
 
 double leadingNumber(const QString& text)
 {

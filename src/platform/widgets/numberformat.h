@@ -3,6 +3,7 @@
 // reading of a cell's text as a number.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace widgets {
@@ -11,7 +12,21 @@ namespace widgets {
 // '#' a digit shown when significant, ',' digit grouping, '.' the decimal
 // point; other characters are kept as they stand ('\' shows the next one).
 // Rounds half away from zero. "####" shows 0 as the empty text.
+// Sections split by ';' ("0;[赤]-0", "#,##0;-#,##0;\"-\"") serve positive
+// numbers, negative numbers (shown without their own sign: the section
+// writes one) and zero; an empty or missing section takes the first. A
+// section may begin with its colour in brackets, [赤] or [Red].
 QString formatNumber(double value, const QString& format);
+
+// The text of formatNumber and the colour of the section it came from
+// (invalid when the section names none).
+struct FormattedNumber {
+    QString text;
+    QColor colour;
+};
+FormattedNumber formatNumberWithColour(double value, const QString& format);
+// True when some section of the format names a colour.
+bool formatHasColour(const QString& format);
 
 // The number of decimals a format allows (digits after its '.').
 int formatDecimals(const QString& format);

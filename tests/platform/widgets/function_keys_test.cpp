@@ -231,3 +231,26 @@ TEST(FormHelpers, CentreMarkFocusImeAndFolders)
     EXPECT_EQ(fromVbColor(0x0000FF), QColor(Qt::red));
     EXPECT_EQ(toVbColor(QColor(0xE0, 0xE0, 0xE0)), 0xE0E0E0);
 }
+
+TEST(FunctionKeys, ADateBoxHoldingNoDateKeepsTheCursorAndTheKeysAction)
+{
+    Screen s(KeyRegime::Entry);
+    auto* date = new ImDate(&s);
+    date->setFormat(QStringLiteral("yyyy/mm"));
+    placeTwips(date, 600, 2000, 2400, 345);
+    int told = 0;
+    const ImDate::RefusalHandler before = ImDate::setRefusalHandler([&](ImDate*) { ++told; });
+    ASSERT_TRUE(showActive(&s));
+    date->setFocus();
+    QApplication::processEvents();
+    type(QStringLiteral("202613"));
+    press(Qt::Key_F7);
+    s.cmdF(5)->click();
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(s.ran.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    date->setText(QStringLiteral("2026/12"));
+    press(Qt::Key_F7);
+    EXPECT_EQ(s.ran, QList<int>{7});
+    ImDate::setRefusalHandler(before);
+}

@@ -209,6 +209,18 @@ TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)
     grid->selectCell(1, 0);
     type(QStringLiteral("34"));
     EXPECT_EQ(at(), QStringLiteral("1,0"));
+    // ... and keeps what it holds: the next key is refused, never typed over it.
+    type(QStringLiteral("5"));
+    EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("34"));
+    grid->setColMaxLength(1, 1);
+    grid->setColExitCol(1, -1);
+    grid->selectCell(2, 1);
+    type(QStringLiteral("建築"));
+    EXPECT_EQ(grid->cellText(2, 1), QStringLiteral("建"));
+    // A full cell the cursor comes to is selected: typing replaces it.
+    grid->selectCell(1, 0);
+    type(QStringLiteral("7"));
+    EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("7"));
 }
 
 TEST_F(EntryGrid, TheScreenSeesKeysFirstAndCellFocusInOrder)
@@ -303,4 +315,42 @@ TEST_F(EntryGrid, ABatchOfChangesReachesTheViewAndTheOpenCellAtItsEnd)
     EXPECT_EQ(grid->view()->model()->index(4, 3).data().toString(), QStringLiteral("4-3"));
     EXPECT_EQ(grid->view()->model()->headerData(4, Qt::Vertical).toString(), QStringLiteral("0005"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(grid->editor())->text(), QStringLiteral("0-0"));
+}
+
+TEST_F(EntryGrid, NegativesShowInRedWhereTheColumnsFormatSaysSo)
+{
+    grid->setColFormatString(2, QStringLiteral("0;[赤]-0"));
+    grid->setColFormatString(3, QStringLiteral("0"));
+    grid->setCellText(0, 2, QStringLiteral("-55"));
+    grid->setCellText(1, 2, QStringLiteral("55"));
+    grid->setCellText(0, 3, QStringLiteral("-55"));
+    grid->setCellText(Grid::TotalsRow, 2, QStringLiteral("-1000"));
+    grid->setTotalsRowVisible(true);
+    grid->selectCell(3, 0);
+    const QAbstractItemModel* m = grid->view()->model();
+    const auto fore = [](const QModelIndex& i) { return i.data(Qt::ForegroundRole).value<QBrush>().color(); };
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("-55"));
+    EXPECT_EQ(fore(m->index(0, 2)), QColor(0xFF, 0, 0));
+    EXPECT_FALSE(m->index(1, 2).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(m->index(0, 3).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(fore(grid->totalsView()->model()->index(0, 2)), QColor(0xFF, 0, 0));
+
+    // On screen: the painted digits of the negative cell are red, the others not.
+    const QImage shot = grid->grab().toImage();
+    const auto redIn = [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    const auto cellRect = [&](int row, int col) {
+        const QRect r = grid->view()->visualRect(m->index(row, col));
+        return r.translated(grid->view()->viewport()->mapTo(grid, QPoint(0, 0)));
+    };
+    EXPECT_TRUE(redIn(cellRect(0, 2)));
+    EXPECT_FALSE(redIn(cellRect(1, 2)));
+    EXPECT_FALSE(redIn(cellRect(0, 3)));
 }

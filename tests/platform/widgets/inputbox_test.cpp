@@ -200,6 +200,46 @@ TEST_F(Boxes, DateBoxTakesWholeDatesOnly)
     EXPECT_EQ(date->number(), 0);
 }
 
+TEST_F(Boxes, ADateThatDoesNotExistCannotLeaveItsBox)
+{
+    QStringList told;
+    const ImDate::RefusalHandler before =
+        ImDate::setRefusalHandler([&](ImDate* box) { told << box->displayName(); });
+    date->setFormat(QStringLiteral("yyyy/mm/dd"));
+    date->setCaption(QStringLiteral("着工年月日"));
+    focus(date);
+    type(QStringLiteral("20260230"));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Up})
+        press(key);
+    EXPECT_EQ(told.size(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    // A click into another box: the cursor comes back once the focus has moved.
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == date && told.size() == 5; }));
+    EXPECT_EQ(told.last(), QStringLiteral("着工年月日"));
+    EXPECT_EQ(date->QLineEdit::text(), QStringLiteral("2026/02/30"));   // kept for correction
+
+    // Corrected, or emptied, the box lets the cursor go.
+    date->clear();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(told.size(), 5);
+    focus(date);
+    type(QStringLiteral("20260228"));
+    other->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(date->number(), 20260228);
+
+    // A month box in a captioned frame is called by the frame's caption.
+    auto* frame = new ImFrame3D(&window);
+    frame->setCaption(QStringLiteral("出力対象年月."));
+    auto* month = new ImDate(frame);
+    EXPECT_EQ(month->displayName(), QStringLiteral("出力対象年月"));
+    month->setText(QString());
+    EXPECT_FALSE(month->holdsInvalidDate());
+    ImDate::setRefusalHandler(before);
+}
+
 TEST(Memo, RefusesPastItsByteLimitCountingLineEndsAsCrLf)
 {
     QWidget window;

@@ -38,6 +38,34 @@ TEST(NumberFormat, FormatsAsTheScreensWriteThem)
     EXPECT_EQ(widgets::formatDecimals(QStringLiteral("####")), 0);
 }
 
+TEST(NumberFormat, SectionsForNegativesAndZeroWithTheirColour)
+{
+    const QColor red(0xFF, 0x00, 0x00);
+    struct Case {
+        double value;
+        const char* format;
+        const char* shown;
+        bool red;
+    } cases[] = {
+        {55, "0;[赤]-0", "55", false},
+        {-55, "0;[赤]-0", "-55", true},
+        {0, "0;[赤]-0", "0", false},
+        {-1234, "#,##0;[Red](#,##0)", "(1,234)", true},
+        {0, "#,##0;-#,##0;\\-", "-", false},
+        {-3, "0;", "-3", false},          // an empty section takes the first
+        {-7, "[赤]0", "-7", true},
+        {-2, "0", "-2", false},
+    };
+    for (const Case& c : cases) {
+        const widgets::FormattedNumber f = widgets::formatNumberWithColour(c.value, QString::fromUtf8(c.format));
+        EXPECT_EQ(f.text, QString::fromUtf8(c.shown)) << c.value << " " << c.format;
+        EXPECT_EQ(f.colour == red, c.red) << c.value << " " << c.format;
+    }
+    EXPECT_TRUE(widgets::formatHasColour(QStringLiteral("0;[赤]-0")));
+    EXPECT_FALSE(widgets::formatHasColour(QStringLiteral("######0.00")));
+    EXPECT_EQ(widgets::formatDecimals(QStringLiteral("0.0;[赤]-0.0")), 1);
+}
+
 TEST(NumberFormat, ReadsTheLeadingNumberOfACell)
 {
     EXPECT_EQ(leadingNumber(QStringLiteral("12")), 12);

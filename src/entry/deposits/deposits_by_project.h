@@ -13,33 +13,29 @@ class ImNumber;
 
 namespace entry::deposits {
 
-const EntryLayout& kji0080Layout();
+EntryLayout DepositsByProjectLayout();
 
 class KJI0080 : public DepositEntry {
     Q_OBJECT
 public:
     KJI0080();
 
-    widgets::ImNumber* cnbKojiCD;
-    widgets::ImFrame3D* cfrKojiNM;
-    QLabel* Label1;
-    widgets::ImFrame3D* lblKINGAKU;
-
 protected:
-    bool enterKey(int row) override;
+    bool keyRule(int row, bool told) override;
     int voucherDate(int row) const override;
-    std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
     void headerEntered(widgets::ImBox* box) override;
-    void cellEntered(int row, int col) override;
 
 private:
     bool loadProject();
 
-    double project_ = 0;   // the loaded project
-    int monthAtEntry_ = 0; // the month cell's yyyymmdd when the cursor came
+    widgets::ImNumber* project_ = nullptr;
+    widgets::ImFrame3D* projectName_ = nullptr;
+    QLabel* contractLabel_ = nullptr;
+    widgets::ImFrame3D* contract_ = nullptr;
+    double loaded_ = 0;   // the loaded project
 };
 
 }  // namespace entry::deposits

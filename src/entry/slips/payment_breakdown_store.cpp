@@ -1,10 +1,11 @@
 // The payment breakdown through the shared database procedures.
-#include "entry/slips/kji0020_store.h"
+#include "entry/slips/payment_breakdown_store.h"
 
 #include "entry/entry_values.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -12,13 +13,11 @@ namespace entry::slips {
 
 namespace {
 
-int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+using db::intOf;
+using db::numberOf;
 
 // HARAIBI keyed in SQL: the month end under either spelling.
 #define PAYDAY_KEY(col) "CASE " col " WHEN 0 THEN 99 ELSE " col " END"
-
-int otherSpelling(int payDay) { return payDay == shell::codes::MonthEndPayDay ? 0 : payDay; }
 
 }  // namespace
 
@@ -77,8 +76,13 @@ double VendorPayTotal(const QDate& month, int vendor, int payDay)
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT sum(KINGAKU), sum(Tax) FROM SEIK_HYO"
                                         " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
-                         db::ReadOnly, {m.first, m.next, vendor, pay, otherSpelling(pay)});
+                         db::ReadOnly, {m.first, m.next, vendor, pay, OtherPayDaySpelling(pay)});
     return rs.Eof() ? 0.0 : numberOf(rs.value(0)) + numberOf(rs.value(1));
+}
+
+bool IsPayDay(double value)
+{
+    return value == std::floor(value) && value >= 0 && (value <= 31 || value == shell::codes::MonthEndPayDay);
 }
 
 void ResolvePayDays(std::vector<PaymentRow>& rows)
@@ -94,13 +98,7 @@ void ResolvePayDays(std::vector<PaymentRow>& rows)
 std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
 {
     ResolvePayDays(rows);
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QString(), 0);
-    const auto exists = [&](const char* sql, int key) {
-        db::Recordset found(database, QString::fromLatin1(sql), db::ReadOnly, {key});
-        return !found.Eof();
-    };
+    db::Database database = shell::OpenDatabase();
     std::set<std::pair<int, int>> seen;
     for (const PaymentRow& r : rows) {
         if (!IsSavedRow(r))
@@ -108,13 +106,15 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
         const auto fault = [&](int col, const char* id, const QString& param) {
             return CellFault{r.row, col, QString::fromLatin1(id), param};
         };
-        if (!exists("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?", r.vendor) || r.payDay < 0)
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), r.vendor) || r.payDay < 0)
             return fault(PayCol::Vendor, "MSG0060", QStringLiteral("業者№"));
+        if (!IsPayDay(r.payDay))
+            return fault(PayCol::PayDay, "MSG0110", QStringLiteral("支払日"));
         if (!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid())
             return fault(PayCol::Settlement, "MSG0105", QString());
         if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
             return fault(PayCol::Method, "MSG0110", QStringLiteral("支払方法"));
-        if (!exists("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?", r.method))
+        if (!OnFile(database, QStringLiteral("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?"), r.method))
             return fault(PayCol::Method, "MSG0060", QStringLiteral("支払方法"));
         const std::pair<int, double> amounts[] = {{PayCol::Tegata, r.tegata}, {PayCol::Anzen, r.anzen},
                                                   {PayCol::Kaihi2, r.kaihi2}, {PayCol::Tatekae, r.tatekae}};
@@ -129,39 +129,21 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
 
 void SavePayments(const QDate& month, const std::vector<PayKey>& loaded, const std::vector<PaymentRow>& rows)
 {
-    const MonthRange m = monthOf(month);
     shell::ScopedTransaction tx;
-    db::Database database;
-    for (const PayKey& k : loaded) {
-        const int pay = shell::codes::PayDayKey(k.payDay);
-        shell::ExecuteSql(database,
-                          QStringLiteral("DELETE FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD = ?"
-                                         " AND HARAIBI IN (?, ?)"),
-                          {m.first, m.next, k.vendor, pay, otherSpelling(pay)});
-    }
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU"
-                                        " FROM SIHA_HYO"),
-                         db::AppendOnly);
+    for (const PayKey& k : loaded)
+        DeleteHeader({month, k.vendor, k.payDay});
     for (const PaymentRow& r : rows) {
         if (!IsSavedRow(r))
             continue;
-        const QDate settlement = ParseDateText(r.settlementText);
-        rs.AddNew();
-        rs.setValue(u"YMD", m.first);
-        rs.setValue(u"GYOSCD", r.vendor);
-        rs.setValue(u"HARAIBI", shell::codes::PayDayKey(r.payDay));
-        rs.setValue(u"TEGATA", r.tegata);
-        rs.setValue(u"ANZEN", r.anzen);
-        rs.setValue(u"TATEKAE", r.tatekae);
-        rs.setValue(u"KAIHI2", r.kaihi2);
-        rs.setValue(u"KESSAIBI", settlement.isValid() ? QVariant(settlement) : QVariant());
-        rs.setValue(u"HOUHOU", r.method);
-        rs.Update();
+        PaymentHeader h;
+        h.tegata = r.tegata;
+        h.anzen = r.anzen;
+        h.tatekae = r.tatekae;
+        h.kaihi2 = r.kaihi2;
+        h.settlement = ParseDateText(r.settlementText);
+        h.method = r.method;
+        PutHeader({month, r.vendor, r.payDay}, h);
     }
-    rs.Close();
-    database.Close();
     tx.Commit();
 }
 

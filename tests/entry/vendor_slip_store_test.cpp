@@ -1,7 +1,7 @@
 // The slip by vendor's store without a window: what a save writes, keeps
 // and deletes, and what a load reads back.
 #include "entry/entry_values.h"
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "slip_fixture.h"
 
 #include <cmath>

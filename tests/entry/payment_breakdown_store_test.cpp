@@ -1,7 +1,7 @@
 // The payment breakdown's store: headers keyed by vendor and pay day, the
 // invoiced totals of each, the check and the save.
-#include "entry/slips/kji0001_store.h"
-#include "entry/slips/kji0020_store.h"
+#include "entry/slips/vendor_slip_store.h"
+#include "entry/slips/payment_breakdown_store.h"
 #include "slip_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // month, vendor and pay day (shell::codes::PayDayKey). Errors raise db::Error.
 #pragma once
 
-#include "entry/slips/kji0001_store.h"
+#include "entry/slips/invoice_lines.h"
 
 #include <QDate>
 #include <QString>
@@ -27,7 +27,7 @@ inline constexpr int Kaihi2 = 6;
 inline constexpr int Tatekae = 7;
 inline constexpr int Method = 8;
 inline constexpr int MethodName = 9;
-inline constexpr int PayDay = 10;
+inline constexpr int PayDay = 10;   // typed on new rows only: part of a header's key
 inline constexpr int Count = 11;
 }  // namespace PayCol
 
@@ -62,6 +62,10 @@ LoadedPayments LoadPayments(const QDate& month);
 // KINGAKU + Tax of a vendor's lines of one pay day in the month.
 double VendorPayTotal(const QDate& month, int vendor, int payDay);
 
+// A pay day a header may be keyed by: a day of the month, or 0 or 99 for
+// the month end.
+bool IsPayDay(double value);
+
 // Rows the save writes: those whose vendor code is above 0.
 inline bool IsSavedRow(const PaymentRow& row) { return row.vendor > 0; }
 
@@ -70,15 +74,17 @@ inline bool IsSavedRow(const PaymentRow& row) { return row.vendor > 0; }
 void ResolvePayDays(std::vector<PaymentRow>& rows);
 
 // The check before a save, row by row: vendor on file (MSG0060 業者№), a
-// settlement date that is a date (MSG0105), a payment method of 1 or 2
+// pay day (MSG0110 支払日), a settlement date that is a date (MSG0105), a payment method of 1 or 2
 // (MSG0110 支払方法) held in SKUB_MST (MSG0060 支払方法), amounts held by
 // the amount columns (MSG0030), and no second row of the same vendor and
 // pay day (MSG0130). Resolves missing pay days first.
 std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows);
 
-// Deletes the loaded headers (also those whose rows were removed) and no
-// others, and writes one header per saved row, in one transaction. Rows
-// must have passed CheckPayments.
+// Deletes the loaded headers (also those whose rows were removed) and
+// writes one header per saved row, in one transaction. A row whose key
+// another screen has stored since the load overwrites that header (the
+// later save wins); headers stored since the load that no row holds stay.
+// Rows must have passed CheckPayments.
 void SavePayments(const QDate& month, const std::vector<PayKey>& loaded, const std::vector<PaymentRow>& rows);
 
 }  // namespace entry::slips

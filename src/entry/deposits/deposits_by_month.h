@@ -10,25 +10,24 @@ class ImDate;
 
 namespace entry::deposits {
 
-const EntryLayout& kji0070Layout();
+EntryLayout DepositsByMonthLayout();
 
 class KJI0070 : public DepositEntry {
     Q_OBJECT
 public:
     KJI0070();
 
-    widgets::ImDate* cdtYMD;
-
 protected:
-    bool enterKey(int row) override;
+    bool keyRule(int row, bool told) override;
     int voucherDate(int row) const override;
-    std::optional<CellFault> checkRows(const std::vector<Deposit>& rows) const override;
+    std::optional<CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override;
-    void search() override;
 
 private:
     bool loadMonth();
+
+    widgets::ImDate* month_ = nullptr;
 };
 
 }  // namespace entry::deposits

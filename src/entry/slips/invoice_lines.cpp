@@ -1,0 +1,239 @@
+// The invoice lines and payment headers through the shared database procedures.
+#include "entry/slips/invoice_lines.h"
+
+#include "platform/text/bytetext.h"
+#include "shell/codes.h"
+#include "shell/database.h"
+
+#include <cmath>
+
+namespace entry::slips {
+
+using db::intOf;
+using db::numberOf;
+
+namespace {
+
+const QString kSlipWhere = QStringLiteral(" WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)");
+
+}  // namespace
+
+std::optional<Vendor> ReadVendor(int code)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD FROM GYOS_MST WHERE GYOSCD = ?"),
+                         db::ReadOnly, {code});
+    if (rs.Eof())
+        return std::nullopt;
+    Vendor v;
+    v.nameNull = rs.value(0).isNull();
+    v.fullName = db::NzText(rs.value(0));
+    v.shortName = db::NzText(rs.value(1));
+    v.payDay = shell::codes::PayDayKey(intOf(rs.value(2)));
+    const int method = intOf(rs.value(3));
+    v.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+    v.account = intOf(rs.value(4));
+    v.costItem = intOf(rs.value(5));
+    return v;
+}
+
+QString SlipWhere() { return kSlipWhere; }
+
+int OtherPayDaySpelling(int payDay) { return payDay == shell::codes::MonthEndPayDay ? 0 : payDay; }
+
+db::Params SlipParams(const SlipKey& key)
+{
+    const MonthRange m = monthOf(key.month);
+    const int pay = shell::codes::PayDayKey(key.payDay);
+    return {m.first, m.next, key.vendor, pay, OtherPayDaySpelling(pay)};
+}
+
+// --- reading lines ---
+
+const QString kDetailSelect = QStringLiteral(
+    "s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI, c.KAZEINM, s.ZAIMCD, z.ZAIMNM, s.MITUCD, m.MITUNM, s.YOSANCD,"
+    " s.Suryo, s.TANI, s.TANKA, s.TATEKAE,");
+const QString kDetailJoins = QStringLiteral(
+    " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
+    " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+    " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
+
+void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
+{
+    l.text = db::NzText(rs.value(2));
+    l.amount = numberOf(rs.value(3));
+    l.tax = numberOf(rs.value(4));
+    l.taxClass = intOf(rs.value(5));
+    l.taxClassName = db::NzText(rs.value(6));
+    l.account = intOf(rs.value(7));
+    l.accountName = db::NzText(rs.value(8));
+    l.costItem = intOf(rs.value(9));
+    l.costItemName = db::NzText(rs.value(10));
+    l.budgetClass = intOf(rs.value(11));
+    l.quantity = numberOf(rs.value(12));
+    l.unit = db::NzText(rs.value(13));
+    l.unitPrice = numberOf(rs.value(14));
+    l.advance = numberOf(rs.value(15));
+}
+
+// --- writing lines ---
+
+struct LineWriter::Impl {
+    db::Database database;
+    db::Recordset rs;
+    int textBytes = 0;
+};
+
+LineWriter::LineWriter() : d_(std::make_unique<Impl>())
+{
+    d_->textBytes = shell::TextLimit(QStringLiteral("SEIK_HYO"), QStringLiteral("NAIYO"));
+    shell::OpenDataQuery(d_->database, d_->rs,
+                         QStringLiteral("SELECT GYOSCD, YMD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA,"
+                                        " KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI FROM SEIK_HYO"),
+                         db::AppendOnly);
+}
+
+LineWriter::~LineWriter() = default;
+
+void LineWriter::append(const QDate& month, const LineRecord& l)
+{
+    db::Recordset& rs = d_->rs;
+    WriteLine(l.row, [&] {
+        rs.AddNew();
+        rs.setValue(u"GYOSCD", l.vendor);
+        rs.setValue(u"YMD", month);
+        rs.setValue(u"HARAIBI", l.payDay);
+        rs.setValue(u"GYONO", l.row + 1);
+        rs.setValue(u"KOJICD", StoredProjectCode(l.project));
+        rs.setValue(u"NAIYO", d_->textBytes > 0 ? text::TruncateBytes(l.text, d_->textBytes) : l.text);
+        rs.setValue(u"ZAIMCD", l.account);
+        rs.setValue(u"Suryo", l.quantity);
+        rs.setValue(u"TANI", l.unit);
+        rs.setValue(u"TANKA", l.unitPrice);
+        rs.setValue(u"KINGAKU", l.amount);
+        rs.setValue(u"Tax", l.tax);
+        rs.setValue(u"MITUCD", l.costItem);
+        rs.setValue(u"TATEKAE", l.advance);
+        rs.setValue(u"YOSANCD", l.budgetClass);
+        rs.setValue(u"KAZEI", l.taxClass);
+        rs.Update();
+    });
+}
+
+Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& lines, LineCode code,
+                           const std::function<int(const DetailLine&)>& defaultCostItem)
+{
+    LineWriter writer;
+    Appended out;
+    for (const DetailLine& l : lines) {
+        if (code == LineCode::Project ? !(l.project > 0) : !(l.vendor > 0))
+            continue;
+        LineRecord r;
+        r.row = l.row;
+        r.vendor = l.vendor;
+        r.payDay = l.payDay;
+        r.project = l.project;
+        r.text = l.text;
+        r.account = l.account;
+        r.quantity = l.quantity;
+        r.unit = l.unit.trimmed();
+        r.unitPrice = l.unitPrice;
+        r.amount = l.amount;
+        r.tax = l.tax;
+        r.costItem = l.costItem > 0 ? l.costItem : defaultCostItem(l);
+        r.advance = l.advance;
+        r.budgetClass = l.budgetClass;
+        r.taxClass = l.taxClass;
+        writer.append(month, r);
+        ++out.count;
+        out.total += l.amount + l.tax;
+    }
+    return out;
+}
+
+int DeleteSlipLines(const SlipKey& key)
+{
+    return shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, SlipParams(key));
+}
+
+// --- payment headers ---
+
+std::optional<PaymentHeader> ReadHeader(const SlipKey& key)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") +
+                             kSlipWhere + QStringLiteral(" ORDER BY HARAIBI DESC"),
+                         db::ReadOnly, SlipParams(key));
+    if (rs.Eof())
+        return std::nullopt;
+    PaymentHeader h;
+    h.anzen = numberOf(rs.value(0));
+    h.tatekae = numberOf(rs.value(1));
+    h.tegata = numberOf(rs.value(2));
+    h.kaihi2 = numberOf(rs.value(3));
+    h.settlement = rs.value(4).toDate();
+    h.method = intOf(rs.value(5));
+    return h;
+}
+
+void PutHeader(const SlipKey& key, const PaymentHeader& h)
+{
+    DeleteHeader(key);
+    const int method = h.method == shell::codes::PayCollected ? shell::codes::PayCollected : shell::codes::PayTransfer;
+    shell::ExecuteSql(QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2,"
+                                     " KESSAIBI, HOUHOU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {monthOf(key.month).first, key.vendor, shell::codes::PayDayKey(key.payDay), h.tegata, h.anzen,
+                       h.tatekae, h.kaihi2, h.settlement.isValid() ? QVariant(h.settlement) : QVariant(), method});
+}
+
+void SetHeaderMethod(const SlipKey& key, int method)
+{
+    const int houhou = method == shell::codes::PayCollected ? shell::codes::PayCollected : shell::codes::PayTransfer;
+    db::Params set{houhou};
+    set.append(SlipParams(key));
+    if (shell::ExecuteSql(QStringLiteral("UPDATE SIHA_HYO SET HOUHOU = ?") + kSlipWhere, set) == 0)
+        shell::ExecuteSql(QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE,"
+                                         " KAIHI2, KESSAIBI, HOUHOU) VALUES (?, ?, ?, 0, 0, 0, 0, NULL, ?)"),
+                          {monthOf(key.month).first, key.vendor, shell::codes::PayDayKey(key.payDay), houhou});
+}
+
+void DeleteHeader(const SlipKey& key)
+{
+    shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO") + kSlipWhere, SlipParams(key));
+}
+
+int AddMissingPaymentHeaders(const QDate& month)
+{
+    const MonthRange m = monthOf(month);
+    // One header a vendor and keyed pay day; the unique index of SIHA_HYO
+    // stays intact however often a slip of the month is saved.
+    return shell::ExecuteSql(
+        QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+                       " SELECT ?, k.GYOSCD, k.PAY, 0, 0, 0, 0, NULL,"
+                       " CASE WHEN g.HOUHOU = 2 THEN 2 ELSE 1 END"
+                       " FROM (SELECT DISTINCT GYOSCD, CASE WHEN HARAIBI = 0 THEN 99 ELSE HARAIBI END AS PAY"
+                       " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD IS NOT NULL AND HARAIBI IS NOT NULL) k"
+                       " LEFT JOIN GYOS_MST g ON g.GYOSCD = k.GYOSCD"
+                       " WHERE NOT EXISTS (SELECT 1 FROM SIHA_HYO h WHERE h.YMD >= ? AND h.YMD < ?"
+                       " AND h.GYOSCD = k.GYOSCD AND h.HARAIBI IN (k.PAY, CASE WHEN k.PAY = 99 THEN 0 ELSE k.PAY END))"),
+        {m.first, m.first, m.next, m.first, m.next});
+}
+
+void PurgeOrphanHeaders(const QDate& month, const PayKeys& keys)
+{
+    // Only those keys: a header of another month or vendor, or one the
+    // payment breakdown made without lines, is none of this slip's business.
+    const MonthRange m = monthOf(month);
+    for (const auto& [vendor, pay] : keys)
+        shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD = ?"
+                                         " AND HARAIBI IN (?, ?) AND NOT EXISTS (SELECT 1 FROM SEIK_HYO s"
+                                         " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?))"),
+                          {m.first, m.next, vendor, pay, OtherPayDaySpelling(pay), m.first, m.next, vendor, pay,
+                           OtherPayDaySpelling(pay)});
+}
+
+}  // namespace entry::slips

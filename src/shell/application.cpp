@@ -1,0 +1,56 @@
+#include "shell/application.h"
+
+#include "platform/widgets/inputbox.h"
+#include "shell/dberror.h"
+#include "shell/messages.h"
+
+#include <exception>
+
+namespace shell {
+
+namespace {
+
+// An error box shown while another is open (an escaped error inside the
+// first box's own events) waits for it, so boxes never stack up.
+bool g_showing = false;
+
+void showEscaped(const QString& text)
+{
+    if (g_showing) {
+        qWarning("%s", qPrintable(text));
+        return;
+    }
+    g_showing = true;
+    ShowErrorBox(text);
+    g_showing = false;
+}
+
+}  // namespace
+
+void InstallBoxMessages()
+{
+    widgets::ImDate::setRefusalHandler([](widgets::ImDate* box) {
+        ShowMessage(QStringLiteral("MSG0100"), MsgOk, box->displayName());
+    });
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallBoxMessages();
+}
+
+Application::~Application() = default;
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        showEscaped(ErrorText(e));
+    } catch (...) {
+        showEscaped(QStringLiteral("予期しないエラーが発生しました。"));
+    }
+    return false;
+}
+
+}  // namespace shell

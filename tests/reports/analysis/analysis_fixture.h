@@ -19,6 +19,7 @@
 #include "shell/preview/preview.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QString>
 
 #include <vector>
@@ -71,6 +72,17 @@ protected:
     }
     // The data folder, with its trailing separator.
     QString folder() const { return QDir(data.path()).absolutePath() + u'/'; }
+    // A PDF's page size as pdfinfo tells it: "1032 x 729 pts".
+    static QString pdfPageSize(const QString& pdf)
+    {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(30000);
+        for (const QString& l : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+            if (l.startsWith(QStringLiteral("Page size:")))
+                return l.mid(10).simplified();
+        return QString();
+    }
 };
 
 }  // namespace analysis_test

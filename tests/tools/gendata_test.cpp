@@ -84,6 +84,27 @@ TEST(GenData, EstimatesAreTheProjectsBudgetsAndOrdersAreTaxedForTheirDate)
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD >= '2019-10-01'"), 0);
 }
 
+TEST(GenData, ProjectsFormCompletionGroupsWithItemsOutsideTheBuildingWorks)
+{
+    const Generated g(small(60, 10, 500, 2018, 3));
+    ASSERT_TRUE(g.ok) << g.error.toStdString();
+    db::Database database = db::Database::Open(g.path);
+    // One to four members, each carrying the code of the first, which carries its own.
+    EXPECT_EQ(count(database, "SELECT count(*) FROM (SELECT 1 FROM KOJI_MST GROUP BY KANKOJICD"
+                              " HAVING count(*) > 4 OR min(KOJICD) <> KANKOJICD)"),
+              0);
+    EXPECT_GT(count(database, "SELECT count(*) FROM (SELECT 1 FROM KOJI_MST GROUP BY KANKOJICD HAVING count(*) > 1)"),
+              5);
+    EXPECT_GT(count(database, "SELECT count(*) FROM (SELECT 1 FROM KOJI_MST GROUP BY KANKOJICD HAVING count(*) = 1)"),
+              0);
+    // Items of 5000 and above under groups both sheets list and groups only the first does, estimated and ordered.
+    EXPECT_GT(count(database, "SELECT count(*) FROM MITU_MST WHERE MITUCD >= 5000 AND DAICD IN (6, 7, 8)"), 0);
+    EXPECT_GT(count(database, "SELECT count(*) FROM MITU_MST WHERE MITUCD >= 5000 AND DAICD BETWEEN 60 AND 89"), 0);
+    EXPECT_GT(count(database, "SELECT count(*) FROM MITU_MST WHERE MITUCD >= 5000 AND (DAICD = 59 OR DAICD = 90)"), 0);
+    EXPECT_GT(count(database, "SELECT count(DISTINCT KOJICD) FROM MITU_HYO WHERE MITUCD >= 5000"), 3);
+    EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE MITUCD >= 5000"), 0);
+}
+
 TEST(GenData, TheOfficeGivesEveryReportSomethingToDraw)
 {
     const Generated g(small(60, 10, 3000, 2018, 3));

@@ -322,6 +322,9 @@ void fill(Db& db, const Options& o)
             }
         }
     }
+    const int notes[] = {0, 0, 30, 50, 100};
+    int orderNo = 0;
+    std::vector<Project> estimated;
     // Estimates and orders: four projects in five have an estimate of 4 to 12
     // cost items, whose execution amounts are the project's budget as the
     // estimate screen writes it, and up to eight orders against those items,
@@ -334,11 +337,10 @@ void fill(Db& db, const Options& o)
         Insert cyum(db, "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Insert budget(db, "UPDATE KOJI_MST SET ZIKKOKIN = ? WHERE KOJICD = ?");
-        const int notes[] = {0, 0, 30, 50, 100};
-        int orderNo = 0;
         for (int y = 0; y < o.years; ++y) {
             for (const Project& p : byYear[y]) {
                 if (!e.chance(0.8)) continue;
+                estimated.push_back(p);
                 const int items = e.between(4, 12);
                 const int first = e.between(1, 21 - items);
                 double total = 0;
@@ -360,6 +362,55 @@ void fill(Db& db, const Options& o)
                               vendors[size_t(e.between(0, int(vendors.size()) - 1))].code, item,
                               QString::fromUtf8(kWorks[item - 1]) + QString::fromUtf8("　一式"), amount,
                               std::floor(amount * rate / 100), e.pick(notes)});
+                }
+            }
+        }
+    }
+    // Completion groups of one to four projects of a year in a row, each
+    // member carrying the first member's code; cost items of 5000 and above
+    // under major groups both sheets of the performance calculation list
+    // and some only the first does (6, 7, 8, 60 to 89), estimated without a
+    // budget and ordered for some projects. Their own sequence keeps every
+    // row above as it was.
+    {
+        Random c(o.seed + 4);
+        Insert group(db, "UPDATE KOJI_MST SET KANKOJICD = ? WHERE KOJICD = ?");
+        for (const std::vector<Project>& projects : byYear) {
+            for (size_t i = 0; i < projects.size();) {
+                const size_t n = std::min(projects.size() - i, size_t(c.between(1, 4)));
+                for (size_t k = 0; k < n; ++k) group.row({projects[i].code, projects[i + k].code});
+                i += n;
+            }
+        }
+        const struct {
+            int code;
+            const char* name;
+            int major;
+        } outside[] = {{5000, "設計監理", 6}, {5001, "確認申請", 7}, {5002, "現場管理", 8}, {5003, "外構工事", 59},
+                       {5004, "植栽工事", 60}, {5005, "家具備品", 75}, {5006, "工事保険", 89}, {5007, "別途諸経費", 90}};
+        Insert mitu(db, "INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD, DAINM) VALUES (?, ?, ?, ?)");
+        for (const auto& item : outside)
+            mitu.row({item.code, QString::fromUtf8(item.name), item.major, QString::fromUtf8("別途工事")});
+        Insert mituHyo(db, "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, 0, 0)");
+        Insert cyum(db, "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        constexpr int kItems = int(std::size(outside));
+        for (const Project& p : estimated) {
+            if (!c.chance(0.3)) continue;
+            const int count = c.between(1, 3);
+            const int first = c.between(0, kItems - count);
+            int line = 100;   // after the project's own orders
+            for (int k = first; k < first + count; ++k) {
+                mituHyo.row({p.code, outside[k].code, double(c.between(10, 500)) * 10000.0});
+                const int orders = c.between(0, 2);
+                for (int j = 0; j < orders; ++j) {
+                    const QDate day = monthStart(p.year, c.between(0, 11)).addDays(c.between(0, 27));
+                    const double amount = double(c.between(5, 300)) * 10000.0;
+                    const int rate = day < QDate(2019, 10, 1) ? 8 : 10;
+                    cyum.row({p.code, ++line, QString::asprintf("%06d", ++orderNo % 1000000), day,
+                              vendors[size_t(c.between(0, int(vendors.size()) - 1))].code, outside[k].code,
+                              QString::fromUtf8(outside[k].name) + QString::fromUtf8("　一式"), amount,
+                              std::floor(amount * rate / 100), c.pick(notes)});
                 }
             }
         }
@@ -403,7 +454,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
                   .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
                   .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());
-    h.addData(QByteArrayLiteral("|estimates"));
+    h.addData(QByteArrayLiteral("|estimates|groups"));
     const QString path =
         QDir::temp().filePath(QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
     if (QFileInfo::exists(path)) return path;

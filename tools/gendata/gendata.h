@@ -1,7 +1,9 @@
 // A business database of realistic size, written from the fresh template:
 // vendors, customers, employees, the code masters, projects, years of
 // invoice lines grouped into monthly slips with their payment headers, and
-// the projects' deposits, estimates (their budget in KOJI_MST) and orders.
+// the projects' deposits, estimates (their budget in KOJI_MST) and orders;
+// the projects form completion groups of one to four, each member carrying
+// the first member's code in KANKOJICD.
 // The same options and seed always give the same file.
 #pragma once
 

@@ -47,6 +47,16 @@ void drawPageHead(print::PageDocument& vp, const PageHead& head, int page, const
     vp.AddTable(head.format, head.header, QString(), 0, 0);
 }
 
+void endDocument(print::PageDocument& vp, shell::ReportWritten& written)
+{
+    if (written.drew) {
+        written.sent = vp.EndDoc();
+        written.pages = vp.PageCount();
+    } else {
+        vp.KillDoc();
+    }
+}
+
 DataFile::DataFile(const QString& path) : path_(path) {}
 
 DataFile::~DataFile() = default;

@@ -39,6 +39,10 @@ struct PageHead {
 };
 void drawPageHead(print::PageDocument& vp, const PageHead& head, int page, const QString& heading = QString());
 
+// Ends a document the writer drew (a direct print goes to the printer
+// here) with its pages counted, or drops one it did not.
+void endDocument(print::PageDocument& vp, shell::ReportWritten& written);
+
 // A data file written beside a report's document, under a temporary name
 // that takes the file's name only once the last line is in. A failing file
 // ends the file, not the document: the earlier file stays as it was, and

@@ -276,12 +276,7 @@ bool printListing(ReportRun& run, Listing listing)
             file->commit();
             file->tell(written);
         }
-        if (written.drew) {
-            written.sent = vp.EndDoc();
-            written.pages = vp.PageCount();
-        } else {
-            vp.KillDoc();
-        }
+        endDocument(vp, written);
         return written;
     });
 }

@@ -36,14 +36,6 @@ QString amount(double yen)
     return monthly::amountText(yen);
 }
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
 class CoverWriter {
 public:
     CoverWriter(print::PageDocument& vp, const SelectionRun& run) : vp_(vp), run_(run)
@@ -207,21 +199,6 @@ private:
 };
 
 }  // namespace
-
-qint64 tsuboPrice(double amount, double area)
-{
-    if (!(area > 0))
-        return 0;
-    // Whole yen over an area of at most two decimals: exact in integers.
-    const double yen = std::nearbyint(amount);
-    const double hundredths = std::nearbyint(area * 100);
-    if (yen == amount && std::fabs(area * 100 - hundredths) < 1e-6 && std::fabs(yen) < 1e13 && hundredths < 1e13) {
-        const qint64 n = qint64(yen) * 330;   // amount × 3.3 × 100
-        const qint64 d = qint64(hundredths);
-        return floorDiv(2 * n + d, 2 * d);
-    }
-    return qint64(std::floor(amount * 33 / (area * 10) + 0.5));
-}
 
 bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp)
 {

@@ -4,6 +4,7 @@
 // in it and to date), the review table and the communication field.
 #pragma once
 
+#include "reports/frame/tsubo_price.h"
 #include "reports/payments/selection_reports.h"
 
 namespace reports::payments {
@@ -11,9 +12,7 @@ namespace reports::payments {
 const SelectionReport& paymentRecordCoverReport();
 const ReportScreenSpec& paymentRecordCoverScreen();
 
-// The price per tsubo (3.3 m²) of an amount over a floor area in m²:
-// amount × 33 / (area × 10), halves rounded up; 0 for an area not above 0.
-qint64 tsuboPrice(double amount, double area);
+using reports::tsuboPrice;
 
 // Batch: every project of the year with an amount, tax or advance in the
 // month; individual: every grid project found in the year. False when no

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 
 #include <vector>
@@ -52,6 +53,27 @@ public:
     }
 };
 
+// A PDF as the print system reads it back: pdfinfo's page size and count,
+// pdftotext's layout text, and a picture of each page under `pictures`.
+struct PdfReadBack {
+    QString info;
+    QString text;
+    bool landscapeA4() const { return info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))); }
+    bool pages(int n) const { return info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(n))); }
+};
+inline PdfReadBack readBack(const QString& pdf, const QString& pictures)
+{
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    PdfReadBack r{run(QStringLiteral("pdfinfo"), {pdf}), run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})};
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, pictures});
+    return r;
+}
+
 class AnalysisTest : public masters_test::ScreenTest {
 protected:
     void SetUp() override
@@ -72,17 +94,6 @@ protected:
     }
     // The data folder, with its trailing separator.
     QString folder() const { return QDir(data.path()).absolutePath() + u'/'; }
-    // A PDF's page size as pdfinfo tells it: "1032 x 729 pts".
-    static QString pdfPageSize(const QString& pdf)
-    {
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
-        info.waitForFinished(30000);
-        for (const QString& l : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
-            if (l.startsWith(QStringLiteral("Page size:")))
-                return l.mid(10).simplified();
-        return QString();
-    }
 };
 
 }  // namespace analysis_test

@@ -448,6 +448,11 @@ TEST_F(AnalysisScreenTest, PurchaseBookVendorsCompareByTextSoSevenAndZeroSevenBo
     // The same text twice is one code twice.
     typeAt(s.data(), 2, 0, u"7"_qs);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0130", u"業者№"_qs)});
+    // A code in the last row leaves the cursor there.
+    boxes.clear();
+    typeAt(s.data(), 9, 0, u"8"_qs);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(at(s.data()), u"9,0"_qs);
     control<QRadioButton>(s.data(), "Option1")->click();
     EXPECT_FALSE(codeGrid(s.data())->isEnabled());
     delete s.data();

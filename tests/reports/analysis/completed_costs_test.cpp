@@ -15,7 +15,7 @@
 #include "support/preview_watch.h"
 #include "support/test_folder.h"
 
-#include <QProcess>
+#include <QRegularExpression>
 
 using namespace reports::analysis;
 using namespace reports_test;
@@ -327,16 +327,12 @@ TEST_F(AccountTotalsTest, OnlyTheDocumentWithRowsIsShownAndNothingIsTold)
         draw([](print::PageDocument& vp) { return writeAccountTotals(vp, MonthMode::Cumulative, kMay, kStart); }));
     const QString pdf = testing_support::testFile(u"account_totals.pdf"_qs);
     ASSERT_TRUE(vp.writePdf(pdf));
-    EXPECT_TRUE(pdfPageSize(pdf).startsWith(u"595 x 842 pts"_qs)) << pdfPageSize(pdf).toStdString();
-    QProcess text;
-    text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const analysis_test::PdfReadBack read =
+        analysis_test::readBack(pdf, testing_support::testFile(u"account_totals"_qs));
+    EXPECT_TRUE(read.info.contains(QRegularExpression(u"Page size:\\s+595 x 842 pts"_qs))) << read.info.toStdString();
     for (const char* t : {"2024年度 2024/05月 財務大科目集計（累計）", "完成区分", "大科目名", "材料費", "9,000",
                           "【計】", "【総計】", "完成工事"})
-        EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf,
-                                       testing_support::testFile(u"account_totals"_qs)});
+        EXPECT_TRUE(read.text.contains(QString::fromUtf8(t))) << t << "\n" << read.text.toStdString();
     delete s.data();
 }
 

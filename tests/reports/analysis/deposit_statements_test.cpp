@@ -15,7 +15,7 @@
 #include "support/preview_watch.h"
 #include "support/test_folder.h"
 
-#include <QProcess>
+#include <QRegularExpression>
 
 using namespace reports::analysis;
 using namespace reports_test;
@@ -149,16 +149,13 @@ TEST_F(CompletedDepositsTest, AGroupTotalDueAfterTheFortyFifthRowStandsFortySixt
     // One real PDF on JIS B4 landscape.
     const QString pdf = testing_support::testFile(u"completed_deposits.pdf"_qs);
     ASSERT_TRUE(vp.writePdf(pdf));
-    EXPECT_TRUE(pdfPageSize(pdf).startsWith(u"1032 x 729 pts"_qs)) << pdfPageSize(pdf).toStdString();
-    QProcess text;
-    text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const analysis_test::PdfReadBack read =
+        analysis_test::readBack(pdf, testing_support::testFile(u"completed_deposits"_qs));
+    EXPECT_TRUE(read.info.contains(QRegularExpression(u"Page size:\\s+1032 x 729 pts"_qs))) << read.info.toStdString();
+    EXPECT_TRUE(read.pages(2));
     for (const char* t : {"完成工事入金明細表(工種別)", "2024.06.03 09:05:07", "工事契約金", "未収消費税", "工事45",
                           "45,000", "【計】", "【総計】"})
-        EXPECT_TRUE(out.contains(QString::fromUtf8(t))) << t << "\n" << out.toStdString();
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"50"_qs, pdf,
-                                       testing_support::testFile(u"completed_deposits"_qs)});
+        EXPECT_TRUE(read.text.contains(QString::fromUtf8(t))) << t << "\n" << read.text.toStdString();
 }
 
 // --- 月別「入金明細」 ---

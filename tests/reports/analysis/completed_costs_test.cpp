@@ -5,13 +5,8 @@
 #include "reports/analysis/account_totals.h"
 #include "reports/analysis/completed_payments.h"
 
-#include "reports/analysis/analysis_fixture.h"
-#include "reports/screen_controls.h"
+#include "reports/analysis/document_fixture.h"
 
-#include "platform/print/page_document.h"
-#include "shell/menu.h"
-#include "shell/preview/preview.h"
-#include "support/page_rows.h"
 #include "support/preview_watch.h"
 #include "support/test_folder.h"
 
@@ -28,10 +23,8 @@ namespace {
 const QDateTime kStart(QDate(2024, 6, 3), QTime(9, 5, 7));
 const LedgerPeriod kMay{2024, QDate(2024, 5, 1)};
 
-class CompletedCostsTest : public analysis_test::AnalysisTest {
+class CompletedCostsTest : public analysis_test::DocumentTest {
 protected:
-    print::PageDocument vp;
-
     void account(int code, const QString& name, int major, const QString& majorName, QVariant group = {})
     {
         sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE) VALUES (?, ?, ?, ?, ?)"_qs,
@@ -47,29 +40,6 @@ protected:
     {
         sql(u"INSERT INTO SEIK_HYO (KOJICD, YMD, ZAIMCD, KINGAKU, Tax) VALUES (?, ?, ?, ?, ?)"_qs,
             {project, QString::fromLatin1(ymd), account, amount, tax});
-    }
-    // Draws with `write` as the run does: kept when it drew, dropped otherwise.
-    template <class Write>
-    bool draw(Write write)
-    {
-        shell::ResetPrinter(vp);
-        vp.setPreview(true);
-        const bool drew = write(vp);
-        if (drew)
-            vp.EndDoc();
-        else
-            vp.KillDoc();
-        return drew;
-    }
-    // The rows of a page under its column heads.
-    QStringList body(int page, const QString& lastHead) const
-    {
-        const QStringList rows = pageRows(vp, page);
-        qsizetype head = -1;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows[i].contains(lastHead))
-                head = i;
-        return rows.mid(head + 1);
     }
 };
 
@@ -198,11 +168,8 @@ TEST_F(PaymentTotalsTest, AWorkTypeTotalDueAfterTheFortyFifthRowStandsFortySixth
 
 TEST_F(PaymentTotalsTest, TheScreenShowsTheTotalsThenEveryGroupWithADocument)
 {
-    QPointer<reports::ReportScreen> s = qobject_cast<reports::ReportScreen*>(shell::createScreen(u"KJP0200"_qs));
+    QPointer<reports::ReportScreen> s = openForMay("KJP0200");
     ASSERT_TRUE(s);
-    ASSERT_TRUE(masters_test::showActive(s));
-    yearBox(s.data())->setValue(2024);
-    monthBox(s.data())->setText(u"2024/05"_qs);
     boxes.clear();
     const auto seen = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s.data());
     QStringList captions;
@@ -311,11 +278,8 @@ TEST_F(AccountTotalsTest, PagesHoldFortyOrFortyFiveAccountRowsAndTotalsNeverBegi
 TEST_F(AccountTotalsTest, OnlyTheDocumentWithRowsIsShownAndNothingIsTold)
 {
     sql(u"DELETE FROM SEIK_HYO WHERE YMD = '2024-05-01'"_qs);
-    QPointer<reports::ReportScreen> s = qobject_cast<reports::ReportScreen*>(shell::createScreen(u"KJP0260"_qs));
+    QPointer<reports::ReportScreen> s = openForMay("KJP0260");
     ASSERT_TRUE(s);
-    ASSERT_TRUE(masters_test::showActive(s));
-    yearBox(s.data())->setValue(2024);
-    monthBox(s.data())->setText(u"2024/05"_qs);
     boxes.clear();
     const auto seen = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s.data());
     ASSERT_EQ(seen.size(), 1u);

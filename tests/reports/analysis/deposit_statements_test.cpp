@@ -5,13 +5,8 @@
 #include "reports/analysis/completed_deposits.h"
 #include "reports/analysis/monthly_deposits.h"
 
-#include "reports/analysis/analysis_fixture.h"
-#include "reports/screen_controls.h"
+#include "reports/analysis/document_fixture.h"
 
-#include "platform/print/page_document.h"
-#include "shell/menu.h"
-#include "shell/preview/preview.h"
-#include "support/page_rows.h"
 #include "support/preview_watch.h"
 #include "support/test_folder.h"
 
@@ -27,10 +22,8 @@ namespace {
 const QDateTime kStart(QDate(2024, 6, 3), QTime(9, 5, 7));
 const LedgerPeriod kMay{2024, QDate(2024, 5, 1)};
 
-class DepositsTest : public analysis_test::AnalysisTest {
+class DepositsTest : public analysis_test::DocumentTest {
 protected:
-    print::PageDocument vp;
-
     void project(double code, int year, QVariant workType, QVariant completed, double contract = 0, double tax = 0,
                  QVariant customer = {})
     {
@@ -42,27 +35,6 @@ protected:
     {
         sql(u"INSERT INTO NYUK_HYO (KOJICD, YMD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES (?, ?, ?, ?, ?, ?)"_qs,
             {project, QString::fromLatin1(ymd), kind, amount, tax, received});
-    }
-    template <class Write>
-    bool draw(Write write)
-    {
-        shell::ResetPrinter(vp);
-        vp.setPreview(true);
-        const bool drew = write(vp);
-        if (drew)
-            vp.EndDoc();
-        else
-            vp.KillDoc();
-        return drew;
-    }
-    QStringList body(int page, const QString& lastHead) const
-    {
-        const QStringList rows = pageRows(vp, page);
-        qsizetype head = -1;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows[i].contains(lastHead))
-                head = i;
-        return rows.mid(head + 1);
     }
 };
 
@@ -223,11 +195,8 @@ TEST_F(MonthlyDepositsTest, FortyFiveDepositsFillAPageAndTheFortySixthOpensTheNe
 
 TEST_F(MonthlyDepositsTest, TheScreenShowsBothDocumentsOneAfterTheOther)
 {
-    QPointer<reports::ReportScreen> s = qobject_cast<reports::ReportScreen*>(shell::createScreen(u"KJP0130"_qs));
+    QPointer<reports::ReportScreen> s = openForMay("KJP0130");
     ASSERT_TRUE(s);
-    ASSERT_TRUE(masters_test::showActive(s));
-    yearBox(s.data())->setValue(2024);
-    monthBox(s.data())->setText(u"2024/05"_qs);
     boxes.clear();
     const auto seen = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s.data());
     ASSERT_EQ(seen.size(), 2u);
@@ -238,11 +207,8 @@ TEST_F(MonthlyDepositsTest, TheScreenShowsBothDocumentsOneAfterTheOther)
     delete s.data();
 
     // The deposit statement's screen too, with its customer document.
-    s = qobject_cast<reports::ReportScreen*>(shell::createScreen(u"KJP0120"_qs));
+    s = openForMay("KJP0120");
     ASSERT_TRUE(s);
-    ASSERT_TRUE(masters_test::showActive(s));
-    yearBox(s.data())->setValue(2024);
-    monthBox(s.data())->setText(u"2024/05"_qs);
     const auto statements = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s.data());
     ASSERT_EQ(statements.size(), 2u);
     EXPECT_TRUE(statements[0].caption.startsWith(u"完成工事入金明細表(工種別)"_qs));

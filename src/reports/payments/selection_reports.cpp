@@ -10,6 +10,7 @@ SelectionRun selectionRun(const ReportConditions& conditions)
     run.month = monthly::monthOf(conditions.month);
     run.batch = conditions.batch;
     run.codes = conditions.codes;
+    run.method = conditions.choice("method");
     return run;
 }
 

@@ -50,6 +50,7 @@ struct SelectionRun {
     // 個別出力: the code column's values of rows 0 to 9 in grid order, the
     // rows whose value is 0 (empty or not a number) left out.
     QList<double> codes;
+    int method = 0;              // 計算方式 where the screen has one: 0 当初対比, 1 修正対比
 };
 SelectionRun selectionRun(const ReportConditions& conditions);
 

@@ -5,6 +5,7 @@
 #include "reports/frame/report_screen.h"
 
 #include "reports/analysis/invoice_line_listings.h"
+#include "reports/analysis/performance_sheets.h"
 #include "reports/ledgers/account_ledger_screens.h"
 #include "reports/ledgers/construction_ledgers.h"
 #include "reports/ledgers/customer_ledgers.h"
@@ -19,6 +20,7 @@
 #include "reports/payments/payment_record_detail.h"
 #include "reports/payments/payment_statement.h"
 #include "reports/payments/safety_receipts_screen.h"
+#include "reports/performance/performance_screens.h"
 #include "reports/projects/project_report_screens.h"
 #include "reports/screen_controls.h"
 
@@ -64,6 +66,8 @@ const std::vector<At> kLedgerButtons{{"CmdPrev", 480, 4260, 1200}, {"CmdF7", 216
 const std::vector<At> kMonthButtons{{"CmdPrev", 1095, 2700, 1200}, {"CmdF7", 2385, 2700, 1095}, {"CmdF12", 3540, 2700, 1095}};
 const std::vector<At> kSelectionButtons{{"CmdPrev", 2115, 5655, 1200}, {"CmdF7", 3375, 5655, 1095},
                                         {"CmdF9", 4515, 5655, 1095}, {"CmdF12", 5655, 5655, 1095}};
+const std::vector<At> kPerformanceButtons{{"CmdPrev", 2115, 5655, 1200}, {"CmdF7", 3390, 5655, 1095},
+                                          {"CmdF9", 4530, 5655, 1095}, {"CmdF12", 5670, 5655, 1095}};
 const std::vector<At> kProjectButtons{{"CmdPrev", 360, 4320, 1440}, {"CmdF7", 1920, 4320, 1440},
                                       {"CmdF9", 3480, 4320, 1440}, {"CmdF12", 5040, 4320, 1440}};
 const std::vector<At> kListingButtons{{"CmdPrev", 360, 4440, 1440}, {"CmdF7", 1920, 4440, 1440},
@@ -107,6 +111,14 @@ const std::vector<ScreenRow>& screens()
          kYearMonth, kF9, false, "2024001"},
         {&payments::ordersExecutionScreen, "KJP0070", u"注文額実行明細  【 A4用紙 】", 7000, 7000, kSelectionButtons,
          kYearMonth, kF9, false, "2024001"},
+        {&performance::paymentPerformanceScreen, "KJP0080", u"支払実績算定表  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
+        {&performance::leadingManagementScreen, "KJP0081", u"業績先行管理用  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
+        {&performance::vendorPerformanceScreen, "KJP0082", u"工事別業者支払実績算定表  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
+        {&performance::workTypePerformanceScreen, "KJP0082a", u"工種別業者支払実績算定表  【 A4用紙 】", 7000, 7000,
+         kPerformanceButtons, kYearMonth, kF9, false, "2024001"},
         {&projects::estimateBudgetScreen, "KJP0100", u"見積書・実行予算出力  【 A4用紙 】", 7000, 5700, kProjectButtons, {},
          kF9, false, "2024001"},
         {&projects::orderDetailScreen, "KJP0110", u"工事注文見積明細   【 B4用紙 】", 7000, 5700, kProjectButtons, {}, kF9,
@@ -118,6 +130,8 @@ const std::vector<ScreenRow>& screens()
         {&analysis::kjp0090, "KJP0090", u"工事別支払見積科目明細  【 A4用紙 】 ", 7000, 8160,
          {{"CmdPrev", 360, 6840, 1440}, {"CmdF7", 1920, 6840, 1440}, {"CmdF9", 3480, 6840, 1440}, {"CmdF12", 5040, 6840, 1440}},
          {}, kF9, false, "2024001"},
+        {&analysis::kjp0210, "KJP0210", u"完成工事実績算定  【 A4用紙 】", 7000, 5700, kProjectButtons, {}, kF9, false,
+         "2024001"},
     };
     return rows;
 }
@@ -146,8 +160,9 @@ protected:
         sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, GCODE) VALUES (10, '材料', 1, 0), (70, '旅費', 7, 1)"_qs);
         sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設工事')"_qs);
         sql(u"INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000001', '本町商事')"_qs);
-        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, ZIKKOKIN, KKYACD, MENSEKI)"
-            " VALUES (2024001, 2024, 1, '本町', '本町ビル新築工事', '2024-05-01', 1000000, 800000, 'C000001', 120)"_qs);
+        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, ZIKKOKIN, KKYACD, MENSEKI,"
+            " KANKOJICD) VALUES (2024001, 2024, 1, '本町', '本町ビル新築工事', '2024-05-01', 1000000, 800000, 'C000001', 120,"
+            " 2024001)"_qs);
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, HARAIBI, SIHAKB) VALUES (1, '相沢', '相沢建設株式会社', 10, 0)"_qs);
         sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax, MITUCD) VALUES"
             " ('2024-05-01', 1, 10, 1, 2024001, 10, 100000, 10000, 1),"

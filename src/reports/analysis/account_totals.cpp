@@ -180,16 +180,12 @@ bool printCumulativeAccountTotals(ReportRun& run)
     return printAccountTotals(run, MonthMode::Cumulative);
 }
 
-namespace {
-
 const ReportScreenSpec& kjp0260()
 {
     static const ReportScreenSpec spec =
         analysisScreen("KJP0260", {&printMonthlyAccountTotals, &printCumulativeAccountTotals});
     return spec;
 }
-
-}  // namespace
 
 }  // namespace reports::analysis
 

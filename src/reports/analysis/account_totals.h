@@ -60,4 +60,7 @@ bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeri
 bool printMonthlyAccountTotals(ReportRun& run);
 bool printCumulativeAccountTotals(ReportRun& run);
 
+// The screen of the two documents.
+const ReportScreenSpec& kjp0260();
+
 }  // namespace reports::analysis

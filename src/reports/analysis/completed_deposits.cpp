@@ -154,16 +154,12 @@ bool printCompletedDepositsByCustomer(ReportRun& run)
     return printCompletedDeposits(run, DepositGrouping::ByCustomer);
 }
 
-namespace {
-
 const ReportScreenSpec& kjp0120()
 {
     static const ReportScreenSpec spec =
         analysisScreen("KJP0120", {&printCompletedDepositsByWorkType, &printCompletedDepositsByCustomer});
     return spec;
 }
-
-}  // namespace
 
 }  // namespace reports::analysis
 

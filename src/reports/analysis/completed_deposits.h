@@ -39,4 +39,7 @@ bool writeCompletedDeposits(print::PageDocument& vp, DepositGrouping grouping, c
 bool printCompletedDepositsByWorkType(ReportRun& run);
 bool printCompletedDepositsByCustomer(ReportRun& run);
 
+// The screen of the two documents.
+const ReportScreenSpec& kjp0120();
+
 }  // namespace reports::analysis

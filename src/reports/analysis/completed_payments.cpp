@@ -333,16 +333,12 @@ bool printCompletedExpenseBreakdown(ReportRun& run)
     });
 }
 
-namespace {
-
 const ReportScreenSpec& kjp0200()
 {
     static const ReportScreenSpec spec =
         analysisScreen("KJP0200", {&printCompletedPaymentTotals, &printCompletedExpenseBreakdown});
     return spec;
 }
-
-}  // namespace
 
 }  // namespace reports::analysis
 

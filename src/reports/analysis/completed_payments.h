@@ -88,4 +88,7 @@ bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, 
 bool printCompletedPaymentTotals(ReportRun& run);
 bool printCompletedExpenseBreakdown(ReportRun& run);   // the run's group
 
+// The screen of the two documents.
+const ReportScreenSpec& kjp0200();
+
 }  // namespace reports::analysis

@@ -89,16 +89,12 @@ bool printUncompletedDeposits(ReportRun& run)
     return printDeposits(run, false);
 }
 
-namespace {
-
 const ReportScreenSpec& kjp0130()
 {
     static const ReportScreenSpec spec =
         analysisScreen("KJP0130", {&printCompletedDeposits, &printUncompletedDeposits});
     return spec;
 }
-
-}  // namespace
 
 }  // namespace reports::analysis
 

@@ -21,4 +21,7 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
 bool printCompletedDeposits(ReportRun& run);
 bool printUncompletedDeposits(ReportRun& run);
 
+// The screen of the two documents.
+const ReportScreenSpec& kjp0130();
+
 }  // namespace reports::analysis

@@ -125,6 +125,14 @@ TEST(GenData, TheOfficeGivesEveryReportSomethingToDraw)
     EXPECT_EQ(count(database, "SELECT count(*) FROM SEIK_HYO s WHERE NOT EXISTS"
                               " (SELECT 1 FROM ZAIM_MST z WHERE z.ZAIMCD = s.ZAIMCD)"),
               0);
+    // Every major account 1 to 7 named and booked to; expense groups 1 to 9,
+    // some of more than nine accounts.
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT DAICD) FROM ZDAI_MST WHERE DAICD BETWEEN 1 AND 7 AND DAINM <> ''"), 7);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT z.DAICD) FROM SEIK_HYO s JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD"), 7);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT GCODE) FROM ZAIM_MST WHERE DAICD = 7 AND GCODE BETWEEN 1 AND 9"), 9);
+    EXPECT_GE(count(database, "SELECT count(*) FROM (SELECT GCODE FROM ZAIM_MST WHERE DAICD = 7 GROUP BY GCODE"
+                              " HAVING count(*) > 9)"),
+              2);
     // Every bill has its settlement date, months after the slip.
     EXPECT_GT(count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0"), 0);
     EXPECT_EQ(count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0 AND (KESSAIBI IS NULL OR KESSAIBI <= YMD)"),

@@ -103,6 +103,12 @@ const char* const kPlaces[] = {"本町", "中央", "緑が丘", "桜台", "東�
 const char* const kBuildings[] = {"邸新築工事", "ビル改修", "倉庫新築", "店舗内装", "工場増築", "マンション", "事務所",
                                   "集会所", "保育園", "診療所"};
 
+// The financial accounts 1 to kAccounts, and the expense accounts among
+// them that a line of 経費 may go to.
+constexpr int kAccounts = 49;
+constexpr int kExpenses[] = {9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                             31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
+
 QDate monthStart(int firstYear, int index) { return QDate(firstYear, 4, 1).addMonths(index); }
 
 void fill(Db& db, const Options& o)
@@ -125,15 +131,16 @@ void fill(Db& db, const Options& o)
         for (int i = 0; i < 9; ++i) bume.row({i + 1, QString::fromUtf8(names[i]), QString::fromUtf8(ryaku[i]), i + 1});
         bume.row({90, QString::fromUtf8("一般管理"), QString::fromUtf8("管"), 90});
     }
-    // The major accounts the ledgers spread their amounts over, and the
-    // financial accounts under them: the expense accounts (経費, DAICD 7)
-    // fall into the breakdown groups 1 to 3.
+    // The major accounts the ledgers spread their amounts over, 1 to 7, and
+    // the financial accounts under them: the expense accounts (経費, DAICD 7)
+    // fall into the breakdown groups 1 to 9, groups 4 and 9 with more than
+    // nine accounts each.
     {
         Insert zdai(db, "INSERT INTO ZDAI_MST (DAICD, DAINM) VALUES (?, ?)");
         const struct {
             int code;
             const char* name;
-        } majors[] = {{1, "材料費"}, {2, "労務費"}, {3, "外注費"}, {5, "機械経費"}, {6, "設計費"}, {7, "経費"}};
+        } majors[] = {{1, "材料費"}, {2, "労務費"}, {3, "外注費"}, {4, "販売管理費"}, {5, "機械経費"}, {6, "設計費"}, {7, "経費"}};
         for (const auto& m : majors) zdai.row({m.code, QString::fromUtf8(m.name)});
     }
     {
@@ -151,7 +158,19 @@ void fill(Db& db, const Options& o)
             {"通信費", 7, "経費", 1},     {"消耗品費", 7, "経費", 2},   {"水道光熱費", 7, "経費", 2},
             {"保険料", 7, "経費", 2},     {"租税公課", 7, "経費", 3},   {"地代家賃", 7, "経費", 3},
             {"事務用品費", 7, "経費", 3}, {"修繕費", 7, "経費", 3},     {"雑費", 7, "経費", 3},
+            {"販売促進費", 4, "販売管理費", 0}, {"広告宣伝費", 4, "販売管理費", 0},
+            {"安全対策費", 7, "経費", 4}, {"警備費", 7, "経費", 4},     {"仮設電気", 7, "経費", 4},
+            {"仮設水道", 7, "経費", 4},   {"現場事務所", 7, "経費", 4}, {"駐車場代", 7, "経費", 4},
+            {"交際費", 7, "経費", 4},     {"会議費", 7, "経費", 4},     {"福利厚生費", 7, "経費", 4},
+            {"研修費", 7, "経費", 4},     {"車両費", 7, "経費", 5},     {"燃料費", 7, "経費", 5},
+            {"リース料", 7, "経費", 5},   {"支払手数料", 7, "経費", 6}, {"諸会費", 7, "経費", 6},
+            {"広報費", 7, "経費", 7},     {"図書費", 7, "経費", 7},     {"寄付金", 7, "経費", 8},
+            {"補償費", 7, "経費", 9},     {"近隣対策費", 7, "経費", 9}, {"清掃費", 7, "経費", 9},
+            {"写真費", 7, "経費", 9},     {"測量費", 7, "経費", 9},     {"試験費", 7, "経費", 9},
+            {"調査費", 7, "経費", 9},     {"申請費", 7, "経費", 9},     {"検査費", 7, "経費", 9},
+            {"完成図書費", 7, "経費", 9}, {"雑損失", 7, "経費", 9},
         };
+        static_assert(std::size(accounts) == kAccounts);
         for (int i = 0; i < int(std::size(accounts)); ++i)
             zaim.row({i + 1, QString::fromUtf8(accounts[i].name), accounts[i].major,
                       QString::fromUtf8(accounts[i].majorName), accounts[i].group, 500 + i, 600 + i});
@@ -275,11 +294,14 @@ void fill(Db& db, const Options& o)
                 const double amount = qty * price;
                 const bool exempt = r.chance(0.03);
                 slip.total += amount;
-                // A line of 経費 goes to one of the expense accounts.
+                // A line of 経費 goes to one of the expense accounts, or to
+                // 販売管理費: which one follows from the draw and the line
+                // number, so the lines draw as they always have.
                 int account = 1 + work % 8;
                 if (account == 4) {
                     const int expense = x.between(0, 10);
-                    account = expense == 0 ? 4 : 8 + expense;
+                    account = expense == 0 ? (line % 5 == 0 ? 19 + line / 5 % 2 : 4)
+                                           : kExpenses[(expense - 1 + 10 * (line % 4)) % std::size(kExpenses)];
                 }
                 seik.row({ymd, v.code, v.payDay, line, p.code,
                           QString::fromUtf8(kWorks[work]) + QString::fromUtf8("　") + QString::number(line) +
@@ -450,7 +472,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
 {
     const QFileInfo t(templatePath);
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|6")
+    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|7")
                   .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
                   .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());

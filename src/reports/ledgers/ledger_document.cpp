@@ -57,12 +57,16 @@ void LedgerDocument::pageHead()
     vp_.Text(QStringLiteral("\r"));
     if (!note_.isEmpty())
         vp_.Text(note_ + u'\r');
+    if (!heading_.isEmpty()) {
+        vp_.setTextAlign(print::AlignLeft);
+        vp_.Text(heading_ + u'\r');
+    }
     vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(format_, head_, QString(), 0, 0);
 }
 
-void LedgerDocument::detailRow(const QString& row)
+void LedgerDocument::openPageIfFull()
 {
     if (lines_ > kLedgerLinesPerPage) {
         if (lines_ != kNoPage) {
@@ -74,6 +78,11 @@ void LedgerDocument::detailRow(const QString& row)
         pageHead();
         lines_ = 1;
     }
+}
+
+void LedgerDocument::detailRow(const QString& row)
+{
+    openPageIfFull();
     vp_.setTableBorder(print::BorderAll);
     vp_.AddTable(format_, head_, row, 0, 0, true);
     ++lines_;
@@ -81,7 +90,9 @@ void LedgerDocument::detailRow(const QString& row)
 
 void LedgerDocument::groupRow(const QString& row)
 {
-    vp_.setTableBorder(print::BorderBox);
+    if (rules_.groupRowsOpenPages)
+        openPageIfFull();
+    vp_.setTableBorder(rules_.totalsBorder);
     vp_.AddTable(format_, head_, row, 0, 0, true);
     vp_.setTableBorder(print::BorderAll);
     ++lines_;
@@ -89,13 +100,19 @@ void LedgerDocument::groupRow(const QString& row)
 
 void LedgerDocument::closingRow(const QString& row)
 {
-    vp_.setTableBorder(print::BorderBox);
+    vp_.setTableBorder(rules_.totalsBorder);
     vp_.AddTable(format_, head_, row, 0, 0, true);
 }
 
 void LedgerDocument::end()
 {
     vp_.setTableBorder(print::BorderAll);
+}
+
+void LedgerDocument::breakPage()
+{
+    if (lines_ != kNoPage)
+        lines_ = kLedgerLinesPerPage + 1;
 }
 
 void LedgerDocument::beginSection(const QString& title)

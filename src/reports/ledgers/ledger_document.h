@@ -11,8 +11,11 @@
 //
 // A new page starts only in front of a detail row, so a group row closing
 // the 45th line stands 46th on its page and the last page may carry the
-// closing rows as lines 46 to 48.
+// closing rows as lines 46 to 48. A ledger whose group rows are rows like
+// any other says so in its rules: they then open pages too.
 #pragma once
+
+#include "platform/print/paper.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,6 +29,12 @@ namespace reports {
 
 // Counted rows a page holds before the next detail row starts a new one.
 inline constexpr int kLedgerLinesPerPage = 45;
+
+// How a ledger lays out its group and closing rows.
+struct LedgerRules {
+    bool groupRowsOpenPages = false;          // a group row may open a page, as a detail row does
+    int totalsBorder = print::BorderBox;      // TableBorder of group and closing rows
+};
 
 class LedgerDocument {
 public:
@@ -48,6 +57,12 @@ public:
     // The page heads of a breakdown ledger: the group beside the page number
     // and a note line over the column heads.
     void setBreakdown(int group, const QString& note);
+    void setRules(const LedgerRules& rules) { rules_ = rules; }
+    // A line under the empty line of every page head, left-aligned (a
+    // project's header line); empty: none.
+    void setHeading(const QString& line) { heading_ = line; }
+    // The next row opens a new page; the page numbers run on.
+    void breakPage();
 
     // Whether any detail row was drawn.
     bool hasRows() const { return lines_ != kNoPage; }
@@ -60,6 +75,7 @@ public:
 private:
     static constexpr int kNoPage = 99;
     void pageHead();
+    void openPageIfFull();
 
     print::PageDocument& vp_;
     QString title_;
@@ -71,6 +87,8 @@ private:
     bool drewBefore_ = false;
     int group_ = 0;
     QString note_;
+    QString heading_;
+    LedgerRules rules_;
 };
 
 // Table texts: cells joined by "|", the row ended by ";".

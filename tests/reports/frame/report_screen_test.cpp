@@ -9,6 +9,9 @@
 #include "reports/analysis/completed_payments.h"
 #include "reports/analysis/invoice_line_listings.h"
 #include "reports/analysis/monthly_deposits.h"
+#include "reports/analysis/project_payment_ledger.h"
+#include "reports/analysis/purchase_book.h"
+#include "reports/analysis/selected_vendor_totals.h"
 #include "reports/analysis/performance_sheets.h"
 #include "reports/ledgers/account_ledger_screens.h"
 #include "reports/ledgers/construction_ledgers.h"
@@ -76,7 +79,10 @@ const std::vector<At> kProjectButtons{{"CmdPrev", 360, 4320, 1440}, {"CmdF7", 19
                                       {"CmdF9", 3480, 4320, 1440}, {"CmdF12", 5040, 4320, 1440}};
 const std::vector<At> kListingButtons{{"CmdPrev", 360, 4440, 1440}, {"CmdF7", 1920, 4440, 1440},
                                       {"CmdF9", 3480, 4440, 1440}, {"CmdF12", 5040, 4440, 1440}};
+const std::vector<At> kRangeButtons{{"CmdPrev", 622, 6600, 1440}, {"CmdF7", 2182, 6600, 1440},
+                                    {"CmdF9", 3742, 6600, 1440}, {"CmdF12", 5302, 6600, 1440}};
 const std::vector<const char*> kYearMonth{"cnbNendo", "cdtYM"};
+const std::vector<const char*> kMonthRange{"cdtYM(0)", "cdtYM(1)"};
 const std::vector<const char*> kMonth{"cdtYM"};
 
 const std::vector<ScreenRow>& screens()
@@ -134,6 +140,12 @@ const std::vector<ScreenRow>& screens()
         {&analysis::kjp0090, "KJP0090", u"工事別支払見積科目明細  【 A4用紙 】 ", 7000, 8160,
          {{"CmdPrev", 360, 6840, 1440}, {"CmdF7", 1920, 6840, 1440}, {"CmdF9", 3480, 6840, 1440}, {"CmdF12", 5040, 6840, 1440}},
          {}, kF9, false, "2024001"},
+        {&analysis::kjp0280, "KJP0280", u"指定業者支払集計  【 B4用紙 】", 7000, 7000,
+         {{"CmdPrev", 360, 5400, 1440}, {"CmdF7", 1920, 5400, 1440}, {"CmdF9", 3480, 5400, 1440}, {"CmdF12", 5040, 5400, 1440}},
+         kYearMonth, kNoF9, false, "1"},
+        {&analysis::kjp0300, "KJP0300", u"仕入帳  【 A4用紙 】", 7365, 7875, kRangeButtons, kMonthRange, kNoF9, false, nullptr},
+        {&analysis::kjp0310, "KJP0310", u"工事別支払明細台帳  【 B4用紙 】", 7365, 7875, kRangeButtons, kMonthRange, kNoF9,
+         false, nullptr},
         {&analysis::kjp0210, "KJP0210", u"完成工事実績算定  【 A4用紙 】", 7000, 5700, kProjectButtons, {}, kF9, false,
          "2024001"},
         {&analysis::kjp0120, "KJP0120", u"完成工事入金明細表  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9,

@@ -1,0 +1,237 @@
+// The per-project payment ledger: one ordered query over the range, the
+// project and month breaks as the lines pass, the rows through the ledger
+// document (its month subtotals are rows like the lines), KMEISAI.CSV line
+// by line beside it.
+#include "reports/analysis/project_payment_ledger.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/csv_writer.h"
+#include "platform/text/format.h"
+#include "reports/analysis/analysis_screens.h"
+#include "reports/ledgers/ledger_document.h"
+#include "shell/database.h"
+#include "shell/menu.h"
+
+#include <cmath>
+
+namespace reports::analysis {
+
+namespace {
+
+const QString kTitle = QStringLiteral("工事別支払明細台帳");
+const QString kFormat = QStringLiteral(
+    "^+1008|>+720|<+1872|<+2880|>+1152|>+1152|>+1152|>+1152|>+1152|>+1152|>+1296|>+1152|>+1440;");
+
+// The major accounts with a column, in column order.
+constexpr std::array<int, 6> kColumns{1, 2, 3, 5, 6, 7};
+
+enum Field {
+    fProject, fProjectName, fContract, fContractTax, fCompleted, fWorkType, fStart, fEnd,
+    fMonth, fPayDay, fVendor, fVendorName, fText, fMajor, fAmount, fTax,
+};
+
+double valueOf(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QString yen(double v)
+{
+    return text::Format(v, QStringLiteral("#,##0"));
+}
+
+// Sums by major account (slots 1 to 7), of the amounts (10), of the tax
+// (11) and of both (12).
+struct Totals {
+    std::array<double, 13> slot{};
+    void add(int major, double amount, double tax)
+    {
+        slot[size_t(major)] += amount;
+        slot[10] += amount;
+        slot[11] += tax;
+        slot[12] += tax + amount;
+    }
+};
+
+QString totalsRow(const QString& label, const Totals& t)
+{
+    QString row = QStringLiteral("||") + label + QStringLiteral("||");
+    for (const int c : kColumns)
+        row += yen(t.slot[size_t(c)]) + u'|';
+    return row + yen(t.slot[10]) + u'|' + yen(t.slot[11]) + u'|' + yen(t.slot[12]) + u';';
+}
+
+// The pay day after the slip month: "末" for the month's end (stored 0).
+QString payDayText(const QVariant& payDay)
+{
+    if (payDay.isNull())
+        return QString();
+    return payDay.toInt() == 99 ? QStringLiteral("末") : text::Format(payDay.toInt(), QStringLiteral("00"));
+}
+
+// A line of the ledger as it is printed and written.
+struct LedgerLine {
+    int vendor;
+    int major;
+    double amount;
+    double tax;
+};
+
+QString lineRow(const db::Recordset& rs, const LedgerLine& l)
+{
+    const QChar bar = u'|';
+    QString row = text::Format(rs.value(fMonth), QStringLiteral("yy/mm")) + u'/' + payDayText(rs.value(fPayDay)) + bar
+                  + QString::number(l.vendor) + bar + masters::tableCell(db::NzText(rs.value(fVendorName))) + bar
+                  + masters::tableCell(db::NzText(rs.value(fText))) + bar;
+    for (const int c : kColumns)
+        row += (c == l.major ? yen(l.amount) : QString()) + bar;
+    return row + yen(l.amount) + bar + yen(l.tax) + bar + yen(l.amount + l.tax) + bar;
+}
+
+void writeCsvLine(text::CsvWriter& csv, const db::Recordset& rs, double project, const LedgerLine& l)
+{
+    csv.number(project, kCsvDigits).text(rs.value(fProjectName).toString());
+    csv.text(text::Format(rs.value(fMonth), QStringLiteral("yyyy/mm")) + u'/' + payDayText(rs.value(fPayDay)));
+    csv.number(l.vendor).text(rs.value(fVendorName).toString()).text(db::NzText(rs.value(fText)));
+    for (const int c : kColumns)
+        csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);
+    const double total = l.amount + l.tax;
+    // The last field stands between blanks, the sign taking the first.
+    const QString t = text::numberText(total, kCsvDigits);
+    csv.number(l.amount, kCsvDigits).number(l.tax, kCsvDigits).bare((total < 0 ? t : u' ' + t) + u' ');
+}
+
+}  // namespace
+
+QString projectLedgerSql()
+{
+    // A month-end pay day (0) sorts after every real day; lines equal in
+    // every key keep their slip order.
+    return QStringLiteral(
+        "SELECT S.KOJICD, K.KOJINM, K.KINGAKU, K.Tax, K.KANSEIYM, B.BUNM, K.Startym, K.Endym, S.YMD,"
+        " CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END, S.GYOSCD, G.GYOSNM, S.NAIYO, Z.DAICD, S.KINGAKU,"
+        " S.Tax"
+        " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = K.KOJICD"
+        " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
+        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ?"
+        " ORDER BY ifnull(S.KOJICD, 0), S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END, S.GYOSCD,"
+        " S.HARAIBI, S.GYONO");
+}
+
+MajorAccountNames readMajorAccountNames()
+{
+    MajorAccountNames names;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT DAICD, DAINM FROM ZDAI_MST"), db::ReadOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (rs.value(0).isNull())
+            continue;
+        const double code = rs.value(0).toDouble();
+        if (code >= 0 && code <= 9 && code == std::floor(code))
+            names[size_t(code)] = rs.value(1).toString();
+    }
+    return names;
+}
+
+QString projectHeaderLine(const QVariant& code, const QVariant& name, const QVariant& contract,
+                          const QVariant& contractTax, const QVariant& completed, const QVariant& workType,
+                          const QVariant& start, const QVariant& end)
+{
+    return QStringLiteral("    工事:") + text::Format(code, QStringLiteral("########.00")).leftJustified(11, u' ', true)
+           + QStringLiteral("  工事名:") + name.toString() + QStringLiteral("  契約金:")
+           + text::Format(contract, QStringLiteral("#,##0")) + QStringLiteral("  消費税:")
+           + text::Format(contractTax, QStringLiteral("#,##0")) + QStringLiteral("          着工:")
+           + text::Format(start, QStringLiteral("yyyy/mm/dd")) + QStringLiteral("  完工:")
+           + text::Format(end, QStringLiteral("yyyy/mm/dd")) + QStringLiteral("    完成月:")
+           + text::Format(completed, QStringLiteral("yyyy/mm")) + QStringLiteral("    工種:") + workType.toString();
+}
+
+bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
+                        const QDateTime& start)
+{
+    const MajorAccountNames names = readMajorAccountNames();
+    QStringList heads{QStringLiteral("年月日"), QStringLiteral("No"), QStringLiteral("支払先"),
+                      QStringLiteral("支払内容（備考）")};
+    for (const int c : kColumns)
+        heads << masters::tableCell(names[size_t(c)]);
+    heads << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
+
+    LedgerDocument doc(vp, request.title(kTitle), kFormat, ledgerHead(heads), start);
+    doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
+    doc.begin();
+
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, projectLedgerSql(), db::ReadOnly, {request.from(), request.to()});
+    if (rs.Eof())
+        return false;
+    if (file && file->open())
+        file->line([&](text::CsvWriter& csv) {
+            for (const QString& c : {QStringLiteral("工事CD"), QStringLiteral("工事名"), QStringLiteral("年月日"), QStringLiteral("No"), QStringLiteral("支払先"), QStringLiteral("支払内容（備考）")})
+                csv.text(c);
+            for (const int c : kColumns)
+                csv.text(names[size_t(c)]);
+            csv.text(QStringLiteral("合計")).text(QStringLiteral("消費税")).text(QStringLiteral("総合計"));
+        });
+
+    bool drew = false;
+    while (!rs.Eof()) {
+        const double project = valueOf(rs.value(fProject));
+        if (!request.selects(project)) {
+            while (!rs.Eof() && valueOf(rs.value(fProject)) == project)
+                rs.MoveNext();
+            continue;
+        }
+        doc.setHeading(projectHeaderLine(rs.value(fProject), rs.value(fProjectName), rs.value(fContract),
+                                         rs.value(fContractTax), rs.value(fCompleted), rs.value(fWorkType),
+                                         rs.value(fStart), rs.value(fEnd)));
+        doc.breakPage();
+        Totals projectTotals, monthTotals;
+        // Months are told apart by year and month; the label names the month.
+        QString month;
+        auto monthRow = [&] {
+            return totalsRow(QStringLiteral("*  ") + QString::number(month.mid(5, 2).toInt())
+                                 + QStringLiteral("月小計  *"),
+                             monthTotals);
+        };
+        for (; !rs.Eof() && valueOf(rs.value(fProject)) == project; rs.MoveNext()) {
+            const QString m = monthText(rs.value(fMonth));
+            if (m != month) {
+                if (!month.isNull())
+                    doc.groupRow(monthRow());
+                month = m;
+                monthTotals = {};
+            }
+            const LedgerLine l{int(valueOf(rs.value(fVendor))), int(valueOf(rs.value(fMajor))),
+                               valueOf(rs.value(fAmount)), valueOf(rs.value(fTax))};
+            if (file)
+                file->line([&](text::CsvWriter& csv) { writeCsvLine(csv, rs, project, l); });
+            projectTotals.add(l.major, l.amount, l.tax);
+            monthTotals.add(l.major, l.amount, l.tax);
+            doc.detailRow(lineRow(rs, l));
+        }
+        doc.closingRow(monthRow());
+        doc.closingRow(totalsRow(QStringLiteral("*** 合  計 ***"), projectTotals));
+        drew = true;
+    }
+    doc.end();
+    return drew;
+}
+
+bool printProjectPaymentLedger(ReportRun& run)
+{
+    return printRangeReport(run, kTitle, &writeProjectLedger);
+}
+
+const ReportScreenSpec& kjp0310()
+{
+    static const ReportScreenSpec spec = analysisScreen("KJP0310", {&printProjectPaymentLedger});
+    return spec;
+}
+
+}  // namespace reports::analysis
+
+TAKUCHO_REPORT_SCREEN(KJP0310, reports::analysis::kjp0310);

@@ -1,0 +1,195 @@
+// The purchase book: one ordered query over the range, the vendor breaks
+// as the lines pass, names from one set of lookups for the run, SIIRE.CSV
+// line by line beside the document.
+#include "reports/analysis/purchase_book.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/csv_writer.h"
+#include "platform/text/format.h"
+#include "reports/analysis/analysis_screens.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/menu.h"
+
+namespace reports::analysis {
+
+namespace {
+
+const QString kTitle = QStringLiteral("仕入帳");
+const QString kFormat =
+    QStringLiteral("^+1008|<+4320|<+1152|<+1152|>+864|^+864|>+1440|>+1440|>+1440|<+1008;");
+// The first head stands between line ends; the others with it, so that
+// they all read on the middle line of the head row.
+const QString kHeader = QStringLiteral("\r日付\r|\r品名\r|\r工事CD\r|\r財務科目\r|\r数量\r|\r単位\r|\r単価\r|\r金額\r|"
+                                       "\r消費税\r|\r課税区分\r;");
+// Lines a page holds; the next opens another.
+constexpr int kLinesPerPage = 35;
+
+double valueOf(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QString yen(double v)
+{
+    return text::Format(v, QStringLiteral("#,##0"));
+}
+
+}  // namespace
+
+PurchaseLine readPurchaseLine(const db::Recordset& rs)
+{
+    PurchaseLine l;
+    l.vendor = int(valueOf(rs.value(0)));
+    l.month = monthText(rs.value(1));
+    l.text = db::NzText(rs.value(2));
+    l.project = valueOf(rs.value(3));
+    l.account = int(valueOf(rs.value(4)));
+    l.quantity = valueOf(rs.value(5));
+    l.unit = db::NzText(rs.value(6));
+    l.price = valueOf(rs.value(7));
+    l.amount = valueOf(rs.value(8));
+    l.tax = valueOf(rs.value(9));
+    l.taxClass = int(valueOf(rs.value(10)));
+    return l;
+}
+
+QString purchaseLinesSql()
+{
+    // Lines of one vendor and month keep their slip order.
+    return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI"
+                          " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"
+                          " ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO");
+}
+
+PurchaseNames::PurchaseNames()
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), db::ReadOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (rs.value(0).isNull())
+            continue;
+        const int code = rs.value(0).toInt();
+        if (code >= 0 && code < int(accounts_.size()))
+            accounts_[size_t(code)] = db::NzText(rs.value(1));
+    }
+}
+
+QString PurchaseNames::account(int code) const
+{
+    return code >= 0 && code < int(accounts_.size()) ? accounts_[size_t(code)] : QString();
+}
+
+QString PurchaseNames::taxClass(int code)
+{
+    return code == 0 ? QStringLiteral("課税") : code == 1 ? QStringLiteral("非課税") : QString();
+}
+
+QString purchaseRow(const PurchaseLine& l, const QString& accountName)
+{
+    using masters::tableCell;
+    const QChar bar = u'|';
+    return l.month + bar + tableCell(l.text) + bar + text::Format(l.project, QStringLiteral("######0.00")) + bar
+           + tableCell(accountName) + bar + text::Format(l.quantity, QStringLiteral("###0.00")) + bar
+           + tableCell(l.unit) + bar + yen(l.price) + bar + yen(l.amount) + bar + yen(l.tax) + bar
+           + PurchaseNames::taxClass(l.taxClass) + u';';
+}
+
+void writeSiireCaptions(text::CsvWriter& csv)
+{
+    for (const char16_t* c : {u"仕入先CD", u"仕入先名", u"日付", u"品名", u"工事CD", u"工事名", u"科目CD", u"科目名", u"数量",
+                              u"単位", u"単価", u"金額", u"消費税", u"課税区分CD", u"課税区分"})
+        csv.text(QString::fromUtf16(c));
+}
+
+void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName,
+                    const QString& projectName, const QString& accountName)
+{
+    csv.number(l.vendor).text(vendorName).text(l.month).text(l.text).number(l.project, kCsvDigits);
+    csv.text(projectName).number(l.account).text(accountName).number(l.quantity, kCsvDigits);
+    csv.text(l.unit).number(l.price, kCsvDigits).number(l.amount, kCsvDigits).number(l.tax, kCsvDigits);
+    csv.number(l.taxClass).text(PurchaseNames::taxClass(l.taxClass));
+}
+
+bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
+                       const QDateTime& start)
+{
+    const PurchaseNames names;
+    vp.setPaper(print::Paper(print::PaperKind::A4, print::Landscape));
+    vp.setTableBorder(print::BorderBelow);
+    vp.StartDoc();
+
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, purchaseLinesSql(), db::ReadOnly, {request.from(), request.to()});
+    if (rs.Eof())
+        return false;
+    if (file && file->open())
+        file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
+
+    shell::Lookups lookups;
+    const PageHead head{request.title(kTitle), stampText(start), kFormat, kHeader, print::BorderAll};
+    int page = 0;
+    bool drew = false;
+    while (!rs.Eof()) {
+        const int vendor = int(valueOf(rs.value(0)));
+        if (!request.selects(vendor)) {
+            while (!rs.Eof() && int(valueOf(rs.value(0))) == vendor)
+                rs.MoveNext();
+            continue;
+        }
+        const QString name = lookups.GetGyosText(vendor, shell::NameKind::Full);
+        const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
+        double amount = 0, tax = 0;
+        int lines = 0;
+        for (; !rs.Eof() && int(valueOf(rs.value(0))) == vendor; rs.MoveNext()) {
+            const PurchaseLine l = readPurchaseLine(rs);
+            const QString account = names.account(l.account);
+            if (lines == 0) {
+                if (page > 0)
+                    vp.NewPage();
+                drawPageHead(vp, head, ++page, heading);
+                lines = 1;
+            }
+            if (file && file->writing())
+                file->line([&](text::CsvWriter& csv) {
+                    writeSiireLine(csv, l, name, lookups.GetKojiName(l.project, shell::NameKind::Short), account);
+                });
+            amount += l.amount;
+            tax += l.tax;
+            vp.setTableBorder(print::BorderAll);
+            vp.AddTable(kFormat, kHeader, purchaseRow(l, account), 0, 0, true);
+            if (++lines > kLinesPerPage)
+                lines = 0;
+        }
+        // A vendor whose amounts cancel out still shows the tax it was billed.
+        if (amount != 0 || tax != 0) {
+            vp.setTableBorder(print::BorderBox);
+            vp.AddTable(kFormat, kHeader,
+                        QStringLiteral("|【計】||||||") + text::Format(amount, QStringLiteral("##,###,###,##0")) + u'|'
+                            + text::Format(tax, QStringLiteral("##,###,###,##0")) + QStringLiteral("|;"),
+                        0, 0, true);
+            vp.setTableBorder(print::BorderAll);
+        }
+        drew = true;
+    }
+    return drew;
+}
+
+bool printPurchaseBook(ReportRun& run)
+{
+    return printRangeReport(run, kTitle, &writePurchaseBook);
+}
+
+const ReportScreenSpec& kjp0300()
+{
+    static const ReportScreenSpec spec = analysisScreen("KJP0300", {&printPurchaseBook});
+    return spec;
+}
+
+}  // namespace reports::analysis
+
+TAKUCHO_REPORT_SCREEN(KJP0300, reports::analysis::kjp0300);

@@ -1,0 +1,78 @@
+// 仕入帳 (KJP0300): the invoice lines of a range of months, vendor by
+// vendor, each vendor on pages of its own under its code and full name
+// (A4 landscape, 35 lines a page, page numbers running on), and a 【計】
+// row closing each vendor. With 出力する the same lines go to SIIRE.CSV.
+#pragma once
+
+#include "reports/analysis/range_report.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+
+namespace db {
+class Recordset;
+}
+namespace print {
+class PageDocument;
+}
+namespace shell {
+class Lookups;
+}
+namespace text {
+class CsvWriter;
+}
+
+namespace reports::analysis {
+
+// One line of the book. Null codes and amounts read as 0, a Null text as "".
+struct PurchaseLine {
+    int vendor = 0;        // GYOSCD
+    QString month;         // "yyyy/mm"
+    QString text;          // NAIYO, trimmed
+    double project = 0;    // KOJICD
+    int account = 0;       // ZAIMCD
+    double quantity = 0;   // Suryo
+    QString unit;          // TANI, trimmed
+    double price = 0;      // TANKA
+    double amount = 0;     // KINGAKU
+    double tax = 0;
+    int taxClass = 0;      // KAZEI
+};
+
+// The lines of the range (bound: its bounds), by vendor and month.
+QString purchaseLinesSql();
+
+// The names of the accounts 0 to 99, and the label of a tax class; a code
+// outside has the empty text.
+class PurchaseNames {
+public:
+    PurchaseNames();   // reads ZAIM_MST
+    QString account(int code) const;
+    static QString taxClass(int code);
+
+private:
+    std::array<QString, 100> accounts_;
+};
+
+// A line of the query's recordset.
+PurchaseLine readPurchaseLine(const db::Recordset& rs);
+
+// A line's table row, and its line of SIIRE.CSV (without the line end).
+QString purchaseRow(const PurchaseLine& line, const QString& accountName);
+void writeSiireCaptions(text::CsvWriter& csv);
+void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& line, const QString& vendorName,
+                    const QString& projectName, const QString& accountName);
+
+// Draws the book (begins the document; the caller ends it) and, when the
+// query finds lines, opens `file` and writes them to it. True when a vendor
+// was drawn. Database errors raise db::Error.
+bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
+                       const QDateTime& start);
+
+bool printPurchaseBook(ReportRun& run);
+
+const ReportScreenSpec& kjp0300();
+
+}  // namespace reports::analysis

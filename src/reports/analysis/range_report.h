@@ -1,0 +1,49 @@
+// What the two reports over a range of months share (the purchase book and
+// the per-project payment ledger): the range as bounds of the slip month,
+// the title, the codes of the grid when only those are wanted, and the run
+// that writes the data file beside the document.
+#pragma once
+
+#include "reports/analysis/analysis_report.h"
+#include "reports/frame/report_screen.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace print {
+class PageDocument;
+}
+
+namespace reports::analysis {
+
+struct RangeRequest {
+    QDate first;                          // first days of the first and the last month
+    QDate last;
+    std::optional<QList<double>> codes;   // 指定: the grid's codes; none: every code
+
+    // Slip months are selected with YMD >= from() AND YMD < to(); a first
+    // month after the last selects nothing.
+    QDate from() const { return first; }
+    QDate to() const { return last.addMonths(1); }
+    bool selects(double code) const { return !codes || codes->contains(code); }
+    // "2005/04月分 name", or "2005/04月～2005/06月まで name".
+    QString title(const QString& name) const;
+};
+
+// The request of a run: the two month boxes and, under 指定, the grid's
+// codes as numbers (a text that is no number selects nothing).
+RangeRequest rangeRequest(const ReportConditions& c);
+
+// Draws the document through `write` (true: it drew; the document ended by
+// the caller), with the data file of 出力する, which `write` opens once its
+// query has found lines. The file takes its name before the preview shows.
+using RangeWriter =
+    std::function<bool(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)>;
+bool printRangeReport(ReportRun& run, const QString& caption, const RangeWriter& write);
+
+}  // namespace reports::analysis

@@ -1,0 +1,195 @@
+// The selected-vendor totals: the sums made by one grouped query over the
+// grid's vendors, names from one set of lookups, rows and pages through the
+// ledger document.
+#include "reports/analysis/selected_vendor_totals.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "reports/analysis/analysis_screens.h"
+#include "reports/ledgers/ledger_document.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/menu.h"
+
+#include <cmath>
+
+namespace reports::analysis {
+
+namespace {
+
+const QString kTitle = QStringLiteral("指定業者支払集計");
+const QString kFormat = QStringLiteral(">+600|<+1800|>+1150|<+2200|>+500|<+1200|>+1400|>+1400|>+1400;");
+const QString kHeader = QStringLiteral("\r業C\r|業者名|工事C|工事名|科C|科目名|支払金額|消費税|総支払額;");
+
+struct Sums {
+    double amount = 0, tax = 0, total = 0;
+    bool isZero() const { return amount == 0 && tax == 0 && total == 0; }
+    void add(const Sums& s)
+    {
+        amount += s.amount;
+        tax += s.tax;
+        total += s.total;
+    }
+};
+
+QString sumsRow(const QString& label, const Sums& s)
+{
+    return QStringLiteral("|||||") + label + u'|' + amountText(s.amount) + u'|' + amountText(s.tax) + u'|'
+           + amountText(s.total) + u';';
+}
+
+}  // namespace
+
+QString vendorTotalsSql(int vendors)
+{
+    // Lines without a project, or whose project has no work type, fail the
+    // project's conditions.
+    QString in = QStringLiteral("?");
+    for (int i = 1; i < vendors; ++i)
+        in += QStringLiteral(", ?");
+    return QStringLiteral("SELECT ifnull(S.GYOSCD, 0), ifnull(S.KOJICD, 0), ifnull(S.ZAIMCD, 0),"
+                          " total(S.KINGAKU), total(S.Tax)"
+                          " FROM SEIK_HYO S JOIN KOJI_MST K ON K.KOJICD = S.KOJICD"
+                          " WHERE K.NENDO = ? AND K.BUCD <> 90 AND S.YMD < ? AND ifnull(S.GYOSCD, 0) IN (")
+           + in
+           + QStringLiteral(") GROUP BY ifnull(S.GYOSCD, 0), ifnull(S.KOJICD, 0), ifnull(S.ZAIMCD, 0)"
+                            " ORDER BY 1, 2, 3");
+}
+
+QString vendorTotalsTitle(const VendorTotalsRequest& request)
+{
+    return text::Format(request.year, QStringLiteral("0000")) + QStringLiteral("年度 ")
+           + text::Format(request.month, QStringLiteral("yyyy/mm")) + QStringLiteral("月まで ") + kTitle;
+}
+
+QString vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
+                        int account, const QString& accountName, double amount, double tax)
+{
+    using masters::tableCell;
+    const QChar bar = u'|';
+    return text::Format(vendor, QStringLiteral("###0")) + bar + tableCell(vendorName) + bar
+           + text::Format(project, QStringLiteral("######0.00")) + bar + tableCell(projectName) + bar
+           + text::Format(account, QStringLiteral("#0")) + bar + tableCell(accountName) + bar + amountText(amount)
+           + bar + amountText(tax) + bar + amountText(amount + tax) + u';';
+}
+
+struct VendorTotalsDocument::State {
+    State(print::PageDocument& vp, const VendorTotalsRequest& request, const QDateTime& start)
+        : doc(vp, vendorTotalsTitle(request), kFormat, kHeader, start)
+    {
+    }
+    LedgerDocument doc;
+    Sums vendorSums, grand;
+    int vendor = 0;
+    bool first = true;
+};
+
+VendorTotalsDocument::VendorTotalsDocument(print::PageDocument& vp, const VendorTotalsRequest& request,
+                                           const QDateTime& start)
+    : d_(std::make_unique<State>(vp, request, start))
+{
+    d_->doc.begin();
+}
+
+VendorTotalsDocument::~VendorTotalsDocument() = default;
+
+void VendorTotalsDocument::add(const VendorGroup& g)
+{
+    State& d = *d_;
+    if (d.first || g.vendor != d.vendor) {
+        if (!d.vendorSums.isZero()) {
+            d.doc.groupRow(sumsRow(QStringLiteral("  【計】"), d.vendorSums));
+            d.grand.add(d.vendorSums);
+        }
+        d.vendor = g.vendor;
+        d.vendorSums = {};
+        d.first = false;
+    }
+    const Sums sums{g.amount, g.tax, g.amount + g.tax};
+    if (sums.isZero())
+        return;
+    d.vendorSums.add(sums);
+    d.doc.detailRow(vendorTotalsRow(g.vendor, g.vendorName, g.project, g.projectName, g.account, g.accountName,
+                                    g.amount, g.tax));
+}
+
+bool VendorTotalsDocument::finish()
+{
+    State& d = *d_;
+    if (!d.doc.hasRows())
+        return false;
+    if (!d.vendorSums.isZero()) {
+        d.doc.closingRow(sumsRow(QStringLiteral("  【計】"), d.vendorSums));
+        d.grand.add(d.vendorSums);
+    }
+    d.doc.closingRow(sumsRow(QStringLiteral("  【総計】"), d.grand));
+    d.doc.end();
+    return true;
+}
+
+bool writeVendorTotals(print::PageDocument& vp, const VendorTotalsRequest& request, const QDateTime& start)
+{
+    VendorTotalsDocument doc(vp, request, start);
+    QList<double> vendors;
+    for (const double v : request.vendors)
+        if (!vendors.contains(v))
+            vendors << v;
+    if (vendors.isEmpty())
+        return false;
+
+    QVariantList params{request.year, request.month.addMonths(1)};
+    for (const double v : vendors)
+        params << v;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, vendorTotalsSql(int(vendors.size())), db::ReadOnly, params);
+    shell::Lookups names;
+    int named = 0;
+    QString vendorName;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        VendorGroup g;
+        g.vendor = rs.value(0).toInt();
+        g.project = rs.value(1).toDouble();
+        g.account = rs.value(2).toInt();
+        g.amount = rs.value(3).toDouble();
+        g.tax = rs.value(4).toDouble();
+        if (doc.drawn(g.amount, g.tax)) {
+            if (vendorName.isNull() || g.vendor != named) {
+                vendorName = names.GetGyosText(g.vendor, shell::NameKind::Short);
+                named = g.vendor;
+            }
+            g.vendorName = vendorName;
+            g.projectName = names.GetKojiName(g.project, shell::NameKind::Short);
+            g.accountName = names.GetZaimName(g.account);
+        }
+        doc.add(g);
+    }
+    return doc.finish();
+}
+
+bool printSelectedVendorTotals(ReportRun& run)
+{
+    const ReportConditions& c = run.conditions();
+    VendorTotalsRequest request{c.year, c.month, {}};
+    // The grid is read once for the run; a text that is no number selects nothing.
+    for (const QString& t : c.codeTexts) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(v))
+            request.vendors << v;
+    }
+    const QDateTime start = QDateTime::currentDateTime();
+    return run.draw(kTitle, [&](print::PageDocument& vp) { return writeVendorTotals(vp, request, start); });
+}
+
+const ReportScreenSpec& kjp0280()
+{
+    static const ReportScreenSpec spec = analysisScreen("KJP0280", {&printSelectedVendorTotals});
+    return spec;
+}
+
+}  // namespace reports::analysis
+
+TAKUCHO_REPORT_SCREEN(KJP0280, reports::analysis::kjp0280);

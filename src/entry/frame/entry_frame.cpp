@@ -61,7 +61,10 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
             suppressKeyUp_ = false;
         }
     });
-    connect(grid_, &widgets::Grid::cellTextChanged, this, [this] { markEdited(); });
+    connect(grid_, &widgets::Grid::cellTextChanged, this, [this](int row, int col) {
+        markEdited();
+        applyCellLocks(row, col);
+    });
     // Where the cursor was before it went into the header: a refused save
     // started from there gives it back.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -83,7 +86,10 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
         setFunctionKey(6, QStringLiteral("伝票削除"), [this] { deleteSlip(); });
     else
         setFunctionKey(6, QString(), {});
-    setFunctionKey(7, QStringLiteral("   登録         ( &U )"), [this] { save(); });
+    if (layout_.wholeTable)
+        setFunctionKey(7, QString(), {});
+    else
+        setFunctionKey(7, QStringLiteral("   登録         ( &U )"), [this] { save(); });
     setFunctionKey(8, QString(), {});
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { search(); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
@@ -184,8 +190,9 @@ void EntryFrame::beginEditing(int row, int col)
 {
     RecalcTotals();
     grid_->setEnabled(true);
-    for (int n : {5, 7, 10})
+    for (int n : {5, 10})
         cmdF(n)->setEnabled(true);
+    cmdF(7)->setEnabled(!layout_.wholeTable);
     for (int n : {2, 3, 4})
         cmdF(n)->setEnabled(layout_.rowCommands);
     cmdF(6)->setEnabled(layout_.slipDelete);
@@ -193,6 +200,23 @@ void EntryFrame::beginEditing(int row, int col)
     suppressKeyUp_ = true;
     edited_ = false;
     focusCell(std::clamp(row, 0, std::max(0, grid_->items() - 1)), col);
+}
+
+bool EntryFrame::openTable(const std::function<void()>& fill)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = shell::RunWithErrorBox([&] {
+        widgets::Grid::Batch batch(grid_);
+        fill();
+    });
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
+        QMetaObject::invokeMethod(this, [this] { unload(); }, Qt::QueuedConnection);
+        return false;
+    }
+    numberRows();
+    beginEditing(0);
+    return true;
 }
 
 void EntryFrame::trackEdits(QWidget* control)
@@ -255,6 +279,11 @@ bool EntryFrame::runSlipDelete(const std::function<void()>& erase)
 
 void EntryFrame::cancel()
 {
+    if (layout_.wholeTable) {
+        widgets::ClearGrid(grid_);
+        unload();
+        return;
+    }
     // The focus 中止 sends into the header saves nothing.
     edited_ = false;
     activateWindow();
@@ -285,6 +314,23 @@ void EntryFrame::writeZeros(int row, int trait)
             grid_->setCellText(row, c, QStringLiteral("0"));
 }
 
+void EntryFrame::applyCellLocks(int row, int col)
+{
+    for (const CellLock& lock : layout_.cellLocks) {
+        if (lock.sourceCol != col || row < 0 || row >= grid_->items())
+            continue;
+        const bool locked = lock.locks(grid_->cellText(row, col));
+        for (int c : lock.cols)
+            grid_->setCellEnabled(row, c, !locked);
+    }
+}
+
+void EntryFrame::numberRows()
+{
+    if (layout_.rowNumbers)
+        widgets::NumberGridRows(grid_);
+}
+
 void EntryFrame::focusCell(int row, int col)
 {
     grid_->setFocus();
@@ -299,6 +345,7 @@ void EntryFrame::insertRow()
     grid_->addItem(r);
     writeZeros(r, Trait::ZeroOnInsert);
     restripe();
+    numberRows();
     markEdited();
     focusCell(r, 0);
 }
@@ -318,6 +365,7 @@ void EntryFrame::deleteRow()
         restripe();
         markEdited();
     }
+    numberRows();
     RecalcTotals();
     grid_->setFocus();
     grid_->selectCell(r, 0);
@@ -340,6 +388,7 @@ void EntryFrame::appendRow()
 {
     const int r = grid_->items();
     growTo(r + 1);
+    numberRows();
     markEdited();
     focusCell(r, 0);
 }

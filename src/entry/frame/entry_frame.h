@@ -74,6 +74,14 @@ struct EntryColumn {
     int copiesAlso = -1;                      // 複写 in it also copies this column (a name)
 };
 
+// Cells of a row disabled while another cell of the row holds a value the
+// rule names (a date that does not apply to a work type).
+struct CellLock {
+    int sourceCol = 0;
+    std::function<bool(const QString& source)> locks;
+    std::vector<int> cols;
+};
+
 struct EntryLayout {
     QString caption;
     std::vector<EntryColumn> columns;
@@ -84,6 +92,11 @@ struct EntryLayout {
     int startRows = 300;           // blank rows of header entry
     bool rowCommands = true;       // F2 行挿入, F3 行削除, F4 行追加 (off: captionless and idle)
     bool totalsRow = true;         // the fixed grey totals row
+    // A whole table in the grid, without header boxes: the screen loads its
+    // rows on opening (openTable), 中止 closes without saving, no 登録.
+    bool wholeTable = false;
+    bool rowNumbers = false;       // the row headers show 0001, 0002, ... after every row change
+    std::vector<CellLock> cellLocks{};
     int widthTwips = 12000;
     int heightTwips = 7800;
     QRect gridTwips{120, 900, 11700, 5600};
@@ -128,6 +141,11 @@ protected:
     // Rows added as 行追加 adds them until the grid holds count rows (a load
     // of more lines than the blank rows).
     void growTo(int count);
+    // The opening of a whole table: fill() puts the rows into the grid with
+    // the hourglass up, then editing begins on the first cell. A load that
+    // fails is told and closes the window: a save from a blank grid would
+    // empty the table.
+    bool openTable(const std::function<void()>& fill);
     // Marks an edit the grid does not see (deductions, payment method, a
     // date): a user's typing or click in the control counts.
     void trackEdits(QWidget* control);
@@ -164,6 +182,8 @@ private:
     void restoreEditFocus();
     void restripe();
     void writeZeros(int row, int trait);
+    void applyCellLocks(int row, int col);
+    void numberRows();
     void focusCell(int row, int col);
     bool isHeader(const QWidget* w) const;
 

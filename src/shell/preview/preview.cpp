@@ -222,7 +222,7 @@ bool PRN0000::functionKey(int key)
     case Qt::Key_F5: smaller(); return true;
     case Qt::Key_F6: bigger(); return true;
     case Qt::Key_F7:
-        if (CmdPrint->isEnabled())
+        if (CmdPrint->isEnabled() || previewValues().PrintKeyAlways)
             printDocument();
         return true;
     case Qt::Key_F12: reject(); return true;

@@ -38,6 +38,9 @@ struct PreviewValues {
     // Whether the window offers printing; a view-only report clears it
     // before it shows the window and sets it again afterwards.
     bool PreviewPrintEnabled = true;
+    // F7 prints also while the print button is off: the certificates and
+    // letters that always preview are printed that way.
+    bool PrintKeyAlways = false;
 };
 PreviewValues& previewValues();
 

@@ -1,0 +1,538 @@
+#include "evaluation/evaluation_editor.h"
+
+#include "entry/entry_values.h"
+#include "entry/estimates/estimate_store.h"
+#include "platform/db/db.h"
+#include "platform/text/bytetext.h"
+#include "platform/widgets/form_helpers.h"
+#include "platform/widgets/units.h"
+#include "projects/project_list.h"
+#include "shell/database.h"
+#include "shell/forms.h"
+#include "shell/lookups.h"
+#include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/picker.h"
+#include "shell/pickerlists.h"
+#include "shell/tax.h"
+
+#include <QPalette>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace evaluation {
+
+namespace {
+
+using namespace entry::Trait;
+using namespace EditorCol;
+using projects::Master;
+using widgets::ImeMode::Hiragana;
+using widgets::ImeMode::Off;
+
+// How a column is kept in KEIS_HYO.
+enum class Kind { None, Number, Amount, Text, Date };
+
+struct CellField {
+    int field;
+    Kind kind;
+};
+
+constexpr CellField kCells[Count] = {
+    {Field::BUCD, Kind::Number},     {Field::BUNM, Kind::Text},      {Field::KKYACD, Kind::Text},
+    {Field::KKYANM, Kind::Text},     {Field::UKEKB, Kind::Number},   {Field::UKENM, Kind::Text},
+    {Field::KOJI, Kind::Number},     {Field::KOJINAME, Kind::Text},  {Field::BASYOCD, Kind::Number},
+    {Field::BASYONM, Kind::Text},    {Field::TANTOCD, Kind::Text},   {Field::SYAINM, Kind::Text},
+    {Field::KINGAKU, Kind::Amount},  {Field::TAX, Kind::Amount},     {Field::PC, Kind::Amount},
+    {Field::STARTYM, Kind::Date},    {Field::ENDYM, Kind::Date},     {Field::KEISKB, Kind::Number},
+    {-1, Kind::None},                {Field::KNO, Kind::Number},     {Field::NENDO, Kind::Number},
+    {Field::KOJICD, Kind::Number},   {Field::KOJINM, Kind::Text},    {Field::RYAKU, Kind::Text},
+    {Field::SYUCD, Kind::Number},    {Field::KKYANM2, Kind::Text},   {Field::POST, Kind::Text},
+    {Field::ADDR1, Kind::Text},      {Field::ADDR2, Kind::Text},     {Field::TEL, Kind::Text},
+};
+
+// The columns Enter walks, the last leading to the first of the next row.
+constexpr int kEnterOrder[] = {WorkType, Customer, CustomerName, ContractType, Project, ProjectName, Site,
+                               Employee, EmployeeName, Amount, Tax, Pc, Start, End, ContractClass};
+
+// A code column: its master, the name beside it, what Enter says, and F9's list.
+struct CodeColumn {
+    int codeCol;
+    int nameCol;
+    Master master;
+    const char16_t* param;
+    bool required;            // an empty code is refused; else it empties the name
+    bool clearsNameWhenMissing;
+    shell::CodeList (*list)();
+    const char16_t* caption;
+};
+
+constexpr CodeColumn kCodeColumns[] = {
+    {WorkType, WorkTypeName, Master::WorkType, u"工種№", true, true, shell::FillBumeList, u"工種検索"},
+    {Customer, CustomerName, Master::Customer, u"顧客№", false, false, shell::FillKkyaList, u"顧客検索"},
+    {ContractType, ContractTypeName, Master::SubcontractClass, u"請負区分", true, true, shell::FillUkkbList,
+     u"請負区分検索"},
+    {Site, SiteName, Master::Site, u"場所", true, true, shell::FillBasyoList, u"場所検索"},
+    {Employee, EmployeeName, Master::Employee, u"担当№", false, false, shell::FillSyaiList, u"担当者検索"},
+    {ContractClass, ContractClassName, Master::ContractClass, u"契約区分", true, true, shell::FillKkubList,
+     u"経審区分検索"},
+};
+// F9's list of a column: its index in kCodeColumns, plus 2 (1 is a header box's).
+constexpr int kFirstSearchKind = 2;
+
+const CodeColumn* codeColumn(int col)
+{
+    for (const CodeColumn& c : kCodeColumns)
+        if (c.codeCol == col)
+            return &c;
+    return nullptr;
+}
+
+int searchKindOf(int col)
+{
+    for (size_t i = 0; i < std::size(kCodeColumns); ++i)
+        if (kCodeColumns[i].codeCol == col)
+            return int(i) + kFirstSearchKind;
+    return 0;
+}
+
+// The number of a cell: its text read as a number, 0 for a text that is none.
+double cellNumber(const QString& text)
+{
+    const double v = entry::AmountValue(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QString yenText(double value) { return entry::NumberText(entry::estimates::WholeYen(value)); }
+
+bool isWorkTypeWithoutDates(const QString& code) { return cellNumber(code) == OverheadWorkType; }
+
+// The byte limits of the text columns come from the schema of the database
+// the window opens on.
+entry::EntryLayout editorLayout()
+{
+        const auto bytes = [](const char* field) {
+            return shell::TextLimit(QStringLiteral("KEIS_HYO"), QString::fromLatin1(field));
+        };
+        // Widths that fit all nineteen columns into the window at the grid's font.
+        entry::EntryLayout l{
+            .caption = QStringLiteral("工事経歴書編集"),
+            .columns = {
+                {u"工種№"_qs, 40, 2, {}, Off, searchKindOf(WorkType)},
+                {u"建工種名"_qs, 50, 0, {}, Off, 0, Label},
+                {u"注文者"_qs, 48, bytes("KKYACD"), {}, Off, searchKindOf(Customer)},
+                {u"注文者"_qs, 56, bytes("KKYANM"), {}, Hiragana, 0},
+                {u"請"_qs, 18, 1, {}, Off, searchKindOf(ContractType)},
+                {u"請区分"_qs, 40, 0, {}, Off, 0, Label},
+                {u"工事№"_qs, 64, 10, u"######0.00"_qs, Off, 0},
+                {u"工事名"_qs, 70, bytes("KOJINAME"), {}, Hiragana, 0},
+                {u"場所№"_qs, 40, 5, {}, Off, searchKindOf(Site)},
+                {u"場所名"_qs, 48, 0, {}, Off, 0, Label},
+                {u"担当№"_qs, 40, bytes("TANTOCD"), {}, Off, searchKindOf(Employee)},
+                {u"担当名"_qs, 50, bytes("SYAINM"), {}, Hiragana, 0},
+                {u"契約金"_qs, 60, 11, {}, Off, 0, Zero | Number},
+                {u"消費税"_qs, 54, 11, {}, Off, 0, Zero | Number},
+                {u"ＰＣ"_qs, 54, 11, {}, Off, 0, Zero | Number},
+                {u"着工年月"_qs, 76, 10, {}, Off, 0},
+                {u"完成予定"_qs, 76, 10, {}, Off, 0},
+                {u"契"_qs, 18, 1, {}, Off, searchKindOf(ContractClass)},
+                {u"契約名"_qs, 56, 0, {}, Off, 0, Label},
+            },
+            .totalsLabelCol = -1,
+            .totalsLabel = {},
+            .totalsRow = false,
+            .wholeTable = true,
+            .rowNumbers = true,
+            .cellLocks = {{WorkType, isWorkTypeWithoutDates, {Start, End}}},
+            .widthTwips = 15360,
+            .heightTwips = 10240,
+            .gridTwips = {60, 60, 15180, 8520},
+            .barTopTwips = 8800,
+        };
+        // The carried fields: never shown, never typed into.
+        for (int c = FirstCarried; c < Count; ++c)
+            l.columns.push_back({QString(), 0, 0, {}, Off, 0, Label | NoCopy});
+        return l;
+}
+
+}  // namespace
+
+// --- rows and values ---
+
+QStringList editorCells(const KeisinValues& row, const QString& className)
+{
+    QStringList cells;
+    cells.reserve(Count);
+    for (const CellField& cell : kCells) {
+        if (cell.kind == Kind::None) {
+            cells << className;
+            continue;
+        }
+        const QVariant& v = row[static_cast<size_t>(cell.field)];
+        switch (cell.kind) {
+        case Kind::Number:
+        case Kind::Amount:
+            cells << entry::NumberText(db::NzValue(v).toDouble());
+            break;
+        case Kind::Date:
+            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(u"yyyy/MM/dd"_qs) : db::NzText(v));
+            break;
+        default:
+            cells << db::NzText(v);
+            break;
+        }
+    }
+    return cells;
+}
+
+KeisinValues editorValues(const QStringList& cells)
+{
+    KeisinValues values;
+    for (int c = 0; c < Count; ++c) {
+        const CellField& cell = kCells[c];
+        if (cell.kind == Kind::None)
+            continue;
+        const QString text = c < cells.size() ? db::NzText(cells[c]) : QString();
+        QVariant& v = values[static_cast<size_t>(cell.field)];
+        switch (cell.kind) {
+        case Kind::Number:
+            v = cellNumber(text);
+            break;
+        case Kind::Amount:
+            v = entry::estimates::WholeYen(cellNumber(text));
+            break;
+        case Kind::Date: {
+            const QDate d = entry::ParseDateText(text);
+            v = d.isValid() ? QVariant(d) : QVariant();
+            break;
+        }
+        default:
+            v = text;
+            break;
+        }
+    }
+    return values;
+}
+
+QString dateRefusal(int col)
+{
+    return QStringLiteral("%1に正しい日付を入力してください。").arg(col == Start ? u"着工年月"_qs : u"完成予定"_qs);
+}
+
+namespace {
+
+QString cellOf(const QStringList& row, int col) { return col < row.size() ? db::NzText(row[col]) : QString(); }
+
+bool hasWorkType(const QStringList& row) { return cellNumber(cellOf(row, WorkType)) > 0; }
+
+// Nothing in the row but the zeros a new row is given.
+bool isBlank(const QStringList& row)
+{
+    for (int c = 0; c < Count; ++c) {
+        const QString t = cellOf(row, c);
+        const bool zeroed = c == Amount || c == Tax || c == Pc;
+        if (!t.isEmpty() && !(zeroed && t == u"0"))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<masters::RowRefusal> checkEditorRows(const masters::GridRows& rows)
+{
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QStringList& row = rows[size_t(r)];
+        if (!hasWorkType(row)) {
+            if (isBlank(row))
+                continue;
+            return masters::RowRefusal{r, WorkType, QStringLiteral("MSG0010"), QStringLiteral("工種№")};
+        }
+        for (int c : {Start, End}) {
+            const QString t = cellOf(row, c);
+            if (!t.isEmpty() && !entry::ParseDateText(t).isValid())
+                return masters::RowRefusal{r, c, QString(), dateRefusal(c)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<KeisinValues> editorRecords(const masters::GridRows& rows)
+{
+    std::vector<KeisinValues> out;
+    for (const QStringList& row : rows)
+        if (hasWorkType(row))
+            out.push_back(editorValues(row));
+    return out;
+}
+
+// --- the window ---
+
+KSI0010::KSI0010(QWidget* parent) : EntryFrame(editorLayout(), parent), stbMessage(new QStatusBar(this))
+{
+    setObjectName(QStringLiteral("KSI0010"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(p);
+
+    widgets::Grid* g = grid();
+    g->setObjectName(QStringLiteral("pfgKouji"));
+    g->setColWidth(widgets::Grid::RowHeaderCol, 34);
+    g->setExitAtMaxLength(true);
+    QList<int> lefts;
+    for (int i = 0; i < 12; ++i)
+        lefts << 60 + i * 1270 + (i / 4) * 60;
+    functionKeyBar()->setButtonLefts(lefts, 1200, 615);
+    placeFunctionKeyBar(8800);
+    widgets::AddRule(this, 0, 8700, 15360);
+    stbMessage->setObjectName(QStringLiteral("stbMessage"));
+    stbMessage->setSizeGripEnabled(false);
+    const int h = stbMessage->sizeHint().height();
+    stbMessage->setGeometry(0, height() - h, width(), h);
+
+    connect(g, &widgets::Grid::keyDown, this, &KSI0010::onKeyDown);
+    connect(g, &widgets::Grid::cellLostFocus, this, &KSI0010::onCellLeft);
+
+    int oldRate = 0;
+    QDate revision;
+    shell::RunWithErrorBox([&] { shell::GetTaxRates(oldRate, newRate_, revision); });
+    openTable([this] { fill(); });
+}
+
+void KSI0010::fill()
+{
+    const std::vector<KeisinValues> loaded = LoadEvaluationRows();
+    // Room below the rows for new ones.
+    growTo(static_cast<int>(loaded.size()) + 20);
+    shell::Lookups lookups;
+    widgets::Grid* g = grid();
+    for (int r = 0; r < static_cast<int>(loaded.size()); ++r) {
+        const KeisinValues& row = loaded[size_t(r)];
+        const QStringList cells =
+            editorCells(row, lookups.GetKkubName(int(db::NzValue(row[Field::KEISKB]).toDouble())));
+        for (int c = 0; c < Count; ++c)
+            g->setCellText(r, c, cells[c]);
+    }
+}
+
+masters::GridRows KSI0010::rows() const
+{
+    const widgets::Grid* g = grid();
+    masters::GridRows out;
+    out.reserve(size_t(g->items()));
+    for (int r = 0; r < g->items(); ++r) {
+        QStringList cells;
+        cells.reserve(Count);
+        for (int c = 0; c < Count; ++c)
+            cells << g->cellText(r, c);
+        out.push_back(std::move(cells));
+    }
+    return out;
+}
+
+void KSI0010::cellEntered(int row, int col)
+{
+    stbMessage->clearMessage();
+    textAtEntry_ = grid()->cellText(row, col);
+    if (col == Amount)
+        amountAtEntry_ = cellNumber(textAtEntry_);
+}
+
+void KSI0010::onKeyDown(widgets::KeyArgs* key)
+{
+    if (key->keyCode != widgets::Key::Return)
+        return;
+    widgets::Grid* g = grid();
+    const int r = g->row(), c = g->col();
+    if (r < 0 || r >= g->items() || c < 0 || c >= Count || (layout().columns[size_t(c)].traits & Label))
+        return;
+    const QString trimmed = db::NzText(g->text());
+    if (trimmed != g->cellText(r, c))
+        g->setCellText(r, c, trimmed);
+    if (!runRule(r, c, true))
+        return;
+    textAtEntry_ = g->cellText(r, c);
+    setExitAfter(r, c);
+}
+
+void KSI0010::onCellLeft(int row, int col)
+{
+    // A cell left by Tab, an arrow, a click or another window gets its rule
+    // without a message; the save checks what is still wrong.
+    if (!isStoring())
+        settleCell(row, col);
+}
+
+void KSI0010::settleCell(int row, int col)
+{
+    if (inRule_ || !dataLoaded() || row < 0 || row >= grid()->items() || col < 0 || col >= Count)
+        return;
+    if (grid()->cellText(row, col) == textAtEntry_)
+        return;
+    runRule(row, col, false);
+    textAtEntry_ = grid()->cellText(row, col);
+}
+
+bool KSI0010::runRule(int row, int col, bool tell)
+{
+    inRule_ = true;
+    bool passed = false;
+    const bool ran = shell::RunWithErrorBox([&] { passed = rule(row, col, tell); });
+    inRule_ = false;
+    if (!ran && tell)
+        grid()->holdCell();
+    return ran && passed;
+}
+
+bool KSI0010::rule(int row, int col, bool tell)
+{
+    widgets::Grid* g = grid();
+    const QString cell = db::NzText(g->cellText(row, col));
+    const auto refuse = [&](const QString& id, const QString& param) {
+        if (tell)
+            shell::RefuseCell(g, id, param);
+        return false;
+    };
+    if (codeColumn(col))
+        return lookUp(row, col, tell);
+    switch (col) {
+    case Project:
+        if (cellNumber(cell) == 0)
+            return refuse(QStringLiteral("MSG0010"), QStringLiteral("工事№"));
+        return true;
+    case ProjectName: {
+        const QString cut = text::TruncateBytes(cell, shell::TextLimit(u"KEIS_HYO"_qs, u"KOJINAME"_qs));
+        if (cut != g->cellText(row, col))
+            g->setCellText(row, col, cut);
+        return true;
+    }
+    case Amount:
+        taxFromAmount(row);
+        return true;
+    case Tax:
+    case Pc:
+        g->setCellText(row, col, yenText(cellNumber(cell)));
+        return true;
+    case Start:
+    case End: {
+        if (cell.isEmpty())
+            return true;
+        const QDate d = entry::ParseDateText(cell);
+        if (!d.isValid())
+            return refuse(QString(), dateRefusal(col));
+        g->setCellText(row, col, d.toString(u"yyyy/MM/dd"_qs));
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool KSI0010::lookUp(int row, int col, bool tell)
+{
+    const CodeColumn& c = *codeColumn(col);
+    widgets::Grid* g = grid();
+    const QString code = db::NzText(g->cellText(row, col));
+    const QString param = QString::fromUtf16(c.param);
+    if (code.isEmpty()) {
+        if (c.required) {
+            if (tell)
+                shell::RefuseCell(g, QStringLiteral("MSG0010"), param);
+            return false;
+        }
+        g->setCellText(row, c.nameCol, QString());
+        return true;
+    }
+    const bool textCode = c.master == Master::Customer || c.master == Master::Employee;
+    const std::optional<QString> name =
+        projects::MasterName(c.master, textCode ? QVariant(code) : QVariant(cellNumber(code)));
+    if (name) {
+        g->setCellText(row, c.nameCol, *name);
+        return true;
+    }
+    if (c.clearsNameWhenMissing)
+        g->setCellText(row, c.nameCol, QString());
+    if (tell)
+        shell::RefuseCell(g, QStringLiteral("MSG0060"), param);
+    return false;
+}
+
+void KSI0010::taxFromAmount(int row)
+{
+    widgets::Grid* g = grid();
+    const double amount = entry::estimates::WholeYen(cellNumber(g->cellText(row, Amount)));
+    g->setCellText(row, Amount, entry::NumberText(amount));
+    if (amount <= 0) {
+        g->setCellText(row, Tax, QStringLiteral("0"));
+        return;
+    }
+    // The same amount again keeps a tax corrected by hand.
+    if (amount == amountAtEntry_)
+        return;
+    g->setCellText(row, Tax, entry::NumberText(shell::TaxOnNet(amount, newRate_)));
+}
+
+void KSI0010::setExitAfter(int row, int col)
+{
+    widgets::Grid* g = grid();
+    const int n = int(std::size(kEnterOrder));
+    const int at = int(std::find(kEnterOrder, kEnterOrder + n, col) - kEnterOrder);
+    if (at >= n)
+        return;
+    for (int step = 1; step <= n; ++step) {
+        const int i = at + step;
+        const int rowStep = i >= n ? 1 : 0;
+        const int next = kEnterOrder[i % n];
+        // A disabled cell (a date of general administration) is passed over.
+        if (rowStep == 1 || g->cellEnabled(row, next)) {
+            g->setColExitRow(col, rowStep);
+            g->setColExitCol(col, next);
+            return;
+        }
+    }
+}
+
+bool KSI0010::checkLines()
+{
+    // The cell still being typed in has its rule first, as if left.
+    settleCell(currentRow(), currentCol());
+    std::optional<masters::RowRefusal> refusal;
+    const masters::GridRows cells = rows();
+    if (!shell::RunWithErrorBox([&] { refusal = checkEditorRows(cells); }))
+        return false;
+    if (!refusal)
+        return true;
+    shell::ShowMessage(refusal->messageId, shell::MsgOk, refusal->param);
+    setSuppressKeyUp(true);
+    activateWindow();
+    grid()->setFocus();
+    grid()->selectCell(refusal->row, refusal->col);
+    grid()->visibleCell(refusal->row, refusal->col);
+    return false;
+}
+
+void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows())); }
+
+void KSI0010::search()
+{
+    const int kind = searchKind() - kFirstSearchKind;
+    if (kind < 0 || kind >= int(std::size(kCodeColumns)))
+        return;
+    const CodeColumn& c = kCodeColumns[kind];
+    setSuppressKeyUp(true);
+    shell::RunWithErrorBox([&] {
+        shell::ShowPicker(shell::GridPickerTarget(grid(), currentRow(), c.codeCol, c.nameCol), c.list(),
+                          QString::fromUtf16(c.caption));
+    });
+}
+
+}  // namespace evaluation
+
+using evaluation::KSI0010;
+TAKUCHO_REGISTER_SCREEN(KSI0010);

@@ -1,0 +1,188 @@
+#include "evaluation/evaluation_table.h"
+
+#include "platform/db/db.h"
+#include "platform/text/csv_writer.h"
+#include "shell/database.h"
+
+#include <QDate>
+
+namespace evaluation {
+
+namespace {
+
+constexpr int kRyaku = 9;
+
+QString fieldList()
+{
+    QStringList names;
+    for (const char* f : keisinFields())
+        names << QString::fromLatin1(f);
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+const std::array<const char*, kKeisinFields>& keisinFields()
+{
+    static const std::array<const char*, kKeisinFields> fields{
+        "KNO",     "NENDO",  "KKYACD", "BUCD",    "KOJI",  "KOJICD", "KOJINAME", "KOJINM", "BUNM",    "RYAKU",
+        "SYUCD",   "KINGAKU", "TAX",   "STARTYM", "ENDYM", "KKYANM", "KKYANM2",  "POST",   "ADDR1",   "ADDR2",
+        "TEL",     "KEISKB", "TANTOCD", "SYAINM", "PC",    "UKEKB",  "UKENM",    "BASYOCD", "BASYONM",
+    };
+    return fields;
+}
+
+const QStringList& keisinCaptions()
+{
+    static const QStringList captions{
+        u"証明№"_qs,   u"年度"_qs,     u"注文者№"_qs, u"工種"_qs,   u"工事№"_qs,
+        u"工事明細№"_qs, u"工事名称"_qs, u"工事略名"_qs, u"工種名称"_qs, u"工種略名称"_qs,
+        u"国工種№"_qs, u"工事契約金"_qs, u"消費税"_qs, u"着工年月"_qs, u"完成（予定）年月"_qs,
+        u"注文者名称"_qs, u"注文者名（略）"_qs, u"〒"_qs, u"住所1"_qs,   u"住所2"_qs,
+        u"電話"_qs,     u"契区分"_qs,   u"担当者№"_qs, u"担当者"_qs, u"PC"_qs,
+        u"請CD"_qs,     u"請区分"_qs,   u"場所CD"_qs,  u"工事場所"_qs,
+    };
+    return captions;
+}
+
+void writeKeisinCaptions(text::CsvWriter& out)
+{
+    for (const QString& caption : keisinCaptions())
+        out.text(caption);
+    out.endLine();
+}
+
+void writeKeisinRow(text::CsvWriter& out, const KeisinValues& values)
+{
+    for (int i = 0; i < kKeisinFields; ++i) {
+        const QVariant& v = values[static_cast<size_t>(i)];
+        if (i == kRyaku) {
+            out.text(db::NzText(v));
+            continue;
+        }
+        if (v.isNull()) {
+            out.null();
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            out.text(v.toString());
+            break;
+        case QMetaType::QDate:
+            out.text(v.toDate().toString(QStringLiteral("yyyy/MM/dd")));
+            break;
+        default:
+            out.number(v.toDouble());
+            break;
+        }
+    }
+    out.endLine();
+}
+
+QString buildDeleteSql() { return QStringLiteral("DELETE FROM KEIS_HYO"); }
+
+QString buildInsertSql()
+{
+    // One statement for the copy, the five name fills and the numbering:
+    // the masters are keyed by code, so each join finds one row or none.
+    // Certificate numbers go by customer code as the column compares it
+    // (without case), a Null code counting as the empty one.
+    return QStringLiteral(
+               "INSERT INTO KEIS_HYO (%1)"
+               " SELECT CASE WHEN k.KEISKB = %2 THEN dense_rank() OVER ("
+               "   PARTITION BY k.KEISKB = %2 ORDER BY ifnull(k.KKYACD, '') COLLATE NOCASE) END,"
+               "  k.NENDO, k.KKYACD, k.BUCD, k.KOJICD, k.KOJICD, k.KOJINAME, k.KOJINM,"
+               "  b.BUNM, b.Ryaku, b.SYUCD, k.KINGAKU, k.Tax, k.Startym, k.Endym,"
+               "  c.KKYANM, c.KKYANM2, c.POST, c.ADDR1, c.ADDR2, c.TEL,"
+               "  k.KEISKB, k.TANTOCD, s.SYAINM, k.PC, k.UKEKB, u.UKENM, k.BASYOCD, p.BASYONM"
+               " FROM KOJI_MST k"
+               " LEFT JOIN BUME_MST b ON b.BUCD = k.BUCD"
+               " LEFT JOIN KKYA_MST c ON c.KKYACD = k.KKYACD"
+               " LEFT JOIN SYAI_MST s ON s.SYAICD = k.TANTOCD"
+               " LEFT JOIN UKKB_MST u ON u.UKEKB = k.UKEKB"
+               " LEFT JOIN BASY_MST p ON p.BASYOCD = k.BASYOCD"
+               " WHERE k.NENDO = ? AND k.BUCD < %3"
+               " ORDER BY k.BUCD, k.KKYACD, k.KINGAKU DESC")
+        .arg(fieldList())
+        .arg(CertificateClass)
+        .arg(OverheadWorkType);
+}
+
+QString keisinSelectSql()
+{
+    return QStringLiteral("SELECT %1 FROM KEIS_HYO ORDER BY BUCD, KKYACD, KOJI").arg(fieldList());
+}
+
+int CountProjectsOfYear(int year)
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT count(*) FROM KOJI_MST WHERE NENDO = ?"), db::ReadOnly,
+                         {year});
+    return rs.value(0).toInt();
+}
+
+int BuildEvaluationTable(int year, const QString& path)
+{
+    // A file that cannot be made stops the build before the table is touched.
+    text::CsvFile file(path);
+    file.open();
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(buildDeleteSql());
+    const int rows = shell::ExecuteSql(buildInsertSql(), {year});
+    {
+        text::CsvWriter& out = file.writer();
+        writeKeisinCaptions(out);
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, keisinSelectSql(), db::ReadOnly);
+        KeisinValues values;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (int i = 0; i < kKeisinFields; ++i)
+                values[static_cast<size_t>(i)] = rs.value(i);
+            writeKeisinRow(out, values);
+        }
+        // Every line on the disk before the table is committed.
+        out.flush();
+    }
+    tx.Commit();
+    file.commit();
+    return rows;
+}
+
+std::vector<KeisinValues> LoadEvaluationRows()
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT %1 FROM KEIS_HYO ORDER BY BUCD, KKYACD, KOJICD, KINGAKU DESC")
+                             .arg(fieldList()),
+                         db::ReadOnly);
+    std::vector<KeisinValues> rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        KeisinValues& values = rows.emplace_back();
+        for (int i = 0; i < kKeisinFields; ++i)
+            values[static_cast<size_t>(i)] = rs.value(i);
+    }
+    return rows;
+}
+
+void SaveEvaluationRows(const std::vector<KeisinValues>& rows)
+{
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(buildDeleteSql());
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT %1 FROM KEIS_HYO").arg(fieldList()), db::AppendOnly);
+    for (const KeisinValues& values : rows) {
+        rs.AddNew();
+        for (int i = 0; i < kKeisinFields; ++i)
+            rs[i] = values[static_cast<size_t>(i)];
+        rs.Update();
+    }
+    rs.Close();
+    database.Close();
+    tx.Commit();
+}
+
+}  // namespace evaluation

@@ -1,0 +1,78 @@
+// The evaluation work table KEIS_HYO: one row per project of an evaluation
+// year, built from the projects and their masters, numbered for the
+// certificates, corrected by the editor, and read by every certificate,
+// history and letter print. Its data file KEISIN.TXT is written with it.
+//
+// Every write here runs in one transaction of the default workspace: a
+// failure leaves the table as it was.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <vector>
+
+namespace text {
+class CsvWriter;
+}
+
+namespace evaluation {
+
+// Work types from this code on (general administration) never enter.
+inline constexpr int OverheadWorkType = 90;
+// The contract class whose customers get a certificate number.
+inline constexpr int CertificateClass = 2;
+
+inline const QString kKeisinFileName = QStringLiteral("KEISIN.TXT");
+
+// The table's fields in the order of the data file.
+inline constexpr int kKeisinFields = 29;
+namespace Field {
+enum : int {
+    KNO, NENDO, KKYACD, BUCD, KOJI, KOJICD, KOJINAME, KOJINM, BUNM, RYAKU, SYUCD, KINGAKU, TAX, STARTYM, ENDYM,
+    KKYANM, KKYANM2, POST, ADDR1, ADDR2, TEL, KEISKB, TANTOCD, SYAINM, PC, UKEKB, UKENM, BASYOCD, BASYONM,
+};
+}  // namespace Field
+const std::array<const char*, kKeisinFields>& keisinFields();
+// The data file's first line.
+const QStringList& keisinCaptions();
+
+// One row's values in the order of keisinFields(): Null as an invalid
+// QVariant, dates as QDate (or their stored text).
+using KeisinValues = std::array<QVariant, kKeisinFields>;
+
+// The caption line, and one row as its line: texts quoted as they stand,
+// numbers bare, Null as #NULL#; RYAKU trimmed and "" when Null; the dates
+// "yyyy/mm/dd" or #NULL#.
+void writeKeisinCaptions(text::CsvWriter& out);
+void writeKeisinRow(text::CsvWriter& out, const KeisinValues& values);
+
+// The statements of the build, in the order they run: the delete, then the
+// one insert that copies the year's projects below OverheadWorkType (bound:
+// the year) with the names of their five masters and the certificate
+// numbers, in the order BUCD, KKYACD, KINGAKU descending. And the read of
+// the rows for the file.
+QString buildDeleteSql();
+QString buildInsertSql();
+QString keisinSelectSql();
+
+// Projects of the year, of any work type.
+int CountProjectsOfYear(int year);
+
+// Empties KEIS_HYO and refills it with the year's projects, then writes
+// every row to the file at path (under a temporary name, from the rows of
+// the same transaction). The transaction commits once the file is complete;
+// the file then takes its name. A failure (db::Error, text::FileError)
+// leaves the table and an earlier file as they were. Returns the rows built.
+int BuildEvaluationTable(int year, const QString& path);
+
+// The editor's rows: the whole table ordered by BUCD, KKYACD, KOJICD and
+// KINGAKU descending.
+std::vector<KeisinValues> LoadEvaluationRows();
+// Replaces the whole table by the rows, in their order, in one transaction;
+// a failure (db::Error) leaves the table as it was.
+void SaveEvaluationRows(const std::vector<KeisinValues>& rows);
+
+}  // namespace evaluation

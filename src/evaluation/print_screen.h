@@ -1,0 +1,30 @@
+// What the evaluation print screens share: the fixed window, the Mincho
+// font of their controls, the button row placed in twips, and the load.
+#pragma once
+
+#include "platform/widgets/function_keys.h"
+
+#include <QFont>
+
+#include <initializer_list>
+
+class QPushButton;
+
+namespace evaluation {
+
+QFont printScreenFont(double points = 11.25);
+
+// The object name, the fixed window without minimise and maximise, the caption.
+void setUpPrintWindow(widgets::FunctionKeyForm* form, const char* code, const QString& caption);
+
+struct ButtonAt {
+    QPushButton* button;
+    int left, width;   // twips
+};
+// The buttons on the form at one height, 735 twips high; the function-key bar hidden.
+void placeButtons(widgets::FunctionKeyForm* form, std::initializer_list<ButtonAt> buttons, int top);
+
+// The size in twips, centred, and the data folder refreshed.
+void loadPrintWindow(widgets::FunctionKeyForm* form, int width, int height);
+
+}  // namespace evaluation

@@ -123,7 +123,7 @@ void ListPrinter::pageHead()
     border(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(layout_->format, layout_->header, QString(), 0, 0);
-    border(print::BorderColumnsAboveBelow);
+    border(layout_->rowBorder);
     lines_ = 1;
 }
 
@@ -137,7 +137,7 @@ void ListPrinter::bodyRow(const QString& row, bool test)
 {
     if (test)
         pageTest();
-    border(print::BorderColumnsAboveBelow);
+    border(layout_->rowBorder);
     vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
     ++lines_;
 }
@@ -152,7 +152,7 @@ void ListPrinter::totalRow(const QString& row, bool counted)
 
 void ListPrinter::endTotals()
 {
-    border(print::BorderColumnsAboveBelow);
+    border(layout_->rowBorder);
 }
 
 void ListPrinter::startSection(const ListLayout& layout, const QString& title)

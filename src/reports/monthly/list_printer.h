@@ -48,10 +48,11 @@ QString projectCodeText(const QVariant& code);
 
 struct ListLayout {
     print::Paper paper;
-    bool borders;         // TableBorder 1, 7 and 6 of the head and rows
+    bool borders;         // TableBorder 1, 7 and the rows' border of the head and rows
     int pageLimit;        // a page is full once the line counter passes it
     QString format;       // column format text "…|…;"
     QString header;       // column-head text "…|…;"
+    int rowBorder = print::BorderColumnsAboveBelow;   // the body rows' TableBorder
 };
 
 // What a list run gives back to the screen's report run.

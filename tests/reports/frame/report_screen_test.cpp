@@ -4,7 +4,11 @@
 // and a printer that refuses (told, the document dropped).
 #include "reports/frame/report_screen.h"
 
+#include "reports/analysis/account_totals.h"
+#include "reports/analysis/completed_deposits.h"
+#include "reports/analysis/completed_payments.h"
 #include "reports/analysis/invoice_line_listings.h"
+#include "reports/analysis/monthly_deposits.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/analysis/selected_vendor_totals.h"
@@ -144,6 +148,14 @@ const std::vector<ScreenRow>& screens()
          false, nullptr},
         {&analysis::kjp0210, "KJP0210", u"完成工事実績算定  【 A4用紙 】", 7000, 5700, kProjectButtons, {}, kF9, false,
          "2024001"},
+        {&analysis::kjp0120, "KJP0120", u"完成工事入金明細表  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9,
+         false, nullptr},
+        {&analysis::kjp0130, "KJP0130", u"月別「入金明細」  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9,
+         false, nullptr},
+        {&analysis::kjp0200, "KJP0200", u"完成工事支払集計  【 B4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9,
+         false, nullptr},
+        {&analysis::kjp0260, "KJP0260", u"財務大科目集計  【 A4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9,
+         false, nullptr},
     };
     return rows;
 }

@@ -1,0 +1,101 @@
+// The monthly deposit statement: one query for the month's deposits with
+// their project's name, a row each and the 【総計】 row.
+#include "reports/analysis/monthly_deposits.h"
+
+#include "masters/lists/master_lists.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/format.h"
+#include "reports/analysis/analysis_screens.h"
+#include "reports/ledgers/account_groups.h"
+#include "reports/ledgers/ledger_document.h"
+#include "reports/ledgers/ledger_screens.h"
+#include "reports/monthly/list_printer.h"
+#include "shell/database.h"
+#include "shell/lookups.h"
+#include "shell/menu.h"
+
+namespace reports::analysis {
+
+namespace {
+
+double amountOf(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+}  // namespace
+
+bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerPeriod& period,
+                          const QDateTime& printedAt)
+{
+    const QString from = period.month.toString(Qt::ISODate);
+    const QString next = period.month.addMonths(1).toString(Qt::ISODate);
+    // Deposits without a date received come first.
+    const QString sql =
+        QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
+                       "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
+                       "AND n.YMD >= ? AND n.YMD < ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
+            .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?")
+                           : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)"));
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {period.year, next, from, next});
+    if (rs.Eof())
+        return false;
+
+    const QString title = yearMonthTitle(period.year, period.month,
+                                         completed ? QStringLiteral("月 入金明細表(完成工事)")
+                                                   : QStringLiteral("月 入金明細表(未完成工事)"));
+    LedgerDocument doc(vp, title, QStringLiteral(">+1100|<+2400|^+1400|>+1400|>+1400|>+1400|^+1400;"),
+                       QStringLiteral("\r工事C\r|工事名|入金区分|入金金額|消費税|総入金額|備考;"), printedAt);
+    doc.begin();
+    double amount = 0, tax = 0, total = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const double a = amountOf(rs.value(3)), t = amountOf(rs.value(4));
+        const QVariant received = rs.value(5);
+        doc.detailRow(tableRow({monthly::projectCodeText(rs.value(0)), masters::tableCell(db::NzText(rs.value(1))),
+                                shell::PayMethodText(rs.value(2).isNull() ? 0 : rs.value(2).toInt()),
+                                amountText(a), amountText(t), amountText(a + t),
+                                received.isNull() ? QString() : text::Format(received, QStringLiteral("yyyy/mm/dd"))}));
+        amount += a;
+        tax += t;
+        total += a + t;
+    }
+    doc.closingRow(tableRow({QString(), QString(), QStringLiteral("【総計】"), amountText(amount), amountText(tax),
+                             amountText(total)}));
+    doc.end();
+    return true;
+}
+
+namespace {
+
+bool printDeposits(ReportRun& run, bool completed)
+{
+    const QDateTime printedAt = QDateTime::currentDateTime();
+    return run.draw(completed ? QStringLiteral("入金明細(完成工事)") : QStringLiteral("入金明細(未完成工事)"),
+                    [&](print::PageDocument& vp) { return writeMonthlyDeposits(vp, completed, periodOf(run), printedAt); });
+}
+
+}  // namespace
+
+bool printCompletedDeposits(ReportRun& run)
+{
+    return printDeposits(run, true);
+}
+
+bool printUncompletedDeposits(ReportRun& run)
+{
+    return printDeposits(run, false);
+}
+
+const ReportScreenSpec& kjp0130()
+{
+    static const ReportScreenSpec spec =
+        analysisScreen("KJP0130", {&printCompletedDeposits, &printUncompletedDeposits});
+    return spec;
+}
+
+}  // namespace reports::analysis
+
+TAKUCHO_REPORT_SCREEN(KJP0130, reports::analysis::kjp0130);

@@ -84,7 +84,8 @@ bool printCertificateSeals(reports::ReportRun& run)
             return;
         }
         for (const QString& code : c.codeTexts) {
-            if (widgets::leadingNumber(code) == 0)
+            // Customer codes are texts ("A001" as well as "1001"): only an empty row is passed over.
+            if (code.trimmed().isEmpty())
                 continue;
             readSeals(QStringLiteral("SELECT POST, ADDR1, ADDR2, KKYANM, KNO FROM KEIS_HYO WHERE KKYACD = ?"
                                      " ORDER BY rowid LIMIT 1"),

@@ -74,7 +74,8 @@ std::vector<RequestLetter> ChosenCustomerLetters(const QStringList& codes)
 {
     std::vector<RequestLetter> letters;
     for (const QString& code : codes) {
-        if (widgets::leadingNumber(code) == 0)
+        // Customer codes are texts ("A001" as well as "1001"): only an empty row is passed over.
+        if (code.trimmed().isEmpty())
             continue;
         db::Database database;
         db::Recordset rs;

@@ -159,10 +159,10 @@ protected:
             "UPDATE CONS_MST SET ADDRESS = '東京都中央区1-1', KAISYANM = '匠建設株式会社', DAIHYO = '代表取締役 匠太郎';"
             "UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '工事の証明をお願いします。' || char(10) || '敬具';"
             "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('1001', '甲建設'), ('1002', '乙商事'), ('1003', '丙工業'),"
-            " ('1004', '丁興業'), ('1005', '戊物産');"
+            " ('1004', '丁興業'), ('1005', '戊物産'), ('A001', '己建設');"
             "INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB) VALUES"
             " (2, '1002', '乙商事', 2), (1, '1001', '甲建設', 2), (3, '1003', '丙工業', 2), (2, '1002', '乙商事（別）', 2),"
-            " (NULL, '1005', '戊物産', 1)"));
+            " (NULL, '1005', '戊物産', 1), (NULL, 'A001', '己建設', 1)"));
     }
     reports::ReportScreen* openLetters() { return openReport("mnuKeisin_Item(5)", "KSP0020"); }
     static void date(reports::ReportScreen* w, const QString& text)
@@ -263,6 +263,20 @@ TEST_F(Letters, ChosenCustomersInRowOrderAndTheScreenResetAfterEveryRun)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("該当するデータがありません。")});
     EXPECT_TRUE(optSelect(w, 0)->isChecked());
     EXPECT_EQ(g->cellText(0, 0), "");
+}
+
+TEST_F(Letters, ACustomerCodeOfLettersGetsItsLetter)
+{
+    reports::ReportScreen* w = openLetters();
+    ASSERT_NE(w, nullptr);
+    date(w, QStringLiteral("20240501"));
+    individual(w);
+    enterCode(w, 0, QStringLiteral("A001"));
+    EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(0, 1), "己建設");
+    auto shown = preview(w);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].pages.size(), 1u);
+    EXPECT_EQ(trimmed(shown[0].pages[0].mid(0, 2)), (QStringList{"令和6年5月1日", "己建設　様"}));
 }
 
 TEST_F(Letters, TheBodyWrapsBetweenTheIndentsAndBreaksWhereTheTextDoes)

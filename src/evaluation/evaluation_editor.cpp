@@ -155,6 +155,9 @@ entry::EntryLayout editorLayout()
         // The carried fields: never shown, never typed into.
         for (int c = FirstCarried; c < Count; ++c)
             l.columns.push_back({QString(), 0, 0, {}, Off, 0, Label | NoCopy});
+        // Each typed column has its rule on Enter, and quietly however a changed cell is left.
+        for (int c : kEnterOrder)
+            l.columns[size_t(c)].rule = entry::Rule::OnLeave;
         // F9 in a code column: its master's list; the pick fills the code and its name.
         for (const CodeColumn& c : kCodeColumns) {
             entry::EntryColumn& column = l.columns[size_t(c.codeCol)];
@@ -302,8 +305,6 @@ KSI0010::KSI0010(QWidget* parent) : EntryFrame(editorLayout(), parent), stbMessa
     const int h = stbMessage->sizeHint().height();
     stbMessage->setGeometry(0, height() - h, width(), h);
 
-    connect(g, &widgets::Grid::keyDown, this, &KSI0010::onKeyDown);
-    connect(g, &widgets::Grid::cellLostFocus, this, &KSI0010::onCellLeft);
 
     int oldRate = 0;
     QDate revision;
@@ -345,55 +346,19 @@ masters::GridRows KSI0010::rows() const
 void KSI0010::cellEntered(int row, int col)
 {
     stbMessage->clearMessage();
-    textAtEntry_ = grid()->cellText(row, col);
     if (col == Amount)
-        amountAtEntry_ = cellNumber(textAtEntry_);
+        amountAtEntry_ = cellNumber(grid()->cellText(row, col));
 }
 
-void KSI0010::onKeyDown(widgets::KeyArgs* key)
+bool KSI0010::cellRule(int row, int col, bool told)
 {
-    if (key->keyCode != widgets::Key::Return)
-        return;
-    widgets::Grid* g = grid();
-    const int r = g->row(), c = g->col();
-    if (r < 0 || r >= g->items() || c < 0 || c >= Count || (layout().columns[size_t(c)].traits & Label))
-        return;
-    const QString trimmed = db::NzText(g->text());
-    if (trimmed != g->cellText(r, c))
-        g->setCellText(r, c, trimmed);
-    if (!runRule(r, c, true))
-        return;
-    textAtEntry_ = g->cellText(r, c);
-    setExitAfter(r, c);
-}
-
-void KSI0010::onCellLeft(int row, int col)
-{
-    // A cell left by Tab, an arrow, a click or another window gets its rule
-    // without a message; the save checks what is still wrong.
-    if (!isStoring())
-        settleCell(row, col);
-}
-
-void KSI0010::settleCell(int row, int col)
-{
-    if (inRule_ || !dataLoaded() || row < 0 || row >= grid()->items() || col < 0 || col >= Count)
-        return;
-    if (grid()->cellText(row, col) == textAtEntry_)
-        return;
-    runRule(row, col, false);
-    textAtEntry_ = grid()->cellText(row, col);
-}
-
-bool KSI0010::runRule(int row, int col, bool tell)
-{
-    inRule_ = true;
-    bool passed = false;
-    const bool ran = shell::RunWithErrorBox([&] { passed = rule(row, col, tell); });
-    inRule_ = false;
-    if (!ran && tell)
-        grid()->holdCell();
-    return ran && passed;
+    if (!dataLoaded() || row < 0 || row >= grid()->items() || col < 0 || col >= Count
+        || (layout().columns[size_t(col)].traits & Label))
+        return true;
+    const QString trimmed = db::NzText(grid()->cellText(row, col));
+    if (trimmed != grid()->cellText(row, col))
+        grid()->setCellText(row, col, trimmed);
+    return rule(row, col, told);
 }
 
 bool KSI0010::rule(int row, int col, bool tell)
@@ -484,30 +449,26 @@ void KSI0010::taxFromAmount(int row)
     g->setCellText(row, Tax, entry::NumberText(shell::TaxOnNet(amount, newRate_)));
 }
 
-void KSI0010::setExitAfter(int row, int col)
+entry::EntryFrame::Exit KSI0010::enterExit(int row, int col) const
 {
-    widgets::Grid* g = grid();
+    const widgets::Grid* g = grid();
     const int n = int(std::size(kEnterOrder));
     const int at = int(std::find(kEnterOrder, kEnterOrder + n, col) - kEnterOrder);
     if (at >= n)
-        return;
+        return {};
     for (int step = 1; step <= n; ++step) {
         const int i = at + step;
         const int rowStep = i >= n ? 1 : 0;
         const int next = kEnterOrder[i % n];
         // A disabled cell (a date of general administration) is passed over.
-        if (rowStep == 1 || g->cellEnabled(row, next)) {
-            g->setColExitRow(col, rowStep);
-            g->setColExitCol(col, next);
-            return;
-        }
+        if (rowStep == 1 || g->cellEnabled(row, next))
+            return {next, rowStep};
     }
+    return {};
 }
 
 std::optional<entry::CellFault> KSI0010::checkLines()
 {
-    // The cell still being typed in has its rule first, as if left.
-    settleCell(currentRow(), currentCol());
     const std::optional<masters::RowRefusal> refusal = checkEditorRows(rows());
     if (!refusal)
         return std::nullopt;

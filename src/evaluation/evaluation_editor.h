@@ -69,26 +69,21 @@ protected:
     void storeLines() override;
     void resetHeader() override {}
     void cellEntered(int row, int col) override;
+    // The rule of a cell: on Enter with its message (told), when the cell
+    // is left otherwise without a word.
+    bool cellRule(int row, int col, bool told) override;
+    // Enter walks the columns in their order, passing over disabled cells.
+    Exit enterExit(int row, int col) const override;
 
 private:
     void fill();
     masters::GridRows rows() const;
-    void onKeyDown(widgets::KeyArgs* key);
-    void onCellLeft(int row, int col);
-    // The rule of a cell changed since it got the focus, without a word.
-    void settleCell(int row, int col);
-    // The rule of a cell: on Enter with its message and the cursor held
-    // (tell), when the cell is left otherwise without a word.
-    bool runRule(int row, int col, bool tell);
     bool rule(int row, int col, bool tell);
     bool lookUp(int row, int col, bool tell);
     void taxFromAmount(int row);
-    void setExitAfter(int row, int col);
 
     int newRate_ = 0;
     double amountAtEntry_ = 0;
-    QString textAtEntry_;
-    bool inRule_ = false;
 };
 
 }  // namespace evaluation

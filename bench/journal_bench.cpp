@@ -16,6 +16,8 @@
 #include "platform/text/format.h"
 #include "shell/shared.h"
 
+#include "support/median_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -322,45 +324,14 @@ BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)-
 BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Prints each _Layer / _Bare pair's median ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
-                && r.iterations > 0)
-                median_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* pair : {"SummaryJournal", "DetailJournal", "InspectionFile"}) {
-            const auto layer = median_.find(std::string("BM_") + pair + "_Layer");
-            const auto bare = median_.find(std::string("BM_") + pair + "_Bare");
-            if (layer == median_.end() || bare == median_.end())
-                continue;
-            const double ratio = layer->second / bare->second;
-            std::printf("%-15s layer %8.2f ms   bare %8.2f ms   ratio %.2f (target 1.5: %s)\n", pair,
-                        layer->second * 1e3, bare->second * 1e3, ratio, ratio <= 1.5 ? "met" : "MISSED");
-        }
-    }
-
-private:
-    std::map<std::string, double> median_;
-};
-
 }  // namespace
 
+// Prints each _Layer / _Bare pair's median ratio after the table.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        for (const char* pair : {"SummaryJournal", "DetailJournal", "InspectionFile"})
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
+                                      std::string("BM_") + pair + "_Bare", 1.5);
+    });
 }

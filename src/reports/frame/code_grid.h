@@ -117,7 +117,7 @@ public:
     QStringList texts() const;
     // The third column's values of the rows that values() gives, in order.
     QList<double> extraValues() const;
-    // Every code on file and, where the spec says, none repeated: shows
+    // Every code on file and, where the screen asks it, none repeated: shows
     // its message and puts the cursor on the row that failed.
     bool checkAll();
     // Empty rows again, their numbers in the row heads; a pick still open

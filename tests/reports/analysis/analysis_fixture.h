@@ -8,7 +8,7 @@
 //     analysis_test::StandIns standIns;
 //     const reports::ReportScreenSpec spec =
 //         reports::analysis::analysisScreen("KJP0200", {standIns.report(0), standIns.report(1)});
-//     auto* screen = new reports::ReportScreen(spec);   // the spec outlives the screen
+//     auto* screen = new reports::ReportScreen(spec);   // the description outlives the screen
 #pragma once
 
 #include "masters/gridmaster_test_support.h"

@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/program_data.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,8 +31,8 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell::shared().DataFolderPath = data.path();
-        shell::shared().DataPathFromSettings = true;
+        // The whole data path, file name included: a test before may have pointed it elsewhere.
+        testing_support::UseDataFolder(data);
         shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
     }
     void TearDown() override { shell::setProgramFolder(QString()); }

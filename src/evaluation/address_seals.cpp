@@ -29,17 +29,17 @@ void readSeals(const QString& sql, const QVariantList& params, const std::functi
         out.add(seal(rs));
 }
 
-// POST, ADDR1, ADDR2, KKYANM and the number's field, in that order.
+// A customer's seal carries its code, a certificate's its number.
 AddressSeal customerSeal(db::Recordset& rs)
 {
-    return {db::NzText(rs.value(0)), db::NzText(rs.value(1)), db::NzText(rs.value(2)), db::NzText(rs.value(3)),
-            u'(' + db::NzText(rs.value(4)) + u')'};
+    return {db::NzText(rs.value(u"POST")), db::NzText(rs.value(u"ADDR1")), db::NzText(rs.value(u"ADDR2")),
+            db::NzText(rs.value(u"KKYANM")), u'(' + db::NzText(rs.value(u"KKYACD")) + u')'};
 }
 
 AddressSeal certificateSeal(db::Recordset& rs)
 {
-    return {db::NzText(rs.value(0)), db::NzText(rs.value(1)), db::NzText(rs.value(2)), db::NzText(rs.value(3)),
-            text::Format(db::NzValue(rs.value(4)), QStringLiteral("(#0)"))};
+    return {db::NzText(rs.value(u"POST")), db::NzText(rs.value(u"ADDR1")), db::NzText(rs.value(u"ADDR2")),
+            db::NzText(rs.value(u"KKYANM")), text::Format(db::NzValue(rs.value(u"KNO")), QStringLiteral("(#0)"))};
 }
 
 bool drawSeals(reports::ReportRun& run, const std::function<void(SealWriter&)>& source)

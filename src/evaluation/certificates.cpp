@@ -218,9 +218,9 @@ Company ReadCompany()
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ADDRESS, KAISYANM, DAIHYO FROM CONS_MST"), db::ReadOnly);
     Company c;
     if (!rs.Eof()) {
-        c.address = rs.value(0).toString();
-        c.name = rs.value(1).toString();
-        c.representative = rs.value(2).toString();
+        c.address = rs.value(u"ADDRESS").toString();
+        c.name = rs.value(u"KAISYANM").toString();
+        c.representative = rs.value(u"DAIHYO").toString();
     }
     return c;
 }

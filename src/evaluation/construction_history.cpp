@@ -121,7 +121,7 @@ QString LoadSortRanks()
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT SORT1 FROM CONS_MST"), db::ReadOnly);
-    return sortRanksOf(rs.Eof() ? QVariant() : rs.value(0));
+    return sortRanksOf(rs.Eof() ? QVariant() : rs.value(u"SORT1"));
 }
 
 void SaveSortRanks(const QString& ranks)

@@ -38,15 +38,15 @@ std::vector<DispatchLine> ReadDispatchLines()
     db::Recordset rs;
     shell::OpenDataQuery(
         database, rs,
-        QStringLiteral("SELECT g.KNO, f.KKYACD, f.KKYANM, g.total, f.TEL FROM"
-                       " (SELECT KNO, min(rowid) AS first, ifnull(SUM(KINGAKU), 0) + ifnull(SUM(TAX), 0) AS total"
+        QStringLiteral("SELECT g.KNO, f.KKYACD, f.KKYANM, g.TOTAL, f.TEL FROM"
+                       " (SELECT KNO, min(rowid) AS first, ifnull(SUM(KINGAKU), 0) + ifnull(SUM(TAX), 0) AS TOTAL"
                        "  FROM KEIS_HYO WHERE KEISKB = ? GROUP BY KNO) AS g"
                        " JOIN KEIS_HYO AS f ON f.rowid = g.first ORDER BY g.KNO"),
         db::ReadOnly, {CertificateClass});
     std::vector<DispatchLine> lines;
     for (; !rs.Eof(); rs.MoveNext())
-        lines.push_back({rs.value(0), db::NzText(rs.value(1)), db::NzText(rs.value(2)), rs.value(3).toDouble(),
-                         db::NzText(rs.value(4))});
+        lines.push_back({rs.value(u"KNO"), db::NzText(rs.value(u"KKYACD")), db::NzText(rs.value(u"KKYANM")),
+                         rs.value(u"TOTAL").toDouble(), db::NzText(rs.value(u"TEL"))});
     return lines;
 }
 

@@ -20,6 +20,14 @@ QString fieldList()
     return names.join(QStringLiteral(", "));
 }
 
+// The row of a query on the field list, each value by its field's name.
+void readKeisinRow(const db::Recordset& rs, KeisinValues& values)
+{
+    const auto& fields = keisinFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        values[i] = rs.value(QLatin1StringView(fields[i]));
+}
+
 }  // namespace
 
 const std::array<const char*, kKeisinFields>& keisinFields()
@@ -117,9 +125,9 @@ int CountProjectsOfYear(int year)
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT count(*) FROM KOJI_MST WHERE NENDO = ?"), db::ReadOnly,
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT count(*) AS PROJECTS FROM KOJI_MST WHERE NENDO = ?"), db::ReadOnly,
                          {year});
-    return rs.value(0).toInt();
+    return rs.value(u"PROJECTS").toInt();
 }
 
 int BuildEvaluationTable(int year, const QString& path)
@@ -138,8 +146,7 @@ int BuildEvaluationTable(int year, const QString& path)
         shell::OpenDataQuery(database, rs, keisinSelectSql(), db::ReadOnly);
         KeisinValues values;
         for (; !rs.Eof(); rs.MoveNext()) {
-            for (int i = 0; i < kKeisinFields; ++i)
-                values[static_cast<size_t>(i)] = rs.value(i);
+            readKeisinRow(rs, values);
             writeKeisinRow(out, values);
         }
         // Every line on the disk before the table is committed.
@@ -160,9 +167,7 @@ std::vector<KeisinValues> LoadEvaluationRows()
                          db::ReadOnly);
     std::vector<KeisinValues> rows;
     for (; !rs.Eof(); rs.MoveNext()) {
-        KeisinValues& values = rows.emplace_back();
-        for (int i = 0; i < kKeisinFields; ++i)
-            values[static_cast<size_t>(i)] = rs.value(i);
+        readKeisinRow(rs, rows.emplace_back());
     }
     return rows;
 }
@@ -177,7 +182,7 @@ void SaveEvaluationRows(const std::vector<KeisinValues>& rows)
     for (const KeisinValues& values : rows) {
         rs.AddNew();
         for (int i = 0; i < kKeisinFields; ++i)
-            rs[i] = values[static_cast<size_t>(i)];
+            rs[QLatin1StringView(keisinFields()[static_cast<size_t>(i)])] = values[static_cast<size_t>(i)];
         rs.Update();
     }
     rs.Close();

@@ -23,7 +23,7 @@ QString LoadLetterText()
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"),
                          db::ReadOnly);
-    return rs.Eof() ? QString() : db::NzText(rs.value(0));
+    return rs.Eof() ? QString() : db::NzText(rs.value(u"MEMO"));
 }
 
 void SaveLetterText(const QString& text)

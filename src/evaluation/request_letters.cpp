@@ -22,7 +22,7 @@ std::vector<RequestLetter> readLetters(const QString& sql, const QVariantList& p
     shell::OpenDataQuery(database, rs, sql, db::ReadOnly, params);
     std::vector<RequestLetter> letters;
     for (; !rs.Eof(); rs.MoveNext())
-        letters.push_back({rs.value(0), db::NzText(rs.value(1))});
+        letters.push_back({rs.value(u"KNO"), db::NzText(rs.value(u"KKYANM"))});
     return letters;
 }
 
@@ -83,7 +83,7 @@ std::vector<RequestLetter> ChosenCustomerLetters(const QStringList& codes)
                              QStringLiteral("SELECT KNO, KKYANM FROM KEIS_HYO WHERE KKYACD = ? ORDER BY rowid LIMIT 1"),
                              db::ReadOnly, {code});
         if (!rs.Eof())
-            letters.push_back({rs.value(0), db::NzText(rs.value(1))});
+            letters.push_back({rs.value(u"KNO"), db::NzText(rs.value(u"KKYANM"))});
     }
     return letters;
 }
@@ -95,7 +95,7 @@ LetterSender ReadLetterSender()
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ADDRESS, KAISYANM, DAIHYO FROM CONS_MST"), db::ReadOnly);
     if (rs.Eof())
         return {};
-    return {db::NzText(rs.value(0)), db::NzText(rs.value(1)), db::NzText(rs.value(2))};
+    return {db::NzText(rs.value(u"ADDRESS")), db::NzText(rs.value(u"KAISYANM")), db::NzText(rs.value(u"DAIHYO"))};
 }
 
 void WriteRequestLetters(print::PageDocument& vp, const std::vector<RequestLetter>& letters,

@@ -155,7 +155,7 @@ std::vector<UniqueKey> uniqueKeys(db::Database& database, const db::TableInfo& t
     {
         db::Recordset rs(database, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"),
                          db::ReadOnly, {table.name});
-        for (; !rs.Eof(); rs.MoveNext()) names << rs.value(0).toString();
+        for (; !rs.Eof(); rs.MoveNext()) names << rs.value(u"name").toString();
     }
     for (const QString& name : names) {
         UniqueKey key;
@@ -165,10 +165,11 @@ std::vector<UniqueKey> uniqueKeys(db::Database& database, const db::TableInfo& t
                          QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"),
                          db::ReadOnly, {name});
         for (; !rs.Eof(); rs.MoveNext()) {
-            const int column = rs.value(0).isNull() ? -1 : table.indexOf(rs.value(0).toString());
+            const QVariant field = rs.value(u"name");
+            const int column = field.isNull() ? -1 : table.indexOf(field.toString());
             if (column < 0) usable = false;   // an expression: not compared here
             key.columns.push_back(column);
-            key.noCase.push_back(rs.value(1).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+            key.noCase.push_back(rs.value(u"coll").toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
         }
         if (usable && !key.columns.empty()) keys.push_back(std::move(key));
     }
@@ -430,7 +431,7 @@ BackupResult BackupTables(const QList<TableFile>& files)
                     throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
                 for (; !rs.Eof(); rs.MoveNext()) {
                     CsvLine line(out);
-                    for (int i = 0; i < n; ++i) line.value(info->columns[size_t(i)], rs.value(i));
+                    for (const db::TableColumn& column : info->columns) line.value(column, rs.value(column.name));
                     line.end();
                     if (out.size() >= kFlushBytes) {
                         part.write(out);

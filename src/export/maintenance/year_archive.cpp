@@ -103,11 +103,13 @@ public:
         insert_ = nullptr;
         if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &insert_, nullptr) != SQLITE_OK) fail();
     }
-    void insert(const db::Recordset& rs, int columns)
+    // The row's fields by name, bound in the order of the archive table's.
+    void insert(const db::Recordset& rs, const QStringList& fields)
     {
+        const int columns = int(fields.size());
         std::vector<QByteArray> texts(static_cast<size_t>(columns));
         for (int i = 0; i < columns; ++i) {
-            const QVariant v = rs.value(i);
+            const QVariant v = rs.value(fields[i]);
             int rc = SQLITE_OK;
             switch (db::typeOf(v)) {
             case QMetaType::UnknownType: rc = sqlite3_bind_null(insert_, i + 1); break;
@@ -282,12 +284,13 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                     step = QString::fromUtf16(s.status).remove(QStringLiteral("削除中.....")).trimmed() +
                            QStringLiteral("の退避");
                     report(percent, QString::fromUtf16(s.status));
-                    QStringList columns, marks;
+                    QStringList fields, columns, marks;
                     {
                         db::Recordset info(database, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), db::ReadOnly,
                                            {table});
                         for (; !info.Eof(); info.MoveNext()) {
-                            columns << QStringLiteral("%1 %2").arg(quotedName(info.value(0).toString()), info.value(1).toString());
+                            fields << info.value(u"name").toString();
+                            columns << QStringLiteral("%1 %2").arg(quotedName(fields.back()), info.value(u"type").toString());
                             marks << QStringLiteral("?");
                         }
                     }
@@ -296,7 +299,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                     arc.prepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
                     db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
                     qint64 n = 0;
-                    for (; !rows.Eof(); rows.MoveNext(), ++n) arc.insert(rows, int(columns.size()));
+                    for (; !rows.Eof(); rows.MoveNext(), ++n) arc.insert(rows, fields);
                     archived.push_back(n);
                     if (&s != &kSteps[std::size(kSteps) - 1]) report(percent += 10, QString::fromUtf16(s.status));
                 }
@@ -314,13 +317,13 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                 ArchiveFile check(part, false);
                 for (size_t i = 0; i < std::size(kSteps); ++i) {
                     const QString table = QString::fromLatin1(kSteps[i].table);
-                    db::Recordset count(database, QStringLiteral("SELECT count(*) ") + takenRows(table), db::ReadOnly, {year});
+                    db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table), db::ReadOnly, {year});
                     const qint64 inArchive = check.count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
-                    if (inArchive != archived[i] || count.value(0).toLongLong() != archived[i])
+                    if (inArchive != archived[i] || count.value(u"TAKEN").toLongLong() != archived[i])
                         throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
                                             .arg(table)
                                             .arg(inArchive)
-                                            .arg(count.value(0).toLongLong()));
+                                            .arg(count.value(u"TAKEN").toLongLong()));
                 }
             }
 

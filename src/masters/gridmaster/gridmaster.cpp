@@ -140,19 +140,20 @@ GridRows loadTable(const GridMasterConfig& config)
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config.table, config.codeField),
                          db::ReadOnly);
-    std::vector<int> fieldIndex;
+    // A column with no field of the table shows empty.
+    std::vector<char> onTable;
     for (const GridMasterColumn& column : config.columns)
-        fieldIndex.push_back(column.field.isEmpty() ? -1 : rs.FieldIndex(column.field));
+        onTable.push_back(!column.field.isEmpty() && rs.FieldIndex(column.field) >= 0);
     GridRows rows;
     for (; !rs.Eof(); rs.MoveNext()) {
         QStringList cells;
         for (size_t c = 0; c < config.columns.size(); ++c) {
             const GridMasterColumn& column = config.columns[c];
-            if (fieldIndex[c] < 0) {
+            if (!onTable[c]) {
                 cells << QString();
                 continue;
             }
-            const QVariant v = rs.value(fieldIndex[c]);
+            const QVariant v = rs.value(column.field);
             if (column.kind == CellKind::Number && !column.nullShowsEmpty)
                 cells << db::NzText(db::NzValue(v));
             else

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/db/db.h"
 #include "shell/application.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     shell::Application app(argc, argv);
+    // The locks the tests' other processes hold are held until they are told
+    // to let go: a second, not five, before each statement gives up.
+    db::SetBusyTimeoutMs(1000);
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, &closeUnansweredMessageBoxes);
     guard.start(2000);

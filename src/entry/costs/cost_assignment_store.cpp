@@ -19,9 +19,9 @@ namespace {
 // repeat a line.
 const QString kLineSelect = QStringLiteral(
     "SELECT s.rowid, s.YMD, s.GYOSCD, s.HARAIBI, s.KOJICD, s.GYONO, s.MITUCD, s.YOSANCD, s.NAIYO, s.KINGAKU,"
-    " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(s.MITUCD, 0)),"
-    " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(s.GYOSCD, 0)),"
-    " (SELECT KOJINAME FROM KOJI_MST WHERE KOJICD = s.KOJICD)"
+    " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(s.MITUCD, 0)) AS MITUNM,"
+    " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(s.GYOSCD, 0)) AS GYOSNM,"
+    " (SELECT KOJINAME FROM KOJI_MST WHERE KOJICD = s.KOJICD) AS KOJINAME"
     " FROM SEIK_HYO s");
 
 std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& params)
@@ -32,25 +32,25 @@ std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& p
     shell::OpenDataQuery(database, rs, kLineSelect + whereOrder, db::ReadOnly, params);
     for (; !rs.Eof(); rs.MoveNext()) {
         AssignLine line;
-        line.id.rowId = rs.value(0).toLongLong();
-        line.id.month = rs.value(1);
-        line.id.vendor = intOf(rs.value(2));
-        line.id.payDay = rs.value(3);
-        line.id.project = rs.value(4);
-        line.id.lineNo = intOf(rs.value(5));
-        line.id.amount = rs.value(9);
-        line.id.text = rs.value(8);
-        line.month = rs.value(1).toDate();
+        line.id.rowId = rs.value(u"rowid").toLongLong();
+        line.id.month = rs.value(u"YMD");
+        line.id.vendor = intOf(rs.value(u"GYOSCD"));
+        line.id.payDay = rs.value(u"HARAIBI");
+        line.id.project = rs.value(u"KOJICD");
+        line.id.lineNo = intOf(rs.value(u"GYONO"));
+        line.id.amount = rs.value(u"KINGAKU");
+        line.id.text = rs.value(u"NAIYO");
+        line.month = rs.value(u"YMD").toDate();
         line.vendor = line.id.vendor;
-        line.project = numberOf(rs.value(4));
+        line.project = numberOf(rs.value(u"KOJICD"));
         line.lineNo = line.id.lineNo;
-        line.costItem = intOf(rs.value(6));
-        line.budgetClass = intOf(rs.value(7));
-        line.text = db::NzText(rs.value(8));
-        line.amount = numberOf(rs.value(9));
-        line.costItemName = db::NzText(rs.value(10));
-        line.vendorName = db::NzText(rs.value(11));
-        line.projectName = db::NzText(rs.value(12));
+        line.costItem = intOf(rs.value(u"MITUCD"));
+        line.budgetClass = intOf(rs.value(u"YOSANCD"));
+        line.text = db::NzText(rs.value(u"NAIYO"));
+        line.amount = numberOf(rs.value(u"KINGAKU"));
+        line.costItemName = db::NzText(rs.value(u"MITUNM"));
+        line.vendorName = db::NzText(rs.value(u"GYOSNM"));
+        line.projectName = db::NzText(rs.value(u"KOJINAME"));
         lines.push_back(std::move(line));
     }
     return lines;
@@ -66,7 +66,7 @@ std::optional<QString> FindCostItem(double code)
                          {code});
     if (rs.Eof())
         return std::nullopt;
-    return db::NzText(rs.value(0));
+    return db::NzText(rs.value(u"MITUNM"));
 }
 
 std::vector<AssignLine> LoadProjectLines(double project)
@@ -133,8 +133,8 @@ std::vector<size_t> SaveAssignments(const std::vector<LineWrite>& lines)
         qint64 target = 0;
         db::Recordset rs(database, candidates, db::ReadOnly, identityOf(line.id));
         for (; !rs.Eof() && !target; rs.MoveNext())
-            if (!claimed.contains(rs.value(0).toLongLong()))
-                target = rs.value(0).toLongLong();
+            if (!claimed.contains(rs.value(u"rowid").toLongLong()))
+                target = rs.value(u"rowid").toLongLong();
         rs.Close();
         if (!target) {
             missing.push_back(i);

@@ -14,12 +14,12 @@ const QString kColumns = QStringLiteral("n.KOJICD, n.YMD, n.NYUKB, n.KINGAKU, n.
 Deposit depositOf(const db::Recordset& rs)
 {
     Deposit d;
-    d.project = db::NzValue(rs.value(0)).toDouble();
-    d.monthText = text::Format(rs.value(1).toDate(), QStringLiteral("yyyy/mm"));
-    d.kind = db::NzValue(rs.value(2)).toInt();
-    d.amount = db::NzValue(rs.value(3)).toDouble();
-    d.tax = db::NzValue(rs.value(4)).toDouble();
-    d.receivedText = text::Format(rs.value(5).toDate(), QStringLiteral("yyyy/mm/dd"));
+    d.project = db::NzValue(rs.value(u"KOJICD")).toDouble();
+    d.monthText = text::Format(rs.value(u"YMD").toDate(), QStringLiteral("yyyy/mm"));
+    d.kind = db::NzValue(rs.value(u"NYUKB")).toInt();
+    d.amount = db::NzValue(rs.value(u"KINGAKU")).toDouble();
+    d.tax = db::NzValue(rs.value(u"Tax")).toDouble();
+    d.receivedText = text::Format(rs.value(u"NYUYMD").toDate(), QStringLiteral("yyyy/mm/dd"));
     return d;
 }
 
@@ -79,7 +79,7 @@ std::vector<Deposit> LoadMonthDeposits(const QDate& month)
     std::vector<Deposit> out;
     for (; !rs.Eof(); rs.MoveNext()) {
         Deposit d = depositOf(rs);
-        d.projectName = db::NzText(rs.value(6));
+        d.projectName = db::NzText(rs.value(u"KOJINAME"));
         d.row = int(out.size());
         out.push_back(std::move(d));
     }
@@ -111,7 +111,7 @@ std::optional<ProjectHead> ReadProject(double code)
                          db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
-    return ProjectHead{rs.value(0), rs.value(1)};
+    return ProjectHead{rs.value(u"KOJINAME"), rs.value(u"KINGAKU")};
 }
 
 bool IsMonthRow(const Deposit& d) { return d.project > 0; }

@@ -22,7 +22,7 @@ std::optional<QString> findName(const QString& sql, double code)
     shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
-    return db::NzText(rs.value(0));
+    return db::NzText(rs.value(u"NAME"));
 }
 
 
@@ -35,12 +35,12 @@ bool isSavedEstimate(const EstimateRow& row) { return row.costItem > 0; }
 
 std::optional<QString> FindCostItem(double code)
 {
-    return findName(QStringLiteral("SELECT MITUNM FROM MITU_MST WHERE MITUCD = ?"), code);
+    return findName(QStringLiteral("SELECT MITUNM AS NAME FROM MITU_MST WHERE MITUCD = ?"), code);
 }
 
 std::optional<QString> FindVendor(double code)
 {
-    return findName(QStringLiteral("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?"), code);
+    return findName(QStringLiteral("SELECT GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?"), code);
 }
 
 double WholeYen(double value) { return std::isfinite(value) ? std::floor(value) : 0.0; }
@@ -54,17 +54,17 @@ std::vector<EstimateRow> LoadEstimate(double project)
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT h.MITUCD, h.KINGAKU, h.ZIKKOKIN, h.SYUUSEI,"
-                                        " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(h.MITUCD, 0))"
+                                        " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(h.MITUCD, 0)) AS MITUNM"
                                         " FROM MITU_HYO h WHERE h.KOJICD = ? ORDER BY h.MITUCD, h.rowid"),
                          db::ReadOnly, {project});
     for (; !rs.Eof(); rs.MoveNext()) {
         EstimateRow row;
         row.row = int(rows.size());
-        row.costItem = numberOf(rs.value(0));
-        row.amount = numberOf(rs.value(1));
-        row.budget = numberOf(rs.value(2));
-        row.discount = numberOf(rs.value(3));
-        row.costItemName = db::NzText(rs.value(4));
+        row.costItem = numberOf(rs.value(u"MITUCD"));
+        row.amount = numberOf(rs.value(u"KINGAKU"));
+        row.budget = numberOf(rs.value(u"ZIKKOKIN"));
+        row.discount = numberOf(rs.value(u"SYUUSEI"));
+        row.costItemName = db::NzText(rs.value(u"MITUNM"));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -126,25 +126,25 @@ std::vector<OrderRow> LoadOrders(double project)
     shell::OpenDataQuery(
         database, rs,
         QStringLiteral("SELECT c.CYUMNO, c.YMD, c.GYOSCD, c.MITUCD, c.NAIYO, c.KINGAKU, c.Tax, c.TEGAWARI,"
-                       " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(c.GYOSCD, 0)),"
-                       " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(c.MITUCD, 0))"
+                       " (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ifnull(c.GYOSCD, 0)) AS GYOSNM,"
+                       " (SELECT MITUNM FROM MITU_MST WHERE MITUCD = ifnull(c.MITUCD, 0)) AS MITUNM"
                        " FROM CYUM_HYO c WHERE c.KOJICD = ? ORDER BY c.CYUMNO, c.rowid"),
         db::ReadOnly, {project});
     for (; !rs.Eof(); rs.MoveNext()) {
         OrderRow row;
         row.row = int(rows.size());
-        row.orderNo = db::NzText(rs.value(0));
-        row.date = rs.value(1).toDate();
+        row.orderNo = db::NzText(rs.value(u"CYUMNO"));
+        row.date = rs.value(u"YMD").toDate();
         row.dateText = row.date.isValid() ? row.date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-        row.vendor = numberOf(rs.value(2));
-        row.costItem = numberOf(rs.value(3));
-        row.text = db::NzText(rs.value(4));
-        row.amount = numberOf(rs.value(5));
-        row.taxNull = rs.value(6).isNull();
-        row.tax = numberOf(rs.value(6));
-        row.noteShare = numberOf(rs.value(7));
-        row.vendorName = db::NzText(rs.value(8));
-        row.costItemName = db::NzText(rs.value(9));
+        row.vendor = numberOf(rs.value(u"GYOSCD"));
+        row.costItem = numberOf(rs.value(u"MITUCD"));
+        row.text = db::NzText(rs.value(u"NAIYO"));
+        row.amount = numberOf(rs.value(u"KINGAKU"));
+        row.taxNull = rs.value(u"Tax").isNull();
+        row.tax = numberOf(rs.value(u"Tax"));
+        row.noteShare = numberOf(rs.value(u"TEGAWARI"));
+        row.vendorName = db::NzText(rs.value(u"GYOSNM"));
+        row.costItemName = db::NzText(rs.value(u"MITUNM"));
         rows.push_back(std::move(row));
     }
     return rows;

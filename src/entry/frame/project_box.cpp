@@ -17,7 +17,7 @@ std::optional<ProjectRow> FindProject(double code)
                          {code});
     if (rs.Eof())
         return std::nullopt;
-    return ProjectRow{rs.value(0).isNull(), db::NzText(rs.value(0))};
+    return ProjectRow{rs.value(u"KOJINAME").isNull(), db::NzText(rs.value(u"KOJINAME"))};
 }
 
 ProjectBox ProjectBox::add(QWidget* screen, int leftTwips, int topTwips)

@@ -16,16 +16,18 @@ using db::numberOf;
 std::optional<QString> LookUpName(NameOf what, const QVariant& code)
 {
     static const char* const sql[] = {
-        "SELECT KOJINM FROM KOJI_MST WHERE KOJICD = ?",   "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?",
-        "SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = ?",   "SELECT MITUNM FROM MITU_MST WHERE MITUCD = ?",
-        "SELECT KAZEINM FROM KAZE_MST WHERE KAZEICD = ?",
+        "SELECT KOJINM AS NAME FROM KOJI_MST WHERE KOJICD = ?",
+        "SELECT GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?",
+        "SELECT ZAIMNM AS NAME FROM ZAIM_MST WHERE ZAIMCD = ?",
+        "SELECT MITUNM AS NAME FROM MITU_MST WHERE MITUCD = ?",
+        "SELECT KAZEINM AS NAME FROM KAZE_MST WHERE KAZEICD = ?",
     };
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QString::fromLatin1(sql[int(what)]), db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
-    return db::NzText(rs.value(0));
+    return db::NzText(rs.value(u"NAME"));
 }
 
 double DetailAmount(double quantity, double unitPrice) { return std::floor(quantity * unitPrice + 0.51); }
@@ -86,11 +88,11 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(slip.lines.size());
-        l.project = numberOf(rs.value(0));
-        l.projectName = db::NzText(rs.value(1));
+        l.project = numberOf(rs.value(u"KOJICD"));
+        l.projectName = db::NzText(rs.value(u"KOJINAME"));
         ReadDetailFields(rs, l);
-        l.vendor = intOf(rs.value(16));
-        l.payDay = intOf(rs.value(17));
+        l.vendor = intOf(rs.value(u"GYOSCD"));
+        l.payDay = intOf(rs.value(u"HARAIBI"));
         slip.lines.push_back(std::move(l));
     }
     rs.Close();
@@ -100,7 +102,7 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
                              QStringLiteral(" ORDER BY HARAIBI DESC"),
                          db::ReadOnly, SlipParams(key));
     if (!rs.Eof())
-        slip.headerMethod = intOf(rs.value(0));
+        slip.headerMethod = intOf(rs.value(u"HOUHOU"));
     return slip;
 }
 

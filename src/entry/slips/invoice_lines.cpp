@@ -28,14 +28,14 @@ std::optional<Vendor> ReadVendor(int code)
     if (rs.Eof())
         return std::nullopt;
     Vendor v;
-    v.nameNull = rs.value(0).isNull();
-    v.fullName = db::NzText(rs.value(0));
-    v.shortName = db::NzText(rs.value(1));
-    v.payDay = shell::codes::PayDayKey(intOf(rs.value(2)));
-    const int method = intOf(rs.value(3));
+    v.nameNull = rs.value(u"GYOSNAME").isNull();
+    v.fullName = db::NzText(rs.value(u"GYOSNAME"));
+    v.shortName = db::NzText(rs.value(u"GYOSNM"));
+    v.payDay = shell::codes::PayDayKey(intOf(rs.value(u"HARAIBI")));
+    const int method = intOf(rs.value(u"HOUHOU"));
     v.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
-    v.account = intOf(rs.value(4));
-    v.costItem = intOf(rs.value(5));
+    v.account = intOf(rs.value(u"ZAIMCD"));
+    v.costItem = intOf(rs.value(u"MITUCD"));
     return v;
 }
 
@@ -62,20 +62,20 @@ const QString kDetailJoins = QStringLiteral(
 
 void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
 {
-    l.text = db::NzText(rs.value(2));
-    l.amount = numberOf(rs.value(3));
-    l.tax = numberOf(rs.value(4));
-    l.taxClass = intOf(rs.value(5));
-    l.taxClassName = db::NzText(rs.value(6));
-    l.account = intOf(rs.value(7));
-    l.accountName = db::NzText(rs.value(8));
-    l.costItem = intOf(rs.value(9));
-    l.costItemName = db::NzText(rs.value(10));
-    l.budgetClass = intOf(rs.value(11));
-    l.quantity = numberOf(rs.value(12));
-    l.unit = db::NzText(rs.value(13));
-    l.unitPrice = numberOf(rs.value(14));
-    l.advance = numberOf(rs.value(15));
+    l.text = db::NzText(rs.value(u"NAIYO"));
+    l.amount = numberOf(rs.value(u"KINGAKU"));
+    l.tax = numberOf(rs.value(u"Tax"));
+    l.taxClass = intOf(rs.value(u"KAZEI"));
+    l.taxClassName = db::NzText(rs.value(u"KAZEINM"));
+    l.account = intOf(rs.value(u"ZAIMCD"));
+    l.accountName = db::NzText(rs.value(u"ZAIMNM"));
+    l.costItem = intOf(rs.value(u"MITUCD"));
+    l.costItemName = db::NzText(rs.value(u"MITUNM"));
+    l.budgetClass = intOf(rs.value(u"YOSANCD"));
+    l.quantity = numberOf(rs.value(u"Suryo"));
+    l.unit = db::NzText(rs.value(u"TANI"));
+    l.unitPrice = numberOf(rs.value(u"TANKA"));
+    l.advance = numberOf(rs.value(u"TATEKAE"));
 }
 
 // --- writing lines ---
@@ -171,12 +171,12 @@ std::optional<PaymentHeader> ReadHeader(const SlipKey& key)
     if (rs.Eof())
         return std::nullopt;
     PaymentHeader h;
-    h.anzen = numberOf(rs.value(0));
-    h.tatekae = numberOf(rs.value(1));
-    h.tegata = numberOf(rs.value(2));
-    h.kaihi2 = numberOf(rs.value(3));
-    h.settlement = rs.value(4).toDate();
-    h.method = intOf(rs.value(5));
+    h.anzen = numberOf(rs.value(u"ANZEN"));
+    h.tatekae = numberOf(rs.value(u"TATEKAE"));
+    h.tegata = numberOf(rs.value(u"TEGATA"));
+    h.kaihi2 = numberOf(rs.value(u"KAIHI2"));
+    h.settlement = rs.value(u"KESSAIBI").toDate();
+    h.method = intOf(rs.value(u"HOUHOU"));
     return h;
 }
 

@@ -77,8 +77,8 @@ struct DetailLine {
     QString projectName, vendorName, accountName, costItemName, taxClassName;
 };
 
-// What the slip loads select after their key and its name (columns 2 to
-// 15), the names of the line's codes joined in, and its reader.
+// What the slip loads select beside their key and its name, the names of
+// the line's codes joined in, and its reader.
 extern const QString kDetailSelect;
 extern const QString kDetailJoins;
 void ReadDetailFields(const db::Recordset& rs, DetailLine& line);

@@ -45,17 +45,17 @@ LoadedPayments LoadPayments(const QDate& month)
     for (; !rs.Eof(); rs.MoveNext()) {
         PaymentRow r;
         r.row = int(out.rows.size());
-        r.vendor = intOf(rs.value(0));
-        r.payDay = intOf(rs.value(1));
-        r.vendorName = db::NzText(rs.value(2));
-        r.invoiced = numberOf(rs.value(3)) + numberOf(rs.value(4));
-        r.tegata = numberOf(rs.value(5));
-        const QDate settlement = rs.value(6).toDate();
+        r.vendor = intOf(rs.value(u"GYOSCD"));
+        r.payDay = intOf(rs.value(u"PD"));
+        r.vendorName = db::NzText(rs.value(u"GYOSNM"));
+        r.invoiced = numberOf(rs.value(u"SKIN")) + numberOf(rs.value(u"STAX"));
+        r.tegata = numberOf(rs.value(u"TEGATA"));
+        const QDate settlement = rs.value(u"KESSAIBI").toDate();
         r.settlementText = settlement.isValid() ? settlement.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-        r.anzen = numberOf(rs.value(7));
-        r.kaihi2 = numberOf(rs.value(8));
-        r.tatekae = numberOf(rs.value(9));
-        const int method = intOf(rs.value(10));
+        r.anzen = numberOf(rs.value(u"ANZEN"));
+        r.kaihi2 = numberOf(rs.value(u"KAIHI2"));
+        r.tatekae = numberOf(rs.value(u"TATEKAE"));
+        const int method = intOf(rs.value(u"HOUHOU"));
         r.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
         // Two stored spellings of one key (0 and 99) show as one row.
         const PayKey key{r.vendor, r.payDay};
@@ -74,10 +74,10 @@ double VendorPayTotal(const QDate& month, int vendor, int payDay)
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT sum(KINGAKU), sum(Tax) FROM SEIK_HYO"
+                         QStringLiteral("SELECT sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
                                         " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
                          db::ReadOnly, {m.first, m.next, vendor, pay, OtherPayDaySpelling(pay)});
-    return rs.Eof() ? 0.0 : numberOf(rs.value(0)) + numberOf(rs.value(1));
+    return rs.Eof() ? 0.0 : numberOf(rs.value(u"SKIN")) + numberOf(rs.value(u"STAX"));
 }
 
 bool IsPayDay(double value)

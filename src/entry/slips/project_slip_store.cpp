@@ -33,8 +33,8 @@ PayKeys slipKeys(const ProjectKey& key)
                          db::ReadOnly, projectParams(key));
     PayKeys keys;
     for (; !rs.Eof(); rs.MoveNext())
-        if (!rs.value(0).isNull() && !rs.value(1).isNull())
-            keys.insert({rs.value(0).toInt(), shell::codes::PayDayKey(rs.value(1).toInt())});
+        if (!rs.value(u"GYOSCD").isNull() && !rs.value(u"HARAIBI").isNull())
+            keys.insert({rs.value(u"GYOSCD").toInt(), shell::codes::PayDayKey(rs.value(u"HARAIBI").toInt())});
     return keys;
 }
 
@@ -62,11 +62,11 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(lines.size());
-        l.vendor = intOf(rs.value(0));
-        l.vendorName = db::NzText(rs.value(1));
+        l.vendor = intOf(rs.value(u"GYOSCD"));
+        l.vendorName = db::NzText(rs.value(u"GYOSNM"));
         ReadDetailFields(rs, l);
-        l.payDay = intOf(rs.value(16));
-        l.project = numberOf(rs.value(17));
+        l.payDay = intOf(rs.value(u"HARAIBI"));
+        l.project = numberOf(rs.value(u"KOJICD"));
         lines.push_back(std::move(l));
     }
     return lines;

@@ -30,17 +30,18 @@ LoadedSlip LoadSlip(const SlipKey& key)
     for (; !rs.Eof(); rs.MoveNext()) {
         SlipLine line;
         line.row = int(slip.lines.size());
-        line.project = numberOf(rs.value(0));
-        line.projectName = db::NzText(rs.value(1));
-        line.account = intOf(rs.value(2));
-        line.accountName = db::NzText(rs.value(3));
-        line.amount = numberOf(rs.value(4));
-        line.tax = numberOf(rs.value(5));
-        line.remark = db::NzText(rs.value(6));
-        line.taxClass = intOf(rs.value(7));
-        line.taxClassName = db::NzText(rs.value(8));
-        line.stored = StoredLine{rs.value(9), rs.value(10), rs.value(11), rs.value(12),
-                                 rs.value(13), rs.value(14), line.amount};
+        line.project = numberOf(rs.value(u"KOJICD"));
+        line.projectName = db::NzText(rs.value(u"KOJINM"));
+        line.account = intOf(rs.value(u"ZAIMCD"));
+        line.accountName = db::NzText(rs.value(u"ZAIMNM"));
+        line.amount = numberOf(rs.value(u"KINGAKU"));
+        line.tax = numberOf(rs.value(u"Tax"));
+        line.remark = db::NzText(rs.value(u"NAIYO"));
+        line.taxClass = intOf(rs.value(u"KAZEI"));
+        line.taxClassName = db::NzText(rs.value(u"KAZEINM"));
+        line.stored = StoredLine{rs.value(u"Suryo"),   rs.value(u"TANI"),    rs.value(u"TANKA"),
+                                 rs.value(u"MITUCD"),  rs.value(u"TATEKAE"), rs.value(u"YOSANCD"),
+                                 line.amount};
         slip.lines.push_back(std::move(line));
     }
     rs.Close();

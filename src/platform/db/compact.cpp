@@ -82,7 +82,7 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             fail(h_);
         sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, 5000);
+        sqlite3_busy_timeout(h_, BusyTimeoutMs());
         run("PRAGMA locking_mode = EXCLUSIVE");
         run("BEGIN EXCLUSIVE");
         run("COMMIT");
@@ -109,7 +109,7 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
             fail(h_);
         sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, 5000);
+        sqlite3_busy_timeout(h_, BusyTimeoutMs());
     }
     ~SourceFile() { sqlite3_close_v2(h_); }
     SourceFile(const SourceFile&) = delete;
@@ -134,7 +134,7 @@ QString fileProblem(const QString& path, const QStringList& required, int* code)
         return problem;
     }
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, 5000);
+    sqlite3_busy_timeout(h, BusyTimeoutMs());
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
         problem = QString::fromUtf8(sqlite3_errmsg(h));

@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <type_traits>
@@ -22,7 +23,7 @@ namespace db {
 namespace {
 
 constexpr int kCacheLimit = 200;
-constexpr int kBusyTimeoutMs = 5000;
+std::atomic<int> busyTimeoutMs{5000};
 
 ColumnKind kindOf(const QString& declared, int* maxBytes)
 {
@@ -99,6 +100,9 @@ void toUtf8(const QString& s, std::string& out)
 }
 
 }  // namespace
+
+int BusyTimeoutMs() { return busyTimeoutMs.load(std::memory_order_relaxed); }
+void SetBusyTimeoutMs(int ms) { busyTimeoutMs.store(ms, std::memory_order_relaxed); }
 
 qint64 coarseNow()
 {
@@ -406,7 +410,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         throw Error(QStringLiteral("%1: %2").arg(path, msg), rc);
     }
     sqlite3_extended_result_codes(h_, 1);
-    sqlite3_busy_timeout(h_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(h_, BusyTimeoutMs());
     if (::stat(file.constData(), &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;

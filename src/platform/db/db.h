@@ -302,6 +302,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// How long a statement waits for another computer's lock before it fails:
+// 5 s. Takes effect on the connections opened after it is set.
+int BusyTimeoutMs();
+void SetBusyTimeoutMs(int ms);
+
 // Compacts folder + fileName through "WORK.Mdb" beside the file (beside the
 // target of a symbolic link, which is what gets compacted; a leftover one is
 // deleted first) and replaces the database with the compacted copy in one

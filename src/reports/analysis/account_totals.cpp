@@ -65,8 +65,9 @@ LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const Ledg
     // By financial account within its major account, so the lowest-coded
     // account with lines names the row.
     const QString sql = QStringLiteral(
-                            "SELECT ifnull(z.DAICD, 0) AS D, z.DAINM, SUM(s.KINGAKU), SUM(s.Tax) FROM KOJI_MST k "
-                            "JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD LEFT JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD "
+                            "SELECT ifnull(z.DAICD, 0) AS D, z.DAINM, SUM(s.KINGAKU) AS AMOUNT, SUM(s.Tax) AS TAX "
+                            "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                            "LEFT JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD "
                             "WHERE k.NENDO = ? AND %1 GROUP BY s.ZAIMCD ORDER BY D, s.ZAIMCD")
                             .arg(condition);
     return {sql, params};
@@ -81,11 +82,11 @@ std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthM
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const int major = rs.value(0).toInt();
+        const int major = rs.value(u"D").toInt();
         if (sums.empty() || sums.back().major != major)
-            sums.push_back({major, db::NzText(rs.value(1)), 0, 0});
-        sums.back().amount += amountOf(rs.value(2));
-        sums.back().tax += amountOf(rs.value(3));
+            sums.push_back({major, db::NzText(rs.value(u"DAINM")), 0, 0});
+        sums.back().amount += amountOf(rs.value(u"AMOUNT"));
+        sums.back().tax += amountOf(rs.value(u"TAX"));
     }
     return sums;
 }

@@ -62,7 +62,7 @@ std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, co
     // Deposits of every month up to the chosen one, also before the year.
     const QString sql = QStringLiteral(
                             "SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
-                            "SUM(n.KINGAKU), SUM(n.Tax) FROM KOJI_MST k "
+                            "SUM(n.KINGAKU) AS DEPOSITS, SUM(n.Tax) AS DEPOSITTAX FROM KOJI_MST k "
                             "LEFT JOIN NYUK_HYO n ON n.KOJICD = k.KOJICD AND n.YMD < ? "
                             "WHERE k.NENDO = ? AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? "
                             "GROUP BY k.rowid ORDER BY %1, k.KOJICD")
@@ -73,9 +73,11 @@ std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, co
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {next, period.year, next});
     for (; !rs.Eof(); rs.MoveNext())
-        rows.push_back({rs.value(0).isNull() ? 0 : rs.value(0).toInt(), db::NzText(rs.value(1)),
-                        amountOf(rs.value(2)), db::NzText(rs.value(3)), analysis::monthText(rs.value(4)),
-                        amountOf(rs.value(5)), amountOf(rs.value(6)), amountOf(rs.value(7)), amountOf(rs.value(8))});
+        rows.push_back({rs.value(u"BUCD").isNull() ? 0 : rs.value(u"BUCD").toInt(), db::NzText(rs.value(u"KKYACD")),
+                        amountOf(rs.value(u"KOJICD")), db::NzText(rs.value(u"KOJINM")),
+                        analysis::monthText(rs.value(u"KANSEIYM")), amountOf(rs.value(u"KINGAKU")),
+                        amountOf(rs.value(u"Tax")), amountOf(rs.value(u"DEPOSITS")),
+                        amountOf(rs.value(u"DEPOSITTAX"))});
     return rows;
 }
 

@@ -85,8 +85,9 @@ AccountChart readAccountChart()
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ZAIMCD, DAICD, DAINM, GCODE, ZAIMNM FROM ZAIM_MST ORDER BY rowid"),
                          db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext())
-        chart.accounts.push_back({accountCode(rs.value(0)), wholeOf(rs.value(1)), db::NzText(rs.value(2)),
-                                  wholeOf(rs.value(3)), db::NzText(rs.value(4))});
+        chart.accounts.push_back({accountCode(rs.value(u"ZAIMCD")), wholeOf(rs.value(u"DAICD")),
+                                  db::NzText(rs.value(u"DAINM")), wholeOf(rs.value(u"GCODE")),
+                                  db::NzText(rs.value(u"ZAIMNM"))});
     return chart;
 }
 
@@ -117,7 +118,7 @@ LedgerQuery completedCostsQuery(const LedgerPeriod& period)
     // Every earlier month counts, also those before the fiscal year.
     QVariantList params = listedParams(period);
     params << period.month.addMonths(1).toString(Qt::ISODate);
-    return {QStringLiteral("SELECT s.KOJICD, s.ZAIMCD, SUM(s.KINGAKU), SUM(s.Tax) FROM KOJI_MST k "
+    return {QStringLiteral("SELECT s.KOJICD, s.ZAIMCD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX FROM KOJI_MST k "
                            "JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD WHERE ")
                 + listedProjects() + QStringLiteral(" AND s.YMD < ? GROUP BY s.KOJICD, s.ZAIMCD"),
             params};
@@ -133,9 +134,10 @@ std::vector<CompletedProject> readCompletedProjects(const LedgerPeriod& period)
         db::Recordset rs;
         shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
         for (; !rs.Eof(); rs.MoveNext()) {
-            const double code = amountOf(rs.value(0));
+            const double code = amountOf(rs.value(u"KOJICD"));
             index.insert(code, projects.size());
-            projects.push_back({code, wholeOf(rs.value(1)), db::NzText(rs.value(2)), amountOf(rs.value(3)), {}});
+            projects.push_back({code, wholeOf(rs.value(u"BUCD")), db::NzText(rs.value(u"KOJINM")),
+                                amountOf(rs.value(u"KINGAKU")), {}});
         }
     }
     if (projects.empty())
@@ -144,9 +146,10 @@ std::vector<CompletedProject> readCompletedProjects(const LedgerPeriod& period)
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
     for (; !rs.Eof(); rs.MoveNext()) {
-        const auto it = index.constFind(amountOf(rs.value(0)));
+        const auto it = index.constFind(amountOf(rs.value(u"KOJICD")));
         if (it != index.cend())
-            projects[*it].costs.push_back({accountCode(rs.value(1)), amountOf(rs.value(2)), amountOf(rs.value(3))});
+            projects[*it].costs.push_back(
+                {accountCode(rs.value(u"ZAIMCD")), amountOf(rs.value(u"KINGAKU")), amountOf(rs.value(u"TAX"))});
     }
     return projects;
 }

@@ -52,10 +52,12 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
     doc.begin();
     double amount = 0, tax = 0, total = 0;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const double a = amountOf(rs.value(3)), t = amountOf(rs.value(4));
-        const QVariant received = rs.value(5);
-        doc.detailRow(tableRow({monthly::projectCodeText(rs.value(0)), masters::tableCell(db::NzText(rs.value(1))),
-                                shell::PayMethodText(rs.value(2).isNull() ? 0 : rs.value(2).toInt()),
+        const double a = amountOf(rs.value(u"KINGAKU")), t = amountOf(rs.value(u"Tax"));
+        const QVariant received = rs.value(u"NYUYMD");
+        const QVariant method = rs.value(u"NYUKB");
+        doc.detailRow(tableRow({monthly::projectCodeText(rs.value(u"KOJICD")),
+                                masters::tableCell(db::NzText(rs.value(u"KOJINM"))),
+                                shell::PayMethodText(method.isNull() ? 0 : method.toInt()),
                                 amountText(a), amountText(t), amountText(a + t),
                                 received.isNull() ? QString() : text::Format(received, QStringLiteral("yyyy/mm/dd"))}));
         amount += a;

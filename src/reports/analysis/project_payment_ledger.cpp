@@ -27,11 +27,6 @@ const QString kFormat = QStringLiteral(
 // The major accounts with a column, in column order.
 constexpr std::array<int, 6> kColumns{1, 2, 3, 5, 6, 7};
 
-enum Field {
-    fProject, fProjectName, fContract, fContractTax, fCompleted, fWorkType, fStart, fEnd,
-    fMonth, fPayDay, fVendor, fVendorName, fText, fMajor, fAmount, fTax,
-};
-
 double valueOf(const QVariant& v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
@@ -82,9 +77,9 @@ struct LedgerLine {
 QString lineRow(const db::Recordset& rs, const LedgerLine& l)
 {
     const QChar bar = u'|';
-    QString row = text::Format(rs.value(fMonth), QStringLiteral("yy/mm")) + u'/' + payDayText(rs.value(fPayDay)) + bar
-                  + QString::number(l.vendor) + bar + masters::tableCell(db::NzText(rs.value(fVendorName))) + bar
-                  + masters::tableCell(db::NzText(rs.value(fText))) + bar;
+    QString row = text::Format(rs.value(u"YMD"), QStringLiteral("yy/mm")) + u'/' + payDayText(rs.value(u"PAYDAY")) + bar
+                  + QString::number(l.vendor) + bar + masters::tableCell(db::NzText(rs.value(u"GYOSNM"))) + bar
+                  + masters::tableCell(db::NzText(rs.value(u"NAIYO"))) + bar;
     for (const int c : kColumns)
         row += (c == l.major ? yen(l.amount) : QString()) + bar;
     return row + yen(l.amount) + bar + yen(l.tax) + bar + yen(l.amount + l.tax) + bar;
@@ -92,9 +87,9 @@ QString lineRow(const db::Recordset& rs, const LedgerLine& l)
 
 void writeCsvLine(text::CsvWriter& csv, const db::Recordset& rs, double project, const LedgerLine& l)
 {
-    csv.number(project, kCsvDigits).text(rs.value(fProjectName).toString());
-    csv.text(text::Format(rs.value(fMonth), QStringLiteral("yyyy/mm")) + u'/' + payDayText(rs.value(fPayDay)));
-    csv.number(l.vendor).text(rs.value(fVendorName).toString()).text(db::NzText(rs.value(fText)));
+    csv.number(project, kCsvDigits).text(rs.value(u"KOJINM").toString());
+    csv.text(text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm")) + u'/' + payDayText(rs.value(u"PAYDAY")));
+    csv.number(l.vendor).text(rs.value(u"GYOSNM").toString()).text(db::NzText(rs.value(u"NAIYO")));
     for (const int c : kColumns)
         csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);
     const double total = l.amount + l.tax;
@@ -110,9 +105,9 @@ QString projectLedgerSql()
     // A month-end pay day (0) sorts after every real day; lines equal in
     // every key keep their slip order.
     return QStringLiteral(
-        "SELECT S.KOJICD, K.KOJINM, K.KINGAKU, K.Tax, K.KANSEIYM, B.BUNM, K.Startym, K.Endym, S.YMD,"
-        " CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END, S.GYOSCD, G.GYOSNM, S.NAIYO, Z.DAICD, S.KINGAKU,"
-        " S.Tax"
+        "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
+        " K.Endym, S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END AS PAYDAY, S.GYOSCD, G.GYOSNM,"
+        " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX"
         " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = K.KOJICD"
         " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
         " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ?"
@@ -127,11 +122,11 @@ MajorAccountNames readMajorAccountNames()
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT DAICD, DAINM FROM ZDAI_MST"), db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
-        if (rs.value(0).isNull())
+        if (rs.value(u"DAICD").isNull())
             continue;
-        const double code = rs.value(0).toDouble();
+        const double code = rs.value(u"DAICD").toDouble();
         if (code >= 0 && code <= 9 && code == std::floor(code))
-            names[size_t(code)] = rs.value(1).toString();
+            names[size_t(code)] = rs.value(u"DAINM").toString();
     }
     return names;
 }
@@ -179,15 +174,15 @@ bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, Da
 
     bool drew = false;
     while (!rs.Eof()) {
-        const double project = valueOf(rs.value(fProject));
+        const double project = valueOf(rs.value(u"KOJICD"));
         if (!request.selects(project)) {
-            while (!rs.Eof() && valueOf(rs.value(fProject)) == project)
+            while (!rs.Eof() && valueOf(rs.value(u"KOJICD")) == project)
                 rs.MoveNext();
             continue;
         }
-        doc.setHeading(projectHeaderLine(rs.value(fProject), rs.value(fProjectName), rs.value(fContract),
-                                         rs.value(fContractTax), rs.value(fCompleted), rs.value(fWorkType),
-                                         rs.value(fStart), rs.value(fEnd)));
+        doc.setHeading(projectHeaderLine(rs.value(u"KOJICD"), rs.value(u"KOJINM"), rs.value(u"CONTRACT"),
+                                         rs.value(u"CONTRACTTAX"), rs.value(u"KANSEIYM"), rs.value(u"BUNM"),
+                                         rs.value(u"Startym"), rs.value(u"Endym")));
         doc.breakPage();
         Totals projectTotals, monthTotals;
         // Months are told apart by year and month; the label names the month.
@@ -197,16 +192,16 @@ bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, Da
                                  + QStringLiteral("月小計  *"),
                              monthTotals);
         };
-        for (; !rs.Eof() && valueOf(rs.value(fProject)) == project; rs.MoveNext()) {
-            const QString m = monthText(rs.value(fMonth));
+        for (; !rs.Eof() && valueOf(rs.value(u"KOJICD")) == project; rs.MoveNext()) {
+            const QString m = monthText(rs.value(u"YMD"));
             if (m != month) {
                 if (!month.isNull())
                     doc.groupRow(monthRow());
                 month = m;
                 monthTotals = {};
             }
-            const LedgerLine l{int(valueOf(rs.value(fVendor))), int(valueOf(rs.value(fMajor))),
-                               valueOf(rs.value(fAmount)), valueOf(rs.value(fTax))};
+            const LedgerLine l{int(valueOf(rs.value(u"GYOSCD"))), int(valueOf(rs.value(u"DAICD"))),
+                               valueOf(rs.value(u"AMOUNT")), valueOf(rs.value(u"TAX"))};
             if (file)
                 file->line([&](text::CsvWriter& csv) { writeCsvLine(csv, rs, project, l); });
             projectTotals.add(l.major, l.amount, l.tax);

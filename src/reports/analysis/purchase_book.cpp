@@ -39,23 +39,6 @@ QString yen(double v)
 
 }  // namespace
 
-PurchaseLine readPurchaseLine(const db::Recordset& rs)
-{
-    PurchaseLine l;
-    l.vendor = int(valueOf(rs.value(0)));
-    l.month = monthText(rs.value(1));
-    l.text = db::NzText(rs.value(2));
-    l.project = valueOf(rs.value(3));
-    l.account = int(valueOf(rs.value(4)));
-    l.quantity = valueOf(rs.value(5));
-    l.unit = db::NzText(rs.value(6));
-    l.price = valueOf(rs.value(7));
-    l.amount = valueOf(rs.value(8));
-    l.tax = valueOf(rs.value(9));
-    l.taxClass = int(valueOf(rs.value(10)));
-    return l;
-}
-
 QString purchaseLinesSql()
 {
     // Lines of one vendor and month keep their slip order.
@@ -64,17 +47,34 @@ QString purchaseLinesSql()
                           " ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO");
 }
 
+PurchaseLine readPurchaseLine(const db::Recordset& rs)
+{
+    PurchaseLine l;
+    l.vendor = int(valueOf(rs.value(u"GYOSCD")));
+    l.month = monthText(rs.value(u"YMD"));
+    l.text = db::NzText(rs.value(u"NAIYO"));
+    l.project = valueOf(rs.value(u"KOJICD"));
+    l.account = int(valueOf(rs.value(u"ZAIMCD")));
+    l.quantity = valueOf(rs.value(u"Suryo"));
+    l.unit = db::NzText(rs.value(u"TANI"));
+    l.price = valueOf(rs.value(u"TANKA"));
+    l.amount = valueOf(rs.value(u"KINGAKU"));
+    l.tax = valueOf(rs.value(u"Tax"));
+    l.taxClass = int(valueOf(rs.value(u"KAZEI")));
+    return l;
+}
+
 PurchaseNames::PurchaseNames()
 {
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
-        if (rs.value(0).isNull())
+        if (rs.value(u"ZAIMCD").isNull())
             continue;
-        const int code = rs.value(0).toInt();
+        const int code = rs.value(u"ZAIMCD").toInt();
         if (code >= 0 && code < int(accounts_.size()))
-            accounts_[size_t(code)] = db::NzText(rs.value(1));
+            accounts_[size_t(code)] = db::NzText(rs.value(u"ZAIMNM"));
     }
 }
 
@@ -135,9 +135,9 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     int page = 0;
     bool drew = false;
     while (!rs.Eof()) {
-        const int vendor = int(valueOf(rs.value(0)));
+        const int vendor = int(valueOf(rs.value(u"GYOSCD")));
         if (!request.selects(vendor)) {
-            while (!rs.Eof() && int(valueOf(rs.value(0))) == vendor)
+            while (!rs.Eof() && int(valueOf(rs.value(u"GYOSCD"))) == vendor)
                 rs.MoveNext();
             continue;
         }
@@ -145,7 +145,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
         const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
         double amount = 0, tax = 0;
         int lines = 0;
-        for (; !rs.Eof() && int(valueOf(rs.value(0))) == vendor; rs.MoveNext()) {
+        for (; !rs.Eof() && int(valueOf(rs.value(u"GYOSCD"))) == vendor; rs.MoveNext()) {
             const PurchaseLine l = readPurchaseLine(rs);
             const QString account = names.account(l.account);
             if (lines == 0) {

@@ -49,8 +49,8 @@ QString vendorTotalsSql(int vendors)
     QString in = QStringLiteral("?");
     for (int i = 1; i < vendors; ++i)
         in += QStringLiteral(", ?");
-    return QStringLiteral("SELECT ifnull(S.GYOSCD, 0), ifnull(S.KOJICD, 0), ifnull(S.ZAIMCD, 0),"
-                          " total(S.KINGAKU), total(S.Tax)"
+    return QStringLiteral("SELECT ifnull(S.GYOSCD, 0) AS VENDOR, ifnull(S.KOJICD, 0) AS PROJECT,"
+                          " ifnull(S.ZAIMCD, 0) AS ACCOUNT, total(S.KINGAKU) AS AMOUNT, total(S.Tax) AS TAX"
                           " FROM SEIK_HYO S JOIN KOJI_MST K ON K.KOJICD = S.KOJICD"
                           " WHERE K.NENDO = ? AND K.BUCD <> 90 AND S.YMD < ? AND ifnull(S.GYOSCD, 0) IN (")
            + in
@@ -150,11 +150,11 @@ bool writeVendorTotals(print::PageDocument& vp, const VendorTotalsRequest& reque
     QString vendorName;
     for (; !rs.Eof(); rs.MoveNext()) {
         VendorGroup g;
-        g.vendor = rs.value(0).toInt();
-        g.project = rs.value(1).toDouble();
-        g.account = rs.value(2).toInt();
-        g.amount = rs.value(3).toDouble();
-        g.tax = rs.value(4).toDouble();
+        g.vendor = rs.value(u"VENDOR").toInt();
+        g.project = rs.value(u"PROJECT").toDouble();
+        g.account = rs.value(u"ACCOUNT").toInt();
+        g.amount = rs.value(u"AMOUNT").toDouble();
+        g.tax = rs.value(u"TAX").toDouble();
         if (doc.drawn(g.amount, g.tax)) {
             if (vendorName.isNull() || g.vendor != named) {
                 vendorName = names.GetGyosText(g.vendor, shell::NameKind::Short);

@@ -78,11 +78,11 @@ public:
             db::Recordset rs(db_, budgetSql_, db::ReadOnly, {code});
             // Rows come in the order entered, so of two for one item the later one stays.
             for (; !rs.Eof(); rs.MoveNext()) {
-                Written& w = rows[{rs.value(0).toLongLong(), 0}];
-                const double budget = number(rs.value(2));
-                const double discount = number(rs.value(3));
+                Written& w = rows[{rs.value(u"ITEM").toLongLong(), 0}];
+                const double budget = number(rs.value(u"ZIKKOKIN"));
+                const double discount = number(rs.value(u"SYUUSEI"));
                 if (budget_ == BudgetColumns::AsStored) {
-                    w.estimate = number(rs.value(1));
+                    w.estimate = number(rs.value(u"KINGAKU"));
                     w.budget = budget;
                     w.discount = discount;
                 } else {
@@ -93,10 +93,10 @@ public:
         {
             db::Recordset rs(db_, paymentsSql_, db::ReadOnly, {code, month.from, month.to});
             for (; !rs.Eof(); rs.MoveNext()) {
-                const qint64 item = rs.value(0).toLongLong();
-                const qint64 vendor = rs.value(1).toLongLong();
-                const double paid = number(rs.value(2)), within = number(rs.value(3)),
-                             outside = number(rs.value(4)), thisMonth = number(rs.value(5));
+                const qint64 item = rs.value(u"item").toLongLong();
+                const qint64 vendor = rs.value(u"vendor").toLongLong();
+                const double paid = number(rs.value(u"PAID")), within = number(rs.value(u"WITHIN")),
+                             outside = number(rs.value(u"OUTSIDE")), thisMonth = number(rs.value(u"KONKAI"));
                 Written& total = rows[{item, 0}];
                 add(total.paid, paid);
                 add(total.withinOrders, within);
@@ -114,9 +114,9 @@ public:
         {
             db::Recordset rs(db_, ordersSql_, db::ReadOnly, {code});
             for (; !rs.Eof(); rs.MoveNext()) {
-                const qint64 item = rs.value(0).toLongLong();
-                const qint64 vendor = rs.value(1).toLongLong();
-                const double ordered = number(rs.value(2));
+                const qint64 item = rs.value(u"item").toLongLong();
+                const qint64 vendor = rs.value(u"vendor").toLongLong();
+                const double ordered = number(rs.value(u"ORDERED"));
                 add(rows[{item, 0}].ordered, ordered);
                 if (vendor != 0)
                     rows[{item, vendor}].ordered = ordered;
@@ -147,17 +147,17 @@ private:
 WorkRow workRow(const db::Recordset& rs)
 {
     WorkRow r;
-    r.item = db::NzValue(rs.value(0)).toLongLong();
-    r.vendor = db::NzValue(rs.value(1)).toLongLong();
-    r.vendorName = db::NzText(rs.value(2));
-    r.estimate = number(rs.value(3));
-    r.discount = number(rs.value(4));
-    r.budget = number(rs.value(5));
-    r.paid = number(rs.value(6));
-    r.withinOrders = number(rs.value(7));
-    r.outsideBudget = number(rs.value(8));
-    r.ordered = number(rs.value(9));
-    r.thisMonth = number(rs.value(10));
+    r.item = db::NzValue(rs.value(u"MITUCD")).toLongLong();
+    r.vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();
+    r.vendorName = db::NzText(rs.value(u"GYOSNM"));
+    r.estimate = number(rs.value(u"MITUKIN"));
+    r.discount = number(rs.value(u"TAIOU"));
+    r.budget = number(rs.value(u"ZIKKOKIN"));
+    r.paid = number(rs.value(u"SHIHARAI"));
+    r.withinOrders = number(rs.value(u"CYUMON"));
+    r.outsideBudget = number(rs.value(u"YOSANGAI"));
+    r.ordered = number(rs.value(u"CYUMKIN"));
+    r.thisMonth = number(rs.value(u"KONKAI"));
     return r;
 }
 
@@ -182,16 +182,16 @@ QString clear(WorkTable table)
 
 QString budget()
 {
-    return QStringLiteral("SELECT ifnull(MITUCD, 0), KINGAKU, ZIKKOKIN, SYUUSEI FROM MITU_HYO WHERE KOJICD = ?"
+    return QStringLiteral("SELECT ifnull(MITUCD, 0) AS ITEM, KINGAKU, ZIKKOKIN, SYUUSEI FROM MITU_HYO WHERE KOJICD = ?"
                           " ORDER BY ifnull(MITUCD, 0), rowid");
 }
 
 QString payments(WorkTable table)
 {
-    return QStringLiteral("SELECT ifnull(MITUCD, 0) AS item, %1 AS vendor, total(KINGAKU),"
-                          " total(CASE WHEN YOSANCD = 1 THEN KINGAKU END),"
-                          " total(CASE WHEN YOSANCD = 9 THEN KINGAKU END),"
-                          " total(CASE WHEN YMD >= ?2 THEN KINGAKU END)"
+    return QStringLiteral("SELECT ifnull(MITUCD, 0) AS item, %1 AS vendor, total(KINGAKU) AS PAID,"
+                          " total(CASE WHEN YOSANCD = 1 THEN KINGAKU END) AS WITHIN,"
+                          " total(CASE WHEN YOSANCD = 9 THEN KINGAKU END) AS OUTSIDE,"
+                          " total(CASE WHEN YMD >= ?2 THEN KINGAKU END) AS KONKAI"
                           " FROM SEIK_HYO WHERE KOJICD = ?1 AND YMD < ?3"
                           " GROUP BY item, vendor ORDER BY item, vendor")
         .arg(vendorKey(table));
@@ -199,7 +199,7 @@ QString payments(WorkTable table)
 
 QString orders(WorkTable table)
 {
-    return QStringLiteral("SELECT ifnull(MITUCD, 0) AS item, %1 AS vendor, total(KINGAKU)"
+    return QStringLiteral("SELECT ifnull(MITUCD, 0) AS item, %1 AS vendor, total(KINGAKU) AS ORDERED"
                           " FROM CYUM_HYO WHERE KOJICD = ? GROUP BY item, vendor ORDER BY item, vendor")
         .arg(vendorKey(table));
 }
@@ -222,18 +222,19 @@ QString rows(RowSource source)
 {
     switch (source) {
     case RowSource::Items:
-        return QStringLiteral("SELECT MITUCD, 0, NULL, MITUKIN, TAIOU, ZIKKOKIN, SHIHARAI, CYUMON, YOSANGAI,"
-                              " CYUMKIN, KONKAI FROM W_KJP0080 WHERE KOJICD = ?1 ORDER BY KOJICD, MITUCD");
+        return QStringLiteral("SELECT MITUCD, 0 AS GYOSCD, NULL AS GYOSNM, MITUKIN, TAIOU, ZIKKOKIN, SHIHARAI,"
+                              " CYUMON, YOSANGAI, CYUMKIN, KONKAI FROM W_KJP0080 WHERE KOJICD = ?1"
+                              " ORDER BY KOJICD, MITUCD");
     case RowSource::ItemsWithVendor:
         // The vendor of the item's earliest dated line of any month: the
         // lowest YMD, then the lowest vendor code. A line without a cost
         // item belongs to no row. The project's lines are walked in month
         // order, so the first month with a line of the item ends the search.
         return QStringLiteral(
-            "SELECT w.MITUCD, 0,"
+            "SELECT w.MITUCD, 0 AS GYOSCD,"
             " (SELECT g.GYOSNM FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
             " WHERE s.KOJICD = w.KOJICD AND s.MITUCD = w.MITUCD AND s.YMD IS NOT NULL"
-            " ORDER BY s.YMD, s.GYOSCD IS NULL, s.GYOSCD LIMIT 1),"
+            " ORDER BY s.YMD, s.GYOSCD IS NULL, s.GYOSCD LIMIT 1) AS GYOSNM,"
             " w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI, w.CYUMKIN, w.KONKAI"
             " FROM W_KJP0080 AS w WHERE w.KOJICD = ?1 ORDER BY w.MITUCD");
     case RowSource::ItemsAndVendors:
@@ -253,8 +254,8 @@ QList<ProjectHead> runProjects(const SelectionRun& run)
     db::Database database = openDatabase();
     auto take = [&](db::Recordset& rs) {
         for (; !rs.Eof(); rs.MoveNext())
-            out.push_back({rs.value(0).toDouble(), db::NzText(rs.value(1)), db::NzText(rs.value(2)), rs.value(3),
-                           rs.value(4)});
+            out.push_back({rs.value(u"KOJICD").toDouble(), db::NzText(rs.value(u"KOJINAME")),
+                           db::NzText(rs.value(u"TANTOCD")), rs.value(u"KINGAKU"), rs.value(u"MENSEKI")});
     };
     if (run.batch) {
         db::Recordset rs(database, sql::projectsOfYear(), db::ReadOnly, {run.year});

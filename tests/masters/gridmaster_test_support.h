@@ -10,6 +10,7 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
+#include "support/qt_print.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +24,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace masters_test {
 

@@ -11,6 +11,7 @@
 #include "support/page_rows.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 using namespace reports;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

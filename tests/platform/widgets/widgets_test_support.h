@@ -7,12 +7,8 @@
 #include <QWidget>
 
 #include <ostream>
+#include "support/qt_print.h"
 
-// Readable values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace widgets_test {
 

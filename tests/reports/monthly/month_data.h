@@ -9,6 +9,7 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@
 #include <QFile>
 #include <QProcess>
 
-// Failure messages show texts as texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace testing_support {
 

@@ -14,6 +14,7 @@
 #include "support/page_rows.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
+#include "support/qt_print.h"
 
 #include <QProcess>
 
@@ -21,7 +22,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace payments_test {
 

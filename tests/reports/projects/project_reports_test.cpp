@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/page_rows.h"
 #include "support/test_folder.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace reports::projects;
 using testing_support::pageRows;

@@ -4,7 +4,11 @@
 #include "platform/db/db.h"
 #include "support/fixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +155,31 @@ TEST(GenData, TheOfficeGivesEveryReportSomethingToDraw)
     EXPECT_EQ(count(database, "SELECT count(*) FROM NYUK_HYO WHERE Tax <> CAST(KINGAKU *"
                               " (CASE WHEN YMD < '2019-10-01' THEN 8 ELSE 10 END) / 100 AS INTEGER)"),
               0);
+}
+
+TEST(GenData, TwoProgramsBuildingTheCachedDatabaseTogetherBothGetTheWholeOne)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const gendata::Options o = small(12, 4, 300, 2023, 2);
+    QString paths[2], errors[2];
+    {
+        std::thread other([&] { paths[1] = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), o, &errors[1]); });
+        paths[0] = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), o, &errors[0]);
+        other.join();
+    }
+    qputenv("TMPDIR", oldTemp);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(paths[i].isEmpty()) << errors[i].toStdString();
+        EXPECT_EQ(paths[i], paths[0]);
+    }
+    // Only the finished database is left, and it is whole.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{QFileInfo(paths[0]).fileName()});
+    db::Database database = db::Database::Open(paths[0]);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST"), 12);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM SEIK_HYO"), 300);
 }
 
 }  // namespace

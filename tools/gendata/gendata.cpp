@@ -2,6 +2,7 @@
 // one transaction: half a million lines take a few seconds.
 #include "gendata.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -11,7 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -480,7 +483,16 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
     const QString path =
         QDir::temp().filePath(QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
     if (QFileInfo::exists(path)) return path;
-    if (!generate(templatePath, path, o, error)) return QString();
+    // Built under a name of its own and renamed over: two programs started
+    // together each build one, and neither takes the other's half-made file.
+    static std::atomic<int> serial{0};
+    const QString own = QStringLiteral("%1.%2-%3").arg(path).arg(QCoreApplication::applicationPid()).arg(++serial);
+    if (!generate(templatePath, own, o, error)) return QString();
+    if (std::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(own);
+        if (error) *error = QStringLiteral("cannot write %1").arg(path);
+        return QString();
+    }
     return path;
 }
 

@@ -66,7 +66,7 @@ public:
             throw db::Error(QStringLiteral("'%1' は既にあります。").arg(QDir::toNativeSeparators(path)));
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK) fail();
         sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, 5000);
+        sqlite3_busy_timeout(h_, db::BusyTimeoutMs());
     }
     ~ArchiveFile() { close(); }
     ArchiveFile(const ArchiveFile&) = delete;

@@ -448,8 +448,12 @@ void fill(Db& db, const Options& o)
 
 bool generate(const QString& templatePath, const QString& outPath, const Options& options, QString* error)
 {
-    const QString part = outPath + QStringLiteral(".part");
-    QFile::remove(part);
+    // Built under a name of its own and renamed over the output in one step:
+    // two programs generating one file together never take each other's
+    // half-made copy.
+    static std::atomic<int> serial{0};
+    const QString part =
+        QStringLiteral("%1.%2-%3.part").arg(outPath).arg(QCoreApplication::applicationPid()).arg(++serial);
     try {
         if (options.vendors < 1 || options.projects < options.years || options.years < 1 || options.customers < 1)
             throw Failure("at least one vendor, one customer and one project per year are needed");
@@ -460,8 +464,7 @@ bool generate(const QString& templatePath, const QString& outPath, const Options
             Db db(part);
             fill(db, options);
         }
-        QFile::remove(outPath);
-        if (!QFile::rename(part, outPath))
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(outPath).constData()) != 0)
             throw Failure(qPrintable(QStringLiteral("cannot write %1").arg(outPath)));
         return true;
     } catch (const std::exception& e) {
@@ -483,16 +486,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
     const QString path =
         QDir::temp().filePath(QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
     if (QFileInfo::exists(path)) return path;
-    // Built under a name of its own and renamed over: two programs started
-    // together each build one, and neither takes the other's half-made file.
-    static std::atomic<int> serial{0};
-    const QString own = QStringLiteral("%1.%2-%3").arg(path).arg(QCoreApplication::applicationPid()).arg(++serial);
-    if (!generate(templatePath, own, o, error)) return QString();
-    if (std::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(own);
-        if (error) *error = QStringLiteral("cannot write %1").arg(path);
-        return QString();
-    }
+    if (!generate(templatePath, path, o, error)) return QString();
     return path;
 }
 

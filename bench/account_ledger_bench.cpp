@@ -11,12 +11,12 @@
 // Medians measured pinned on a loaded machine: monthly project ledger 20.3 ms
 // against 20.5, vendor expense breakdowns 17.0 against 15.3, project expense
 // breakdowns 28.3 against 26.7.
-#include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/ledgers/project_account_ledger.h"
 #include "reports/ledgers/vendor_ledger.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "support/cached_office.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,19 +45,7 @@ struct Setup {
 
     Setup()
     {
-        QString error;
-        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "account_ledger_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        // Only read: the cached file itself serves.
-        const QFileInfo file(path);
-        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
-        shell::shared().DatabaseFileName = file.fileName();
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openCachedOffice("account_ledger_bench");
         vendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Cumulative));
         projects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Cumulative));
         monthlyProjects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Monthly));

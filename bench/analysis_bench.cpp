@@ -9,13 +9,13 @@
 // interleaved with repetitions
 // (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
 // the median ratio is printed at the end, the target is 1.5.
-#include "gendata.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "reports/analysis/invoice_line_listings.h"
 #include "shell/lookups.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "support/cached_office.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -43,20 +43,8 @@ struct Setup {
 
     Setup()
     {
-        QString error;
-        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "analysis_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        // Only read: the cached file itself serves.
-        const QFileInfo file(path);
-        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
-        shell::shared().DatabaseFileName = file.fileName();
+        bare = bench_support::openCachedOffice("analysis_bench");
         shell::shared().ExportFolder = out.path() + QDir::separator();
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(bare, 5000);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(bare,
                            "SELECT KOJICD, count(*) FROM SEIK_HYO GROUP BY KOJICD ORDER BY count(*) DESC, KOJICD"

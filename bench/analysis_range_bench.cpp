@@ -17,7 +17,6 @@
 // Run interleaved with repetitions
 // (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
 // the median ratios are printed at the end.
-#include "gendata.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
@@ -27,6 +26,7 @@
 #include "shell/lookups.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "support/cached_office.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -57,18 +57,7 @@ struct Setup {
 
     Setup()
     {
-        QString error;
-        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "analysis_range_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        const QFileInfo file(path);
-        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
-        shell::shared().DatabaseFileName = file.fileName();
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openCachedOffice("analysis_range_bench");
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(bare, "SELECT GYOSCD FROM SEIK_HYO GROUP BY GYOSCD ORDER BY count(*) DESC, GYOSCD LIMIT 10",
                            -1, &st, nullptr);

@@ -7,12 +7,12 @@
 // inside one read snapshot. Run interleaved with repetitions
 // (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
 // the median ratios are printed at the end, the target is 2.
-#include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/analysis/account_totals.h"
 #include "reports/analysis/completed_payments.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "support/cached_office.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -37,21 +37,10 @@ struct Setup {
 
     Setup()
     {
-        QString error;
         const gendata::Options options;
-        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), options, &error);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "completed_costs_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        const QFileInfo file(path);
-        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
-        shell::shared().DatabaseFileName = file.fileName();
+        bare = bench_support::openCachedOffice("completed_costs_bench", options);
         const int year = options.firstYear + options.years - 2;
         period = {year, QDate(year + 1, 2, 1)};
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(bare, 5000);
     }
     ~Setup() { sqlite3_close_v2(bare); }
 };

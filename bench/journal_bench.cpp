@@ -11,11 +11,11 @@
 #include "export/journal/detail_journal.h"
 #include "export/journal/inspection_file.h"
 #include "export/journal/summary_journal.h"
-#include "gendata.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/shared.h"
 
+#include "support/cached_office.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -44,19 +44,7 @@ struct Setup {
 
     Setup()
     {
-        QString error;
-        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "journal_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        // Only read: the cached file itself serves.
-        const QFileInfo file(path);
-        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
-        shell::shared().DatabaseFileName = file.fileName();
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openCachedOffice("journal_bench");
         month = QDate::fromString(text("SELECT YMD FROM SEIK_HYO GROUP BY YMD ORDER BY count(*) DESC, YMD LIMIT 1"),
                                   Qt::ISODate);
         monthYear = text("SELECT k.NENDO FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD WHERE s.YMD = '"

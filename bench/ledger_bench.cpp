@@ -5,11 +5,11 @@
 // the layer's flags. Run interleaved with repetitions
 // (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
 // the ledger is meant to stay within 2 times the bare statement.
-#include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "support/cached_office.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,19 +33,7 @@ struct Setup {
 
     Setup()
     {
-        QString error;
-        const QString path = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "ledger_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        // Only read: the cached file itself serves.
-        const QFileInfo file(path);
-        shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
-        shell::shared().DatabaseFileName = file.fileName();
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openCachedOffice("ledger_bench");
         query = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All, reports::ProjectOrder::WorkType);
         const QByteArray sql = query.sql.toUtf8();
         if (sqlite3_prepare_v2(bare, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {

@@ -159,7 +159,7 @@ TEST_F(PaymentBreakdownTest, RowsTypedWithTheirLookupsAndRemovedRowsAreSaved)
     enter(u"2024/09/30"_qs);
     enter(u"-3.2"_qs);
     enter(u"1,000"_qs);
-    enter(u"x"_qs);
+    enter(u"0"_qs);
     EXPECT_EQ(totals(), u"9944 1600 2 1002 3"_qs);
     EXPECT_EQ(at(), u"3,8"_qs);
     struct Refusal {

@@ -156,14 +156,14 @@ TEST_F(Certificates, AGroupOverAHundredRowsStopsTheReading)
     r.kno = 2;
     insertMany(r, 1, QStringLiteral("次"));
     const shell::ReportWritten certificate = write(CertificateKind::Certificate);
-    EXPECT_EQ(certificate.notes, QStringList{certificateLimitText(CertificateKind::Certificate)});
+    EXPECT_EQ(certificate.plainNotes, QStringList{certificateLimitText(CertificateKind::Certificate)});
     EXPECT_EQ(certificateLimitText(CertificateKind::Certificate),
               u"一人の顧客に工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs);
     EXPECT_EQ(vp.PageCount(), 17);
     EXPECT_EQ(countOn(vp, 16, u"多-"_qs), 5);
     EXPECT_EQ(countOn(vp, 16, u"次-"_qs), 0);
     const shell::ReportWritten copy = write(CertificateKind::CustomerCopy);
-    EXPECT_EQ(copy.notes, QStringList{u"一件の工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs});
+    EXPECT_EQ(copy.plainNotes, QStringList{u"一件の工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs});
     EXPECT_EQ(vp.PageCount(), 11);
     EXPECT_EQ(countOn(vp, 10, u"多-"_qs), 1 + 1);   // and the first project's name
 }

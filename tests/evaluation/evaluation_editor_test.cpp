@@ -323,6 +323,7 @@ TEST_F(EvaluationEditor, EachListLandsInItsTwoCells)
         {Col::ContractClass, Col::ContractClassName, "経審区分検索", 1, "2", "民間工事"},
     };
     open();
+    grid()->selectCell(3, Col::WorkTypeName);
     grid()->selectCell(3, Col::CustomerName);
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
     functionKey(9);

@@ -116,7 +116,7 @@ TEST_F(SiteMasters, EnterCutsTheNameToItsBytesAndWalksTheRow)
         // Enter on a code of value 0 keeps the cursor there.
         grid()->selectCell(2, 0);
         boxes.clear();
-        enter(u"x"_qs);
+        enter(u"0"_qs);
         EXPECT_EQ(boxTexts(), QStringList{message("MSG0010")});
         EXPECT_EQ(at(), u"2,0"_qs);
         screen->cancel();

@@ -117,6 +117,9 @@ public:
     QString cellText(int row, int col) const;
     void setCellText(int row, int col, const QString& text);
     double cellValue(int row, int col) const;   // the text read as a leading number
+    // The text a cell shows as painted: a number in its column's format,
+    // "###" for a number wider than its cell (whose tooltip holds it whole).
+    QString shownText(int row, int col) const;
     int rowBackColor(int row) const;            // &HBBGGRR, -1 the default colour
     void setRowBackColor(int row, int bgr);
     int cellBackColor(int row, int col) const;

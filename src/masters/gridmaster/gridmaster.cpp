@@ -415,7 +415,7 @@ void GridMaster::onCellLostFocus(int row, int col)
         return;
     // Left by a key or the mouse: once the cursor has gone, it comes back to
     // the cell, which keeps its text, and the message names the column.
-    refusedCell_ = {row, col};
+    refusedCell_ = QPoint(col, row);
     numberRefusal_->start();
 }
 

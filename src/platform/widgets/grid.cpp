@@ -100,13 +100,17 @@ CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
 }
 
 // A number is shown whole or not at all: one wider than its cell shows as
-// "###", the whole of it in the cell's tooltip. A cell's text stands 3
-// pixels in from either side.
-const QString kNumberTooWide = QStringLiteral("###");
-
+// "###" (fewer marks in a cell too narrow even for those), the whole of it
+// in the cell's tooltip. A cell's text stands 3 pixels in from either side.
 bool isCut(const QString& raw, const QString& shown, const QFontMetrics& metrics, int cellWidth)
 {
     return !shown.isEmpty() && isPlainNumber(raw) && metrics.horizontalAdvance(shown) > cellWidth - 6;
+}
+
+QString tooWide(const QFontMetrics& metrics, int cellWidth)
+{
+    const int mark = std::max(1, metrics.horizontalAdvance(u'#'));
+    return QString(std::clamp((cellWidth - 6) / mark, 1, 3), u'#');
 }
 
 }  // namespace
@@ -512,7 +516,7 @@ public:
                                               : option.palette.color(group, QPalette::Text));
         const bool cut = isCut(row.cells[col], look.text, option.fontMetrics, option.rect.width());
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(look.align) | Qt::TextSingleLine,
-                          cut ? kNumberTooWide : look.text);
+                          cut ? tooWide(option.fontMetrics, option.rect.width()) : look.text);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -545,7 +549,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (isCut(index.data(Qt::EditRole).toString(), option->text, option->fontMetrics, option->rect.width()))
-            option->text = kNumberTooWide;
+            option->text = tooWide(option->fontMetrics, option->rect.width());
     }
 };
 
@@ -619,7 +623,7 @@ Grid::Grid(QWidget* parent)
     model_ = new GridModel(*columns_, this);
     model_->onTextChanged = [this](int row, int col) { emit cellTextChanged(row, col); };
     model_->cut = [this](const QString& raw, const QString& shown, int col) {
-        return isCut(raw, shown, view_->fontMetrics(), view_->columnWidth(col) - (view_->showGrid() ? 1 : 0));
+        return isCut(raw, shown, view_->fontMetrics(), shownWidth(col));
     };
     footer_ = new GridFooterModel(model_, this);
     view_ = new GridView(this);
@@ -1023,8 +1027,10 @@ QString Grid::shownText(int row, int col) const
     if (!r || !c || c->style == ColStyle::CheckBox)
         return {};
     const CellLook look = cellLook(*c, *r, col);
-    return model_->cut(r->cells[col], look.text, col) ? kNumberTooWide : look.text;
+    return model_->cut(r->cells[col], look.text, col) ? tooWide(view_->fontMetrics(), shownWidth(col)) : look.text;
 }
+
+int Grid::shownWidth(int col) const { return view_->columnWidth(col) - (view_->showGrid() ? 1 : 0); }
 
 QString Grid::text() const
 {

@@ -34,6 +34,8 @@ inline void typeInto(widgets::Grid* g, int row, int col, const QString& text)
 {
     g->setFocus();
     g->selectCell(row, col);
+    // The check of the cell left runs first (a screen may run it once the cursor has moved).
+    QCoreApplication::processEvents();
     auto* editor = qobject_cast<QLineEdit*>(g->editor());
     ASSERT_NE(editor, nullptr);
     editor->selectAll();

@@ -680,3 +680,52 @@ TEST_F(VendorSlipTest, CodesShowWithTheirDecimalsAndTheTotalsUnderTheirColumns)
 }
 
 }  // namespace
+
+TEST_F(VendorSlipTest, DeductionsOnASlipWithoutLinesAreRefusedByEveryWayOfSaving)
+{
+    const QString refused = u"明細のない伝票と明細の合計が０の伝票には"_qs;
+    open();
+    load(1, u"2026/12"_qs);
+    ASSERT_TRUE(screen->dataLoaded());
+    deduction(0, u"5"_qs);
+    const struct {
+        const char* how;
+        std::function<void()> save;
+    } saves[] = {
+        {"F7", [] { functionKey(7); }},
+        {"F1", [] { functionKey(1); }},
+        {"close box", [this] { EXPECT_FALSE(closeBox(screen.get())); }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.how);
+        boxes.clear();
+        s.save();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(boxes.last().text.startsWith(refused)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_TRUE(screen->dataLoaded());
+        EXPECT_EQ(deductions()->cellText(0, 1), u"5"_qs);
+    }
+    EXPECT_TRUE(rows(u"SELECT ANZEN FROM SIHA_HYO"_qs).isEmpty());
+
+    // A header stored without lines (the breakdown's) loads and saves as it stands;
+    // changed, it is refused the same way.
+    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, ANZEN, TATEKAE, TEGATA, KAIHI2, HOUHOU)"
+        " VALUES ('2026-12-01', 1, 25, 10, 0, 0, 0, 2)"_qs);
+    deductions()->selectCell(1, 1);
+    deduction(0, u"0"_qs);
+    QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+    load(1, u"2026/12"_qs);
+    EXPECT_EQ(deductions()->cellText(0, 1), u"10"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    load(1, u"2026/12"_qs);
+    deduction(0, u"15"_qs);
+    boxes.clear();
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.last().text.startsWith(refused));
+    EXPECT_EQ(rows(u"SELECT ANZEN FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
+}
+

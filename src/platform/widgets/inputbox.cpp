@@ -525,6 +525,9 @@ void ImDate::focusLeft()
         return;
     refusalDue_ = true;
     QTimer::singleShot(0, this, [this] {
+        // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
+        if (!window()->isVisible())
+            refusalDue_ = false;
         if (refusalDue_)
             refuseInvalidDate();
     });

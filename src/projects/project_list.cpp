@@ -259,9 +259,9 @@ void ProjectListScreen::checkLeftCell(int row, int col, double atEntry)
         if (t != pfgKouji->cellText(row, col))
             pfgKouji->setCellText(row, col, t);
     }
-    if (numberRefused(row, col)) {
+    if (!takesNumber(row, col)) {
         goTo(row, col);
-        pfgKouji->setCellErrorHold(true);
+        refuseNumber(col);
         return;
     }
     const double current = amountAtEntry_;
@@ -292,7 +292,11 @@ void ProjectListScreen::onKeyDown(widgets::KeyArgs* key)
         if (t != pfgKouji->cellText(r, c))
             pfgKouji->setCellText(r, c, t);
     }
-    if (numberRefused(r, c) || !runRule(r, c))
+    if (!takesNumber(r, c)) {
+        refuseNumber(c);
+        return;
+    }
+    if (!runRule(r, c))
         return;
     textAtEntry_ = pfgKouji->cellText(r, c);
     setExitAfter(r, c);
@@ -330,12 +334,14 @@ bool ProjectListScreen::isNumberCol(int col) const
     return c.style != widgets::ColStyle::Label && (c.number || !c.format.isEmpty() || numberCols_.contains(col));
 }
 
-bool ProjectListScreen::numberRefused(int row, int col)
+bool ProjectListScreen::takesNumber(int row, int col)
 {
-    if (!isNumberCol(col) || shell::TakeNumberCell(pfgKouji, row, col))
-        return false;
+    return !isNumberCol(col) || shell::TakeNumberCell(pfgKouji, row, col);
+}
+
+void ProjectListScreen::refuseNumber(int col)
+{
     refuse(shell::kNotANumber, columns_[static_cast<size_t>(col)].header.trimmed());
-    return true;
 }
 
 bool ProjectListScreen::storeList()
@@ -347,7 +353,7 @@ bool ProjectListScreen::storeList()
             if (!isNumberCol(c))
                 continue;
             for (int r = 0; r < pfgKouji->items(); ++r)
-                if (!shell::TakeNumberCell(pfgKouji, r, c)) {
+                if (!takesNumber(r, c)) {
                     showRefusal({r, c, shell::kNotANumber, columns_[static_cast<size_t>(c)].header.trimmed()});
                     return false;
                 }

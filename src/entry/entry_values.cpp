@@ -1,5 +1,7 @@
 #include "entry/entry_values.h"
 
+#include "platform/widgets/inputbox.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -88,6 +90,8 @@ QDate ParseDateText(const QString& text)
         return {};
     return QDate(v[0], v[1], v[2]);   // invalid for a day the month lacks
 }
+
+QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, true); }
 
 MonthRange monthOf(const QDate& day)
 {

@@ -75,6 +75,10 @@ inline bool FitsYen(double value) { return value >= -MaxYen && value <= MaxYen; 
 // and for a text that is no calendar date ("2004/02/30").
 QDate ParseDateText(const QString& text);
 
+// A month typed into a cell, in every form a month box takes ("2026/11",
+// "202611", "2026-11"): the first of that month. Null for anything else.
+QDate ParseMonthText(const QString& text);
+
 // A month as the range its rows' YMD fall in: first <= YMD < next.
 struct MonthRange {
     QDate first;

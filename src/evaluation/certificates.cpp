@@ -232,7 +232,7 @@ shell::ReportWritten WriteCertificates(print::PageDocument& vp, CertificateKind 
     if (data.groups.empty())
         return written;
     if (data.stopped)
-        written.notes << certificateLimitText(kind);
+        written.plainNotes << certificateLimitText(kind);
     vp.setPaperSize(print::PaperA4);
     vp.setOrientation(print::Portrait);
     vp.StartDoc();

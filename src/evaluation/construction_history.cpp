@@ -63,12 +63,18 @@ void pageHead(print::PageDocument& vp, const QString& workTypeName)
     vp.AddTable(kHeaderFormat, headerText(), QString(), 0, 0);
 }
 
+// No certificate carries number 0: a project without one (KNO 0 or Null) shows no number.
+QString certificateNumber(const QVariant& kno)
+{
+    return db::numberOf(kno) == 0 ? QString() : text::Format(kno, QStringLiteral("#0"));
+}
+
 QString rowText(const HistoryRow& r)
 {
     const QString amount = QStringLiteral("##,###,##0");
     return r.customer + u'|' + r.contractType + u'|' + r.projectName + u'\r'
            + text::Format(r.project, QStringLiteral("(#######.00)")) + QString(23, u' ')
-           + text::Format(r.certificate, QStringLiteral("#0")) + u'|' + r.siteName + u'|' + r.engineer + u'|'
+           + certificateNumber(r.certificate) + u'|' + r.siteName + u'|' + r.engineer + u'|'
            + text::Format(r.amount, amount) + u'円' + u'|' + text::Format(r.part, amount) + u'円' + u'|'
            + eraMonth(r.start) + u'\r' + eraMonth(r.end) + u';';
 }

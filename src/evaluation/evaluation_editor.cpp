@@ -117,28 +117,28 @@ entry::EntryLayout editorLayout()
         const auto bytes = [](const char* field) {
             return shell::TextLimit(QStringLiteral("KEIS_HYO"), QString::fromLatin1(field));
         };
-        // Widths that fit all nineteen columns into the window at the grid's font.
+        // The number columns take their largest figures whole; the grid scrolls sideways.
         entry::EntryLayout l{
             .caption = QStringLiteral("工事経歴書編集"),
             .columns = {
-                {u"工種№"_qs, 40, 2, {}, Off, searchKindOf(WorkType)},
+                {u"工種№"_qs, 40, 2, {}, Off, searchKindOf(WorkType), Numeric},
                 {u"建工種名"_qs, 50, 0, {}, Off, 0, Label},
                 {u"注文者"_qs, 48, bytes("KKYACD"), {}, Off, searchKindOf(Customer)},
                 {u"注文者"_qs, 56, bytes("KKYANM"), {}, Hiragana, 0},
-                {u"請"_qs, 18, 1, {}, Off, searchKindOf(ContractType)},
+                {u"請"_qs, 18, 1, {}, Off, searchKindOf(ContractType), Numeric},
                 {u"請区分"_qs, 40, 0, {}, Off, 0, Label},
-                {u"工事№"_qs, 64, 10, u"######0.00"_qs, Off, 0},
+                {u"工事№"_qs, 110, 10, u"######0.00"_qs, Off, 0},
                 {u"工事名"_qs, 70, bytes("KOJINAME"), {}, Hiragana, 0},
-                {u"場所№"_qs, 40, 5, {}, Off, searchKindOf(Site)},
+                {u"場所№"_qs, 40, 5, {}, Off, searchKindOf(Site), Numeric},
                 {u"場所名"_qs, 48, 0, {}, Off, 0, Label},
                 {u"担当№"_qs, 40, bytes("TANTOCD"), {}, Off, searchKindOf(Employee)},
                 {u"担当名"_qs, 50, bytes("SYAINM"), {}, Hiragana, 0},
-                {u"契約金"_qs, 60, 11, {}, Off, 0, Zero | Number},
-                {u"消費税"_qs, 54, 11, {}, Off, 0, Zero | Number},
-                {u"ＰＣ"_qs, 54, 11, {}, Off, 0, Zero | Number},
+                {u"契約金"_qs, 95, 11, {}, Off, 0, Zero | Number},
+                {u"消費税"_qs, 95, 11, {}, Off, 0, Zero | Number},
+                {u"ＰＣ"_qs, 95, 11, {}, Off, 0, Zero | Number},
                 {u"着工年月"_qs, 76, 10, {}, Off, 0},
                 {u"完成予定"_qs, 76, 10, {}, Off, 0},
-                {u"契"_qs, 18, 1, {}, Off, searchKindOf(ContractClass)},
+                {u"契"_qs, 18, 1, {}, Off, searchKindOf(ContractClass), Numeric},
                 {u"契約名"_qs, 56, 0, {}, Off, 0, Label},
             },
             .totalsLabelCol = -1,
@@ -158,6 +158,11 @@ entry::EntryLayout editorLayout()
         // Each typed column has its rule on Enter, and quietly however a changed cell is left.
         for (int c : kEnterOrder)
             l.columns[size_t(c)].rule = entry::Rule::OnLeave;
+        // 検索 stays on in the project number, which has no list, and keeps its
+        // state in the typed names and the amount.
+        l.columns[size_t(Project)].search = entry::SearchButton::On;
+        for (int c : {CustomerName, ProjectName, EmployeeName, Amount})
+            l.columns[size_t(c)].search = entry::SearchButton::Kept;
         // F9 in a code column: its master's list; the pick fills the code and its name.
         for (const CodeColumn& c : kCodeColumns) {
             entry::EntryColumn& column = l.columns[size_t(c.codeCol)];

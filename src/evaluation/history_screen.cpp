@@ -65,7 +65,8 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     pfgSort->setColWidth(-1, 0);
     pfgSort->setColWidth(0, 100);
     pfgSort->setColStyle(0, widgets::ColStyle::Text);
-    pfgSort->setColMaxLength(0, 1);
+    // One byte: seven ranks always fit SORT1.
+    pfgSort->setColMaxLength(0, 1, widgets::LengthUnit::Bytes);
     pfgSort->setColAlignment(0, Qt::AlignCenter);
     pfgSort->setColIMEMode(0, widgets::ImeMode::Off);
     pfgSort->setColWidth(1, 200);
@@ -155,29 +156,29 @@ void KSP0030::run(bool print)
     }
 }
 
-bool KSP0030::saveRanks()
+void KSP0030::saveRanks()
 {
     if (saved_)
-        return true;
+        return;
+    saved_ = true;
+    // A failure is told, and the window closes all the same: the ranks are
+    // a convenience, never a reason to keep the user in.
     const QString r = ranks();
-    saved_ = shell::RunWithErrorBox([&] { SaveSortRanks(r); });
-    return saved_;
+    shell::RunWithErrorBox([&] { SaveSortRanks(r); });
 }
 
 void KSP0030::finish()
 {
-    if (saveRanks())
-        close();
+    saveRanks();
+    close();
 }
 
 void KSP0030::closeEvent(QCloseEvent* event)
 {
     // The close box keeps the ranks as 終了 does; a close ordered by the
     // program (the main window's exit) keeps nothing.
-    if (event->spontaneous() && !saveRanks()) {
-        event->ignore();
-        return;
-    }
+    if (event->spontaneous())
+        saveRanks();
     widgets::FunctionKeyForm::closeEvent(event);
 }
 

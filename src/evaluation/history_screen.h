@@ -39,7 +39,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool saveRanks();
+    void saveRanks();
     void search();
 
     bool saved_ = false;

@@ -78,6 +78,7 @@ KJM0016::KJM0016(QWidget* parent) : ProjectListScreen(QStringLiteral("一覧個�
     pfgKouji->setColWidth(widgets::Grid::RowHeaderCol, 0);
     setAmountColumn(Amount);
     setTrimmedColumns({Code, ShortName, WorkType, Amount, Manager, Year, FullName, Customer});
+    setNumberColumns({WorkType, Year});
     setEnterOrder({Code, Year, ShortName, FullName, GroupCode, WorkType, Amount, Tax, Budget, Kouki, Manager,
                    Customer, Area, Completion});
     setPick(Code, {Master::Project, FullName, QStringLiteral("工事検索")});
@@ -197,8 +198,6 @@ bool KJM0016::enterRule(int row, int col)
 
 bool KJM0016::store()
 {
-    if (closingUnsaved_)
-        return true;
     const SheetRows cells = rows();
     std::optional<RowRefusal> refusal;
     if (!shell::RunWithErrorBox([&] { refusal = CheckListEntry(cells); }))
@@ -214,11 +213,7 @@ bool KJM0016::store()
     return true;
 }
 
-void KJM0016::cancel()
-{
-    closingUnsaved_ = true;
-    close();
-}
+void KJM0016::cancel() { closeUnsaved(); }
 
 TAKUCHO_REGISTER_SCREEN(KJM0016);
 

@@ -31,7 +31,6 @@ protected:
 private:
     bool codeRule(int row);
     void clearRow(int row);
-    bool closingUnsaved_ = false;
 };
 
 }  // namespace projects

@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
 #include "platform/widgets/units.h"
 #include "projects/project_record.h"
 #include "shell/forms.h"
@@ -234,7 +235,9 @@ void ProjectListScreen::onCellLostFocus(int row, int col)
     pfgKouji->setColIMEMode(col, widgets::ImeMode::Off);
     if (inRule_ || !loaded_ || row < 0 || col < 0 || row >= pfgKouji->items())
         return;
-    if (pfgKouji->cellText(row, col) == textAtEntry_)
+    // An unchanged cell passed when it was entered, unless it holds a text
+    // no number cell keeps (the cursor sent back to it after a refusal).
+    if (pfgKouji->cellText(row, col) == textAtEntry_ && !(isNumberCol(col) && !widgets::typedNumber(textAtEntry_)))
         return;
     // The cursor is already on its way; the check runs once it has arrived.
     const double atEntry = amountAtEntry_;
@@ -255,6 +258,11 @@ void ProjectListScreen::checkLeftCell(int row, int col, double atEntry)
         const QString t = db::NzText(pfgKouji->cellText(row, col));
         if (t != pfgKouji->cellText(row, col))
             pfgKouji->setCellText(row, col, t);
+    }
+    if (!takesNumber(row, col)) {
+        goTo(row, col);
+        refuseNumber(col);
+        return;
     }
     const double current = amountAtEntry_;
     amountAtEntry_ = atEntry;
@@ -284,6 +292,10 @@ void ProjectListScreen::onKeyDown(widgets::KeyArgs* key)
         if (t != pfgKouji->cellText(r, c))
             pfgKouji->setCellText(r, c, t);
     }
+    if (!takesNumber(r, c)) {
+        refuseNumber(c);
+        return;
+    }
     if (!runRule(r, c))
         return;
     textAtEntry_ = pfgKouji->cellText(r, c);
@@ -310,6 +322,43 @@ void ProjectListScreen::setExitAfter(int row, int col)
             return;
         }
     }
+}
+
+// --- number cells ---
+
+bool ProjectListScreen::isNumberCol(int col) const
+{
+    if (col < 0 || col >= static_cast<int>(columns_.size()))
+        return false;
+    const ListColumn& c = columns_[static_cast<size_t>(col)];
+    return c.style != widgets::ColStyle::Label && (c.number || !c.format.isEmpty() || numberCols_.contains(col));
+}
+
+bool ProjectListScreen::takesNumber(int row, int col)
+{
+    return !isNumberCol(col) || shell::TakeNumberCell(pfgKouji, row, col);
+}
+
+void ProjectListScreen::refuseNumber(int col)
+{
+    refuse(shell::kNotANumber, columns_[static_cast<size_t>(col)].header.trimmed());
+}
+
+bool ProjectListScreen::storeList()
+{
+    // A text that is not a number is refused wherever it stands, before the
+    // screen's own check reads it as one.
+    if (loaded_)
+        for (int c = 0; c < pfgKouji->cols(); ++c) {
+            if (!isNumberCol(c))
+                continue;
+            for (int r = 0; r < pfgKouji->items(); ++r)
+                if (!takesNumber(r, c)) {
+                    showRefusal({r, c, shell::kNotANumber, columns_[static_cast<size_t>(c)].header.trimmed()});
+                    return false;
+                }
+        }
+    return store();
 }
 
 // --- shared rules ---
@@ -398,7 +447,7 @@ void ProjectListScreen::cancel()
 void ProjectListScreen::exitScreen()
 {
     mayClose_ = true;
-    if (!store()) {
+    if (!storeList()) {
         mayClose_ = false;
         return;
     }
@@ -412,7 +461,7 @@ void ProjectListScreen::closeEvent(QCloseEvent* event)
     // that cannot be stored keeps the window.
     if (!closing_) {
         mayClose_ = true;
-        if (!store()) {
+        if (!storeList()) {
             mayClose_ = false;
             event->ignore();
             return;
@@ -420,6 +469,12 @@ void ProjectListScreen::closeEvent(QCloseEvent* event)
     }
     closing_ = true;
     event->accept();
+}
+
+void ProjectListScreen::closeUnsaved()
+{
+    closing_ = true;
+    close();
 }
 
 void ProjectListScreen::showRefusal(const RowRefusal& refusal)

@@ -91,6 +91,10 @@ protected:
     void setPick(int codeCol, ListPick pick);
     // Columns whose typed text Enter trims before the rule.
     void setTrimmedColumns(const QList<int>& cols) { trimmed_ = cols; }
+    // Columns read as numbers beside the amounts and the formatted codes
+    // (codes without a format, the year): a typed text that is not wholly a
+    // number is refused however the cell is left, and by the save.
+    void setNumberColumns(const QList<int>& cols) { numberCols_ = cols; }
     // A year box in its frame; the list is cleared each time it gets the
     // focus and loaded by Enter, Tab or Down.
     void addYearBox(int frameLeft, int frameTop, int frameWidth, int frameHeight, int boxLeft, int boxTop,
@@ -143,8 +147,16 @@ protected:
     void setAmountColumn(int col) { amountCol_ = col; }
 
     void closeEvent(QCloseEvent* event) override;
+    // Closes without storing (中止 of a list without a year box).
+    void closeUnsaved();
 
 private:
+    bool isNumberCol(int col) const;
+    // A number cell's text kept (its grouping commas dropped), or false for
+    // a text that is not a number, which refuseNumber tells.
+    bool takesNumber(int row, int col);
+    void refuseNumber(int col);
+    bool storeList();
     void onKeyDown(widgets::KeyArgs* key);
     void onCellGotFocus(int row, int col);
     void onCellLostFocus(int row, int col);
@@ -158,6 +170,7 @@ private:
     QList<int> order_;
     QHash<int, ListPick> picks_;
     QList<int> trimmed_;
+    QList<int> numberCols_;
     int startRows_ = 100;
     int newRate_ = 0;
     int curRow_ = 0;

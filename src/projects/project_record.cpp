@@ -31,8 +31,7 @@ double DefaultBudget(double amount, double budgetRate)
 double AmountOfText(const QString& text)
 {
     // Only commas between digits are separators: "1,000" is 1000, "12,ab" 12.
-    static const QRegularExpression grouped(QStringLiteral("(?<=[0-9]),(?=[0-9])"));
-    return widgets::leadingNumber(QString(text).remove(grouped));
+    return widgets::leadingNumber(widgets::withoutDigitCommas(text));
 }
 
 QString PlainNumber(double value)

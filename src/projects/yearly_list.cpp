@@ -94,6 +94,7 @@ KJM0010::KJM0010(QWidget* parent) : ProjectListScreen(QStringLiteral("工事名�
     setAmountColumn(Amount);
     setTrimmedColumns({Code, ShortName, WorkType, Contract, Amount, Customer, Manager, Year, FullName, Site,
                        Subcontract, Sales});
+    setNumberColumns({WorkType, Contract, Year, Site, Subcontract});
     setEnterOrder({Code, Year, Completion, ShortName, FullName, GroupCode, WorkType, Site, Contract, Subcontract,
                    Amount, Tax, Budget, PC, Customer, Start, End, Manager, Sales});
     setPick(WorkType, {Master::WorkType, WorkTypeName, QStringLiteral("工種検索")});

@@ -40,6 +40,17 @@ void RefuseCell(widgets::Grid* grid, const QString& messageId, const QString& pa
     grid->holdCell();
 }
 
+bool TakeNumberCell(widgets::Grid* grid, int row, int col)
+{
+    const QString text = grid->cellText(row, col);
+    if (!widgets::typedNumber(text))
+        return false;
+    const QString plain = widgets::withoutDigitCommas(text);
+    if (plain != text)
+        grid->setCellText(row, col, plain);
+    return true;
+}
+
 bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback)
 {
     QString error;

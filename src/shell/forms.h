@@ -36,6 +36,16 @@ bool RequireInput(bool present, const QString& caption = QString());
 // then the cursor held in the cell and the key release swallowed.
 void RefuseCell(widgets::Grid* grid, const QString& messageId, const QString& param = QString());
 
+// A number cell (an amount, a tax, a rate, a pay day, a number code) whose
+// trimmed text is neither empty nor wholly a number is refused with this
+// message, its parameter naming the column: a typo is never read as
+// another amount.
+inline const QString kNotANumber = QStringLiteral("MSG0140");
+// The number cell's text as it is kept: true when it is a number (or
+// empty), its grouping commas then dropped from the cell ("1,000" becomes
+// "1000"); false for any other text, which stays as typed.
+bool TakeNumberCell(widgets::Grid* grid, int row, int col);
+
 // The error trap of a save: runs the work; when it throws, shows the error's
 // text in the "エラー" box and, once the box is closed, runs the rollback.
 // True when the work went through.

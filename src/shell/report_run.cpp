@@ -3,6 +3,7 @@
 
 #include "platform/print/page_document.h"
 #include "platform/print/printer.h"
+#include "shell/about.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
@@ -162,6 +163,8 @@ bool ReportSeries::run(const ReportDescription& report,
     }
     if (!written.notes.isEmpty())
         ShowMessage(QString(), MsgOk, written.notes.join(u'\n'));
+    for (const QString& note : written.plainNotes)
+        MsgBox(note, MsgOk, applicationTitle());
     if (!preview) {
         PRN0000::Unload();
         if (!written.sent) {

@@ -105,6 +105,7 @@ struct ReportWritten {
     int rows = 0;
     int pages = 0;
     QStringList notes;   // rows left out, told to the user before the preview shows
+    QStringList plainNotes;   // the same, each in a box of its own with no icon
     // Failures beside the document (a data file that could not be written),
     // told in the "エラー" box before the preview shows, drawn or not.
     QStringList errors;

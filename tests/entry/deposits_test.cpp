@@ -501,3 +501,43 @@ TEST_F(DepositScreenTest, AStoredDepositWithoutAProjectGoesOnlyByDeleteRow)
 }
 
 }  // namespace
+
+TEST_F(DepositScreenTest, TheMonthOfADepositTakesEveryFormOfTheMonthBoxes)
+{
+    openProject();
+    loadProject(u"101"_qs);
+    widgets::Grid* p = project->grid();
+    const struct {
+        const char* typed;
+        const char* shown;   // empty: refused
+    } cases[] = {{"202611", "2026/11"}, {"2026-11", "2026/11"}, {"2026/3", "2026/03"}, {"2026/11", "2026/11"},
+                 {"202613", ""}, {"2026/0", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        typeAt(p, 0, ProjectCol::Month, QString());
+        p->setText(QString());
+        type(QString::fromLatin1(c.typed));
+        press(Qt::Key_Return);
+        if (*c.shown) {
+            EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+            EXPECT_EQ(p->cellText(0, ProjectCol::Month), QString::fromLatin1(c.shown));
+        } else {
+            EXPECT_EQ(boxTexts(), QStringList{message("MSG0100", u"処理日"_qs)});
+            EXPECT_EQ(p->cellText(0, ProjectCol::Month), QString::fromLatin1(c.typed));
+            EXPECT_EQ(at(p), u"0,0"_qs);
+        }
+    }
+    // Typed as a month box takes it and saved as that month.
+    boxes.clear();
+    p->setText(QString());
+    type(u"202611"_qs);
+    press(Qt::Key_Tab);
+    typeAt(p, 0, ProjectCol::Kind, u"1"_qs);
+    enter();
+    enter(u"1000"_qs);
+    functionKey(7);
+    ASSERT_TRUE(project->saveSucceeded()) << boxTexts().join(u'|').toStdString();
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().front().front(), u"2026-11-01"_qs);
+}

@@ -105,7 +105,7 @@ TEST_F(PaymentStore, CheckRefusesWhatCannotBeStored)
         {"vendor not on file", 8, -1, "", 1, PayCol::Vendor, "MSG0060"},
         {"not a date", 2, -1, "2004/02/30", 1, PayCol::Settlement, "MSG0105"},
         {"method 3, even held in SKUB_MST", 2, -1, "", 3, PayCol::Method, "MSG0110"},
-        {"empty method", 2, -1, "", 0, PayCol::Method, "MSG0110"},
+        {"empty method, looked up as 0", 2, -1, "", 0, PayCol::Method, "MSG0060"},
         {"same vendor and pay day twice", 1, 25, "", 1, PayCol::Vendor, "MSG0130"},
         {"the vendor's own pay day is 25", 1, -1, "", 1, PayCol::Vendor, "MSG0130"},
     };

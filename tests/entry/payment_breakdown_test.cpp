@@ -159,7 +159,7 @@ TEST_F(PaymentBreakdownTest, RowsTypedWithTheirLookupsAndRemovedRowsAreSaved)
     enter(u"2024/09/30"_qs);
     enter(u"-3.2"_qs);
     enter(u"1,000"_qs);
-    enter(u"x"_qs);
+    enter(u"0"_qs);
     EXPECT_EQ(totals(), u"9944 1600 2 1002 3"_qs);
     EXPECT_EQ(at(), u"3,8"_qs);
     struct Refusal {
@@ -375,3 +375,36 @@ TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceLeaveOneHeaderThe
 }
 
 }  // namespace
+
+TEST_F(PaymentBreakdownTest, AnImpossibleMonthNeverKeepsTheUserIn)
+{
+    const QString refused = message("MSG0100", u"処理月"_qs);
+    for (const char* code : {"KJI0001", "KJI0020"})
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(code) + (button ? " 終了" : " F1"));
+            std::unique_ptr<entry::EntryFrame> w(
+                static_cast<entry::EntryFrame*>(shell::createScreen(QString::fromLatin1(code))));
+            ASSERT_TRUE(showActive(w.get()));
+            cdtYMD(w)->setFocus();
+            cdtYMD(w)->selectAll();
+            boxes.clear();
+            enter(u"202613"_qs);
+            EXPECT_EQ(boxTexts(), QStringList{refused});
+            EXPECT_EQ(QApplication::focusWidget(), cdtYMD(w));
+            // Every other way out of the box is still refused.
+            boxes.clear();
+            press(Qt::Key_Tab);
+            EXPECT_EQ(boxTexts(), QStringList{refused});
+            EXPECT_EQ(QApplication::focusWidget(), cdtYMD(w));
+            // 終了 closes, nothing being loaded, and says nothing more.
+            boxes.clear();
+            if (button)
+                QTest::mouseClick(w->cmdF(1), Qt::LeftButton);
+            else
+                functionKey(1);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        }
+    EXPECT_TRUE(query(u"SELECT 1 FROM SIHA_HYO WHERE YMD >= '2026-12-01'"_qs).isEmpty());
+}

@@ -255,7 +255,7 @@ TEST_F(VendorSlipTest, TwelveLinesTypedWithTheirLookupsAndMessages)
         {u"102.5"_qs, u"1"_qs, u"1,000"_qs, {}, u"鉄骨"_qs, u"1"_qs},
         {u"103"_qs, u"4"_qs, u"-1001"_qs, {}, {}, u"0"_qs},
         {u"101"_qs, {}, u"12.7"_qs, u"12.9"_qs, {}, u"2"_qs},
-        {u"101"_qs, {}, u"abc"_qs, u"5"_qs, {}, u"0"_qs},
+        {u"101"_qs, {}, u"0"_qs, u"5"_qs, {}, u"0"_qs},
         {u"101"_qs, {}, u"3333"_qs, {}, {}, u"0"_qs},
         {u"101"_qs, {}, u"10"_qs, {}, {}, u"0"_qs},
         {u"101"_qs, {}, u"20"_qs, {}, {}, u"0"_qs},
@@ -346,7 +346,6 @@ TEST_F(VendorSlipTest, TaxFollowsTheRateOfTheSlipsMonth)
         {u"2019-10-15"_qs, u"2019/10"_qs, u"1000"_qs, u"80"_qs},    // mid-month: the old rate
         {u"2019-10-01"_qs, u"2019/10"_qs, u"-1001"_qs, u"-101"_qs},
         {u"2019-10-01"_qs, u"2019/10"_qs, u"1,234"_qs, u"123"_qs},
-        {u"2019-10-01"_qs, u"2019/10"_qs, u"x"_qs, u"0"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.revision + u' ' + c.month + u' ' + c.amount).toStdString());
@@ -582,13 +581,12 @@ TEST_F(VendorSlipTest, ASlipSavedWithoutLinesTakesItsHeaderAlong)
     seedSlip(1, 25, 1, 100);
     load(1);
     enterAt(1, 0, u"101"_qs);
-    enterAt(1, 4, u"-1000"_qs);
-    enterAt(1, 5, u"-100"_qs);
+    enterAt(1, 4, u"-1000"_qs);   // its tax -100: the lines net to 0
     deduction(0, u"999"_qs);
     boxes.clear();
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(u"明細の合計が０の伝票は"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"明細のない伝票と明細の合計が０の伝票には"_qs)) << boxes.last().text.toStdString();
     EXPECT_TRUE(screen->dataLoaded());
     EXPECT_EQ(rows(u"SELECT HARAIBI, count(*) FROM SEIK_HYO GROUP BY HARAIBI"_qs),
               (QStringList{u"10|1"_qs, u"25|1"_qs}));
@@ -682,3 +680,52 @@ TEST_F(VendorSlipTest, CodesShowWithTheirDecimalsAndTheTotalsUnderTheirColumns)
 }
 
 }  // namespace
+
+TEST_F(VendorSlipTest, DeductionsOnASlipWithoutLinesAreRefusedByEveryWayOfSaving)
+{
+    const QString refused = u"明細のない伝票と明細の合計が０の伝票には"_qs;
+    open();
+    load(1, u"2026/12"_qs);
+    ASSERT_TRUE(screen->dataLoaded());
+    deduction(0, u"5"_qs);
+    const struct {
+        const char* how;
+        std::function<void()> save;
+    } saves[] = {
+        {"F7", [] { functionKey(7); }},
+        {"F1", [] { functionKey(1); }},
+        {"close box", [this] { EXPECT_FALSE(closeBox(screen.get())); }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.how);
+        boxes.clear();
+        s.save();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_TRUE(boxes.last().text.startsWith(refused)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_TRUE(screen->dataLoaded());
+        EXPECT_EQ(deductions()->cellText(0, 1), u"5"_qs);
+    }
+    EXPECT_TRUE(rows(u"SELECT ANZEN FROM SIHA_HYO"_qs).isEmpty());
+
+    // A header stored without lines (the breakdown's) loads and saves as it stands;
+    // changed, it is refused the same way.
+    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, ANZEN, TATEKAE, TEGATA, KAIHI2, HOUHOU)"
+        " VALUES ('2026-12-01', 1, 25, 10, 0, 0, 0, 2)"_qs);
+    deductions()->selectCell(1, 1);
+    deduction(0, u"0"_qs);
+    QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+    load(1, u"2026/12"_qs);
+    EXPECT_EQ(deductions()->cellText(0, 1), u"10"_qs);
+    boxes.clear();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    load(1, u"2026/12"_qs);
+    deduction(0, u"15"_qs);
+    boxes.clear();
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.last().text.startsWith(refused));
+    EXPECT_EQ(rows(u"SELECT ANZEN FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
+}
+

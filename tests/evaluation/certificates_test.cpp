@@ -156,14 +156,14 @@ TEST_F(Certificates, AGroupOverAHundredRowsStopsTheReading)
     r.kno = 2;
     insertMany(r, 1, QStringLiteral("次"));
     const shell::ReportWritten certificate = write(CertificateKind::Certificate);
-    EXPECT_EQ(certificate.notes, QStringList{certificateLimitText(CertificateKind::Certificate)});
+    EXPECT_EQ(certificate.plainNotes, QStringList{certificateLimitText(CertificateKind::Certificate)});
     EXPECT_EQ(certificateLimitText(CertificateKind::Certificate),
               u"一人の顧客に工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs);
     EXPECT_EQ(vp.PageCount(), 17);
     EXPECT_EQ(countOn(vp, 16, u"多-"_qs), 5);
     EXPECT_EQ(countOn(vp, 16, u"次-"_qs), 0);
     const shell::ReportWritten copy = write(CertificateKind::CustomerCopy);
-    EXPECT_EQ(copy.notes, QStringList{u"一件の工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs});
+    EXPECT_EQ(copy.plainNotes, QStringList{u"一件の工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs});
     EXPECT_EQ(vp.PageCount(), 11);
     EXPECT_EQ(countOn(vp, 10, u"多-"_qs), 1 + 1);   // and the first project's name
 }
@@ -260,6 +260,24 @@ TEST_F(CertificateScreen, EachBoxChoosesItsDocumentAndNeitherHasNoData)
     }
 }
 
+TEST_F(CertificateScreen, TheHundredRowLimitIsToldInABoxWithoutAnIcon)
+{
+    Row r;
+    r.kno = 2;
+    insertMany(r, 101, QStringLiteral("多"));
+    boxes.clear();
+    const auto seen = press(screen->CmdPrev);
+    ASSERT_EQ(seen.size(), 2u);
+    const QStringList limits{certificateLimitText(CertificateKind::Certificate),
+                             certificateLimitText(CertificateKind::CustomerCopy)};
+    ASSERT_EQ(boxTexts(), limits);
+    for (const auto& box : boxes.boxes()) {
+        EXPECT_EQ(box.icon(), 0);
+        EXPECT_EQ(box.buttons(), shell::MsgOk);
+        EXPECT_NE(box.title, shell::kMessageTitle);
+    }
+}
+
 TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAndF7ThereReachesThePrinter)
 {
     boxes.queueAnswer(shell::AnswerNo);
@@ -351,7 +369,11 @@ TEST_F(Certificates, ThroughRealPdf)
         EXPECT_TRUE(body.contains(u"工事請負契約内容証明書"_qs));
         EXPECT_TRUE(body.contains(u"ビル-07"_qs));
         EXPECT_TRUE(body.contains(QRegularExpression(u"7,000\\s+350\\s+7,350\\s+計"_qs))) << body.toStdString();
-        EXPECT_EQ(body.contains(u"令和"_qs), true);
+        // The date line of the certificate's seal block, today's era, blanks for the customer to fill;
+        // the copy has none (the months of the rows carry 令和 on both).
+        const QRegularExpression dateLine(u"令和\\s+年\\s+月\\s+日"_qs);
+        EXPECT_EQ(body.contains(dateLine), !copy) << body.toStdString();
+        EXPECT_TRUE(body.contains(u"令和6年4月"_qs));
         pdfPictures(pdf, testing_support::testFile(name));
     }
 }

@@ -8,10 +8,12 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/preview/preview.h"
+#include "support/child.h"
 #include "support/preview_watch.h"
 #include "support/test_folder.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -130,6 +132,33 @@ TEST_F(History, TheRowShowsTheProjectAndItsEraMonths)
                              u"本町"_qs, u"佐藤"_qs, u"1,234,567円"_qs, u"89,000円"_qs, u"令和6年4月"_qs,
                              u"令和1年5月"_qs})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+}
+
+TEST_F(History, AProjectWithoutACertificateShowsNoNumber)
+{
+    // The editor saves a row without a certificate with KNO 0; the build leaves it Null.
+    Row r;
+    const struct {
+        double koji;
+        QVariant kno;
+        const char* shown;
+    } rows[] = {{201, 0, "(201.00)"}, {202, QVariant(), "(202.00)"}, {203, 7, "(203.00)                       7"}};
+    for (const auto& row : rows) {
+        r.koji = row.koji;
+        r.kno = row.kno;
+        insert(r);
+    }
+    write();
+    const QStringList texts = vp.pageTexts(0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        const QString code = QString::fromLatin1(row.shown).left(8);
+        QStringList lines;
+        for (const QString& t : texts)
+            if (t.startsWith(code))
+                lines << t.trimmed();
+        EXPECT_EQ(lines, QStringList{QString::fromLatin1(row.shown)});
+    }
 }
 
 TEST_F(History, OneWorkTypeInTheRanksOrder)
@@ -280,6 +309,49 @@ TEST_F(History, ThroughRealPdfOnB5Landscape)
     EXPECT_TRUE(body.contains(u"ビル-12"_qs));
     EXPECT_TRUE(body.contains(QRegularExpression(u"合\\s*計\\s+12件\\s+12,000円"_qs))) << body.toStdString();
     pdfPictures(pdf, testing_support::testFile(u"history"_qs));
+}
+
+TEST_F(HistoryScreen, ARankTakesOneByteAndAFailedSaveStillCloses)
+{
+    insert(Row{});
+    open();
+    widgets::Grid* g = screen->pfgSort;
+    g->setFocus();
+    g->selectCell(2, 0);
+    auto* editor = qobject_cast<QLineEdit*>(g->editor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    masters_test::type(u"１"_qs);   // a full-width digit: two bytes, not taken
+    EXPECT_EQ(g->cellText(2, 0), u"0"_qs);
+    editor->selectAll();
+    masters_test::type(u"1"_qs);
+    EXPECT_EQ(g->cellText(2, 0), u"1"_qs);
+    QTest::keyClick(screen, Qt::Key_F12);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+    EXPECT_EQ(stored(), u"0112300"_qs);
+
+    // The database held by another computer: the error is told and the window closes all the same.
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "終了");
+        delete screen.data();
+        open();
+        typeRanks(u"0000001"_qs);
+        testing_support::Child other({u"hold"_qs, data.databasePath(), u"write"_qs});
+        ASSERT_TRUE(other.ready());
+        boxes.clear();
+        if (closeBox)
+            EXPECT_TRUE(masters_test::closeBox(screen));
+        else
+            QTest::mouseClick(screen->cmdF(12), Qt::LeftButton);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+        if (!closeBox)
+            EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+        other.p.kill();
+        other.p.waitForFinished();
+        EXPECT_EQ(stored(), u"0112300"_qs);
+    }
 }
 
 }  // namespace

@@ -4,15 +4,19 @@
 // the certificate numbers, refuses what it would lose and keeps grid and
 // table when it fails.
 #include "masters/gridmaster_test_support.h"
+#include "entry/number_cells.h"
 
 #include "evaluation/evaluation_editor.h"
 #include "evaluation/evaluation_build.h"
 #include "evaluation/site_master.h"
+#include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "support/faultvfs.h"
 #include "support/test_folder.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -323,6 +327,7 @@ TEST_F(EvaluationEditor, EachListLandsInItsTwoCells)
         {Col::ContractClass, Col::ContractClassName, "経審区分検索", 1, "2", "民間工事"},
     };
     open();
+    grid()->selectCell(3, Col::WorkTypeName);
     grid()->selectCell(3, Col::CustomerName);
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
     functionKey(9);
@@ -459,20 +464,34 @@ TEST_F(EvaluationEditor, ATableThatCannotBeReadClosesTheWindow)
 TEST_F(EvaluationEditor, TheMenuOpensTheFourScreens)
 {
     const struct {
+        const char* item;
         const char* code;
         const char* caption;
     } screens[] = {
-        {"KSW0010", "経審データ作成"},
-        {"KSI0010", "工事経歴書編集"},
-        {"KSM0010", "工事場所ﾏｽﾀ保守"},
-        {"KSM0020", "技術資格ﾏｽﾀ保守"},
+        {"mnuKeisin_Item(0)", "KSW0010", "経審データ作成"},
+        {"mnuKeisin_Item(1)", "KSI0010", "工事経歴書編集"},
+        {"mnuMast_Item_Basyo(0)", "KSM0010", "工事場所ﾏｽﾀ保守"},
+        {"mnuMast_Item_Sikaku(0)", "KSM0020", "技術資格ﾏｽﾀ保守"},
     };
+    shell::Koji_Main main;
     for (const auto& s : screens) {
         SCOPED_TRACE(s.code);
-        std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(s.code)));
-        ASSERT_NE(w, nullptr);
+        QAction* action = main.menuAction(QString::fromLatin1(s.item));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        const QWidgetList before = QApplication::topLevelWidgets();
+        action->trigger();
+        QWidgetList opened;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible())
+                opened << w;
+        ASSERT_EQ(opened.size(), 1);
+        QWidget* w = opened.front();
+        EXPECT_EQ(w, main.openedScreen(QString::fromLatin1(s.code)));
         EXPECT_EQ(w->objectName(), QString::fromLatin1(s.code));
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(s.caption));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The editor offers no 登録: 終了 saves.
     open();
@@ -480,4 +499,63 @@ TEST_F(EvaluationEditor, TheMenuOpensTheFourScreens)
     EXPECT_FALSE(screen->cmdF(7)->isEnabled());
     for (int n : {2, 3, 4, 5, 10})
         EXPECT_TRUE(screen->cmdF(n)->isEnabled()) << n;
+}
+
+TEST_F(EvaluationEditor, TheNumbersShowWholeInTheirCells)
+{
+    sql(u"INSERT INTO KEIS_HYO (KNO, BUCD, KOJI, KOJINAME, KINGAKU, TAX, PC, KEISKB, UKEKB, BASYOCD)"
+        " VALUES (3, 1, 2024001, '駅前再開発', 48900000, 4890000, 1200000, 2, 1, 3)"_qs);
+    open();
+    // The cursor elsewhere: every cell of the row shows as painted.
+    grid()->selectCell(1, 0);
+    const struct {
+        int col;
+        const char* shown;
+    } cells[] = {{Col::Project, "2024001.00"}, {Col::Amount, "48900000"}, {Col::Tax, "4890000"}, {Col::Pc, "1200000"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(grid()->shownText(0, c.col), QString::fromLatin1(c.shown));
+        EXPECT_FALSE(grid()->view()->model()->index(0, c.col).data(Qt::ToolTipRole).isValid());
+    }
+    screen->grab().save(testing_support::testFile(u"KSI0010_numbers.png"_qs));
+}
+
+TEST_F(EvaluationEditor, ALetterInANumberColumnIsRefused)
+{
+    open();
+    number_cells::check({grid(), 0, [] { functionKey(1); }},
+                        {{Col::WorkType, "工種№"}, {Col::ContractType, "請"}, {Col::Project, "工事№"},
+                         {Col::Site, "場所№"}, {Col::Amount, "契約金"}, {Col::Tax, "消費税"}, {Col::Pc, "ＰＣ"},
+                         {Col::ContractClass, "契"}},
+                        boxes);
+    // "1O00000" in 契約金 is never saved as ¥1.
+    boxes.clear();
+    number_cells::typeInto(grid(), 0, Col::Amount, u"1O00000"_qs);
+    functionKey(1);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0140", u"契約金"_qs)});
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(table().isEmpty());
+}
+
+TEST_F(EvaluationEditor, TheSearchKeyIsOnInTheProjectNumberAndKeptWhereItKeepsItsState)
+{
+    open();
+    const auto enabledAt = [&](int from, int col) {
+        grid()->selectCell(0, from);
+        grid()->selectCell(0, col);
+        return screen->cmdF(9)->isEnabled();
+    };
+    // On in 工事№, with no list to open.
+    EXPECT_TRUE(enabledAt(Col::WorkTypeName, Col::Project));
+    functionKey(9);
+    EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
+    for (int col : {Col::CustomerName, Col::ProjectName, Col::EmployeeName, Col::Amount}) {
+        SCOPED_TRACE(col);
+        EXPECT_TRUE(enabledAt(Col::Customer, col));   // kept on from a list column
+        functionKey(9);
+        EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
+        EXPECT_FALSE(enabledAt(Col::WorkTypeName, col));   // and off from a column without
+    }
+    for (int col : {Col::WorkTypeName, Col::Tax, Col::Pc, Col::Start, Col::End, Col::ContractClassName})
+        EXPECT_FALSE(enabledAt(Col::Customer, col)) << col;
 }

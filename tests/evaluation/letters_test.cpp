@@ -319,4 +319,24 @@ TEST_F(Letters, TheBodyWrapsBetweenTheIndentsAndBreaksWhereTheTextDoes)
     picture(pdf, QStringLiteral("letter"));
 }
 
+class ShippedLetter : public CertificateTest {};
+
+TEST_F(ShippedLetter, TheShippedBodyPrintsLineForLine)
+{
+    const QStringList body = value(QStringLiteral("SELECT MEMO FROM MEMO_MST")).split(u'\n');
+    ASSERT_EQ(body.size(), 7);
+    exec(QStringLiteral("INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB) VALUES (1, '1001', '甲建設', 2)"));
+    reports::ReportScreen* w = openReport("mnuKeisin_Item(5)", "KSP0020");
+    ASSERT_NE(w, nullptr);
+    auto* box = control<widgets::ImDate>(w, "ImDate");
+    box->setFocus();
+    masters_test::type(QStringLiteral("20240501"));
+    const auto shown = testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].pages.size(), 1u);
+    // No line of the text is wrapped: each prints whole on a line of its own.
+    const QStringList page = trimmed(shown[0].pages[0]);
+    EXPECT_EQ(page.mid(page.indexOf(body.front())), body);
+}
+
 }  // namespace

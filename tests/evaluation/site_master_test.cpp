@@ -2,6 +2,7 @@
 // types them: the row check at the save, the name cut on Enter, the rows
 // they load, the tick of 行挿入, the close box and 中止, and 法区分.
 #include "masters/gridmaster_test_support.h"
+#include "entry/number_cells.h"
 
 #include "evaluation/site_master.h"
 #include "shell/menu.h"
@@ -116,7 +117,7 @@ TEST_F(SiteMasters, EnterCutsTheNameToItsBytesAndWalksTheRow)
         // Enter on a code of value 0 keeps the cursor there.
         grid()->selectCell(2, 0);
         boxes.clear();
-        enter(u"x"_qs);
+        enter(u"0"_qs);
         EXPECT_EQ(boxTexts(), QStringList{message("MSG0010")});
         EXPECT_EQ(at(), u"2,0"_qs);
         screen->cancel();
@@ -203,4 +204,27 @@ TEST_F(SiteMasters, TheCloseBoxSavesAFailedSaveKeepsItOpenAndCancelDiscards)
     EXPECT_TRUE(closeBox(screen.get()));
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(table(kSites), QStringList{u"1,中央"_qs});
+}
+
+TEST_F(SiteMasters, ALetterInANumberColumnIsRefused)
+{
+    for (const MasterCase* m : {&kSites, &kQualifications}) {
+        SCOPED_TRACE(m->code);
+        open(*m);
+        std::vector<number_cells::Column> columns{{0, m == &kSites ? "場所№" : "資格№"}};
+        if (m == &kQualifications)
+            columns.push_back({2, "法区分"});
+        number_cells::check({grid(), 0, [] { functionKey(1); }}, columns, boxes);
+        // "ab" as 法区分 is never stored as 0.
+        if (m == &kQualifications) {
+            grid()->setCellText(0, 0, u"5"_qs);
+            grid()->setCellText(0, 1, u"一級建築士"_qs);
+            number_cells::typeInto(grid(), 0, 2, u"ab"_qs);
+            boxes.clear();
+            functionKey(1);
+            EXPECT_EQ(boxTexts(), QStringList{message("MSG0140", u"法区分"_qs)});
+            EXPECT_TRUE(table(*m).isEmpty());
+        }
+        screen->cancel();
+    }
 }

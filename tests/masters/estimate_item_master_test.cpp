@@ -36,7 +36,14 @@ TEST_F(EstimateItemScreen, TypesAFreeGroupAndSavesIt)
     enter(u"土工事"_qs);
     EXPECT_EQ(grid()->cellText(1, 2), QString());   // nothing else is filled
     EXPECT_EQ(grid()->cellText(1, 3), QString());
+    // A letter is refused as it stands; left empty, the group is 0.
     enter(u"x"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0140", u"大科目№"_qs)});
+    EXPECT_EQ(grid()->cellText(1, 2), u"x"_qs);
+    EXPECT_EQ(at(), u"1,2"_qs);
+    boxes.clear();
+    press(Qt::Key_Backspace);
+    enter();
     EXPECT_EQ(at(), u"1,3"_qs);
     enter(u" 直接工事費 "_qs);
     EXPECT_EQ(at(), u"2,0"_qs);

@@ -92,7 +92,7 @@ TEST_F(FinancialAccountScreen, TheMajorAccountNameFollowsItsNumber)
         const char* typed;
         const char* name;
     };
-    for (const Case& c : {Case{"9", ""}, Case{"5", "材料費"}, Case{"x", ""}, Case{"-", ""}}) {
+    for (const Case& c : {Case{"9", ""}, Case{"5", "材料費"}}) {
         SCOPED_TRACE(c.typed);
         grid()->setCellText(0, 3, u"前の名前"_qs);
         grid()->selectCell(0, 2);
@@ -101,6 +101,19 @@ TEST_F(FinancialAccountScreen, TheMajorAccountNameFollowsItsNumber)
         EXPECT_EQ(at(), u"0,4"_qs);
     }
     EXPECT_TRUE(boxes.empty());
+    // A letter or a lone sign is no number: refused as typed, the name left alone.
+    for (const char* typed : {"x", "-"}) {
+        SCOPED_TRACE(typed);
+        grid()->setCellText(0, 3, u"前の名前"_qs);
+        grid()->selectCell(0, 2);
+        enter(QString::fromLatin1(typed));
+        EXPECT_EQ(boxTexts(), QStringList{message("MSG0140", u"大科目№"_qs)});
+        EXPECT_EQ(grid()->cellText(0, 2), QString::fromLatin1(typed));
+        EXPECT_EQ(grid()->cellText(0, 3), u"前の名前"_qs);
+        EXPECT_EQ(at(), u"0,2"_qs);
+        boxes.clear();
+        press(Qt::Key_Backspace);
+    }
 
     // A cleared number takes its name with it.
     grid()->selectCell(0, 2);
@@ -149,7 +162,7 @@ TEST_F(FinancialAccountScreen, SavesEveryNamedRowOrRefuses)
     };
     const std::vector<Case> cases{
         {{"-1", "現金"}, message("MSG0100", u"2行目の財務科目№"_qs)},
-        {{"x", "現金"}, message("MSG0100", u"2行目の財務科目№"_qs)},
+        {{"x", "現金"}, message("MSG0140", u"財務科目№"_qs)},
         {{"", "現金"}, message("MSG0010", u"2行目の財務科目№"_qs)},
         {{" ", ""}, message("MSG0010", u"財務科目名"_qs)},
         {{"7", "二度目"}, message("MSG0130", u"財務科目№ 7（1行目と2行目）"_qs)},

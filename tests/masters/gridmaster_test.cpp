@@ -66,15 +66,18 @@ TEST(GridMasterRows, WorkTypeCheckRefusesEveryRowItWouldDrop)
     const GridMasterConfig config = workTypeConfig();
     const std::vector<CheckCase> cases{
         {"blank rows, and rows without a name or usable code, pass",
-         {{"", "", "", ""}, {"-3", "", "", ""}, {"ab", "", "x", ""}, {"0", "", "", ""}}, std::nullopt},
+         {{"", "", "", ""}, {"-3", "", "", ""}, {"", "", "x", ""}, {"0", "", "", ""}}, std::nullopt},
+        {"a letter in a number cell, even of a row without a name",
+         {{"1", "土木", "", ""}, {"", "", "", "1O"}}, refusal(1, 3, "MSG0140", u"国ｺｰﾄﾞ"_qs)},
         {"a code without its name", {{"1", "土木", "", ""}, {"7", "", "", ""}, {"7", "建築", "", ""}},
          refusal(1, 1, "MSG0010", u"工種"_qs)},
         {"a code of blanks and a name", {{" ", "土木", "", ""}}, refusal(0, 0, "MSG0010", u"1行目の工C"_qs)},
         {"an empty code and a name", {{"1", "a", "", ""}, {"", "土木", "", ""}}, refusal(1, 0, "MSG0010", u"2行目の工C"_qs)},
         {"a negative code", {{"-3", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
         {"code 0", {{"0", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
-        {"a code that is no number", {{"ab", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
-        {"a code with letters after it", {{"1a", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
+        {"a code that is no number", {{"ab", "", "", ""}}, refusal(0, 0, "MSG0140", u"工C"_qs)},
+        {"a code with letters after it", {{"1a", "土木", "", ""}}, refusal(0, 0, "MSG0140", u"工C"_qs)},
+        {"a code with a fraction", {{"1.5", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
         {"the same code twice", {{"5", "a", "", ""}, {"6", "b", "", ""}, {" 5", "c", "", ""}},
          refusal(2, 0, "MSG0130", u"工C 5（1行目と3行目）"_qs)},
         {"a name of blanks is a name", {{"", " ", "", ""}}, refusal(0, 0, "MSG0010", u"1行目の工C"_qs)},
@@ -109,7 +112,7 @@ TEST(GridMasterRows, MajorAndFinancialAccountChecks)
              {"a code of one blank without a name", {row(" ", "")}, refusal(0, 1, "MSG0010", u"財務科目名"_qs)},
              {"a code -1 without a name", {row("-1", "")}, refusal(0, 1, "MSG0010", u"財務科目名"_qs)},
              {"a code -1 with a name", {row("-1", "現金")}, refusal(0, 0, "MSG0100", u"1行目の財務科目№"_qs)},
-             {"12 twice, once as 12x", {row("12", "a"), row("12x", "b")}, refusal(1, 0, "MSG0100", u"2行目の財務科目№"_qs)},
+             {"12 twice, once as 12x", {row("12", "a"), row("12x", "b")}, refusal(1, 0, "MSG0140", u"財務科目№"_qs)},
              {"12 twice", {row("12", "a"), row("3", "b"), row("12", "c")},
               refusal(2, 0, "MSG0130", u"財務科目№ 12（1行目と3行目）"_qs)},
          })
@@ -185,7 +188,7 @@ TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
     EXPECT_EQ(at(), u"0,0"_qs);
     enter(u"ab"_qs);
     EXPECT_EQ(at(), u"0,0"_qs);
-    EXPECT_EQ(boxes.last().text, message("MSG0010"));
+    EXPECT_EQ(boxes.last().text, message("MSG0140", u"工C"_qs));
     boxes.clear();
     grid()->setCellText(0, 0, QString());
     enter(u"-3"_qs);   // stored nowhere, so refused at once

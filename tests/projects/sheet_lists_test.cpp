@@ -6,6 +6,7 @@
 #include "projects/list_entry.h"
 
 #include "masters/gridmaster_test_support.h"
+#include "entry/number_cells.h"
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
@@ -235,3 +236,24 @@ TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNo
 }
 
 }  // namespace
+
+TEST_F(SheetListTest, ALetterInANumberColumnIsRefused)
+{
+    {
+        auto s = open<KJM0015>();
+        typeEnter(u"2004"_qs);
+        ASSERT_TRUE(s->listLoaded());
+        number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }}, {{Amount, "契約金"}, {Tax, "消費税"}},
+                            boxes);
+        s->cancel();
+    }
+    // A project called into the row: an empty code is refused when left.
+    auto s = open<KJM0016>();
+    enterCell(u"10"_qs);
+    number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
+                        {{Code, "工事№"}, {GroupCode, "関連工事№"}, {WorkType, "部№"}, {Amount, "契約金"},
+                         {Budget, "実行予算"}, {Area, "延面積"}, {Year, "年度"}, {Tax, "消費税"}},
+                        boxes);
+    EXPECT_EQ(project(10)["KINGAKU"].toDouble(), 1000000);
+}
+

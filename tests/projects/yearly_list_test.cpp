@@ -5,6 +5,7 @@
 #include "projects/yearly_list.h"
 
 #include "masters/gridmaster_test_support.h"
+#include "entry/number_cells.h"
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
@@ -369,3 +370,23 @@ TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
 }
 
 }  // namespace
+
+TEST_F(YearlyListTest, ALetterInANumberColumnIsRefused)
+{
+    addYear(2024, 2);
+    auto s = openYear(2024);
+    ASSERT_TRUE(s->listLoaded());
+    number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
+                        {{Code, "工事№"}, {GroupCode, "関連工事№"}, {WorkType, "工種№"}, {Contract, "契"},
+                         {Amount, "契約金"}, {Budget, "実行予算"}, {Year, "年度"}, {Site, "場所№"},
+                         {Subcontract, "請"}, {Tax, "消費税"}, {PC, "ＰＣ"}},
+                        boxes);
+    // "5万" as 契約金 is never stored as 5.
+    number_cells::typeInto(s->grid(), 0, Amount, u"5万"_qs);
+    boxes.clear();
+    masters_test::functionKey(1);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), QStringLiteral("契約金"))});
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(project(20240001)["KINGAKU"].toDouble(), 1000000);
+}
+

@@ -38,7 +38,7 @@ EntryLayout DepositsByProjectLayout()
 
 namespace {
 
-int monthNumber(const QString& text) { return shell::VoucherDateNumber(monthOf(ParseDateText(text)).first); }
+int monthNumber(const QString& text) { return shell::VoucherDateNumber(monthOf(ParseMonthText(text)).first); }
 
 }  // namespace
 
@@ -95,9 +95,11 @@ bool KJI0080::keyRule(int row, bool told)
 {
     const QString text = grid()->cellText(row, ProjectCol::Month);
     // Left otherwise, the cell stays as typed for the check at the save.
-    if (!ParseDateText(text).isValid())
+    const QDate month = ParseMonthText(text);
+    if (!month.isValid())
         return refuse(told, QString::fromLatin1(text.trimmed().isEmpty() ? "MSG0010" : "MSG0100"),
                       QStringLiteral("処理日"));
+    grid()->setCellText(row, ProjectCol::Month, month.toString(QStringLiteral("yyyy/MM")));
     // A row moved to a month of another rate is taxed for its new month.
     retax(row, monthNumber(enteredText()));
     return true;

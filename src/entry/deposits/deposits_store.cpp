@@ -53,7 +53,7 @@ void appendDeposits(const QDate& month, double project, const std::vector<Deposi
         if (byMonth ? !IsMonthRow(d) : !IsProjectRow(d))
             continue;
         rs.AddNew();
-        rs.setValue(u"YMD", byMonth ? month : monthOf(ParseDateText(d.monthText)).first);
+        rs.setValue(u"YMD", byMonth ? month : monthOf(ParseMonthText(d.monthText)).first);
         rs.setValue(u"GYONO", ++n);
         rs.setValue(u"KOJICD", StoredProjectCode(byMonth ? d.project : project));
         rs.setValue(u"NYUKB", d.kind);
@@ -146,7 +146,7 @@ std::optional<CellFault> CheckProjectDeposits(const std::vector<Deposit>& rows)
     for (const Deposit& d : rows) {
         if (!IsProjectRow(d))
             continue;
-        if (AmountValue(d.monthText) <= 0 || !ParseDateText(d.monthText).isValid())
+        if (AmountValue(d.monthText) <= 0 || !ParseMonthText(d.monthText).isValid())
             return CellFault{d.row, ProjectCol::Month, QStringLiteral("MSG0100"), QStringLiteral("処理日")};
         if (auto fault = checkFigures(d, ProjectCol::Kind, ProjectCol::Amount, ProjectCol::Tax, ProjectCol::Received))
             return fault;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace entry {
 
@@ -35,8 +36,15 @@ double TaxRates::onNet(double amount, int voucherDate) const
 }
 
 EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
-    : FunctionKeyForm(widgets::KeyRegime::Entry, parent), layout_(std::move(layout)), grid_(new widgets::Grid(this))
+    : FunctionKeyForm(widgets::KeyRegime::Entry, parent), layout_(std::move(layout)), grid_(new widgets::Grid(this)),
+      numberRefusal_(new QTimer(this))
 {
+    numberRefusal_->setSingleShot(true);
+    numberRefusal_->setInterval(0);
+    connect(numberRefusal_, &QTimer::timeout, this, [this] {
+        if (leftNumber_)
+            std::exchange(leftNumber_, {})();
+    });
     setWindowTitle(layout_.caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeTwips(layout_.widthTwips, layout_.heightTwips);
@@ -47,6 +55,9 @@ EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     buildGrid();
     setUpFunctionKeys();
 
+    // 終了 leaves a screen with nothing loaded, whatever a header box holds:
+    // an impossible month never keeps the user in.
+    setLeavesDatesUnchecked(1, [this] { return !dataLoaded_; });
     // 終了, the close box and the main window's exit save a loaded slip first.
     setStoreStep([this] {
         saveSucceeded_ = true;
@@ -176,8 +187,13 @@ void EntryFrame::attachSideGrid(SideGrid side)
         searchInGrid_ = false;
     });
     connect(g, &widgets::Grid::cellLostFocus, this, [this](int row, int col) {
-        if (col == side_.col && row >= 0 && row < side_.grid->items() &&
-            side_.grid->cellText(row, col) != sideEntered_)
+        if (col != side_.col || row < 0 || row >= side_.grid->items())
+            return;
+        if (dataLoaded_ && !isStoring() && !shell::TakeNumberCell(side_.grid, row, col)) {
+            refuseLeftNumber(side_.grid, row, col, QString());
+            return;
+        }
+        if (side_.grid->cellText(row, col) != sideEntered_)
             side_.rule(row, false);
     });
     connect(g, &widgets::Grid::keyDown, this, [this](widgets::KeyArgs* key) {
@@ -185,6 +201,12 @@ void EntryFrame::attachSideGrid(SideGrid side)
         if (key->keyCode != widgets::Key::Return || g->col() != side_.col)
             return;
         const int row = g->row();
+        if (!shell::TakeNumberCell(g, row, side_.col)) {
+            numberRefusal_->stop();
+            shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, side_.col));
+            suppressKeyUp_ = true;
+            return;
+        }
         if (!side_.rule(row, true)) {
             suppressKeyUp_ = true;
             return;
@@ -263,6 +285,7 @@ void EntryFrame::onHeaderGotFocus(widgets::ImBox* box)
 
 void EntryFrame::enterHeaderEntry(widgets::ImBox* box)
 {
+    numberRefusal_->stop();
     dataLoaded_ = false;
     suppressKeyUp_ = true;
     edited_ = false;
@@ -358,7 +381,9 @@ bool EntryFrame::saveLines(AfterSave after)
         std::optional<CellFault> fault;
         if (!shell::RunWithErrorBox([&] {
                 commitPendingCell();
-                fault = checkLines();
+                fault = numberFault();
+                if (!fault)
+                    fault = checkLines();
             })) {
             restoreEditFocus();
             return false;
@@ -405,6 +430,7 @@ widgets::Grid* EntryFrame::faultGrid(int index) const { return index == 1 && sid
 
 void EntryFrame::showFault(const CellFault& fault)
 {
+    numberRefusal_->stop();
     widgets::Grid* g = faultGrid(fault.grid);
     if (layout_.faultShown == FaultShown::InCell) {
         g->setFocus();
@@ -467,6 +493,7 @@ void EntryFrame::cancel()
         return;
     }
     // The focus 中止 sends into the header saves nothing.
+    numberRefusal_->stop();
     edited_ = false;
     entered_ = {};
     activateWindow();
@@ -534,6 +561,12 @@ void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
     const EntryColumn* column = columnAt(c);
     if (!column || r < 0 || r >= grid_->items())
         return;
+    if (isNumberCell(grid_, c) && !shell::TakeNumberCell(grid_, r, c)) {
+        numberRefusal_->stop();
+        shell::RefuseCell(grid_, shell::kNotANumber, numberName(grid_, r, c));
+        suppressKeyUp_ = true;
+        return;
+    }
     bool passed = true;
     if (column->rule != Rule::None) {
         if (!shell::RunWithErrorBox([&] { passed = cellRule(r, c, true); })) {
@@ -568,7 +601,9 @@ void EntryFrame::commitPendingCell()
         return;
     if (side_.grid && side_.grid->isAncestorOf(QApplication::focusWidget())) {
         const int d = side_.grid->row();
-        if (d >= 0 && d < side_.grid->items() && side_.grid->cellText(d, side_.col) != sideEntered_) {
+        // A text that is not a number is the save's to refuse, never read.
+        if (d >= 0 && d < side_.grid->items() && shell::TakeNumberCell(side_.grid, d, side_.col) &&
+            side_.grid->cellText(d, side_.col) != sideEntered_) {
             side_.rule(d, false);
             sideEntered_ = side_.grid->cellText(d, side_.col);
         }
@@ -576,6 +611,8 @@ void EntryFrame::commitPendingCell()
     if (!pendingChange())
         return;
     const int r = entered_.row, c = entered_.col;
+    if (isNumberCell(grid_, c) && !shell::TakeNumberCell(grid_, r, c))
+        return;
     cellRule(r, c, false);
     if (entered_.row == r && entered_.col == c)
         entered_.text = grid_->cellText(r, c);
@@ -604,6 +641,11 @@ void EntryFrame::runQuietRule(int row, int col)
 void EntryFrame::onCellLostFocus(int row, int col)
 {
     grid_->setColIMEMode(col, widgets::ImeMode::Off);
+    if (dataLoaded_ && !isStoring() && isNumberCell(grid_, col) && row >= 0 && row < grid_->items() &&
+        !shell::TakeNumberCell(grid_, row, col)) {
+        refuseLeftNumber(grid_, row, col, row == entered_.row && col == entered_.col ? entered_.text : QString());
+        return;
+    }
     if (row != entered_.row || col != entered_.col)
         return;
     if (dataLoaded_ && pendingChange())
@@ -611,12 +653,89 @@ void EntryFrame::onCellLostFocus(int row, int col)
     entered_ = {};
 }
 
+// --- the number cells ---
+
+bool EntryFrame::isNumberCell(const widgets::Grid* g, int col) const
+{
+    if (side_.grid && g == side_.grid)
+        return col == side_.col;
+    const EntryColumn* column = columnAt(col);
+    return g == grid_ && column && !(column->traits & Trait::Label) &&
+           ((column->traits & (Trait::Number | Trait::Numeric)) || !column->format.isEmpty() ||
+            !column->lookup.table.isEmpty());
+}
+
+QString EntryFrame::numberName(const widgets::Grid* g, int row, int col) const
+{
+    if (side_.grid && g == side_.grid)
+        return side_.name ? side_.name(row) : QString();
+    const EntryColumn* column = columnAt(col);
+    return column ? column->caption.trimmed() : QString();
+}
+
+std::optional<CellFault> EntryFrame::numberFault()
+{
+    for (int c = 0; c < grid_->cols(); ++c) {
+        if (!isNumberCell(grid_, c))
+            continue;
+        for (int r = 0; r < grid_->items(); ++r)
+            if (!shell::TakeNumberCell(grid_, r, c))
+                return CellFault{r, c, shell::kNotANumber, numberName(grid_, r, c)};
+    }
+    if (side_.grid)
+        for (int r = 0; r < side_.grid->items(); ++r)
+            if (!shell::TakeNumberCell(side_.grid, r, side_.col))
+                return CellFault{r, side_.col, shell::kNotANumber, numberName(side_.grid, r, side_.col), 1};
+    return std::nullopt;
+}
+
+bool EntryFrame::currentNumberRefused()
+{
+    if (!dataLoaded_)
+        return false;
+    widgets::Grid* g = grid_;
+    int row = entered_.row, col = entered_.col;
+    if (side_.grid && side_.grid->isAncestorOf(QApplication::focusWidget())) {
+        g = side_.grid;
+        row = g->row();
+        col = g->col();
+    }
+    if (!isNumberCell(g, col) || row < 0 || row >= g->items() || shell::TakeNumberCell(g, row, col))
+        return false;
+    numberRefusal_->stop();
+    activateWindow();
+    g->setFocus();
+    g->selectCell(row, col);
+    shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
+    suppressKeyUp_ = true;
+    return true;
+}
+
+void EntryFrame::refuseLeftNumber(widgets::Grid* g, int row, int col, const QString& before)
+{
+    // The cursor is on its way elsewhere: once it has arrived, it goes back
+    // to the cell, which keeps its text, and the message names the column.
+    leftNumber_ = [this, g = QPointer<widgets::Grid>(g), row, col, before] {
+        if (!g || !dataLoaded_ || row >= g->items() || shell::TakeNumberCell(g, row, col))
+            return;
+        activateWindow();
+        g->setFocus();
+        g->selectCell(row, col);
+        g->visibleCell(row, col);
+        if (g == grid_)
+            entered_ = {row, col, before};
+        shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
+        suppressKeyUp_ = true;
+    };
+    numberRefusal_->start();
+}
+
 // --- the rows ---
 
 bool EntryFrame::runRowCommand(const std::function<void()>& command)
 {
     // The cell being left is settled before rows move under it.
-    if (!shell::RunWithErrorBox([this] { commitPendingCell(); }))
+    if (currentNumberRefused() || !shell::RunWithErrorBox([this] { commitPendingCell(); }))
         return false;
     rowCommandStarting();
     command();
@@ -774,7 +893,8 @@ void EntryFrame::onCellGotFocus(int row, int col)
     grid_->setColExitCol(col, -1);
     if (const EntryColumn* column = columnAt(col)) {
         grid_->setColIMEMode(col, column->ime);
-        cmdF(9)->setEnabled(column->searchKind > 0);
+        if (column->search != SearchButton::Kept)
+            cmdF(9)->setEnabled(column->search == SearchButton::On || column->searchKind > 0);
         searchKind_ = column->searchKind;
     }
     // A click on the cell that has the cursor already is no new entry.

@@ -4,8 +4,9 @@
 // SuppressKeyUp, SearchKind, CurrentRow, CurrentCol), header entry, 終了 and
 // the close box with their save first, 中止, the row commands, the totals,
 // the grid's focus, click, error and key-up events, where Enter goes, the
-// cells' rules and lookups, F9's lists, the check's fault shown at its cell
-// and the slip delete. A screen is its layout (a column table), its header
+// cells' rules and lookups, the number cells (a typed text that is not
+// wholly a number is refused however the cell is left and by the save),
+// F9's lists, the check's fault shown at its cell and the slip delete. A screen is its layout (a column table), its header
 // boxes and its store functions:
 //
 //     using namespace entry::Trait;
@@ -56,6 +57,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -76,6 +78,11 @@ inline constexpr int Total = 4;          // summed into the totals row
 inline constexpr int Label = 8;          // shown only (a looked-up name), never typed into
 inline constexpr int Number = 16;        // right-aligned number without a display format
 inline constexpr int NoCopy = 32;        // 複写 leaves it as it is (a line's identity)
+// Read as a number though nothing else says so (a code without a lookup, a
+// pay day). Columns with a display format, Number or a lookup are numbers
+// already. A typed text that is not wholly a number is refused however the
+// cell is left, its message naming the column.
+inline constexpr int Numeric = 64;
 }  // namespace Trait
 
 // When a column's rule (EntryFrame::cellRule) runs.
@@ -110,6 +117,13 @@ struct EntryPicker {
     explicit operator bool() const { return bool(list) || bool(dialog); }
 };
 
+// What 検索 does while a cell of a column has the cursor.
+enum class SearchButton {
+    ByList,   // on with the column's list (searchKind above 0), else off
+    On,       // on, with no list: F9 does nothing
+    Kept,     // keeps the state it had; F9 does nothing
+};
+
 struct EntryColumn {
     static constexpr int NoLimit = -1;        // bytes: typed without a limit, whatever the field holds
 
@@ -128,6 +142,7 @@ struct EntryColumn {
     int nameCol = -1;                         // the column its code's name is shown in
     EntryLookup lookup{};                     // the name looked up (table empty: none)
     EntryPicker picker{};                     // F9's list (with searchKind above 0)
+    SearchButton search = SearchButton::ByList;
 };
 
 // How the check's fault is shown (each screen as its own form has it).
@@ -189,6 +204,8 @@ struct SideGrid {
     widgets::Grid* grid = nullptr;
     int col = 0;
     std::function<bool(int row, bool told)> rule{};
+    // What a text that is not a number is refused as: the row's name.
+    std::function<QString(int row)> name{};
 };
 
 class EntryFrame : public widgets::FunctionKeyForm {
@@ -312,6 +329,12 @@ private:
     void search();
     void openPicker(const EntryPicker& picker, shell::PickerTarget* target);
     void restoreEditFocus();
+    // The number cells: a text that is not wholly a number is refused.
+    bool isNumberCell(const widgets::Grid* g, int col) const;
+    QString numberName(const widgets::Grid* g, int row, int col) const;
+    bool currentNumberRefused();
+    std::optional<CellFault> numberFault();
+    void refuseLeftNumber(widgets::Grid* g, int row, int col, const QString& before);
     void writeZeros(int row, int trait);
     void applyCellLocks(int row, int col);
     void numberRows();
@@ -335,6 +358,9 @@ private:
     QString sideEntered_;
     QPointer<QWidget> editFocus_;
     EnteredCell entered_;
+    // A number cell left by the mouse or a key: told once the focus has moved.
+    QTimer* numberRefusal_;
+    std::function<void()> leftNumber_;
     TaxRates rates_;
     bool usesRates_ = false;
     bool ratesRead_ = false;

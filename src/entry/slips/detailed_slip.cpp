@@ -64,8 +64,8 @@ EntryLayout DetailedLayout(LineCode code)
             {.caption = QStringLiteral("見積"), .width = 40, .bytes = 4, .searchKind = 4, .rule = Rule::OnLeave,
              .next = Budget, .nameCol = CostItemName, .lookup = codes::CostItem(), .picker = codes::CostItemList()},
             {.caption = QStringLiteral("見積科目"), .width = 120, .traits = Label},
-            {.caption = QStringLiteral("予"), .width = 30, .bytes = 1, .searchKind = 5, .rule = Rule::OnLeave,
-             .next = Text, .nameCol = BudgetName, .picker = codes::BudgetClassList()},
+            {.caption = QStringLiteral("予"), .width = 30, .bytes = 1, .searchKind = 5, .traits = Numeric,
+             .rule = Rule::OnLeave, .next = Text, .nameCol = BudgetName, .picker = codes::BudgetClassList()},
             {.caption = QStringLiteral("予算名"), .width = 80, .traits = Label},
             {.caption = QStringLiteral("数量"), .width = 80, .bytes = 9, .traits = Number | Zero, .rule = Rule::OnLeave,
              .next = Unit},
@@ -90,7 +90,8 @@ EntryLayout DetailedLayout(LineCode code)
     };
     if (!byVendor)
         layout.columns.push_back(
-            {.caption = QStringLiteral("払"), .width = 30, .rule = Rule::OnLeave, .next = Code, .nextRow = true});
+            {.caption = QStringLiteral("払"), .width = 30, .traits = Numeric, .rule = Rule::OnLeave, .next = Code,
+             .nextRow = true});
     return layout;
 }
 

@@ -112,10 +112,11 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
             return fault(PayCol::PayDay, "MSG0110", QStringLiteral("支払日"));
         if (!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid())
             return fault(PayCol::Settlement, "MSG0105", QString());
-        if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
-            return fault(PayCol::Method, "MSG0110", QStringLiteral("支払方法"));
+        // An empty 支払 is looked up as 0: not on file, unless SKUB_MST holds 0.
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?"), r.method))
             return fault(PayCol::Method, "MSG0060", QStringLiteral("支払方法"));
+        if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
+            return fault(PayCol::Method, "MSG0110", QStringLiteral("支払方法"));
         const std::pair<int, double> amounts[] = {{PayCol::Tegata, r.tegata}, {PayCol::Anzen, r.anzen},
                                                   {PayCol::Kaihi2, r.kaihi2}, {PayCol::Tatekae, r.tatekae}};
         for (const auto& [col, value] : amounts)

@@ -59,7 +59,9 @@ struct LoadedPayments {
 
 LoadedPayments LoadPayments(const QDate& month);
 
-// KINGAKU + Tax of a vendor's lines of one pay day in the month.
+// KINGAKU + Tax of a vendor's lines of one pay day in the month: the 総支払額
+// of the row of that header. A vendor's whole month on each of its rows would
+// count the month twice in the totals row where the vendor has two pay days.
 double VendorPayTotal(const QDate& month, int vendor, int payDay);
 
 // A pay day a header may be keyed by: a day of the month, or 0 or 99 for

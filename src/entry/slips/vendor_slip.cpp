@@ -74,9 +74,9 @@ EntryLayout slipLayout()
 const QString kDeductionNames[] = {QStringLiteral("安全会"), QStringLiteral("立替金他"), QStringLiteral("手形"),
                                    QStringLiteral("会費Ⅱ")};
 
-const QString kZeroTotalKeepsHeader = QStringLiteral(
-    "明細の合計が０の伝票は、登録済みの控除・支払方法・手形決済日をそのまま残します。\n"
-    "明細を追加するか、控除などを元に戻してください。");
+const QString kNoHeaderWritten = QStringLiteral(
+    "明細のない伝票と明細の合計が０の伝票には、控除・支払方法・手形決済日を登録できません。\n"
+    "明細を入力するか、控除などを元に戻してください。");
 
 int toInt(double v) { return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0; }
 
@@ -91,7 +91,8 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     setEnterCheck(month_, [this] { return month_->number() != 0; });
     setEnterCheck(vendor_, [this] { return lookUpVendor(); });
     setPreviousInput(month_, nullptr);
-    attachSideGrid({deductions_, 1, [this](int row, bool told) { return deductionRule(row, told); }});
+    attachSideGrid({deductions_, 1, [this](int row, bool told) { return deductionRule(row, told); },
+                    [](int row) { return kDeductionNames[row]; }});
     trackEdits(settlement_);
     trackEdits(collected_);
     trackEdits(transfer_);
@@ -393,10 +394,10 @@ std::optional<CellFault> KJI0001::checkLines()
     for (int r = 0; r < deductions_->items(); ++r)
         if (!FitsYen(AmountValue(deductions_->cellText(r, 1))))
             return CellFault{r, 1, QStringLiteral("MSG0030"), kDeductionNames[r], 1};
-    // Lines netting to 0 keep the stored header: deductions typed for it
-    // would be dropped without a word.
+    // No lines, or lines netting to 0, write no header: deductions typed
+    // for it would be dropped without a word.
     if (!KeepsStoredHeader(lines, storedHeader_, headerValues()))
-        return CellFault{Anzen, 1, QString(), kZeroTotalKeepsHeader, 1};
+        return CellFault{Anzen, 1, QString(), kNoHeaderWritten, 1};
     return std::nullopt;
 }
 

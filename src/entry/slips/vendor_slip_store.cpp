@@ -84,8 +84,9 @@ std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines)
 bool KeepsStoredHeader(const std::vector<SlipLine>& lines, const std::optional<SlipHeader>& stored,
                        const SlipHeader& typed)
 {
+    // A slip with lines totalling other than 0 writes the header typed.
     const bool anyLine = std::any_of(lines.begin(), lines.end(), IsSavedLine);
-    if (!anyLine || SlipTotal(lines) != 0)
+    if (anyLine && SlipTotal(lines) != 0)
         return true;
     if (!stored)
         return typed.anzen == 0 && typed.tatekae == 0 && typed.tegata == 0 && typed.kaihi2 == 0;

@@ -76,8 +76,9 @@ double SlipTotal(const std::vector<SlipLine>& lines);
 // 0 (MSG0050), amount, tax and their sum held by the amount columns (MSG0030).
 std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines);
 
-// A slip whose lines total 0 keeps its stored header: the header typed
-// must then be the stored one (or hold nothing where none is stored).
+// A slip without lines, or whose lines total 0, writes no header (it keeps
+// the stored one, or drops it with the last line): the header typed must
+// then be the stored one (or hold nothing where none is stored).
 bool KeepsStoredHeader(const std::vector<SlipLine>& lines, const std::optional<SlipHeader>& stored,
                        const SlipHeader& typed);
 

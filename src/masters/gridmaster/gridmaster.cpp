@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 
@@ -75,7 +76,7 @@ std::vector<int> textLimits(const GridMasterConfig& config)
 
 }  // namespace
 
-double cellNumber(const QString& text) { return widgets::leadingNumber(text); }
+double cellNumber(const QString& text) { return widgets::leadingNumber(widgets::withoutDigitCommas(text)); }
 
 qint64 cellInteger(const QString& text)
 {
@@ -87,7 +88,7 @@ qint64 cellInteger(const QString& text)
 
 std::optional<qint64> codeOf(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString t = widgets::withoutDigitCommas(text).trimmed();
     if (t.isEmpty() || t.size() > 15)
         return std::nullopt;
     for (QChar c : t)
@@ -96,11 +97,19 @@ std::optional<qint64> codeOf(const QString& text)
     return t.toLongLong();
 }
 
+bool isNumberColumn(const GridMasterColumn& column)
+{
+    return column.kind == CellKind::Number && column.style != widgets::ColStyle::CheckBox;
+}
+
 std::optional<RowRefusal> checkRows(const GridMasterConfig& config, const GridRows& rows)
 {
     const QString codeHeader = config.columns.front().header;
     QHash<qint64, int> seen;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        for (size_t c = 0; c < config.columns.size(); ++c)
+            if (isNumberColumn(config.columns[c]) && !widgets::typedNumber(cellOf(rows, r, int(c))))
+                return RowRefusal{r, int(c), shell::kNotANumber, config.columns[c].header};
         const QString code = cellOf(rows, r, 0);
         const bool named = !cellOf(rows, r, config.nameCol).isEmpty();
         if (!named) {
@@ -190,8 +199,12 @@ void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
 // --- the window ---
 
 GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
-    : FunctionKeyForm(widgets::KeyRegime::Entry, parent), config_(std::move(config)), grid_(new widgets::Grid(this))
+    : FunctionKeyForm(widgets::KeyRegime::Entry, parent), config_(std::move(config)), grid_(new widgets::Grid(this)),
+      numberRefusal_(new QTimer(this))
 {
+    numberRefusal_->setSingleShot(true);
+    numberRefusal_->setInterval(0);
+    connect(numberRefusal_, &QTimer::timeout, this, [this] { refuseNumberAt(refusedCell_.y(), refusedCell_.x()); });
     setWindowTitle(config_.caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeTwips(config_.widthTwips, config_.heightTwips);
@@ -295,6 +308,7 @@ void GridMaster::goTo(int row, int col)
 
 bool GridMaster::save()
 {
+    numberRefusal_->stop();
     saved_ = true;
     const GridRows cells = rows();
     if (const auto refusal = checkRows(config_, cells)) {
@@ -319,6 +333,7 @@ bool GridMaster::save()
 
 void GridMaster::cancel()
 {
+    numberRefusal_->stop();
     widgets::ClearGrid(grid_);
     unload();
 }
@@ -367,6 +382,11 @@ void GridMaster::onKeyDown(widgets::KeyArgs* key)
         if (t != grid_->cellText(r, c))
             grid_->setCellText(r, c, t);
     }
+    if (isNumberColumn(column) && !shell::TakeNumberCell(grid_, r, c)) {
+        numberRefusal_->stop();
+        refuseCell(shell::kNotANumber, column.header);
+        return;
+    }
     if (c == 0 && config_.codeCheckOnEnter && !checkCodeCell(r))
         return;
     if (!enterCell(r, c))
@@ -386,14 +406,35 @@ void GridMaster::onCellGotFocus(int row, int col)
     cellFocused(row, col);
 }
 
-void GridMaster::onCellLostFocus(int, int col)
+void GridMaster::onCellLostFocus(int row, int col)
 {
     if (config_.imeOffOnLeave)
         grid_->setColIMEMode(col, widgets::ImeMode::Off);
+    if (row < 0 || row >= grid_->items() || !isNumberColumn(config_.columns[static_cast<size_t>(col)]) ||
+        shell::TakeNumberCell(grid_, row, col))
+        return;
+    // Left by a key or the mouse: once the cursor has gone, it comes back to
+    // the cell, which keeps its text, and the message names the column.
+    refusedCell_ = QPoint(col, row);
+    numberRefusal_->start();
+}
+
+bool GridMaster::refuseNumberAt(int row, int col)
+{
+    numberRefusal_->stop();
+    if (row < 0 || row >= grid_->items() || col < 0 || col >= grid_->cols() ||
+        !isNumberColumn(config_.columns[static_cast<size_t>(col)]) || shell::TakeNumberCell(grid_, row, col))
+        return false;
+    activateWindow();
+    goTo(row, col);
+    refuseCell(shell::kNotANumber, config_.columns[static_cast<size_t>(col)].header);
+    return true;
 }
 
 void GridMaster::insertRow()
 {
+    if (refuseNumberAt(grid_->row(), grid_->col()))
+        return;
     const int r = widgets::InsertRowAtCursor(grid_);
     if (config_.insertMarkCol >= 0)
         grid_->setCellChecked(r, config_.insertMarkCol, true);
@@ -403,6 +444,8 @@ void GridMaster::insertRow()
 
 void GridMaster::deleteRow()
 {
+    if (refuseNumberAt(grid_->row(), grid_->col()))
+        return;
     int r = grid_->row();
     const int answer = shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1));
     if (answer == shell::AnswerYes) {
@@ -415,6 +458,8 @@ void GridMaster::deleteRow()
 
 void GridMaster::appendRow()
 {
+    if (refuseNumberAt(grid_->row(), grid_->col()))
+        return;
     const int r = widgets::AppendStripedRow(grid_);
     grid_->setFocus();
     grid_->selectCell(r, 0);
@@ -424,6 +469,8 @@ void GridMaster::appendRow()
 
 void GridMaster::copyAbove()
 {
+    if (refuseNumberAt(grid_->row(), grid_->col()))
+        return;
     const int r = grid_->row(), c = grid_->col();
     widgets::CopyCellAbove(grid_);
     grid_->setFocus();

@@ -19,12 +19,15 @@
 #include "platform/widgets/inputbox.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 namespace masters {
 
@@ -105,7 +108,12 @@ struct RowRefusal {
     QString param;
 };
 
-// The rows' check, from the top: a code without a name, a named row whose
+// A column read as a number: a typed text that is not wholly a number is
+// refused however the cell is left, and by the save.
+bool isNumberColumn(const GridMasterColumn& column);
+
+// The rows' check, from the top: a number cell holding a text that is not
+// wholly a number (shell::kNotANumber), a code without a name, a named row whose
 // code is missing, unusable, negative or below the lowest code, and a code
 // that stands twice. Every row with a name is saved or refused, never
 // dropped; a row without a name and without a usable code is a blank row.
@@ -156,12 +164,17 @@ private:
     void onCellGotFocus(int row, int col);
     void onCellLostFocus(int row, int col);
     bool checkCodeCell(int row);
+    // A number cell holding a text that is not a number: the cursor to it
+    // and the refusal; false when it holds a number.
+    bool refuseNumberAt(int row, int col);
     void loadRows();
     void goTo(int row, int col);
 
     GridMasterConfig config_;
     std::vector<int> textLimits_;   // per column: its TEXT(n) bytes, 0 for none
     widgets::Grid* grid_;
+    QTimer* numberRefusal_;
+    QPoint refusedCell_;   // x the column, y the row
     bool saved_ = false;
 };
 

@@ -117,7 +117,7 @@ void FunctionKeyForm::setFunctionKey(int n, const QString& caption, std::functio
     actions_[static_cast<size_t>(n)] = std::move(action);
     b->disconnect(this);
     connect(b, &QPushButton::clicked, this, [this, n] {
-        if (RefuseInvalidDates(this))
+        if (refusesDatesFirst(n) && RefuseInvalidDates(this))
             return;
         if (auto a = actions_[static_cast<size_t>(n)])
             a();
@@ -133,6 +133,18 @@ void FunctionKeyForm::setKeyMapping(int n, KeyMapping mapping)
 KeyMapping FunctionKeyForm::keyMapping(int n) const
 {
     return n >= 1 && n <= 12 ? mappings_[static_cast<size_t>(n)] : KeyMapping::PassOn;
+}
+
+void FunctionKeyForm::setLeavesDatesUnchecked(int n, std::function<bool()> when)
+{
+    if (n >= 1 && n <= 12)
+        datesUnchecked_[static_cast<size_t>(n)] = std::move(when);
+}
+
+bool FunctionKeyForm::refusesDatesFirst(int n) const
+{
+    const auto& unchecked = datesUnchecked_[static_cast<size_t>(n)];
+    return !(unchecked && unchecked());
 }
 
 void FunctionKeyForm::setEscapeAction(std::function<void()> action)
@@ -152,7 +164,7 @@ bool FunctionKeyForm::pressFunctionKey(int n)
     if (m == KeyMapping::WhenEnabled && !cmdF(n)->isEnabled())
         return true;
     // A date box holding no date keeps the cursor, whatever the key.
-    if (RefuseInvalidDates(this))
+    if (refusesDatesFirst(n) && RefuseInvalidDates(this))
         return true;
     // A copy: the action may set the key's action anew.
     if (auto a = actions_[static_cast<size_t>(n)])

@@ -66,6 +66,9 @@ public:
     void setFunctionKey(int n, const QString& caption, std::function<void()> action);
     void setKeyMapping(int n, KeyMapping mapping);   // changes the regime's rule for Fn
     KeyMapping keyMapping(int n) const;
+    // Before Fn's action a date box holding no date is refused, unless `when`
+    // holds: 終了 of a screen with nothing loaded closes whatever a box holds.
+    void setLeavesDatesUnchecked(int n, std::function<bool()> when);
     void setEscapeAction(std::function<void()> action);   // CmdESC of the search regime
     // Runs Fn as the key does (its mapping decides); true when the key was taken.
     bool pressFunctionKey(int n);
@@ -133,11 +136,13 @@ private:
     void focusPrevious(QWidget* input);
     void attach(QWidget* input);
     Navigation& navigation(QWidget* input);
+    bool refusesDatesFirst(int n) const;
 
     KeyRegime regime_;
     FunctionKeyBar* bar_;
     std::array<std::function<void()>, 13> actions_{};
     std::array<KeyMapping, 13> mappings_{};
+    std::array<std::function<bool()>, 13> datesUnchecked_{};
     std::function<void()> escape_;
     QList<QPointer<QWidget>> order_;
     QHash<QWidget*, Navigation> navigation_;

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QTableView>
 #include <QValidator>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace widgets {
 
@@ -96,6 +99,20 @@ CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
     return look;
 }
 
+// A number is shown whole or not at all: one wider than its cell shows as
+// "###" (fewer marks in a cell too narrow even for those), the whole of it
+// in the cell's tooltip. A cell's text stands 3 pixels in from either side.
+bool isCut(const QString& raw, const QString& shown, const QFontMetrics& metrics, int cellWidth)
+{
+    return !shown.isEmpty() && isPlainNumber(raw) && metrics.horizontalAdvance(shown) > cellWidth - 6;
+}
+
+QString tooWide(const QFontMetrics& metrics, int cellWidth)
+{
+    const int mark = std::max(1, metrics.horizontalAdvance(u'#'));
+    return QString(std::clamp((cellWidth - 6) / mark, 1, 3), u'#');
+}
+
 }  // namespace
 
 // --- the model ---
@@ -148,6 +165,12 @@ public:
             if (!fore.isValid())
                 return {};
             return QBrush(fore);
+        }
+        case Qt::ToolTipRole: {
+            const CellLook look = cellLook(c, r, col);
+            if (c.style == ColStyle::CheckBox || !cut || !cut(r.cells[col], look.text, col))
+                return {};
+            return look.text;
         }
         default:
             return {};
@@ -348,6 +371,8 @@ public:
     QString textAtAdd_;
     std::function<void(int)> onTotalsChanged;
     std::function<void(int, int)> onTextChanged;
+    // Whether a cell's number does not fit its column (the view's to say).
+    std::function<bool(const QString& raw, const QString& shown, int col)> cut;
     int batch_ = 0;
     QRect dirty_;
     QRect headersDirty_;
@@ -489,8 +514,9 @@ public:
         painter->setPen(selected              ? option.palette.color(group, QPalette::HighlightedText)
                         : look.fore.isValid() ? look.fore
                                               : option.palette.color(group, QPalette::Text));
+        const bool cut = isCut(row.cells[col], look.text, option.fontMetrics, option.rect.width());
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(look.align) | Qt::TextSingleLine,
-                          look.text);
+                          cut ? tooWide(option.fontMetrics, option.rect.width()) : look.text);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -511,6 +537,20 @@ protected:
 
 private:
     Grid* grid_;
+};
+
+// The totals row's cells, with the body's rule for numbers too wide.
+class TotalsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (isCut(index.data(Qt::EditRole).toString(), option->text, option->fontMetrics, option->rect.width()))
+            option->text = tooWide(option->fontMetrics, option->rect.width());
+    }
 };
 
 // --- the view ---
@@ -582,6 +622,9 @@ Grid::Grid(QWidget* parent)
 {
     model_ = new GridModel(*columns_, this);
     model_->onTextChanged = [this](int row, int col) { emit cellTextChanged(row, col); };
+    model_->cut = [this](const QString& raw, const QString& shown, int col) {
+        return isCut(raw, shown, view_->fontMetrics(), shownWidth(col));
+    };
     footer_ = new GridFooterModel(model_, this);
     view_ = new GridView(this);
     view_->setModel(model_);
@@ -590,7 +633,7 @@ Grid::Grid(QWidget* parent)
 
     totals_ = new QTableView(this);
     totals_->setModel(footer_);
-    totals_->setItemDelegate(new QStyledItemDelegate(totals_));
+    totals_->setItemDelegate(new TotalsDelegate(totals_));
     totals_->horizontalHeader()->hide();
     totals_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     totals_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -976,6 +1019,18 @@ int Grid::col() const
     const QModelIndex i = view_->currentIndex();
     return i.isValid() ? i.column() : col_;
 }
+
+QString Grid::shownText(int row, int col) const
+{
+    const GridRow* r = model_->rowAt(row);
+    const GridColumn* c = columnOrNull(col);
+    if (!r || !c || c->style == ColStyle::CheckBox)
+        return {};
+    const CellLook look = cellLook(*c, *r, col);
+    return model_->cut(r->cells[col], look.text, col) ? tooWide(view_->fontMetrics(), shownWidth(col)) : look.text;
+}
+
+int Grid::shownWidth(int col) const { return view_->columnWidth(col) - (view_->showGrid() ? 1 : 0); }
 
 QString Grid::text() const
 {

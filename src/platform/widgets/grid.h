@@ -117,6 +117,10 @@ public:
     QString cellText(int row, int col) const;
     void setCellText(int row, int col, const QString& text);
     double cellValue(int row, int col) const;   // the text read as a leading number
+    // The text a cell shows as painted: a number in its column's format,
+    // "###" for a number wider than its cell (whose tooltip holds it whole;
+    // fewer marks where even those do not fit).
+    QString shownText(int row, int col) const;
     int rowBackColor(int row) const;            // &HBBGGRR, -1 the default colour
     void setRowBackColor(int row, int bgr);
     int cellBackColor(int row, int col) const;
@@ -200,6 +204,7 @@ private:
     void editorTextEdited(const QString& text);
     void toggleCheck();
     void syncWidths(int col);
+    int shownWidth(int col) const;   // a body cell's width as painted
 
     std::unique_ptr<std::vector<GridColumn>> columns_;
     GridModel* model_;

@@ -433,17 +433,20 @@ QString ImDate::text() const
                        : QString();
 }
 
-void ImDate::setText(const QString& text)
+QDate ParseBoxDate(const QString& text, bool month)
 {
     static const QRegularExpression re(
         QStringLiteral("^\\s*(\\d{4})[/\\-.]?(\\d{1,2})(?:[/\\-.]?(\\d{1,2}))?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) {
-        setValue({});
-        return;
-    }
+    if (!m.hasMatch())
+        return {};
     const int day = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-    setValue(QDate(m.captured(1).toInt(), m.captured(2).toInt(), month_ ? 1 : day));
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), month ? 1 : day);
+}
+
+void ImDate::setText(const QString& text)
+{
+    setValue(ParseBoxDate(text, month_));
 }
 
 void ImDate::clear()
@@ -522,6 +525,9 @@ void ImDate::focusLeft()
         return;
     refusalDue_ = true;
     QTimer::singleShot(0, this, [this] {
+        // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
+        if (!window()->isVisible())
+            refusalDue_ = false;
         if (refusalDue_)
             refuseInvalidDate();
     });

@@ -194,6 +194,11 @@ private:
     friend bool RefuseInvalidDates(QWidget* window);
 };
 
+// A date or month as a date box takes it: "2024/05", "202405", "2024-5",
+// "2024/05/01", "20240501"; a month is the first of its month. Invalid for
+// any other text and for a month or day the calendar lacks ("2026/13").
+QDate ParseBoxDate(const QString& text, bool month);
+
 // Before a function key's action: the date box of the window that holds the
 // cursor, or has just lost it, refuses its invalid date. True when one did
 // (the action does not run).

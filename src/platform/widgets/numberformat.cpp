@@ -251,4 +251,45 @@ bool isPlainNumber(const QString& text)
     return digit;
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+}  // namespace
+
+std::optional<QString> typedNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    QString plain;
+    plain.reserve(t.size());
+    bool digits = false, point = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u',' && !point && i > 0 && isAsciiDigit(t[i - 1]) && i + 1 < t.size() && isAsciiDigit(t[i + 1]))
+            continue;
+        if (isAsciiDigit(c))
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (!((c == u'-' || c == u'+') && i == 0))
+            return std::nullopt;
+        plain += c;
+    }
+    if (!t.isEmpty() && !digits)
+        return std::nullopt;
+    return plain;
+}
+
+QString withoutDigitCommas(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u',' && i > 0 && isAsciiDigit(text[i - 1]) && i + 1 < text.size() && isAsciiDigit(text[i + 1]))
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
 }  // namespace widgets

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 namespace widgets {
 
 // Formats like the format texts of the screens: '0' a digit always shown,
@@ -35,6 +37,16 @@ int formatDecimals(const QString& format);
 // stops at the first character that cannot continue the number; 0 when the
 // text has no leading number ("12ab" 12, "ab" 0, " -3.5" -3.5).
 double leadingNumber(const QString& text);
+
+// A number cell's text as the cell takes it: the trimmed text when it is
+// wholly a number (one leading sign, digits, one decimal point, commas
+// between the digits before the point), the commas dropped ("1,000" gives
+// "1000"); none for any other text ("5O0000", "5万", "1,,000"). The empty
+// text gives itself: what an empty cell means is its column's to say.
+std::optional<QString> typedNumber(const QString& text);
+
+// The text with the commas between digits dropped ("1,000" "1000", "12,ab" unchanged).
+QString withoutDigitCommas(const QString& text);
 
 // True when the text is a plain number (optional blanks, sign, digits, one
 // point), the only texts a grid column format applies to.

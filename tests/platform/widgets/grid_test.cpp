@@ -1,6 +1,7 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
+#include "support/test_folder.h"
 #include "widgets_test_support.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,46 @@ TEST_F(EntryGrid, NegativesShowInRedWhereTheColumnsFormatSaysSo)
     EXPECT_TRUE(redIn(cellRect(0, 2)));
     EXPECT_FALSE(redIn(cellRect(1, 2)));
     EXPECT_FALSE(redIn(cellRect(0, 3)));
+}
+
+TEST_F(EntryGrid, ANumberTooWideForItsCellShowsHashesAndItsWholeInTheTooltip)
+{
+    grid->setColWidth(2, 40);
+    grid->setColMagValue(2, 1);
+    grid->setColWidth(1, 30);
+    grid->setTotalsRowVisible(true);
+    grid->setCellText(0, 2, QStringLiteral("48900000"));
+    grid->setCellText(1, 2, QStringLiteral("5"));
+    grid->setCellText(0, 1, QStringLiteral("長い工事名"));
+    grid->setCellText(Grid::TotalsRow, 2, QStringLiteral("48900005"));
+    grid->selectCell(3, 0);
+    const QAbstractItemModel* m = grid->view()->model();
+    EXPECT_EQ(grid->shownText(0, 2), QStringLiteral("###"));
+    EXPECT_EQ(m->index(0, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("48900000"));
+    EXPECT_EQ(grid->totalsView()->model()->index(0, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("48900005"));
+    // A number that fits, and a text, show as they are, with no tooltip.
+    EXPECT_EQ(grid->shownText(1, 2), QStringLiteral("5"));
+    EXPECT_FALSE(m->index(1, 2).data(Qt::ToolTipRole).isValid());
+    EXPECT_EQ(grid->shownText(0, 1), QStringLiteral("長い工事名"));
+    EXPECT_FALSE(m->index(0, 1).data(Qt::ToolTipRole).isValid());
+
+    // On screen, the body cell and the totals row look exactly as "###" written there.
+    const auto shot = [&] {
+        QApplication::processEvents();
+        return QImage(grid->grab().toImage());
+    };
+    const QImage numbers = shot();
+    grid->grab().save(testing_support::testFile(QStringLiteral("hashes.png")));
+    grid->setCellText(0, 2, QStringLiteral("###"));
+    grid->setCellText(Grid::TotalsRow, 2, QStringLiteral("###"));
+    EXPECT_EQ(shot(), numbers);
+    // Fewer marks where three do not fit.
+    grid->setColWidth(1, 12);
+    grid->setCellText(1, 1, QStringLiteral("12345"));
+    EXPECT_EQ(grid->shownText(1, 1), QStringLiteral("#"));
+    // Given the room, the whole number shows.
+    grid->setColWidth(2, 120);
+    grid->setCellText(0, 2, QStringLiteral("48900000"));
+    EXPECT_EQ(grid->shownText(0, 2), QStringLiteral("48900000"));
+    EXPECT_FALSE(m->index(0, 2).data(Qt::ToolTipRole).isValid());
 }

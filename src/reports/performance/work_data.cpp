@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace reports::performance {
@@ -262,9 +263,15 @@ QList<ProjectHead> runProjects(const SelectionRun& run)
         take(rs);
         return out;
     }
-    // A code of another year, or no longer on file, is passed over without a word.
+    // A code of another year, or no longer on file, is passed over without a
+    // word. A code the grid holds twice is taken once: the check before a run
+    // passes codes below 0 unlooked at, and a second pass would print the
+    // project twice with its totals doubled.
     const QString one = sql::projectOfYear();
+    std::set<double> taken;
     for (double code : run.codes) {
+        if (!taken.insert(code).second)
+            continue;
         db::Recordset rs(database, one, db::ReadOnly, {code, run.year});
         take(rs);
     }

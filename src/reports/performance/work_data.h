@@ -52,7 +52,7 @@ struct ProjectHead {
 };
 
 // The projects of a run: batch, the year's in code order; individual, the
-// grid's codes that are projects of the year, in grid order.
+// grid's codes that are projects of the year, in grid order, each once.
 QList<ProjectHead> runProjects(const SelectionRun& run);
 
 // Creates the table where it is missing, empties it and fills it for the

@@ -173,6 +173,29 @@ TEST_F(PerformanceScreenTest, ARepeatedCodeIsToldOncePerOtherRow)
     EXPECT_EQ(boxTexts(), QStringList(2, message("MSG0130", u"工事№"_qs)));
 }
 
+TEST_F(PerformanceScreenTest, ACodeBelowZeroTypedTwiceReachesTheFillAndPrintsOnce)
+{
+    // Brought in other than through the project screen: the check before a
+    // run passes codes below 0 without looking at them.
+    sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES (-5, 2024, '移行', '移行工事')"));
+    sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD) VALUES (-5, '2024-05-01', 1, 300, 1)"));
+    auto s = open(paymentPerformanceScreen());
+    individual(s.get());
+    enter(u"-5"_qs);
+    codeGrid(s)->selectCell(1, 0);
+    enter(u"-5"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0130", u"工事№"_qs)});
+    EXPECT_EQ(codeGrid(s)->cellText(1, 0), u"-5"_qs);
+    boxes.clear();
+    preview(s.get());
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'\n').toStdString();
+    ASSERT_EQ(firstPages.size(), 1);
+    EXPECT_EQ(workRows(), QStringList{u"-5 1 300"_qs});
+    EXPECT_EQ(firstPages[0].count(u"移行工事"_qs), 1) << firstPages[0].toStdString();
+    EXPECT_TRUE(firstPages[0].contains(u"300"_qs));
+    EXPECT_FALSE(firstPages[0].contains(u"600"_qs)) << firstPages[0].toStdString();
+}
+
 TEST_F(PerformanceScreenTest, TheMonthBoxKeys)
 {
     auto s = open(paymentPerformanceScreen());

@@ -1,5 +1,7 @@
 #include "entry/entry_values.h"
 
+#include "shell/period.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -92,7 +94,7 @@ QDate ParseDateText(const QString& text)
 MonthRange monthOf(const QDate& day)
 {
     const QDate first(day.year(), day.month(), 1);
-    return {first, first.addMonths(1)};
+    return {first, shell::MonthEnd(first)};
 }
 
 }  // namespace entry

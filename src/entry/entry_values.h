@@ -75,10 +75,10 @@ inline bool FitsYen(double value) { return value >= -MaxYen && value <= MaxYen; 
 // and for a text that is no calendar date ("2004/02/30").
 QDate ParseDateText(const QString& text);
 
-// A month as the range its rows' YMD fall in: first <= YMD < next.
+// A month as the range its rows' YMD fall in: first <= YMD <= last.
 struct MonthRange {
     QDate first;
-    QDate next;
+    QDate last;
 };
 MonthRange monthOf(const QDate& day);
 

@@ -115,4 +115,11 @@ int LastDayOfMonth(int date)
     return QDate(year, month, 1).daysInMonth();
 }
 
+QDate MonthEnd(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return QDate(date.year(), date.month(), date.daysInMonth());
+}
+
 }  // namespace shell

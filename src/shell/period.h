@@ -3,6 +3,7 @@
 // the date "yyyy/mm/dd". And the last day of a month.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -34,5 +35,10 @@ QString sort5WithDate(const QString& sort5, const QVariant& date);
 // The number of the last day of the month of a yyyymmdd number; 1 when the
 // month is not 1 to 12.
 int LastDayOfMonth(int date);
+
+// The last day of a date's month (invalid for an invalid date): the upper
+// bound, inclusive, of the month's records. The first day of the next month
+// would serve as well but for 9999/12, whose next month no date can hold.
+QDate MonthEnd(const QDate& date);
 
 }  // namespace shell

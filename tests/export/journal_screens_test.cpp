@@ -2,6 +2,7 @@
 // the keys in them, 実行 closing the screen, what 終了 and the close box
 // store, and a run that takes no second 実行.
 #include "export/journal/journal_screens.h"
+#include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
 #include "shell/menu.h"
 #include "support/caption_check.h"
@@ -166,6 +167,43 @@ TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
         EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
         EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
         EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(JournalScreens, TheLastMonthEndsAsAnEmptyMonthDoes)
+{
+    // 9999/12 runs as a month without lines does: no internal error box.
+    exec(QStringLiteral("UPDATE ZAIM_MST SET KCode = 501, HCode = 601"));
+    const struct {
+        const char* code;
+        const char* file;
+    } screens[] = {{"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"}, {"KJD0006", "SIWAKE.TXT"}};
+    for (const auto& s : screens) {
+        QStringList said[2];
+        QByteArray written[2];
+        RunEnd ends[2];
+        const char* months[] = {"2024/06", "9999/12"};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(s.code) + " " + months[i]);
+            writeEarlier(QString::fromLatin1(s.file));
+            auto w = open(s.code);
+            if (w->cnbNendo)
+                w->cnbNendo->setValue(2024);
+            w->cdtYM->setText(QString::fromLatin1(months[i]));
+            if (auto* p = qobject_cast<KJD0006*>(w.get())) {
+                p->cnbKCode1->setValue(11);
+                p->cnbKCode2->setValue(22);
+            }
+            boxes.clear();
+            ends[i] = w->execute();
+            said[i] = texts();
+            written[i] = bytes(QString::fromLatin1(s.file));
+        }
+        SCOPED_TRACE(s.code);
+        EXPECT_EQ(ends[1], ends[0]);
+        EXPECT_EQ(said[1], said[0]);
+        EXPECT_EQ(written[1], written[0]);
+        EXPECT_NE(ends[1], RunEnd::Failed) << said[1].join(u'\n').toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/text/format.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <limits>
 #include <stdexcept>
@@ -91,7 +92,7 @@ QString packageSql()
         "SELECT s.ZAIMCD, s.KINGAKU, s.Tax, s.KAZEI, s.NAIYO, g.GYOSCD AS GYOUSYA, g.GYOSNM, k.BUCD, k.KOJINM,"
         " s.KOJICD"
         " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-        " WHERE s.YMD >= ? AND s.YMD < ? AND s.ZAIMCD <> 0"
+        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.ZAIMCD <> 0"
         " ORDER BY g.GYOSCD, s.rowid");
 }
 
@@ -102,7 +103,7 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
         return lines;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, month.addMonths(1)});
+    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthEnd(month)});
     for (; !rs.Eof(); rs.MoveNext()) {
         PackageLine l;
         const QVariant account = rs.value(u"ZAIMCD");

@@ -575,6 +575,12 @@ void ReportScreen::run(shell::ReportOutput output)
     const bool forced = spec_.flags.forcedPreview;
     const bool print = output == shell::ReportOutput::Print && !forced;
     const bool ask = print || (output == shell::ReportOutput::Print && spec_.flags.forcedPreviewAsks);
+    // A month or date that does not exist is refused as Enter refuses it,
+    // however the run was asked for (a click, Alt+V), and only once: a
+    // refusal already due from the focus leaving the box is this one.
+    for (const Box& b : boxes_)
+        if (auto* date = qobject_cast<widgets::ImDate*>(b.widget); date && date->refuseInvalidDate())
+            return;
     for (const Box& b : boxes_) {
         if (b.spec->required && boxEmpty(b)) {
             shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, str(b.spec->missingParam));

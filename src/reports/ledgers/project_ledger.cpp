@@ -9,6 +9,7 @@
 #include "reports/ledgers/ledger_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ QString sumsOf(const char* table, const char* alias)
                "LEFT JOIN (SELECT l.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
                "SUM(CASE WHEN l.YMD >= ? THEN l.KINGAKU END) AS INMONTH "
                "FROM KOJI_MST p JOIN %1 l ON l.KOJICD = p.KOJICD "
-               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD < ? GROUP BY l.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
+               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD <= ? GROUP BY l.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
         .arg(QLatin1StringView(table), QLatin1StringView(alias))
         .arg(shell::codes::OverheadWorkType);
 }
@@ -132,7 +133,7 @@ bool anyNonZero(const std::vector<double>& sums)
 ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
 {
     const QString monthStart = period.month.toString(Qt::ISODate);
-    const QString nextMonth = period.month.addMonths(1).toString(Qt::ISODate);
+    const QString monthEnd = shell::MonthEnd(period.month).toString(Qt::ISODate);
     ProjectQuery q;
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
@@ -146,18 +147,18 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
                 .arg(order == ProjectOrder::Customer ? QStringLiteral("k.KKYACD") : QStringLiteral("trim(k.KKYACD)"))
             + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
             + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
-    q.params = {monthStart, period.year, nextMonth, monthStart, period.year, nextMonth, period.year};
-    // Completion months compare by month: completed by the month is before
-    // the first day of the next.
+    q.params = {monthStart, period.year, monthEnd, monthStart, period.year, monthEnd, period.year};
+    // Completion months compare by month: completed by the month is on or
+    // before its last day.
     switch (selection) {
     case ProjectSelection::All: break;
     case ProjectSelection::Completed:
-        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? ");
-        q.params << nextMonth;
+        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? ");
+        q.params << monthEnd;
         break;
     case ProjectSelection::Uncompleted:
-        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?) ");
-        q.params << nextMonth;
+        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM > ?) ");
+        q.params << monthEnd;
         break;
     }
     q.sql += order == ProjectOrder::WorkType ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")

@@ -10,6 +10,7 @@
 #include "shell/period.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -173,11 +174,14 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     }
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
+    // Without a constants row nothing is remembered: the current year and
+    // month, as the report screens open.
     try {
+        const std::optional<shell::RememberedPeriod> saved = shell::ReadRememberedPeriod();
         if (cnbNendo)
-            cnbNendo->setValue(shell::GetSavedYear());
+            cnbNendo->setValue(saved ? saved->year : shell::Today().year());
         if (cdtYM)
-            cdtYM->setText(shell::GetSavedDate());
+            cdtYM->setText(saved ? saved->date : shell::Today().toString(QStringLiteral("yyyy/MM")));
     } catch (const std::exception& e) {
         shell::ShowErrorBox(shell::ErrorText(e));
     }
@@ -256,13 +260,16 @@ RunEnd ExportScreen::execute()
 void ExportScreen::store()
 {
     try {
-        if (cnbNendo)
-            shell::SaveYear(int(cnbNendo->value()));
-        if (cdtYM)
-            shell::SaveDate(cdtYM->text());
+        storePeriod();
     } catch (const std::exception& e) {
         shell::ShowErrorBox(shell::ErrorText(e));
     }
+}
+
+void ExportScreen::storePeriod()
+{
+    shell::RememberPeriod(cnbNendo ? std::optional<int>(int(cnbNendo->value())) : std::nullopt,
+                          cdtYM ? std::optional<QVariant>(cdtYM->text()) : std::nullopt);
 }
 
 void ExportScreen::finish()

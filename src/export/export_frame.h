@@ -129,6 +129,9 @@ protected:
     virtual RunEnd body(ExportRun& run);
     // What 終了 and the close box store; an error is shown, the screen closes.
     virtual void store();
+    // The year and month where the constants row is to hold them; raises
+    // db::Error on a failure.
+    void storePeriod();
     // The first input, which has the focus when the screen opens.
     QWidget* firstInput() const;
 

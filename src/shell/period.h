@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace shell {
 
 // Each opens the constants row and closes it again before returning; a
@@ -27,6 +29,19 @@ QString GetSavedDate();
 // year slot shorter than four characters is padded with zeros in front so
 // the date never slides into it.
 void SaveDate(const QVariant& date);
+
+// What the report and export screens open on and store when they close:
+// unlike the four procedures above, a database without the constants row
+// (a new office's) is no error. It remembers nothing: the read gives none
+// and the store does nothing. Other failures raise db::Error.
+struct RememberedPeriod {
+    int year = 0;       // as GetSavedYear reads it
+    QString date;       // as GetSavedDate reads it
+};
+std::optional<RememberedPeriod> ReadRememberedPeriod();
+// The year and the date as SaveYear and SaveDate store them, either left
+// out, in one write of the row.
+void RememberPeriod(std::optional<int> year, const std::optional<QVariant>& date);
 
 // The text SORT5 becomes (the pure part of the two writers).
 QString sort5WithYear(const QString& sort5, int year);

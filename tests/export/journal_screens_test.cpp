@@ -5,6 +5,7 @@
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
 #include "shell/menu.h"
+#include "shell/today.h"
 #include "support/caption_check.h"
 
 #include <QLabel>
@@ -204,6 +205,32 @@ TEST_F(JournalScreens, TheLastMonthEndsAsAnEmptyMonthDoes)
         EXPECT_EQ(said[1], said[0]);
         EXPECT_EQ(written[1], written[0]);
         EXPECT_NE(ends[1], RunEnd::Failed) << said[1].join(u'\n').toStdString();
+    }
+}
+
+TEST_F(JournalScreens, WithoutAConstantsRowTheScreensOpenOnTodayAndCloseWithoutABox)
+{
+    // A new office's database: the current year and month, and nothing to
+    // keep them in, said by no box on opening or closing.
+    exec(QStringLiteral("DELETE FROM CONS_MST"));
+    const shell::FixedToday today(QDate(2031, 7, 15));
+    for (const char* code : {"KJD0001", "KJD0002", "KJD0003", "KJD0004", "KJD0006"}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(code) + (byKey ? " F12" : " the close box"));
+            boxes.clear();
+            auto w = open(code);
+            EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+            if (w->cnbNendo)
+                EXPECT_EQ(w->cnbNendo->value(), 2031);
+            if (w->cdtYM)
+                EXPECT_EQ(w->cdtYM->text(), "2031/07");
+            if (byKey)
+                QTest::keyClick(w->focusWidget(), Qt::Key_F12);
+            else
+                EXPECT_TRUE(closeBox(w.get()));
+            EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+            EXPECT_TRUE(scalar(QStringLiteral("SELECT count(*) FROM CONS_MST")).toInt() == 0);
+        }
     }
 }
 

@@ -43,21 +43,20 @@ PackageSettings readPackageSettings()
     return s;
 }
 
-void savePackageSettings(const PackageSettings& settings)
+bool savePackageSettings(const PackageSettings& settings)
 {
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, kSettingsSql, db::Dynaset);
     if (rs.Eof())
-        throw std::runtime_error(QStringLiteral("会社情報が登録されていないため、会計王の設定を保存できませんでした。\n"
-                                                "会社情報を登録してから、もう一度操作してください。")
-                                     .toStdString());
+        return false;
     rs.Edit();
     rs["KCODE1"] = settings.constructionPayable;
     rs["KCODE2"] = settings.otherPayable;
     rs["KCODE3"] = settings.inputTax;
     rs["KAIKEIO"] = settings.package;
     rs.Update();
+    return true;
 }
 
 PackageAccounts readPackageAccounts()

@@ -138,13 +138,12 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
                 "k.ZIKKOKIN, "
-                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = %1 LIMIT 1) AS KKYANM, "
+                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1) AS KKYANM, "
                 "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1) AS SYAINM, "
                 "s.TODATE AS PAID, s.INMONTH AS PAIDINMONTH, n.TODATE AS RECEIVED, n.INMONTH AS RECEIVEDINMONTH "
                 "FROM KOJI_MST k ")
-                // By customer the name is looked up on the group's key, the
-                // code as stored; elsewhere blanks around the code are no part of it.
-                .arg(order == ProjectOrder::Customer ? QStringLiteral("k.KKYACD") : QStringLiteral("trim(k.KKYACD)"))
+            // The groups follow the code as stored; the name, in every
+            // ledger, the code without the blanks around it.
             + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
             + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
     q.params = {monthStart, period.year, monthEnd, monthStart, period.year, monthEnd, period.year};

@@ -35,9 +35,11 @@ namespace exports {
 
 class ExportScreen;
 
-// Wraps a label's text at its width; where the lines run past its foot it
-// grows by up to `roomBelow` pixels, and beyond that its font is set a
-// little smaller until they fit (not below 7 points).
+// Wraps a label's text at its width, breaking lines only between phrases
+// (never inside a word such as 作成されます); where the lines run past its
+// foot it grows by up to `roomBelow` pixels, and beyond that its font is set
+// a little smaller until they fit (not below 7 points). The label's text()
+// then holds the lines as shown.
 void fitLabelText(QLabel* label, int roomBelow = 0);
 
 struct TwipRect {

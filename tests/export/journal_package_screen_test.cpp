@@ -61,7 +61,8 @@ TEST_F(PackageScreen, OpensOnKaikeio3WithTheTaxBoxHiddenAndVoucher5000)
     EXPECT_EQ(w->cnbBangou->value(), 5000);
     EXPECT_EQ(w->cdtYM->text(), "2023/11");
     EXPECT_EQ(w->focusWidget(), w->cdtYM);
-    EXPECT_TRUE(w->lblInfo->text().contains("■作成される場所は､「" + exportFolder + "」です｡"));
+    // The folder's path may run over a line end.
+    EXPECT_TRUE(QString(w->lblInfo->text()).remove(u'\n').contains("■作成される場所は､「" + exportFolder + "」です｡"));
     shoot(w.get(), QStringLiteral("KJD0006"));
     w->opt3->click();
     EXPECT_TRUE(w->imfTax->isVisible());

@@ -49,7 +49,8 @@ TEST_F(JournalScreens, OpensOnTheRememberedYearAndMonthAndChecksOnEnter)
     EXPECT_EQ(w->cnbNendo->value(), 2023);
     EXPECT_EQ(w->cdtYM->text(), "2023/11");
     EXPECT_EQ(w->focusWidget(), w->cnbNendo);
-    EXPECT_EQ(w->Label1->text(), "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして作成されます\n\n弥生会計にコンバート出来ます");
+    // Its lines break between phrases, never inside a word.
+    EXPECT_EQ(w->Label1->text(), "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして\n作成されます\n\n弥生会計に\nコンバート出来ます");
 
     // Enter in an empty box: MSG0010, the cursor stays.
     w->cnbNendo->clear();
@@ -165,6 +166,19 @@ TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
         QTest::keyClick(first, Qt::Key_Up);
         EXPECT_EQ(w->focusWidget()->objectName(), s.upFromFirst);
         shoot(w.get(), QString::fromLatin1(s.code));
+        // The label's lines, as shown, keep every word whole inside the window.
+        if (w->Label1) {
+            const QStringList lines = w->Label1->text().split(u'\n');
+            for (const char16_t* word : {u"フォルダー", u"作成されます", u"コンバート", u"出来ます"}) {
+                const QString whole = QString::fromUtf16(word);
+                if (QString(w->Label1->text()).remove(u'\n').contains(whole))
+                    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(whole); }))
+                        << whole.toStdString() << " in " << w->Label1->text().toStdString();
+            }
+            EXPECT_LE(w->Label1->geometry().right(), w->width());
+            for (const QString& l : lines)
+                EXPECT_LE(w->Label1->fontMetrics().horizontalAdvance(l), w->Label1->contentsRect().width()) << l.toStdString();
+        }
         EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
         EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
         EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();

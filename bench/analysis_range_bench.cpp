@@ -23,6 +23,7 @@
 #include "reports/analysis/purchase_book.h"
 #include "reports/analysis/selected_vendor_totals.h"
 #include "shell/database.h"
+#include "shell/period.h"
 #include "shell/lookups.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
@@ -134,7 +135,7 @@ void BM_PurchaseBook_Layer(benchmark::State& state)
         db::Database database;
         db::Recordset rs;
         shell::OpenDataQuery(database, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly,
-                             {kMonth, kMonth.addMonths(1)});
+                             {kMonth, shell::MonthEnd(kMonth)});
         int vendor = -1;
         QString vendorName;
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -162,7 +163,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
                        " FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
                        " LEFT JOIN KOJI_MST AS k ON k.KOJICD = ifnull(s.KOJICD, 0)"
                        " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                       " WHERE s.YMD >= ? AND s.YMD < ? ORDER BY ifnull(s.GYOSCD, 0), s.YMD, s.HARAIBI, s.GYONO",
+                       " WHERE s.YMD >= ? AND s.YMD <= ? ORDER BY ifnull(s.GYOSCD, 0), s.YMD, s.HARAIBI, s.GYONO",
                        -1, &st, nullptr);
     if (!st) {
         state.SkipWithError(sqlite3_errmsg(s.bare));
@@ -173,7 +174,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
     for (auto _ : state) {
         BookOutput out;
         sqlite3_bind_text(st, 1, "2020-06-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "2020-07-01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, "2020-06-30", -1, SQLITE_STATIC);
         while (sqlite3_step(st) == SQLITE_ROW) {
             PurchaseLine l;
             l.vendor = sqlite3_column_int(st, 0);

@@ -13,6 +13,7 @@
 #include "export/journal/summary_journal.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
+#include "shell/period.h"
 #include "shell/shared.h"
 
 #include "support/cached_office.h"
@@ -145,20 +146,20 @@ void BM_SummaryJournal_Bare(benchmark::State& state)
     sqlite3_stmt* sums = s.prepare(QStringLiteral(
         "SELECT cat, ZAIMCD, total(KINGAKU), count(*) FROM ("
         " SELECT s.ZAIMCD, s.KINGAKU,"
-        "  CASE WHEN ifnull(k.BUCD, 0) >= 90 THEN 3 WHEN k.KANSEIYM < ?2 THEN 1 ELSE 2 END AS cat"
+        "  CASE WHEN ifnull(k.BUCD, 0) >= 90 THEN 3 WHEN k.KANSEIYM <= ?2 THEN 1 ELSE 2 END AS cat"
         " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-        " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD < ?2"
+        " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD <= ?2"
         " UNION ALL"
         " SELECT s.ZAIMCD, s.KINGAKU, 0"
         " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-        " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM < ?2 AND s.YMD < ?1)"
+        " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM <= ?2 AND s.YMD < ?1)"
         " GROUP BY cat, ZAIMCD"));
     qint64 lines = 0;
     for (auto _ : state) {
         const AccountNames n = bareNames(names);
         SummaryTotals totals;
         bindText(sums, 1, s.month);
-        bindText(sums, 2, s.month.addMonths(1));
+        bindText(sums, 2, shell::MonthEnd(s.month));
         sqlite3_bind_int(sums, 3, s.monthYear);
         while (sqlite3_step(sums) == SQLITE_ROW) {
             const int account = sqlite3_column_int(sums, 1);
@@ -213,7 +214,7 @@ void BM_DetailJournal_Bare(benchmark::State& state)
         text::CsvFile file(s.file("ZAIM_M_bare.TXT"));
         file.open();
         bindText(st, 1, s.month);
-        bindText(st, 2, s.month.addMonths(1));
+        bindText(st, 2, shell::MonthEnd(s.month));
         qint64 number = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             JournalLine l;

@@ -8,6 +8,7 @@
 #include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/monthly/method_summary.h"
+#include "shell/period.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 
@@ -95,7 +96,7 @@ void BM_MethodSummary_Bare(benchmark::State& state)
         return;
     }
     const QByteArray from = kMonth.toString(Qt::ISODate).toLatin1();
-    const QByteArray to = kMonth.addMonths(1).toString(Qt::ISODate).toLatin1();
+    const QByteArray to = shell::MonthEnd(kMonth).toString(Qt::ISODate).toLatin1();
     sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     int rows = 0, billRows = 0;
     for (auto _ : state) {

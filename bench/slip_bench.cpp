@@ -12,6 +12,7 @@
 #include "entry/slips/payment_breakdown_store.h"
 #include "gendata.h"
 #include "shell/database.h"
+#include "shell/period.h"
 #include "shell/shared.h"
 
 #include <benchmark/benchmark.h>
@@ -122,7 +123,7 @@ QString textOf(sqlite3_stmt* st, int i)
 void bindRange(sqlite3_stmt* st, int first, const QDate& month)
 {
     bindText(st, first, month.toString(Qt::ISODate).toLatin1());
-    bindText(st, first + 1, month.addMonths(1).toString(Qt::ISODate).toLatin1());
+    bindText(st, first + 1, shell::MonthEnd(month).toString(Qt::ISODate).toLatin1());
 }
 
 void BM_SaveSlip300_Layer(benchmark::State& state)
@@ -146,7 +147,7 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
     sqlite3* h = s.bare;
     sqlite3_stmt* koji = prepare("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?");
     sqlite3_stmt* zaim = prepare("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?");
-    const char* where = " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)";
+    const char* where = " WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)";
     sqlite3_stmt* delLines = prepare((std::string("DELETE FROM SEIK_HYO") + where).c_str());
     sqlite3_stmt* delHeader = prepare((std::string("DELETE FROM SIHA_HYO") + where).c_str());
     sqlite3_stmt* ins = prepare(
@@ -237,10 +238,10 @@ void BM_LoadSlip300_Bare(benchmark::State& state)
         " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
         " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
         " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-        " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
         " ORDER BY s.GYONO, s.rowid");
     sqlite3_stmt* head = prepare("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO"
-                                 " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"
+                                 " WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"
                                  " ORDER BY HARAIBI DESC");
     size_t n = 0;
     for (auto _ : state) {
@@ -313,9 +314,9 @@ void BM_Breakdown800_Bare(benchmark::State& state)
         " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
         " LEFT JOIN (SELECT GYOSCD, CASE HARAIBI WHEN 0 THEN 99 ELSE HARAIBI END AS PD,"
         "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-        "   WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, PD) s"
+        "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
         "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
-        " WHERE h.YMD >= ? AND h.YMD < ?"
+        " WHERE h.YMD >= ? AND h.YMD <= ?"
         " ORDER BY h.GYOSCD, PD");
     size_t n = 0;
     for (auto _ : state) {

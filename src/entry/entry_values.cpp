@@ -1,6 +1,7 @@
 #include "entry/entry_values.h"
 
 #include "platform/widgets/inputbox.h"
+#include "shell/period.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -96,7 +97,7 @@ QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, t
 MonthRange monthOf(const QDate& day)
 {
     const QDate first(day.year(), day.month(), 1);
-    return {first, first.addMonths(1)};
+    return {first, shell::MonthEnd(first)};
 }
 
 }  // namespace entry

@@ -79,10 +79,10 @@ QDate ParseDateText(const QString& text);
 // "202611", "2026-11"): the first of that month. Null for anything else.
 QDate ParseMonthText(const QString& text);
 
-// A month as the range its rows' YMD fall in: first <= YMD < next.
+// A month as the range its rows' YMD fall in: first <= YMD <= last.
 struct MonthRange {
     QDate first;
-    QDate next;
+    QDate last;
 };
 MonthRange monthOf(const QDate& day);
 

@@ -10,9 +10,11 @@
 #include "shell/period.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/today.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +26,79 @@ namespace {
 void place(QWidget* w, const TwipRect& r)
 {
     widgets::placeTwips(w, r.left, r.top, r.width, r.height);
+}
+
+// The text a label was given, before its lines were broken.
+const char* const kUnbrokenText = "unbrokenText";
+
+bool opensPhrase(QChar c)
+{
+    return QStringView(u"「『（(［[【〔").contains(c);
+}
+
+// Punctuation that closes a phrase: a line may break after it.
+bool closesPhrase(QChar c)
+{
+    return QStringView(u"、。，．､｡」』）)］]】〕・…!?！？:：;；").contains(c);
+}
+
+// What never starts a line: that punctuation, small kana, the prolonged
+// sound and iteration marks.
+bool neverStartsLine(QChar c)
+{
+    return closesPhrase(c) || QStringView(u"ーｰぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮｧｨｩｪｫｯｬｭｮ々ゝゞヽヾ").contains(c);
+}
+
+bool isHiragana(QChar c)
+{
+    return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
+}
+
+// Where a Japanese line may break: after punctuation and blanks, before an
+// opening bracket, and where a run of hiragana (an ending, a particle)
+// gives way to another script; never inside a run of kanji, katakana or
+// letters and digits, so "作成されます" and "出来ます" stay whole.
+bool mayBreak(QChar before, QChar after)
+{
+    if (neverStartsLine(after) || opensPhrase(before))
+        return false;
+    if (before.isSpace() || closesPhrase(before) || opensPhrase(after))
+        return true;
+    return isHiragana(before) && !isHiragana(after) && !after.isSpace();
+}
+
+// The text's lines as the label's width takes them, broken only where
+// mayBreak allows; a phrase wider than a whole line is broken where it must.
+QString phraseLines(const QString& text, const QFontMetricsF& metrics, qreal width)
+{
+    auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= width; };
+    QStringList lines;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QString line;
+        qsizetype start = 0;
+        for (qsizetype i = 1; i <= paragraph.size(); ++i) {
+            if (i < paragraph.size() && !mayBreak(paragraph[i - 1], paragraph[i]))
+                continue;
+            const QString phrase = paragraph.mid(start, i - start);
+            start = i;
+            if (fits(line + phrase)) {
+                line += phrase;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            line.clear();
+            for (QChar c : phrase) {
+                if (!line.isEmpty() && !fits(line + c)) {
+                    lines << line;
+                    line.clear();
+                }
+                line += c;
+            }
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
 }
 
 }  // namespace
@@ -41,8 +116,20 @@ widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QStrin
 void fitLabelText(QLabel* label, int roomBelow)
 {
     label->setWordWrap(true);
-    // The height for a width counts the frame and margins.
-    const int needed = label->heightForWidth(label->width());
+    const QVariant given = label->property(kUnbrokenText);
+    const QString text = given.isValid() ? given.toString() : label->text();
+    label->setProperty(kUnbrokenText, text);
+    // The lines broken by hand, at the width the label lays its text out
+    // in; the height for that width counts the frame and margins.
+    auto breakLines = [&] {
+        int indent = label->indent();
+        if (indent < 0)
+            indent = label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(u'x') / 2 : 0;
+        const qreal width = label->contentsRect().width() - 2 * label->margin() - indent - 1;
+        label->setText(phraseLines(text, QFontMetricsF(label->font()), width));
+        return label->heightForWidth(label->width());
+    };
+    const int needed = breakLines();
     if (needed <= label->height() + roomBelow) {
         label->resize(label->width(), std::max(label->height(), needed));
         return;
@@ -52,7 +139,7 @@ void fitLabelText(QLabel* label, int roomBelow)
     for (double points = font.pointSizeF() - 0.25; points >= 7; points -= 0.25) {
         font.setPointSizeF(points);
         label->setFont(font);
-        if (label->heightForWidth(label->width()) <= label->height())
+        if (breakLines() <= label->height())
             return;
     }
 }
@@ -173,11 +260,14 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     }
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
+    // Without a constants row nothing is remembered: the current year and
+    // month, as the report screens open.
     try {
+        const std::optional<shell::RememberedPeriod> saved = shell::ReadRememberedPeriod();
         if (cnbNendo)
-            cnbNendo->setValue(shell::GetSavedYear());
+            cnbNendo->setValue(saved ? saved->year : shell::Today().year());
         if (cdtYM)
-            cdtYM->setText(shell::GetSavedDate());
+            cdtYM->setText(saved ? saved->date : shell::Today().toString(QStringLiteral("yyyy/MM")));
     } catch (const std::exception& e) {
         shell::ShowErrorBox(shell::ErrorText(e));
     }
@@ -256,13 +346,16 @@ RunEnd ExportScreen::execute()
 void ExportScreen::store()
 {
     try {
-        if (cnbNendo)
-            shell::SaveYear(int(cnbNendo->value()));
-        if (cdtYM)
-            shell::SaveDate(cdtYM->text());
+        storePeriod();
     } catch (const std::exception& e) {
         shell::ShowErrorBox(shell::ErrorText(e));
     }
+}
+
+void ExportScreen::storePeriod()
+{
+    shell::RememberPeriod(cnbNendo ? std::optional<int>(int(cnbNendo->value())) : std::nullopt,
+                          cdtYM ? std::optional<QVariant>(cdtYM->text()) : std::nullopt);
 }
 
 void ExportScreen::finish()

@@ -35,9 +35,11 @@ namespace exports {
 
 class ExportScreen;
 
-// Wraps a label's text at its width; where the lines run past its foot it
-// grows by up to `roomBelow` pixels, and beyond that its font is set a
-// little smaller until they fit (not below 7 points).
+// Wraps a label's text at its width, breaking lines only between phrases
+// (never inside a word such as 作成されます); where the lines run past its
+// foot it grows by up to `roomBelow` pixels, and beyond that its font is set
+// a little smaller until they fit (not below 7 points). The label's text()
+// then holds the lines as shown.
 void fitLabelText(QLabel* label, int roomBelow = 0);
 
 struct TwipRect {
@@ -129,6 +131,9 @@ protected:
     virtual RunEnd body(ExportRun& run);
     // What 終了 and the close box store; an error is shown, the screen closes.
     virtual void store();
+    // The year and month where the constants row is to hold them; raises
+    // db::Error on a failure.
+    void storePeriod();
     // The first input, which has the focus when the screen opens.
     QWidget* firstInput() const;
 

@@ -26,13 +26,28 @@ QString trimSpaces(const QString& s)
     return s.mid(b, e - b);
 }
 
+QString sort5Of(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
 QString readSort5()
 {
     db::Database database;
     db::Recordset rs;
     OpenDataQuery(database, rs, kSort5Query, db::ReadOnly);
-    const QVariant v = rs.value("SORT5");   // no row: the engine's error
-    return v.isNull() ? QString() : v.toString();
+    return sort5Of(rs.value("SORT5"));   // no row: the engine's error
+}
+
+int yearOf(const QString& sort5)
+{
+    return int(profile::numberValue(trimSpaces(sort5).left(4)));
+}
+
+QString dateOf(const QString& sort5)
+{
+    const QString date = trimSpaces(sort5).mid(4);
+    return date.isEmpty() ? shell::Today().toString(QStringLiteral("yyyy/MM")) : date;
 }
 
 template <typename Change>
@@ -43,7 +58,7 @@ void rewriteSort5(Change change)
     OpenDataQuery(database, rs, kSort5Query, db::Dynaset);
     const QVariant v = rs.value("SORT5");
     rs.Edit();
-    rs["SORT5"] = change(v.isNull() ? QString() : v.toString());
+    rs["SORT5"] = change(sort5Of(v));
     rs.Update();
 }
 
@@ -81,7 +96,7 @@ QString sort5WithDate(const QString& sort5, const QVariant& date)
 
 int GetSavedYear()
 {
-    return int(profile::numberValue(trimSpaces(readSort5()).left(4)));
+    return yearOf(readSort5());
 }
 
 void SaveYear(int year)
@@ -91,13 +106,40 @@ void SaveYear(int year)
 
 QString GetSavedDate()
 {
-    const QString date = trimSpaces(readSort5()).mid(4);
-    return date.isEmpty() ? shell::Today().toString(QStringLiteral("yyyy/MM")) : date;
+    return dateOf(readSort5());
 }
 
 void SaveDate(const QVariant& date)
 {
     rewriteSort5([&date](const QString& s) { return sort5WithDate(s, date); });
+}
+
+std::optional<RememberedPeriod> ReadRememberedPeriod()
+{
+    db::Database database;
+    db::Recordset rs;
+    OpenDataQuery(database, rs, kSort5Query, db::ReadOnly);
+    if (rs.Eof())
+        return std::nullopt;
+    const QString sort5 = sort5Of(rs.value("SORT5"));
+    return RememberedPeriod{yearOf(sort5), dateOf(sort5)};
+}
+
+void RememberPeriod(std::optional<int> year, const std::optional<QVariant>& date)
+{
+    db::Database database;
+    db::Recordset rs;
+    OpenDataQuery(database, rs, kSort5Query, db::Dynaset);
+    if (rs.Eof())
+        return;
+    QString sort5 = sort5Of(rs.value("SORT5"));
+    if (year)
+        sort5 = sort5WithYear(sort5, *year);
+    if (date)
+        sort5 = sort5WithDate(sort5, *date);
+    rs.Edit();
+    rs["SORT5"] = sort5;
+    rs.Update();
 }
 
 int LastDayOfMonth(int date)
@@ -113,6 +155,13 @@ int LastDayOfMonth(int date)
     else if (year < 100)
         year += 1900;
     return QDate(year, month, 1).daysInMonth();
+}
+
+QDate MonthEnd(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
 }  // namespace shell

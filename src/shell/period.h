@@ -3,8 +3,11 @@
 // the date "yyyy/mm/dd". And the last day of a month.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace shell {
 
@@ -27,6 +30,19 @@ QString GetSavedDate();
 // the date never slides into it.
 void SaveDate(const QVariant& date);
 
+// What the report and export screens open on and store when they close:
+// unlike the four procedures above, a database without the constants row
+// (a new office's) is no error. It remembers nothing: the read gives none
+// and the store does nothing. Other failures raise db::Error.
+struct RememberedPeriod {
+    int year = 0;       // as GetSavedYear reads it
+    QString date;       // as GetSavedDate reads it
+};
+std::optional<RememberedPeriod> ReadRememberedPeriod();
+// The year and the date as SaveYear and SaveDate store them, either left
+// out, in one write of the row.
+void RememberPeriod(std::optional<int> year, const std::optional<QVariant>& date);
+
 // The text SORT5 becomes (the pure part of the two writers).
 QString sort5WithYear(const QString& sort5, int year);
 QString sort5WithDate(const QString& sort5, const QVariant& date);
@@ -34,5 +50,10 @@ QString sort5WithDate(const QString& sort5, const QVariant& date);
 // The number of the last day of the month of a yyyymmdd number; 1 when the
 // month is not 1 to 12.
 int LastDayOfMonth(int date);
+
+// The last day of a date's month (invalid for an invalid date): the upper
+// bound, inclusive, of the month's records. The first day of the next month
+// would serve as well but for 9999/12, whose next month no date can hold.
+QDate MonthEnd(const QDate& date);
 
 }  // namespace shell

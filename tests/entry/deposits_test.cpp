@@ -190,6 +190,28 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     EXPECT_EQ(stored().size(), 1);
 }
 
+TEST_F(DepositScreenTest, TheLastMonthABoxTakesLoadsAndSavesAsAnyOther)
+{
+    openMonth();
+    loadMonth(u"9999/12"_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    widgets::Grid* g = month->grid();
+    EXPECT_EQ(g->cellText(0, MonthCol::Project), QString());
+    enter(u"101"_qs);
+    enter(u"2"_qs);
+    enter(u"200000"_qs);
+    enter();
+    enter(u"9999/12/31"_qs);
+    functionKey(7);
+    EXPECT_TRUE(month->saveSucceeded()) << boxTexts().join(u'|').toStdString();
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored()[0].value(0), u"9999-12-01"_qs);
+    EXPECT_EQ(stored()[0].value(6), u"9999-12-31"_qs);
+    loadMonth(u"9999/12"_qs);
+    EXPECT_EQ(g->cellText(0, MonthCol::ProjectName), u"本町ビル新築工事"_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+}
+
 TEST_F(DepositScreenTest, KindsOnEnterAndAtTheSaveFollowOneRule)
 {
     struct Case {

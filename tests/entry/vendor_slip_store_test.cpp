@@ -104,6 +104,25 @@ TEST_F(SlipStore, TwoPayDaysOfOneVendorAreTwoSlips)
     EXPECT_EQ(LoadSlip({kMay, 1, 99}).lines.size(), 1u);
 }
 
+TEST_F(SlipStore, TheLastMonthABoxTakesIsAMonthLikeAnyOther)
+{
+    // 9999/12 loads empty, saves, loads back and deletes: its range ends on
+    // its last day, not on a first of January no date can hold.
+    const QDate last(9999, 12, 1);
+    LoadedSlip empty = LoadSlip({last, 1, 25});
+    EXPECT_TRUE(empty.lines.empty());
+    EXPECT_FALSE(empty.header);
+    SaveSlip({last, 1, 25}, {line(0, 101, 1000, 100)}, header());
+    // A line dated on the month's last day (data brought in) is the month's too.
+    exec("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
+         " ('9999-12-31', 1, 25, 2, 101, 3, 50, 5)");
+    EXPECT_EQ(LoadSlip({last, 1, 25}).lines.size(), 2u);
+    EXPECT_EQ(rows("SELECT YMD, HARAIBI FROM SIHA_HYO"), QStringList{"9999-12-01|25"});
+    DeleteSlip({last, 1, 25});
+    EXPECT_TRUE(rows("SELECT YMD FROM SEIK_HYO").isEmpty());
+    EXPECT_TRUE(rows("SELECT YMD FROM SIHA_HYO").isEmpty());
+}
+
 TEST_F(SlipStore, PayDayZeroIsTheMonthEnd)
 {
     // Rows stored under 0 belong to the month-end slip: loaded with it and

@@ -242,6 +242,10 @@ TEST_F(JournalListScreens, NothingToListSaysSoOnceAndClosesTheScreen)
         {kScreens[1], 2024, "2024/06", true},
         {kScreens[1], 2030, "2024/06", true},
         {kScreens[2], 0, "2024/06", true},
+        // The last month a box takes is a month like any other.
+        {kScreens[0], 2024, "9999/12", false},
+        {kScreens[1], 2024, "9999/12", true},
+        {kScreens[2], 0, "9999/12", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.screen.code) + " " + std::to_string(c.year) + " " + c.month);

@@ -61,7 +61,8 @@ TEST_F(PackageScreen, OpensOnKaikeio3WithTheTaxBoxHiddenAndVoucher5000)
     EXPECT_EQ(w->cnbBangou->value(), 5000);
     EXPECT_EQ(w->cdtYM->text(), "2023/11");
     EXPECT_EQ(w->focusWidget(), w->cdtYM);
-    EXPECT_TRUE(w->lblInfo->text().contains("■作成される場所は､「" + exportFolder + "」です｡"));
+    // The folder's path may run over a line end.
+    EXPECT_TRUE(QString(w->lblInfo->text()).remove(u'\n').contains("■作成される場所は､「" + exportFolder + "」です｡"));
     shoot(w.get(), QStringLiteral("KJD0006"));
     w->opt3->click();
     EXPECT_TRUE(w->imfTax->isVisible());
@@ -149,11 +150,17 @@ TEST_F(PackageScreen, AFinishedRunStoresItsSettingsAndNoDataOrAnErrorDoesNot)
     EXPECT_EQ(settings(), "11 22 33 2 20232024/05/01");
     EXPECT_TRUE(bytes(QStringLiteral("SIWAKE.TXT")).startsWith("5000,1,\"20240531\",501,"));
 
-    // Without a company row 終了 tells the error and closes all the same.
+    // Without a company row codes the user typed cannot be kept: 終了 says
+    // so and closes all the same. Nothing typed, nothing is said.
     exec(QStringLiteral("DELETE FROM CONS_MST"));
+    boxes.clear();
     w = open();
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    w->cnbKCode1->setValue(11);
     EXPECT_TRUE(closeBox(w.get()));
+    ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(boxes.last().text.contains(u"会社情報が登録されていない")) << boxes.last().text.toStdString();
 }
 
 }  // namespace

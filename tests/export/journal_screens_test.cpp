@@ -2,8 +2,10 @@
 // the keys in them, 実行 closing the screen, what 終了 and the close box
 // store, and a run that takes no second 実行.
 #include "export/journal/journal_screens.h"
+#include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
 #include "shell/menu.h"
+#include "shell/today.h"
 #include "support/caption_check.h"
 
 #include <QLabel>
@@ -47,7 +49,8 @@ TEST_F(JournalScreens, OpensOnTheRememberedYearAndMonthAndChecksOnEnter)
     EXPECT_EQ(w->cnbNendo->value(), 2023);
     EXPECT_EQ(w->cdtYM->text(), "2023/11");
     EXPECT_EQ(w->focusWidget(), w->cnbNendo);
-    EXPECT_EQ(w->Label1->text(), "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして作成されます\n\n弥生会計にコンバート出来ます");
+    // Its lines break between phrases, never inside a word.
+    EXPECT_EQ(w->Label1->text(), "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして\n作成されます\n\n弥生会計に\nコンバート出来ます");
 
     // Enter in an empty box: MSG0010, the cursor stays.
     w->cnbNendo->clear();
@@ -163,9 +166,85 @@ TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
         QTest::keyClick(first, Qt::Key_Up);
         EXPECT_EQ(w->focusWidget()->objectName(), s.upFromFirst);
         shoot(w.get(), QString::fromLatin1(s.code));
+        // The label's lines, as shown, keep every word whole inside the window.
+        if (w->Label1) {
+            const QStringList lines = w->Label1->text().split(u'\n');
+            for (const char16_t* word : {u"フォルダー", u"作成されます", u"コンバート", u"出来ます"}) {
+                const QString whole = QString::fromUtf16(word);
+                if (QString(w->Label1->text()).remove(u'\n').contains(whole))
+                    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(whole); }))
+                        << whole.toStdString() << " in " << w->Label1->text().toStdString();
+            }
+            EXPECT_LE(w->Label1->geometry().right(), w->width());
+            for (const QString& l : lines)
+                EXPECT_LE(w->Label1->fontMetrics().horizontalAdvance(l), w->Label1->contentsRect().width()) << l.toStdString();
+        }
         EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
         EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
         EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(JournalScreens, TheLastMonthEndsAsAnEmptyMonthDoes)
+{
+    // 9999/12 runs as a month without lines does: no internal error box.
+    exec(QStringLiteral("UPDATE ZAIM_MST SET KCode = 501, HCode = 601"));
+    const struct {
+        const char* code;
+        const char* file;
+    } screens[] = {{"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"}, {"KJD0006", "SIWAKE.TXT"}};
+    for (const auto& s : screens) {
+        QStringList said[2];
+        QByteArray written[2];
+        RunEnd ends[2];
+        const char* months[] = {"2024/06", "9999/12"};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(s.code) + " " + months[i]);
+            writeEarlier(QString::fromLatin1(s.file));
+            auto w = open(s.code);
+            if (w->cnbNendo)
+                w->cnbNendo->setValue(2024);
+            w->cdtYM->setText(QString::fromLatin1(months[i]));
+            if (auto* p = qobject_cast<KJD0006*>(w.get())) {
+                p->cnbKCode1->setValue(11);
+                p->cnbKCode2->setValue(22);
+            }
+            boxes.clear();
+            ends[i] = w->execute();
+            said[i] = texts();
+            written[i] = bytes(QString::fromLatin1(s.file));
+        }
+        SCOPED_TRACE(s.code);
+        EXPECT_EQ(ends[1], ends[0]);
+        EXPECT_EQ(said[1], said[0]);
+        EXPECT_EQ(written[1], written[0]);
+        EXPECT_NE(ends[1], RunEnd::Failed) << said[1].join(u'\n').toStdString();
+    }
+}
+
+TEST_F(JournalScreens, WithoutAConstantsRowTheScreensOpenOnTodayAndCloseWithoutABox)
+{
+    // A new office's database: the current year and month, and nothing to
+    // keep them in, said by no box on opening or closing.
+    exec(QStringLiteral("DELETE FROM CONS_MST"));
+    const shell::FixedToday today(QDate(2031, 7, 15));
+    for (const char* code : {"KJD0001", "KJD0002", "KJD0003", "KJD0004", "KJD0006"}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(code) + (byKey ? " F12" : " the close box"));
+            boxes.clear();
+            auto w = open(code);
+            EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+            if (w->cnbNendo)
+                EXPECT_EQ(w->cnbNendo->value(), 2031);
+            if (w->cdtYM)
+                EXPECT_EQ(w->cdtYM->text(), "2031/07");
+            if (byKey)
+                QTest::keyClick(w->focusWidget(), Qt::Key_F12);
+            else
+                EXPECT_TRUE(closeBox(w.get()));
+            EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+            EXPECT_TRUE(scalar(QStringLiteral("SELECT count(*) FROM CONS_MST")).toInt() == 0);
+        }
     }
 }
 

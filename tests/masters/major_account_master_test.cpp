@@ -3,6 +3,10 @@
 #include "gridmaster_test_support.h"
 
 #include "masters/major_account_master.h"
+#include "support/test_folder.h"
+
+#include <QScrollBar>
+#include <QTableView>
 
 using namespace masters;
 using namespace masters_test;
@@ -86,4 +90,18 @@ TEST_F(MajorAccountScreen, EveryNamedRowIsSavedOrRefused)
     open();
     EXPECT_FALSE(grid()->cellChecked(0, 2));
     EXPECT_EQ(grid()->cellText(0, 1), u"その他"_qs);
+}
+
+TEST_F(MajorAccountScreen, EveryColumnIsInSightWithNoScrollBarAcross)
+{
+    open();
+    QCoreApplication::processEvents();
+    QTableView* view = grid()->view();
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    // The narrow column of the inserted rows' ticks stands whole beside the bar.
+    const QRect tick = view->visualRect(view->model()->index(0, 2));
+    EXPECT_GT(tick.width(), 0);
+    EXPECT_LE(tick.right(), view->viewport()->width());
+    screen->grab().save(testing_support::testFile(u"KJM0140.png"_qs));
 }

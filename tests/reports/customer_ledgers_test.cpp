@@ -112,15 +112,22 @@ TEST_F(CustomerLedgerTest, ACodeStoredWithABlankIsAGroupOfItsOwnAndBlankCodesJoi
                                            "2024|1|211.00|北町|40|0|0|40|40|100.0",
                                            "【計】|570|0|500|70|570"}));
     // " C000002" and "C000002": two groups, each sorted where its code
-    // stands and closed by its own 【計】; the name is looked up as stored.
-    for (const QString& project : {u"2024|1|208.00|西町|10|0|0|10|10|100.0"_qs, u"2024|1|209.00|東町|丁産業|20|0|0|20|20|100.0"_qs}) {
+    // stands and closed by its own 【計】; the name is looked up on the
+    // code without its blank.
+    for (const QString& project : {u"2024|1|208.00|西町|丁産業|10|0|0|10|10|100.0"_qs, u"2024|1|209.00|東町|丁産業|20|0|0|20|20|100.0"_qs}) {
         const qsizetype at = rows.indexOf(project);
         ASSERT_GT(at, 0) << rows.join('\n').toStdString();
         EXPECT_TRUE(rows.value(at + 1).startsWith("【計】|")) << project.toStdString();
         EXPECT_TRUE(rows.value(at - 1).startsWith("【計】|")) << project.toStdString();
     }
-    EXPECT_EQ(rows.indexOf("2024|1|208.00|西町|10|0|0|10|10|100.0"), 4);
+    EXPECT_EQ(rows.indexOf("2024|1|208.00|西町|丁産業|10|0|0|10|10|100.0"), 4);
     EXPECT_EQ(rows.last(), "【総計】|1,603,600|1,500,001|1,000,500|603,100|103,599");
+    // So in the other two ledgers of the screen.
+    EXPECT_TRUE(draw(customerUncompletedWorksLedger()).contains(u"2024|1|208.00|西町|丁産業|10|0|0|0|0|0|0|10|0.0"_qs));
+    exec(QStringLiteral("UPDATE KOJI_MST SET KANSEIYM = '2024-05-01' WHERE KOJICD = 208"));
+    const QStringList completed = draw(customerCompletedWorksLedger());
+    EXPECT_TRUE(completed.contains(u"2024|1|208.00|西町|丁産業|2024/05|10|0|0|10|0|0|10|0.0"_qs))
+        << completed.join(u'\n').toStdString();
 }
 
 TEST_F(CustomerLedgerTest, CompletedAndUncompletedWorksByCustomer)

@@ -14,6 +14,7 @@
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/mainwindow.h"
+#include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
@@ -27,12 +28,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <sqlite3.h>
 
@@ -409,6 +413,39 @@ TEST_F(LedgerScreenTest, F12StoresAndCloses)
     w = openFromMenu();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(monthBox(w)->text(), "2024/09");
+}
+
+TEST_F(LedgerScreenTest, WithoutAConstantsRowEndAndTheCloseBoxTellNothing)
+{
+    // A new office's database: nowhere to keep the period, and no box about it.
+    exec(QStringLiteral("DELETE FROM CONS_MST"));
+    for (const char* code : {"KJP0170", "KJP0250"}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(code) + (byKey ? " F12" : " the close box"));
+            QPointer<QWidget> w = shell::createScreen(QString::fromLatin1(code));
+            ASSERT_TRUE(w);
+            w->show();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+            yearBox(w.data())->setValue(2026);
+            if (byKey) {
+                key(Qt::Key_F12);
+            } else {
+                QCloseEvent event;
+                QSpontaneKeyEvent::setSpontaneous(&event);
+                qApp->notify(w, &event);
+                EXPECT_TRUE(event.isAccepted());
+            }
+            settle();
+            EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+            if (byKey)
+                EXPECT_TRUE(w.isNull());
+            delete w.data();
+            db::Database d = db::Database::Open(folder.databasePath());
+            EXPECT_TRUE(db::Recordset(d, QStringLiteral("SELECT 1 FROM CONS_MST"), db::ReadOnly).Eof());
+        }
+    }
 }
 
 }  // namespace

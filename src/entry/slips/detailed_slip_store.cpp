@@ -82,7 +82,7 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
             + QStringLiteral(" s.GYOSCD, s.HARAIBI FROM SEIK_HYO s"
                              " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
             + kDetailJoins
-            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {

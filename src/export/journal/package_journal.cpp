@@ -4,6 +4,7 @@
 #include "platform/text/format.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <limits>
 #include <stdexcept>
@@ -42,21 +43,20 @@ PackageSettings readPackageSettings()
     return s;
 }
 
-void savePackageSettings(const PackageSettings& settings)
+bool savePackageSettings(const PackageSettings& settings)
 {
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, kSettingsSql, db::Dynaset);
     if (rs.Eof())
-        throw std::runtime_error(QStringLiteral("会社情報が登録されていないため、会計王の設定を保存できませんでした。\n"
-                                                "会社情報を登録してから、もう一度操作してください。")
-                                     .toStdString());
+        return false;
     rs.Edit();
     rs["KCODE1"] = settings.constructionPayable;
     rs["KCODE2"] = settings.otherPayable;
     rs["KCODE3"] = settings.inputTax;
     rs["KAIKEIO"] = settings.package;
     rs.Update();
+    return true;
 }
 
 PackageAccounts readPackageAccounts()
@@ -91,7 +91,7 @@ QString packageSql()
         "SELECT s.ZAIMCD, s.KINGAKU, s.Tax, s.KAZEI, s.NAIYO, g.GYOSCD AS GYOUSYA, g.GYOSNM, k.BUCD, k.KOJINM,"
         " s.KOJICD"
         " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-        " WHERE s.YMD >= ? AND s.YMD < ? AND s.ZAIMCD <> 0"
+        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.ZAIMCD <> 0"
         " ORDER BY g.GYOSCD, s.rowid");
 }
 
@@ -102,7 +102,7 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
         return lines;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, month.addMonths(1)});
+    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthEnd(month)});
     for (; !rs.Eof(); rs.MoveNext()) {
         PackageLine l;
         const QVariant account = rs.value(u"ZAIMCD");

@@ -30,12 +30,14 @@ struct PackageSettings {
     int otherPayable = 0;          // 未払金
     int inputTax = 0;              // 仮払消費税, layout 3 only
     int package = Kaikeio3;
+    bool operator==(const PackageSettings&) const = default;
 };
 // The stored settings; zeros and 会計王3 without a row, and a package other
 // than 1 to 3 reads as 会計王3. Raises db::Error.
 PackageSettings readPackageSettings();
-// Writes them into the company row; raises without a row.
-void savePackageSettings(const PackageSettings& settings);
+// Writes them into the company row; false without a row, where nothing is
+// written. Raises db::Error.
+bool savePackageSettings(const PackageSettings& settings);
 
 // Each financial account's code and tax class in the package.
 struct PackageAccount {

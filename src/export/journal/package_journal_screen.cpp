@@ -19,6 +19,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace exports;
 using namespace exports::journal;
@@ -134,7 +135,7 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
 
     // Load: the stored settings, voucher 5000, the text on the export folder.
     try {
-        const PackageSettings s = readPackageSettings();
+        const PackageSettings s = loaded_ = readPackageSettings();
         cnbKCode1->setValue(s.constructionPayable);
         cnbKCode2->setValue(s.otherPayable);
         cnbKCode3->setValue(s.inputTax);
@@ -162,8 +163,14 @@ int KJD0006::package() const
 
 void KJD0006::SaveJournalSettings()
 {
-    savePackageSettings({int(cnbKCode1->value()), int(cnbKCode2->value()), int(cnbKCode3->value()), package()});
-    shell::SaveDate(cdtYM->text());
+    const PackageSettings shown{int(cnbKCode1->value()), int(cnbKCode2->value()), int(cnbKCode3->value()), package()};
+    // Without a company row (a new office's) nothing is kept: the month
+    // quietly, the settings with a word where the user changed them.
+    if (!savePackageSettings(shown) && shown != loaded_)
+        throw std::runtime_error(QStringLiteral("会社情報が登録されていないため、会計王の設定を保存できませんでした。\n"
+                                                "会社情報を登録してから、もう一度操作してください。")
+                                     .toStdString());
+    shell::RememberPeriod(std::nullopt, cdtYM->text());
 }
 
 void KJD0006::store()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "export/export_frame.h"
+#include "export/journal/package_journal.h"
 
 class QFrame;
 class QGroupBox;
@@ -39,4 +40,7 @@ protected:
     bool readyToRun() override;
     exports::RunEnd body(exports::ExportRun& run) override;
     void store() override;
+
+private:
+    exports::journal::PackageSettings loaded_;   // as the screen opened on them
 };

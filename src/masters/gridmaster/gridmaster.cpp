@@ -16,6 +16,9 @@
 #include <QFrame>
 #include <QHash>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QTimer>
 
 #include <cmath>
@@ -25,6 +28,28 @@ namespace masters {
 namespace {
 
 const QList<int> kButtonLefts{45, 990, 1950, 2895, 3990, 4950, 5895, 6840, 7995, 8940, 9900, 10845};
+
+// The columns stand beside the vertical scroll bar, all in sight: where
+// their widths run past the grid, the widest gives up the difference, so no
+// horizontal scroll bar is shown for a column the bar hides.
+void fitColumnsBesideScrollBar(widgets::Grid* grid)
+{
+    QTableView* view = grid->view();
+    const int room = grid->width() - 2 * view->frameWidth()
+                     - view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    int used = 0;
+    int widest = 0;
+    for (int c = 0; c < grid->cols(); ++c) {
+        used += widgets::unitsToPixels(grid->colWidth(c), grid);
+        if (grid->colWidth(c) > grid->colWidth(widest))
+            widest = c;
+    }
+    if (used <= room)
+        return;
+    const int narrower = widgets::unitsToPixels(grid->colWidth(widest), grid) - (used - room);
+    grid->setColWidth(widest, widgets::pixelsToUnits(narrower, grid));
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 QString rowName(int row, const QString& what)
 {
@@ -231,6 +256,7 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
         grid_->setColEnabled(c, column.enabled);
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.header);
     }
+    fitColumnsBesideScrollBar(grid_);
 
     connect(grid_, &widgets::Grid::keyDown, this, &GridMaster::onKeyDown);
     connect(grid_, &widgets::Grid::cellGotFocus, this, &GridMaster::onCellGotFocus);

@@ -503,12 +503,15 @@ public:
         }
         const GridRow& row = m->rows_[static_cast<size_t>(index.row())];
         const CellLook look = cellLook(c, row, col);
-        const bool selected = option.state & QStyle::State_Selected;
+        // A grid that takes no input has no cell to show as the current one.
+        const bool selected = (option.state & QStyle::State_Selected) && (option.state & QStyle::State_Enabled);
         const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
         if (selected)
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         else if (look.back >= 0)
             painter->fillRect(option.rect, fromVbColor(look.back));
+        else if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Disabled, QPalette::Base));   // over the row's selection
         if (look.text.isEmpty())
             return;
         painter->setPen(selected              ? option.palette.color(group, QPalette::HighlightedText)

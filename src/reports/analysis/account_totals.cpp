@@ -12,6 +12,7 @@
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 namespace reports::analysis {
 
@@ -47,17 +48,17 @@ double amountOf(const QVariant& v)
 LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const LedgerPeriod& period)
 {
     QVariantList params{period.year};
-    const QString next = period.month.addMonths(1).toString(Qt::ISODate);
+    const QString last = shell::MonthEnd(period.month).toString(Qt::ISODate);
     const int overhead = shell::codes::OverheadWorkType;
     QString condition;
     switch (section) {
     case AccountSection::Completed:
-        condition = QStringLiteral("k.BUCD <> %1 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?").arg(overhead);
-        params << next;
+        condition = QStringLiteral("k.BUCD <> %1 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ?").arg(overhead);
+        params << last;
         break;
     case AccountSection::Uncompleted:
-        condition = QStringLiteral("k.BUCD <> %1 AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)").arg(overhead);
-        params << next;
+        condition = QStringLiteral("k.BUCD <> %1 AND (k.KANSEIYM IS NULL OR k.KANSEIYM > ?)").arg(overhead);
+        params << last;
         break;
     case AccountSection::Overhead: condition = QStringLiteral("k.BUCD = %1").arg(overhead); break;
     }

@@ -43,7 +43,7 @@ QString purchaseLinesSql()
 {
     // Lines of one vendor and month keep their slip order.
     return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI"
-                          " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"
+                          " FROM SEIK_HYO WHERE YMD >= ? AND YMD <= ?"
                           " ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO");
 }
 

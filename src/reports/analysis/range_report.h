@@ -6,6 +6,7 @@
 
 #include "reports/analysis/analysis_report.h"
 #include "reports/frame/report_screen.h"
+#include "shell/period.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,10 +27,10 @@ struct RangeRequest {
     QDate last;
     std::optional<QList<double>> codes;   // 指定: the grid's codes; none: every code
 
-    // Slip months are selected with YMD >= from() AND YMD < to(); a first
-    // month after the last selects nothing.
+    // Slip months are selected with YMD >= from() AND YMD <= to(), the last
+    // month's last day; a first month after the last selects nothing.
     QDate from() const { return first; }
-    QDate to() const { return last.addMonths(1); }
+    QDate to() const { return shell::MonthEnd(last); }
     bool selects(double code) const { return !codes || codes->contains(code); }
     // "2005/04月分 name", or "2005/04月～2005/06月まで name".
     QString title(const QString& name) const;

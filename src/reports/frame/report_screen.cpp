@@ -388,8 +388,10 @@ void ReportScreen::load()
         if (!read && (start == BoxStart::SavedYear || start == BoxStart::SavedMonth)) {
             read = true;
             try {
-                year = shell::GetSavedYear();
-                month = shell::GetSavedDate();
+                if (const auto saved = shell::ReadRememberedPeriod()) {
+                    year = saved->year;
+                    month = saved->date;
+                }
             } catch (const db::Error&) {
             }
         }
@@ -575,6 +577,12 @@ void ReportScreen::run(shell::ReportOutput output)
     const bool forced = spec_.flags.forcedPreview;
     const bool print = output == shell::ReportOutput::Print && !forced;
     const bool ask = print || (output == shell::ReportOutput::Print && spec_.flags.forcedPreviewAsks);
+    // A month or date that does not exist is refused as Enter refuses it,
+    // however the run was asked for (a click, Alt+V), and only once: a
+    // refusal already due from the focus leaving the box is this one.
+    for (const Box& b : boxes_)
+        if (auto* date = qobject_cast<widgets::ImDate*>(b.widget); date && date->refuseInvalidDate())
+            return;
     for (const Box& b : boxes_) {
         if (b.spec->required && boxEmpty(b)) {
             shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, str(b.spec->missingParam));
@@ -669,13 +677,17 @@ void ReportScreen::storePeriod()
     if (!spec_.flags.remembersPeriod || stored_)
         return;
     stored_ = true;
+    std::optional<int> year;
+    std::optional<QVariant> month;
+    for (const Box& b : boxes_) {
+        if (b.spec->kind == BoxKind::Year)
+            year = int(static_cast<widgets::ImNumber*>(b.widget)->value());
+        else if (b.spec->kind == BoxKind::Month)
+            month = static_cast<widgets::ImDate*>(b.widget)->text();
+    }
+    // Without a constants row there is nowhere to keep them: nothing is told.
     try {
-        for (const Box& b : boxes_) {
-            if (b.spec->kind == BoxKind::Year)
-                shell::SaveYear(int(static_cast<widgets::ImNumber*>(b.widget)->value()));
-            else if (b.spec->kind == BoxKind::Month)
-                shell::SaveDate(static_cast<widgets::ImDate*>(b.widget)->text());
-        }
+        shell::RememberPeriod(year, month);
     } catch (const std::exception& e) {
         shell::ShowErrorBox(shell::ErrorText(e));
     }

@@ -6,6 +6,7 @@
 #include "reports/ledgers/ledger_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <cmath>
 
@@ -103,8 +104,8 @@ QString monthCondition(const char* alias, MonthMode mode, const QDate& month, QV
         sql = a + QStringLiteral(".YMD >= ? AND ");
         params << month.toString(Qt::ISODate);
     }
-    params << month.addMonths(1).toString(Qt::ISODate);
-    return sql + a + QStringLiteral(".YMD < ?");
+    params << shell::MonthEnd(month).toString(Qt::ISODate);
+    return sql + a + QStringLiteral(".YMD <= ?");
 }
 
 QString yearMonthTitle(int year, const QDate& month, const QString& end)

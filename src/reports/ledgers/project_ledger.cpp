@@ -9,6 +9,7 @@
 #include "reports/ledgers/ledger_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ QString sumsOf(const char* table, const char* alias)
                "LEFT JOIN (SELECT l.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
                "SUM(CASE WHEN l.YMD >= ? THEN l.KINGAKU END) AS INMONTH "
                "FROM KOJI_MST p JOIN %1 l ON l.KOJICD = p.KOJICD "
-               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD < ? GROUP BY l.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
+               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD <= ? GROUP BY l.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
         .arg(QLatin1StringView(table), QLatin1StringView(alias))
         .arg(shell::codes::OverheadWorkType);
 }
@@ -132,32 +133,31 @@ bool anyNonZero(const std::vector<double>& sums)
 ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
 {
     const QString monthStart = period.month.toString(Qt::ISODate);
-    const QString nextMonth = period.month.addMonths(1).toString(Qt::ISODate);
+    const QString monthEnd = shell::MonthEnd(period.month).toString(Qt::ISODate);
     ProjectQuery q;
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
                 "k.ZIKKOKIN, "
-                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = %1 LIMIT 1) AS KKYANM, "
+                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1) AS KKYANM, "
                 "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1) AS SYAINM, "
                 "s.TODATE AS PAID, s.INMONTH AS PAIDINMONTH, n.TODATE AS RECEIVED, n.INMONTH AS RECEIVEDINMONTH "
                 "FROM KOJI_MST k ")
-                // By customer the name is looked up on the group's key, the
-                // code as stored; elsewhere blanks around the code are no part of it.
-                .arg(order == ProjectOrder::Customer ? QStringLiteral("k.KKYACD") : QStringLiteral("trim(k.KKYACD)"))
+            // The groups follow the code as stored; the name, in every
+            // ledger, the code without the blanks around it.
             + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
             + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
-    q.params = {monthStart, period.year, nextMonth, monthStart, period.year, nextMonth, period.year};
-    // Completion months compare by month: completed by the month is before
-    // the first day of the next.
+    q.params = {monthStart, period.year, monthEnd, monthStart, period.year, monthEnd, period.year};
+    // Completion months compare by month: completed by the month is on or
+    // before its last day.
     switch (selection) {
     case ProjectSelection::All: break;
     case ProjectSelection::Completed:
-        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? ");
-        q.params << nextMonth;
+        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? ");
+        q.params << monthEnd;
         break;
     case ProjectSelection::Uncompleted:
-        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?) ");
-        q.params << nextMonth;
+        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM > ?) ");
+        q.params << monthEnd;
         break;
     }
     q.sql += order == ProjectOrder::WorkType ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")

@@ -3,6 +3,7 @@
 
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "shell/period.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ Month monthOf(const QDate& date)
     if (!date.isValid())
         return {};
     const QDate first(date.year(), date.month(), 1);
-    return {first.toString(QStringLiteral("yyyy/MM")), first, first.addMonths(1)};
+    return {first.toString(QStringLiteral("yyyy/MM")), first, shell::MonthEnd(first)};
 }
 
 Month monthOf(int yyyymmdd)

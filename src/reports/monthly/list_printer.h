@@ -23,12 +23,12 @@ class PageDocument;
 namespace reports::monthly {
 
 // The month of a run, "yyyy/mm", as the month box gives it, and its first
-// day and the first day of the month after: records are selected with
-// YMD >= from AND YMD < to so the month index serves them.
+// and last day: records are selected with YMD >= from AND YMD <= last so the
+// month index serves them, 9999/12 too.
 struct Month {
     QString key;   // "2024/05"
     QDate from;
-    QDate to;
+    QDate last;
     bool isValid() const { return from.isValid(); }
 };
 // From a yyyymmdd number (the month box's Number); invalid for 0 or a

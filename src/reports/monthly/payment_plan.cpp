@@ -41,7 +41,7 @@ QString paymentPlanLinesSql()
 {
     return QStringLiteral(
         "SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM SEIK_HYO"
-        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
+        " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
 }
 
 QString paymentPlanHeadersSql()
@@ -49,7 +49,7 @@ QString paymentPlanHeadersSql()
     return QStringLiteral(
         "SELECT h.GYOSCD, h.HARAIBI, h.TEGATA, h.ANZEN, h.KAIHI2, h.TATEKAE, g.HARAIBI AS VENDORHARAIBI"
         " FROM SIHA_HYO AS h LEFT JOIN GYOS_MST AS g ON g.GYOSCD = h.GYOSCD"
-        " WHERE h.YMD >= ? AND h.YMD < ? ORDER BY h.GYOSCD, h.HARAIBI");
+        " WHERE h.YMD >= ? AND h.YMD <= ? ORDER BY h.GYOSCD, h.HARAIBI");
 }
 
 PaymentPlan readPaymentPlan(const Month& month)
@@ -60,7 +60,7 @@ PaymentPlan readPaymentPlan(const Month& month)
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, paymentPlanLinesSql(), db::ReadOnly, {month.from, month.to});
+        shell::OpenDataQuery(database, rs, paymentPlanLinesSql(), db::ReadOnly, {month.from, month.last});
         for (; !rs.Eof(); rs.MoveNext()) {
             ++plan.lineGroups;
             const qint64 vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();
@@ -80,7 +80,7 @@ PaymentPlan readPaymentPlan(const Month& month)
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, paymentPlanHeadersSql(), db::ReadOnly, {month.from, month.to});
+        shell::OpenDataQuery(database, rs, paymentPlanHeadersSql(), db::ReadOnly, {month.from, month.last});
         for (; !rs.Eof(); rs.MoveNext()) {
             ++plan.headers;
             const qint64 vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();

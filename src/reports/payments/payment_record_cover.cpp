@@ -81,8 +81,8 @@ private:
                                             " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS MONTHKIN,"
                                             " total(CASE WHEN YMD >= ?1 THEN Tax END) AS MONTHTAX,"
                                             " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS MONTHADVANCE"
-                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD < ?3"),
-                             db::ReadOnly, {from, code, run_.month.to});
+                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD <= ?3"),
+                             db::ReadOnly, {from, code, run_.month.last});
         f.earlierKin = num(rs.value(u"EARLIERKIN"));
         f.earlierTax = num(rs.value(u"EARLIERTAX"));
         f.monthKin = num(rs.value(u"MONTHKIN"));
@@ -99,7 +99,7 @@ private:
     QString completion(const QVariant& kanseiym) const
     {
         const QDate done = kanseiym.toDate();
-        const bool completed = !kanseiym.isNull() && done.isValid() && done < run_.month.to;
+        const bool completed = !kanseiym.isNull() && done.isValid() && done <= run_.month.last;
         return (completed ? QStringLiteral("完　成") : QStringLiteral("未完成")).leftJustified(6, u' ');
     }
 

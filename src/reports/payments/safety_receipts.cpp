@@ -85,9 +85,9 @@ QList<SafetyReceipt> monthSafetyReceipts(const monthly::Month& month)
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.SANZEN FROM GYOS_MST AS g"
                                         " JOIN (SELECT GYOSCD, Sum(ANZEN) AS SANZEN FROM SIHA_HYO"
-                                        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
+                                        " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
                                         " ORDER BY g.GYOSCD"),
-                         db::ReadOnly, {month.from, month.to});
+                         db::ReadOnly, {month.from, month.last});
     for (; !rs.Eof(); rs.MoveNext()) {
         const SafetyReceipt r = receiptOf(rs);
         if (r.amount != 0)
@@ -101,13 +101,13 @@ QList<SafetyReceipt> chosenSafetyReceipts(const monthly::Month& month, const QLi
     QList<SafetyReceipt> out;
     const QString sql = QStringLiteral(
         "SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM SIHA_HYO AS s"
-        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) AS SANZEN FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
+        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD <= ?) AS SANZEN FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
     for (double code : codes) {
         if (code == 0)
             continue;
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {month.from, month.to, int(code)});
+        shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {month.from, month.last, int(code)});
         if (rs.Eof())
             continue;
         SafetyReceipt r = receiptOf(rs);

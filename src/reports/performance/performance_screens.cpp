@@ -13,6 +13,9 @@ ReportScreenSpec performanceScreen(const char* code, const char16_t* caption, co
 {
     ReportScreenSpec s = payments::selectionScreen(code, caption, payments::SelectionKind::Project, sheetReport(sheet),
                                                    {.gridCheckedFirst = true});
+    // Tab after an accepted code goes on to the next row's code as Enter
+    // does; the selection screens keep Tab as the grid's own key.
+    s.grid->tabMovesOn = true;
     // The selection screen gives the year frame first, then the month's.
     s.boxes[0].place.left = 600;
     s.boxes[1].place.left = 2865;

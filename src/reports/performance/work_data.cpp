@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace reports::performance {
@@ -91,7 +92,7 @@ public:
             }
         }
         {
-            db::Recordset rs(db_, paymentsSql_, db::ReadOnly, {code, month.from, month.to});
+            db::Recordset rs(db_, paymentsSql_, db::ReadOnly, {code, month.from, month.last});
             for (; !rs.Eof(); rs.MoveNext()) {
                 const qint64 item = rs.value(u"item").toLongLong();
                 const qint64 vendor = rs.value(u"vendor").toLongLong();
@@ -192,7 +193,7 @@ QString payments(WorkTable table)
                           " total(CASE WHEN YOSANCD = 1 THEN KINGAKU END) AS WITHIN,"
                           " total(CASE WHEN YOSANCD = 9 THEN KINGAKU END) AS OUTSIDE,"
                           " total(CASE WHEN YMD >= ?2 THEN KINGAKU END) AS KONKAI"
-                          " FROM SEIK_HYO WHERE KOJICD = ?1 AND YMD < ?3"
+                          " FROM SEIK_HYO WHERE KOJICD = ?1 AND YMD <= ?3"
                           " GROUP BY item, vendor ORDER BY item, vendor")
         .arg(vendorKey(table));
 }
@@ -215,7 +216,7 @@ QString insert(WorkTable table)
 
 QString monthTest()
 {
-    return QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ? LIMIT 1");
+    return QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD <= ? LIMIT 1");
 }
 
 QString rows(RowSource source)
@@ -262,9 +263,15 @@ QList<ProjectHead> runProjects(const SelectionRun& run)
         take(rs);
         return out;
     }
-    // A code of another year, or no longer on file, is passed over without a word.
+    // A code of another year, or no longer on file, is passed over without a
+    // word. A code the grid holds twice is taken once: the check before a run
+    // passes codes below 0 unlooked at, and a second pass would print the
+    // project twice with its totals doubled.
     const QString one = sql::projectOfYear();
+    std::set<double> taken;
     for (double code : run.codes) {
+        if (!taken.insert(code).second)
+            continue;
         db::Recordset rs(database, one, db::ReadOnly, {code, run.year});
         take(rs);
     }
@@ -292,7 +299,7 @@ std::vector<ProjectRows> readProjectRows(RowSource source, const SelectionRun& r
     const QString rows = sql::rows(source);
     for (const ProjectHead& head : projects) {
         {
-            db::Recordset rs(database, test, db::ReadOnly, {head.code, run.month.from, run.month.to});
+            db::Recordset rs(database, test, db::ReadOnly, {head.code, run.month.from, run.month.last});
             if (rs.Eof())
                 continue;
         }

@@ -52,7 +52,7 @@ struct ProjectHead {
 };
 
 // The projects of a run: batch, the year's in code order; individual, the
-// grid's codes that are projects of the year, in grid order.
+// grid's codes that are projects of the year, in grid order, each once.
 QList<ProjectHead> runProjects(const SelectionRun& run);
 
 // Creates the table where it is missing, empties it and fills it for the
@@ -111,10 +111,10 @@ QString projectsOfYear();    // ?: NENDO
 QString projectOfYear();     // ?: KOJICD, NENDO
 QString clear(WorkTable table);
 QString budget();            // ?: KOJICD
-QString payments(WorkTable table);   // ?1 KOJICD, ?2 month.from, ?3 month.to
+QString payments(WorkTable table);   // ?1 KOJICD, ?2 month.from, ?3 month.last
 QString orders(WorkTable table);     // ?: KOJICD
 QString insert(WorkTable table);
-QString monthTest();         // ?: KOJICD, month.from, month.to
+QString monthTest();         // ?: KOJICD, month.from, month.last
 QString rows(RowSource source);      // ?1 KOJICD
 }  // namespace sql
 

@@ -512,17 +512,76 @@ TEST_F(AnalysisScreenTest, MonthRangeScreensTakeTheirOptionsAndPathAsTheUserLeft
     delete s.data();
 }
 
+// What a screen shows, control by control in the order the screen holds
+// them: captions, texts as they stand, ticks, what is grey; the export
+// folder written as "<folder>/".
+QStringList shownControls(ReportScreen* s, const QString& folder)
+{
+    QStringList out;
+    auto on = [](const QWidget* w) { return w->isEnabled() ? QString() : u" (grey)"_qs; };
+    for (QWidget* w : s->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        QString line;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            line = u"label "_qs + l->text();
+        else if (auto* r = qobject_cast<QRadioButton*>(w))
+            line = (r->isChecked() ? u"(*) "_qs : u"( ) "_qs) + r->text();
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            line = u"button "_qs + QString(b->text()).replace(u'\n', u' ');
+        else if (auto* f = qobject_cast<widgets::ImFrame3D*>(w))
+            line = u"frame "_qs + f->caption();
+        else if (auto* t = qobject_cast<widgets::ImBox*>(w))
+            line = u"box "_qs + t->text();
+        else if (auto* g = qobject_cast<widgets::Grid*>(w)) {
+            QStringList heads;
+            for (int c = 0; c < g->cols(); ++c)
+                heads << g->cellText(widgets::Grid::HeaderRow, c);
+            line = u"grid "_qs + heads.join(u'|') + u", %1 rows"_qs.arg(g->items());
+        } else
+            continue;
+        out << line.replace(folder, u"<folder>/"_qs) + on(w);
+    }
+    return out;
+}
+
 TEST_F(AnalysisScreenTest, EveryScreenAsTheUserSeesIt)
 {
-    // Grabbed for a look; the frame's own test checks the registered ones.
-    for (const char* code : {"KJP0090", "KJP0190", "KJP0210", "KJP0280", "KJP0300"}) {
-        SCOPED_TRACE(code);
-        QPointer<ReportScreen> s = openWithStandIns(code);
+    const QStringList buttons{u"button ﾌﾟﾚﾋﾞｭｰ ( &V )"_qs, u"button 印刷 ( &P )"_qs, u"button 検索 ( &S )"_qs,
+                              u"button 終了 ( &E )"_qs};
+    const QStringList searchOff{buttons[0], buttons[1], buttons[2] + u" (grey)"_qs, buttons[3]};
+    const QString projects = u"label 出力対象工事を指定してください。  （最大１０件まで）"_qs;
+    const QStringList csv{u"frame CSV出力"_qs, u"(*) 出力する"_qs, u"( ) 出力しない"_qs,
+                          u"label 印刷（ﾌﾟﾚﾋﾞｭｰ）時同時出力されるファイルの名称"_qs};
+    const struct {
+        const char* code;
+        const char16_t* caption;
+        QStringList shown;
+    } screens[] = {
+        {"KJP0090", u"工事別支払見積科目明細  【 A4用紙 】 ",
+         buttons + QStringList{u"frame 出力順序"_qs, u"(*) 業者順"_qs, u"( ) 見積CD順"_qs} + csv
+             + QStringList{u"box <folder>/MEISAI.CSV"_qs, u"button …"_qs, projects, u"grid 工事№|工事名, 10 rows"_qs}},
+        {"KJP0190", u"工事別支払財務科目明細  【 A4用紙 】",
+         buttons + QStringList{projects, u"label 同時に\n<folder>/MEISAI.CSV\nに出力します。"_qs,
+                               u"grid 工事№|工事名, 10 rows"_qs}},
+        {"KJP0210", u"完成工事実績算定  【 A4用紙 】", buttons + QStringList{projects, u"grid 工事№|工事名|延面積㎡, 10 rows"_qs}},
+        {"KJP0280", u"指定業者支払集計  【 B4用紙 】",
+         searchOff + QStringList{u"frame 出力対象年度."_qs, u"box 2024"_qs, u"frame 出力対象年月(～まで）"_qs,
+                                 u"box 2024/05"_qs, u"grid 業者№|業者名, 10 rows"_qs}},
+        {"KJP0300", u"仕入帳  【 A4用紙 】",
+         searchOff + QStringList{u"frame 出力対象年月"_qs, u"box 2024/05"_qs, u"box 2024/05"_qs, u"frame 出力選択"_qs,
+                                 u"(*) 全ての仕入先"_qs, u"( ) 指定"_qs} + csv
+             + QStringList{u"box <folder>/SIIRE.CSV"_qs, u"button …"_qs, u"grid 業者№|業者名, 10 rows (grey)"_qs}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.code);
+        QPointer<ReportScreen> s = openWithStandIns(screen.code);
+        // The data file's path shows once 出力する is chosen.
         if (auto* yes = s->findChild<QRadioButton*>(u"Option3"_qs))
             yes->click();
-        if (auto* label = s->findChild<QLabel*>(u"lblMsg"_qs))
-            EXPECT_EQ(label->text(), u"同時に\n"_qs + folder() + u"MEISAI.CSV\nに出力します。"_qs);
-        shot(s, code);
+        EXPECT_EQ(s->windowTitle(), QString::fromUtf16(screen.caption));
+        EXPECT_EQ(shownControls(s, folder()), screen.shown);
+        shot(s, screen.code);
         delete s.data();
     }
 }

@@ -401,7 +401,30 @@ TEST_F(ListingTest, OnePdfOnA4Landscape)
     const analysis_test::PdfReadBack pdfRead = analysis_test::readBack(pdf, testing_support::testFile(u"KJP0190_page"_qs));
     EXPECT_TRUE(pdfRead.landscapeA4()) << pdfRead.info.toStdString();
     EXPECT_TRUE(pdfRead.pages(3)) << pdfRead.info.toStdString();
-    const QString& out = pdfRead.text;
+    // The text read back from the file, page by page: each page's title and
+    // number, the project it lists, its lines and the totals where they fall.
+    const QStringList pages = pdfRead.text.split(u'\f');
+    ASSERT_GE(pages.size(), 3) << pdfRead.text.toStdString();
+    auto has = [&](int page, const QString& pattern) {
+        return QRegularExpression(pattern).match(pages[page]).hasMatch();
+    };
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(has(p, u"工事別支払財務科目明細\\s+2024\\.06\\.03 09:05:07\\s+Page:%1"_qs.arg(p + 1))) << pages[p].toStdString();
+        EXPECT_TRUE(has(p, u"業者名\\s+科目名\\s+摘要\\s+年月日\\s+支払金額\\s+消費税\\s+総支払額"_qs));
+    }
+    EXPECT_TRUE(has(0, u"工事名:\\(101\\.00\\)\\s+一号ビル新築工事"_qs)) << pages[0].toStdString();
+    EXPECT_TRUE(has(0, u"株式会社\"二\"工業\\s+外注\\s+ボルト\\s+2024/04\\s+5,000\\s+500\\s+5,500"_qs));
+    EXPECT_TRUE(has(0, u"【総計】\\s+104,700\\s+10,470\\s+115,170"_qs));
+    EXPECT_TRUE(has(1, u"工事名:\\(200\\.00\\)\\s+大口工事"_qs));
+    const QRegularExpression line(u"明細\\d+"_qs);
+    EXPECT_EQ(pages[1].count(line), 35);
+    EXPECT_TRUE(has(1, u"明細35\\s+2024/05\\s+1,000\\s+100\\s+1,100"_qs));
+    EXPECT_FALSE(pages[1].contains(u"【計】"_qs));
+    EXPECT_EQ(pages[2].count(line), 5);
+    EXPECT_TRUE(has(2, u"明細40\\s+2024/05"_qs));
+    EXPECT_TRUE(has(2, u"【計】\\s+40,000\\s+4,000\\s+44,000"_qs));
+    EXPECT_TRUE(has(2, u"【総計】\\s+40,000\\s+4,000\\s+44,000"_qs));
 }
 
 }  // namespace

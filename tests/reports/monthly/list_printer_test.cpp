@@ -21,7 +21,12 @@ TEST(ListPrinterTest, MonthsOfARun)
     const Month m = monthOf(20241215);
     EXPECT_EQ(m.key, "2024/12");
     EXPECT_EQ(m.from, QDate(2024, 12, 1));
-    EXPECT_EQ(m.to, QDate(2025, 1, 1));
+    EXPECT_EQ(m.last, QDate(2024, 12, 31));
+    EXPECT_EQ(monthOf(20240201).last, QDate(2024, 2, 29));
+    // The last month a box takes ends within the dates the database holds.
+    const Month end = monthOf(99991201);
+    EXPECT_EQ(end.from, QDate(9999, 12, 1));
+    EXPECT_EQ(end.last, QDate(9999, 12, 31));
     EXPECT_FALSE(monthOf(0).isValid());
     EXPECT_EQ(addYen(2147483647, 0.5), 2147483648);   // halves to even, past 32 bits
     EXPECT_EQ(addYen(10, 1.5), 12);

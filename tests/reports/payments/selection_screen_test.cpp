@@ -204,6 +204,15 @@ TEST_F(SelectionScreenTest, CodesTypedByHand)
     EXPECT_EQ(codeGrid(s)->cellText(2, 1), u"工事1"_qs);
     EXPECT_EQ(at(s.get()), u"2,0"_qs);
 
+    // Tab keeps the grid's own meaning here: the name beside the code.
+    boxes.clear();
+    codeGrid(s)->selectCell(3, 0);
+    type(QStringLiteral("2024003"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(codeGrid(s)->cellText(3, 1), u"工事3"_qs);
+    EXPECT_EQ(at(s.get()), u"3,1"_qs);
+    EXPECT_TRUE(boxes.empty());
+
     // Up in the first row goes to the month box.
     codeGrid(s)->selectCell(0, 0);
     press(Qt::Key_Up);

@@ -20,12 +20,15 @@
 #include "support/test_folder.h"
 
 #include <QGroupBox>
+#include <QSet>
+#include <QTableView>
 #include <QScreen>
 
 using namespace reports::performance;
 using namespace reports_test;
 using masters_test::enter;
 using masters_test::press;
+using masters_test::type;
 
 namespace {
 
@@ -96,6 +99,19 @@ protected:
         }
         return order;
     }
+    // Whether the grid, as drawn, shows a cell in the highlight colour.
+    static bool showsHighlight(widgets::Grid* grid)
+    {
+        const QImage drawn = grid->view()->viewport()->grab().toImage();
+        QSet<QRgb> highlights;
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            highlights.insert(grid->view()->palette().color(g, QPalette::Highlight).rgb());
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (highlights.contains(drawn.pixel(x, y)))
+                    return true;
+        return false;
+    }
     static QStringList namesOf(const std::vector<const char*>& names)
     {
         QStringList out;
@@ -123,6 +139,7 @@ TEST_F(PerformanceScreenTest, OpensCentredInBatchModeWithTheRememberedPeriodAndT
     EXPECT_EQ(codeGrid(s)->cellText(0, widgets::Grid::RowHeaderCol), u"1"_qs);
     EXPECT_EQ(codeGrid(s)->cellText(9, widgets::Grid::RowHeaderCol), u"10"_qs);
     EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
+    EXPECT_FALSE(showsHighlight(codeGrid(s)));
     EXPECT_EQ(s->focusWidget(), yearBox(s));
     const std::vector<const char*> order = {"cnbNendo", "cdtYM",  "optSelect(0)", "optSelect(1)",
                                             "opt1(0)",  "opt1(1)", "pfgKoji",     "CmdF7",
@@ -173,6 +190,58 @@ TEST_F(PerformanceScreenTest, ARepeatedCodeIsToldOncePerOtherRow)
     EXPECT_EQ(boxTexts(), QStringList(2, message("MSG0130", u"工事№"_qs)));
 }
 
+TEST_F(PerformanceScreenTest, ACodeBelowZeroTypedTwiceReachesTheFillAndPrintsOnce)
+{
+    // Brought in other than through the project screen: the check before a
+    // run passes codes below 0 without looking at them.
+    sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES (-5, 2024, '移行', '移行工事')"));
+    sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD) VALUES (-5, '2024-05-01', 1, 300, 1)"));
+    auto s = open(paymentPerformanceScreen());
+    individual(s.get());
+    enter(u"-5"_qs);
+    codeGrid(s)->selectCell(1, 0);
+    enter(u"-5"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0130", u"工事№"_qs)});
+    EXPECT_EQ(codeGrid(s)->cellText(1, 0), u"-5"_qs);
+    boxes.clear();
+    preview(s.get());
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'\n').toStdString();
+    ASSERT_EQ(firstPages.size(), 1);
+    EXPECT_EQ(workRows(), QStringList{u"-5 1 300"_qs});
+    EXPECT_EQ(firstPages[0].count(u"移行工事"_qs), 1) << firstPages[0].toStdString();
+    EXPECT_TRUE(firstPages[0].contains(u"300"_qs));
+    EXPECT_FALSE(firstPages[0].contains(u"600"_qs)) << firstPages[0].toStdString();
+}
+
+TEST_F(PerformanceScreenTest, TabAfterAnAcceptedCodeGoesToTheNextRowsCodeAsEnterDoes)
+{
+    for (const reports::ReportScreenSpec* spec :
+         {&paymentPerformanceScreen(), &leadingManagementScreen(), &vendorPerformanceScreen(), &workTypePerformanceScreen()}) {
+        SCOPED_TRACE(spec->code);
+        auto s = open(*spec);
+        individual(s.get());
+        type(u"2024001"_qs);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(codeGrid(s)->cellText(0, 1), u"駅前"_qs);
+        EXPECT_EQ(codeGrid(s)->row(), 1);
+        EXPECT_EQ(codeGrid(s)->col(), 0);
+        // Typing goes into that cell; Shift+Tab is Tab too.
+        type(u"2024002"_qs);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(codeGrid(s)->cellText(1, 0), u"2024002"_qs);
+        EXPECT_EQ(codeGrid(s)->cellText(1, 1), u"会館"_qs);
+        EXPECT_EQ(codeGrid(s)->row(), 2);
+        EXPECT_EQ(codeGrid(s)->col(), 0);
+        // A code not on file keeps the cursor in its cell.
+        type(u"999"_qs);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(boxTexts(), QStringList{message("MSG0060", u"工事№"_qs)});
+        EXPECT_EQ(codeGrid(s)->row(), 2);
+        EXPECT_EQ(codeGrid(s)->col(), 0);
+        boxes.clear();
+    }
+}
+
 TEST_F(PerformanceScreenTest, TheMonthBoxKeys)
 {
     auto s = open(paymentPerformanceScreen());
@@ -210,6 +279,7 @@ TEST_F(PerformanceScreenTest, NoToThePaperKeepsTheEntriesAndARunResetsTheSelecti
     EXPECT_TRUE(optSelect(s, 0)->isChecked());
     EXPECT_FALSE(codeGrid(s)->isEnabled());
     EXPECT_EQ(codeGrid(s)->cellText(0, 0), QString());
+    EXPECT_FALSE(showsHighlight(codeGrid(s)));
     EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
     EXPECT_EQ(yearBox(s)->value(), 2024);
     EXPECT_EQ(monthBox(s)->text(), u"2024/05"_qs);

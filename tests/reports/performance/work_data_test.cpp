@@ -36,6 +36,9 @@ protected:
         invoice(2024002, "2024-05-01", 4, 10, 1);
         project(2023001, u"昨年度の工事"_qs, 2023);
         invoice(2023001, "2024-05-01", 1, 80, 1);
+        // A code below 0, as data brought in may hold: the grid's check passes it unlooked at.
+        project(-7, u"移行データ"_qs);
+        invoice(-7, "2024-05-01", 4, 25, 1);
     }
 
     static bool fill(const SelectionRun& run, BudgetColumns columns = BudgetColumns::ByMethod)
@@ -67,7 +70,7 @@ TEST_F(WorkDataTest, ThePassesByRun)
         {"当初対比, the whole year",
          batch(),
          BudgetColumns::ByMethod,
-         item0 + QStringList{u"2024001 1 NULL NULL 1000000 600 100 200 700 NULL NULL 300"_qs,
+         QStringList{u"-7 4 NULL NULL NULL 25 25 0 NULL NULL NULL 25"_qs} + item0 + QStringList{u"2024001 1 NULL NULL 1000000 600 100 200 700 NULL NULL 300"_qs,
                              u"2024001 2 NULL NULL 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3, other}},
         {"修正対比 takes the discount off",
          revised(individual({2024001})),
@@ -81,6 +84,8 @@ TEST_F(WorkDataTest, ThePassesByRun)
                              u"2024001 2 0 0 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3}},
         {"a code of another year gives nothing", individual({2023001}), BudgetColumns::ByMethod, {}},
         {"grid order, another year left out", individual({2024002, 2023001}), BudgetColumns::ByMethod, {other}},
+        {"a code twice, below 0 or not, filled once", individual({-7, 2024002, -7, 2024002}),
+         BudgetColumns::ByMethod, {u"-7 4 NULL NULL NULL 25 25 0 NULL NULL NULL 25"_qs, other}},
         {"a year without projects", batch(2025), BudgetColumns::ByMethod, {}},
     };
     for (const auto& c : cases) {
@@ -125,7 +130,7 @@ TEST_F(WorkDataTest, AMissingTableIsMadeFromTheSchemaAndAPresentOneKept)
 TEST_F(WorkDataTest, ASecondRunHoldsNoneOfTheFirstsRows)
 {
     fill(batch());
-    ASSERT_EQ(table().size(), 5);
+    ASSERT_EQ(table().size(), 6);
     // Another screen's run, with nothing to write, still empties the table.
     EXPECT_FALSE(fill(individual({2023001}), BudgetColumns::AsStored));
     EXPECT_TRUE(table().isEmpty());

@@ -171,7 +171,7 @@ TEST_F(LedgerDocumentTest, ConstructionLedgerCells)
     ProjectRow later = project(5, 1024, 100);
     later.completed = QDate(2024, 6, 1);
     write(constructionLedger(), {r, later});
-    EXPECT_EQ(from(0, "5", 14), (QStringList{"5", "1023.00", "本町｜新築", "山田不動産", "24/04", "佐藤太郎", "2024/05",
+    EXPECT_EQ(from(0, "5", 14), (QStringList{"5", "1023.00", "本町|新築", "山田不動産", "24/04", "佐藤太郎", "2024/05",
                                              "2,000,000", "1,500,000", "300,000", "1,700,000", "1,500,000",
                                              "500,000", "25.0"}));
     // Completed after the month: no completion month.
@@ -195,9 +195,9 @@ TEST_F(LedgerDocumentTest, UncompletedWorksShowTheProgressAndLeaveItOutOfTheTota
     // 【計】 after four blanks and 【総計】 after three, with the eight sums and no progress.
     EXPECT_EQ(from(0, "    【計】", 9).last(), "1,000,000");
     EXPECT_EQ(from(0, "   【総計】", 10).size(), 9);
-    EXPECT_EQ(projectLedgerHead(uncompletedWorksLedger()),
+    EXPECT_EQ(projectLedgerHead(uncompletedWorksLedger()).join(u'|'),
               "\r工種\r|工事C|工事名|着工月|工事契約金|総入金額|当月入金額|総支払額|当月支払額|実行予算額|実行予算残|"
-              "予想利益額|出来高;");
+              "予想利益額|出来高");
 }
 
 TEST_F(LedgerDocumentTest, CompletedWorksCells)

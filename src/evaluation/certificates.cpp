@@ -36,10 +36,8 @@ QStringList projectCells(const CertificateProject* p, CertificateKind kind)
     const QString head = p->name + QStringLiteral("\r\r");
     if (p->amount != 0) {
         const QString amount = QStringLiteral("##,###,##0");
-        return {head + text::Format(p->number, QStringLiteral("(#0.00)")),
-                p->abbreviation,
-                text::Format(p->amount, amount),
-                text::Format(p->tax, QStringLiteral("#,###,##0")),
+        return {head + text::Format(p->number, QStringLiteral("(#0.00)")), p->abbreviation,
+                text::Format(p->amount, amount), text::Format(p->tax, QStringLiteral("#,###,##0")),
                 text::Format(p->amount + p->tax, amount),
                 eraMonth(p->start) + QStringLiteral("\r………………\r") + eraMonth(p->end)};
     }

@@ -215,7 +215,8 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
                           QStringLiteral("注)支払には、本社経費が含まれていません。")},
               print::BorderNone);
     headTable(QStringLiteral(">+800|>+1300|>+1700|>+1000|>+1500|>+2000|>+1500|>+2000;"),
-              QStringList{QStringLiteral("【粗利"), text::FormatSingle(margin, QStringLiteral("##0.0")) + QStringLiteral("％】"),
+              QStringList{QStringLiteral("【粗利"),
+                          text::FormatSingle(margin, QStringLiteral("##0.0")) + QStringLiteral("％】"),
                           QStringLiteral("【予算実績粗利"),
                           text::Format(budgetMargin, QStringLiteral("##0.0")) + QStringLiteral("】"),
                           QStringLiteral("【施工単価"), amount(double(tsuboPrice(paid, p.ownArea))) + QStringLiteral("/坪】"),

@@ -30,8 +30,8 @@ struct MethodSums {
 
 QStringList sumCells(const MethodSums& s, const QString& method)
 {
-    return {amountText(s.amount), amountText(s.tax),    amountText(s.gross), amountText(s.cash),    method,
-            amountText(s.bills),  amountText(s.safety), amountText(s.fee2),  amountText(s.advances)};
+    return {amountText(s.amount), amountText(s.tax), amountText(s.gross), amountText(s.cash), method,
+            amountText(s.bills), amountText(s.safety), amountText(s.fee2), amountText(s.advances)};
 }
 
 QStringList totalRow(const QString& label, const MethodSums& s)

@@ -138,15 +138,8 @@ namespace {
 
 QStringList planRow(const QString& first, const PayDaySums& s)
 {
-    return {first,
-            amountText(s.amount),
-            amountText(s.tax),
-            amountText(s.amount + s.tax),
-            amountText(s.safety),
-            amountText(s.fee2),
-            amountText(s.advances),
-            amountText(s.cash()),
-            amountText(s.bills)};
+    return {first, amountText(s.amount), amountText(s.tax), amountText(s.amount + s.tax), amountText(s.safety),
+            amountText(s.fee2), amountText(s.advances), amountText(s.cash()), amountText(s.bills)};
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ private:
                      {text::Format(p.value(u"NENDO"), QStringLiteral("###0")),
                       shell::ProjectCodeText(p.value(u"KOJICD").toDouble()), completion(p.value(u"KANSEIYM")),
                       db::NzText(p.value(u"KOJINM")), lookups_.GetKkyaName(db::NzText(p.value(u"KKYACD"))),
-                      text::Format(area, QStringLiteral("###,##0.0")), text::Format(double(tsuboPrice(paidKin, area)), price),
+                      text::Format(area, QStringLiteral("###,##0.0")),
+                      text::Format(double(tsuboPrice(paidKin, area)), price),
                       text::Format(double(tsuboPrice(contract, area)), price)},
                      0, 0, true);
         vp_.Text(QStringLiteral("※完成工事の請求予定額変更は、会計管理者の承認を得ること"));
@@ -168,7 +169,8 @@ private:
         vp_.AddTable(moneyFormat, moneyHead,
                      {lines(contract, contractTax, contract + contractTax), amount(budget),
                       QStringLiteral("税抜\r消費税\r(税込)"), lines(f.earlierKin, f.earlierTax, f.earlierKin + f.earlierTax),
-                      lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax), lines(paidKin, paidTax, paidKin + paidTax),
+                      lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax),
+                      lines(paidKin, paidTax, paidKin + paidTax),
                       QString(), amount(budget - paidKin), QStringLiteral("\r\r") + amount(f.monthAdvance), remark},
                      0, 0, true);
         vp_.AddTable(moneyFormat, moneyHead, QStringLiteral("\r\r\r|").repeated(9) + u';', 0, 0, true);

@@ -123,9 +123,10 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("<+5000|>+800|^+1100|<+800|<+4050|<+3500|>+400|>+300;"),
-                     print::TableRows({QString(), QStringLiteral("工事№"), shell::ProjectCodeText(p.value(u"KOJICD").toDouble()),
-                                       QStringLiteral("工事名"), db::NzText(p.value(u"KOJINAME")), QString(),
-                                       QStringLiteral("№"), text::Format(page_, QStringLiteral("##0"))}),
+                     print::TableRows({QString(), QStringLiteral("工事№"),
+                                       shell::ProjectCodeText(p.value(u"KOJICD").toDouble()), QStringLiteral("工事名"),
+                                       db::NzText(p.value(u"KOJINAME")), QString(), QStringLiteral("№"),
+                                       text::Format(page_, QStringLiteral("##0"))}),
                      print::TableRows(), 0, 0);
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);

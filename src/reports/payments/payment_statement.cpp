@@ -117,8 +117,8 @@ public:
                 pageHead(to, m, cash);
             }
             vp_.setTableBorder(print::BorderColumns);
-            vp_.AddTable(kFormat, kHeader, {projectCode(p.code), p.name, amount(p.kin), amount(p.tax), amount(p.kin + p.tax)},
-                         0, 0, true);
+            vp_.AddTable(kFormat, kHeader,
+                         {projectCode(p.code), p.name, amount(p.kin), amount(p.tax), amount(p.kin + p.tax)}, 0, 0, true);
             pageKin_ += p.kin;
             pageTax_ += p.tax;
             kin += p.kin;
@@ -127,8 +127,8 @@ public:
         }
         vp_.setTableBorder(print::BorderAll);
         pageTotal();
-        vp_.AddTable(kFormat, kHeader, {QString(), QStringLiteral("【 総  計 】"), amount(kin), amount(tax), amount(kin + tax)},
-                     0, 0, true);
+        vp_.AddTable(kFormat, kHeader,
+                     {QString(), QStringLiteral("【 総  計 】"), amount(kin), amount(tax), amount(kin + tax)}, 0, 0, true);
         rows_ = kVendorDone;
     }
 

@@ -33,7 +33,8 @@ void drawReceipt(print::PageDocument& vp, const SafetyReceipt& r, const ReceiptI
     vp.Text(lineEnds(3));
     vp.setTextAlign(print::AlignLeft);
     vp.AddTable(QStringLiteral("^+200|>+800|<+4200|<+3300;"),
-                print::TableRows({QString(), text::Format(r.code, QStringLiteral("(0000)")), r.name, QStringLiteral("殿")}),
+                print::TableRows(
+                    {QString(), text::Format(r.code, QStringLiteral("(0000)")), r.name, QStringLiteral("殿")}),
                 print::TableRows(), 0, 0);
     vp.Text(lineEnds(3));
     vp.AddTable(QStringLiteral("<+4000|^+600|>+1450|<+600;"),

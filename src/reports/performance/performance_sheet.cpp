@@ -117,7 +117,8 @@ void PerformanceSheet::projectFooter(double paid)
     vp_.setTableBorder(kTableBorderFooter);
     vp_.setTextAlign(print::AlignLeft);
     vp_.AddTable(kFooterFormat,
-                 print::TableRows({contractText(), QStringLiteral("【現在施工坪単価") + rightIn(price, 11) + QStringLiteral("/坪】"),
+                 print::TableRows({contractText(),
+                                   QStringLiteral("【現在施工坪単価") + rightIn(price, 11) + QStringLiteral("/坪】"),
                                    QStringLiteral("【延べ面積") + rightIn(areaText, 9) + QStringLiteral("㎡】")}),
                  print::TableRows(), 0, 0);
 }

@@ -308,7 +308,7 @@ const std::vector<DocumentRow>& documents()
 // prints them and the run's own clock aside.
 std::vector<QStringList> comparable(const std::vector<Pages>& documents, bool mapped)
 {
-    static const QRegularExpression clock(QStringLiteral("\\d{2}:\\d{2}:\\d{2}"));
+    static const QRegularExpression clock(QStringLiteral("(\\d{4}\\.\\d{2}\\.\\d{2} )?\\d{2}:\\d{2}:\\d{2}"));
     std::vector<QStringList> out;
     for (const Pages& pages : documents) {
         QStringList& lines = out.emplace_back();
@@ -317,7 +317,7 @@ std::vector<QStringList> comparable(const std::vector<Pages>& documents, bool ma
                 lines << QStringLiteral("%1 %2 %3")
                              .arg(p + 1)
                              .arg(double(l.y))
-                             .arg(QString(mapped ? plain(l.text) : l.text).replace(clock, QStringLiteral("hh:nn:ss")));
+                             .arg(QString(mapped ? plain(l.text) : l.text).replace(clock, QStringLiteral("(run time)")));
     }
     return out;
 }

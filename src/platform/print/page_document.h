@@ -21,6 +21,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 

@@ -79,7 +79,7 @@ void drawLedgerLines(LedgerDocument& doc, const std::vector<LedgerLine>& lines)
         switch (line.kind) {
         case LedgerLine::Detail: doc.detailRow(line.cells); break;
         case LedgerLine::Total: doc.groupRow(line.cells); break;
-        case LedgerLine::Section: doc.beginSection(line.title); break;
+        case LedgerLine::Section: doc.beginSection(line.cells.value(0)); break;
         }
     }
 }

@@ -28,11 +28,10 @@ struct LedgerLine {
     enum Kind {
         Detail,    // may start a page
         Total,     // boxed, never starts a page
-        Section,   // a new section: `title`, page numbers from 1 on a new page
+        Section,   // a new section: its title the one cell, page numbers from 1 on a new page
     };
     Kind kind;
-    QStringList cells;   // a row's
-    QString title;       // a section's
+    QStringList cells;
 };
 
 class ControlBreak {

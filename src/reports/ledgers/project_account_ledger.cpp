@@ -73,7 +73,7 @@ std::vector<LedgerLine> sectionLines(const std::vector<ProjectSums>& projects, c
         if (!walk.drew())
             continue;
         drew = true;
-        lines.push_back({LedgerLine::Section, {}, sectionTitle(period, mode, breakdown, completed)});
+        lines.push_back({LedgerLine::Section, {sectionTitle(period, mode, breakdown, completed)}});
         lines.insert(lines.end(), walk.lines().begin(), walk.lines().end());
         addInto(document, walk.grand());
     }

@@ -2,7 +2,7 @@
 // invoice lines over ten years): the whole run into a page document beside
 // bare SQLite reading the same grouped sums and names with the same SQL.
 // Both read inside one read snapshot, as the layer's reads between two
-// event-loop passes do; the bare side formats the same row texts with the
+// event-loop passes do; the bare side formats the same row cells with the
 // same functions, so the page document's drawing is what differs. The
 // median ratio is printed at the end; the target is 1.5.
 #include "gendata.h"
@@ -96,14 +96,14 @@ void BM_VendorPaymentList_Bare(benchmark::State& state)
     const QByteArray to = shell::MonthEnd(kMonth).toString(Qt::ISODate).toLatin1();
     sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     int rows = 0;
-    QString row;
+    QStringList row;
     for (auto _ : state) {
         sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
         rows = 0;
         double sum = 0;
         qsizetype names = 0;
-        // The same row texts as the list writes, with the same functions:
+        // The same row cells as the list writes, with the same functions:
         // only the reading layer and the page document differ.
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
@@ -114,7 +114,8 @@ void BM_VendorPaymentList_Bare(benchmark::State& state)
             reports::monthly::vendorPaymentRow(row, sqlite3_column_int(st, 0), project, sqlite3_column_int(st, 2),
                                                amount, tax, columnText(st, 5), columnText(st, 6), columnText(st, 7));
             sum += amount + tax;
-            names += row.size();
+            for (const QString& cell : row)
+                names += cell.size();
         }
         sqlite3_reset(st);
         benchmark::DoNotOptimize(sum);

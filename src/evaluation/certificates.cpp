@@ -29,23 +29,23 @@ QString yen(const QString& padded)
     return t.replace(u'\\', QChar(0x00A5));
 }
 
-QString projectText(const CertificateProject* p, CertificateKind kind)
+QStringList projectCells(const CertificateProject* p, CertificateKind kind)
 {
     if (!p)
-        return QStringLiteral("\r\r|||||;");
+        return {QStringLiteral("\r\r")};
     const QString head = p->name + QStringLiteral("\r\r");
     if (p->amount != 0) {
         const QString amount = QStringLiteral("##,###,##0");
-        return head + text::Format(p->number, QStringLiteral("(#0.00)")) + u'|' + p->abbreviation + u'|'
-               + text::Format(p->amount, amount) + u'|' + text::Format(p->tax, QStringLiteral("#,###,##0")) + u'|'
-               + text::Format(p->amount + p->tax, amount) + u'|' + eraMonth(p->start) + QStringLiteral("\r………………\r")
-               + eraMonth(p->end) + u';';
+        return {head + text::Format(p->number, QStringLiteral("(#0.00)")), p->abbreviation,
+                text::Format(p->amount, amount), text::Format(p->tax, QStringLiteral("#,###,##0")),
+                text::Format(p->amount + p->tax, amount),
+                eraMonth(p->start) + QStringLiteral("\r………………\r") + eraMonth(p->end)};
     }
     if (p->number.toDouble() != 0) {
         const QString pattern = kind == CertificateKind::Certificate ? QStringLiteral("(#0)") : QStringLiteral("(#0.00)");
-        return head + text::Format(p->number, pattern) + u'|' + p->abbreviation + QStringLiteral("||||;");
+        return {head + text::Format(p->number, pattern), p->abbreviation};
     }
-    return head + u'|' + p->abbreviation + QStringLiteral("||||;");
+    return {head, p->abbreviation};
 }
 
 void table(print::PageDocument& vp, CertificateKind kind, const CertificateGroup& g, size_t first)
@@ -55,14 +55,14 @@ void table(print::PageDocument& vp, CertificateKind kind, const CertificateGroup
     const size_t places = size_t(certificatePlaces(kind));
     for (size_t i = first; i < first + places; ++i) {
         vp.setTableBorder(print::BorderAll);
-        vp.AddTable(kRowFormat, kHeader, projectText(i < g.projects.size() ? &g.projects[i] : nullptr, kind), 0, 0,
+        vp.AddTable(kRowFormat, kHeader, projectCells(i < g.projects.size() ? &g.projects[i] : nullptr, kind), 0, 0,
                     true);
     }
     const QString whole = QStringLiteral("#,##0");
     vp.setTableBorder(print::BorderAll);
     vp.AddTable(kTotalFormat, kHeader,
-                QStringLiteral("\r計\r|") + text::Format(g.amountTotal, whole) + u'|' + text::Format(g.taxTotal, whole)
-                    + u'|' + text::Format(g.amountTotal + g.taxTotal, whole) + QStringLiteral("|;"),
+                {QStringLiteral("\r計\r"), text::Format(g.amountTotal, whole), text::Format(g.taxTotal, whole),
+                 text::Format(g.amountTotal + g.taxTotal, whole)},
                 0, 0, true);
 }
 

@@ -69,21 +69,26 @@ QString certificateNumber(const QVariant& kno)
     return db::numberOf(kno) == 0 ? QString() : text::Format(kno, QStringLiteral("#0"));
 }
 
-QString rowText(const HistoryRow& r)
+QStringList rowCells(const HistoryRow& r)
 {
     const QString amount = QStringLiteral("##,###,##0");
-    return r.customer + u'|' + r.contractType + u'|' + r.projectName + u'\r'
-           + text::Format(r.project, QStringLiteral("(#######.00)")) + QString(23, u' ')
-           + certificateNumber(r.certificate) + u'|' + r.siteName + u'|' + r.engineer + u'|'
-           + text::Format(r.amount, amount) + u'円' + u'|' + text::Format(r.part, amount) + u'円' + u'|'
-           + eraMonth(r.start) + u'\r' + eraMonth(r.end) + u';';
+    return {r.customer,
+            r.contractType,
+            r.projectName + u'' + text::Format(r.project, QStringLiteral("(#######.00)")) + QString(23, u' ')
+                + certificateNumber(r.certificate),
+            r.siteName,
+            r.engineer,
+            text::Format(r.amount, amount) + u'円',
+            text::Format(r.part, amount) + u'円',
+            eraMonth(r.start) + u'' + eraMonth(r.end)};
+}
 }
 
-void addRow(print::PageDocument& vp, const QString& row)
+void addRow(print::PageDocument& vp, const QStringList& cells)
 {
     vp.setTableBorder(print::BorderAll);
     vp.setFontSize(8);
-    vp.AddTable(kRowFormat, headerText(), row, 0, 0, true);
+    vp.AddTable(kRowFormat, headerText(), cells, 0, 0, true);
 }
 
 }  // namespace
@@ -188,13 +193,13 @@ shell::ReportWritten WriteConstructionHistory(print::PageDocument& vp, const std
     double parts = 0;
     auto closeWorkType = [&] {
         for (int i = onPage; i < kHistoryRowsPerPage; ++i)
-            addRow(vp, QStringLiteral("\r|||||||;"));
+            addRow(vp, {QStringLiteral("\r")});
         vp.Text(QStringLiteral("\r"));
         vp.setTableBorder(print::BorderAll);
         vp.AddTable(kTotalsFormat, headerText(),
-                    QStringLiteral("\r|合  計|") + text::Format(count, QStringLiteral("#,##0")) + u'件' + u'|'
-                        + text::Format(amounts, QStringLiteral("#,##0")) + u'円' + u'|'
-                        + text::Format(parts, QStringLiteral("#,##0")) + u'円' + QStringLiteral("|;"),
+                    {QStringLiteral("\r"), QStringLiteral("合  計"), text::Format(count, QStringLiteral("#,##0")) + u'件',
+                     text::Format(amounts, QStringLiteral("#,##0")) + u'円',
+                     text::Format(parts, QStringLiteral("#,##0")) + u'円'},
                     0, 0, true);
     };
     pageHead(vp, rows.front().workTypeName);
@@ -210,7 +215,7 @@ shell::ReportWritten WriteConstructionHistory(print::PageDocument& vp, const std
             amounts = parts = 0;
             pageHead(vp, r.workTypeName);
         }
-        addRow(vp, rowText(r));
+        addRow(vp, rowCells(r));
         amounts += r.amount.toDouble();
         parts += r.part.toDouble();
         ++count;

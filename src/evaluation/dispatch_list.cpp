@@ -76,12 +76,10 @@ shell::ReportDescription dispatchListReport(const QDateTime& printed)
     return report;
 }
 
-QString dispatchRow(const DispatchLine& l)
+QStringList dispatchRow(const DispatchLine& l)
 {
-    return QStringList{text::Format(l.number, QStringLiteral("#0")), l.customer, l.name,
-                       text::Format(l.total, QStringLiteral("#,##0")), l.tel, QStringLiteral("\r"), QString()}
-               .join(u'|')
-           + u';';
+    return {text::Format(l.number, QStringLiteral("#0")), l.customer, l.name,
+            text::Format(l.total, QStringLiteral("#,##0")), l.tel, QStringLiteral("\r"), QString()};
 }
 
 const reports::ReportScreenSpec& ksp0040()

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -27,7 +28,7 @@ std::vector<DispatchLine> ReadDispatchLines();
 // The list's description (28 lines a page under a head stamped `printed`)
 // and one line's cells.
 shell::ReportDescription dispatchListReport(const QDateTime& printed);
-QString dispatchRow(const DispatchLine& line);
+QStringList dispatchRow(const DispatchLine& line);
 
 const reports::ReportScreenSpec& ksp0040();
 

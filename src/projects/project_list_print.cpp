@@ -1,6 +1,5 @@
 #include "projects/project_list_print.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -49,15 +48,13 @@ std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& ran
         line.amount = NumberOf(rs.value("KINGAKU"));
         line.tax = NumberOf(rs.value("Tax"));
         line.budget = NumberOf(rs.value("ZIKKOKIN"));
-        const auto cell = [](const QString& t) { return masters::tableCell(t); };
-        line.cells << cell(names.GetBumeName(int(NumberOf(rs.value("BUCD")))))
-                   << shell::ProjectCodeText(NumberOf(rs.value("KOJICD")))
-                   << cell(db::NzText(rs.value("KOJINAME")))
-                   << cell(names.GetKkyaName(db::NzText(rs.value("KKYACD"))))
-                   << cell(names.GetKkubName(int(NumberOf(rs.value("KEISKB")))))
-                   << cell(names.GetUkkbName(int(NumberOf(rs.value("UKEKB"))))) << amountText(line.amount)
+        line.cells << names.GetBumeName(int(NumberOf(rs.value("BUCD"))))
+                   << shell::ProjectCodeText(NumberOf(rs.value("KOJICD"))) << db::NzText(rs.value("KOJINAME"))
+                   << names.GetKkyaName(db::NzText(rs.value("KKYACD")))
+                   << names.GetKkubName(int(NumberOf(rs.value("KEISKB"))))
+                   << names.GetUkkbName(int(NumberOf(rs.value("UKEKB")))) << amountText(line.amount)
                    << amountText(line.tax) << amountText(line.amount + line.tax) << amountText(line.budget)
-                   << cell(names.GetSyaiName(db::NzText(rs.value("TANTOCD"))));
+                   << names.GetSyaiName(db::NzText(rs.value("TANTOCD")));
         lines.push_back(std::move(line));
     }
     return lines;
@@ -102,7 +99,7 @@ bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintL
         return false;
     double amount = 0, tax = 0, total = 0, budget = 0;
     for (const ProjectPrintLine& line : lines) {
-        pages.addRow(line.cells.join(u'|') + u';');
+        pages.addRow(line.cells);
         amount += line.amount;
         tax += line.tax;
         total += line.amount + line.tax;
@@ -111,8 +108,8 @@ bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintL
     print::PageDocument& doc = pages.document();
     doc.AddTable(kProjectListFormat, kProjectListHeader, QStringLiteral("||||||||||;"), 0, 0, true);
     doc.AddTable(kProjectListFormat, kProjectListHeader,
-                 QStringLiteral("||【総合計】||||%1|%2|%3|%4|;")
-                     .arg(amountText(amount), amountText(tax), amountText(total), amountText(budget)),
+                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(), amountText(amount),
+                  amountText(tax), amountText(total), amountText(budget)},
                  0, 0, true);
     return true;
 }

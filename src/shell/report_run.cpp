@@ -46,10 +46,10 @@ void ReportPages::breakPage()
         lines_ = report_.linesPerPage + 1;
 }
 
-void ReportPages::addRow(const QString& row, int lines)
+void ReportPages::addRow(const QStringList& cells, int lines)
 {
     beginBlock(lines);
-    vp_.AddTable(report_.format, report_.header, row, 0, 0, true);
+    vp_.AddTable(report_.format, report_.header, cells, 0, 0, true);
     ++rows_;
 }
 

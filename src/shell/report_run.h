@@ -13,7 +13,7 @@
 //     shell::RunReport(list, preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print,
 //                      [&](shell::ReportPages& pages) {
 //         for (const Row& r : rows)          // read with bound values
-//             pages.addRow(r.cells);          // "05|工種5;", a page head where one is due
+//             pages.addRow({r.code, r.name}); // a page head where one is due
 //         return pages.rows() > 0;            // false: "該当するデータがありません。"
 //     });
 //
@@ -73,9 +73,8 @@ class ReportPages {
 public:
     ReportPages(print::PageDocument& vp, const ReportDescription& report);
 
-    // One body row of the description's table (cells by "|", ended by ";"),
-    // `lines` lines high.
-    void addRow(const QString& row, int lines = 1);
+    // One body row of the description's table by its cells, `lines` lines high.
+    void addRow(const QStringList& cells, int lines = 1);
     // Makes room for a block `lines` high that the body draws itself: the
     // head of a new page first where it is due.
     void beginBlock(int lines);

@@ -310,7 +310,7 @@ TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAndF7ThereReachesThePr
         shell::ReportDescription d;
         d.previewCaption = u"他の帳票"_qs;
         other.document(d, [](shell::ReportPages& p) {
-            p.addRow(u"行;"_qs);
+            p.addRow({u"行"_qs});
             return true;
         });
     });

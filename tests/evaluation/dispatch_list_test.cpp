@@ -55,8 +55,8 @@ TEST_F(DispatchList, OneLineANumberItsAmountsSummedAndAFieldWithoutValuesCountin
     const std::vector<evaluation::DispatchLine> lines = evaluation::ReadDispatchLines();
     QStringList shown;
     for (const auto& l : lines)
-        shown << evaluation::dispatchRow(l);
-    EXPECT_EQ(shown, (QStringList{"1|A|甲建設|3,300|03-1|\r|;", "2|B|乙商事|1,500,000|03-2|\r|;", "4|D|丁興業|0||\r|;"}));
+        shown << evaluation::dispatchRow(l).join(u'|');
+    EXPECT_EQ(shown, (QStringList{"1|A|甲建設|3,300|03-1|\r|", "2|B|乙商事|1,500,000|03-2|\r|", "4|D|丁興業|0||\r|"}));
 }
 
 TEST_F(DispatchList, PreviewAndPrintShowTheSameWindowWhoseF7Prints)

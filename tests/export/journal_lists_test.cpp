@@ -137,16 +137,17 @@ TEST_F(JournalLists, TheSummaryListShowsTheFilesRowsInItsOrderAndTheGrandTotal)
         fromFile << QStringList{f[3], f[7], f[8], f[13]}.filter(QRegularExpression(QStringLiteral("."))).join(u'|');
     }
     const QStringList rows = pageRows(vp, 0);
-    ASSERT_GE(rows.size(), 9) << ::testing::PrintToString(rows);
+    ASSERT_GE(rows.size(), 8) << ::testing::PrintToString(rows);
     EXPECT_EQ(rows[0], "2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ|2024.06.03 09:08:07  Page:1");
     EXPECT_EQ(rows.mid(rows.size() - 6, 5), fromFile);
     EXPECT_EQ(rows.last(), "【合計】|-890");
 
-    // The first head cell is three lines high: 借方科目 in its middle line.
+    // The first head cell is three lines high: 借方科目 and every other head on its middle line.
     const print::PageOp* debit = findText(0, QStringLiteral("借方科目"));
     const print::PageOp* amount = findText(0, QStringLiteral("金  額"));
     ASSERT_TRUE(debit && amount);
-    EXPECT_NEAR(debit->y - amount->y, debit->h, 2);
+    EXPECT_EQ(rows[1], "借方科目|金  額|貸方科目|摘    要");
+    EXPECT_NEAR(debit->y, amount->y, 0.5);
 }
 
 TEST_F(JournalLists, ALongSummaryListHasItsPageHeadOnceAndItsColumnHeadsOnEveryPage)

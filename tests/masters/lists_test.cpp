@@ -261,9 +261,9 @@ TEST_F(MasterListTest, TextRangesCompareByCharacterCodeAndReachTheQueryAsValues)
     const shell::ReportWritten none = run(2, "' OR ''='", "' OR ''='");
     EXPECT_FALSE(none.drew);
     EXPECT_EQ(vp.PageCount(), 0);   // nothing to print: the document is dropped
-    // A stored cell separator stays inside its cell.
+    // A stored cell separator prints as itself, inside its cell.
     EXPECT_EQ(run(2, "A|;B", "A|;B").rows, 1);
-    EXPECT_EQ(vp.pageTexts(0).mid(9), (QStringList{"A｜；B", "区切り"}));
+    EXPECT_EQ(vp.pageTexts(0).mid(9), (QStringList{"A|;B", "区切り"}));
 }
 
 TEST(MasterListTable, EveryMenuItemOpensItsOwnListUnderItsCaption)

@@ -166,7 +166,7 @@ TEST_F(AccountLedgerTest, VendorRowTestsOfTheMonthlyAndTheCumulativeForm)
               ">+1000|<+2400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400;");
     EXPECT_EQ(vendorLedgerFormat(MonthMode::Cumulative),
               ">+1000|<+2400|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450;");
-    EXPECT_EQ(vendorLedgerHead(groups), "\r業者C\r|業者名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計;");
+    EXPECT_EQ(vendorLedgerHead(groups).join(u'|'), "\r業者C\r|業者名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計");
     // Nothing to draw: no lines at all, not even the 【総計】.
     EXPECT_TRUE(vendorLedgerLines(groups, {sums[1], sums[4]}, MonthMode::Monthly).empty());
 }
@@ -201,20 +201,20 @@ TEST_F(AccountLedgerTest, VendorBreakdownColumnsMoreAndFewerThanNine)
         QString head;
         QStringList body;
     } cases[] = {
-        {1, "\r業者C\r|業者名|経費10|経費11|経費12|経費13|経費14|経費15|経費16|経費17|経費18|経費小計;",
+        {1, "\r業者C\r|業者名|経費10|経費11|経費12|経費13|経費14|経費15|経費16|経費17|経費18|経費小計",
          {"3|業者3|0|0|50|0|0|0|0|0|0|87", "【総計】|0|0|50|0|0|0|0|0|0|87"}},
         // Fewer: the columns without an account are empty and 0; account 0
         // is no account of this group and stays out of them.
-        {2, "\r業者C\r|業者名|旅費|通信費||||||||経費小計;",
+        {2, "\r業者C\r|業者名|旅費|通信費||||||||経費小計",
          {"2|業者2|300|0|0|0|0|0|0|0|0|300", "3|業者3|7|0|0|0|0|0|0|0|0|87",
           "【総計】|307|0|0|0|0|0|0|0|0|387"}},
-        {5, "\r業者C\r|業者名|雑費|||||||||経費小計;",
+        {5, "\r業者C\r|業者名|雑費|||||||||経費小計",
          {"3|業者3|30|0|0|0|0|0|0|0|0|87", "【総計】|30|0|0|0|0|0|0|0|0|87"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group);
         SetUp();
-        EXPECT_EQ(vendorExpenseHead(groups, c.group), c.head);
+        EXPECT_EQ(vendorExpenseHead(groups, c.group).join(u'|'), c.head);
         writeVendorExpenseLedger(vp, kMay2024, MonthMode::Monthly, c.group, groups,
                                  vendorExpenseLines(groups, c.group, sums), kRunTime);
         vp.EndDoc();
@@ -274,8 +274,8 @@ TEST_F(AccountLedgerTest, AWorkTypeThatCancelsToZeroKeepsItsSubtotalAndItsShareO
                                     "2|3.00|工事3|0|0|0|0|0|0|0|14|14", "【計】|0|0|0|0|0|0|0|14|14",
                                     "【中計】|-10|0|0|0|0|0|-10|24|14",
                                     "【完成・未完成総計】|-10|0|0|0|0|0|-10|24|14"}));
-    EXPECT_EQ(projectAccountHead(groups),
-              "\r工種\r|工事C|工事名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計;");
+    EXPECT_EQ(projectAccountHead(groups).join(u'|'),
+              "\r工種\r|工事C|工事名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計");
     EXPECT_EQ(projectAccountFormat(),
               "^+1000|<+1150|<+2400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400;");
     EXPECT_TRUE(projectLedgerLines(groups, {sums.back()}, kMay2024, MonthMode::Monthly).empty());
@@ -303,7 +303,7 @@ TEST_F(AccountLedgerTest, ProjectBreakdownByGroupWithItsSubtotalOnEveryExpense)
     // The same project in another group's document with the same 経費小計.
     const auto group2 = projectExpenseLines(groups, 2, sums, kMay2024, MonthMode::Monthly);
     ASSERT_FALSE(group2.empty());
-    EXPECT_EQ(group2[1].text, "1|1.00|工事1|40|0|0|0|0|0|0|0|0|140;");
+    EXPECT_EQ(group2[1].cells.join(u'|'), "1|1.00|工事1|40|0|0|0|0|0|0|0|0|140");
     EXPECT_TRUE(projectExpenseLines(groups, 3, sums, kMay2024, MonthMode::Monthly).empty());
     EXPECT_EQ(projectExpenseFormat(MonthMode::Monthly),
               "^+1000|<+1150|<+2400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400;");
@@ -369,7 +369,7 @@ TEST_F(AccountReaderTest, GroupsInCodeOrderAndLinesOfTheYearsProjectsPerAccount)
     ASSERT_EQ(projects[1].accounts.size(), 2u);
     EXPECT_TRUE(projects[1].accounts[0].account.isNull());
     const auto lines = projectLedgerLines(g, projects, kMay2024, MonthMode::Monthly);
-    EXPECT_EQ(lines[1].text, "2|101.00|本町|20|0|0|0|0|0|20|9|29;");   // account 150: its tax only
+    EXPECT_EQ(lines[1].cells.join(u'|'), "2|101.00|本町|20|0|0|0|0|0|20|9|29");   // account 150: its tax only
 
     print::PageDocument vp;
     shell::ResetPrinter(vp);

@@ -93,9 +93,9 @@ TEST_F(CustomerLedgerTest, ConstructionLedgerByCustomerWithEveryGroupClosed)
                     }));
     EXPECT_EQ(projectLedgerFormat(customerConstructionLedger()),
               ">+600|>+400|>+1150|<+2400|<+2350|<+1000|<+1800|^+1000|>+1400|>+1400|>+1400|>+1400|>+1400|>+1000;");
-    EXPECT_EQ(projectLedgerHead(customerConstructionLedger()),
+    EXPECT_EQ(projectLedgerHead(customerConstructionLedger()).join(u'|'),
               "\r年度\r|工種|工事C|工事名|発註者名|着工月|担当者|完成月|工事契約金|総支払額|総入金額|未収入金額|入金差額|"
-              "経費率;");
+              "経費率");
 }
 
 TEST_F(CustomerLedgerTest, ACodeStoredWithABlankIsAGroupOfItsOwnAndBlankCodesJoinNone)

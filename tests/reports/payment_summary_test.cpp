@@ -37,7 +37,7 @@ QStringList texts(const std::vector<LedgerLine>& lines)
 {
     QStringList out;
     for (const LedgerLine& l : lines)
-        out << l.text;
+        out << l.cells.join(u'|');
     return out;
 }
 
@@ -51,24 +51,24 @@ TEST(PaymentSummaryTest, ZeroSuppressionAtEveryLevelByWorkType)
     };
     EXPECT_EQ(texts(workTypeSummaryLines(groups)),
               (QStringList{
-                  "1|1.00|工事1|1|業者1|1|科目1|100|10|110;",
-                  "1|1.00|工事1|3|業者3|2|科目2|-100|5|-95;",
-                  "||||||   【計】|0|15|15;",
-                  "1|2.00|工事2|1|業者1|1|科目1|100|10|110;",
-                  "1|2.00|工事2|1|業者1|2|科目2|-100|-10|-110;",
-                  "||||||  【中計】|0|15|15;",
-                  "2|3.00|工事3|1|業者1|1|科目1|50|5|55;",
-                  "||||||   【計】|50|5|55;",
-                  "2|4.00|工事4|1|業者1|1|科目1|-50|-5|-55;",
-                  "||||||   【計】|-50|-5|-55;",
-                  "3|1234.00|工事1234|1|業者1|1|科目1|-1,200|0|-1,200;",
-                  "||||||   【計】|-1,200|0|-1,200;",
-                  "||||||  【中計】|-1,200|0|-1,200;",
-                  "||||||  【総計】|-1,200|15|-1,185;",
+                  "1|1.00|工事1|1|業者1|1|科目1|100|10|110",
+                  "1|1.00|工事1|3|業者3|2|科目2|-100|5|-95",
+                  "||||||   【計】|0|15|15",
+                  "1|2.00|工事2|1|業者1|1|科目1|100|10|110",
+                  "1|2.00|工事2|1|業者1|2|科目2|-100|-10|-110",
+                  "||||||  【中計】|0|15|15",
+                  "2|3.00|工事3|1|業者1|1|科目1|50|5|55",
+                  "||||||   【計】|50|5|55",
+                  "2|4.00|工事4|1|業者1|1|科目1|-50|-5|-55",
+                  "||||||   【計】|-50|-5|-55",
+                  "3|1234.00|工事1234|1|業者1|1|科目1|-1,200|0|-1,200",
+                  "||||||   【計】|-1,200|0|-1,200",
+                  "||||||  【中計】|-1,200|0|-1,200",
+                  "||||||  【総計】|-1,200|15|-1,185",
               }));
     // Everything drawn cancels: still the 【総計】, of zeros.
     EXPECT_EQ(texts(workTypeSummaryLines({group(1, 1, 1, 1, 100, 0), group(1, 1, 1, 2, -100, 0)})).last(),
-              "||||||  【総計】|0|0|0;");
+              "||||||  【総計】|0|0|0");
     // Nothing drawn: nothing at all.
     EXPECT_TRUE(workTypeSummaryLines({group(1, 1, 1, 1, 0, 0)}).empty());
 }
@@ -81,11 +81,11 @@ TEST(PaymentSummaryTest, ZeroSuppressionByVendor)
         group(1, 1, 3, 1, 0, 0),
     };
     EXPECT_EQ(texts(vendorSummaryLines(groups)), (QStringList{
-                                                     "1|業者1|1.00|工事1|1|科目1|100|10|110;",
-                                                     "|||||  【計】|100|10|110;",
-                                                     "2|業者2|2.00|工事2|1|科目1|100|10|110;",
-                                                     "2|業者2|2.00|工事2|2|科目2|-100|-10|-110;",
-                                                     "|||||  【総計】|100|10|110;",
+                                                     "1|業者1|1.00|工事1|1|科目1|100|10|110",
+                                                     "|||||  【計】|100|10|110",
+                                                     "2|業者2|2.00|工事2|1|科目1|100|10|110",
+                                                     "2|業者2|2.00|工事2|2|科目2|-100|-10|-110",
+                                                     "|||||  【総計】|100|10|110",
                                                  }));
     EXPECT_TRUE(vendorSummaryLines({groups.back()}).empty());
 }
@@ -168,12 +168,12 @@ TEST_F(SummaryReaderTest, ANullVendorOrAccountGroupsAsZero)
 {
     const auto byVendor = readPaymentGroups(kMay2024, SummaryOrder::ByVendor);
     EXPECT_EQ(texts(vendorSummaryLines(byVendor)), (QStringList{
-                                                       "0||101.00|本町|1|材料費|30|1|31;",
-                                                       "|||||  【計】|30|1|31;",
-                                                       "1|山田建材|101.00|本町|0|雑費|11|0|11;",
-                                                       "1|山田建材|102.00|中央|1|材料費|0|7|7;",
-                                                       "|||||  【計】|11|7|18;",
-                                                       "|||||  【総計】|41|8|49;",
+                                                       "0||101.00|本町|1|材料費|30|1|31",
+                                                       "|||||  【計】|30|1|31",
+                                                       "1|山田建材|101.00|本町|0|雑費|11|0|11",
+                                                       "1|山田建材|102.00|中央|1|材料費|0|7|7",
+                                                       "|||||  【計】|11|7|18",
+                                                       "|||||  【総計】|41|8|49",
                                                    }));
     const auto byWorkType = readPaymentGroups(kMay2024, SummaryOrder::ByWorkType);
     ASSERT_EQ(byWorkType.size(), 3u);
@@ -181,7 +181,7 @@ TEST_F(SummaryReaderTest, ANullVendorOrAccountGroupsAsZero)
     EXPECT_EQ(byWorkType[0].workType, 1);
     EXPECT_EQ(byWorkType[1].vendor, 0);
     EXPECT_EQ(byWorkType[2].account, 0);
-    EXPECT_EQ(texts(workTypeSummaryLines(byWorkType)).last(), "||||||  【総計】|41|8|49;");
+    EXPECT_EQ(texts(workTypeSummaryLines(byWorkType)).last(), "||||||  【総計】|41|8|49");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/print/page_fonts.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
@@ -15,6 +16,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace reports;
 
@@ -171,13 +174,70 @@ TEST_F(LedgerDocumentTest, ConstructionLedgerCells)
     ProjectRow later = project(5, 1024, 100);
     later.completed = QDate(2024, 6, 1);
     write(constructionLedger(), {r, later});
-    EXPECT_EQ(from(0, "5", 14), (QStringList{"5", "1023.00", "本町｜新築", "山田不動産", "24/04", "佐藤太郎", "2024/05",
+    EXPECT_EQ(from(0, "5", 14), (QStringList{"5", "1023.00", "本町|新築", "山田不動産", "24/04", "佐藤太郎", "2024/05",
                                              "2,000,000", "1,500,000", "300,000", "1,700,000", "1,500,000",
                                              "500,000", "25.0"}));
     // Completed after the month: no completion month.
     EXPECT_EQ(from(0, "1024.00", 3), (QStringList{"1024.00", "工事1024", "100"}));
     EXPECT_EQ(projectLedgerFormat(constructionLedger()),
               ">+400|>+1150|<+2400|<+2350|<+800|<+1600|^+1000|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1000;");
+}
+
+TEST_F(LedgerDocumentTest, TwelveDigitTotalsStandWholeAndApartInTheirCells)
+{
+    // An office whose sums reach hundreds of billions: each amount whole in its cell.
+    std::vector<ProjectRow> rows;
+    for (int i = 0; i < 4; ++i) {
+        ProjectRow r = project(1 + i / 2, 100 + i, 32'626'925'001.5, 29'876'543'210, 28'765'432'109);
+        r.received = 31'234'567'890;
+        r.customerName = QStringLiteral("山田不動産");
+        r.personName = QStringLiteral("佐藤太郎");
+        rows.push_back(r);
+    }
+    write(constructionLedger(), rows);
+    ASSERT_EQ(vp.PageCount(), 1);
+    for (const char* total : {"130,507,700,006", "119,506,172,840", "115,061,728,436", "124,938,271,560"})
+        EXPECT_TRUE(texts(0).contains(QString::fromLatin1(total))) << total;
+
+    // The table's cells from its leftmost rule and the column widths.
+    const auto& ops = vp.page(0).ops;
+    double left = 1e9, top = 1e9;
+    for (const print::PageOp& op : ops)
+        if (op.kind == print::PageOp::Line && op.x == op.x2) {
+            left = std::min(left, double(op.x));
+            top = std::min(top, double(op.y));
+        }
+    std::vector<double> edges{left};
+    for (const QString& column : projectLedgerFormat(constructionLedger()).chopped(1).split(u'|'))
+        edges.push_back(edges.back() + column.mid(2).toDouble());
+    int amounts = 0;
+    for (const print::PageOp& op : ops) {
+        if (op.kind != print::PageOp::Text || op.y < top)
+            continue;
+        SCOPED_TRACE(op.text.toStdString());
+        const auto right = std::upper_bound(edges.begin(), edges.end(), double(op.x));
+        ASSERT_TRUE(right != edges.begin() && right != edges.end());
+        // Measured in the size it is drawn in, it keeps the padding on both sides.
+        const print::PageFont& font = vp.fonts()[op.font];
+        EXPECT_NEAR(op.w, print::detail::metricsFor(font).advance(op.text), 0.01);
+        EXPECT_GE(op.x, *(right - 1) + 40 - 0.5);
+        EXPECT_LE(op.x + op.w, *right - 40 + 0.5);
+        EXPECT_GE(font.size, 6);
+        amounts += op.text.size() >= 14;
+    }
+    EXPECT_GE(amounts, 12);   // the amounts too wide for their cells at 10 points were all looked at
+
+    const QString pdf = testing_support::testFile(QStringLiteral("twelve_digits.pdf"));
+    ASSERT_TRUE(vp.writePdf(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("【総計】\\s+130,507,700,006\\s+115,061,728,436\\s+"
+                                                               "124,938,271,560"))))
+        << out.toStdString();
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                                                   pdf, testing_support::testFile(QStringLiteral("twelve_digits"))});
 }
 
 TEST_F(LedgerDocumentTest, UncompletedWorksShowTheProgressAndLeaveItOutOfTheTotals)
@@ -195,9 +255,9 @@ TEST_F(LedgerDocumentTest, UncompletedWorksShowTheProgressAndLeaveItOutOfTheTota
     // 【計】 after four blanks and 【総計】 after three, with the eight sums and no progress.
     EXPECT_EQ(from(0, "    【計】", 9).last(), "1,000,000");
     EXPECT_EQ(from(0, "   【総計】", 10).size(), 9);
-    EXPECT_EQ(projectLedgerHead(uncompletedWorksLedger()),
+    EXPECT_EQ(projectLedgerHead(uncompletedWorksLedger()).join(u'|'),
               "\r工種\r|工事C|工事名|着工月|工事契約金|総入金額|当月入金額|総支払額|当月支払額|実行予算額|実行予算残|"
-              "予想利益額|出来高;");
+              "予想利益額|出来高");
 }
 
 TEST_F(LedgerDocumentTest, CompletedWorksCells)

@@ -2,6 +2,7 @@
 // the screens give them, as a user finds them by their places.
 #pragma once
 
+#include "masters/gridmaster_test_support.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "reports/frame/report_screen.h"
@@ -67,6 +68,34 @@ widgets::Grid* codeGrid(const S& screen)
     auto* g = s ? s->findChild<widgets::Grid*>() : nullptr;
     EXPECT_NE(g, nullptr) << "no code grid";
     return g;
+}
+
+// 2024 and 2024/05 in whichever period boxes the screen has, 2024/05/01 to
+// 2024/12/31 in its date boxes.
+inline void setPeriod(reports::ReportScreen* s)
+{
+    if (auto* year = s->findChild<widgets::ImNumber*>(QStringLiteral("cnbNendo")))
+        year->setValue(2024);
+    if (auto* month = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYM")))
+        month->setText(QStringLiteral("2024/05"));
+    if (auto* from = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMStart")))
+        from->setValue(QDate(2024, 5, 1));
+    if (auto* to = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMEnd")))
+        to->setValue(QDate(2024, 12, 31));
+}
+
+// A code typed into the first row of the grid, 個別出力 first where there is
+// a choice; none: nothing.
+inline void typeCode(reports::ReportScreen* s, const char* code)
+{
+    if (!code)
+        return;
+    if (auto* individual = s->findChild<QRadioButton*>(QStringLiteral("optSelect(1)")))
+        individual->click();
+    widgets::Grid* grid = codeGrid(s);
+    grid->setFocus();
+    grid->selectCell(0, 0);
+    masters_test::enter(QString::fromUtf8(code));
 }
 
 }  // namespace reports_test

@@ -61,7 +61,7 @@ protected:
     static bool rows(ReportPages& pages, int n)
     {
         for (int i = 1; i <= n; ++i)
-            pages.addRow(QStringLiteral("%1|名%1;").arg(i));
+            pages.addRow({QString::number(i), QStringLiteral("名%1").arg(i)});
         return n > 0;
     }
 };

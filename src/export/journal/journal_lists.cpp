@@ -83,15 +83,14 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
             listHead(vp, title, stampOf(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
         vp.setTableBorder(7);
         vp.AddTable(rowFormat, heads,
-                    names[r.account] + u'|' + amount(r.total) + u'|' + summaryCredit(r.category) + u'|' + monthKey
-                        + categoryText(r.category) + u';',
+                    {names[r.account], amount(r.total), summaryCredit(r.category), monthKey + categoryText(r.category)},
                     0, 0, true);
         grand += r.total;
         ++rows;
     }
     if (rows > 0) {
         vp.setTableBorder(7);
-        vp.AddTable(rowFormat, heads, QStringLiteral("【合計】|") + amount(grand) + QStringLiteral("||;"), 0, 0, true);
+        vp.AddTable(rowFormat, heads, {QStringLiteral("【合計】"), amount(grand)}, 0, 0, true);
     }
     return ended(vp, rows);
 }
@@ -130,7 +129,7 @@ shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<
             amount(l.tax),
         };
         vp.setTableBorder(7);
-        vp.AddTable(format, heads, cells.join(u'|') + u';', 0, 0, true);
+        vp.AddTable(format, heads, cells, 0, 0, true);
         ++onPage;
     }
     return ended(vp, int(number));
@@ -142,12 +141,12 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
     const QString headFormat = QStringLiteral("^+1400|^+1500|^+3000|^+1500|^+1400;");
     const QString bodyFormat = QStringLiteral(">+1400|<+1500|<+3000|<+1500|>+1400;");
     const QString heads = CR + QStringLiteral("金  額") + CR + QStringLiteral("|借方科目|摘    要|貸方科目|金  額;");
-    const QString empty = CR + QStringLiteral("||||;");
+    const QStringList empty{CR};
     const QString date =
         text::Format(QDate(journalDate / 10000, journalDate / 100 % 100, journalDate % 100), QStringLiteral("yyyy年mm月dd日"));
-    auto row = [&](const QString& text) {
+    auto row = [&](const QStringList& cells) {
         vp.setTableBorder(7);
-        vp.AddTable(bodyFormat, heads, text, 0, 0, true);
+        vp.AddTable(bodyFormat, heads, cells, 0, 0, true);
     };
     startDocument(vp, print::Portrait);
     int bodyRows = 0;
@@ -177,12 +176,12 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
             vp.setTableBorder(7);
             vp.setTextAlign(print::AlignCenter);
             vp.AddTable(headFormat, heads, QString(), 0, 0);
-            row(CR + QStringLiteral("||") + l.vendorName + QStringLiteral("||;"));
+            row({CR, QString(), l.vendorName});
             bodyRows = 1;
         }
         const QString tax = text::Format(l.tax, QStringLiteral("#,###"));
-        row(amount(l.amount) + CR + tax + u'|' + l.debit + (l.tax != 0 ? CR + QStringLiteral("仮払消費税等") : QString())
-            + u'|' + l.description + u'|' + l.credit + u'|' + amount(l.amount + l.tax) + u';');
+        row({amount(l.amount) + CR + tax, l.debit + (l.tax != 0 ? CR + QStringLiteral("仮払消費税等") : QString()),
+             l.description, l.credit, amount(l.amount + l.tax)});
         ++bodyRows;
     }
     if (vouchers > 0)

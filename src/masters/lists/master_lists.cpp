@@ -23,46 +23,40 @@ QString blanks(int n)
     return QString(n, u' ');
 }
 
-// Cells joined into one table row.
-QString tableRow(std::initializer_list<QString> cells)
-{
-    return QStringList(cells).join(u'|') + u';';
-}
-
-QString vendorRow(const ListRecord& r)
+QStringList vendorRow(const ListRecord& r)
 {
     shell::Lookups& names = r.lookups();
     // Under a fixed-pitch font the telephone and fax numbers start 23
     // half-width places in, as "TEL" and "FAX" do in the head.
     const QString post = (r.text("POST") + blanks(8)).left(8);
     const QString addr2 = text::TruncateBytes(r.text("ADDR2") + blanks(20), 20);
-    return tableRow({
+    return {
         r.text("GYOSKANA") + CR + r.number("GYOSCD", "0000"),
         r.text("GYOSNM") + CR + r.text("GYOSNAME"),
         post + blanks(15) + r.text("TEL") + CR + r.text("ADDRESS") + CR + addr2 + blanks(3) + r.text("FAX"),
-        r.number("HOUHOU", "0") + CR + tableCell(text::LeftBytes(names.GetSkubName(r.code("HOUHOU")), 6)),
-        r.number("MITUCD", "0000") + CR + tableCell(names.GetMituName(r.code("MITUCD"))),
-        r.number("ZAIMCD", "00") + CR + tableCell(names.GetZaimName(r.code("ZAIMCD"))),
+        r.number("HOUHOU", "0") + CR + text::LeftBytes(names.GetSkubName(r.code("HOUHOU")), 6),
+        r.number("MITUCD", "0000") + CR + names.GetMituName(r.code("MITUCD")),
+        r.number("ZAIMCD", "00") + CR + names.GetZaimName(r.code("ZAIMCD")),
         r.number("SIHAKB", "0") + CR + shell::YesNoText(r.code("SIHAKB")),
         r.text("BANKNM") + CR + r.text("SITENNM"),
         r.number("KAMOKU", "0") + CR + shell::AccountTypeText(r.code("KAMOKU")),
         r.text("KOUZANO") + CR + r.text("KOUZANM"),
         r.number("UKENO", "000"),
-    });
+    };
 }
 
-QString employeeRow(const ListRecord& r)
+QStringList employeeRow(const ListRecord& r)
 {
     const QVariant birthday = r.value("BIRTHDAY");
     const QDate date = birthday.isNull() ? QDate() : QDate::fromString(db::NzText(birthday).left(10), Qt::ISODate);
-    return tableRow({r.text("SYAICD"), r.text("SYAIKANA"), r.text("SYAINM"), r.text("POST"), r.text("ADDRESS"),
-                     r.text("TEL"), text::Format(date, QStringLiteral("gee年mm月dd日"))});
+    return {r.text("SYAICD"), r.text("SYAIKANA"), r.text("SYAINM"), r.text("POST"), r.text("ADDRESS"),
+            r.text("TEL"), text::Format(date, QStringLiteral("gee年mm月dd日"))};
 }
 
-QString customerRow(const ListRecord& r)
+QStringList customerRow(const ListRecord& r)
 {
     const QString tanto = r.text("TANTOCD");
-    return tableRow({
+    return {
         r.text("KKYACD"),
         r.text("KKYAKANA"),
         r.text("KKYANM") + CR + r.text("KKYANM2"),
@@ -72,45 +66,45 @@ QString customerRow(const ListRecord& r)
         r.text("EMAIL"),
         r.number("SIMEBI", "#0"),
         tanto,
-        tableCell(r.lookups().GetSyaiName(db::NzText(r.value("TANTOCD")))),
+        r.lookups().GetSyaiName(db::NzText(r.value("TANTOCD"))),
         r.text("BIKOU"),
-    });
+    };
 }
 
-QString workTypeRow(const ListRecord& r)
+QStringList workTypeRow(const ListRecord& r)
 {
-    return tableRow({r.number("BUCD", "00"), r.text("BUNM"), r.text("Ryaku"), r.text("SYUCD")});
+    return {r.number("BUCD", "00"), r.text("BUNM"), r.text("Ryaku"), r.text("SYUCD")};
 }
 
-QString financialAccountRow(const ListRecord& r)
+QStringList financialAccountRow(const ListRecord& r)
 {
-    return tableRow({r.number("ZAIMCD", "00"), r.text("ZAIMNM"), r.number("DAICD", "00"), r.text("DAINM"),
-                     r.plainNumber("KCode"), r.plainNumber("HCode")});
+    return {r.number("ZAIMCD", "00"), r.text("ZAIMNM"), r.number("DAICD", "00"), r.text("DAINM"),
+            r.plainNumber("KCode"), r.plainNumber("HCode")};
 }
 
-QString estimateItemRow(const ListRecord& r)
+QStringList estimateItemRow(const ListRecord& r)
 {
-    return tableRow({r.number("MITUCD", "00"), r.text("MITUNM"), r.number("DAICD", "00"), r.text("DAINM")});
+    return {r.number("MITUCD", "00"), r.text("MITUNM"), r.number("DAICD", "00"), r.text("DAINM")};
 }
 
-QString siteRow(const ListRecord& r)
+QStringList siteRow(const ListRecord& r)
 {
-    return tableRow({r.number("BASYOCD", "00000"), r.text("BASYONM")});
+    return {r.number("BASYOCD", "00000"), r.text("BASYONM")};
 }
 
-QString qualificationRow(const ListRecord& r)
+QStringList qualificationRow(const ListRecord& r)
 {
-    return tableRow({r.number("SIKAKUCD", "00000"), r.text("SIKAKUNM"), r.number("HOUKB", "00")});
+    return {r.number("SIKAKUCD", "00000"), r.text("SIKAKUNM"), r.number("HOUKB", "00")};
 }
 
-QString customerClassRow(const ListRecord& r)
+QStringList customerClassRow(const ListRecord& r)
 {
-    return tableRow({r.number("BUNCD", "00"), r.text("BUNNM")});
+    return {r.number("BUNCD", "00"), r.text("BUNNM")};
 }
 
-QString majorAccountRow(const ListRecord& r)
+QStringList majorAccountRow(const ListRecord& r)
 {
-    return tableRow({r.number("DAICD", "0"), r.text("DAINM")});
+    return {r.number("DAICD", "0"), r.text("DAINM")};
 }
 
 using print::Landscape;
@@ -177,14 +171,6 @@ void pageHead(print::PageDocument& vp, const MasterList& list, const QString& ru
 
 }  // namespace
 
-QString tableCell(const QString& text)
-{
-    QString out = text;
-    out.replace(u'|', QChar(0xFF5C));   // ｜
-    out.replace(u';', QChar(0xFF1B));   // ；
-    return out;
-}
-
 QVariant ListRecord::value(const char* field) const
 {
     return rs_.value(QLatin1StringView(field));
@@ -192,12 +178,12 @@ QVariant ListRecord::value(const char* field) const
 
 QString ListRecord::text(const char* field) const
 {
-    return tableCell(db::NzText(value(field)));
+    return db::NzText(value(field));
 }
 
 QString ListRecord::number(const char* field, const char* pattern) const
 {
-    return tableCell(text::Format(db::NzValue(value(field)), QString::fromLatin1(pattern)));
+    return text::Format(db::NzValue(value(field)), QString::fromLatin1(pattern));
 }
 
 QString ListRecord::plainNumber(const char* field) const
@@ -206,7 +192,7 @@ QString ListRecord::plainNumber(const char* field) const
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        return tableCell(db::NzText(v));
+        return db::NzText(v);
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
         return QString::number(qint64(d));
     return QString::number(d, 'g', 15);

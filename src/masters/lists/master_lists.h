@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <span>
@@ -34,7 +35,7 @@ namespace masters {
 class ListRecord {
 public:
     ListRecord(db::Recordset& rs, shell::Lookups& lookups) : rs_(rs), lookups_(lookups) {}
-    // The field's NzText, fit for a table cell.
+    // The field's NzText.
     QString text(const char* field) const;
     // The field's NzValue (Null as 0) formatted with the pattern ("0000").
     QString number(const char* field, const char* pattern) const;
@@ -49,11 +50,6 @@ private:
     db::Recordset& rs_;
     shell::Lookups& lookups_;
 };
-
-// A data text as one table cell: the table's cell and row separators inside
-// it are printed as their full-width forms, so a stored "|" or ";" never
-// shifts the columns or starts a row.
-QString tableCell(const QString& text);
 
 enum class CodeKind { Number, Text };
 
@@ -74,7 +70,7 @@ struct MasterList {
     bool hourglass;            // the long lists show the hourglass while they read
     const char16_t* format;
     const char16_t* header;
-    QString (*row)(const ListRecord& record);   // the body row, ended by ";"
+    QStringList (*row)(const ListRecord& record);   // the body row's cells
 };
 
 // All ten, in the order of their codes.

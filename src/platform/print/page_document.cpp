@@ -1,4 +1,4 @@
-// Layout of the page document: texts in lines, "|;" tables in rows, page
+// Layout of the page document: texts in lines, tables in rows, page
 // breaks, rules, and the members set by name.
 #include "platform/print/page_document.h"
 
@@ -22,6 +22,8 @@ namespace {
 // their lines solid, as label sheets need.
 constexpr double kCellPadX = 40;
 constexpr double kCellPadY = 20;
+// A line too wide for its cell is drawn no smaller than this, in points.
+constexpr int kSmallestHalfPoints = 12;
 
 bool isBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
@@ -86,6 +88,7 @@ void PageDocument::StartDoc()
     line_.clear();
     nextX_.reset();
     header_.reset();
+    smallerFonts_.clear();
     lastFormat_ = {};
     rules_.clear();
     rulesPage_ = -1;
@@ -533,7 +536,7 @@ const std::vector<PageDocument::Column>& PageDocument::parseFormat(const QString
     return lastFormat_.columns;
 }
 
-void PageDocument::parseRows(QStringView text, TableRows& rows) const
+void PageDocument::parseRows(QStringView text, RowViews& rows) const
 {
     rows.cells.clear();
     rows.starts.clear();
@@ -560,18 +563,72 @@ void PageDocument::parseRows(QStringView text, TableRows& rows) const
     }
 }
 
-void PageDocument::cellLines(QStringView cell, const detail::Metrics& m, double width, std::vector<CellLine>& out) const
+void PageDocument::viewRows(const TableRows& table, RowViews& rows)
 {
+    rows.cells.clear();
+    rows.starts.clear();
+    if (table.count() == 0)
+        return;
+    rows.starts.push_back(0);
+    for (size_t r = 0; r < table.count(); ++r) {
+        for (const QString& cell : table.row(r))
+            rows.cells.emplace_back(cell);
+        rows.starts.push_back(rows.cells.size());
+    }
+}
+
+void PageDocument::headerRows(const HeaderMemo& memo, RowViews& rows) const
+{
+    if (memo.cells.count() > 0)
+        viewRows(memo.cells, rows);
+    else
+        parseRows(memo.text, rows);
+}
+
+std::optional<quint16> PageDocument::fittingFont(QStringView line, quint16 font, double room)
+{
+    const double width = metrics(font).advance(line);
+    if (room <= 0 || width <= 0)
+        return std::nullopt;
+    const double size = fonts_[font].size;
+    // From the largest half-point size the room allows (measured, as the
+    // advances do not scale exactly) down to the smallest.
+    int half = std::min(int(std::floor(size * room / width * 2)), int(std::ceil(size * 2)) - 1);
+    for (; half >= kSmallestHalfPoints; --half) {
+        const quint32 key = (quint32(font) << 16) | quint32(half);
+        auto it = smallerFonts_.constFind(key);
+        if (it == smallerFonts_.constEnd()) {
+            PageFont smaller = fonts_[font];
+            smaller.size = half / 2.0;
+            it = smallerFonts_.insert(key, fontId(smaller));
+        }
+        if (metrics(*it).advance(line) <= room + 0.5)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void PageDocument::cellLines(QStringView cell, quint16 font, double width, std::vector<CellLine>& out)
+{
+    const detail::Metrics& m = metrics(font);
+    const double room = width - 2 * kCellPadX;
     auto add = [&](QStringView line) {
         double w = m.advance(line);
+        // Wider than the room between the paddings: smaller, where a size fits.
+        if (width > 0 && w > room + 0.5) {
+            if (const std::optional<quint16> smaller = fittingFont(line, font, room)) {
+                out.push_back({line, metrics(*smaller).advance(line), *smaller});
+                return;
+            }
+        }
         // A text wider than its column goes on in further lines of the cell.
         while (width > 0 && w > width + 0.5) {
             const qsizetype n = m.fitting(line, width);
-            out.push_back({line.left(n), m.advance(line.left(n))});
+            out.push_back({line.left(n), m.advance(line.left(n)), font});
             line = line.mid(n);
             w = m.advance(line);
         }
-        out.push_back({line, w});
+        out.push_back({line, w, font});
     };
     qsizetype start = 0;
     for (qsizetype i = 0; i < cell.size(); ++i) {
@@ -587,6 +644,25 @@ void PageDocument::cellLines(QStringView cell, const detail::Metrics& m, double 
 
 void PageDocument::AddTable(const QString& format, const QString& header, const QString& body,
                             long headerShade, long bodyShade, bool append)
+{
+    addTable(format, &header, nullptr, &body, nullptr, headerShade, bodyShade, append);
+}
+
+void PageDocument::AddTable(const QString& format, const QString& header, const TableRows& body,
+                            long headerShade, long bodyShade, bool append)
+{
+    addTable(format, &header, nullptr, nullptr, &body, headerShade, bodyShade, append);
+}
+
+void PageDocument::AddTable(const QString& format, const TableRows& header, const TableRows& body,
+                            long headerShade, long bodyShade, bool append)
+{
+    addTable(format, nullptr, &header, nullptr, &body, headerShade, bodyShade, append);
+}
+
+void PageDocument::addTable(const QString& format, const QString* headerText, const TableRows* headerCells,
+                            const QString* bodyText, const TableRows* bodyCells, long headerShade, long bodyShade,
+                            bool append)
 {
     ensureOpen();
     if (!line_.empty())
@@ -613,20 +689,27 @@ void PageDocument::AddTable(const QString& format, const QString& header, const 
     block.clear();
     if (!append) {
         // The header is read only where it is drawn; appended rows reuse the memo.
-        TableRows headRows;
-        parseRows(header, headRows);
+        RowViews headRows;
+        if (headerCells)
+            viewRows(*headerCells, headRows);
+        else
+            parseRows(*headerText, headRows);
         header_.reset();
         if (headRows.count() > 0)
-            header_ = HeaderMemo{cols, header, x, font, tableBorder_, hShade};
+            header_ = HeaderMemo{cols, headerText ? *headerText : QString(), headerCells ? *headerCells : TableRows(),
+                                 x, font, tableBorder_, hShade};
         drawRows(cols, headRows, true, x, font, tableBorder_, hShade, block, std::nullopt);
     }
-    parseRows(body, bodyRows_);
+    if (bodyCells)
+        viewRows(*bodyCells, bodyRows_);
+    else
+        parseRows(*bodyText, bodyRows_);
     drawRows(cols, bodyRows_, false, x, font, tableBorder_, bShade, block, header_);
     closeBlock(cols, x, tableBorder_, block);
     paragraphStart_ = true;
 }
 
-void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& rows, bool header,
+void PageDocument::drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header,
                             double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
                             const std::optional<HeaderMemo>& repeat)
 {
@@ -653,7 +736,7 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
         for (size_t c = 0; c < cols.size(); ++c) {
             first[c] = lines.size();
             if (c < rowCells && !rows.cells[rowStart + c].isEmpty())
-                cellLines(rows.cells[rowStart + c], m, cols[c].width, lines);
+                cellLines(rows.cells[rowStart + c], font, cols[c].width, lines);
             most = std::max(most, lines.size() - first[c]);
         }
         first[cols.size()] = lines.size();
@@ -663,8 +746,8 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
             beginPage();
             if (!header && repeat) {
                 std::vector<BlockRow> headBlock;
-                TableRows headRows;
-                parseRows(repeat->text, headRows);
+                RowViews headRows;
+                headerRows(*repeat, headRows);
                 drawRows(repeat->columns, headRows, true, repeat->x, repeat->font, repeat->border, repeat->shade,
                          headBlock, std::nullopt);
                 closeBlock(repeat->columns, repeat->x, repeat->border, headBlock);
@@ -685,6 +768,8 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
         double cx = x;
         for (size_t c = 0; c < cols.size(); ++c) {
             const Column& col = cols[c];
+            // A head's cells stand in the middle of its row, however many lines each has.
+            const double middle = header ? double(most - (first[c + 1] - first[c])) * lh / 2 : 0;
             for (size_t i = first[c]; i < first[c + 1]; ++i) {
                 const CellLine& t = lines[i];
                 if (t.text.isEmpty())
@@ -699,10 +784,10 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const TableRows& ro
                     tx = std::max(cx, cx + col.width - tw);
                 PageOp& op = page.ops.emplace_back();   // built in place
                 op.kind = PageOp::Text;
-                op.font = font;
+                op.font = t.font;
                 op.color = color;
                 op.x = float(tx);
-                op.y = float(top + padY + double(i - first[c]) * lh);
+                op.y = float(top + padY + middle + double(i - first[c]) * lh);
                 op.w = float(tw);
                 op.h = float(lh);
                 op.baseline = float(op.y + m.baseline());

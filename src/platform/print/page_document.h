@@ -1,6 +1,6 @@
 // The page document every report draws into (the stand-in for the page
 // control of the preview window). A report sets the paper, starts the
-// document, writes texts and "|;" tables page by page and ends it; the pages
+// document, writes texts and tables page by page and ends it; the pages
 // are kept as drawing operations in twips (1440 to the inch), laid out with
 // font metrics that do not depend on any screen, and the renderer draws
 // them onto the preview, a printer or a PDF file.
@@ -13,12 +13,15 @@
 #include "platform/print/paper.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -67,6 +70,28 @@ struct PageOp {
 
 struct Page {
     std::vector<PageOp> ops;
+};
+
+// Rows of a table given cell by cell. A cell's text is drawn as it stands:
+// a "|" or ";" in it is a character like any other, and only a carriage
+// return breaks its line. What comes from the data or a calculation goes
+// into a table so, never joined into the "|;" row text.
+class TableRows {
+public:
+    TableRows() = default;
+    // One row.
+    TableRows(const QStringList& cells) { addRow(cells); }
+    TableRows(std::initializer_list<QString> cells) { addRow(QStringList(cells)); }
+    TableRows& addRow(const QStringList& cells)
+    {
+        rows_.push_back(cells);
+        return *this;
+    }
+    size_t count() const { return rows_.size(); }
+    const QStringList& row(size_t index) const { return rows_[index]; }
+
+private:
+    std::vector<QStringList> rows_;
 };
 
 class PageDocument : public QObject {
@@ -192,13 +217,21 @@ public:
     // Draws a table under the current position. `format` gives per column
     // an alignment mark ("<" left, "^" centre, ">" right), an optional "+"
     // and the width in twips; `header` and `body` are cells split by "|",
-    // rows ended by ";", a carriage return breaking a line inside a cell.
+    // rows ended by ";", a carriage return breaking a line inside a cell
+    // (the fixed texts of a report), or rows given by their cells.
     // The shades are Basic colours, 0 for none. With `append` the body
     // goes on as further rows of the table above, without its header. A row
     // that would run past the bottom margin begins a new page, where the
     // header of the table is drawn again. The table is placed by TextAlign
     // between the margins and indents.
+    // A header row's cells stand centred between its top and bottom. A line
+    // wider than its cell less the cell's padding is drawn in a smaller size
+    // that fits, down to 6 points; one that does not fit even so wraps.
     void AddTable(const QString& format, const QString& header, const QString& body,
+                  long headerShade = 0, long bodyShade = 0, bool append = false);
+    void AddTable(const QString& format, const QString& header, const TableRows& body,
+                  long headerShade = 0, long bodyShade = 0, bool append = false);
+    void AddTable(const QString& format, const TableRows& header, const TableRows& body,
                   long headerShade = 0, long bodyShade = 0, bool append = false);
 
     // A line or box in the current pen (and brush), twips.
@@ -266,9 +299,9 @@ private:
         QString text;
         std::vector<Column> columns;
     };
-    // Rows of cells as views into the table text of the call, in one flat
-    // list: row r is cells[starts[r]] .. cells[starts[r + 1] - 1].
-    struct TableRows {
+    // Rows of cells as views into the table text or the cells of the call,
+    // in one flat list: row r is cells[starts[r]] .. cells[starts[r + 1] - 1].
+    struct RowViews {
         std::vector<QStringView> cells;
         std::vector<size_t> starts;
         size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
@@ -276,10 +309,12 @@ private:
     struct CellLine {
         QStringView text;
         double width;
+        quint16 font;   // the table's, or a smaller one the line fits in
     };
     struct HeaderMemo {
         std::vector<Column> columns;
-        QString text;   // repeated on a new page; its rows are parsed then
+        QString text;     // repeated on a new page; its rows are parsed then
+        TableRows cells;  // or the header given by its cells
         double x;
         quint16 font;
         int border;
@@ -301,9 +336,15 @@ private:
     void finishLine(bool paragraphEnd);
     void emitVisualLine(const std::vector<Segment>& segs, bool first);
     const std::vector<Column>& parseFormat(const QString& format);
-    void parseRows(QStringView text, TableRows& rows) const;
-    void cellLines(QStringView cell, const detail::Metrics& m, double width, std::vector<CellLine>& out) const;
-    void drawRows(const std::vector<Column>& cols, const TableRows& rows, bool header,
+    void parseRows(QStringView text, RowViews& rows) const;
+    static void viewRows(const TableRows& table, RowViews& rows);
+    void headerRows(const HeaderMemo& memo, RowViews& rows) const;
+    void addTable(const QString& format, const QString* headerText, const TableRows* headerCells,
+                  const QString* bodyText, const TableRows* bodyCells, long headerShade, long bodyShade,
+                  bool append);
+    void cellLines(QStringView cell, quint16 font, double width, std::vector<CellLine>& out);
+    std::optional<quint16> fittingFont(QStringView line, quint16 font, double room);
+    void drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header,
                   double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
                   const std::optional<HeaderMemo>& repeat);
     void closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block);
@@ -349,10 +390,13 @@ private:
     std::vector<Segment> line_;
     ParsedFormat lastFormat_;
     // Reused from body row to body row: the parsed rows and their cell lines.
-    TableRows bodyRows_;
+    RowViews bodyRows_;
     std::vector<CellLine> bodyLines_;
     std::vector<size_t> bodyFirst_;
     std::optional<HeaderMemo> header_;
+    // The smaller sizes of a font that lines have been shrunk to: by the
+    // font and the size in half points.
+    QHash<quint32, quint16> smallerFonts_;
     // vertical rules of the last table block, to lengthen rather than repeat
     struct OpenRule {
         double x;

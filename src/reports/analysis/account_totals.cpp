@@ -2,7 +2,6 @@
 // accounts folded into their major account here.
 #include "reports/analysis/account_totals.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -31,11 +30,11 @@ QString sectionLabel(AccountSection section)
     return QString();
 }
 
-QString totalRow(const char16_t* label, double amount, double tax)
+QStringList totalRow(const char16_t* label, double amount, double tax)
 {
     using monthly::amountText;
-    return QString::fromUtf16(label) + QStringLiteral("|||") + amountText(amount) + u'|' + amountText(tax) + u'|'
-           + amountText(amount + tax) + u';';
+    return {QString::fromUtf16(label), QString(), QString(), amountText(amount), amountText(tax),
+            amountText(amount + tax)};
 }
 
 double amountOf(const QVariant& v)
@@ -92,12 +91,11 @@ std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthM
     return sums;
 }
 
-QString majorAccountRow(AccountSection section, const MajorAccountSum& sum)
+QStringList majorAccountRow(AccountSection section, const MajorAccountSum& sum)
 {
     using monthly::amountText;
-    return sectionLabel(section) + u'|' + text::Format(sum.major, QStringLiteral("#0")) + u'|'
-           + masters::tableCell(sum.name) + u'|' + amountText(sum.amount) + u'|' + amountText(sum.tax) + u'|'
-           + amountText(sum.amount + sum.tax) + u';';
+    return {sectionLabel(section), text::Format(sum.major, QStringLiteral("#0")), sum.name, amountText(sum.amount),
+            amountText(sum.tax), amountText(sum.amount + sum.tax)};
 }
 
 const monthly::ListLayout& accountTotalsLayout(MonthMode mode)

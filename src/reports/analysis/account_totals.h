@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -40,7 +41,7 @@ std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthM
                                                   const LedgerPeriod& period);
 
 // "完成工事|1|材料費|1,000|100|1,100;"
-QString majorAccountRow(AccountSection section, const MajorAccountSum& sum);
+QStringList majorAccountRow(AccountSection section, const MajorAccountSum& sum);
 
 // The page layout: A4 portrait, 40 (monthly) or 45 account rows a page.
 const monthly::ListLayout& accountTotalsLayout(MonthMode mode);

@@ -2,7 +2,6 @@
 // summed in one query, the groups and their 【計】 rows drawn here.
 #include "reports/analysis/completed_deposits.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -37,14 +36,14 @@ Amounts amountsOf(const CompletedDeposit& d)
             d.contract - d.deposits, d.contractTax - d.depositTax, contract - received};
 }
 
-QString amountCells(QStringList cells, const Amounts& a)
+QStringList amountCells(QStringList cells, const Amounts& a)
 {
     for (double v : a)
         cells << amountText(v);
-    return tableRow(cells);
+    return cells;
 }
 
-QString sumRow(const char16_t* label, const Amounts& a)
+QStringList sumRow(const char16_t* label, const Amounts& a)
 {
     return amountCells({QString(), QString(), QString(), QString::fromUtf16(label)}, a);
 }
@@ -96,7 +95,7 @@ bool writeCompletedDeposits(print::PageDocument& vp, DepositGrouping grouping, c
     const QString format = (byCustomer ? QStringLiteral("<+2400") : QStringLiteral("^+400"))
                            + QStringLiteral("|>+1150|<+2400|^+1000|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|"
                                             ">+1400|>+1400;");
-    const QString head = ledgerHead({byCustomer ? QStringLiteral("顧客") : QStringLiteral("工種"),
+    const QStringList head = ledgerHead({byCustomer ? QStringLiteral("顧客") : QStringLiteral("工種"),
                                      QStringLiteral("工事C"), QStringLiteral("工事名"), QStringLiteral("完成月"),
                                      QStringLiteral("工事契約金"), QStringLiteral("契約消費税"),
                                      QStringLiteral("契約総額"), QStringLiteral("総入金額"),
@@ -122,10 +121,9 @@ bool writeCompletedDeposits(print::PageDocument& vp, DepositGrouping grouping, c
         started = true;
         key = keyOf(d);
         const Amounts a = amountsOf(d);
-        const QString first = byCustomer ? masters::tableCell(names.GetKkyaName(d.customer))
-                                         : text::Format(d.workType, QStringLiteral("#0"));
-        doc.detailRow(amountCells({first, monthly::projectCodeText(d.code), masters::tableCell(d.name), d.completed},
-                                  a));
+        const QString first =
+            byCustomer ? names.GetKkyaName(d.customer) : text::Format(d.workType, QStringLiteral("#0"));
+        doc.detailRow(amountCells({first, monthly::projectCodeText(d.code), d.name, d.completed}, a));
         addInto(group, a);
     }
     doc.closingRow(sumRow(u"【計】", group));

@@ -3,7 +3,6 @@
 // second, both spread over the columns here.
 #include "reports/analysis/completed_payments.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -53,12 +52,12 @@ double amountOf(const QVariant& v)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-QString sumsRow(const char16_t* label, const Sums& s)
+QStringList sumsRow(const char16_t* label, const Sums& s)
 {
     QStringList cells{QString::fromUtf16(label), QString(), QString()};
     for (double v : s)
         cells << amountText(v);
-    return tableRow(cells);
+    return cells;
 }
 
 ControlBreak workTypeWalk()
@@ -161,7 +160,7 @@ QString completedFormat()
         "^+1000|>+1150|<+2400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400;");
 }
 
-QString paymentTotalsHead(const AccountChart& chart)
+QStringList paymentTotalsHead(const AccountChart& chart)
 {
     QStringList names(5);
     for (const AccountChart::Account& a : chart.accounts) {
@@ -169,7 +168,7 @@ QString paymentTotalsHead(const AccountChart& chart)
             continue;
         for (int c = 0; c < 5; ++c)
             if (a.major == kMajorColumns[c])
-                names[c] = masters::tableCell(a.majorName);
+                names[c] = a.majorName;
     }
     return ledgerHead(QStringList{QStringLiteral("工種"), QStringLiteral("工事C"), QStringLiteral("工事名"),
                                   QStringLiteral("工事契約金")}
@@ -198,13 +197,13 @@ Sums paymentAmounts(const AccountChart& chart, const CompletedProject& project)
     return s;
 }
 
-QString completedRow(const CompletedProject& project, const Sums& amounts)
+QStringList completedRow(const CompletedProject& project, const Sums& amounts)
 {
     QStringList cells{text::Format(project.workType, QStringLiteral("#0")),
-                      monthly::projectCodeText(project.code), masters::tableCell(project.name)};
+                      monthly::projectCodeText(project.code), project.name};
     for (double v : amounts)
         cells << amountText(v);
-    return tableRow(cells);
+    return cells;
 }
 
 std::vector<LedgerLine> paymentTotalsLines(const AccountChart& chart, const std::vector<CompletedProject>& projects)
@@ -238,7 +237,7 @@ ExpenseSlots expenseSlots(const AccountChart& chart, int group)
         columns.expense[a.code] = true;
         if (a.group == group && columns.codes.size() < kSlots) {
             columns.codes.push_back(a.code);
-            columns.names << masters::tableCell(a.name);
+            columns.names << a.name;
         }
     }
     return columns;
@@ -247,7 +246,7 @@ ExpenseSlots expenseSlots(const AccountChart& chart, int group)
 }  // namespace
 
 std::vector<LedgerLine> expenseBreakdownLines(const AccountChart& chart, int group,
-                                              const std::vector<CompletedProject>& projects, QString* head)
+                                              const std::vector<CompletedProject>& projects, QStringList* head)
 {
     const ExpenseSlots columns = expenseSlots(chart, group);
     if (columns.codes.empty())
@@ -285,7 +284,7 @@ std::vector<LedgerLine> expenseBreakdownLines(const AccountChart& chart, int gro
     return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
 }
 
-void writeCompletedDocument(print::PageDocument& vp, const LedgerPeriod& period, int group, const QString& head,
+void writeCompletedDocument(print::PageDocument& vp, const LedgerPeriod& period, int group, const QStringList& head,
                             const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
 {
     const QString end = group ? QStringLiteral("月 完成工事経費内訳累計") : QStringLiteral("月 完成工事支払累計");
@@ -312,7 +311,7 @@ bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, 
     const AccountChart chart = readAccountChart();
     if (expenseSlots(chart, group).codes.empty())
         return false;   // the group has no account
-    QString head;
+    QStringList head;
     const std::vector<CompletedProject> projects = readCompletedProjects(period);
     const std::vector<LedgerLine> lines = expenseBreakdownLines(chart, group, projects, &head);
     if (lines.empty())

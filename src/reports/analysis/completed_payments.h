@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -61,23 +62,23 @@ LedgerQuery completedCostsQuery(const LedgerPeriod& period);
 
 // The column heads of 完成工事支払累計: the names of major accounts 1, 2, 3,
 // 5 and 6 as the last account of each gives them.
-QString paymentTotalsHead(const AccountChart& chart);
+QStringList paymentTotalsHead(const AccountChart& chart);
 // A project's ten amounts: contract, major accounts 1, 2, 3, 5, 6 and 7,
 // their total, the tax of every line, and the grand total.
 Sums paymentAmounts(const AccountChart& chart, const CompletedProject& project);
 // "2|101.00|本町|…;": a project's row of either document.
-QString completedRow(const CompletedProject& project, const Sums& amounts);
+QStringList completedRow(const CompletedProject& project, const Sums& amounts);
 // The rows of 完成工事支払累計 with their 【計】 and 【総計】 rows.
 std::vector<LedgerLine> paymentTotalsLines(const AccountChart& chart, const std::vector<CompletedProject>& projects);
 // The rows of one breakdown group; none when no project has an amount in
 // its columns. `head` gets the group's column heads.
 std::vector<LedgerLine> expenseBreakdownLines(const AccountChart& chart, int group,
-                                              const std::vector<CompletedProject>& projects, QString* head);
+                                              const std::vector<CompletedProject>& projects, QStringList* head);
 QString completedFormat();
 
 // Draws the lines into a begun document under the page heads of the
 // document (`group` 0: 完成工事支払累計 with its note line).
-void writeCompletedDocument(print::PageDocument& vp, const LedgerPeriod& period, int group, const QString& head,
+void writeCompletedDocument(print::PageDocument& vp, const LedgerPeriod& period, int group, const QStringList& head,
                             const std::vector<LedgerLine>& lines, const QDateTime& printedAt);
 
 // Read and draw; false when there was nothing to draw.

@@ -3,7 +3,6 @@
 // row counter, and MEISAI.CSV written line by line beside the document.
 #include "reports/analysis/invoice_line_listings.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "reports/analysis/analysis_screens.h"
@@ -64,12 +63,14 @@ struct Sums {
     }
 };
 
-// A totals row: the label in its column, the sums under the three amounts.
-QString totalsRow(const char* lead, const QString& label, const Sums& s)
+// A totals row: the label after `blanks` empty cells, an empty cell, the
+// sums under the three amounts.
+QStringList totalsRow(int blanks, const QString& label, const Sums& s)
 {
     using monthly::amountText;
-    return QLatin1StringView(lead) + label + QStringLiteral("||") + amountText(s.amount) + u'|' + amountText(s.tax)
-           + u'|' + amountText(s.total) + u';';
+    QStringList cells(blanks);
+    cells << label << QString() << amountText(s.amount) << amountText(s.tax) << amountText(s.total);
+    return cells;
 }
 
 int codeOf(const QVariant& v)
@@ -132,20 +133,16 @@ std::vector<ListedLine> readListedLines(Listing listing, LineOrder order, double
     return lines;
 }
 
-QString lineRow(Listing listing, const ListedLine& l)
+QStringList lineRow(Listing listing, const ListedLine& l)
 {
-    using masters::tableCell;
     using monthly::amountText;
-    const QChar bar = u'|';
     if (listing == Listing::Accounts)
-        return QString::number(l.vendor) + bar + tableCell(l.vendorName) + bar + tableCell(l.itemName) + bar
-               + tableCell(l.text) + bar + l.month + bar + amountText(l.amount) + bar + amountText(l.tax) + bar
-               + amountText(l.amount + l.tax) + u';';
-    // Each cell closed by its bar; a budget class of 0 shows nothing.
-    return l.month + bar + QString::number(l.vendor) + bar + tableCell(l.vendorName) + bar + tableCell(l.text) + bar
-           + QString::number(l.costItem) + bar + tableCell(l.itemName) + bar
-           + (l.budget == 0 ? QString() : QString::number(l.budget)) + bar + amountText(l.amount) + bar
-           + amountText(l.tax) + bar + amountText(l.amount + l.tax) + bar;
+        return {QString::number(l.vendor), l.vendorName, l.itemName, l.text, l.month, amountText(l.amount),
+                amountText(l.tax), amountText(l.amount + l.tax)};
+    // A budget class of 0 shows nothing.
+    return {l.month, QString::number(l.vendor), l.vendorName, l.text, QString::number(l.costItem), l.itemName,
+            l.budget == 0 ? QString() : QString::number(l.budget), amountText(l.amount), amountText(l.tax),
+            amountText(l.amount + l.tax)};
 }
 
 void writeCsvCaptions(text::CsvWriter& csv, Listing listing)
@@ -205,15 +202,15 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
                                 + QStringLiteral(")  ") + projectName;
         Sums projectSums, vendorSums;
         int vendor = 0;
-        auto addTotals = [&](const char* lead, const QString& label, const Sums& sums) {
-            vp.AddTable(layout.format, layout.header, totalsRow(lead, label, sums), 0, 0, true);
+        auto addTotals = [&](int blanks, const QString& label, const Sums& sums) {
+            vp.AddTable(layout.format, layout.header, totalsRow(blanks, label, sums), 0, 0, true);
         };
         for (const ListedLine& line : lines) {
             if (accounts && line.vendor != vendor) {
                 // A vendor's 【計】 closes it where it ends, even as the page's 36th row.
                 if (counter != kNoPage && counter != kProjectDone && !vendorSums.isZero()) {
                     vp.setTableBorder(print::BorderBox);
-                    addTotals("|||", vendorLabel, vendorSums);
+                    addTotals(3, vendorLabel, vendorSums);
                     projectSums.add(vendorSums);
                     vp.setTableBorder(print::BorderAll);
                     ++counter;
@@ -238,12 +235,12 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
         if (accounts) {
             vp.setTableBorder(print::BorderBox);
             if (!vendorSums.isZero()) {
-                addTotals("|||", vendorLabel, vendorSums);
+                addTotals(3, vendorLabel, vendorSums);
                 projectSums.add(vendorSums);
             }
-            addTotals("|||", totalLabel, projectSums);
+            addTotals(3, totalLabel, projectSums);
         } else {
-            addTotals("|||||", totalLabel, projectSums);
+            addTotals(5, totalLabel, projectSums);
         }
         vp.setTableBorder(print::BorderAll);
         counter = kProjectDone;

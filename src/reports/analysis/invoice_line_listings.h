@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -58,7 +59,7 @@ QString listedLinesSql(Listing listing, LineOrder order);
 std::vector<ListedLine> readListedLines(Listing listing, LineOrder order, double project, shell::Lookups& names);
 
 // A line's table row, and its line of MEISAI.CSV (without the line end).
-QString lineRow(Listing listing, const ListedLine& line);
+QStringList lineRow(Listing listing, const ListedLine& line);
 void writeCsvCaptions(text::CsvWriter& csv, Listing listing);
 void writeCsvLine(text::CsvWriter& csv, Listing listing, double project, const QString& projectName,
                   const ListedLine& line);

@@ -2,7 +2,6 @@
 // their project's name, a row each and the 【総計】 row.
 #include "reports/analysis/monthly_deposits.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -49,24 +48,26 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
                                          completed ? QStringLiteral("月 入金明細表(完成工事)")
                                                    : QStringLiteral("月 入金明細表(未完成工事)"));
     LedgerDocument doc(vp, title, QStringLiteral(">+1100|<+2400|^+1400|>+1400|>+1400|>+1400|^+1400;"),
-                       QStringLiteral("\r工事C\r|工事名|入金区分|入金金額|消費税|総入金額|備考;"), printedAt);
+                       ledgerHead({QStringLiteral("工事C"), QStringLiteral("工事名"), QStringLiteral("入金区分"),
+                                   QStringLiteral("入金金額"), QStringLiteral("消費税"), QStringLiteral("総入金額"),
+                                   QStringLiteral("備考")}),
+                       printedAt);
     doc.begin();
     double amount = 0, tax = 0, total = 0;
     for (; !rs.Eof(); rs.MoveNext()) {
         const double a = amountOf(rs.value(u"KINGAKU")), t = amountOf(rs.value(u"Tax"));
         const QVariant received = rs.value(u"NYUYMD");
         const QVariant method = rs.value(u"NYUKB");
-        doc.detailRow(tableRow({monthly::projectCodeText(rs.value(u"KOJICD")),
-                                masters::tableCell(db::NzText(rs.value(u"KOJINM"))),
-                                shell::PayMethodText(method.isNull() ? 0 : method.toInt()),
-                                amountText(a), amountText(t), amountText(a + t),
-                                received.isNull() ? QString() : text::Format(received, QStringLiteral("yyyy/mm/dd"))}));
+        doc.detailRow({monthly::projectCodeText(rs.value(u"KOJICD")), db::NzText(rs.value(u"KOJINM")),
+                       shell::PayMethodText(method.isNull() ? 0 : method.toInt()), amountText(a), amountText(t),
+                       amountText(a + t),
+                       received.isNull() ? QString() : text::Format(received, QStringLiteral("yyyy/mm/dd"))});
         amount += a;
         tax += t;
         total += a + t;
     }
-    doc.closingRow(tableRow({QString(), QString(), QStringLiteral("【総計】"), amountText(amount), amountText(tax),
-                             amountText(total)}));
+    doc.closingRow({QString(), QString(), QStringLiteral("【総計】"), amountText(amount), amountText(tax),
+                    amountText(total)});
     doc.end();
     return true;
 }

@@ -84,10 +84,22 @@ private:
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(format, text, QString(), 0, 0);
     }
+    void headTable(const QString& format, const QStringList& cells, int border)
+    {
+        vp_.setTableBorder(border);
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(format, print::TableRows(cells), print::TableRows(), 0, 0);
+    }
     void row(const Table& t, const QString& text)
     {
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(t.format, t.header, text, 0, 0, true);
+        drawn_ = true;
+    }
+    void row(const Table& t, const QStringList& cells)
+    {
+        vp_.setTextAlign(print::AlignCenter);
+        vp_.AddTable(t.format, t.header, cells, 0, 0, true);
         drawn_ = true;
     }
     void firstHead(const PerformanceSheets& p, int page);
@@ -122,16 +134,19 @@ void SheetWriter::firstHead(const PerformanceSheets& p, int page)
     const double budgetRatio = budget > 0 ? tenths(paid / budget) : 0;
     const float margin = float(p.contract > 0 ? tenths((p.contract - paid) / p.contract) : 0);
     headTable(QStringLiteral(">+800|>+1100|^+100|<+4050|>+1100|>+1400|>+1100|>+1400|^+3750;"),
-              QStringLiteral("工事№|") + monthly::projectCodeText(p.code) + QStringLiteral("||") + p.name
-                  + QStringLiteral("|【延面積|") + text::Format(p.area, kRatio) + QStringLiteral("㎡】|【粗利|")
-                  + text::FormatSingle(margin, kRatio) + QStringLiteral("％】|;"),
+              QStringList{QStringLiteral("工事№"), monthly::projectCodeText(p.code), QString(), p.name,
+                          QStringLiteral("【延面積"), text::Format(p.area, kRatio) + QStringLiteral("㎡】"),
+                          QStringLiteral("【粗利"), text::FormatSingle(margin, kRatio) + QStringLiteral("％】")},
               print::BorderNone);
     headTable(QStringLiteral(">+1200|>+1500|>+1400|>+1700|>+1600|>+1700|>+1600|>+1000|>+1400|>+1700;"),
-              QStringLiteral("【契約額|") + amount(p.contract) + QStringLiteral("】|【契約単価|")
-                  + amount(double(tsuboPrice(p.contract, p.area))) + QStringLiteral("/坪】|【実施施工単価|")
-                  + amount(double(tsuboPrice(paid, p.area))) + QStringLiteral("/坪】|【予算実績粗利|")
-                  + text::Format(100 - budgetRatio, QStringLiteral("##0.0")) + QStringLiteral("%】|【希望単価|")
-                  + amount(double(tsuboPrice(paid, p.area, 120))) + QStringLiteral("/坪】;"),
+              QStringList{QStringLiteral("【契約額"), amount(p.contract) + QStringLiteral("】"),
+                          QStringLiteral("【契約単価"),
+                          amount(double(tsuboPrice(p.contract, p.area))) + QStringLiteral("/坪】"),
+                          QStringLiteral("【実施施工単価"), amount(double(tsuboPrice(paid, p.area))) + QStringLiteral("/坪】"),
+                          QStringLiteral("【予算実績粗利"),
+                          text::Format(100 - budgetRatio, QStringLiteral("##0.0")) + QStringLiteral("%】"),
+                          QStringLiteral("【希望単価"),
+                          amount(double(tsuboPrice(paid, p.area, 120))) + QStringLiteral("/坪】")},
               print::BorderBox);
     headTable(kFirstColumns.format, kFirstColumns.header, print::BorderAll);
 }
@@ -148,11 +163,10 @@ void SheetWriter::firstSheet(const PerformanceSheets& p)
             firstHead(p, page_);
             at_ = 1;
         }
-        const QChar bar = u'|';
-        row(kFirstColumns, itemCell(r) + bar + amount(r.estimate) + bar + amount(r.budget) + bar + bar
-                               + amount(r.paid) + bar + bar + text::Format(r.budgetRatio, kRatio) + bar + bar
-                               + amount(r.difference) + bar + amount(r.outside) + bar + bar + amount(r.ordered) + bar
-                               + text::Format(r.orderRatio, kRatio) + u';');
+        row(kFirstColumns, QStringList{itemCell(r), amount(r.estimate), amount(r.budget), QString(), amount(r.paid),
+                                       QString(), text::Format(r.budgetRatio, kRatio), QString(),
+                                       amount(r.difference), amount(r.outside), QString(), amount(r.ordered),
+                                       text::Format(r.orderRatio, kRatio)});
         ++at_;
         const double add[6] = {r.estimate, r.budget, r.paid, r.difference, r.outside, r.ordered};
         for (int i = 0; i < 6; ++i)
@@ -162,10 +176,10 @@ void SheetWriter::firstSheet(const PerformanceSheets& p)
         return;
     const double budgetRatio = sums[1] > 0 ? tenths(sums[2] / sums[1]) : 0;
     const double orderRatio = sums[2] > 0 ? tenths(sums[5] / sums[2]) : 0;
-    row(kFirstColumns, QStringLiteral("【合計】|") + amount(sums[0]) + u'|' + amount(sums[1]) + QStringLiteral("||")
-                           + amount(sums[2]) + QStringLiteral("||") + text::Format(budgetRatio, kRatio)
-                           + QStringLiteral("||") + amount(sums[3]) + u'|' + amount(sums[4]) + QStringLiteral("||")
-                           + amount(sums[5]) + u'|' + text::Format(orderRatio, kRatio) + u';');
+    row(kFirstColumns, QStringList{QStringLiteral("【合計】"), amount(sums[0]), amount(sums[1]), QString(),
+                                   amount(sums[2]), QString(), text::Format(budgetRatio, kRatio), QString(),
+                                   amount(sums[3]), amount(sums[4]), QString(), amount(sums[5]),
+                                   text::Format(orderRatio, kRatio)});
     for (++at_; at_ <= kFirstSheetRows; ++at_)
         row(kFirstColumns, QStringLiteral("||||||||||||;"));
     at_ = kSheetDone;
@@ -196,16 +210,18 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
     const float margin = float(p.contract > 0 ? tenths((p.contract - paid) / p.contract) : 0);
     const double budgetMargin = budget > 0 ? 100 - tenths(paid / budget) : 0;
     headTable(QStringLiteral("^+1400|>+800|>+1100|^+100|<+4050|>+1100|>+1400|<+5000;"),
-              QStringLiteral("|工事№|") + monthly::projectCodeText(p.code) + QStringLiteral("||") + p.name
-                  + QStringLiteral("|【延面積|") + text::FormatSingle(float(p.area), kRatio)
-                  + QStringLiteral("㎡】|注)支払には、本社経費が含まれていません。;"),
+              QStringList{QString(), QStringLiteral("工事№"), monthly::projectCodeText(p.code), QString(), p.name,
+                          QStringLiteral("【延面積"), text::FormatSingle(float(p.area), kRatio) + QStringLiteral("㎡】"),
+                          QStringLiteral("注)支払には、本社経費が含まれていません。")},
               print::BorderNone);
     headTable(QStringLiteral(">+800|>+1300|>+1700|>+1000|>+1500|>+2000|>+1500|>+2000;"),
-              QStringLiteral("【粗利|") + text::FormatSingle(margin, QStringLiteral("##0.0"))
-                  + QStringLiteral("％】|【予算実績粗利|") + text::Format(budgetMargin, QStringLiteral("##0.0"))
-                  + QStringLiteral("】|【施工単価|") + amount(double(tsuboPrice(paid, p.ownArea)))
-                  + QStringLiteral("/坪】|【契約単価|") + amount(double(tsuboPrice(p.contract, p.ownArea)))
-                  + QStringLiteral("/坪】;"),
+              QStringList{QStringLiteral("【粗利"),
+                          text::FormatSingle(margin, QStringLiteral("##0.0")) + QStringLiteral("％】"),
+                          QStringLiteral("【予算実績粗利"),
+                          text::Format(budgetMargin, QStringLiteral("##0.0")) + QStringLiteral("】"),
+                          QStringLiteral("【施工単価"), amount(double(tsuboPrice(paid, p.ownArea))) + QStringLiteral("/坪】"),
+                          QStringLiteral("【契約単価"),
+                          amount(double(tsuboPrice(p.contract, p.ownArea))) + QStringLiteral("/坪】")},
               print::BorderBox);
     headTable(kSecondColumns.format, kSecondColumns.header, print::BorderAll);
 }
@@ -229,20 +245,17 @@ void SheetWriter::secondSheet(const PerformanceSheets& p)
             secondHead(p, ++page);
             at = 1;
         }
-        const QChar bar = u'|';
         const double share = sums[2] != 0 ? tenths(r.paid / sums[2]) : 0;
-        row(kSecondColumns, itemCell(r) + bar + amount(r.estimate) + bar + amount(r.budget) + bar + bar
-                                + amount(r.paid) + bar + bar + text::Format(share, kRatio) + bar + bar
-                                + text::Format(r.perM2, kUnitPrice) + bar + text::Format(r.perTsubo, kUnitPrice)
-                                + u';');
+        row(kSecondColumns, QStringList{itemCell(r), amount(r.estimate), amount(r.budget), QString(), amount(r.paid),
+                                        QString(), text::Format(share, kRatio), QString(),
+                                        text::Format(r.perM2, kUnitPrice), text::Format(r.perTsubo, kUnitPrice)});
         ++at;
     }
     if (at == kNothingDrawn || at == kSheetDone)
         return;
-    row(kSecondColumns, QStringLiteral("【合計】|") + amount(sums[0]) + u'|' + amount(sums[1]) + QStringLiteral("||")
-                            + amount(sums[2]) + QStringLiteral("||") + text::Format(100, QStringLiteral("###,##0.#"))
-                            + QStringLiteral("||") + text::Format(sums[3], kUnitPrice) + u'|'
-                            + text::Format(sums[4], kUnitPrice) + u';');
+    row(kSecondColumns, QStringList{QStringLiteral("【合計】"), amount(sums[0]), amount(sums[1]), QString(),
+                                    amount(sums[2]), QString(), text::Format(100, QStringLiteral("###,##0.#")),
+                                    QString(), text::Format(sums[3], kUnitPrice), text::Format(sums[4], kUnitPrice)});
     for (++at; at <= kSecondSheetRows; ++at)
         row(kSecondColumns, QStringLiteral("|||||||||;"));
 }

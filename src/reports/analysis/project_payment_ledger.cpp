@@ -4,7 +4,6 @@
 // by line beside it.
 #include "reports/analysis/project_payment_ledger.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
@@ -50,12 +49,12 @@ struct Totals {
     }
 };
 
-QString totalsRow(const QString& label, const Totals& t)
+QStringList totalsRow(const QString& label, const Totals& t)
 {
-    QString row = QStringLiteral("||") + label + QStringLiteral("||");
+    QStringList cells{QString(), QString(), label, QString()};
     for (const int c : kColumns)
-        row += yen(t.slot[size_t(c)]) + u'|';
-    return row + yen(t.slot[10]) + u'|' + yen(t.slot[11]) + u'|' + yen(t.slot[12]) + u';';
+        cells << yen(t.slot[size_t(c)]);
+    return cells << yen(t.slot[10]) << yen(t.slot[11]) << yen(t.slot[12]);
 }
 
 // The pay day after the slip month: "末" for the month's end (stored 0).
@@ -74,15 +73,13 @@ struct LedgerLine {
     double tax;
 };
 
-QString lineRow(const db::Recordset& rs, const LedgerLine& l)
+QStringList lineRow(const db::Recordset& rs, const LedgerLine& l)
 {
-    const QChar bar = u'|';
-    QString row = text::Format(rs.value(u"YMD"), QStringLiteral("yy/mm")) + u'/' + payDayText(rs.value(u"PAYDAY")) + bar
-                  + QString::number(l.vendor) + bar + masters::tableCell(db::NzText(rs.value(u"GYOSNM"))) + bar
-                  + masters::tableCell(db::NzText(rs.value(u"NAIYO"))) + bar;
+    QStringList cells{text::Format(rs.value(u"YMD"), QStringLiteral("yy/mm")) + u'/' + payDayText(rs.value(u"PAYDAY")),
+                      QString::number(l.vendor), db::NzText(rs.value(u"GYOSNM")), db::NzText(rs.value(u"NAIYO"))};
     for (const int c : kColumns)
-        row += (c == l.major ? yen(l.amount) : QString()) + bar;
-    return row + yen(l.amount) + bar + yen(l.tax) + bar + yen(l.amount + l.tax) + bar;
+        cells << (c == l.major ? yen(l.amount) : QString());
+    return cells << yen(l.amount) << yen(l.tax) << yen(l.amount + l.tax);
 }
 
 void writeCsvLine(text::CsvWriter& csv, const db::Recordset& rs, double project, const LedgerLine& l)
@@ -151,7 +148,7 @@ bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, Da
     QStringList heads{QStringLiteral("年月日"), QStringLiteral("No"), QStringLiteral("支払先"),
                       QStringLiteral("支払内容（備考）")};
     for (const int c : kColumns)
-        heads << masters::tableCell(names[size_t(c)]);
+        heads << names[size_t(c)];
     heads << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
 
     LedgerDocument doc(vp, request.title(kTitle), kFormat, ledgerHead(heads), start);

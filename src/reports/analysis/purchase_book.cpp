@@ -3,7 +3,6 @@
 // line by line beside the document.
 #include "reports/analysis/purchase_book.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
@@ -88,14 +87,11 @@ QString PurchaseNames::taxClass(int code)
     return code == 0 ? QStringLiteral("課税") : code == 1 ? QStringLiteral("非課税") : QString();
 }
 
-QString purchaseRow(const PurchaseLine& l, const QString& accountName)
+QStringList purchaseRow(const PurchaseLine& l, const QString& accountName)
 {
-    using masters::tableCell;
-    const QChar bar = u'|';
-    return l.month + bar + tableCell(l.text) + bar + text::Format(l.project, QStringLiteral("######0.00")) + bar
-           + tableCell(accountName) + bar + text::Format(l.quantity, QStringLiteral("###0.00")) + bar
-           + tableCell(l.unit) + bar + yen(l.price) + bar + yen(l.amount) + bar + yen(l.tax) + bar
-           + PurchaseNames::taxClass(l.taxClass) + u';';
+    return {l.month, l.text, text::Format(l.project, QStringLiteral("######0.00")), accountName,
+            text::Format(l.quantity, QStringLiteral("###0.00")), l.unit, yen(l.price), yen(l.amount), yen(l.tax),
+            PurchaseNames::taxClass(l.taxClass)};
 }
 
 void writeSiireCaptions(text::CsvWriter& csv)
@@ -169,8 +165,9 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
         if (amount != 0 || tax != 0) {
             vp.setTableBorder(print::BorderBox);
             vp.AddTable(kFormat, kHeader,
-                        QStringLiteral("|【計】||||||") + text::Format(amount, QStringLiteral("##,###,###,##0")) + u'|'
-                            + text::Format(tax, QStringLiteral("##,###,###,##0")) + QStringLiteral("|;"),
+                        {QString(), QStringLiteral("【計】"), QString(), QString(), QString(), QString(), QString(),
+                         text::Format(amount, QStringLiteral("##,###,###,##0")),
+                         text::Format(tax, QStringLiteral("##,###,###,##0"))},
                         0, 0, true);
             vp.setTableBorder(print::BorderAll);
         }

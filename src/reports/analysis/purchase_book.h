@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -60,7 +61,7 @@ private:
 PurchaseLine readPurchaseLine(const db::Recordset& rs);
 
 // A line's table row, and its line of SIIRE.CSV (without the line end).
-QString purchaseRow(const PurchaseLine& line, const QString& accountName);
+QStringList purchaseRow(const PurchaseLine& line, const QString& accountName);
 void writeSiireCaptions(text::CsvWriter& csv);
 void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& line, const QString& vendorName,
                     const QString& projectName, const QString& accountName);

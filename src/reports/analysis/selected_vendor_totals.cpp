@@ -3,7 +3,6 @@
 // ledger document.
 #include "reports/analysis/selected_vendor_totals.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -22,7 +21,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("指定業者支払集計");
 const QString kFormat = QStringLiteral(">+600|<+1800|>+1150|<+2200|>+500|<+1200|>+1400|>+1400|>+1400;");
-const QString kHeader = QStringLiteral("\r業C\r|業者名|工事C|工事名|科C|科目名|支払金額|消費税|総支払額;");
+const QStringList kHeader = ledgerHead({QStringLiteral("業C"), QStringLiteral("業者名"), QStringLiteral("工事C"),
+                                        QStringLiteral("工事名"), QStringLiteral("科C"), QStringLiteral("科目名"),
+                                        QStringLiteral("支払金額"), QStringLiteral("消費税"), QStringLiteral("総支払額")});
 
 struct Sums {
     double amount = 0, tax = 0, total = 0;
@@ -35,10 +36,10 @@ struct Sums {
     }
 };
 
-QString sumsRow(const QString& label, const Sums& s)
+QStringList sumsRow(const QString& label, const Sums& s)
 {
-    return QStringLiteral("|||||") + label + u'|' + amountText(s.amount) + u'|' + amountText(s.tax) + u'|'
-           + amountText(s.total) + u';';
+    QStringList cells(5);
+    return cells << label << amountText(s.amount) << amountText(s.tax) << amountText(s.total);
 }
 
 }  // namespace
@@ -65,15 +66,13 @@ QString vendorTotalsTitle(const VendorTotalsRequest& request)
            + text::Format(request.month, QStringLiteral("yyyy/mm")) + QStringLiteral("月まで ") + kTitle;
 }
 
-QString vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
-                        int account, const QString& accountName, double amount, double tax)
+QStringList vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
+                            int account, const QString& accountName, double amount, double tax)
 {
-    using masters::tableCell;
-    const QChar bar = u'|';
-    return text::Format(vendor, QStringLiteral("###0")) + bar + tableCell(vendorName) + bar
-           + text::Format(project, QStringLiteral("######0.00")) + bar + tableCell(projectName) + bar
-           + text::Format(account, QStringLiteral("#0")) + bar + tableCell(accountName) + bar + amountText(amount)
-           + bar + amountText(tax) + bar + amountText(amount + tax) + u';';
+    return {text::Format(vendor, QStringLiteral("###0")), vendorName,
+            text::Format(project, QStringLiteral("######0.00")), projectName,
+            text::Format(account, QStringLiteral("#0")), accountName,
+            amountText(amount), amountText(tax), amountText(amount + tax)};
 }
 
 struct VendorTotalsDocument::State {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,8 +34,8 @@ QString vendorTotalsSql(int vendors);
 QString vendorTotalsTitle(const VendorTotalsRequest& request);
 
 // A group's row: the codes with their names, the amount, tax and total.
-QString vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
-                        int account, const QString& accountName, double amount, double tax);
+QStringList vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
+                            int account, const QString& accountName, double amount, double tax);
 
 // One group of the query: a vendor, project and account with their names
 // and sums.

@@ -42,7 +42,7 @@ void ControlBreak::close(size_t level)
 }
 
 void ControlBreak::add(std::initializer_list<double> keys, const Sums& sums, bool draw,
-                       const std::function<QString()>& text)
+                       const std::function<QStringList()>& cells)
 {
     const double* key = keys.begin();
     if (started_) {
@@ -61,7 +61,7 @@ void ControlBreak::add(std::initializer_list<double> keys, const Sums& sums, boo
     if (!draw)
         return;
     drew_ = true;
-    lines_.push_back({LedgerLine::Detail, text()});
+    lines_.push_back({LedgerLine::Detail, cells()});
     addInto(levels_.empty() ? grand_ : sums_.back(), sums);
 }
 
@@ -77,9 +77,9 @@ void drawLedgerLines(LedgerDocument& doc, const std::vector<LedgerLine>& lines)
 {
     for (const LedgerLine& line : lines) {
         switch (line.kind) {
-        case LedgerLine::Detail: doc.detailRow(line.text); break;
-        case LedgerLine::Total: doc.groupRow(line.text); break;
-        case LedgerLine::Section: doc.beginSection(line.text); break;
+        case LedgerLine::Detail: doc.detailRow(line.cells); break;
+        case LedgerLine::Total: doc.groupRow(line.cells); break;
+        case LedgerLine::Section: doc.beginSection(line.cells.value(0)); break;
         }
     }
 }

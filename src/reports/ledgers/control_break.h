@@ -6,12 +6,13 @@
 //
 //     reports::ControlBreak walk(3, {vendorTotal}, grandTotal);
 //     for (const Row& r : rows)
-//         walk.add({double(r.vendor)}, r.sums, r.sums != zero, [&] { return detailText(r); });
+//         walk.add({double(r.vendor)}, r.sums, r.sums != zero, [&] { return detailCells(r); });
 //     walk.finish();
 //     if (walk.drew()) drawLedgerLines(doc, walk.lines());
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -27,23 +28,24 @@ struct LedgerLine {
     enum Kind {
         Detail,    // may start a page
         Total,     // boxed, never starts a page
-        Section,   // a new section: `text` is its title, page numbers from 1 on a new page
+        Section,   // a new section: its title the one cell, page numbers from 1 on a new page
     };
     Kind kind;
-    QString text;
+    QStringList cells;
 };
 
 class ControlBreak {
 public:
-    using TotalRow = std::function<QString(const Sums&)>;
+    using TotalRow = std::function<QStringList(const Sums&)>;
 
     // `levels` are the group levels, outermost first, each giving its total
     // row; `grand` the row that closes the walk.
     ControlBreak(size_t width, std::vector<TotalRow> levels, TotalRow grand);
 
     // One detail group: its keys, one per level; `draw` whether it gets a
-    // row, whose text is asked for only then.
-    void add(std::initializer_list<double> keys, const Sums& sums, bool draw, const std::function<QString()>& text);
+    // row, whose cells are asked for only then.
+    void add(std::initializer_list<double> keys, const Sums& sums, bool draw,
+             const std::function<QStringList()>& cells);
     // Closes every open group and draws the grand total when anything was drawn.
     void finish();
 

@@ -6,30 +6,12 @@
 
 namespace reports {
 
-namespace {
-
-// The head row as it is drawn: where the first head stands between line
-// ends (a row three lines high), every head of one line does, so that they
-// all read on the middle line.
-QString centredHead(const QString& head)
-{
-    if (!head.startsWith(u'\r'))
-        return head;
-    QStringList cells = head.chopped(head.endsWith(u';') ? 1 : 0).split(u'|');
-    for (QString& c : cells)
-        if (!c.contains(u'\r') && !c.contains(u'\n'))
-            c = u'\r' + c + u'\r';
-    return cells.join(u'|') + u';';
-}
-
-}  // namespace
-
-LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head,
+LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QStringList head,
                                QDateTime printedAt)
     : vp_(vp),
       title_(std::move(title)),
       format_(std::move(format)),
-      head_(centredHead(head)),
+      head_(std::move(head)),
       printedAt_(text::Format(printedAt, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
 {
 }
@@ -63,7 +45,7 @@ void LedgerDocument::pageHead()
     }
     vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
-    vp_.AddTable(format_, head_, QString(), 0, 0);
+    vp_.AddTable(format_, print::TableRows(head_), print::TableRows(), 0, 0);
 }
 
 void LedgerDocument::openPageIfFull()
@@ -80,28 +62,28 @@ void LedgerDocument::openPageIfFull()
     }
 }
 
-void LedgerDocument::detailRow(const QString& row)
+void LedgerDocument::detailRow(const QStringList& cells)
 {
     openPageIfFull();
     vp_.setTableBorder(print::BorderAll);
-    vp_.AddTable(format_, head_, row, 0, 0, true);
+    vp_.AddTable(format_, QString(), cells, 0, 0, true);
     ++lines_;
 }
 
-void LedgerDocument::groupRow(const QString& row)
+void LedgerDocument::groupRow(const QStringList& cells)
 {
     if (rules_.groupRowsOpenPages)
         openPageIfFull();
     vp_.setTableBorder(rules_.totalsBorder);
-    vp_.AddTable(format_, head_, row, 0, 0, true);
+    vp_.AddTable(format_, QString(), cells, 0, 0, true);
     vp_.setTableBorder(print::BorderAll);
     ++lines_;
 }
 
-void LedgerDocument::closingRow(const QString& row)
+void LedgerDocument::closingRow(const QStringList& cells)
 {
     vp_.setTableBorder(rules_.totalsBorder);
-    vp_.AddTable(format_, head_, row, 0, 0, true);
+    vp_.AddTable(format_, QString(), cells, 0, 0, true);
 }
 
 void LedgerDocument::end()
@@ -129,17 +111,17 @@ void LedgerDocument::setBreakdown(int group, const QString& note)
     note_ = note;
 }
 
-QString tableRow(const QStringList& cells)
+QString tableRow(const QStringList& pieces)
 {
-    return cells.join(u'|') + u';';
+    return pieces.join(u'|') + u';';
 }
 
-QString ledgerHead(const QStringList& heads)
+QStringList ledgerHead(const QStringList& heads)
 {
     QStringList cells = heads;
     if (!cells.isEmpty())
         cells.first() = u'\r' + cells.first() + u'\r';
-    return tableRow(cells);
+    return cells;
 }
 
 QString amountText(double value)

@@ -38,17 +38,19 @@ struct LedgerRules {
 
 class LedgerDocument {
 public:
-    LedgerDocument(print::PageDocument& vp, QString title, QString format, QString head, QDateTime printedAt);
+    // `head`: the column heads, one cell each.
+    LedgerDocument(print::PageDocument& vp, QString title, QString format, QStringList head, QDateTime printedAt);
 
     // Paper B4, landscape, TableBorder 1, StartDoc.
     void begin();
-    // A detail row: a page head first when the page is full or none has begun.
-    void detailRow(const QString& row);
+    // A detail row by its cells: a page head first when the page is full or
+    // none has begun.
+    void detailRow(const QStringList& cells);
     // A group row closing a group while detail rows go on: counted, but it
     // never starts a page.
-    void groupRow(const QString& row);
+    void groupRow(const QStringList& cells);
     // A row after the last detail row: no page test, not counted.
-    void closingRow(const QString& row);
+    void closingRow(const QStringList& cells);
     // TableBorder back to 7.
     void end();
     // A new section under its own title: page numbers from 1 again, on a new
@@ -80,7 +82,7 @@ private:
     print::PageDocument& vp_;
     QString title_;
     QString format_;
-    QString head_;
+    QStringList head_;
     QString printedAt_;
     int lines_ = kNoPage;
     int page_ = 1;
@@ -91,11 +93,12 @@ private:
     LedgerRules rules_;
 };
 
-// Table texts: cells joined by "|", the row ended by ";".
-QString tableRow(const QStringList& cells);
+// The fixed texts of a table (its format, its heads): pieces joined by "|",
+// ended by ";". Rows of data go to the document by their cells.
+QString tableRow(const QStringList& pieces);
 // The column heads of a ledger: the first one between two carriage returns,
 // which makes the head row three lines high.
-QString ledgerHead(const QStringList& heads);
+QStringList ledgerHead(const QStringList& heads);
 
 // Amounts "##,###,###,##0", and the "yyyy/mm" month text of a date.
 QString amountText(double value);

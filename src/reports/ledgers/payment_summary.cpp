@@ -1,7 +1,6 @@
 // KJP0180: the payment summaries by vendor and by work type.
 #include "reports/ledgers/payment_summary.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -18,14 +17,14 @@ namespace {
 
 constexpr size_t kWidth = 3;   // 支払金額, 消費税, 総支払額
 
-QString amounts(QStringList cells, const Sums& s)
+QStringList amounts(QStringList cells, const Sums& s)
 {
     for (double v : s)
         cells << amountText(v);
-    return tableRow(cells);
+    return cells;
 }
 
-QString labelRow(int blanks, const char16_t* label, const Sums& s)
+QStringList labelRow(int blanks, const char16_t* label, const Sums& s)
 {
     QStringList cells;
     for (int i = 0; i < blanks; ++i)
@@ -84,9 +83,8 @@ std::vector<LedgerLine> vendorSummaryLines(const std::vector<PaymentGroup>& grou
     for (const PaymentGroup& g : groups) {
         const Sums s = sumsOf(g);
         walk.add({double(g.vendor)}, s, anyNonZero(s), [&] {
-            return amounts({vendorCode(g.vendor), masters::tableCell(g.vendorName), projectCode(g.project),
-                            masters::tableCell(g.projectName), accountCode(g.account),
-                            masters::tableCell(g.accountName)},
+            return amounts({vendorCode(g.vendor), g.vendorName, projectCode(g.project), g.projectName,
+                            accountCode(g.account), g.accountName},
                            s);
         });
     }
@@ -103,10 +101,8 @@ std::vector<LedgerLine> workTypeSummaryLines(const std::vector<PaymentGroup>& gr
     for (const PaymentGroup& g : groups) {
         const Sums s = sumsOf(g);
         walk.add({double(g.workType), g.project}, s, anyNonZero(s), [&] {
-            return amounts({text::Format(g.workType, QStringLiteral("#0")), projectCode(g.project),
-                            masters::tableCell(g.projectName), vendorCode(g.vendor),
-                            masters::tableCell(g.vendorName), accountCode(g.account),
-                            masters::tableCell(g.accountName)},
+            return amounts({text::Format(g.workType, QStringLiteral("#0")), projectCode(g.project), g.projectName,
+                            vendorCode(g.vendor), g.vendorName, accountCode(g.account), g.accountName},
                            s);
         });
     }
@@ -114,9 +110,11 @@ std::vector<LedgerLine> workTypeSummaryLines(const std::vector<PaymentGroup>& gr
     return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
 }
 
-QString vendorSummaryHead()
+QStringList vendorSummaryHead()
 {
-    return QStringLiteral("\r業C\r|業者名|工事C|工事名|科C|科目名|支払金額|消費税|総支払額;");
+    return ledgerHead({QStringLiteral("業C"), QStringLiteral("業者名"), QStringLiteral("工事C"), QStringLiteral("工事名"),
+                       QStringLiteral("科C"), QStringLiteral("科目名"), QStringLiteral("支払金額"),
+                       QStringLiteral("消費税"), QStringLiteral("総支払額")});
 }
 
 QString vendorSummaryFormat()
@@ -124,9 +122,11 @@ QString vendorSummaryFormat()
     return QStringLiteral(">+600|<+1800|>+1150|<+2200|>+500|<+1200|>+1400|>+1400|>+1400;");
 }
 
-QString workTypeSummaryHead()
+QStringList workTypeSummaryHead()
 {
-    return QStringLiteral("\r工種\r|工事C|工事名|業C|業者名|科C|科目名|支払金額|消費税|総支払額;");
+    return ledgerHead({QStringLiteral("工種"), QStringLiteral("工事C"), QStringLiteral("工事名"), QStringLiteral("業C"),
+                       QStringLiteral("業者名"), QStringLiteral("科C"), QStringLiteral("科目名"),
+                       QStringLiteral("支払金額"), QStringLiteral("消費税"), QStringLiteral("総支払額")});
 }
 
 QString workTypeSummaryFormat()
@@ -137,7 +137,7 @@ QString workTypeSummaryFormat()
 namespace {
 
 int writeSummary(print::PageDocument& vp, const LedgerPeriod& period, const QString& end, const QString& format,
-                 const QString& head, const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
+                 const QStringList& head, const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
 {
     LedgerDocument doc(vp, yearMonthTitle(period.year, period.month, end), format, head, printedAt);
     doc.begin();

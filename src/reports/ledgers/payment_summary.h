@@ -45,9 +45,9 @@ std::vector<PaymentGroup> readPaymentGroups(const LedgerPeriod& period, SummaryO
 std::vector<LedgerLine> vendorSummaryLines(const std::vector<PaymentGroup>& groups);
 std::vector<LedgerLine> workTypeSummaryLines(const std::vector<PaymentGroup>& groups);
 
-QString vendorSummaryHead();
+QStringList vendorSummaryHead();
 QString vendorSummaryFormat();
-QString workTypeSummaryHead();
+QStringList workTypeSummaryHead();
 QString workTypeSummaryFormat();
 
 // Start the document (reset and its Preview set by the caller) and draw;

@@ -1,7 +1,6 @@
 // The project ledger and the project expense-breakdown ledger.
 #include "reports/ledgers/project_account_ledger.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -23,21 +22,21 @@ constexpr size_t kSum = 6, kTax = 7, kTotal = 8, kProjectWidth = 9;
 // the columns, 10 経費小計.
 constexpr size_t kSubtotal = 10, kExpenseWidth = 11;
 
-QString totalRow(const QString& label, const Sums& sums, size_t from, size_t to)
+QStringList totalRow(const QString& label, const Sums& sums, size_t from, size_t to)
 {
     QStringList cells{QString(), QString(), label};
     for (size_t i = from; i <= to; ++i)
         cells << amountText(sums[i]);
-    return tableRow(cells);
+    return cells;
 }
 
-QString projectRow(const ProjectSums& p, const Sums& sums, size_t from, size_t to)
+QStringList projectRow(const ProjectSums& p, const Sums& sums, size_t from, size_t to)
 {
     QStringList cells{text::Format(p.workType, QStringLiteral("#0")), text::Format(p.code, QStringLiteral("######0.00")),
-                      masters::tableCell(p.name)};
+                      p.name};
     for (size_t i = from; i <= to; ++i)
         cells << amountText(sums[i]);
-    return tableRow(cells);
+    return cells;
 }
 
 QString sectionTitle(const LedgerPeriod& period, MonthMode mode, bool breakdown, bool completed)
@@ -75,7 +74,7 @@ std::vector<LedgerLine> sectionLines(const std::vector<ProjectSums>& projects, c
         if (!walk.drew())
             continue;
         drew = true;
-        lines.push_back({LedgerLine::Section, sectionTitle(period, mode, breakdown, completed)});
+        lines.push_back({LedgerLine::Section, {sectionTitle(period, mode, breakdown, completed)}});
         lines.insert(lines.end(), walk.lines().begin(), walk.lines().end());
         addInto(document, walk.grand());
     }
@@ -173,11 +172,11 @@ std::vector<LedgerLine> projectExpenseLines(const AccountGroups& groups, int bre
     return sectionLines(projects, period, mode, true, kExpenseWidth, 1, sumsOf, drawn);
 }
 
-QString projectAccountHead(const AccountGroups& groups)
+QStringList projectAccountHead(const AccountGroups& groups)
 {
     QStringList heads{QStringLiteral("工種"), QStringLiteral("工事C"), QStringLiteral("工事名")};
     for (int c = 0; c < kAmountColumns - 1; ++c)
-        heads << masters::tableCell(groups.head(c));
+        heads << groups.head(c);
     heads << QStringLiteral("経費小計") << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
     return ledgerHead(heads);
 }
@@ -190,12 +189,12 @@ QString projectAccountFormat()
     return tableRow(pieces);
 }
 
-QString projectExpenseHead(const AccountGroups& groups, int breakdown)
+QStringList projectExpenseHead(const AccountGroups& groups, int breakdown)
 {
     const std::vector<ExpenseSlot>& columns = groups.expenseColumns(breakdown);
     QStringList heads{QStringLiteral("工種"), QStringLiteral("工事C"), QStringLiteral("工事名")};
     for (size_t i = 0; i < kExpenseSlots; ++i)
-        heads << (i < columns.size() ? masters::tableCell(columns[i].name) : QString());
+        heads << (i < columns.size() ? columns[i].name : QString());
     heads << QStringLiteral("経費小計");
     return ledgerHead(heads);
 }
@@ -214,7 +213,7 @@ QString projectExpenseFormat(MonthMode mode)
 namespace {
 
 // The first section's title stands in the lines; the document takes it there.
-int writeSections(print::PageDocument& vp, const QString& format, const QString& head, int breakdown,
+int writeSections(print::PageDocument& vp, const QString& format, const QStringList& head, int breakdown,
                   const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
 {
     LedgerDocument doc(vp, QString(), format, head, printedAt);

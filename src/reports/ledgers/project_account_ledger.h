@@ -44,9 +44,9 @@ std::vector<LedgerLine> projectExpenseLines(const AccountGroups& groups, int bre
                                             const std::vector<ProjectSums>& projects, const LedgerPeriod& period,
                                             MonthMode mode);
 
-QString projectAccountHead(const AccountGroups& groups);
+QStringList projectAccountHead(const AccountGroups& groups);
 QString projectAccountFormat();
-QString projectExpenseHead(const AccountGroups& groups, int breakdown);
+QStringList projectExpenseHead(const AccountGroups& groups, int breakdown);
 QString projectExpenseFormat(MonthMode mode);
 
 // Start the document (reset and its Preview set by the caller) and draw the

@@ -2,7 +2,6 @@
 // writer, and the three ledgers of all, completed and uncompleted works.
 #include "reports/ledgers/project_ledger.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -55,9 +54,9 @@ float percent(double ratio)
 
 QString workTypeCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.workType, QStringLiteral("#0")); }
 QString codeCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.code, QStringLiteral("######0.00")); }
-QString nameCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.name); }
-QString customerCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.customerName); }
-QString personCell(const ProjectRow& r, const LedgerPeriod&) { return masters::tableCell(r.personName); }
+QString nameCell(const ProjectRow& r, const LedgerPeriod&) { return r.name; }
+QString customerCell(const ProjectRow& r, const LedgerPeriod&) { return r.customerName; }
+QString personCell(const ProjectRow& r, const LedgerPeriod&) { return r.personName; }
 QString startMonthShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm")); }
 QString yearCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.year, QStringLiteral("0000")); }
 QString startMonthLong(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.started); }
@@ -105,7 +104,7 @@ QString groupKey(GroupBy by, const ProjectRow& r)
     return r.customerCode.trimmed().isEmpty() ? QString() : r.customerCode.toUpper();
 }
 
-QString totalRow(const ProjectLedger& ledger, const char16_t* label, const std::vector<double>& sums)
+QStringList totalRow(const ProjectLedger& ledger, const char16_t* label, const std::vector<double>& sums)
 {
     QStringList cells;
     cells.reserve(qsizetype(ledger.columns.size()));
@@ -117,7 +116,7 @@ QString totalRow(const ProjectLedger& ledger, const char16_t* label, const std::
         else
             cells << QString();
     }
-    return tableRow(cells);
+    return cells;
 }
 
 bool anyNonZero(const std::vector<double>& sums)
@@ -408,7 +407,7 @@ const ProjectLedger& customerUncompletedWorksLedger()
     return ledger;
 }
 
-QString projectLedgerHead(const ProjectLedger& ledger)
+QStringList projectLedgerHead(const ProjectLedger& ledger)
 {
     QStringList heads;
     for (const ProjectColumn& c : ledger.columns)
@@ -435,7 +434,7 @@ int writeProjectLedger(print::PageDocument& vp, const ProjectLedger& ledger, con
     std::vector<double> totals(n, 0.0);
     auto closeGroup = [&](bool last) {
         if (ledger.subtotalAlways || anyNonZero(groupSums)) {
-            const QString row = totalRow(ledger, ledger.subtotalLabel, groupSums);
+            const QStringList row = totalRow(ledger, ledger.subtotalLabel, groupSums);
             last ? doc.closingRow(row) : doc.groupRow(row);
             for (size_t c = 0; c < n; ++c)
                 totals[c] += groupSums[c];
@@ -457,7 +456,7 @@ int writeProjectLedger(print::PageDocument& vp, const ProjectLedger& ledger, con
             if (column.amount)
                 groupSums[c] += column.amount(r);
         }
-        doc.detailRow(tableRow(cells));
+        doc.detailRow(cells);
     }
     closeGroup(true);
     doc.closingRow(totalRow(ledger, ledger.totalLabel, totals));

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <span>
@@ -112,7 +113,7 @@ int writeProjectLedger(print::PageDocument& vp, const ProjectLedger& ledger, con
                        const std::vector<ProjectRow>& rows, const QDateTime& printedAt);
 
 // The ledger's column heads and format text.
-QString projectLedgerHead(const ProjectLedger& ledger);
+QStringList projectLedgerHead(const ProjectLedger& ledger);
 QString projectLedgerFormat(const ProjectLedger& ledger);
 
 // The percentages, one decimal, halves up (negative ones too), 0 when the

@@ -1,7 +1,6 @@
 // The vendor ledger and the vendor expense-breakdown ledger.
 #include "reports/ledgers/vendor_ledger.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -23,12 +22,12 @@ constexpr size_t kSubtotal = 10, kExpenseWidth = 11;
 
 QString codeText(int vendor) { return text::Format(vendor, QStringLiteral("###0")); }
 
-QString row(const QString& first, const QString& second, const Sums& sums, size_t from, size_t to)
+QStringList row(const QString& first, const QString& second, const Sums& sums, size_t from, size_t to)
 {
     QStringList cells{first, second};
     for (size_t i = from; i <= to; ++i)
         cells << amountText(sums[i]);
-    return tableRow(cells);
+    return cells;
 }
 
 QString caption(MonthMode mode, bool breakdown)
@@ -96,7 +95,7 @@ std::vector<LedgerLine> vendorLedgerLines(const AccountGroups& groups, const std
         sums[kTotal] = sums[kSum] + sums[kTax];
         const bool draw = mode == MonthMode::Monthly ? sums[kSum] != 0 || sums[kTax] != 0 : sums[kTotal] != 0;
         walk.add({}, sums, draw,
-                 [&] { return row(codeText(v.vendor), masters::tableCell(v.name), sums, 0, kTotal); });
+                 [&] { return row(codeText(v.vendor), v.name, sums, 0, kTotal); });
     }
     walk.finish();
     return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
@@ -124,17 +123,17 @@ std::vector<LedgerLine> vendorExpenseLines(const AccountGroups& groups, int brea
         for (size_t i = 1; i <= kExpenseSlots; ++i)
             onColumns += sums[i];
         walk.add({}, sums, onColumns != 0,
-                 [&] { return row(codeText(v.vendor), masters::tableCell(v.name), sums, 1, kSubtotal); });
+                 [&] { return row(codeText(v.vendor), v.name, sums, 1, kSubtotal); });
     }
     walk.finish();
     return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
 }
 
-QString vendorLedgerHead(const AccountGroups& groups)
+QStringList vendorLedgerHead(const AccountGroups& groups)
 {
     QStringList heads{QStringLiteral("業者C"), QStringLiteral("業者名")};
     for (int c = 0; c < kAmountColumns - 1; ++c)
-        heads << masters::tableCell(groups.head(c));
+        heads << groups.head(c);
     heads << QStringLiteral("経費小計") << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
     return ledgerHead(heads);
 }
@@ -148,12 +147,12 @@ QString vendorLedgerFormat(MonthMode mode)
     return tableRow(pieces);
 }
 
-QString vendorExpenseHead(const AccountGroups& groups, int breakdown)
+QStringList vendorExpenseHead(const AccountGroups& groups, int breakdown)
 {
     const std::vector<ExpenseSlot>& columns = groups.expenseColumns(breakdown);
     QStringList heads{QStringLiteral("業者C"), QStringLiteral("業者名")};
     for (size_t i = 0; i < kExpenseSlots; ++i)
-        heads << (i < columns.size() ? masters::tableCell(columns[i].name) : QString());
+        heads << (i < columns.size() ? columns[i].name : QString());
     heads << QStringLiteral("経費小計");
     return ledgerHead(heads);
 }

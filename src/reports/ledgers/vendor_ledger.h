@@ -43,9 +43,9 @@ std::vector<LedgerLine> vendorLedgerLines(const AccountGroups& groups, const std
 std::vector<LedgerLine> vendorExpenseLines(const AccountGroups& groups, int breakdown,
                                            const std::vector<VendorSums>& vendors);
 
-QString vendorLedgerHead(const AccountGroups& groups);
+QStringList vendorLedgerHead(const AccountGroups& groups);
 QString vendorLedgerFormat(MonthMode mode);
-QString vendorExpenseHead(const AccountGroups& groups, int breakdown);
+QStringList vendorExpenseHead(const AccountGroups& groups, int breakdown);
 QString vendorExpenseFormat();
 
 // Start the document (reset and its Preview set by the caller) and draw the

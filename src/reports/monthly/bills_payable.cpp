@@ -2,7 +2,6 @@
 // had more than one bill.
 #include "reports/monthly/bills_payable.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "shell/database.h"
@@ -16,9 +15,9 @@ QDate dateOf(const QVariant& v)
     return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
 }
 
-QString sumRow(const QString& label, qint64 sum)
+QStringList sumRow(const QString& label, qint64 sum)
 {
-    return label + u'|' + amountText(sum) + QStringLiteral("|;");
+    return {label, amountText(sum)};
 }
 
 }  // namespace
@@ -79,9 +78,9 @@ ListRun runBillsPayable(const QDate& from, const QDate& to, const DocumentSource
         const QDate month = dateOf(rs.value(u"YMD"));
         // The vendor's full name as stored, blanks and all.
         const QString name = rs.value(u"GYOSNAME").isNull() ? QString() : rs.value(u"GYOSNAME").toString();
-        out.bodyRow(settled.toString(QStringLiteral("yyyy/MM/dd")) + u'|' + amountText(bill) + u'|'
-                        + (month.isValid() ? month.toString(QStringLiteral("yyyy/MM")) : QString())
-                        + QStringLiteral("  ") + masters::tableCell(name) + u';',
+        out.bodyRow({settled.toString(QStringLiteral("yyyy/MM/dd")), amountText(bill),
+                     (month.isValid() ? month.toString(QStringLiteral("yyyy/MM")) : QString()) + QStringLiteral("  ")
+                         + name},
                     false);
         daySum = addYen(daySum, bill);
         grand = addYen(grand, bill);

@@ -134,19 +134,19 @@ void ListPrinter::pageTest()
         pageHead();
 }
 
-void ListPrinter::bodyRow(const QString& row, bool test)
+void ListPrinter::bodyRow(const QStringList& cells, bool test)
 {
     if (test)
         pageTest();
     border(layout_->rowBorder);
-    vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
+    vp_.AddTable(layout_->format, layout_->header, cells, 0, 0, true);
     ++lines_;
 }
 
-void ListPrinter::totalRow(const QString& row, bool counted)
+void ListPrinter::totalRow(const QStringList& cells, bool counted)
 {
     border(print::BorderBox);
-    vp_.AddTable(layout_->format, layout_->header, row, 0, 0, true);
+    vp_.AddTable(layout_->format, layout_->header, cells, 0, 0, true);
     if (counted)
         ++lines_;
 }

@@ -78,10 +78,10 @@ public:
     ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,
                 const QDateTime& runTime);
 
-    // A body row: a new page with its head when the counter is past the
-    // limit (unless the caller made that test already), then the row;
-    // counts one line.
-    void bodyRow(const QString& row, bool pageTest = true);
+    // A body row by its cells: a new page with its head when the counter is
+    // past the limit (unless the caller made that test already), then the
+    // row; counts one line.
+    void bodyRow(const QStringList& cells, bool pageTest = true);
     // The first page head, or a new page with its head when the counter is
     // past the limit.
     void pageTest();
@@ -90,7 +90,7 @@ public:
     void startSection(const ListLayout& layout, const QString& title);
     // A group or grand total row in a box (TableBorder 4), drawn before the
     // page test so it may be the page's line past the limit; counted or not.
-    void totalRow(const QString& row, bool counted);
+    void totalRow(const QStringList& cells, bool counted);
     // Back to the rows' border after the closing totals.
     void endTotals();
     // Ends the document; false when a direct print did not reach the printer.

@@ -2,7 +2,6 @@
 // month's bills.
 #include "reports/monthly/method_summary.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "shell/codes.h"
@@ -29,16 +28,15 @@ struct MethodSums {
     }
 };
 
-QString sumCells(const MethodSums& s, const QString& method, QChar last)
+QStringList sumCells(const MethodSums& s, const QString& method)
 {
-    return amountText(s.amount) + u'|' + amountText(s.tax) + u'|' + amountText(s.gross) + u'|' + amountText(s.cash)
-           + u'|' + method + u'|' + amountText(s.bills) + u'|' + amountText(s.safety) + u'|' + amountText(s.fee2)
-           + u'|' + amountText(s.advances) + last;
+    return {amountText(s.amount), amountText(s.tax), amountText(s.gross), amountText(s.cash), method,
+            amountText(s.bills), amountText(s.safety), amountText(s.fee2), amountText(s.advances)};
 }
 
-QString totalRow(const QString& label, const MethodSums& s)
+QStringList totalRow(const QString& label, const MethodSums& s)
 {
-    return u'|' + label + u'|' + sumCells(s, QString(), u'|');
+    return QStringList{QString(), label} + sumCells(s, QString());
 }
 
 QString dateText(const QVariant& v)
@@ -114,7 +112,6 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
         db::Database database;
         db::Recordset rs;
         shell::OpenDataQuery(database, rs, methodSummarySql(), db::ReadOnly, {month.from, month.last});
-        QString row;
         for (; !rs.Eof(); rs.MoveNext()) {
             const bool transfer = db::NzValue(rs.value(u"HOUHOU")).toInt() == shell::codes::PayTransfer;
             if ((choice == MethodChoice::Collected && transfer) || (choice == MethodChoice::Transferred && !transfer))
@@ -132,10 +129,8 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
             grand.add(s);
             if (!out)
                 out.emplace(document(), methodSummaryLayout(), month.key + QStringLiteral("月支払内訳集計表"), runTime);
-            row = codeText(db::NzValue(rs.value(u"GYOSCD"))) + u'|'
-                  + masters::tableCell(db::NzText(rs.value(u"GYOSNM"))) + u'|'
-                  + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金"), u';');
-            out->bodyRow(row);
+            out->bodyRow(QStringList{codeText(db::NzValue(rs.value(u"GYOSCD"))), db::NzText(rs.value(u"GYOSNM"))}
+                         + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金")));
             ++run.records;
         }
     }
@@ -158,12 +153,11 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
         for (; !rs.Eof(); rs.MoveNext()) {
             const QVariant code = rs.value(u"GYOSCD");
             const double bill = db::NzValue(rs.value(u"TEGATA")).toDouble();
-            out->bodyRow((code.isNull() ? QString() : codeText(code)) + u'|'
-                         + masters::tableCell(db::NzText(rs.value(u"GYOSNAME"))) + u'|' + amountText(bill) + u'|'
-                         + dateText(rs.value(u"KESSAIBI")) + u';');
+            out->bodyRow({code.isNull() ? QString() : codeText(code), db::NzText(rs.value(u"GYOSNAME")),
+                          amountText(bill), dateText(rs.value(u"KESSAIBI"))});
             bills = addYen(bills, bill);
         }
-        out->totalRow(QStringLiteral("|【総計】|") + amountText(bills) + QStringLiteral("|;"), false);
+        out->totalRow({QString(), QStringLiteral("【総計】"), amountText(bills)}, false);
         out->endTotals();
     }
     rs.Close();

@@ -2,7 +2,6 @@
 // in, a row per line and a total row per project.
 #include "reports/monthly/payment_breakdown.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -13,10 +12,10 @@ namespace reports::monthly {
 
 namespace {
 
-QString totalRow(const QString& label, qint64 amount, qint64 tax)
+QStringList totalRow(const QString& label, qint64 amount, qint64 tax)
 {
-    return QStringLiteral("||||||") + label + u'|' + amountText(amount) + u'|' + amountText(tax)
-           + QStringLiteral("|||;");
+    QStringList cells(6);
+    return cells << label << amountText(amount) << amountText(tax);
 }
 
 // The cost item cell: the code right-aligned in four places ("####" shows
@@ -25,7 +24,7 @@ QString costItemCell(const QVariant& code, const QString& name)
 {
     const QVariant c = db::NzValue(code);
     const QString digits = c.toLongLong() == 0 ? QString() : codeText(c);
-    return (QStringLiteral("    ") + digits).right(4) + u' ' + masters::tableCell(name);
+    return (QStringLiteral("    ") + digits).right(4) + u' ' + name;
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
     const QString kPrice = QStringLiteral("##,###,##0");
     double project = 0;
     qint64 amountSum = 0, taxSum = 0, grandAmount = 0, grandTax = 0;
-    QString row;
+    QStringList row;
     for (; !rs.Eof(); rs.MoveNext()) {
         const double kojicd = db::NzValue(rs.value(u"KOJICD")).toDouble();
         if (kojicd != project) {
@@ -89,17 +88,14 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
         const double amount = db::NzValue(rs.value(u"KINGAKU")).toDouble();
         const double tax = db::NzValue(rs.value(u"Tax")).toDouble();
         const QVariant gyoscd = rs.value(u"GYOSCD");
-        row.resize(0);
-        row.append(projectCodeText(rs.value(u"KOJICD"))).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(u"KOJINM")))).append(u'|');
-        row.append(gyoscd.isNull() ? QString() : codeText(gyoscd)).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(u"GYOSNM")))).append(u'|');
-        row.append(masters::tableCell(db::NzText(rs.value(u"NAIYO")))).append(u'|');
-        row.append(text::Format(db::NzValue(rs.value(u"Suryo")).toDouble(), kQuantity)).append(u'|');
-        row.append(text::Format(db::NzValue(rs.value(u"TANKA")).toDouble(), kPrice)).append(u'|');
-        row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');
-        row.append(costItemCell(rs.value(u"MITUCD"), db::NzText(rs.value(u"MITUNM")))).append(u'|');
-        row.append(shell::BudgetClassText(db::NzValue(rs.value(u"YOSANCD")).toInt())).append(u';');
+        row.clear();
+        row << projectCodeText(rs.value(u"KOJICD")) << db::NzText(rs.value(u"KOJINM"))
+            << (gyoscd.isNull() ? QString() : codeText(gyoscd)) << db::NzText(rs.value(u"GYOSNM"))
+            << db::NzText(rs.value(u"NAIYO"))
+            << text::Format(db::NzValue(rs.value(u"Suryo")).toDouble(), kQuantity)
+            << text::Format(db::NzValue(rs.value(u"TANKA")).toDouble(), kPrice) << amountText(amount)
+            << amountText(tax) << costItemCell(rs.value(u"MITUCD"), db::NzText(rs.value(u"MITUNM")))
+            << shell::BudgetClassText(db::NzValue(rs.value(u"YOSANCD")).toInt());
         amountSum = addYen(amountSum, amount);
         taxSum = addYen(taxSum, tax);
         out.bodyRow(row);

@@ -136,11 +136,10 @@ const ListLayout& paymentPlanLayout()
 
 namespace {
 
-QString planRow(const QString& first, const PayDaySums& s)
+QStringList planRow(const QString& first, const PayDaySums& s)
 {
-    return first + u'|' + amountText(s.amount) + u'|' + amountText(s.tax) + u'|' + amountText(s.amount + s.tax)
-           + u'|' + amountText(s.safety) + u'|' + amountText(s.fee2) + u'|' + amountText(s.advances) + u'|'
-           + amountText(s.cash()) + u'|' + amountText(s.bills) + u';';
+    return {first, amountText(s.amount), amountText(s.tax), amountText(s.amount + s.tax), amountText(s.safety),
+            amountText(s.fee2), amountText(s.advances), amountText(s.cash()), amountText(s.bills)};
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // table row per record and a total row per vendor.
 #include "reports/monthly/vendor_payment_list.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -25,33 +24,27 @@ struct Sums {
     }
 };
 
-QString totalRow(const QString& label, const Sums& s)
+QStringList totalRow(const QString& label, const Sums& s)
 {
-    return QStringLiteral("||||") + label + u'|' + amountText(s.amount) + u'|' + amountText(s.tax) + u'|'
-           + amountText(s.total) + u';';
+    QStringList cells(4);
+    return cells << label << amountText(s.amount) << amountText(s.tax) << amountText(s.total);
 }
 
 // The account cell: the code right-aligned in two places, a blank, the name.
 QString accountCell(const QVariant& code, const QString& name)
 {
-    return (QStringLiteral("  ") + codeText(db::NzValue(code))).right(2) + u' ' + masters::tableCell(name);
+    return (QStringLiteral("  ") + codeText(db::NzValue(code))).right(2) + u' ' + name;
 }
 
 }  // namespace
 
-void vendorPaymentRow(QString& row, const QVariant& vendor, const QVariant& project, const QVariant& account,
+void vendorPaymentRow(QStringList& row, const QVariant& vendor, const QVariant& project, const QVariant& account,
                       double amount, double tax, const QString& vendorName, const QString& projectName,
                       const QString& accountName)
 {
-    if (row.capacity() == 0)
-        row.reserve(160);
-    row.resize(0);   // the buffer is kept from row to row
-    row.append(codeText(vendor)).append(u'|').append(masters::tableCell(vendorName)).append(u'|');
-    row.append(projectCodeText(project)).append(u'|');
-    row.append(masters::tableCell(projectName)).append(u'|');
-    row.append(accountCell(account, accountName)).append(u'|');
-    row.append(amountText(amount)).append(u'|').append(amountText(tax)).append(u'|');
-    row.append(amountText(amount + tax)).append(u'|');
+    row.clear();   // the list is kept from row to row
+    row << codeText(vendor) << vendorName << projectCodeText(project) << projectName
+        << accountCell(account, accountName) << amountText(amount) << amountText(tax) << amountText(amount + tax);
 }
 
 QString vendorPaymentListSql()
@@ -94,7 +87,7 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
     const QString kVendorTotal = QStringLiteral("【計】");
     int vendor = 0;
     Sums vendorSums, grand;
-    QString row;
+    QStringList row;
     for (; !rs.Eof(); rs.MoveNext()) {
         const QVariant code = db::NzValue(rs.value(u"GYOSCD"));
         const int gyoscd = code.toInt();

@@ -16,9 +16,9 @@ QString vendorPaymentListSql();
 
 const ListLayout& vendorPaymentListLayout();
 
-// One record's table row, written over `row` (its buffer kept): the codes,
-// names and amounts as the list prints them.
-void vendorPaymentRow(QString& row, const QVariant& vendor, const QVariant& project, const QVariant& account,
+// One record's table row, written over `row` (its list kept): the codes,
+// names and amounts as the list prints them, a cell each.
+void vendorPaymentRow(QStringList& row, const QVariant& vendor, const QVariant& project, const QVariant& account,
                       double amount, double tax, const QString& vendorName, const QString& projectName,
                       const QString& accountName);
 

@@ -3,7 +3,6 @@
 // in one grouped read.
 #include "reports/payments/orders_execution.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -41,7 +40,7 @@ public:
     {
     }
 
-    void row(const ProjectHead& project, const QString& person, const QString& text)
+    void row(const ProjectHead& project, const QString& person, const QStringList& cells)
     {
         if (lines_ > kPageLimit) {
             if (lines_ != kNoPage) {
@@ -52,14 +51,14 @@ public:
             lines_ = 1;
         }
         vp_.setTextAlign(print::AlignCenter);
-        vp_.AddTable(kFormat, kHeader, text, 0, 0, true);
+        vp_.AddTable(kFormat, kHeader, cells, 0, 0, true);
         ++lines_;
     }
-    void total(const QString& text)
+    void total(const QStringList& cells)
     {
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
-        vp_.AddTable(kFormat, kHeader, text, 0, 0, true);
+        vp_.AddTable(kFormat, kHeader, cells, 0, 0, true);
         lines_ = 90;   // the next project begins a page of its own
     }
 
@@ -78,10 +77,10 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral(">+1000|>+1100|<+4200;"),
-                     QStringLiteral("工事名:\r担当名:|") + monthly::projectCodeText(project.code) + u'\r'
-                         + masters::tableCell(project.inCharge) + u'|' + masters::tableCell(project.name) + u'\r'
-                         + masters::tableCell(person) + u'|',
-                     QString(), 0, 0);
+                     print::TableRows({QStringLiteral("工事名:\r担当名:"),
+                                       monthly::projectCodeText(project.code) + u'\r' + project.inCharge,
+                                       project.name + u'\r' + person}),
+                     print::TableRows(), 0, 0);
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(kFormat, kHeader, QString(), 0, 0);
@@ -186,22 +185,19 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
             }
             const double kingaku = db::NzValue(rs.value(u"KINGAKU")).toDouble();
             const double tax = db::NzValue(rs.value(u"Tax")).toDouble();
-            const QString row = masters::tableCell(db::NzText(rs.value(u"CYUMNO"))) + u'|'
-                                + text::Format(double(gyoscd), QStringLiteral("0000")) + u' '
-                                + masters::tableCell(db::NzText(rs.value(u"GYOSNM"))) + u'|'
-                                + text::Format(double(mitucd), QStringLiteral("0000")) + u' '
-                                + masters::tableCell(db::NzText(rs.value(u"MITUNM"))) + u'|'
-                                + masters::tableCell(db::NzText(rs.value(u"NAIYO"))) + u'|' + amount(kingaku) + u'|'
-                                + amount(tax) + u'|'
-                                + text::Format(db::NzValue(rs.value(u"TEGAWARI")).toDouble(), QStringLiteral("###")) + u'|'
-                                + amount(kingaku + tax) + u'|' + amount(rowPaid) + u'|';
-            pages.row(project, person, row);
+            pages.row(project, person,
+                      {db::NzText(rs.value(u"CYUMNO")),
+                       text::Format(double(gyoscd), QStringLiteral("0000")) + u' ' + db::NzText(rs.value(u"GYOSNM")),
+                       text::Format(double(mitucd), QStringLiteral("0000")) + u' ' + db::NzText(rs.value(u"MITUNM")),
+                       db::NzText(rs.value(u"NAIYO")), amount(kingaku), amount(tax),
+                       text::Format(db::NzValue(rs.value(u"TEGAWARI")).toDouble(), QStringLiteral("###")),
+                       amount(kingaku + tax), amount(rowPaid)});
             ordered += kingaku;
             orderedWithTax += kingaku + tax;
             paidTotal += rowPaid;
         }
-        pages.total(QStringLiteral("【総計】||||") + amount(ordered) + QStringLiteral("|||") + amount(orderedWithTax)
-                    + u'|' + amount(paidTotal) + u';');
+        pages.total({QStringLiteral("【総計】"), QString(), QString(), QString(), amount(ordered), QString(), QString(),
+                     amount(orderedWithTax), amount(paidTotal)});
     }
     return printed;
 }

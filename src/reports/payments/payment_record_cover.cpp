@@ -131,12 +131,11 @@ private:
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         const QString stampFormat = QStringLiteral("^+1200|^+1200|^+1200|^+1200|^+1200|^+1200|^+1200|^+1200;");
-        QString stampHead;
+        QStringList stampHead;
         for (const QString& label : stamps_)
-            stampHead += label + u'|';
-        stampHead += u'|';
-        vp_.AddTable(stampFormat, stampHead, QString(), 0, 0);
-        vp_.AddTable(stampFormat, stampHead, QStringLiteral("\r\r|").repeated(8), 0, 0, true);
+            stampHead << label;
+        vp_.AddTable(stampFormat, print::TableRows(stampHead), print::TableRows(), 0, 0);
+        vp_.AddTable(stampFormat, QString(), QStringLiteral("\r\r|").repeated(8), 0, 0, true);
         vp_.Text(QStringLiteral("工務部の変更修正後、監査捺印お願い致します。\r\r"));
 
         vp_.setTableBorder(print::BorderAll);
@@ -146,12 +145,12 @@ private:
         vp_.AddTable(projectFormat, projectHead, QString(), 0, 0);
         const QString price = QStringLiteral("##,###,##0");
         vp_.AddTable(projectFormat, projectHead,
-                     text::Format(p.value(u"NENDO"), QStringLiteral("###0")) + u'|'
-                         + shell::ProjectCodeText(p.value(u"KOJICD").toDouble()) + u'|' + completion(p.value(u"KANSEIYM")) + u'|'
-                         + db::NzText(p.value(u"KOJINM")) + u'|' + lookups_.GetKkyaName(db::NzText(p.value(u"KKYACD"))) + u'|'
-                         + text::Format(area, QStringLiteral("###,##0.0")) + u'|'
-                         + text::Format(double(tsuboPrice(paidKin, area)), price) + u'|'
-                         + text::Format(double(tsuboPrice(contract, area)), price) + u';',
+                     {text::Format(p.value(u"NENDO"), QStringLiteral("###0")),
+                      shell::ProjectCodeText(p.value(u"KOJICD").toDouble()), completion(p.value(u"KANSEIYM")),
+                      db::NzText(p.value(u"KOJINM")), lookups_.GetKkyaName(db::NzText(p.value(u"KKYACD"))),
+                      text::Format(area, QStringLiteral("###,##0.0")),
+                      text::Format(double(tsuboPrice(paidKin, area)), price),
+                      text::Format(double(tsuboPrice(contract, area)), price)},
                      0, 0, true);
         vp_.Text(QStringLiteral("※完成工事の請求予定額変更は、会計管理者の承認を得ること"));
         vp_.Text(QStringLiteral("\r\r"));
@@ -168,13 +167,11 @@ private:
                                + (run_.batch ? (QString(14, u' ') + deposits).right(14) : deposits);
         vp_.AddTable(moneyFormat, moneyHead, QString(), 0, 0);
         vp_.AddTable(moneyFormat, moneyHead,
-                     lines(contract, contractTax, contract + contractTax) + u'|' + amount(budget) + u'|'
-                         + QStringLiteral("税抜\r消費税\r(税込)") + u'|'
-                         + lines(f.earlierKin, f.earlierTax, f.earlierKin + f.earlierTax) + u'|'
-                         + lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax) + u'|'
-                         + lines(paidKin, paidTax, paidKin + paidTax) + QStringLiteral("||")
-                         + amount(budget - paidKin) + u'|' + QStringLiteral("\r\r") + amount(f.monthAdvance) + u'|'
-                         + remark + u';',
+                     {lines(contract, contractTax, contract + contractTax), amount(budget),
+                      QStringLiteral("税抜\r消費税\r(税込)"), lines(f.earlierKin, f.earlierTax, f.earlierKin + f.earlierTax),
+                      lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax),
+                      lines(paidKin, paidTax, paidKin + paidTax),
+                      QString(), amount(budget - paidKin), QStringLiteral("\r\r") + amount(f.monthAdvance), remark},
                      0, 0, true);
         vp_.AddTable(moneyFormat, moneyHead, QStringLiteral("\r\r\r|").repeated(9) + u';', 0, 0, true);
         vp_.Text(QStringLiteral("\r"));

@@ -89,8 +89,8 @@ public:
         if (units_ == kNoPage || units_ == kProjectDone)
             return;
         drawn_ = true;
-        row(QStringLiteral("|||\r【 合  計 】") + QString(18, u' ') + rightIn(amount(total), 14)
-            + QStringLiteral("||||;"));
+        row({QString(), QString(), QString(),
+             QStringLiteral("\r【 合  計 】") + QString(18, u' ') + rightIn(amount(total), 14)});
         units_ += 2;
         for (int i = units_; i <= kPageUnits; i += 2)
             vp_.AddTable(kRowFormat, kColumnHead, QStringLiteral("\r|\r||||||;"), 0, 0, true);
@@ -100,10 +100,10 @@ public:
     }
 
 private:
-    void row(const QString& body)
+    void row(const QStringList& cells)
     {
         vp_.setTableBorder(print::BorderAll);
-        vp_.AddTable(kRowFormat, kColumnHead, body, 0, 0, true);
+        vp_.AddTable(kRowFormat, kColumnHead, cells, 0, 0, true);
     }
 
     void pageHead(db::Recordset& p)
@@ -123,10 +123,11 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("<+5000|>+800|^+1100|<+800|<+4050|<+3500|>+400|>+300;"),
-                     QStringLiteral("|工事№|") + shell::ProjectCodeText(p.value(u"KOJICD").toDouble())
-                         + QStringLiteral("|工事名|") + db::NzText(p.value(u"KOJINAME")) + QStringLiteral("||№|")
-                         + text::Format(page_, QStringLiteral("##0")) + u';',
-                     QString(), 0, 0);
+                     print::TableRows({QString(), QStringLiteral("工事№"),
+                                       shell::ProjectCodeText(p.value(u"KOJICD").toDouble()), QStringLiteral("工事名"),
+                                       db::NzText(p.value(u"KOJINAME")), QString(), QStringLiteral("№"),
+                                       text::Format(page_, QStringLiteral("##0"))}),
+                     print::TableRows(), 0, 0);
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QString(), 0, 0);
@@ -153,22 +154,22 @@ private:
         const double kin = num(rs.value(u"KIN"));
         const double tax = num(rs.value(u"TAXES"));
         const double advance = num(rs.value(u"ADVANCE"));
-        row(text::Format(vendor, QStringLiteral("0000")) + u' ' + lookups_.GetGyosText(vendor, shell::NameKind::Short)
-            + u'\r' + rightIn(amount(prior), 14) + u'|' + amount(kin) + u'\r' + amount(tax) + u'|'
-            + amount(kin + tax) + u'\r' + amount(advance) + QStringLiteral("|||||")
-            + lookups_.GetGyosText(vendor, shell::NameKind::Tel) + u';');
+        row({text::Format(vendor, QStringLiteral("0000")) + u' ' + lookups_.GetGyosText(vendor, shell::NameKind::Short)
+                 + u'\r' + rightIn(amount(prior), 14),
+             amount(kin) + u'\r' + amount(tax), amount(kin + tax) + u'\r' + amount(advance), QString(), QString(),
+             QString(), QString(), lookups_.GetGyosText(vendor, shell::NameKind::Tel)});
     }
 
     void detailRow(int vendor, db::Recordset& line)
     {
         const int mitucd = db::NzValue(line.value(u"MITUCD")).toInt();
         const int zaimcd = db::NzValue(line.value(u"ZAIMCD")).toInt();
-        row(text::Format(vendor, QStringLiteral("0000")) + QStringLiteral("|||")
-            + detailTextLine(db::NzText(line.value(u"NAIYO")), db::NzValue(line.value(u"YOSANCD")).toInt()) + u'\r'
-            + detailFigureLine(num(line.value(u"Suryo")), db::NzText(line.value(u"TANI")), num(line.value(u"TANKA")),
-                             num(line.value(u"KINGAKU")))
-            + u'|' + text::Format(mitucd, QStringLiteral("0000")) + u'\r' + lookups_.GetMituName(mitucd) + u'|'
-            + text::Format(zaimcd, QStringLiteral("00")) + u'\r' + lookups_.GetZaimName(zaimcd) + QStringLiteral("||;"));
+        row({text::Format(vendor, QStringLiteral("0000")), QString(), QString(),
+             detailTextLine(db::NzText(line.value(u"NAIYO")), db::NzValue(line.value(u"YOSANCD")).toInt()) + u'\r'
+                 + detailFigureLine(num(line.value(u"Suryo")), db::NzText(line.value(u"TANI")),
+                                    num(line.value(u"TANKA")), num(line.value(u"KINGAKU"))),
+             text::Format(mitucd, QStringLiteral("0000")) + u'\r' + lookups_.GetMituName(mitucd),
+             text::Format(zaimcd, QStringLiteral("00")) + u'\r' + lookups_.GetZaimName(zaimcd)});
     }
 
     void footnote()

@@ -118,9 +118,7 @@ public:
             }
             vp_.setTableBorder(print::BorderColumns);
             vp_.AddTable(kFormat, kHeader,
-                         projectCode(p.code) + u'|' + p.name + u'|' + amount(p.kin) + u'|' + amount(p.tax) + u'|'
-                             + amount(p.kin + p.tax) + u'|',
-                         0, 0, true);
+                         {projectCode(p.code), p.name, amount(p.kin), amount(p.tax), amount(p.kin + p.tax)}, 0, 0, true);
             pageKin_ += p.kin;
             pageTax_ += p.tax;
             kin += p.kin;
@@ -130,9 +128,7 @@ public:
         vp_.setTableBorder(print::BorderAll);
         pageTotal();
         vp_.AddTable(kFormat, kHeader,
-                     QStringLiteral("|【 総  計 】|") + amount(kin) + u'|' + amount(tax) + u'|' + amount(kin + tax)
-                         + u';',
-                     0, 0, true);
+                     {QString(), QStringLiteral("【 総  計 】"), amount(kin), amount(tax), amount(kin + tax)}, 0, 0, true);
         rows_ = kVendorDone;
     }
 
@@ -149,8 +145,8 @@ private:
         vp_.setTableBorder(print::BorderAll);
         const QString number = (QStringLiteral("  ") + text::Format(page_, QStringLiteral("#0"))).right(2);
         vp_.AddTable(kFormat, kHeader,
-                     QStringLiteral("|【 ") + number + QStringLiteral("頁計 】|") + amount(pageKin_) + u'|'
-                         + amount(pageTax_) + u'|' + amount(pageKin_ + pageTax_) + u';',
+                     {QString(), QStringLiteral("【 ") + number + QStringLiteral("頁計 】"), amount(pageKin_),
+                      amount(pageTax_), amount(pageKin_ + pageTax_)},
                      0, 0, true);
     }
 
@@ -178,8 +174,8 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),
-                     text::Format(to.code, QStringLiteral("(0000)")) + u'|' + to.name + QStringLiteral("|殿"),
-                     QString(), 0, 0);
+                     print::TableRows({text::Format(to.code, QStringLiteral("(0000)")), to.name, QStringLiteral("殿")}),
+                     print::TableRows(), 0, 0);
         vp_.Text(QStringLiteral("\r"));
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
@@ -188,10 +184,10 @@ private:
             return QString::fromUtf16(label) + u'\r' + (page_ == 1 ? amount(value) : QString());
         };
         vp_.AddTable(QStringLiteral(">+1450|>+1450|>+1450|>+1450|>+1450|>+1450;"),
-                     cell(u"総支払額", m.kin + m.tax) + u'|' + cell(u"現    金", cash) + u'|'
-                         + cell(u"支払手形", m.tegata) + u'|' + cell(u"安全会費", m.anzen) + u'|'
-                         + cell(u"立 替 金", m.tatekae) + u'|' + cell(u"会 費 Ⅱ", m.kaihi2) + u';',
-                     QString(), 0, 0);
+                     print::TableRows({cell(u"総支払額", m.kin + m.tax), cell(u"現    金", cash), cell(u"支払手形", m.tegata),
+                                       cell(u"安全会費", m.anzen), cell(u"立 替 金", m.tatekae),
+                                       cell(u"会 費 Ⅱ", m.kaihi2)}),
+                     print::TableRows(), 0, 0);
         vp_.Text(QStringLiteral("\r"));
         vp_.setTextAlign(print::AlignCenter);
         vp_.Text(QStringLiteral("明           細\r"));

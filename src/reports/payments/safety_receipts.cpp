@@ -2,7 +2,6 @@
 // drawn down the page in the flow of the document.
 #include "reports/payments/safety_receipts.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -34,22 +33,21 @@ void drawReceipt(print::PageDocument& vp, const SafetyReceipt& r, const ReceiptI
     vp.Text(lineEnds(3));
     vp.setTextAlign(print::AlignLeft);
     vp.AddTable(QStringLiteral("^+200|>+800|<+4200|<+3300;"),
-                u'|' + text::Format(r.code, QStringLiteral("(0000)")) + u'|' + masters::tableCell(r.name)
-                    + QStringLiteral("|殿"),
-                QString(), 0, 0);
+                print::TableRows(
+                    {QString(), text::Format(r.code, QStringLiteral("(0000)")), r.name, QStringLiteral("殿")}),
+                print::TableRows(), 0, 0);
     vp.Text(lineEnds(3));
     vp.AddTable(QStringLiteral("<+4000|^+600|>+1450|<+600;"),
-                QStringLiteral("|金|") + text::Format(r.amount, QStringLiteral("##,###,###,##0円"))
-                    + QStringLiteral("| 也;"),
-                QString(), 0, 0);
+                print::TableRows({QString(), QStringLiteral("金"),
+                                  text::Format(r.amount, QStringLiteral("##,###,###,##0円")), QStringLiteral(" 也")}),
+                print::TableRows(), 0, 0);
     vp.Text(lineEnds(2));
     vp.AddTable(QStringLiteral("<+2600|^+4000;"), QStringLiteral("|上記正に領収いたしました;"), QString(), 0, 0);
     vp.Text(lineEnds(4));
     vp.setTextAlign(print::AlignRight);
     const QString lines[] = {issuer.address, issuer.company, issuer.association, issuer.representative};
     for (int i = 0; i < 4; ++i) {
-        vp.AddTable(QStringLiteral("<+4000|<+400;"), masters::tableCell(lines[i]) + QStringLiteral("|;"), QString(),
-                    0, 0);
+        vp.AddTable(QStringLiteral("<+4000|<+400;"), print::TableRows({lines[i]}), print::TableRows(), 0, 0);
         if (i < 3)
             vp.Text(kLineEnd);
     }

@@ -14,23 +14,22 @@ const QString kFormat =
     QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;");
 
 // 見積金額 to 値引対応額 of a row or of the totals; 支払予定金額 stays empty.
-QString cells(const WorkRow& r)
+QStringList cells(const WorkRow& r)
 {
     // What is paid, and what the orders will still cost beyond it.
     const double committed = r.paid + r.ordered - r.withinOrders;
     const double balance = r.budget - committed + r.discount;
-    return yen(r.estimate) + u'|' + yen(r.budget) + u'|' + yen(committed) + u'|' + yen(r.ordered) + u'|'
-           + yen(balance) + QStringLiteral("||") + yen(r.discount) + QStringLiteral("|;");
+    return {yen(r.estimate), yen(r.budget), yen(committed), yen(r.ordered), yen(balance), QString(), yen(r.discount)};
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
     WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + cells(r));
+        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName} + cells(r));
         total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】|") + cells(total));
+    sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】")} + cells(total));
     // a, b and c under 実行支払差額, 支払予定金額 and 値引対応額.
     sheet.plainTable(QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|^+1600|^+1600|^+1600|>+1000;"),
                      QStringLiteral("|||||||||;"), QStringLiteral("||||||a|b|c|;"), true);

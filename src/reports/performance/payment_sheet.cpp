@@ -9,23 +9,23 @@ namespace reports::performance {
 
 namespace {
 
-// The cells of a row or of the totals, each ended by "|".
-QString cells(const WorkRow& r)
+// The cells of a row or of the totals after the name.
+QStringList cells(const WorkRow& r)
 {
-    return yen(r.budget) + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|'
-           + yen(r.outsideBudget) + u'|' + yen(r.ordered) + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
-           + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u'|';
+    return {yen(r.budget), QString(), yen(r.paid), QString(), yen(r.withinOrders), yen(r.outsideBudget),
+            yen(r.ordered), QString(), yen(r.budget - r.paid), completionText(completion(r.budget, r.paid)),
+            yen(r.thisMonth)};
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
     WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + cells(r));
+        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName} + cells(r));
         total += r;
     }
     // 出来高 of the sums, not of the rows.
-    sheet.totalsRow(QStringLiteral("|   【合  計】|") + cells(total));
+    sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】")} + cells(total));
     sheet.fillerRows(QStringLiteral("|||||||||||;"));
     sheet.projectFooter(total.paid);
 }

@@ -74,7 +74,7 @@ void PerformanceSheet::pageHead()
     vp_.AddTable(format_, header_, QString(), 0, 0);
 }
 
-void PerformanceSheet::bodyRow(const QString& row)
+void PerformanceSheet::bodyRow(const QStringList& cells)
 {
     if (rows_ > kRowsPerPage) {
         if (rows_ != kNothingDrawn) {
@@ -84,15 +84,15 @@ void PerformanceSheet::bodyRow(const QString& row)
         pageHead();
         rows_ = 1;
     }
-    vp_.AddTable(format_, header_, row, 0, 0, true);
+    vp_.AddTable(format_, header_, cells, 0, 0, true);
     ++rows_;
 }
 
-void PerformanceSheet::totalsRow(const QString& row)
+void PerformanceSheet::totalsRow(const QStringList& cells)
 {
     vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignLeft);
-    vp_.AddTable(format_, header_, row, 0, 0, true);
+    vp_.AddTable(format_, header_, cells, 0, 0, true);
 }
 
 void PerformanceSheet::fillerRows(const QString& row)
@@ -105,7 +105,7 @@ QString PerformanceSheet::contractText() const
 {
     const QVariant& contract = project_->head.contract;
     const QString amount = contract.isNull() ? QString() : yen(contract.toDouble());
-    return QStringLiteral("【見積合計金額") + rightIn(amount, 15) + QStringLiteral("】|");
+    return QStringLiteral("【見積合計金額") + rightIn(amount, 15) + QStringLiteral("】");
 }
 
 void PerformanceSheet::projectFooter(double paid)
@@ -117,16 +117,17 @@ void PerformanceSheet::projectFooter(double paid)
     vp_.setTableBorder(kTableBorderFooter);
     vp_.setTextAlign(print::AlignLeft);
     vp_.AddTable(kFooterFormat,
-                 contractText() + QStringLiteral("【現在施工坪単価") + rightIn(price, 11) + QStringLiteral("/坪】|")
-                     + QStringLiteral("【延べ面積") + rightIn(areaText, 9) + QStringLiteral("㎡】|;"),
-                 QString(), 0, 0);
+                 print::TableRows({contractText(),
+                                   QStringLiteral("【現在施工坪単価") + rightIn(price, 11) + QStringLiteral("/坪】"),
+                                   QStringLiteral("【延べ面積") + rightIn(areaText, 9) + QStringLiteral("㎡】")}),
+                 print::TableRows(), 0, 0);
 }
 
 void PerformanceSheet::contractFooter(const QString& format)
 {
     vp_.setTableBorder(kTableBorderFooter);
     vp_.setTextAlign(print::AlignLeft);
-    vp_.AddTable(format, contractText(), QString(), 0, 0);
+    vp_.AddTable(format, print::TableRows({contractText()}), print::TableRows(), 0, 0);
 }
 
 void PerformanceSheet::plainTable(const QString& format, const QString& header, const QString& body, bool append)

@@ -9,8 +9,8 @@
 //     void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 //     {
 //         for (const WorkRow& r : project.rows)
-//             sheet.bodyRow(cells(r));
-//         sheet.totalsRow(totals);
+//             sheet.bodyRow(cells(r));          // a cell each
+//         sheet.totalsRow(totalCells);
 //         sheet.fillerRows(u"|||||||||||;"_qs);
 //         sheet.projectFooter(paid);
 //     }
@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace print {
 class PageDocument;
@@ -37,11 +38,11 @@ public:
 
     // The project whose rows follow.
     void beginProject(const ProjectRows& project);
-    // A body row (cells each ended by "|"): a new page with its head once
-    // 30 rows stand on the page, then the row under the column header.
-    void bodyRow(const QString& row);
+    // A body row by its cells: a new page with its head once 30 rows stand
+    // on the page, then the row under the column header.
+    void bodyRow(const QStringList& cells);
     // Under the last body row, on its page.
-    void totalsRow(const QString& row);
+    void totalsRow(const QStringList& cells);
     // Empty rows until the last page holds 30 rows with the totals row.
     void fillerRows(const QString& row);
     // 【見積合計金額…】【現在施工坪単価…/坪】【延べ面積…㎡】, the price per

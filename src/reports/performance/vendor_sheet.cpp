@@ -11,11 +11,10 @@ namespace reports::performance {
 namespace {
 
 // The cells after the name of a 【小計】 row or of the totals.
-QString cells(const WorkRow& r)
+QStringList cells(const WorkRow& r)
 {
-    return yen(r.budget) + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|'
-           + yen(r.outsideBudget) + QStringLiteral("||") + yen(r.budget - r.paid) + u'|'
-           + completionText(completion(r.budget, r.paid)) + u'|' + yen(r.thisMonth) + u'|';
+    return {yen(r.budget), QString(), yen(r.paid), QString(), yen(r.withinOrders), yen(r.outsideBudget), QString(),
+            yen(r.budget - r.paid), completionText(completion(r.budget, r.paid)), yen(r.thisMonth)};
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
@@ -23,15 +22,15 @@ void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
     WorkRow total;
     for (const WorkRow& r : project.rows) {
         if (r.vendor != 0) {
-            sheet.bodyRow(QStringLiteral("||") + r.vendorName + u'|' + yen(r.budget) + QStringLiteral("||")
-                          + yen(r.paid) + QStringLiteral("||") + yen(r.withinOrders) + u'|' + yen(r.outsideBudget)
-                          + QStringLiteral("||||") + yen(r.thisMonth) + u'|');
+            sheet.bodyRow({QString(), QString(), r.vendorName, yen(r.budget), QString(), yen(r.paid), QString(),
+                           yen(r.withinOrders), yen(r.outsideBudget), QString(), QString(), QString(),
+                           yen(r.thisMonth)});
             continue;
         }
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + QStringLiteral("|【小計】|") + cells(r));
+        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName, QStringLiteral("【小計】")} + cells(r));
         total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】||") + cells(total));
+    sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】"), QString()} + cells(total));
     sheet.fillerRows(QStringLiteral("|||||||||||;"));
     sheet.projectFooter(total.paid);
 }

@@ -11,22 +11,21 @@ namespace reports::performance {
 
 namespace {
 
-// The amount cells of a row or of the totals, the last ended by ";".
-QString cells(const WorkRow& r)
+// The amount cells of a row or of the totals.
+QStringList cells(const WorkRow& r)
 {
-    return yen(r.budget) + QStringLiteral("||") + yen(r.paid) + QStringLiteral("||") + yen(r.outsideBudget)
-           + QStringLiteral("||") + yen(r.budget - r.paid) + u'|' + completionText(completion(r.budget, r.paid)) + u'|'
-           + yen(r.thisMonth) + u';';
+    return {yen(r.budget), QString(), yen(r.paid), QString(), yen(r.outsideBudget), QString(),
+            yen(r.budget - r.paid), completionText(completion(r.budget, r.paid)), yen(r.thisMonth)};
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
     WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(monthly::codeText(r.item) + u'|' + r.itemName + u'|' + r.vendorName + u'|' + cells(r));
+        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName, r.vendorName} + cells(r));
         total += r;
     }
-    sheet.totalsRow(QStringLiteral("|   【合  計】||") + cells(total));
+    sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】"), QString()} + cells(total));
     sheet.fillerRows(QStringLiteral("||||||||||;"));
     sheet.contractFooter(QStringLiteral("<+4000|<+11500;"));
 }

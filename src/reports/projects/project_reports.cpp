@@ -1,6 +1,5 @@
 #include "reports/projects/project_reports.h"
 
-#include "masters/lists/master_lists.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -16,7 +15,7 @@ namespace {
 const QString kAmount = QStringLiteral("##,###,###,##0");
 
 QString yen(double v) { return text::Format(v, kAmount); }
-QString cellText(const QVariant& v) { return masters::tableCell(db::NzText(v)); }
+QString cellText(const QVariant& v) { return db::NzText(v); }
 double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
 struct Sums {
@@ -30,11 +29,11 @@ struct Sums {
 };
 
 // The closing row of a section, drawn after its last line on the same page.
-void closingRow(shell::ReportPages& pages, const ProjectReport& report, const QString& row)
+void closingRow(shell::ReportPages& pages, const ProjectReport& report, const QStringList& cells)
 {
     print::PageDocument& vp = pages.document();
     vp.setTableBorder(print::BorderBox);
-    vp.AddTable(report.format, report.header, row, 0, 0, true);
+    vp.AddTable(report.format, report.header, cells, 0, 0, true);
     vp.setTableBorder(print::BorderAll);
 }
 
@@ -50,8 +49,8 @@ bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
         return false;
     const double mkin = number(rs.value(u"MKIN")), zkin = number(rs.value(u"ZKIN"));
     rs.Close();
-    section.headRow = QStringLiteral("|【合計】|") + yen(mkin) + u'|' + yen(zkin) + QStringLiteral("|100|")
-                      + yen(mkin - zkin) + u';';
+    section.headRow = {QString(), QStringLiteral("【合計】"), yen(mkin), yen(zkin), QStringLiteral("100"),
+                       yen(mkin - zkin)};
 
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT h.MITUCD, m.MITUNM, h.KINGAKU, h.ZIKKOKIN FROM MITU_HYO h"
@@ -61,11 +60,9 @@ bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
     bool drew = false;
     for (; !rs.Eof(); rs.MoveNext()) {
         const double amount = number(rs.value(u"KINGAKU")), budget = number(rs.value(u"ZIKKOKIN"));
-        pages.addRow(text::Format(rs.value(u"MITUCD"), QStringLiteral("###0")) + u'|' + cellText(rs.value(u"MITUNM"))
-                     + u'|'
-                     + yen(amount) + u'|' + yen(budget) + u'|'
-                     + text::FormatSingle(BudgetShare(budget, zkin), QStringLiteral("##0.00")) + u'|'
-                     + yen(amount - budget) + u';');
+        pages.addRow({text::Format(rs.value(u"MITUCD"), QStringLiteral("###0")), cellText(rs.value(u"MITUNM")),
+                      yen(amount), yen(budget), text::FormatSingle(BudgetShare(budget, zkin), QStringLiteral("##0.00")),
+                      yen(amount - budget)});
         drew = true;
     }
     return drew;
@@ -89,17 +86,15 @@ bool orderSection(shell::ReportPages& pages, ProjectSection& section)
     for (; !rs.Eof(); rs.MoveNext()) {
         const double amount = number(rs.value(u"KINGAKU")), tax = number(rs.value(u"Tax"));
         sums.add(amount, tax);
-        pages.addRow(text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm/dd")) + u'|'
-                     + text::Format(rs.value(u"GYOSCD"), QStringLiteral("###0")) + u'|'
-                     + cellText(rs.value(u"GYOSNM")) + u'|' + cellText(rs.value(u"NAIYO")) + u'|'
-                     + text::Format(number(rs.value(u"MITUCD")), QStringLiteral("####")) + u'|'
-                     + cellText(rs.value(u"MITUNM")) + u'|'
-                     + text::Format(number(rs.value(u"TEGAWARI")), QStringLiteral("###")) + u'|' + yen(amount) + u'|'
-                     + yen(tax) + u'|' + yen(amount + tax) + u';');
+        pages.addRow({text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm/dd")),
+                      text::Format(rs.value(u"GYOSCD"), QStringLiteral("###0")), cellText(rs.value(u"GYOSNM")),
+                      cellText(rs.value(u"NAIYO")), text::Format(number(rs.value(u"MITUCD")), QStringLiteral("####")),
+                      cellText(rs.value(u"MITUNM")), text::Format(number(rs.value(u"TEGAWARI")), QStringLiteral("###")),
+                      yen(amount), yen(tax), yen(amount + tax)});
     }
     closingRow(pages, report,
-               QStringLiteral("|||||【総計】||") + yen(sums.amount) + u'|' + yen(sums.tax) + u'|' + yen(sums.total)
-                   + u';');
+               {QString(), QString(), QString(), QString(), QString(), QStringLiteral("【総計】"), QString(),
+                yen(sums.amount), yen(sums.tax), yen(sums.total)});
     return true;
 }
 
@@ -118,14 +113,12 @@ bool depositSection(shell::ReportPages& pages, ProjectSection& section)
     for (; !rs.Eof(); rs.MoveNext()) {
         const double amount = number(rs.value(u"KINGAKU")), tax = number(rs.value(u"Tax"));
         sums.add(amount, tax);
-        pages.addRow(text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm")) + u'|'
-                     + shell::PayMethodText(db::NzValue(rs.value(u"NYUKB")).toInt()) + u'|' + yen(amount) + u'|'
-                     + yen(tax) + u'|' + yen(amount + tax) + u'|'
-                     + text::Format(rs.value(u"NYUYMD"), QStringLiteral("yyyy/mm/dd"))
-                     + u';');
+        pages.addRow({text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm")),
+                      shell::PayMethodText(db::NzValue(rs.value(u"NYUKB")).toInt()), yen(amount), yen(tax),
+                      yen(amount + tax), text::Format(rs.value(u"NYUYMD"), QStringLiteral("yyyy/mm/dd"))});
     }
     closingRow(pages, report,
-               QStringLiteral("|【総計】|") + yen(sums.amount) + u'|' + yen(sums.tax) + u'|' + yen(sums.total) + u';');
+               {QString(), QStringLiteral("【総計】"), yen(sums.amount), yen(sums.tax), yen(sums.total)});
     return true;
 }
 
@@ -233,7 +226,7 @@ bool writeProjectReport(const ProjectReport& report, shell::ReportPages& pages, 
     for (double code : codes) {
         if (!(code > 0))
             continue;
-        section = ProjectSection{code, shell::GetKojiName(code, shell::NameKind::Full), QString()};
+        section = ProjectSection{code, shell::GetKojiName(code, shell::NameKind::Full), QStringList()};
         if (report.section(pages, section)) {
             drew = true;
             pages.breakPage();

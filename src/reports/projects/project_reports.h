@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -44,7 +45,7 @@ const ProjectReport& depositList();          // 入金明細表
 struct ProjectSection {
     double code = 0;
     QString name;        // KOJINAME
-    QString headRow;     // a row drawn under the head of each page (the estimate list's 【合計】)
+    QStringList headRow;   // a row drawn under the head of each page (the estimate list's 【合計】)
 };
 
 // The run's description: paper, lines, table and the page head.

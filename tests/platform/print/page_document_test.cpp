@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <QImage>
+#include <QStringList>
 #include <QPainter>
 
 namespace {
@@ -207,6 +211,116 @@ TEST_F(PageDocumentTest, CarriageReturnInACellMakesTwoLines)
     const PageOp* headTop = findText(doc, 0, "カナ");
     EXPECT_EQ(kana->y - headTop->y, 400 + 40);
     EXPECT_DOUBLE_EQ(doc.CurrentY(), kana->y - 20 + 400 + 40);
+}
+
+TEST_F(PageDocumentTest, CellsGivenOneByOneKeepTheirSeparators)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    const QString format = QStringLiteral("<+2000|<+2000|>+1000;");
+    doc.AddTable(format, print::TableRows({QStringLiteral("山田;建材"), QStringLiteral("名前|")}), print::TableRows());
+    print::TableRows body({QStringLiteral("型枠|鉄筋"), QStringLiteral("a;b\rc"), QStringLiteral("1")});
+    body.addRow({QStringLiteral(";"), QString(), QStringLiteral("|")});
+    doc.AddTable(format, QStringLiteral("x|y|z;"), body, 0, 0, true);
+    // An empty row of no cells is a row all the same.
+    doc.AddTable(format, QStringLiteral("x|y|z;"), print::TableRows(QStringList()), 0, 0, true);
+    doc.AddTable(format, QStringLiteral("x|y|z;"), {QStringLiteral("last")}, 0, 0, true);
+    doc.EndDoc();
+    EXPECT_EQ(doc.pageTexts(0), (QStringList{"山田;建材", "名前|", "型枠|鉄筋", "a;b", "c", "1", ";", "|", "last"}));
+    const PageOp* item = findText(doc, 0, "型枠|鉄筋");
+    const PageOp* second = findText(doc, 0, "a;b");
+    const PageOp* third = findText(doc, 0, "c");
+    const PageOp* alone = findText(doc, 0, ";");
+    const PageOp* last = findText(doc, 0, "last");
+    ASSERT_TRUE(item && second && third && alone && last);
+    EXPECT_EQ(item->x, 40);
+    EXPECT_EQ(second->x, 2040);
+    EXPECT_EQ(second->y, item->y);
+    EXPECT_EQ(third->y, item->y + 200);                    // the carriage return still breaks the line
+    EXPECT_EQ(alone->y, item->y + 400 + 40);               // the next row, under the two-line one
+    EXPECT_EQ(last->y, alone->y + 2 * (200 + 40));         // after the empty row
+    EXPECT_NEAR(findText(doc, 0, "|")->x + findText(doc, 0, "|")->w, 5000 - 40, 0.01);
+}
+
+TEST_F(PageDocumentTest, HeaderCellsStandInTheMiddleOfTheirRow)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.AddTable("^+1000|<+2000|<+2000|<+2000;", "\r業者C\r|業者名|カナ\r名前|上\r中\r下;", "1|相沢|ｱｲｻﾞﾜ|x;");
+    doc.EndDoc();
+    const double top = findText(doc, 0, "上")->y;
+    EXPECT_EQ(findText(doc, 0, "業者C")->y, top + 200);
+    EXPECT_EQ(findText(doc, 0, "業者名")->y, top + 200);   // one line, on the middle one
+    EXPECT_EQ(findText(doc, 0, "カナ")->y, top + 100);     // two lines, around the middle
+    EXPECT_EQ(findText(doc, 0, "名前")->y, top + 300);
+    // Body rows keep their cells at the top.
+    EXPECT_EQ(findText(doc, 0, "相沢")->y, top + 600 + 40);
+    EXPECT_EQ(findText(doc, 0, "1")->y, top + 600 + 40);
+}
+
+TEST_F(PageDocumentTest, ATextTooWideForItsCellShrinksToFit)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    const double width = 1400;
+    const QString format = QStringLiteral(">+1400|<+1400|^+1400|<+600;");
+    const QString amount = QStringLiteral("130,507,700,006");   // 15 half-width characters: 1,500 twips at 10 points
+    const QString tooLong = QString(30, u'工');                 // 6,000 twips: not even at 6 points
+    doc.AddTable(format, print::TableRows({amount, QStringLiteral("支払累計金額合計"), amount, QStringLiteral("ab")}),
+                 print::TableRows());
+    doc.AddTable(format, QString(), {amount, amount, QStringLiteral("1,000"), tooLong}, 0, 0, true);
+    doc.EndDoc();
+    const auto& fonts = doc.fonts();
+    double cellLeft[] = {0, 1400, 2800, 4200};
+    double cellWidth[] = {width, width, width, 600};
+    int shrunk = 0;
+    for (const PageOp* t : ops(doc, 0, PageOp::Text)) {
+        const int column = int(std::upper_bound(std::begin(cellLeft), std::end(cellLeft), t->x + 1) - cellLeft) - 1;
+        ASSERT_GE(column, 0);
+        const double size = fonts[t->font].size;
+        if (t->text.startsWith(u'工')) {
+            EXPECT_EQ(size, 10) << "a text too long at 6 points wraps at its size";
+            continue;
+        }
+        SCOPED_TRACE(t->text.toStdString());
+        // Whole, inside the cell less its padding, in a size that fits.
+        EXPECT_GE(t->x, cellLeft[column] + 40 - 0.5);
+        EXPECT_LE(t->x + t->w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
+        EXPECT_GE(size, 6);
+        EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(t->text), 0.01);
+        if (t->text == amount || t->text == u"支払累計金額合計") {
+            EXPECT_LT(size, 10);
+            print::PageFont larger = fonts[t->font];
+            larger.size += 0.5;
+            EXPECT_GT(print::detail::metricsFor(larger).advance(t->text), cellWidth[column] - 80)
+                << "no smaller than it needs";
+            // On the base line of the row's other texts.
+            EXPECT_NEAR(t->baseline - t->y, 200 * 0.86, 0.01);
+            ++shrunk;
+        } else {
+            EXPECT_EQ(size, 10);
+        }
+    }
+    EXPECT_EQ(shrunk, 5);
+    QStringList pieces;
+    for (const PageOp* t : ops(doc, 0, PageOp::Text))
+        if (t->text.startsWith(u'工'))
+            pieces << t->text;
+    EXPECT_EQ(pieces.join(QString()), tooLong);
+    EXPECT_GT(pieces.size(), 1);
+}
+
+TEST_F(PageDocumentTest, AHeaderGivenByItsCellsRepeatsOnANewPage)
+{
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    doc.AddTable("<+3000|>+1000;", print::TableRows({QStringLiteral("工事|名;"), QStringLiteral("金額")}),
+                 print::TableRows());
+    int rows = 0;
+    while (doc.PageCount() == 1)
+        doc.AddTable("<+3000|>+1000;", QString(), {QStringLiteral("行"), QString::number(++rows)}, 0, 0, true);
+    doc.EndDoc();
+    EXPECT_EQ(doc.pageTexts(1), (QStringList{"工事|名;", "金額", "行", QString::number(rows)}));
 }
 
 TEST_F(PageDocumentTest, EveryTableBorderDrawsItsRules)

@@ -83,9 +83,9 @@ protected:
     QStringList body(int page) const
     {
         const QStringList rows = pageRows(vp, page);
-        qsizetype head = rows.indexOf(u"業者C"_qs);
+        qsizetype head = rows.indexOf(u"業者C|業者名|科目名|摘要|年月日|支払金額|消費税|総支払額"_qs);
         if (head < 0)
-            head = rows.indexOf(u"処理月"_qs);
+            head = rows.indexOf(u"処理月|業者C|業者名|支払内訳名|見積C|見積科目|予C|支払金額|消費税|総支払額"_qs);
         return rows.mid(head + 1);
     }
     // The file as the run leaves it, decoded.
@@ -214,11 +214,11 @@ TEST_F(ListingTest, CostItemsInEitherOrderUnderOneGrandTotal)
               (QStringList{u"2024/05|1|相沢|鉄筋|1|仮設工事|1|100,000|10,000|110,000"_qs,
                            u"2024/04|1|相沢|型枠|2|基礎工事|9|-300|-30|-330"_qs,
                            u"2024/04|2|\"二\"工|ボルト|2|基礎工事|5,000|500|5,500"_qs}));
-    // A budget class of 0 is an empty cell; each cell is closed by its bar.
+    // A budget class of 0 is an empty cell.
     ListedLine l;
     l.month = u"2024/04"_qs;
     l.vendor = 2;
-    EXPECT_EQ(lineRow(Listing::CostItems, l), u"2024/04|2|||0|||0|0|0|"_qs);
+    EXPECT_EQ(lineRow(Listing::CostItems, l).join(u'|'), u"2024/04|2|||0|||0|0|0"_qs);
 }
 
 TEST_F(ListingTest, MeisaiCsvInBothLayouts)

@@ -215,30 +215,6 @@ protected:
         EXPECT_TRUE(masters_test::showActive(s));
         return s;
     }
-    // The period every run takes here, whatever today is.
-    static void setPeriod(ReportScreen* s)
-    {
-        if (auto* year = s->findChild<widgets::ImNumber*>(QStringLiteral("cnbNendo")))
-            year->setValue(2024);
-        if (auto* month = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYM")))
-            month->setText(QStringLiteral("2024/05"));
-        if (auto* from = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMStart")))
-            from->setValue(QDate(2024, 5, 1));
-        if (auto* to = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMEnd")))
-            to->setValue(QDate(2024, 12, 31));
-    }
-    // The row's code typed into the first row of the grid, 個別出力 first where there is a choice.
-    static void typeCode(ReportScreen* s, const ScreenRow& row)
-    {
-        if (!row.codeToType)
-            return;
-        if (auto* individual = s->findChild<QRadioButton*>(QStringLiteral("optSelect(1)")))
-            individual->click();
-        widgets::Grid* grid = codeGrid(s);
-        grid->setFocus();
-        grid->selectCell(0, 0);
-        masters_test::enter(QString::fromLatin1(row.codeToType));
-    }
 };
 
 TEST_F(ReportScreenTest, EveryRegisteredScreenHasItsRow)
@@ -354,7 +330,7 @@ TEST_F(ReportScreenTest, ARunPreviewsTheSmallOfficeAndARefusingPrinterIsTold)
         SCOPED_TRACE(row.code);
         QPointer<ReportScreen> s = open(row);
         setPeriod(s);
-        typeCode(s, row);
+        typeCode(s, row.codeToType);
         boxes.clear();
         const auto seen = testing_support::previewing([&] { button(s.data(), "CmdPrev")->click(); }, s);
         ASSERT_FALSE(seen.empty()) << (boxes.empty() ? std::string() : boxes.last().text.toStdString());
@@ -366,7 +342,7 @@ TEST_F(ReportScreenTest, ARunPreviewsTheSmallOfficeAndARefusingPrinterIsTold)
         if (!row.forcedPreview) {
             // The printer refuses: the "エラー" box, and no document is left behind.
             setPeriod(s);
-            typeCode(s, row);
+            typeCode(s, row.codeToType);
             masters_test::showActive(s);
             printerRefuses = true;
             boxes.clear();

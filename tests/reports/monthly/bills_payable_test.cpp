@@ -46,8 +46,7 @@ TEST_F(BillsPayableTest, DayTotalsOnlyAfterADateWithMoreThanOneBill)
     EXPECT_EQ(rows(0), (QStringList{
                            "支払手形集計  2024/05/01～2024/10/31",
                            "2024.05.31 10:20:30  Page:1",
-                           "手形支払額|備考",
-                           "手形決済日",
+                           "手形決済日|手形支払額|備考",
                            "2024/05/01|10,000|2024/04  相沢建設",
                            "2024/06/10|30,000|2024/04   井上工業",
                            "2024/06/10|-30,000|2024/05  相沢建設",
@@ -78,10 +77,10 @@ TEST_F(BillsPayableTest, ThirtyFiveLinesAPageAndTheDayRowAfterThePageTest)
     d.Execute(QStringLiteral("COMMIT"));
     run();
     ASSERT_EQ(vp.PageCount(), 2) << dump().toStdString();
-    EXPECT_EQ(rows(0).size(), 4 + 35);
+    EXPECT_EQ(rows(0).size(), 3 + 35);
     EXPECT_EQ(rows(0).last(), "2024/08/01|100|2024/05  相沢建設");
     EXPECT_EQ(rows(1).value(1), "2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(rows(1).mid(4), (QStringList{"【日計】|200", "2024/08/02|100|2024/05  相沢建設", "【合計】|3,600"}));
+    EXPECT_EQ(rows(1).mid(3), (QStringList{"【日計】|200", "2024/08/02|100|2024/05  相沢建設", "【合計】|3,600"}));
 }
 
 TEST_F(BillsPayableTest, TheGrandSumBeyondThirtyTwoBitsAndAnEmptyRange)

@@ -44,8 +44,8 @@ TEST_F(MethodSummaryTest, EachChoiceFiltersPrintsAndSumsByOneMethod)
         ASSERT_EQ(vp.PageCount(), 2) << dump().toStdString();
         const QStringList page = rows(0);
         EXPECT_EQ(page.value(0), "2024/05月支払内訳集計表|2024.05.31 10:20:30  Page:1");
-        EXPECT_EQ(page.value(1), "業者名|支払金額|消費税|支払総額|現金|支払|手形支払額|安全会費|会費Ⅱ|立替金");
-        EXPECT_EQ(page.mid(3), c.rows) << dump().toStdString();
+        EXPECT_EQ(page.value(1), "業者C|業者名|支払金額|消費税|支払総額|現金|支払|手形支払額|安全会費|会費Ⅱ|立替金");
+        EXPECT_EQ(page.mid(2), c.rows) << dump().toStdString();
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(MethodSummaryTest, MonthEndStoredAs0OrAs99RanksAsTheLastPayDay)
         vp.KillDoc();
         run(MethodChoice::Both);
         ASSERT_GE(vp.PageCount(), 1);
-        EXPECT_TRUE(rows(0).value(3).startsWith(QStringLiteral("7|佐藤|0|0|0|0|") + QString::fromUtf8(c.method)))
+        EXPECT_TRUE(rows(0).value(2).startsWith(QStringLiteral("7|佐藤|0|0|0|0|") + QString::fromUtf8(c.method)))
             << dump().toStdString();
     }
 }
@@ -102,8 +102,7 @@ TEST_F(MethodSummaryTest, TheBillSectionOnPagesOfItsOwn)
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_EQ(rows(1), (QStringList{
                            "2024/05月手形支払明細|2024.05.31 10:20:30  Page:1",
-                           "業者名|手形支払額|手形決済日",
-                           "業者C",
+                           "業者C|業者名|手形支払額|手形決済日",
                            "2|井上工業|20,000",   // no settlement date: first, an empty cell
                            "900|2024/06/10",      // vendor 6 is no longer on file
                            "4|江藤電気|100|2024/06/10",
@@ -127,13 +126,13 @@ TEST_F(MethodSummaryTest, ThirtyFiveVendorsAPageAndTheBillPagesNumberedAfresh)
     d.Execute(QStringLiteral("COMMIT"));
     run(MethodChoice::Collected);
     ASSERT_EQ(vp.PageCount(), 4) << dump().toStdString();
-    EXPECT_EQ(rows(0).size(), 3 + 35);
+    EXPECT_EQ(rows(0).size(), 2 + 35);
     EXPECT_EQ(rows(1).value(0), "2024/05月支払内訳集計表|2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(rows(1).mid(3), (QStringList{"36|業者36|0|0|0|-10|集金|10|0|0|0", "【総計】|0|0|0|-360|360|0|0|0"}));
+    EXPECT_EQ(rows(1).mid(2), (QStringList{"36|業者36|0|0|0|-10|集金|10|0|0|0", "【総計】|0|0|0|-360|360|0|0|0"}));
     EXPECT_EQ(rows(2).value(0), "2024/05月手形支払明細|2024.05.31 10:20:30  Page:1");
-    EXPECT_EQ(rows(2).size(), 3 + 35);
+    EXPECT_EQ(rows(2).size(), 2 + 35);
     EXPECT_EQ(rows(3).value(0), "2024/05月手形支払明細|2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(rows(3).mid(3), (QStringList{"36|業者36|10", "【総計】|360"}));
+    EXPECT_EQ(rows(3).mid(2), (QStringList{"36|業者36|10", "【総計】|360"}));
 }
 
 TEST_F(MethodSummaryTest, NoVendorOfTheChoiceAsksForNoDocument)

@@ -47,8 +47,7 @@ TEST_F(PaymentBreakdownTest, ARowPerLineInAStatedOrderWithProjectTotals)
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
     EXPECT_EQ(rows(0), (QStringList{
                            "2024/05月工事別支払内訳明細|2024.05.31 10:20:30  Page:1",
-                           "工事名|業者C|業者名|支払内訳名|数量|単価|支払金額|消費税|見積科目名|予算",
-                           "工事C",
+                           "工事C|工事名|業者C|業者名|支払内訳名|数量|単価|支払金額|消費税|見積科目名|予算",
                            "不明|1.00|5|5|0|  12 仮設工事|注文内",
                            "【計】|5|0",
                            "2024001.50|駅前ビル|1|相沢|足場 1|0.00|0|200|20|3456 |予算外",
@@ -73,9 +72,9 @@ TEST_F(PaymentBreakdownTest, FortyFiveLinesABFourPage)
     d.Execute(QStringLiteral("COMMIT"));
     run();
     ASSERT_EQ(vp.PageCount(), 2);
-    EXPECT_EQ(rows(0).size(), 3 + 45);
+    EXPECT_EQ(rows(0).size(), 2 + 45);
     EXPECT_EQ(rows(1).value(0), "2024/05月工事別支払内訳明細|2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(rows(1).mid(3).size(), 3);
+    EXPECT_EQ(rows(1).mid(2).size(), 3);
     EXPECT_EQ(rows(1).last(), "【総計】|460|46");
 }
 

@@ -45,8 +45,7 @@ TEST_F(PaymentPlanTest, EachLineAndHeaderCountedOnceOnItsPayDay)
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
     EXPECT_EQ(rows(0), (QStringList{
                            "2024/05月払日別支払計画表|2024.05.31 10:20:30  Page:1",
-                           "金額|消費税|総支払額|安全会費|会費Ⅱ|立替|現金|手形",
-                           "払日",
+                           "払日|金額|消費税|総支払額|安全会費|会費Ⅱ|立替|現金|手形",
                            "10|3,000|300|3,300|10|0|0|2,990|300",
                            "25|500|50|550|5|0|0|545|0",
                            // vendor 3 without a header, 4's pay day 0 and its header
@@ -73,7 +72,7 @@ TEST_F(PaymentPlanTest, AHeaderWithoutPayDayFollowsTheVendorsLinesOrItsMasterPay
     header(may, {8, QVariant(), 0, 80, 0, 0});
     run();
     const QStringList page = rows(0);
-    EXPECT_EQ(page.mid(3), (QStringList{"5|1,000|0|1,000|0|0|0|1,000|0", "20|2,000|0|2,000|70|0|0|1,930|0",
+    EXPECT_EQ(page.mid(2), (QStringList{"5|1,000|0|1,000|0|0|0|1,000|0", "20|2,000|0|2,000|70|0|0|1,930|0",
                                         "末|10|0|10|80|0|0|-70|0", "計|3,010|0|3,010|150|0|0|2,860|0"}))
         << dump().toStdString();
 }
@@ -98,7 +97,7 @@ TEST_F(PaymentPlanTest, DeductionsOfAPayDayWithoutAmountReachOnlyTheTotal)
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '一')"));
     header(QStringLiteral("2024-05-01"), {1, 15, 0, 1500, 0, 0});
     EXPECT_EQ(run().records, 1);   // a header alone is a plan
-    EXPECT_EQ(rows(0).mid(3), (QStringList{"計|0|0|0|1,500|0|0|-1,500|0"}));
+    EXPECT_EQ(rows(0).mid(2), (QStringList{"計|0|0|0|1,500|0|0|-1,500|0"}));
 }
 
 TEST_F(PaymentPlanTest, SumsBeyondThirtyTwoBits)
@@ -106,7 +105,7 @@ TEST_F(PaymentPlanTest, SumsBeyondThirtyTwoBits)
     line(QStringLiteral("2024-05-01"), 1, 10, 1500000000, 150000000);
     line(QStringLiteral("2024-05-01"), 2, 10, 1500000000, 150000000);
     run();
-    EXPECT_EQ(rows(0).value(3), "10|3,000,000,000|300,000,000|3,300,000,000|0|0|0|3,300,000,000|0");
+    EXPECT_EQ(rows(0).value(2), "10|3,000,000,000|300,000,000|3,300,000,000|0|0|0|3,300,000,000|0");
 }
 
 TEST_F(PaymentPlanTest, AMonthWithNeitherLinesNorHeadersAsksForNoDocument)

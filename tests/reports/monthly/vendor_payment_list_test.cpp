@@ -88,8 +88,8 @@ TEST_F(VendorPaymentListTest, RowsTotalsAndCellsOfOneMonth)
     EXPECT_EQ(texts.value(1), "2024.05.31 10:20:30  Page:1");
     EXPECT_EQ(rows(0), (QStringList{
                            "2024/05月業者別支払一覧表|2024.05.31 10:20:30  Page:1",
-                           "業者名|工事C|工事名|科目名|支払金額|消費税|総支払額",
-                           "業C",   // the first head stands on the middle of its three lines
+                           // every head on the middle of the three lines the first takes
+                           "業C|業者名|工事C|工事名|科目名|支払金額|消費税|総支払額",
                            "1|相沢|2024001.50|駅前ビル| 5 外注費|3,000|300|3,300",
                            "1|相沢|2024002.00|市民会館|23 |-500|-50|-550",
                            "【計】|2,500|250|2,750",
@@ -117,12 +117,12 @@ TEST_F(VendorPaymentListTest, ThirtyFiveRowsAPageAndTheVendorTotalAfterTheLimit)
     EXPECT_EQ(run().records, 36);
     ASSERT_EQ(vp.PageCount(), 2);
     const QStringList first = rows(0);
-    ASSERT_EQ(first.size(), 3 + 35 + 1);
+    ASSERT_EQ(first.size(), 2 + 35 + 1);
     EXPECT_EQ(first.last(), "【計】|3,500|350|3,850");   // the 36th line stays on its page
     const QStringList second = rows(1);
     EXPECT_EQ(second.value(0), "2024/05月業者別支払一覧表|2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(second.value(1), "業者名|工事C|工事名|科目名|支払金額|消費税|総支払額");
-    EXPECT_EQ(second.mid(3), (QStringList{"2|井上|2024002.00|市民会館| 5 外注費|1|0|1", "【計】|1|0|1",
+    EXPECT_EQ(second.value(1), "業C|業者名|工事C|工事名|科目名|支払金額|消費税|総支払額");
+    EXPECT_EQ(second.mid(2), (QStringList{"2|井上|2024002.00|市民会館| 5 外注費|1|0|1", "【計】|1|0|1",
                                           "【総計】|3,501|350|3,851"}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(VendorPaymentListTest, TheLastPageCarriesThirtySevenLines)
     run();
     ASSERT_EQ(vp.PageCount(), 1);   // the page holds them without a break of its own
     const QStringList page = rows(0);
-    ASSERT_EQ(page.size(), 3 + 37);
+    ASSERT_EQ(page.size(), 2 + 37);
     EXPECT_EQ(page.mid(page.size() - 2), (QStringList{"【計】|3,500|350|3,850", "【総計】|3,500|350|3,850"}));
 }
 

@@ -65,7 +65,7 @@ protected:
 };
 
 const QStringList kHeads{"工事名:|2024001.00|駅前ビル新築工事", "担当名:|0001|山田",
-                         "業者名|工事種目名|注文内容明細|注文額|消費税|手形％|注文総額|支払済(税抜)", "№"};
+                         "№|業者名|工事種目名|注文内容明細|注文額|消費税|手形％|注文総額|支払済(税抜)"};
 
 TEST_F(OrdersExecutionTest, ProjectsWithALineInTheMonthAndAnOrderUpToIt)
 {
@@ -83,7 +83,7 @@ TEST_F(OrdersExecutionTest, ProjectsWithALineInTheMonthAndAnOrderUpToIt)
     EXPECT_EQ(rows(0), first)
         << dump().toStdString();
     EXPECT_EQ(rows(1), (QStringList{"2024/05月注文額実行明細|2024.05.31 10:20:30  Page:2", "工事名:|2024003.00|倉庫解体",
-                                    "担当名:|0002|佐藤", kHeads[2], kHeads[3],
+                                    "担当名:|0002|佐藤", kHeads[2],
                                     "D-001|0001 相沢|0012 仮設|解体|10,000|1,000|11,000|0", "【総計】|10,000|11,000|0"}))
         << dump().toStdString();
 }
@@ -112,11 +112,11 @@ TEST_F(OrdersExecutionTest, ThirtyFiveRowsAPageAndThePageNumbersRunOn)
     d.Execute(QStringLiteral("COMMIT"));
     ASSERT_TRUE(draw(yearProjects(2024)));
     ASSERT_EQ(vp.PageCount(), 3) << dump().toStdString();
-    EXPECT_EQ(rows(0).size(), 1 + 4 + 35);
+    EXPECT_EQ(rows(0).size(), 1 + 3 + 35);
     EXPECT_EQ(rows(1).value(0), "2024/05月注文額実行明細|2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(rows(1).mid(1, 4), kHeads);   // every head again
+    EXPECT_EQ(rows(1).mid(1, 3), kHeads);   // every head again
     // Item 12's paid lines stand on N012, the first order of that group.
-    EXPECT_EQ(rows(1).mid(5), (QStringList{"N036|0001 相沢|0036 |100|10|110|0", "【総計】|3,600|3,960|50,000"}));
+    EXPECT_EQ(rows(1).mid(4), (QStringList{"N036|0001 相沢|0036 |100|10|110|0", "【総計】|3,600|3,960|50,000"}));
     EXPECT_EQ(rows(2).value(0), "2024/05月注文額実行明細|2024.05.31 10:20:30  Page:3");
 }
 

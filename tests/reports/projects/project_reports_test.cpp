@@ -92,13 +92,15 @@ protected:
     }
     // The title and time, then the project line.
     QStringList head(int page) const { return pageRows(vp, page).mid(0, 2); }
-    // The rows under the column header, whose first caption stands a line
-    // below the others.
+    // The rows under the column header, which reads on one line from its
+    // first caption.
     QStringList body(int page, const QString& firstCaption) const
     {
         const QStringList rows = pageRows(vp, page);
-        const qsizetype at = rows.indexOf(firstCaption);
-        return at < 0 ? QStringList{} : rows.mid(at + 1);
+        for (qsizetype at = 0; at < rows.size(); ++at)
+            if (rows[at].startsWith(firstCaption + u'|'))
+                return rows.mid(at + 1);
+        return {};
     }
     QString row(int page, int index) const { return pageRows(vp, page).value(index); }
 };
@@ -116,7 +118,7 @@ TEST_F(ProjectReportTest, EstimateListShowsTheProjectTotalAtopEachPage)
     EXPECT_EQ(head(0)[0], u"見積書(消費税抜き)|"_qs + kHead.arg(1));
     EXPECT_EQ(head(0)[1], QString(14, u' ') + u"工事名:(101.00)  本町ビル新築工事"_qs);
     EXPECT_EQ(row(0, 2), u"【合計】|3,300,000|3,000,000|100|300,000"_qs);
-    EXPECT_EQ(row(0, 3), u"見積科目|見積金額|実行予算額|施工比％|予算差額"_qs);
+    EXPECT_EQ(row(0, 3), u"見積C|見積科目|見積金額|実行予算額|施工比％|予算差額"_qs);
     EXPECT_EQ(body(0, u"見積C"_qs), (QStringList{
                            u"10|基礎工事|1,500,000|1,000,000|33.33|500,000"_qs,
                            u"20|躯体工事|1,800,000|2,000,000|66.67|-200,000"_qs,
@@ -192,13 +194,14 @@ TEST_F(ProjectReportTest, OrderLinesWithTheirVendorItemBillShareAndTotal)
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
     EXPECT_EQ(head(0)[0], u"工事注文見積明細|"_qs + kHead.arg(1));
     EXPECT_EQ(head(0)[1], QString(20, u' ') + u"工事名:(103.50)  倉庫増築工事"_qs);
-    EXPECT_EQ(row(0, 2), u"業者C|業者名|注文内容|見積C|見積科目|手形割|注文額|消費税|注文総額"_qs);
+    EXPECT_EQ(row(0, 2), u"年月日|業者C|業者名|注文内容|見積C|見積科目|手形割|注文額|消費税|注文総額"_qs);
     EXPECT_EQ(body(0, u"年月日"_qs), (QStringList{
                            u"2024/06/15|7|相沢|基礎型枠一式|10|基礎工事|30|100,000|5,000|105,000"_qs,
                            u"2024/07/01|7|相沢|-3,000|-150|-3,150"_qs,
-                           u"2024/06/20|8|手間｜請け|20,000|1,000|21,000"_qs,
+                           u"2024/06/20|8|手間|請け|20,000|1,000|21,000"_qs,
                            u"【総計】|117,000|5,850|122,850"_qs,
                        }));
+    EXPECT_TRUE(vp.pageTexts(0).contains(u"手間|請け"_qs));   // the stored text whole, in its own cell
 }
 
 TEST_F(ProjectReportTest, DepositsOrderedByDateWithTheirKindAndTotal)
@@ -212,7 +215,7 @@ TEST_F(ProjectReportTest, DepositsOrderedByDateWithTheirKindAndTotal)
     ASSERT_TRUE(w.drew);
     ASSERT_EQ(vp.PageCount(), 1);
     EXPECT_EQ(head(0)[0], u"入金明細表|"_qs + kHead.arg(1));
-    EXPECT_EQ(row(0, 2), u"入金区分|入金金額|消費税|入金総額|備考"_qs);
+    EXPECT_EQ(row(0, 2), u"処理月|入金区分|入金金額|消費税|入金総額|備考"_qs);
     EXPECT_EQ(body(0, u"処理月"_qs), (QStringList{
                            u"2004/04|現金|1,000|0|1,000"_qs,
                            u"2004/05|振込|200,000|10,000|210,000|2004/05/20"_qs,

@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/pdf_read.h"
 #include "support/preview_watch.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 
 namespace certificate_test {
 
@@ -129,10 +129,7 @@ protected:
     };
     static std::vector<Word> pdfWords(const QString& pdf)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QString html = testing_support::pdfWordBoxes(pdf);
         static const QRegularExpression word(
             QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
         std::vector<Word> words;
@@ -142,20 +139,11 @@ protected:
         }
         return words;
     }
-    static QString pdfText(const QString& pdf)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString pdfText(const QString& pdf) { return testing_support::pdfText(pdf); }
     // The first page of a PDF as a picture to look at.
     static void picture(const QString& pdf, const QString& name)
     {
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                       QStringLiteral("1"), pdf,
-                                                       testing_support::testFile(name)});
+        testing_support::pdfPictures(pdf, testing_support::testFile(name), 1);
     }
 };
 

@@ -44,8 +44,8 @@
 #include "shell/preview/preview.h"
 #include "shell/today.h"
 #include "support/preview_watch.h"
+#include "support/test_folder.h"
 
-#include <QDir>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -291,7 +291,6 @@ TEST_F(ReportScreenTest, EveryRegisteredScreenHasItsRow)
 
 TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
 {
-    const QString shots = qEnvironmentVariable("TAKUCHO_SCREENSHOTS", data.path());
     for (const ScreenRow& row : screens()) {
         SCOPED_TRACE(row.code);
         QPointer<ReportScreen> s = open(row);
@@ -339,7 +338,8 @@ TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
             EXPECT_GT(last.height(), 0);
             EXPECT_LE(last.bottom(), view->viewport()->height());
         }
-        s->grab().save(QDir(shots).filePath(QString::fromLatin1(row.code) + QStringLiteral(".png")));
+        s->grab().save(testing_support::testFile(QString::fromLatin1(row.code) + QStringLiteral(".png")));
+        testing_support::keepShot(s, QString::fromLatin1(row.code));
         // F12 closes it.
         masters_test::functionKey(12);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -58,6 +61,25 @@ QString testFolder()
 QString testFile(const QString& name) { return testFolder() + name; }
 
 QString printerFile() { return testFile(QStringLiteral("printer.pdf")); }
+
+QString shotsFolder() { return qEnvironmentVariable("TAKUCHO_SHOTS"); }
+
+void keepShot(const QString& file)
+{
+    const QString shots = shotsFolder();
+    if (shots.isEmpty())
+        return;
+    const QString copy = QDir(shots).filePath(QFileInfo(file).fileName());
+    QFile::remove(copy);
+    QFile::copy(file, copy);
+}
+
+void keepShot(QWidget* window, const QString& name)
+{
+    const QString shots = shotsFolder();
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+}
 
 void beginTestFolder(const char* suite, const char* test)
 {

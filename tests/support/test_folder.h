@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace testing_support {
 
 // The folder, with a trailing separator.
@@ -15,6 +17,15 @@ QString testFile(const QString& name);
 // Where the program's printer writes during the test: no test can reach a
 // real printer.
 QString printerFile();
+
+// TAKUCHO_SHOTS, when it names a folder: the pictures and PDFs the tests
+// make are copied there as well, under fixed names, to be looked at or
+// compared across runs. Empty when not asked.
+QString shotsFolder();
+// Copies the file there under its own name, when asked.
+void keepShot(const QString& file);
+// Saves the window there as rendered, as <name>.png, when asked.
+void keepShot(QWidget* window, const QString& name);
 
 // Called by the test main around every test.
 void beginTestFolder(const char* suite, const char* test);

@@ -25,10 +25,17 @@ std::unique_ptr<QTemporaryDir>& current()
     return dir;
 }
 
+// Set in a test's second process: the folder of the test that started it.
+const char* const kParentFolder = "TAKUCHO_TEST_FOLDER";
+
+QString parentFolder() { return qEnvironmentVariable(kParentFolder); }
+
 bool keepAsked() { return !qEnvironmentVariableIsEmpty("TAKUCHO_KEEP_TEST_FILES"); }
 
 void open(const QString& label)
 {
+    if (!parentFolder().isEmpty())
+        return;
     QString safe = label;
     for (QChar& c : safe)
         if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-') c = u'_';
@@ -53,6 +60,8 @@ void close(bool keep)
 
 QString testFolder()
 {
+    if (const QString parent = parentFolder(); !parent.isEmpty())
+        return QDir(parent).absolutePath() + QDir::separator();
     // Outside a test (a suite's set-up): a folder until the next test starts.
     if (!current()) open(QStringLiteral("run"));
     return QDir(current()->path()).absolutePath() + QDir::separator();
@@ -61,6 +70,13 @@ QString testFolder()
 QString testFile(const QString& name) { return testFolder() + name; }
 
 QString printerFile() { return testFile(QStringLiteral("printer.pdf")); }
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kParentFolder), testFolder());
+    return env;
+}
 
 QString shotsFolder() { return qEnvironmentVariable("TAKUCHO_SHOTS"); }
 

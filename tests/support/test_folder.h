@@ -5,6 +5,7 @@
 // run side by side never write to the same place.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 class QWidget;
@@ -17,6 +18,11 @@ QString testFile(const QString& name);
 // Where the program's printer writes during the test: no test can reach a
 // real printer.
 QString printerFile();
+
+// The environment of a second process of the running test, a copy of this
+// program run for one of its disabled tests: it works in this test's folder,
+// so nothing of it is left behind when it is killed or ends by _Exit.
+QProcessEnvironment childEnvironment();
 
 // TAKUCHO_SHOTS, when it names a folder: the pictures and PDFs the tests
 // make are copied there as well, under fixed names, to be looked at or

@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/main_window.h"
 #include "support/pdf_read.h"
 #include "support/preview_watch.h"
 #include "support/program_data.h"
@@ -24,42 +25,26 @@
 
 namespace certificate_test {
 
-class CertificateTest : public ::testing::Test {
+class CertificateTest : public testing_support::MainWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
     int printed = 0;
-    std::unique_ptr<shell::Koji_Main> main;
 
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        testing_support::UseDataFolder(folder);
-        shell::previewValues() = {};
+        MainWindowTest::SetUp();
         print::setPrintHandler([this](const print::PageDocument&) {
             ++printed;
             return true;
         });
-        main = std::make_unique<shell::Koji_Main>();
+        openMain();
     }
     void TearDown() override
     {
         if (shell::SRC0000* p = shell::SRC0000::openPicker())
             p->close();
-        main.reset();
-        print::setPrintHandler({});
-        shell::PRN0000::Unload();
-        settle();
-        shell::previewValues() = {};
-        shell::setProgramFolder(QString());
+        MainWindowTest::TearDown();
     }
 
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
     QString value(const QString& sql) const
     {
         db::Database d = db::Database::Open(folder.databasePath());

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>

@@ -30,3 +30,14 @@ function(takucho_library name dir)
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()
+
+# takucho_every_screen(target): the target takes every object of the screen
+# layers. Screens register themselves in the menu from their own files, which
+# nothing else refers to: linked as static libraries, a file no one names is
+# left out, and its screen with it.
+function(takucho_every_screen target)
+  foreach(layer shell masters projects entry reports export evaluation)
+    target_sources(${target} PRIVATE
+      "$<$<STREQUAL:$<TARGET_PROPERTY:${layer},TYPE>,STATIC_LIBRARY>:$<TARGET_OBJECTS:${layer}>>")
+  endforeach()
+endfunction()

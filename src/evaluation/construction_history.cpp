@@ -74,14 +74,13 @@ QStringList rowCells(const HistoryRow& r)
     const QString amount = QStringLiteral("##,###,##0");
     return {r.customer,
             r.contractType,
-            r.projectName + u'' + text::Format(r.project, QStringLiteral("(#######.00)")) + QString(23, u' ')
+            r.projectName + u'\r' + text::Format(r.project, QStringLiteral("(#######.00)")) + QString(23, u' ')
                 + certificateNumber(r.certificate),
             r.siteName,
             r.engineer,
             text::Format(r.amount, amount) + u'円',
             text::Format(r.part, amount) + u'円',
-            eraMonth(r.start) + u'' + eraMonth(r.end)};
-}
+            eraMonth(r.start) + u'\r' + eraMonth(r.end)};
 }
 
 void addRow(print::PageDocument& vp, const QStringList& cells)

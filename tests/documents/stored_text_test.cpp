@@ -359,9 +359,9 @@ TEST_F(StoredTextTest, EveryStoredTextPrintsWholeInItsCellAndMovesNoLineOrPage)
         // The same lines in the same places, on as many pages, as without the separators.
         EXPECT_EQ(comparable(run, true), comparable(plainRun[r], false));
         if (!pdf.isEmpty()) {
-            const QString text = evaluation_test::pdfTool("pdftotext", pdf);
+            const QString text = testing_support::pdfText(pdf);
             EXPECT_TRUE(text.contains(QString::fromUtf16(row.inPdf))) << text.toStdString();
-            evaluation_test::pdfPictures(pdf, pdf.chopped(4));
+            testing_support::pdfPictures(pdf, pdf.chopped(4));
         }
     }
 }

@@ -195,7 +195,7 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     cdtYMD(screen)->selectAll();
     enter(u"2024/05"_qs);
     functionKey(9);
-    QTest::qWaitFor([] { return qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget()) != nullptr; });
+    EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget()) != nullptr; }));
     auto* dialog = qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -203,12 +203,12 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     ASSERT_EQ(QApplication::focusWidget(), dialog->txtGyosKana);
     type(u"ﾀﾅｶ"_qs);
     QTest::keyClick(dialog->txtGyosKana, Qt::Key_F1);
-    QTest::qWaitFor([] { return shell::SRC0000::openPicker() != nullptr; });
+    EXPECT_TRUE(QTest::qWaitFor([] { return shell::SRC0000::openPicker() != nullptr; }));
     shell::SRC0000* picker = shell::SRC0000::openPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), u"業者検索"_qs);
     QTest::keyClick(picker->codeList(), Qt::Key_Return);
-    QTest::qWaitFor([&] { return cnbGyosCD(screen)->value() == 2; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cnbGyosCD(screen)->value() == 2; }));
     EXPECT_EQ(cnbGyosCD(screen)->value(), 2);
     EXPECT_EQ(cfrGyosCD(screen)->caption(), u"田中工業"_qs);
     EXPECT_FALSE(screen->dataLoaded());
@@ -221,13 +221,13 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     // F9 on a project cell: the picker writes code and name, Enter looks it up.
     EXPECT_EQ(at(), u"1,0"_qs);
     functionKey(9);
-    QTest::qWaitFor([] { return shell::SRC0000::openPicker() != nullptr; });
+    EXPECT_TRUE(QTest::qWaitFor([] { return shell::SRC0000::openPicker() != nullptr; }));
     picker = shell::SRC0000::openPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), u"工事検索"_qs);
     QTest::keyClick(picker->codeList(), Qt::Key_Down);
     QTest::keyClick(picker->codeList(), Qt::Key_Return);
-    QTest::qWaitFor([&] { return cell(1, 0) == u"102.50"_qs; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cell(1, 0) == u"102.50"_qs; }));
     QApplication::setActiveWindow(screen.get());
     EXPECT_EQ(cell(1, 0), u"102.50"_qs);
     EXPECT_EQ(cell(1, 1), u"中央ビル"_qs);

@@ -13,6 +13,8 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/main_window.h"
+#include "support/pdf_read.h"
 #include "support/preview_watch.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
@@ -20,46 +22,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 
 namespace certificate_test {
 
-class CertificateTest : public ::testing::Test {
+class CertificateTest : public testing_support::MainWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
     int printed = 0;
-    std::unique_ptr<shell::Koji_Main> main;
 
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        testing_support::UseDataFolder(folder);
-        shell::previewValues() = {};
+        MainWindowTest::SetUp();
         print::setPrintHandler([this](const print::PageDocument&) {
             ++printed;
             return true;
         });
-        main = std::make_unique<shell::Koji_Main>();
+        openMain();
     }
     void TearDown() override
     {
         if (shell::SRC0000* p = shell::SRC0000::openPicker())
             p->close();
-        main.reset();
-        print::setPrintHandler({});
-        shell::PRN0000::Unload();
-        settle();
-        shell::previewValues() = {};
-        shell::setProgramFolder(QString());
+        MainWindowTest::TearDown();
     }
 
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
     QString value(const QString& sql) const
     {
         db::Database d = db::Database::Open(folder.databasePath());
@@ -129,10 +114,7 @@ protected:
     };
     static std::vector<Word> pdfWords(const QString& pdf)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QString html = testing_support::pdfWordBoxes(pdf);
         static const QRegularExpression word(
             QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
         std::vector<Word> words;
@@ -142,20 +124,11 @@ protected:
         }
         return words;
     }
-    static QString pdfText(const QString& pdf)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    static QString pdfText(const QString& pdf) { return testing_support::pdfText(pdf); }
     // The first page of a PDF as a picture to look at.
     static void picture(const QString& pdf, const QString& name)
     {
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                       QStringLiteral("1"), pdf,
-                                                       testing_support::testFile(name)});
+        testing_support::pdfPictures(pdf, testing_support::testFile(name), 1);
     }
 };
 

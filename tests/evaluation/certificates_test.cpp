@@ -361,11 +361,11 @@ TEST_F(Certificates, ThroughRealPdf)
         const QString name = copy ? u"copy"_qs : u"certificate"_qs;
         const QString pdf = testing_support::testFile(name + u".pdf"_qs);
         ASSERT_TRUE(vp.writePdf(pdf));
-        const QString meta = pdfTool("pdfinfo", pdf);
+        const QString meta = testing_support::pdfInfo(pdf);
         EXPECT_TRUE(meta.contains(QRegularExpression(u"Page size:\\s+59[45](\\.\\d+)? x 84[12](\\.\\d+)? pts"_qs)))
             << meta.toStdString();
         EXPECT_TRUE(meta.contains(QRegularExpression(copy ? u"Pages:\\s+1"_qs : u"Pages:\\s+2"_qs)));
-        const QString body = pdfTool("pdftotext", pdf);
+        const QString body = testing_support::pdfText(pdf);
         EXPECT_TRUE(body.contains(u"工事請負契約内容証明書"_qs));
         EXPECT_TRUE(body.contains(u"ビル-07"_qs));
         EXPECT_TRUE(body.contains(QRegularExpression(u"7,000\\s+350\\s+7,350\\s+計"_qs))) << body.toStdString();
@@ -374,7 +374,7 @@ TEST_F(Certificates, ThroughRealPdf)
         const QRegularExpression dateLine(u"令和\\s+年\\s+月\\s+日"_qs);
         EXPECT_EQ(body.contains(dateLine), !copy) << body.toStdString();
         EXPECT_TRUE(body.contains(u"令和6年4月"_qs));
-        pdfPictures(pdf, testing_support::testFile(name));
+        testing_support::pdfPictures(pdf, testing_support::testFile(name), 0, 70);
     }
 }
 

@@ -299,16 +299,16 @@ TEST_F(History, ThroughRealPdfOnB5Landscape)
     write();
     const QString pdf = testing_support::testFile(u"history.pdf"_qs);
     ASSERT_TRUE(vp.writePdf(pdf));
-    const QString meta = pdfTool("pdfinfo", pdf);
+    const QString meta = testing_support::pdfInfo(pdf);
     // 257 x 182 mm.
     EXPECT_TRUE(meta.contains(QRegularExpression(u"Page size:\\s+72[89](\\.\\d+)? x 51[56](\\.\\d+)? pts"_qs)))
         << meta.toStdString();
     EXPECT_TRUE(meta.contains(QRegularExpression(u"Pages:\\s+2"_qs))) << meta.toStdString();
-    const QString body = pdfTool("pdftotext", pdf);
+    const QString body = testing_support::pdfText(pdf);
     EXPECT_EQ(body.count(QRegularExpression(u"工\\s*事\\s*経\\s*歴\\s*書"_qs)), 2) << body.toStdString();
     EXPECT_TRUE(body.contains(u"ビル-12"_qs));
     EXPECT_TRUE(body.contains(QRegularExpression(u"合\\s*計\\s+12件\\s+12,000円"_qs))) << body.toStdString();
-    pdfPictures(pdf, testing_support::testFile(u"history"_qs));
+    testing_support::pdfPictures(pdf, testing_support::testFile(u"history"_qs), 0, 70);
 }
 
 TEST_F(HistoryScreen, ARankTakesOneByteAndAFailedSaveStillCloses)

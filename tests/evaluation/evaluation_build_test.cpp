@@ -310,7 +310,7 @@ TEST_F(EvaluationBuildFaults, AKilledBuildLeavesTheTableAndTheFileAsTheyWere)
             reset();
             ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
             QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment env = testing_support::childEnvironment();
             env.insert(QStringLiteral("TAKUCHO_BUILD_CHILD"),
                        QStringList{folder.databasePath(), keisin(), QString::number(int(kind)), QString::number(n)}
                            .join(u'|'));

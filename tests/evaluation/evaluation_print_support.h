@@ -1,12 +1,13 @@
 // What the history and certificate tests share: rows of the evaluation
-// table written as the build leaves them, and a page's texts.
+// table written as the build leaves them, a page's texts, and the PDF
+// read-back.
 #pragma once
 
 #include "masters/gridmaster_test_support.h"
 #include "platform/print/page_document.h"
+#include "support/pdf_read.h"
 
 #include <QDate>
-#include <QProcess>
 #include <QVariant>
 
 namespace evaluation_test {
@@ -69,26 +70,6 @@ inline double topOf(const print::PageDocument& vp, int page, const QString& need
         if (op.kind == print::PageOp::Text && op.text.contains(needle))
             return op.y;
     return -1;
-}
-
-// What a poppler tool prints for the file ("pdfinfo", "pdftotext").
-inline QString pdfTool(const char* tool, const QString& pdf)
-{
-    QProcess p;
-    QStringList args{pdf};
-    if (QByteArray(tool) == "pdftotext")
-        args = {QStringLiteral("-layout"), pdf, QStringLiteral("-")};
-    p.start(QString::fromLatin1(tool), args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The pages as PNGs beside the file, to be looked at.
-inline void pdfPictures(const QString& pdf, const QString& prefix)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), pdf, prefix});
-    p.waitForFinished(20000);
 }
 
 }  // namespace evaluation_test

@@ -12,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/program_data.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -86,14 +87,9 @@ protected:
         return QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
-    // The window as rendered, saved to $TAKUCHO_SHOTS when that is set, to
-    // be looked at.
-    static void shoot(QWidget* w, const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS");
-        if (!shots.isEmpty())
-            w->grab().save(shots + u'/' + name + QStringLiteral(".png"));
-    }
+    // The window as rendered, saved to the shots folder when one is asked
+    // for, to be looked at.
+    static void shoot(QWidget* w, const QString& name) { testing_support::keepShot(w, name); }
 
     QStringList texts() const
     {

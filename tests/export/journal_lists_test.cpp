@@ -8,13 +8,13 @@
 #include "shell/preview/preview.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -37,24 +37,15 @@ protected:
         vp.setPreview(true);
     }
     // The document through a real PDF; its text as pdftotext reads it. A
-    // copy goes to $TAKUCHO_SHOTS when that is set, to be looked at.
+    // copy goes to the shots folder when one is asked for, to be looked at.
     QString pdfText(const QString& name, QString* info = nullptr) const
     {
         const QString pdf = folder.file(name);
         EXPECT_TRUE(vp.writePdf(pdf));
-        if (const QString shots = qEnvironmentVariable("TAKUCHO_SHOTS"); !shots.isEmpty()) {
-            QFile::remove(shots + u'/' + name);
-            QFile::copy(pdf, shots + u'/' + name);
-        }
-        auto run = [](const QString& program, const QStringList& args) {
-            QProcess p;
-            p.start(program, args);
-            EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
-            return QString::fromUtf8(p.readAllStandardOutput());
-        };
+        testing_support::keepShot(pdf);
         if (info)
-            *info = run(QStringLiteral("pdfinfo"), {pdf});
-        return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            *info = testing_support::pdfInfo(pdf);
+        return testing_support::pdfText(pdf);
     }
     // The lowest horizontal rule of a page, in twips from the printable top.
     double lowestRule(int page) const

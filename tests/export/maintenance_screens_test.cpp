@@ -15,6 +15,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "support/caption_check.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,13 @@ using namespace maintenance_test;
 
 namespace {
 
-// Screens as the user sees them, kept when TAKUCHO_SHOTS names a folder.
-void keepShot(QWidget* w, const char* name)
-{
-    const QString dir = qEnvironmentVariable("TAKUCHO_SHOTS");
-    if (!dir.isEmpty()) w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
+// Screens as the user sees them, kept when a shots folder is asked for.
+void keepShot(QWidget* w, const char* name) { testing_support::keepShot(w, QString::fromLatin1(name)); }
 
 // A recorded box as the real one shows it, kept the same way.
 void keepBoxShot(const shell::MessageBoxSpec& box, const char* name)
 {
-    if (qEnvironmentVariable("TAKUCHO_SHOTS").isEmpty()) return;
+    if (testing_support::shotsFolder().isEmpty()) return;
     QTimer::singleShot(0, [name] {
         if (QWidget* shown = QApplication::activeModalWidget()) {
             keepShot(shown, name);

@@ -9,6 +9,7 @@
 #include "shell/shared.h"
 #include "support/faultvfs.h"
 #include "support/fixture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ struct RegisterChildWork {
 // finished process.
 inline void runChild(QProcess& p, const char* work, const QStringList& args, const char* kind = nullptr, int n = 0)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = testing_support::childEnvironment();
     env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_CHILD"), QString::fromLatin1(work));
     env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_ARGS"), args.join(QChar(0x1F)));
     if (kind) env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_FAULT"), QStringLiteral("%1 %2").arg(QString::fromLatin1(kind)).arg(n));

@@ -5,6 +5,8 @@
 //
 //   test_db_child hold <db> write|exclusive   lock, print "ready", wait for a line on stdin, end
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
+//   test_db_child save <db> tell   the same, printing "written" once its rows are in and
+//                                  "waiting" when its commit is refused the lock
 //   test_db_child compact <folder> <file> [<kind> <n> [<end>]]
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
 // <kind> is write, sync or fileop; <end> is kill (the default), lose (the
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -83,9 +86,20 @@ int main(int argc, char** argv)
     if (what == "hold" && argc >= 4) return hold(argv[2], argv[3]);
     if (what == "exec" && argc >= 4) return exec(argv[2], argv[3]);
     if (what == "save") {
-        armFrom(argc, argv, 3);
+        const bool tell = argc == 4 && std::strcmp(argv[3], "tell") == 0;
+        std::function<void()> written;
+        if (tell) {
+            FaultVfs::install();
+            FaultVfs::tellWhenCommitWaits();
+            written = [] {
+                std::printf("written\n");
+                std::fflush(stdout);
+            };
+        } else {
+            armFrom(argc, argv, 3);
+        }
         try {
-            testing_support::faultSave(QString::fromLocal8Bit(argv[2]));
+            testing_support::faultSave(QString::fromLocal8Bit(argv[2]), written);
         } catch (const db::Error& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;

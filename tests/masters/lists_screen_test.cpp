@@ -15,6 +15,7 @@
 #include "shell/shared.h"
 #include "support/caption_check.h"
 #include "support/fixture.h"
+#include "support/main_window.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 
@@ -48,18 +49,13 @@ struct Previewed {
     std::vector<QStringList> pages;
 };
 
-class ListWindowTest : public ::testing::Test {
+class ListWindowTest : public testing_support::MainWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
     std::vector<Printed> printed;
-    std::unique_ptr<shell::Koji_Main> main;
 
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        testing_support::UseDataFolder(folder);
-        shell::previewValues() = {};
+        MainWindowTest::SetUp();
         print::setPrintHandler([this](const print::PageDocument& d) {
             Printed p{d.docPaperSize(), d.docOrientation(), {}};
             for (int i = 0; i < d.PageCount(); ++i)
@@ -67,25 +63,8 @@ protected:
             printed.push_back(p);
             return true;
         });
-        main = std::make_unique<shell::Koji_Main>();
+        openMain();
     }
-    void TearDown() override
-    {
-        main.reset();
-        print::setPrintHandler({});
-        PRN0000::Unload();
-        settle();
-        shell::previewValues() = {};
-        shell::setProgramFolder(QString());
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
 
     // The list window as the menu item of the list opens it, active.
     KJM9999* openFromMenu(const char* item)

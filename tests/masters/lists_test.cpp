@@ -11,10 +11,10 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/pdf_read.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace masters;
@@ -306,18 +306,12 @@ TEST_F(MasterListTest, PdfOfAListOnEachPaperReadsBack)
         ASSERT_EQ(run(p.code).rows, 1);
         const QString pdf = folder.file(QStringLiteral("list%1.pdf").arg(p.code));
         ASSERT_TRUE(vp.writePdf(pdf));
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(30000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QString out = testing_support::pdfText(pdf);
         EXPECT_TRUE(out.contains(QString::fromUtf8(p.title))) << out.toStdString();
         EXPECT_TRUE(out.contains(QString::fromUtf8(p.cell)));
         EXPECT_TRUE(out.contains("2025.03.31 10:20:30"));
         EXPECT_TRUE(out.contains("Page:1"));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
-        ASSERT_TRUE(info.waitForFinished(30000));
-        const QString page = QString::fromUtf8(info.readAllStandardOutput());
+        const QString page = testing_support::pdfInfo(pdf);
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1").arg(p.size))))
             << page.toStdString();
     }

@@ -6,8 +6,8 @@
 #include "platform/print/page_document.h"
 #include "projects_fixture.h"
 #include "shell/report_run.h"
+#include "support/pdf_read.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace projects;
@@ -128,17 +128,11 @@ TEST(ProjectListPrint, ThroughRealPdfOnB4Landscape)
     doc.setPreview(true);
     writeList(doc, ProjectListTitle(0), linesOf(46));
     ASSERT_TRUE(doc.writePdf(pdf));
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_TRUE(info.waitForFinished(20000));
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    const QString meta = testing_support::pdfInfo(pdf);
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12](\\.\\d+)? x 72[89](\\.\\d+)? pts"))))
         << meta.toStdString();
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << meta.toStdString();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QString body = QString::fromUtf8(text.readAllStandardOutput());
+    const QString body = testing_support::pdfText(pdf);
     EXPECT_EQ(body.count(u"工事マスタリスト(全件)"_qs), 2);
     EXPECT_TRUE(body.contains(u"Page:2"_qs));
     EXPECT_TRUE(body.contains(QRegularExpression(u"【総合計】\\s+46,000\\s+3,680\\s+49,680\\s+36,800"_qs)))

@@ -23,6 +23,7 @@
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
 #include "support/fixture.h"
+#include "support/main_window.h"
 #include "support/preview_watch.h"
 #include "support/program_data.h"
 #include "support/qt_print.h"
@@ -52,18 +53,13 @@ const char* const kAccounts =
     " (1, '山田建材', '山田建材株式会社', 99, 2), (2, '佐藤工務店', '佐藤工務店', 25, 1);"
     "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '建築'), (2, '土木');";
 
-class AccountLedgerScreenTest : public ::testing::Test {
+class AccountLedgerScreenTest : public testing_support::MainWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
     std::vector<std::vector<QStringList>> printed;
-    std::unique_ptr<shell::Koji_Main> main;
 
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        testing_support::UseDataFolder(folder);
-        shell::previewValues() = {};
+        MainWindowTest::SetUp();
         print::setPrintHandler([this](const print::PageDocument& d) {
             std::vector<QStringList> pages;
             for (int i = 0; i < d.PageCount(); ++i)
@@ -76,19 +72,8 @@ protected:
         // The screens' files register them; naming their tables links them in.
         ASSERT_STREQ(reports::kjp0140().code, "KJP0140");
         ASSERT_STREQ(reports::kjp0180().code, "KJP0180");
-        main = std::make_unique<shell::Koji_Main>();
+        openMain();
     }
-    void TearDown() override
-    {
-        main.reset();
-        print::setPrintHandler({});
-        PRN0000::Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        shell::previewValues() = {};
-        shell::setProgramFolder(QString());
-    }
-    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
     double sum(const QString& sql) const
     {
         db::Database d = db::Database::Open(folder.databasePath());

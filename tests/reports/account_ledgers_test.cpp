@@ -12,13 +12,12 @@
 #include "shell/preview/preview.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 #include "support/program_data.h"
 #include "support/qt_print.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 using namespace reports;
 
@@ -378,16 +377,12 @@ TEST_F(AccountReaderTest, GroupsInCodeOrderAndLinesOfTheYearsProjectsPerAccount)
     vp.EndDoc();
     const QString pdf = folder.file(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = testing_support::pdfText(pdf);
     for (const char* s : {"2024年度 2024/05月 工事別台帳(完成工事)", "2024年度 2024/05月 工事別台帳(未完成工事)",
                           "2025.03.31 10:20:30", "鋼材類", "経費小計", "本町", "101.00", "【計】", "【中計】",
                           "【完成・未完成総計】"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                   pdf, testing_support::testFile(QStringLiteral("h28_project_ledger"))});
+    testing_support::pdfPictures(pdf, testing_support::testFile(QStringLiteral("h28_project_ledger")));
 }
 
 }  // namespace

@@ -9,13 +9,12 @@
 #include "shell/preview/preview.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 using namespace reports;
 
@@ -217,17 +216,11 @@ TEST_F(CustomerLedgerTest, ALedgerThroughARealPdf)
     draw(customerConstructionLedger());
     const QString pdf = folder.file(QStringLiteral("customers.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    ASSERT_EQ(text.exitCode(), 0);
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = testing_support::pdfText(pdf);
     for (const char* s : {"2024年度 顧客別工事台帳 2024/05月現在", "Page:1", "年度", "発註者名", "甲建設", "佐藤太郎",
                           "201.00", "【計】", "【総計】", "1,603,500"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), pdf, testing_support::testFile(QStringLiteral("h27_customers"))});
+    testing_support::pdfPictures(pdf, testing_support::testFile(QStringLiteral("h27_customers")), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/mainwindow.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/main_window.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
@@ -44,18 +45,13 @@ struct Shown {
     QStringList rows;   // the first page's lines
 };
 
-class CustomerScreenTest : public ::testing::Test {
+class CustomerScreenTest : public testing_support::MainWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
     int printed = 0;
-    std::unique_ptr<shell::Koji_Main> main;
 
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        testing_support::UseDataFolder(folder);
-        shell::previewValues() = {};
+        MainWindowTest::SetUp();
         print::setPrintHandler([this](const print::PageDocument&) {
             ++printed;
             return true;
@@ -70,24 +66,13 @@ protected:
                 " (203, 2024, 1, '桜台', 'B01', NULL, 3000)"));
         ASSERT_STREQ(reports::kjp0250().code, "KJP0250");
         ASSERT_STREQ(reports::kjp0170().code, "KJP0170");
-        main = std::make_unique<shell::Koji_Main>();
+        openMain();
     }
     void TearDown() override
     {
         if (shell::SRC0000* p = shell::SRC0000::openPicker())
             p->close();
-        main.reset();
-        print::setPrintHandler({});
-        PRN0000::Unload();
-        settle();
-        shell::previewValues() = {};
-        shell::setProgramFolder(QString());
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        MainWindowTest::TearDown();
     }
     QString sort5() const
     {

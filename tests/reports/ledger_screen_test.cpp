@@ -20,6 +20,7 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/main_window.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 
@@ -55,19 +56,14 @@ struct Shown {
     std::vector<QStringList> pages;
 };
 
-class LedgerScreenTest : public ::testing::Test {
+class LedgerScreenTest : public testing_support::MainWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
     std::vector<std::vector<QStringList>> printed;
     bool printerRefuses = false;
-    std::unique_ptr<shell::Koji_Main> main;
 
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        testing_support::UseDataFolder(folder);
-        shell::previewValues() = {};
+        MainWindowTest::SetUp();
         print::setPrintHandler([this](const print::PageDocument& d) {
             if (printerRefuses)
                 return false;
@@ -85,24 +81,8 @@ protected:
             "INSERT INTO SEIK_HYO (YMD, KOJICD, KINGAKU) VALUES ('2024-05-01', 102, 750)"));
         // The screen's file registers it; naming its table links it in.
         ASSERT_STREQ(reports::kjp0170().code, "KJP0170");
-        main = std::make_unique<shell::Koji_Main>();
+        openMain();
     }
-    void TearDown() override
-    {
-        main.reset();
-        print::setPrintHandler({});
-        PRN0000::Unload();
-        settle();
-        shell::previewValues() = {};
-        shell::setProgramFolder(QString());
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
     QString sort5() const
     {
         db::Database d = db::Database::Open(folder.databasePath());

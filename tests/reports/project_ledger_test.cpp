@@ -9,12 +9,12 @@
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
+#include "support/pdf_read.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -352,22 +352,13 @@ TEST_F(ProjectReaderTest, ALedgerThroughARealPdf)
     vp.EndDoc();
     const QString pdf = folder.file(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    ASSERT_EQ(text.exitCode(), 0);
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = testing_support::pdfText(pdf);
     for (const char* s : {"2024年度 工事台帳 2024/05月現在", "2025.03.31 10:20:30", "Page:1", "工事契約金", "経費率",
                           "山田不動産", "佐藤太郎", "2024/05", "101.00", "【計】", "【総計】", "1,500"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_TRUE(info.waitForFinished(30000));
     // JIS B4 landscape: 364 x 257 mm.
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Page size:\\s+103[12]")));
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), pdf, testing_support::testFile(QStringLiteral("hledger_ledger"))});
+    EXPECT_TRUE(testing_support::pdfInfo(pdf).contains(QRegularExpression("Page size:\\s+103[12]")));
+    testing_support::pdfPictures(pdf, testing_support::testFile(QStringLiteral("hledger_ledger")), 1);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ inline void setPeriod(reports::ReportScreen* s)
         from->setValue(QDate(2024, 5, 1));
     if (auto* to = s->findChild<widgets::ImDate*>(QStringLiteral("cdtYMEnd")))
         to->setValue(QDate(2024, 12, 31));
+    if (auto* issued = s->findChild<widgets::ImDate*>(QStringLiteral("ImDate")))
+        issued->setValue(QDate(2024, 5, 31));
 }
 
 // A code typed into the first row of the grid, 個別出力 first where there is

@@ -73,7 +73,7 @@ TEST(VersionBox, StartsTheSystemInformationProgramFoundOnThePath)
     box.setSystemInfoSearchPaths({bin.path()});
     box.StartSysInfo();
     EXPECT_TRUE(boxes.empty());
-    QTest::qWaitFor([&] { return QFile::exists(marker); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }));
     EXPECT_TRUE(QFile::exists(marker));
 }
 

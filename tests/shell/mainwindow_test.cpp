@@ -209,7 +209,7 @@ TEST_F(StartUpTest, SecondStartBringsTheFirstForwardAndEnds)
     shell::Program second = shell::startProgram(options);
     EXPECT_EQ(second.outcome, shell::Program::OtherCopyRuns);
     EXPECT_EQ(second.window, nullptr);
-    QTest::qWaitFor([&] { return !first.window->isMinimized(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first.window->isMinimized(); }));
     EXPECT_FALSE(first.window->isMinimized());
     EXPECT_TRUE(first.window->isVisible());
 }

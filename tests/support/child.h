@@ -18,13 +18,15 @@ struct Child {
         p.start();
         p.waitForStarted();
     }
-    // Waits for "ready": the child holds its lock (or is the running copy).
-    bool ready()
+    // Waits for the child's next line: whether it says `word`.
+    bool says(const char* word)
     {
         while (!p.canReadLine())
             if (!p.waitForReadyRead(10000)) return false;
-        return p.readLine().trimmed() == "ready";
+        return p.readLine().trimmed() == word;
     }
+    // Waits for "ready": the child holds its lock (or is the running copy).
+    bool ready() { return says("ready"); }
     // Lets the held lock go (a held save commits) and waits for the end.
     void release()
     {

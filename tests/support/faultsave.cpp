@@ -8,7 +8,7 @@
 
 namespace testing_support {
 
-void faultSave(const QString& databasePath)
+void faultSave(const QString& databasePath, const std::function<void()>& written)
 {
     db::Workspace& ws = db::Workspace::Default();
     ws.BeginTrans();
@@ -24,6 +24,8 @@ void faultSave(const QString& databasePath)
                 rs.Update();
             }
         }
+        if (written)
+            written();
         ws.CommitTrans();
     } catch (...) {
         try {

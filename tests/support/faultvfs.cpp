@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,6 +36,7 @@ struct State {
     bool fired = false;
     int counts[3] = {0, 0, 0};
     std::vector<HeldWrite> held;   // in the order written
+    bool tellWait = false;
 };
 
 State& state()
@@ -157,7 +159,16 @@ int fFileSize(sqlite3_file* f, sqlite3_int64* size)
     *size = heldSize(f);
     return SQLITE_OK;
 }
-int fLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int fLock(sqlite3_file* f, int l)
+{
+    const int rc = real(f)->pMethods->xLock(real(f), l);
+    if (rc == SQLITE_BUSY && l == SQLITE_LOCK_EXCLUSIVE && state().tellWait) {
+        state().tellWait = false;
+        std::fputs("waiting\n", stdout);
+        std::fflush(stdout);
+    }
+    return rc;
+}
 int fUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int fCheckReserved(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
 int fFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
@@ -249,6 +260,7 @@ void FaultVfs::disarm()
     state().armed = false;
 }
 int FaultVfs::count(FaultKind kind) { return state().counts[int(kind)]; }
+void FaultVfs::tellWhenCommitWaits() { state().tellWait = true; }
 bool FaultVfs::fired() { return state().fired; }
 
 const char* faultKindName(FaultKind kind)

@@ -30,6 +30,9 @@ public:
     // Calls of the kind since the last arm, and whether the fault happened.
     static int count(FaultKind kind);
     static bool fired();
+    // From now on prints "waiting" on stdout, once, when an exclusive lock
+    // (a commit's) is refused: another connection still reads the file.
+    static void tellWhenCommitWaits();
 };
 
 const char* faultKindName(FaultKind kind);

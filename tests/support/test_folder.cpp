@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 #include <memory>
@@ -22,10 +25,17 @@ std::unique_ptr<QTemporaryDir>& current()
     return dir;
 }
 
+// Set in a test's second process: the folder of the test that started it.
+const char* const kParentFolder = "TAKUCHO_TEST_FOLDER";
+
+QString parentFolder() { return qEnvironmentVariable(kParentFolder); }
+
 bool keepAsked() { return !qEnvironmentVariableIsEmpty("TAKUCHO_KEEP_TEST_FILES"); }
 
 void open(const QString& label)
 {
+    if (!parentFolder().isEmpty())
+        return;
     QString safe = label;
     for (QChar& c : safe)
         if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-') c = u'_';
@@ -50,6 +60,8 @@ void close(bool keep)
 
 QString testFolder()
 {
+    if (const QString parent = parentFolder(); !parent.isEmpty())
+        return QDir(parent).absolutePath() + QDir::separator();
     // Outside a test (a suite's set-up): a folder until the next test starts.
     if (!current()) open(QStringLiteral("run"));
     return QDir(current()->path()).absolutePath() + QDir::separator();
@@ -58,6 +70,32 @@ QString testFolder()
 QString testFile(const QString& name) { return testFolder() + name; }
 
 QString printerFile() { return testFile(QStringLiteral("printer.pdf")); }
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kParentFolder), testFolder());
+    return env;
+}
+
+QString shotsFolder() { return qEnvironmentVariable("TAKUCHO_SHOTS"); }
+
+void keepShot(const QString& file)
+{
+    const QString shots = shotsFolder();
+    if (shots.isEmpty())
+        return;
+    const QString copy = QDir(shots).filePath(QFileInfo(file).fileName());
+    QFile::remove(copy);
+    QFile::copy(file, copy);
+}
+
+void keepShot(QWidget* window, const QString& name)
+{
+    const QString shots = shotsFolder();
+    if (!shots.isEmpty())
+        window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+}
 
 void beginTestFolder(const char* suite, const char* test)
 {

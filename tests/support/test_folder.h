@@ -5,7 +5,10 @@
 // run side by side never write to the same place.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+
+class QWidget;
 
 namespace testing_support {
 
@@ -15,6 +18,20 @@ QString testFile(const QString& name);
 // Where the program's printer writes during the test: no test can reach a
 // real printer.
 QString printerFile();
+
+// The environment of a second process of the running test, a copy of this
+// program run for one of its disabled tests: it works in this test's folder,
+// so nothing of it is left behind when it is killed or ends by _Exit.
+QProcessEnvironment childEnvironment();
+
+// TAKUCHO_SHOTS, when it names a folder: the pictures and PDFs the tests
+// make are copied there as well, under fixed names, to be looked at or
+// compared across runs. Empty when not asked.
+QString shotsFolder();
+// Copies the file there under its own name, when asked.
+void keepShot(const QString& file);
+// Saves the window there as rendered, as <name>.png, when asked.
+void keepShot(QWidget* window, const QString& name);
 
 // Called by the test main around every test.
 void beginTestFolder(const char* suite, const char* test);

@@ -307,6 +307,13 @@ public:
     // Counts the turns of the event loop (0 when it is not watched).
     quint64 loopTurn() const { return turn_; }
     void releaseSnapshot();
+    // The held snapshot is past its age at the next read (the next read
+    // looks at the clock).
+    void ageSnapshot()
+    {
+        heldSince_ = coarseNow() - kSnapshotMs - 1;
+        heldReads_ = 63;
+    }
     // ReadSnapshot: the snapshot outlasts event-loop turns and its age
     // limit until the last pin goes (or a write ends it).
     void pinSnapshot();

@@ -291,6 +291,10 @@ public:
     // The next open of each file looks at the file again (was it removed or
     // replaced?) without waiting the moment it is otherwise left alone for.
     void RecheckFiles();
+    // The read snapshots held for runs of lookups count as past their age:
+    // the next read outside a transaction or a ReadSnapshot takes a new one,
+    // without waiting the moment a snapshot otherwise lasts.
+    void AgeSnapshots();
 
     // Internal to the binding.
     struct State;

@@ -178,6 +178,12 @@ void Workspace::RecheckFiles()
     s.lastTurn = ~quint64(0);   // no turn of the event loop has this number
 }
 
+void Workspace::AgeSnapshots()
+{
+    for (auto& [key, conn] : state_->open)
+        conn->ageSnapshot();
+}
+
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));

@@ -152,11 +152,13 @@ CodeGrid::CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* searc
     if (spec.extraColumn)
         column(2, *spec.extraColumn, widgets::ColStyle::Text);
     grid_->setColIMEMode(kCodeCol, widgets::ImeMode::Off);
-    // The rows never grow: each one whole in sight, nothing to scroll.
+    // The rows never grow: each one whole in sight, nothing to scroll. Rows
+    // a little lower than usual rather than the last one cut off (the
+    // seals' twelve rows have 15.5 units each).
     constexpr int kHeaderUnits = 20;
     constexpr int kFrameUnits = 2;
     const int heightUnits = spec.place.height / 15;   // grid units are pixels at 96 dpi
-    grid_->setRowHeight(std::max(16, (heightUnits - kHeaderUnits - kFrameUnits) / spec.rows));
+    grid_->setRowHeight(std::max(1, (heightUnits - kHeaderUnits - kFrameUnits) / spec.rows));
     grid_->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fillRows();

@@ -1,6 +1,7 @@
 // The database binding on a fresh copy of the shipped database.
 #include "platform/db/db.h"
 #include "support/fixture.h"
+#include "support/raw_read.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +34,7 @@ protected:
 
     QString path() const { return folder.databasePath(); }
     // Read back with a connection of its own, outside the layer.
-    QString raw(const QByteArray& sql) const
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path()).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        QString out;
-        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                if (!out.isEmpty()) out += '|';
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                out += t ? QString::fromUtf8(t) : QStringLiteral("<null>");
-            }
-        } else {
-            out = QString::fromUtf8(sqlite3_errmsg(h));
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return out;
-    }
+    QString raw(const QByteArray& sql) const { return testing_support::rawValues(path(), sql); }
     QString codes() const { return raw("SELECT group_concat(BUCD, ',') FROM (SELECT BUCD FROM BUME_MST ORDER BY BUCD)"); }
 
     testing_support::DataFolder folder;

@@ -4,14 +4,11 @@
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
 #include "support/fixture.h"
+#include "support/raw_read.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include <QFile>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -33,23 +30,7 @@ protected:
     QString path() const { return folder.databasePath(); }
 
     // A value read back with a connection of its own, with its storage class.
-    QString raw(const QByteArray& sql) const
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path()).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        QString out;
-        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                if (!out.isEmpty()) out += '|';
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                out += t ? QString::fromUtf8(t) : QStringLiteral("<null>");
-            }
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return out;
-    }
+    QString raw(const QByteArray& sql) const { return testing_support::rawValues(path(), sql); }
     int rows() const { return raw("SELECT count(*) FROM BUME_MST").toInt(); }
 
     testing_support::DataFolder folder;

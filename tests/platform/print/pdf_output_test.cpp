@@ -1,11 +1,11 @@
 // Real PDF output, read back with poppler's tools.
 #include "platform/print/page_document.h"
+#include "support/pdf_read.h"
 
 #include <gtest/gtest.h>
 
 #include <QPrinter>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,15 +13,6 @@
 namespace {
 
 using print::PageDocument;
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 struct PaperCase {
     int code;
@@ -59,13 +50,13 @@ TEST_P(PdfOutput, JapaneseTextComesBackOnTheRightPaper)
     doc.EndDoc();
     ASSERT_TRUE(doc.writePdf(path));
 
-    const QString text = run("pdftotext", {"-layout", path, "-"});
+    const QString text = testing_support::pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("工種マスタリスト"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("基礎工事")));
     EXPECT_TRUE(text.contains(QStringLiteral("鉄筋工事")));
     EXPECT_TRUE(text.contains(QStringLiteral("令和7年3月31日")));
 
-    const QString info = run("pdfinfo", {path});
+    const QString info = testing_support::pdfInfo(path);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << info.toStdString();
     const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
     const auto m = size.match(info);
@@ -96,7 +87,7 @@ TEST(PdfOutputFonts, IpaFontsAreEmbedded)
     doc.Text(QStringLiteral("Ｐゴシック\r"));
     doc.EndDoc();
     ASSERT_TRUE(doc.writePdf(path));
-    const QString fonts = run("pdffonts", {path});
+    const QString fonts = testing_support::pdfFonts(path);
     for (const char* family : {"IPAGothic", "IPAMincho", "IPAPGothic"}) {
         const QRegularExpression line(QStringLiteral("%1\\S*\\s+.*\\byes\\b").arg(family));
         EXPECT_TRUE(fonts.contains(line)) << family << "\n" << fonts.toStdString();
@@ -119,8 +110,8 @@ TEST(PdfOutputPrinter, ThePrinterPathDrawsTheSamePages)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     ASSERT_TRUE(doc.print(printer));
-    EXPECT_TRUE(run("pdftotext", {path, "-"}).contains(QStringLiteral("工事台帳")));
-    EXPECT_TRUE(run("pdfinfo", {path}).contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12]"))));
+    EXPECT_TRUE(testing_support::pdfText(path, testing_support::PdfLayout::Flowing).contains(QStringLiteral("工事台帳")));
+    EXPECT_TRUE(testing_support::pdfInfo(path).contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12]"))));
 }
 
 TEST(PdfOutputEmpty, NoPagesWritesNothing)

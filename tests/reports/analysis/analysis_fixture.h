@@ -17,9 +17,9 @@
 #include "reports/frame/report_screen.h"
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
+#include "support/pdf_read.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 
@@ -63,14 +63,8 @@ struct PdfReadBack {
 };
 inline PdfReadBack readBack(const QString& pdf, const QString& pictures)
 {
-    auto run = [](const QString& program, const QStringList& args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
-    PdfReadBack r{run(QStringLiteral("pdfinfo"), {pdf}), run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})};
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, pictures});
+    PdfReadBack r{testing_support::pdfInfo(pdf), testing_support::pdfText(pdf)};
+    testing_support::pdfPictures(pdf, pictures);
     return r;
 }
 

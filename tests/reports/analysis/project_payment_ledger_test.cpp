@@ -237,7 +237,7 @@ TEST_F(ProjectLedgerTest, OnePdfOnB4Landscape)
     for (const QString& expected : {u"工事別支払明細台帳"_qs, u"工事:101.00"_qs, u"契約金:1,234,567"_qs, u"Page:4"_qs,
                                     u"4月小計"_qs, u"***"_qs, u"支払内容（備考）"_qs, u"05/04/末"_qs})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString();
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, testing_support::testFile(u"KJP0310_page"_qs)});
+    testing_support::pdfPictures(pdf, testing_support::testFile(u"KJP0310_page"_qs));
 }
 
 }  // namespace

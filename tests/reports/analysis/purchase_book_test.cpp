@@ -138,7 +138,7 @@ TEST_F(PurchaseBookTest, OnePdfOnA4Landscape)
     for (const QString& expected : {u"仕入帳"_qs, u"1:相沢建設株式会社"_qs, u"株式会社\"二\"工業"_qs, u"Page:4"_qs,
                                     u"【計】"_qs, u"104,700"_qs, u"課税区分"_qs, u"非課税"_qs})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString();
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, testing_support::testFile(u"KJP0300_page"_qs)});
+    testing_support::pdfPictures(pdf, testing_support::testFile(u"KJP0300_page"_qs));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 
 namespace analysis_test {
 
@@ -53,13 +52,8 @@ protected:
     }
     static QStringList pdfText(const QString& pdf, QString* info)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {pdf});
-        p.waitForFinished(30000);
-        *info = QString::fromUtf8(p.readAllStandardOutput());
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+        *info = testing_support::pdfInfo(pdf);
+        return testing_support::pdfText(pdf).split(u'\n');
     }
 
     static QPointer<reports::ReportScreen> open(const reports::ReportScreenSpec& spec)

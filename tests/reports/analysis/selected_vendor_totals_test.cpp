@@ -71,7 +71,7 @@ TEST_F(VendorTotalsTest, OneRowPerVendorProjectAndAccountOfTheListedVendors)
     // A picture of the page, to look at.
     const QString pdf = testing_support::testFile(u"KJP0280.pdf"_qs);
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess::execute(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, pdf, testing_support::testFile(u"KJP0280_page"_qs)});
+    testing_support::pdfPictures(pdf, testing_support::testFile(u"KJP0280_page"_qs));
 }
 
 TEST_F(VendorTotalsTest, FortyFiveRowsAPageAndATotalAfterTheLastStaysOnIt)

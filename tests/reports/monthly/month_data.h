@@ -9,14 +9,11 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-
 
 namespace testing_support {
 
@@ -118,21 +115,10 @@ protected:
     {
         const QString pdf = folder.file(name);
         EXPECT_TRUE(vp.writePdf(pdf));
-        // A copy to look at after the run.
-        QFile::remove(QDir::temp().filePath(QStringLiteral("takucho_") + name));
-        QFile::copy(pdf, QDir::temp().filePath(QStringLiteral("takucho_") + name));
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        return QString::fromUtf8(text.readAllStandardOutput());
+        keepShot(pdf);
+        return testing_support::pdfText(pdf);
     }
-    QString pdfInfo(const QString& name) const
-    {
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {folder.file(name)});
-        info.waitForFinished(30000);
-        return QString::fromUtf8(info.readAllStandardOutput());
-    }
+    QString pdfInfo(const QString& name) const { return testing_support::pdfInfo(folder.file(name)); }
 };
 
 }  // namespace testing_support

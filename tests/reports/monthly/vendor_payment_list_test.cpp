@@ -9,10 +9,9 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 using namespace reports::monthly;
 
@@ -169,18 +168,11 @@ TEST_F(VendorPaymentListTest, ARealPdfOnA4Landscape)
     run();
     const QString pdf = folder.file(QStringLiteral("list.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    ASSERT_EQ(text.exitCode(), 0) << "pdftotext is a declared dependency";
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = testing_support::pdfText(pdf);
     for (const char* s : {"2024/05月業者別支払一覧表", "2024.05.31 10:20:30", "Page:1", "業者名", "駅前ビル",
                           "5 外注費", "123,456", "12,345", "135,801", "【総計】"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    ASSERT_TRUE(info.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("842 x 595")));
+    EXPECT_TRUE(testing_support::pdfInfo(pdf).contains(QStringLiteral("842 x 595")));
 }
 
 }  // namespace

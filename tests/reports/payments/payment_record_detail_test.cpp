@@ -146,11 +146,7 @@ TEST_F(PaymentRecordDetailTest, ARealPdfWithItsColumnsLinedUp)
 
     // The byte layout lines up on paper: every amount ends where 税抜合計金額
     // ends, every budget class starts at one place.
-    QProcess box;
-    box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), folder.file(QStringLiteral("detail.pdf")),
-                                            QStringLiteral("-")});
-    ASSERT_TRUE(box.waitForFinished(30000));
-    const QString html = QString::fromUtf8(box.readAllStandardOutput());
+    const QString html = testing_support::pdfWordBoxes(folder.file(QStringLiteral("detail.pdf")));
     const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
     QList<double> amountEnds, classStarts;
     double headEnd = -1;

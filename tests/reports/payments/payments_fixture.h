@@ -12,11 +12,10 @@
 #include "shell/settings.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 #include "support/qt_print.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -82,24 +81,15 @@ protected:
     {
         const QString pdf = folder.file(name);
         EXPECT_TRUE(vp.writePdf(pdf));
-        QProcess text;
-        QStringList args;
-        if (layout)
-            args << QStringLiteral("-layout");
-        args << pdf << QStringLiteral("-");
-        text.start(QStringLiteral("pdftotext"), args);
-        EXPECT_TRUE(text.waitForFinished(30000));
-        EXPECT_EQ(text.exitCode(), 0) << "pdftotext is a declared dependency";
-        return QString::fromUtf8(text.readAllStandardOutput());
+        using testing_support::PdfLayout;
+        return testing_support::pdfText(pdf, layout ? PdfLayout::Kept : PdfLayout::Flowing);
     }
 
     void savePng(const QString& name, int page = 1) const
     {
         const QString pdf = folder.file(name + QStringLiteral(".pdf"));
         vp.writePdf(pdf);
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                      QString::number(page), pdf, testing_support::testFile(name)});
+        testing_support::pdfPictures(pdf, testing_support::testFile(name), page);
     }
 };
 

@@ -12,12 +12,12 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/page_rows.h"
+#include "support/pdf_read.h"
 #include "support/test_folder.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -257,21 +257,14 @@ TEST_F(ProjectReportTest, ThroughRealPdfOnEachPaper)
         run(*c.report, {101});
         const QString pdf = dir.filePath(QString::fromLatin1(c.report->code) + u".pdf"_qs);
         ASSERT_TRUE(vp.writePdf(pdf));
-        QProcess info;
-        info.start(u"pdfinfo"_qs, {pdf});
-        ASSERT_TRUE(info.waitForFinished(20000));
-        const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+        const QString meta = testing_support::pdfInfo(pdf);
         EXPECT_TRUE(meta.contains(QRegularExpression(u"Page size:\\s+"_qs + QString::fromLatin1(c.size))))
             << meta.toStdString();
-        QProcess text;
-        text.start(u"pdftotext"_qs, {u"-layout"_qs, pdf, u"-"_qs});
-        ASSERT_TRUE(text.waitForFinished(20000));
-        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        const QString page = testing_support::pdfText(pdf);
         EXPECT_TRUE(page.contains(c.report->title)) << page.toStdString();
         EXPECT_TRUE(page.contains(QRegularExpression(u"2025\\.03\\.31 10:20:30\\s+Page:1"_qs))) << page.toStdString();
         EXPECT_TRUE(page.contains(QRegularExpression(QString::fromUtf8(c.line)))) << page.toStdString();
-        if (qEnvironmentVariableIsSet("TAKUCHO_KEEP_PDF"))
-            QFile::copy(pdf, testing_support::testFile(u"h24_"_qs + QString::fromLatin1(c.report->code) + u".pdf"_qs));
+        testing_support::keepShot(pdf);
     }
 }
 

@@ -1,8 +1,14 @@
 // Every report screen of the frame as a user first meets it, one table row
 // each: its caption and size, its boxes and buttons where they belong, its
 // keys, the check of an empty box, a run to the preview on a small office,
-// and a printer that refuses (told, the document dropped).
+// and a printer that refuses (told, the document dropped). Linked as the
+// program is, with every screen registered: a screen without its row fails.
 #include "reports/frame/report_screen.h"
+
+#include "evaluation/address_seals.h"
+#include "evaluation/dispatch_list.h"
+#include "evaluation/request_letters.h"
+#include "export/journal/journal_list_screens.h"
 
 #include "reports/analysis/account_totals.h"
 #include "reports/analysis/completed_deposits.h"
@@ -34,11 +40,12 @@
 #include "masters/gridmaster_test_support.h"
 #include "platform/print/printer.h"
 #include "platform/widgets/units.h"
+#include "shell/menu.h"
 #include "shell/preview/preview.h"
 #include "shell/today.h"
 #include "support/preview_watch.h"
+#include "support/test_folder.h"
 
-#include <QDir>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -81,6 +88,9 @@ const std::vector<At> kListingButtons{{"CmdPrev", 360, 4440, 1440}, {"CmdF7", 19
                                       {"CmdF9", 3480, 4440, 1440}, {"CmdF12", 5040, 4440, 1440}};
 const std::vector<At> kRangeButtons{{"CmdPrev", 622, 6600, 1440}, {"CmdF7", 2182, 6600, 1440},
                                     {"CmdF9", 3742, 6600, 1440}, {"CmdF12", 5302, 6600, 1440}};
+const std::vector<At> kJournalButtons{{"CmdPrev", 1050, 2600, 1200}, {"CmdF7", 2295, 2600, 1095}, {"CmdF12", 3450, 2600, 1095}};
+const std::vector<At> kSealButtons{{"CmdPrev", 2115, 5820, 1200}, {"CmdF7", 3375, 5820, 1095},
+                                   {"CmdF9", 4515, 5820, 1095}, {"CmdF12", 5655, 5820, 1095}};
 const std::vector<const char*> kYearMonth{"cnbNendo", "cdtYM"};
 const std::vector<const char*> kMonthRange{"cdtYM(0)", "cdtYM(1)"};
 const std::vector<const char*> kMonth{"cdtYM"};
@@ -156,6 +166,21 @@ const std::vector<ScreenRow>& screens()
          false, nullptr},
         {&analysis::kjp0260, "KJP0260", u"財務大科目集計  【 A4用紙 】", 5820, 5820, kLedgerButtons, kYearMonth, kNoF9,
          false, nullptr},
+        {&exports::journal::summaryListScreen, "KJD0009", u"財務データ表示  【 A4用紙 】", 5000, 3870, kJournalButtons,
+         kYearMonth, kNoF9, false, nullptr},
+        {&exports::journal::detailListScreen, "KJD0008", u"財務データ表示  【 A4用紙 】", 5000, 3870, kJournalButtons,
+         kYearMonth, kNoF9, false, nullptr},
+        {&exports::journal::transferVoucherScreen, "KJD0007", u"財務データ印刷(伝票形式）", 5000, 3870, kJournalButtons,
+         kMonth, kNoF9, false, nullptr},
+        {&evaluation::ksp0020, "KSP0020", u"工事証明のお願い  【 A4用紙 】", 7000, 7000, kSelectionButtons, {"ImDate"},
+         kNoF9, true, nullptr},
+        {&evaluation::ksp0040, "KSP0040", u"工事証明発送一覧表  【 A4用紙 】", 5820, 5820,
+         {{"CmdPrev", 600, 2400, 1200}, {"CmdF7", 2115, 2400, 1095}, {"CmdF12", 3525, 2400, 1095}}, {}, kNoF9, true,
+         nullptr},
+        {&evaluation::ksp0050, "KSP0050", u"ＤＭシール出力  【 A4用紙 】   ※工事証明書を発送する顧客用", 7000, 7000,
+         kSealButtons, {}, kNoF9, true, nullptr},
+        {&evaluation::ksp0060, "KSP0060", u"ＤＭシール出力  【 A4用紙 】", 7000, 7000, kSealButtons, {}, kNoF9, false,
+         nullptr},
     };
     return rows;
 }
@@ -198,6 +223,9 @@ protected:
             " (2024001, 1, 'A-001', '2024-05-01', 1, 1, '足場', 200000, 20000)"_qs);
         sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
             " ('2024-05-01', 1, 2024001, 2, 300000, 30000, '2024-05-20')"_qs);
+        // The customer's certificate of the evaluation data.
+        sql(u"INSERT INTO KEIS_HYO (KNO, NENDO, KKYACD, KKYANM, POST, ADDR1, KOJICD, KINGAKU, TAX, TEL, KEISKB) VALUES"
+            " (1, 2024, 'C000001', '本町商事', '100-0001', '東京都千代田区', 2024001, 1000000, 100000, '03-1234-5678', 2)"_qs);
     }
     void TearDown() override
     {
@@ -219,16 +247,24 @@ protected:
 
 TEST_F(ReportScreenTest, EveryRegisteredScreenHasItsRow)
 {
-    QStringList inTable;
-    for (const ScreenRow& row : screens())
-        inTable << QString::fromLatin1(row.spec().code);
+    QStringList inTable, registered;
+    for (const ScreenRow& row : screens()) {
+        EXPECT_STREQ(row.spec().code, row.code);
+        inTable << QString::fromLatin1(row.code);
+    }
     for (const ReportScreenSpec* spec : reports::reportScreens())
-        EXPECT_TRUE(inTable.contains(QString::fromLatin1(spec->code))) << spec->code;
+        registered << QString::fromLatin1(spec->code);
+    for (const QString& code : registered)
+        EXPECT_TRUE(inTable.contains(code)) << code.toStdString() << " has no row";
+    // And every row's screen is one the program registers for its menu.
+    for (const QString& code : inTable) {
+        EXPECT_TRUE(registered.contains(code)) << code.toStdString();
+        EXPECT_TRUE(shell::isScreenRegistered(code)) << code.toStdString();
+    }
 }
 
 TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
 {
-    const QString shots = qEnvironmentVariable("TAKUCHO_SCREENSHOTS", data.path());
     for (const ScreenRow& row : screens()) {
         SCOPED_TRACE(row.code);
         QPointer<ReportScreen> s = open(row);
@@ -256,14 +292,19 @@ TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
                         << other->objectName().toStdString() << " over " << at.name;
             }
         }
-        // The focus starts in the first box (the grid where there is none).
-        QWidget* home = row.boxes.empty() ? static_cast<QWidget*>(codeGrid(s.data())) : control(s.data(), row.boxes.front());
+        // The focus starts in the first box; where there is none, in the code
+        // grid while it takes codes, else on the first option; else on 印刷.
+        auto* grid = s->findChild<widgets::Grid*>();
+        QWidget* home = !row.boxes.empty()           ? control(s.data(), row.boxes.front())
+                        : grid && grid->isEnabled() ? static_cast<QWidget*>(grid)
+                        : grid                      ? control(s.data(), "optSelect(0)")
+                                                    : button(s.data(), "CmdF7");
         EXPECT_TRUE(QApplication::focusWidget() == home || home->isAncestorOf(QApplication::focusWidget()));
         if (row.buttons.size() > 3)
             EXPECT_EQ(s->keyMapping(9), row.f9);
         EXPECT_NE(s->keyMapping(7), KeyMapping::PassOn);
         // A code grid shows its rows whole, with nothing to scroll.
-        if (auto* grid = s->findChild<widgets::Grid*>()) {
+        if (grid) {
             QTableView* view = grid->view();
             EXPECT_FALSE(view->verticalScrollBar()->isVisible());
             EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
@@ -271,7 +312,8 @@ TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
             EXPECT_GT(last.height(), 0);
             EXPECT_LE(last.bottom(), view->viewport()->height());
         }
-        s->grab().save(QDir(shots).filePath(QString::fromLatin1(row.code) + QStringLiteral(".png")));
+        s->grab().save(testing_support::testFile(QString::fromLatin1(row.code) + QStringLiteral(".png")));
+        testing_support::keepShot(s, QString::fromLatin1(row.code));
         // F12 closes it.
         masters_test::functionKey(12);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -293,7 +335,8 @@ TEST_F(ReportScreenTest, AnEmptyBoxStopsTheRunInThatBox)
             button(s.data(), "CmdPrev")->click();
             ASSERT_EQ(boxes.boxes().size(), 1);
             // The screen that names the box says which one.
-            const QStringList said{message("MSG0010"), message("MSG0010", u"年度"_qs), message("MSG0010", u"指定年月"_qs)};
+            const QStringList said{message("MSG0010"), message("MSG0010", u"年度"_qs), message("MSG0010", u"指定年月"_qs),
+                                   message("MSG0010", u"発行日付"_qs)};
             EXPECT_TRUE(said.contains(boxes.last().text)) << boxes.last().text.toStdString();
             EXPECT_EQ(QApplication::focusWidget(), box);
             EXPECT_EQ(shell::PRN0000::loaded(), nullptr);
@@ -341,6 +384,11 @@ TEST_F(ReportScreenTest, ARunPreviewsTheSmallOfficeAndARefusingPrinterIsTold)
 
         if (!row.forcedPreview) {
             // The printer refuses: the "エラー" box, and no document is left behind.
+            if (row.spec().flags.closesAfterRun) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(s.isNull());
+                s = open(row);
+            }
             setPeriod(s);
             typeCode(s, row.codeToType);
             masters_test::showActive(s);

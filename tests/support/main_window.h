@@ -1,0 +1,56 @@
+// The program's main window on a test's data folder, as the tests that open
+// screens from the menu need it: the shipped Message.ini and Takucho.ini, the
+// data folder's database and no preview settings left by a test before; at
+// the end the window, the print handler and the preview window gone.
+#pragma once
+
+#include "platform/db/db.h"
+#include "platform/print/printer.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+#include "shell/preview/preview.h"
+#include "shell/settings.h"
+#include "support/fixture.h"
+#include "support/program_data.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace testing_support {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    DataFolder folder;
+    shell::MessageRecorder boxes;
+    std::unique_ptr<shell::Koji_Main> main;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(sourcePath(QStringLiteral("data")));
+        UseDataFolder(folder);
+        shell::previewValues() = {};
+    }
+    // The main window, once the test's rows are in.
+    void openMain() { main = std::make_unique<shell::Koji_Main>(); }
+    void TearDown() override
+    {
+        main.reset();
+        print::setPrintHandler({});
+        shell::PRN0000::Unload();
+        settle();
+        shell::previewValues() = {};
+        shell::setProgramFolder(QString());
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
+};
+
+}  // namespace testing_support

@@ -1,0 +1,29 @@
+#include "support/raw_read.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace testing_support {
+
+QString rawValues(const QString& databasePath, const QByteArray& sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (!out.isEmpty()) out += u'|';
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            out += t ? QString::fromUtf8(t) : QStringLiteral("<null>");
+        }
+    } else {
+        out = QString::fromUtf8(sqlite3_errmsg(h));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+}  // namespace testing_support

@@ -1,5 +1,6 @@
 // Connections, the statement cache, and how values cross into SQLite.
 #include "platform/db/connection.h"
+#include "platform/text/cp932.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDate>
@@ -63,19 +64,24 @@ char16_t unitAt(View v, qsizetype i)
 }
 
 // UTF-16 to UTF-8 into a buffer that keeps its capacity between rows; a lone
-// surrogate becomes U+FFFD, as the engine's own conversion makes it.
+// surrogate becomes U+FFFD, as the engine's own conversion makes it. Every
+// text is bound in its stored form (cp932::storedText): what the program's
+// files will read back.
 void toUtf8(const QString& s, std::string& out)
 {
     const qsizetype n = s.size();
     out.resize(size_t(n) * 3);
     char* o = out.data();
     const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const quint64* storedAsAnother = nullptr;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
             *o++ = char(c);
             continue;
         }
+        if (!storedAsAnother) storedAsAnother = cp932::storedChangeBits();
+        if (storedAsAnother[c >> 6] >> (c & 63) & 1) c = cp932::storedChar(char16_t(c));
         if (c < 0x800) {
             *o++ = char(0xC0 | c >> 6);
             *o++ = char(0x80 | (c & 0x3F));

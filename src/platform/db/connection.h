@@ -407,7 +407,7 @@ quint64& schemaGeneration();
 
 // Binding and reading of values, shared by Database and Recordset.
 // A text binds as UTF-8 from `utf8`, which must stay until the parameter is
-// bound again.
+// bound again, in its stored form (cp932::storedText).
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8);
 // A date binds as its ISO text "YYYY-MM-DD" (NULL when invalid), a text as
 // UTF-8, each built in `utf8`, which must stay until the parameter is bound

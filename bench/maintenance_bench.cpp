@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -204,6 +208,46 @@ void BM_BackupBare(benchmark::State& state)
     sqlite3_close(h);
 }
 BENCHMARK(BM_BackupBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Another computer saving while the backup runs: one small save after
+// another on a connection of its own, which may wait for the backup's read
+// as long as it likes. What it meets is the longest of those saves; the
+// program's own saves give up after BusyTimeoutMs() (5 s).
+void BM_SaveDuringBackup(benchmark::State& state)
+{
+    Setup& s = setup();
+    double longest = 0, saves = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> worst{0};
+        std::atomic<int> count{0};
+        std::thread other([&] {
+            sqlite3* h = openBareFile(s.database);
+            sqlite3_busy_timeout(h, 600000);
+            while (!stop) {
+                QElapsedTimer t;
+                t.start();
+                sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE KOJI_MST SET KOJINM = KOJINM WHERE rowid = 1; COMMIT;", nullptr, nullptr, nullptr);
+                worst = std::max<qint64>(worst, t.elapsed());
+                ++count;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            sqlite3_close(h);
+        });
+        const BackupResult r = BackupTables(s.layerFiles);
+        stop = true;
+        other.join();
+        if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
+        longest = std::max(longest, double(worst));
+        saves += count;
+        state.PauseTiming();
+        endUserAction();
+        state.ResumeTiming();
+    }
+    state.counters["longest_save_ms"] = longest;
+    state.counters["saves"] = benchmark::Counter(saves, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SaveDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_RestoreLayer(benchmark::State& state)
 {

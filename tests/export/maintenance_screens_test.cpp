@@ -172,7 +172,8 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_TRUE(QDir(sub).entryList(QDir::Files).isEmpty());
     boxes.queueAnswer(shell::AnswerYes);
     w->Command1->click();
-    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("KOUSYU.CSV")});
+    // The file and the record of the run beside it.
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), (QStringList{QStringLiteral("KOUSYU.CSV"), QStringLiteral("TAKUCHO_BACKUP.TXT")}));
 
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST;"));
     boxes.clear();

@@ -416,7 +416,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         throw Error(QStringLiteral("%1: %2").arg(path, msg), rc);
     }
     sqlite3_extended_result_codes(h_, 1);
-    sqlite3_busy_timeout(h_, BusyTimeoutMs());
+    sqlite3_busy_handler(h_, &Connection::lockWait, this);
     if (::stat(file.constData(), &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
@@ -429,6 +429,36 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         throw;
     }
     watchEventLoop();
+}
+
+namespace {
+
+qint64 monotonicMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// One wait for all of a transaction's locks, however many times the engine
+// asks: each cache spill of a long write asks again, and a wait per ask
+// would last as long as the other computer reads.
+int Connection::lockWait(void* connection, int count)
+{
+    auto* c = static_cast<Connection*>(connection);
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};   // the engine's own steps
+    const qint64 left = BusyTimeoutMs() - c->lockWaitedMs_;
+    if (left <= 0) {
+        if (c->level > 0) c->lockWaitSpent_ = true;
+        return 0;
+    }
+    const qint64 delay = std::min<qint64>(left, kDelays[std::min<size_t>(size_t(count), std::size(kDelays) - 1)]);
+    const qint64 start = monotonicMs();
+    sqlite3_sleep(int(delay));
+    c->lockWaitedMs_ += std::max<qint64>(monotonicMs() - start, 1);
+    return 1;
 }
 
 ConnectionHandle Connection::open(const QString& path, bool create)

@@ -284,7 +284,10 @@ public:
     // by itself (so no later statement runs outside it unnoticed).
     void checkTransaction()
     {
-        if (level == 0 && workspaceLevel() == 0) return;   // the common case: no transaction at all
+        if (level == 0 && workspaceLevel() == 0) [[likely]] {   // the common case: no transaction at all
+            lockWaitedMs_ = 0;   // the statement is a transaction of its own
+            return;
+        }
         joinTransaction();
     }
     // Before every write, and before a rollback: readers let go of their
@@ -340,6 +343,9 @@ public:
 
 private:
     static constexpr qint64 kSnapshotMs = 200;
+    // The engine's busy handler: waits for another computer's lock while the
+    // transaction's waits so far stay within BusyTimeoutMs().
+    static int lockWait(void* connection, int count);
     void joinTransaction();
     void takeSnapshot(qint64 now);
     void watchEventLoop();
@@ -387,6 +393,11 @@ private:
     unsigned heldReads_ = 0;
     QMetaObject::Connection loopHooks_[2];
     qint64 heldSince_ = 0;
+    // Milliseconds waited for other computers' locks in the current
+    // transaction (or statement, outside one), and whether the wait ran out
+    // inside the workspace transaction.
+    qint64 lockWaitedMs_ = 0;
+    bool lockWaitSpent_ = false;
 };
 
 

@@ -86,7 +86,11 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
         EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
         EXPECT_TRUE(boxes.last().text.contains(c.path)) << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.why))) << boxes.last().text.toStdString();
+        // What to look at is the path just chosen, not the settings file.
+        EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("Takucho.ini"))) << boxes.last().text.toStdString();
     }
+    EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database"))
+                    .contains(QStringLiteral("データパス変更で選んだデータ ファイル（%1）").arg(QDir::toNativeSeparators(shell::DatabasePath()))));
     // Nothing was written at those paths.
     QFile f(folder.file(QStringLiteral("notes.MDB")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -97,6 +101,7 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
     // The next start reads Takucho.ini again, which nothing changed.
     shell::ApplySettings(shell::ReadSettings());
     EXPECT_EQ(shell::DatabasePath(), folder.databasePath());
+    EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database")).contains(QStringLiteral("Takucho.ini の DataPath")));
     QFile again(QDir(program).filePath(QStringLiteral("Takucho.ini")));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), ini);

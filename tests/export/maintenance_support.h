@@ -98,6 +98,7 @@ inline void useDatabase(const QString& folder, const QString& fileName = QString
     v.DataFolderPath = shell::withTrailingSeparator(folder);
     v.DatabaseFileName = fileName;
     v.DataPathFromSettings = true;
+    v.DataPathChanged = false;
     v.ExportFolder = shell::withTrailingSeparator(folder);
 }
 

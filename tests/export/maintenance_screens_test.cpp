@@ -281,6 +281,37 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")), QStringList{"r:2.0099999999999998"});
 }
 
+// A run killed once its deletion was committed left the year's only copy
+// unnamed; the next run for that year names it and says where the year is.
+TEST_F(MaintenanceScreens, TheOldYearScreenTellsWhereAKilledRunLeftTheYear)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    QProcess child;
+    runChild(child, "archive-killed-after-deletion", {folder.path()});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("SV2003_0.Mdb.part"))));
+
+    auto* w = openFromMenu<KJD0010>("mnuZuiji_item(0)", "KJD0010");
+    ASSERT_NE(w, nullptr);
+    w->cnbNendo->setFocus();
+    typeText(QStringLiteral("2003"));
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F7);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    const QString archive = QDir::toNativeSeparators(folder.file(QStringLiteral("SV2003_0.Mdb")));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("2003年度のデータは、既に %1 に退避して削除してあります。").arg(archive));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
+    EXPECT_EQ(rawCount(folder.file(QStringLiteral("SV2003_0.Mdb")), QStringLiteral("SV_KOJI_MST")), 1);
+    // The screen stays for another year.
+    EXPECT_NE(main->openedScreen(QStringLiteral("KJD0010")), nullptr);
+    EXPECT_TRUE(w->cnbNendo->hasFocus());
+    EXPECT_FALSE(w->lblMsg->isVisible());
+    keepBoxShot(boxes.last(), "KJD0010-already");
+}
+
 TEST_F(MaintenanceScreens, TheDataPathScreenPointsTheProgramElsewhereUntilItEnds)
 {
     auto* w = openFromMenu<KJD0050>("mnuZuiji_item(4)", "KJD0050");

@@ -78,7 +78,7 @@ exports::RunEnd KJD0010::body(exports::ExportRun& run)
         endRun();
         return exports::RunEnd::Stayed;
     case ArchiveOutcome::AlreadyArchived:
-        shell::MsgBox(QStringLiteral("%1 年度のデータは、既に %2 に退避して削除してあります。")
+        shell::MsgBox(QStringLiteral("%1年度のデータは、既に %2 に退避して削除してあります。")
                           .arg(run.year())
                           .arg(QDir::toNativeSeparators(result.archivePath)),
                       shell::MsgOk | shell::MsgInformation, QStringLiteral("メッセージ"));

@@ -220,6 +220,10 @@ TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchi
             EXPECT_EQ(ArchiveYear(1998).outcome, ArchiveOutcome::Done);
             db::Workspace::Default().ReleaseFile(database());
             QFile::remove(folder() + QStringLiteral("SV1998_0.Mdb"));
+            // Nothing of the killed run is left beside the database but its archive.
+            QStringList files = QDir(folder()).entryList(QDir::Files);
+            files.removeAll(QStringLiteral("SV2003_0.Mdb"));
+            EXPECT_EQ(files, QStringList{QStringLiteral("DATA.MDB")});
             EXPECT_EQ(rawRows(database(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
             if (rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")) == 2) {
                 EXPECT_EQ(everything(), before);

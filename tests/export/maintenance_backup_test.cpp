@@ -180,6 +180,9 @@ TEST_F(BackupKill, AKilledBackupLeavesWhatTheNextRunRemovesAndNothingElse)
     }));
     EXPECT_EQ(workFiles(out).size(), 1) << workFiles(out).join(u' ').toStdString();
     EXPECT_EQ(workFiles(temp).size(), 1);
+    // A restore from the folder is a next run there too.
+    RestoreTables(filesIn(out));
+    EXPECT_EQ(workFiles(out), QStringList());
     expectTheNextRunClearsUp();
 }
 

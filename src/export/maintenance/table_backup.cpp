@@ -546,9 +546,10 @@ BackupResult BackupTables(const QList<TableFile>& files)
         // them takes its name, and that it got to the end after the last.
         QMap<QString, QList<BackupRun>> records;
         QMap<QString, BackupRun> runs;
+        const QDateTime started = QDateTime::currentDateTimeUtc();
         for (auto& part : parts) {
             BackupRun& run = runs[QFileInfo(part->target()).absolutePath()];
-            run.started = QDateTime::currentDateTime().toOffsetFromUtc(0);
+            run.started = started;
             run.files.append(part->written());
         }
         for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
@@ -589,6 +590,9 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
         shell::OpenDataQuery(database, none, QString(), 0);
         std::vector<TableData> tables;
         QMap<QString, QList<TickedFile>> ticked;   // by folder
+        for (const TableFile& f : files) ticked[QFileInfo(f.path).absolutePath()];
+        // What a backup that was killed left there.
+        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it) workfile::removeLeftovers(it.key());
         for (const TableFile& f : files) {
             TableData t;
             t.file = f;

@@ -1,23 +1,30 @@
 // The table backup and restore on the generated database (500,000 invoice
 // lines), each beside bare SQLite doing the same work:
-//   backup of all 22 tables: the same SELECT * ... ORDER BY on a connection
-//   opened with the same flags, in one read transaction, the same lines
-//   written under a temporary name, synced and renamed;
+//   backup of all 22 tables: the same page copy of the database into the
+//   temporary folder, the same SELECT * ... ORDER BY on a connection to the
+//   copy opened with the same flags, in one read transaction, the same lines
+//   written under a temporary name with their checksums, synced, the same
+//   record of the run written before the renames and after them;
 //   restore of SEIK_HYO.CSV: the same file read by the same reader, the
 //   table's rows deleted and appended by prepared INSERTs, in one
 //   transaction (the program checks the whole file before it writes).
 // Run pinned, with --benchmark_enable_random_interleaving=true
 // --benchmark_repetitions=5, and compare the medians: the backup is to stay
 // within 1.5 times the bare work, the restore within 2 times.
+#include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/table_csv.h"
 #include "gendata.h"
 #include "platform/db/connection.h"
+#include "platform/text/workfile.h"
 #include "shell/shared.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +32,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,17 +136,33 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
-// The backup without the layer: the same statements, values and lines.
-void bareBackup(Setup& s, sqlite3* h)
+// The backup without the layer: the same copy, statements, values, lines
+// and record.
+void bareBackup(Setup& s, sqlite3* source)
 {
+    workfile::removeLeftovers(s.bareFolder);
+    workfile::removeLeftovers(QDir::tempPath());
+    QByteArray snapshot = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("DATA.MDB.XXXXXX")));
+    ::close(::mkstemp(snapshot.data()));
+    sqlite3* h = openBareFile(QFile::decodeName(snapshot));
+    sqlite3_exec(h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(source, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_backup* b = sqlite3_backup_init(h, "main", source, "main");
+    sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
+
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<QByteArray> parts;
+    BackupRun run{false, QDateTime::currentDateTime(), {}};
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i) {
         const TableFile& f = s.bareFiles[i];
         const db::TableInfo& info = *s.layouts[size_t(i)];
         QByteArray name = QFile::encodeName(f.path + QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(name.data());
         ::fchmod(fd, 0644);
+        QCryptographicHash sum(QCryptographicHash::Sha1);
+        qint64 size = 0;
         QByteArray out = csvHeader(info);
         const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields).toUtf8();
         sqlite3_stmt* st = nullptr;
@@ -168,19 +194,38 @@ void bareBackup(Setup& s, sqlite3* h)
             }
             line.end();
             if (out.size() >= (1 << 20)) {
+                sum.addData(out);
+                size += out.size();
                 writeAll(fd, out);
                 out.clear();
             }
         }
         sqlite3_finalize(st);
+        sum.addData(out);
+        size += out.size();
         writeAll(fd, out);
         ::fsync(fd);
         ::close(fd);
         parts.push_back(name);
+        run.files.append({f.fileName, size, sum.result().toHex()});
     }
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    ::unlink(snapshot.constData());
+    const auto writeRecord = [&](const QList<BackupRun>& runs) {
+        const QString record = QDir(s.bareFolder).filePath(kBackupRecordName);
+        QByteArray name = QFile::encodeName(record + QStringLiteral(".XXXXXX"));
+        const int fd = ::mkstemp(name.data());
+        writeAll(fd, recordText(runs));
+        ::fsync(fd);
+        ::close(fd);
+        std::rename(name.constData(), QFile::encodeName(record).constData());
+    };
+    writeRecord({run});
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i)
         std::rename(parts[size_t(i)].constData(), QFile::encodeName(s.bareFiles[i].path).constData());
+    run.finished = true;
+    writeRecord({run});
 }
 
 void BM_BackupLayer(benchmark::State& state)
@@ -204,6 +249,63 @@ void BM_BackupBare(benchmark::State& state)
     sqlite3_close(h);
 }
 BENCHMARK(BM_BackupBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Another computer saving while the backup runs: one small save after
+// another on a connection of its own, which may wait for the backup's read
+// as long as it likes. What it meets is the longest of those saves; the
+// program's own saves give up after BusyTimeoutMs() (5 s).
+void BM_SaveDuringBackup(benchmark::State& state)
+{
+    Setup& s = setup();
+    double longest = 0, saves = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> worst{0};
+        std::atomic<int> count{0};
+        std::thread other([&] {
+            sqlite3* h = openBareFile(s.database);
+            sqlite3_busy_timeout(h, 600000);
+            while (!stop) {
+                QElapsedTimer t;
+                t.start();
+                sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE KOJI_MST SET KOJINM = KOJINM WHERE rowid = 1; COMMIT;", nullptr, nullptr, nullptr);
+                worst = std::max<qint64>(worst, t.elapsed());
+                ++count;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            sqlite3_close(h);
+        });
+        const BackupResult r = BackupTables(s.layerFiles);
+        stop = true;
+        other.join();
+        if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
+        longest = std::max(longest, double(worst));
+        saves += count;
+        state.PauseTiming();
+        endUserAction();
+        state.ResumeTiming();
+    }
+    state.counters["longest_save_ms"] = longest;
+    state.counters["saves"] = benchmark::Counter(saves, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SaveDuringBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The whole of the backup's read of the database: its page copy, under
+// the read lock.
+void BM_BackupReadLock(benchmark::State& state)
+{
+    Setup& s = setup();
+    const QString copy = QDir(s.dir.path()).filePath(QStringLiteral("COPY.MDB"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile(copy).open(QIODevice::WriteOnly);
+        state.ResumeTiming();
+        db::SnapshotCopy(s.database, copy);
+    }
+    QFile::remove(copy);
+}
+BENCHMARK(BM_BackupReadLock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RestoreLayer(benchmark::State& state)
 {

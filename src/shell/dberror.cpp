@@ -1,7 +1,9 @@
 #include "shell/dberror.h"
 
 #include "platform/db/db.h"
+#include "shell/shared.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -9,6 +11,16 @@
 namespace shell {
 
 namespace {
+
+// What to look at when the data file is not this program's: where it was
+// named, Takucho.ini or the data-path change while it lasts.
+QString checkDataPath(const QString& settingsAdvice)
+{
+    if (shared().DataPathChanged)
+        return QStringLiteral("データパス変更で選んだデータ ファイル（%1）を確認してください。")
+            .arg(QDir::toNativeSeparators(DatabasePath()));
+    return settingsAdvice;
+}
 
 QString explanation(int code, const QString& text)
 {
@@ -36,8 +48,8 @@ QString explanation(int code, const QString& text)
     case SQLITE_NOTADB:
     case SQLITE_EMPTY:
     case SQLITE_FORMAT:
-        return QStringLiteral("データ ファイルが空か、このプログラムのデータベースではありません。\n"
-                              "データ フォルダの設定（Takucho.ini の DataPath）とデータ ファイルを確認してください。");
+        return QStringLiteral("データ ファイルが空か、このプログラムのデータベースではありません。\n") +
+               checkDataPath(QStringLiteral("データ フォルダの設定（Takucho.ini の DataPath）とデータ ファイルを確認してください。"));
     case SQLITE_CORRUPT:
         return QStringLiteral("データ ファイルが壊れています。\n"
                               "ほかのユーザーの作業を止めて、バックアップから戻してください。");
@@ -66,8 +78,8 @@ QString explanation(int code, const QString& text)
                         ? QStringLiteral("データ ファイルに表 %1 がありません。")
                         : QStringLiteral("データ ファイルに項目 %1 がありません。"))
                        .arg(m.captured(2)) +
-                   QStringLiteral("\nこのプログラムのデータベースでないか、版が違います。"
-                                  "データ フォルダの設定（Takucho.ini の DataPath）を確認してください。");
+                   QStringLiteral("\nこのプログラムのデータベースでないか、版が違います。") +
+                   checkDataPath(QStringLiteral("データ フォルダの設定（Takucho.ini の DataPath）を確認してください。"));
         return QStringLiteral("データベースの処理でエラーが起きました。\n"
                               "この画面の名前と操作を控えて、サポートに連絡してください。");
     default:

@@ -265,6 +265,7 @@ bool Koji_Main::load(QString* error)
     setWindowState(windowState() | Qt::WindowMaximized);
     SharedValues& values = shared();
     values.DataPathFromSettings = false;
+    values.DataPathChanged = false;
     values.DataFolderPath = DataFolder();
     values.DatabaseFileName = QStringLiteral("DATA.MDB");
     setWindowTitle(kMainCaption);

@@ -154,6 +154,7 @@ void ApplySettings(const InstallationSettings& settings, const QString& programF
                    const QString& homeFolder, SharedValues& values)
 {
     values.DataPathFromSettings = false;
+    values.DataPathChanged = false;
     values.DataFolderPath = withTrailingSeparator(programFolder);
     values.DatabaseFileName = QStringLiteral("DATA.MDB");
     if (settings.databaseName)
@@ -200,6 +201,7 @@ void ChangeDataPath(const QString& path, SharedValues& values)
     values.DataFolderPath = dataFolderFromPath(path);
     values.DatabaseFileName = path.mid(values.DataFolderPath.size());
     values.DataPathFromSettings = true;
+    values.DataPathChanged = true;
     // A screen still reading the former file keeps it until it is done.
     db::Workspace::Default().ReleaseFile(former);
 }

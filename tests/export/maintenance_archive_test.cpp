@@ -4,12 +4,16 @@
 #include "export/maintenance/year_archive.h"
 #include "maintenance_support.h"
 #include "platform/text/scratch_mount.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 using namespace maintenance;
 using namespace maintenance_test;
@@ -216,6 +220,10 @@ TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchi
             EXPECT_EQ(ArchiveYear(1998).outcome, ArchiveOutcome::Done);
             db::Workspace::Default().ReleaseFile(database());
             QFile::remove(folder() + QStringLiteral("SV1998_0.Mdb"));
+            // Nothing of the killed run is left beside the database but its archive.
+            QStringList files = QDir(folder()).entryList(QDir::Files);
+            files.removeAll(QStringLiteral("SV2003_0.Mdb"));
+            EXPECT_EQ(files, QStringList{QStringLiteral("DATA.MDB")});
             EXPECT_EQ(rawRows(database(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
             if (rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")) == 2) {
                 EXPECT_EQ(everything(), before);
@@ -237,6 +245,69 @@ TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchi
     }
     EXPECT_GT(keptAll, 0);
     EXPECT_GT(archivedAll, 0);
+}
+
+// Killed once the deletion is committed, before the archive has its name:
+// the year is in SV2003_0.Mdb.part alone.
+const RegisterChildWork archiveKilledAfterDeletionWork("archive-killed-after-deletion", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    ArchiveYear(2003, [](int percent, const QString&) {
+        if (percent == 90) std::raise(SIGKILL);
+    });
+    return 1;
+});
+
+TEST_F(ArchiveTest, ARunKilledAfterItsDeletionLeavesTheYearForTheNextRunToNameAndTell)
+{
+    const auto before = everything();
+    db::Workspace::Default().ReleaseFile(database());
+    QProcess child;
+    runChild(child, "archive-killed-after-deletion", {folder()});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb.part")});
+    EXPECT_EQ(rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")), 0);
+
+    // Every name of the year taken meanwhile: MSG1020's case, and the file stays.
+    for (int n = 0; n <= 9; ++n) rawExec(folder() + QStringLiteral("SV2003_%1.Mdb").arg(n), QStringLiteral("CREATE TABLE X (A)"));
+    ArchiveResult r = ArchiveYear(2003);
+    EXPECT_EQ(r.outcome, ArchiveOutcome::NoFreeName);
+    EXPECT_EQ(r.archivePath, folder() + QStringLiteral("SV2003_0.Mdb.part"));
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("SV2003_0.Mdb.part")));
+
+    // A name free again: the next run gives it to the archive and says so.
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("SV2003_4.Mdb")));
+    r = ArchiveYear(2003);
+    EXPECT_EQ(r.outcome, ArchiveOutcome::AlreadyArchived);
+    EXPECT_EQ(r.archivePath, folder() + QStringLiteral("SV2003_4.Mdb"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("SV2003_0.Mdb.part")));
+    expectArchivedAndDeleted(r.archivePath, before);
+}
+
+// Another computer reads inside one transaction while the run deletes many
+// rows: the run waits for that lock once, as long as the one wait lasts,
+// and gives up with nothing deleted and no archive left.
+TEST_F(ArchiveTest, UnderAnotherComputersReadLockTheRunGivesUpAfterTheOneWait)
+{
+    rawExec(database(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                       "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU, NAIYO) "
+                                       "SELECT '2003-08-01', i % 50, 99, 100 + i, 1.01, i, '明細の内容 ' || i FROM n;"));
+    db::Workspace::Default().ReleaseFile(database());
+    const auto before = everything();
+    testing_support::Child reader({QStringLiteral("hold"), database(), QStringLiteral("read")});
+    ASSERT_TRUE(reader.ready());
+    QElapsedTimer clock;
+    clock.start();
+    const ArchiveResult r = ArchiveYear(2003);
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(r.outcome, ArchiveOutcome::Failed);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("何も削除していません"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("ほかのユーザーがデータを保存中"))) << r.error.toStdString();
+    EXPECT_GE(took, db::BusyTimeoutMs() * 9 / 10);
+    EXPECT_LT(took, db::BusyTimeoutMs() + 4000);
+    reader.release();
+    db::Workspace::Default().ReleaseFile(database());
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(archives().isEmpty()) << archives().join(u' ').toStdString();
 }
 
 TEST_F(ArchiveTest, AnArchiveAKilledRunLeftUnnamedIsNamedOrRemovedByTheNextRun)

@@ -197,6 +197,19 @@ TEST(MaintenanceCsv, EveryTableOfAGeneratedDatabaseComesBackIntoAFreshOne)
                         "INSERT INTO KBUN_MST VALUES (91, '官公庁');"
                         "INSERT INTO KEIS_HYO (KNO, NENDO, KKYACD, KOJICD, KOJINAME, STARTYM) "
                         "VALUES (1, 2014, '0000001', 1.01, '駅前\"ビル\"', '2014-04-01');"));
+    // Texts holding the characters whose form reads back as another, stored
+    // through the program's own writes: they come back as stored.
+    {
+        db::Database d = db::Database::Open(source);
+        d.Execute(QStringLiteral("UPDATE BUME_MST SET BUNM = ? WHERE BUCD = (SELECT min(BUCD) FROM BUME_MST)"),
+                  {QStringLiteral("¥1,000〜−‖")});
+        d.Execute(QStringLiteral("UPDATE SEIK_HYO SET NAIYO = ? WHERE rowid % 101 = 0"), {QStringLiteral("‾—¢£¬ 〜")});
+        d.Execute(QStringLiteral("UPDATE KKYA_MST SET KKYANM = ?, BIKOU = ?"), {QStringLiteral("¥¢£"), QStringLiteral("−‖‾")});
+        d.Close();
+        db::Workspace::Default().ReleaseFile(source);
+    }
+    EXPECT_EQ(rawRows(source, QStringLiteral("SELECT BUNM FROM BUME_MST ORDER BY BUCD LIMIT 1")),
+              QStringList{QStringLiteral("t:￥1,000～－∥")});
     shell::SharedValues& v = shell::shared();
     const QString backupFolder = QDir(dir.path()).filePath(QStringLiteral("backup"));
     ASSERT_TRUE(QDir().mkpath(backupFolder));

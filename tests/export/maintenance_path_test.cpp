@@ -2,6 +2,7 @@
 // and restore of the database under a second process.
 #include "export/maintenance/table_backup.h"
 #include "maintenance_support.h"
+#include "platform/text/workfile.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/forms.h"
@@ -86,7 +87,11 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
         EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
         EXPECT_TRUE(boxes.last().text.contains(c.path)) << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.why))) << boxes.last().text.toStdString();
+        // What to look at is the path just chosen, not the settings file.
+        EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("Takucho.ini"))) << boxes.last().text.toStdString();
     }
+    EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database"))
+                    .contains(QStringLiteral("データパス変更で選んだデータ ファイル（%1）").arg(QDir::toNativeSeparators(shell::DatabasePath()))));
     // Nothing was written at those paths.
     QFile f(folder.file(QStringLiteral("notes.MDB")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -97,6 +102,7 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
     // The next start reads Takucho.ini again, which nothing changed.
     shell::ApplySettings(shell::ReadSettings());
     EXPECT_EQ(shell::DatabasePath(), folder.databasePath());
+    EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database")).contains(QStringLiteral("Takucho.ini の DataPath")));
     QFile again(QDir(program).filePath(QStringLiteral("Takucho.ini")));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), ini);
@@ -200,6 +206,51 @@ const RegisterChildWork fileRestoreWork("file-restore", [](const QStringList& ar
     return r.ok ? 0 : 1;
 });
 
+const RegisterChildWork fileCopyWork("file-copy", [](const QStringList& args) {
+    return db::CopyDatabase(args.value(0), args.value(1)).ok ? 0 : 1;
+});
+
+// A copy killed at any moment leaves its work file (and the engine's
+// journal) beside the target; the next copy there removes them, and no file
+// of another computer, of a program still running or of another name.
+TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM ZIP_MST;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO) SELECT '2024-05-01', 1, 99, i, '明細' || i FROM n;"
+                           "VACUUM;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList planted = {QStringLiteral("BACKUP.MDB.takucho-another-pc-1-abc123"),
+                                 QStringLiteral("BACKUP.MDB.") + workfile::marker() + QStringLiteral("-abc123"),
+                                 QStringLiteral("BACKUP.MDB.Ab12Cd")};
+    for (const QString& name : planted) folder.writeBytes(name, "kept");
+    const auto leftovers = [&] {
+        QStringList names = QDir(folder.path()).entryList({QStringLiteral("BACKUP.MDB.*")}, QDir::Files);
+        for (const QString& p : planted) names.removeAll(p);
+        return names;
+    };
+    int left = 0;
+    for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
+        bool finished = false;
+        for (int n = 1; n < 100000 && !finished; n = n < 8 ? n + 1 : n * 2) {
+            SCOPED_TRACE(testing::Message() << kindName(kind) << " " << n);
+            QProcess child;
+            runChild(child, "file-copy", {folder.databasePath(), copy()}, kindName(kind), n);
+            finished = child.exitStatus() == QProcess::NormalExit;
+            if (finished) EXPECT_EQ(child.exitCode(), 0);
+            left += !leftovers().isEmpty();
+            const db::CompactResult r = db::CopyDatabase(folder.databasePath(), copy());
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(leftovers(), QStringList());
+            for (const QString& name : planted) EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+            EXPECT_EQ(rawCount(copy(), QStringLiteral("SEIK_HYO")), 3000);
+        }
+        EXPECT_TRUE(finished);
+    }
+    EXPECT_GT(left, 0);
+}
+
 TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
 {
     ASSERT_TRUE(db::CopyDatabase(folder.databasePath(), copy()).ok);
@@ -209,6 +260,7 @@ TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
     const QStringList old = {"i:1|t:土工|n|n"}, restored = {"i:2|t:型枠|n|n"};
     for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
         bool finished = false;
+        int killedOld = 0, killedNew = 0;
         for (int n = 1; n < 3000 && !finished; n = n < 16 ? n + 1 : n + n / 4) {
             SCOPED_TRACE(testing::Message() << kindName(kind) << " " << n);
             QProcess child;
@@ -220,6 +272,7 @@ TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
             EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("WORK.Mdb"))));
             if (killed) {
                 EXPECT_TRUE(rows == old || rows == restored) << rows.join(u' ').toStdString();
+                ++(rows == old ? killedOld : killedNew);
                 if (rows == old) continue;
             } else {
                 EXPECT_EQ(child.exitCode(), 0);
@@ -229,6 +282,8 @@ TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
             rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工');"));
         }
         EXPECT_TRUE(finished);
+        // The fault met the restore before its swap.
+        EXPECT_GT(killedOld, 0) << kindName(kind);
     }
 }
 

@@ -5,17 +5,21 @@
 #include "maintenance_support.h"
 #include "platform/text/scratch_mount.h"
 #include "platform/text/cp932.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 
 using namespace maintenance;
 using namespace maintenance_test;
+using testing_support::FaultAction;
 using testing_support::FaultKind;
+using testing_support::FaultVfs;
 
 namespace {
 
@@ -88,6 +92,8 @@ TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
         {"missing file", "BUME_MST", QByteArray("-"), "ありません"},
         {"empty file", "BUME_MST", QByteArray(), "空"},
         {"52 names", "BUME_MST", cp932::encode(many.join(u',') + QStringLiteral("\r\n")), "52 個"},
+        // It would refill the table with rows of defaults.
+        {"no field of the table", "KBUN_MST", QByteArray("\"CODE\",\"NAME\"\r\n 1 ,\"x\"\r\n"), "表 KBUN_MST の項目が一つもありません"},
     };
     // A good file beside every bad one: nothing of it is restored either.
     write(QStringLiteral("ZAIM_MST.CSV"), QStringLiteral("\"ZAIMCD\",\"ZAIMNM\"\r\n 5 ,\"外注費\"\r\n"));
@@ -103,6 +109,7 @@ TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
         EXPECT_EQ(r.refusals[0].title, QStringLiteral("BAD.CSVの内容エラー"));
         EXPECT_TRUE(r.refusals[0].text.contains(QString::fromUtf8(c.where))) << r.refusals[0].text.toStdString();
         EXPECT_TRUE(r.refusals[0].text.contains(QStringLiteral("どの表も読み込んでいません")));
+        EXPECT_TRUE(r.refusals[0].text.contains(QStringLiteral("ファイルを直すか")));
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -152,6 +159,7 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
 
     for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
         bool finished = false;
+        int killedRuns = 0;
         for (int n = 1; n < 5000 && !finished; n = n < 8 ? n + 1 : n * 2) {
             SCOPED_TRACE(testing::Message() << kindName(kind) << " " << n);
             QProcess child;
@@ -160,6 +168,7 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
             const bool killed = child.exitStatus() == QProcess::CrashExit;
             EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
             if (killed) {
+                ++killedRuns;
                 for (const QString& t : all) EXPECT_EQ(tableRows(folder.databasePath(), t), before[t]) << t.toStdString();
                 continue;
             }
@@ -176,7 +185,64 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
                                    "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99);"));
         }
         EXPECT_TRUE(finished);
+        // The fault met the restore's own writes, not only a run that ended.
+        EXPECT_GT(killedRuns, 0) << kindName(kind);
     }
+}
+
+// Another computer reads inside one transaction (a long report) while the
+// restore writes many pages: the restore waits for that lock once, as long
+// as the one wait lasts (1 s in the tests), then gives the lock box.
+TEST_F(RestoreTest, UnderAnotherComputersReadLockTheRestoreGivesUpAfterTheOneWait)
+{
+    QString seik = QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"NAIYO\"\r\n");
+    for (int i = 0; i < 40000; ++i)
+        seik += QStringLiteral("\"2025/01/01\", %1 , 99 , %2 ,\"新明細 %2 の内容\"\r\n").arg(i % 40).arg(i);
+    write(QStringLiteral("SEIK_HYO.CSV"), seik);
+    write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\"\r\n 9 ,\"新工種\"\r\n"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const auto before = snapshot();
+    const qint64 slips = rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+    testing_support::Child reader({QStringLiteral("hold"), folder.databasePath(), QStringLiteral("read")});
+    ASSERT_TRUE(reader.ready());
+    QElapsedTimer clock;
+    clock.start();
+    const RestoreResult r = RestoreTables({fileOf(folder.path(), "SEIK_HYO"), fileOf(folder.path(), "BUME_MST")});
+    const qint64 took = clock.elapsed();
+    EXPECT_FALSE(r.ok);
+    ASSERT_TRUE(r.refusals.isEmpty()) << r.refusals[0].text.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ほかのユーザーがデータを保存中"))) << r.error.toStdString();
+    // The files are sound: nothing asks to mend them.
+    EXPECT_TRUE(r.error.contains(QStringLiteral("どの表も読み込んでいません"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("ファイルを直すか"))) << r.error.toStdString();
+    EXPECT_GE(took, db::BusyTimeoutMs() * 9 / 10);
+    EXPECT_LT(took, db::BusyTimeoutMs() + 4000);
+    reader.release();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), slips);
+    // Once the reader is gone the same files go in.
+    ASSERT_TRUE(RestoreTables({fileOf(folder.path(), "SEIK_HYO"), fileOf(folder.path(), "BUME_MST")}).ok);
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 40000);
+}
+
+TEST_F(RestoreTest, ARestoreOntoAFullDiskSaysSoAndChangesNothing)
+{
+    write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\"\r\n 9 ,\"新工種\"\r\n"));
+    write(QStringLiteral("ZAIM_MST.CSV"), QStringLiteral("\"ZAIMCD\",\"ZAIMNM\"\r\n 5 ,\"外注費\"\r\n"));
+    const auto before = snapshot();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    FaultVfs::install();
+    FaultVfs::arm(FaultKind::Write, 1, FaultAction::Full, true);
+    const RestoreResult r = RestoreTables({fileOf(folder.path(), "BUME_MST"), fileOf(folder.path(), "ZAIM_MST")});
+    const bool fired = FaultVfs::fired();
+    FaultVfs::disarm();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ディスクがいっぱい"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("どの表も読み込んでいません"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("ファイルを直すか"))) << r.error.toStdString();
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)

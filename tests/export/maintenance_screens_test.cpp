@@ -169,7 +169,8 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_TRUE(QDir(sub).entryList(QDir::Files).isEmpty());
     boxes.queueAnswer(shell::AnswerYes);
     w->Command1->click();
-    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("KOUSYU.CSV")});
+    // The file and the record of the run beside it.
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), (QStringList{QStringLiteral("KOUSYU.CSV"), QStringLiteral("TAKUCHO_BACKUP.TXT")}));
 
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST;"));
     boxes.clear();
@@ -275,6 +276,37 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0010")) == nullptr; }));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")), QStringList{"r:2.0099999999999998"});
+}
+
+// A run killed once its deletion was committed left the year's only copy
+// unnamed; the next run for that year names it and says where the year is.
+TEST_F(MaintenanceScreens, TheOldYearScreenTellsWhereAKilledRunLeftTheYear)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    QProcess child;
+    runChild(child, "archive-killed-after-deletion", {folder.path()});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("SV2003_0.Mdb.part"))));
+
+    auto* w = openFromMenu<KJD0010>("mnuZuiji_item(0)", "KJD0010");
+    ASSERT_NE(w, nullptr);
+    w->cnbNendo->setFocus();
+    typeText(QStringLiteral("2003"));
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F7);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    const QString archive = QDir::toNativeSeparators(folder.file(QStringLiteral("SV2003_0.Mdb")));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("2003年度のデータは、既に %1 に退避して削除してあります。").arg(archive));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
+    EXPECT_EQ(rawCount(folder.file(QStringLiteral("SV2003_0.Mdb")), QStringLiteral("SV_KOJI_MST")), 1);
+    // The screen stays for another year.
+    EXPECT_NE(main->openedScreen(QStringLiteral("KJD0010")), nullptr);
+    EXPECT_TRUE(w->cnbNendo->hasFocus());
+    EXPECT_FALSE(w->lblMsg->isVisible());
+    keepBoxShot(boxes.last(), "KJD0010-already");
 }
 
 TEST_F(MaintenanceScreens, TheDataPathScreenPointsTheProgramElsewhereUntilItEnds)

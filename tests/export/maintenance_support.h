@@ -99,6 +99,7 @@ inline void useDatabase(const QString& folder, const QString& fileName = QString
     v.DataFolderPath = shell::withTrailingSeparator(folder);
     v.DatabaseFileName = fileName;
     v.DataPathFromSettings = true;
+    v.DataPathChanged = false;
     v.ExportFolder = shell::withTrailingSeparator(folder);
 }
 
@@ -115,10 +116,9 @@ struct RegisterChildWork {
     RegisterChildWork(const char* name, ChildWork work) { childWorks()[name] = std::move(work); }
 };
 
-// Runs `work` in a new copy of this program with args, the fault armed
-// to kill it at the nth call of the kind (n 0: no fault). Returns the
-// finished process.
-inline void runChild(QProcess& p, const char* work, const QStringList& args, const char* kind = nullptr, int n = 0)
+// Starts `work` in a new copy of this program with args, the fault armed
+// to kill it at the nth call of the kind (n 0: no fault).
+inline void startChild(QProcess& p, const char* work, const QStringList& args, const char* kind = nullptr, int n = 0)
 {
     QProcessEnvironment env = testing_support::childEnvironment();
     env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_CHILD"), QString::fromLatin1(work));
@@ -131,6 +131,12 @@ inline void runChild(QProcess& p, const char* work, const QStringList& args, con
                     QStringLiteral("--gtest_filter=DISABLED_MaintenanceChild.Run")});
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start();
+}
+
+// The same, waiting for its end.
+inline void runChild(QProcess& p, const char* work, const QStringList& args, const char* kind = nullptr, int n = 0)
+{
+    startChild(p, work, args, kind, n);
     p.waitForFinished(60000);
 }
 

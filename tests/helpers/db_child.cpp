@@ -3,7 +3,7 @@
 // does, or saves or compacts with a fault armed that kills it with SIGKILL
 // at one write, sync or file operation, or cuts the power there.
 //
-//   test_db_child hold <db> write|exclusive   lock, print "ready", wait for a line on stdin, end
+//   test_db_child hold <db> write|exclusive|read   lock, print "ready", wait for a line on stdin, end
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
 //   test_db_child save <db> tell   the same, printing "written" once its rows are in and
 //                                  "waiting" when its commit is refused the lock
@@ -35,8 +35,10 @@ int hold(const char* path, const char* how)
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
     const bool write = std::strcmp(how, "write") == 0;
-    const char* begin = write ? "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other');"
-                              : "BEGIN EXCLUSIVE;";
+    // A read: another computer's report, reading inside one transaction.
+    const char* begin = write                             ? "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other');"
+                        : std::strcmp(how, "read") == 0 ? "BEGIN; SELECT count(*) FROM sqlite_schema;"
+                                                        : "BEGIN EXCLUSIVE;";
     char* err = nullptr;
     if (sqlite3_exec(h, begin, nullptr, nullptr, &err) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", err ? err : "?");

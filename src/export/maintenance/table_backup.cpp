@@ -1,17 +1,21 @@
 // The backup and restore runs behind the table backup screen.
 #include "export/maintenance/table_backup.h"
 
+#include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_csv.h"
 #include "platform/db/connection.h"
 #include "platform/text/csv_writer.h"
+#include "platform/text/workfile.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 
 #include <cerrno>
 #include <cmath>
@@ -69,8 +73,9 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-// A table file written under a temporary name beside its target, renamed
-// over the target only when told.
+// A table file written under a name of its own beside its target
+// (workfile), renamed over the target only when told. It keeps the size and
+// checksum of what it wrote, for the backup's record.
 class PartFile {
 public:
     explicit PartFile(const QString& target) : target_(target)
@@ -81,11 +86,8 @@ public:
         if (info.isDir()) throw text::FileError(target, text::FileError::Other, qt_error_string(EISDIR));
         struct stat st {};
         const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
-        QByteArray name = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
-        fd_ = ::mkstemp(name.data());
+        fd_ = workfile::create(target, int(mode), &part_);
         if (fd_ < 0) fileFailed(target);
-        part_ = QFile::decodeName(name);
-        ::fchmod(fd_, mode);
     }
     ~PartFile()
     {
@@ -97,6 +99,8 @@ public:
 
     void write(const QByteArray& bytes)
     {
+        sum_.addData(bytes);
+        size_ += bytes.size();
         const char* p = bytes.constData();
         qsizetype left = bytes.size();
         while (left > 0) {
@@ -127,17 +131,87 @@ public:
             ::close(folder);
         }
     }
+    const QString& target() const { return target_; }
+    WrittenFile written() { return {QFileInfo(target_).fileName(), size_, sum_.result().toHex()}; }
 
 private:
     QString target_;
     QString part_;
     int fd_ = -1;
+    qint64 size_ = 0;
+    QCryptographicHash sum_{QCryptographicHash::Sha1};
 };
 
-QString nothingRestored()
+// The database as of one moment, copied into the temporary folder and read
+// from there: another computer's save waits only while the pages are
+// copied, not while the files are written.
+class DatabaseSnapshot {
+public:
+    explicit DatabaseSnapshot(const QString& source)
+    {
+        const QString folder = QDir::tempPath();
+        workfile::removeLeftovers(folder);
+        const int fd = workfile::create(QDir(folder).filePath(QFileInfo(source).fileName()), 0600, &path_);
+        if (fd < 0) fileFailed(QDir(folder).filePath(QFileInfo(source).fileName()));
+        ::close(fd);
+        try {
+            db::SnapshotCopy(source, path_);
+        } catch (...) {
+            remove();
+            throw;
+        }
+    }
+    ~DatabaseSnapshot() { remove(); }
+    DatabaseSnapshot(const DatabaseSnapshot&) = delete;
+    DatabaseSnapshot& operator=(const DatabaseSnapshot&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    void remove()
+    {
+        db::Workspace::Default().ReleaseFile(path_);
+        QFile::remove(path_);
+        QFile::remove(path_ + QStringLiteral("-journal"));
+    }
+    QString path_;
+};
+
+// The record of a folder, written whole under a name of its own.
+void writeRecord(const QString& folder, const QList<BackupRun>& runs)
 {
-    return QStringLiteral("どの表も読み込んでいません（すべての表は元のままです）。\n"
-                          "ファイルを直すか、その表のチェックを外してから、もう一度実行してください。");
+    PartFile record(QDir(folder).filePath(kBackupRecordName));
+    record.write(recordText(runs));
+    record.finish();
+    record.commit();
+}
+
+QList<BackupRun> readRecord(const QString& folder)
+{
+    QFile f(QDir(folder).filePath(kBackupRecordName));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return parseRecord(f.readAll());
+}
+
+QString nothingRestored() { return QStringLiteral("どの表も読み込んでいません（すべての表は元のままです）。"); }
+
+// What a refused file asks of the user; a restore that failed while writing
+// (a lock, a full disk) had sound files.
+QString fixOrUntick()
+{
+    return nothingRestored() + QStringLiteral("\nファイルを直すか、その表のチェックを外してから、もう一度実行してください。");
+}
+
+// The refusal of a ticked set that mixes the files of a backup killed among
+// its renames with earlier ones.
+QString mixedSetText(const QString& folder, const MixedSet& set)
+{
+    return QStringLiteral("%1 の記録によると、%2 に始めたバックアップは途中で止まっています。\n"
+                          "そのバックアップで書き出したファイル: %3\n"
+                          "そのバックアップで書き出す前のままのファイル: %4\n"
+                          "一緒に読み込むと、表どうしが合わなくなります。もう一度バックアップしてください。\n\n%5")
+        .arg(QDir::toNativeSeparators(QDir(folder).filePath(kBackupRecordName)),
+             set.run.started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")), set.written.join(QStringLiteral("、")),
+             set.notWritten.join(QStringLiteral("、")), fixOrUntick());
 }
 
 // A unique index of the table: the columns it keys, and whether texts
@@ -263,6 +337,13 @@ bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
             t.insertColumns.push_back(column);
         }
         t.slotOfField.push_back(t.slotOfColumn[size_t(column)]);
+    }
+    // Read as it stands, such a file would refill the table with rows of
+    // nothing but defaults.
+    if (t.insertColumns.empty()) {
+        *problem = QStringLiteral("ファイル %2 の 1 行目の項目名に、表 %1 の項目が一つもありません。")
+                       .arg(t.file.table, QDir::toNativeSeparators(t.file.path));
+        return false;
     }
     const QString table = t.file.table.toUpper();
     if (table == QLatin1String("SEIK_HYO") || table == QLatin1String("SIHA_HYO")) {
@@ -410,14 +491,31 @@ BackupResult BackupTables(const QList<TableFile>& files)
     BackupResult result;
     std::vector<std::unique_ptr<PartFile>> parts;
     QString current;
+    int renamed = 0;
     try {
-        db::Database database;
-        db::Recordset none;
-        shell::OpenDataQuery(database, none, QString(), 0);
+        QStringList folders;
+        for (const TableFile& f : files) {
+            const QString folder = QFileInfo(f.path).absolutePath();
+            if (!folders.contains(folder)) folders << folder;
+            if (QFileInfo(f.path).fileName().compare(kBackupRecordName, Qt::CaseInsensitive) == 0)
+                throw text::FileError(f.path, text::FileError::Other,
+                                      QStringLiteral("%1 はバックアップの記録に使う名前です。別のファイル名にしてください。").arg(kBackupRecordName));
+        }
+        // What an earlier run that was killed left there.
+        for (const QString& folder : folders) workfile::removeLeftovers(folder);
+        QString source;
         {
-            // One read of the whole database: the files agree with each other
-            // even while another computer saves.
-            db::ReadSnapshot snapshot(database);
+            db::Database database;
+            db::Recordset none;
+            shell::OpenDataQuery(database, none, QString(), 0);
+            source = database.Path();
+        }
+        // One moment of the whole database: the files agree with each other
+        // even while another computer saves.
+        DatabaseSnapshot snapshot(source);
+        {
+            db::Database database = db::Database::Open(snapshot.path());
+            db::ReadSnapshot read(database);
             for (const TableFile& f : files) {
                 current = f.fileName;
                 const std::shared_ptr<const db::TableInfo> info = database.Layout(f.table);
@@ -443,10 +541,37 @@ BackupResult BackupTables(const QList<TableFile>& files)
             }
         }
         current.clear();
-        for (auto& part : parts) part->commit();
+
+        // The record says which files this run writes before the first of
+        // them takes its name, and that it got to the end after the last.
+        QMap<QString, QList<BackupRun>> records;
+        QMap<QString, BackupRun> runs;
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        for (auto& part : parts) {
+            BackupRun& run = runs[QFileInfo(part->target()).absolutePath()];
+            run.started = started;
+            run.files.append(part->written());
+        }
+        for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+            records[it.key()] = withRun(readRecord(it.key()), it.value());
+            writeRecord(it.key(), records[it.key()]);
+        }
+        for (auto& part : parts) {
+            part->commit();
+            ++renamed;
+        }
+        for (auto it = records.begin(); it != records.end(); ++it) {
+            it.value().last().finished = true;
+            try {
+                writeRecord(it.key(), it.value());
+            } catch (const text::FileError&) {
+                // Every file is whole and named: a run whose files are all
+                // there restores as one that is marked finished.
+            }
+        }
         result.ok = true;
     } catch (const text::FileError& e) {
-        result.error = e.text() + (current.isEmpty() ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
+        result.error = e.text() + (renamed > 0 ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
     } catch (const std::exception& e) {
         result.error = current.isEmpty()
                            ? shell::ErrorText(e)
@@ -464,17 +589,26 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
         db::Recordset none;
         shell::OpenDataQuery(database, none, QString(), 0);
         std::vector<TableData> tables;
+        QMap<QString, QList<TickedFile>> ticked;   // by folder
+        for (const TableFile& f : files) ticked[QFileInfo(f.path).absolutePath()];
+        // What a backup that was killed left there.
+        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it) workfile::removeLeftovers(it.key());
         for (const TableFile& f : files) {
             TableData t;
             t.file = f;
             QString problem;
-            if (!checkFile(database, t, &problem)) {
+            const bool sound = checkFile(database, t, &problem);
+            ticked[QFileInfo(f.path).absolutePath()].append({QFileInfo(f.path).fileName(), t.bytes});
+            if (!sound) {
                 result.refusals.append({f.fileName + QStringLiteral("の内容エラー"),
-                                        QStringLiteral("%1\n\n%2").arg(problem, nothingRestored())});
+                                        QStringLiteral("%1\n\n%2").arg(problem, fixOrUntick())});
                 continue;
             }
             tables.push_back(std::move(t));
         }
+        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
+            for (const MixedSet& set : mixedSets(readRecord(it.key()), it.value()))
+                result.refusals.append({QStringLiteral("バックアップの内容エラー"), mixedSetText(it.key(), set)});
         if (!result.refusals.isEmpty()) return result;
 
         shell::ScopedTransaction tx;

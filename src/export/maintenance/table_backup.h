@@ -1,8 +1,11 @@
 // The table backup and restore as CSV files: the fixed list of tables, the
-// backup of the ticked ones (one read of the database, each file written
-// under a temporary name and renamed once all are complete) and the restore
-// (every file read and checked first; then all ticked tables replaced in one
-// transaction, or none).
+// backup of the ticked ones (one page copy of the database, read from there;
+// each file written under a work file's name and renamed once all are
+// complete, the run written in the folder's record before the first rename
+// and marked finished after the last) and the restore (every file read and
+// checked first, and the set against the record; then all ticked tables
+// replaced in one transaction, or none). Both remove what a killed backup
+// left in their folders.
 #pragma once
 
 #include <QList>
@@ -36,8 +39,8 @@ struct BackupResult {
     bool ok = false;
     QString error;   // for the "エラー" box
 };
-// Writes every file or, on a failure, leaves every earlier file as it was
-// (and no temporary file behind).
+// Writes every file or, on a failure before the renames, leaves every
+// earlier file as it was (and no work file behind).
 BackupResult BackupTables(const QList<TableFile>& files);
 
 // A file the restore refused, with the "…の内容エラー" box's title and text.

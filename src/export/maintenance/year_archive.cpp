@@ -177,12 +177,19 @@ QString nameArchive(const QString& part, const QString& folder, int year, QStrin
     return QString();
 }
 
+// What became of the leftovers of one year.
+struct Recovered {
+    QString named;      // an archive that now has its name
+    QString unnamed;    // one that holds the year but found no free name
+};
+
 // An archive a killed run left under its temporary name: removed when its
 // deletion was rolled back (every project in it is still in the database)
 // or it holds nothing, named when the deletion went through. One that
 // cannot be read is left alone for the user.
-void recoverLeftovers(db::Database& database, const QString& folder)
+Recovered recoverLeftovers(db::Database& database, const QString& folder, int year)
 {
+    Recovered recovered;
     static const QRegularExpression pattern(QStringLiteral("^SV(\\d{4})_\\d\\.Mdb\\.part$"));
     const QStringList names = QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files);
     for (const QString& name : names) {
@@ -219,9 +226,18 @@ void recoverLeftovers(db::Database& database, const QString& folder)
         } catch (const db::Error&) {
             continue;
         }
-        if (remove) removeFile(part);
-        else if (keep) nameArchive(part, folder, m.captured(1).toInt(), QFileInfo(part).completeBaseName());
+        if (remove) {
+            removeFile(part);
+            continue;
+        }
+        if (!keep) continue;
+        const int of = m.captured(1).toInt();
+        const QString named = nameArchive(part, folder, of, QFileInfo(part).completeBaseName());
+        if (of != year) continue;
+        if (named.isEmpty()) recovered.unnamed = part;
+        else recovered.named = named;
     }
+    return recovered;
 }
 
 }  // namespace
@@ -257,14 +273,19 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
             shell::ScopedTransaction tx;
             db::Database database;
             db::Recordset rs;
-            shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
-                                 db::Dynaset, {year});
+            shell::OpenDataQuery(database, rs, QString(), 0);
+            // Before the year's projects are counted: a run killed after its
+            // deletion left the year in an archive without its name.
+            const Recovered recovered = recoverLeftovers(database, QDir(folder).absolutePath(), year);
+            rs = db::Recordset(database, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"), db::Dynaset, {year});
             if (rs.Eof()) {
-                result.outcome = ArchiveOutcome::NoProjects;
+                result.outcome = !recovered.named.isEmpty()     ? ArchiveOutcome::AlreadyArchived
+                                 : !recovered.unnamed.isEmpty() ? ArchiveOutcome::NoFreeName
+                                                                : ArchiveOutcome::NoProjects;
+                result.archivePath = !recovered.named.isEmpty() ? recovered.named : recovered.unnamed;
                 return result;
             }
             rs.Close();
-            recoverLeftovers(database, QDir(folder).absolutePath());
             const QString name = freeArchiveName(folder, year);
             if (name.isEmpty()) {
                 result.outcome = ArchiveOutcome::NoFreeName;
@@ -334,12 +355,12 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                 if (n != archived[i])
                     throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。").arg(table).arg(n).arg(archived[i]));
             }
-            report(percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
             database.Close();
             step = QStringLiteral("削除の確定");
             tx.Commit();
             deleted = true;
         }
+        report(percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
         // Deleted: from here on the archive is the only copy of the year.
         const QString named = nameArchive(part, folder, year, QFileInfo(part).completeBaseName());
         if (named.isEmpty()) {

@@ -25,7 +25,10 @@ QString freeArchiveName(const QString& folder, int year);
 enum class ArchiveOutcome {
     Done,           // archived, deleted and compacted
     NoProjects,     // the year has no projects: nothing written
-    NoFreeName,     // all ten archive names exist: nothing written
+    NoFreeName,     // all ten archive names exist: nothing written (archivePath: an
+                    // archive of the year a killed run left unnamed, if any)
+    AlreadyArchived,   // no projects: a killed run had archived and deleted them
+                       // into archivePath, which now has its name
     Failed,         // nothing deleted, no archive left
     NotCompacted,   // archived and deleted, but the compaction failed
 };

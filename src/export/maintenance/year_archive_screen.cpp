@@ -6,6 +6,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,13 @@ exports::RunEnd KJD0010::body(exports::ExportRun& run)
         return exports::RunEnd::Stayed;
     case ArchiveOutcome::NoFreeName:
         shell::ShowMessage(QStringLiteral("MSG1020"), QString());
+        endRun();
+        return exports::RunEnd::Stayed;
+    case ArchiveOutcome::AlreadyArchived:
+        shell::MsgBox(QStringLiteral("%1年度のデータは、既に %2 に退避して削除してあります。")
+                          .arg(run.year())
+                          .arg(QDir::toNativeSeparators(result.archivePath)),
+                      shell::MsgOk | shell::MsgInformation, QStringLiteral("メッセージ"));
         endRun();
         return exports::RunEnd::Stayed;
     case ArchiveOutcome::Failed:

@@ -5,6 +5,7 @@
 // rename, so the other users of a shared data folder keep their access; a
 // symbolic link stays a link and its target is what gets replaced.
 #include "platform/db/connection.h"
+#include "platform/text/workfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -387,12 +388,13 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
         }
         const QString folder = QFileInfo(target).absolutePath();
         if (!QFileInfo(folder).isDir()) throw Error(QStringLiteral("フォルダ '%1' がありません。").arg(folder));
+        // What an earlier copy that was killed left beside its target.
+        workfile::removeLeftovers(folder);
         // An empty file of our own beside the target: the engine writes into it.
-        QByteArray name = QFile::encodeName(QDir(folder).filePath(QFileInfo(target).fileName() + QStringLiteral(".XXXXXX")));
-        const int fd = ::mkstemp(name.data());
+        const int fd = workfile::create(QDir(folder).filePath(QFileInfo(target).fileName()), 0600, &part);
         if (fd < 0) throw Error(systemError(QStringLiteral("書き込めません"), folder));
         ::close(fd);
-        part = QFile::decodeName(name);
+        const QByteArray name = QFile::encodeName(part);
         {
             SourceFile in(source, SQLITE_OPEN_READWRITE);
             vacuumInto(in.handle(), part);
@@ -411,6 +413,24 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
         if (!part.isEmpty()) removeWork(part);
         return failed(e);
     }
+}
+
+void SnapshotCopy(const QString& source, const QString& target)
+{
+    SourceFile in(source, SQLITE_OPEN_READWRITE);
+    SourceFile out(target, SQLITE_OPEN_READWRITE);
+    // A copy for this run alone: it needs neither a journal nor syncs.
+    sqlite3_exec(out.handle(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    // The read lock, waited for as long as every connection waits, then
+    // every page in one step under it.
+    if (sqlite3_exec(in.handle(), "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(in.handle());
+    sqlite3_backup* b = sqlite3_backup_init(out.handle(), "main", in.handle(), "main");
+    if (!b) fail(out.handle());
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    sqlite3_exec(in.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_DONE) throw Error(QString::fromUtf8(sqlite3_errmsg(out.handle())), rc);
 }
 
 void CheckDatabaseFile(const QString& path)

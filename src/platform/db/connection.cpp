@@ -1,5 +1,6 @@
 // Connections, the statement cache, and how values cross into SQLite.
 #include "platform/db/connection.h"
+#include "platform/text/cp932.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDate>
@@ -63,19 +64,24 @@ char16_t unitAt(View v, qsizetype i)
 }
 
 // UTF-16 to UTF-8 into a buffer that keeps its capacity between rows; a lone
-// surrogate becomes U+FFFD, as the engine's own conversion makes it.
+// surrogate becomes U+FFFD, as the engine's own conversion makes it. Every
+// text is bound in its stored form (cp932::storedText): what the program's
+// files will read back.
 void toUtf8(const QString& s, std::string& out)
 {
     const qsizetype n = s.size();
     out.resize(size_t(n) * 3);
     char* o = out.data();
     const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    const quint64* storedAsAnother = nullptr;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = p[i];
         if (c < 0x80) {
             *o++ = char(c);
             continue;
         }
+        if (!storedAsAnother) storedAsAnother = cp932::storedChangeBits();
+        if (storedAsAnother[c >> 6] >> (c & 63) & 1) c = cp932::storedChar(char16_t(c));
         if (c < 0x800) {
             *o++ = char(0xC0 | c >> 6);
             *o++ = char(0x80 | (c & 0x3F));
@@ -410,7 +416,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         throw Error(QStringLiteral("%1: %2").arg(path, msg), rc);
     }
     sqlite3_extended_result_codes(h_, 1);
-    sqlite3_busy_timeout(h_, BusyTimeoutMs());
+    sqlite3_busy_handler(h_, &Connection::lockWait, this);
     if (::stat(file.constData(), &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
@@ -423,6 +429,36 @@ Connection::Connection(const QString& path, bool create) : path_(path)
         throw;
     }
     watchEventLoop();
+}
+
+namespace {
+
+qint64 monotonicMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// One wait for all of a transaction's locks, however many times the engine
+// asks: each cache spill of a long write asks again, and a wait per ask
+// would last as long as the other computer reads.
+int Connection::lockWait(void* connection, int count)
+{
+    auto* c = static_cast<Connection*>(connection);
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};   // the engine's own steps
+    const qint64 left = BusyTimeoutMs() - c->lockWaitedMs_;
+    if (left <= 0) {
+        if (c->level > 0) c->lockWaitSpent_ = true;
+        return 0;
+    }
+    const qint64 delay = std::min<qint64>(left, kDelays[std::min<size_t>(size_t(count), std::size(kDelays) - 1)]);
+    const qint64 start = monotonicMs();
+    sqlite3_sleep(int(delay));
+    c->lockWaitedMs_ += std::max<qint64>(monotonicMs() - start, 1);
+    return 1;
 }
 
 ConnectionHandle Connection::open(const QString& path, bool create)

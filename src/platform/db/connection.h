@@ -284,7 +284,10 @@ public:
     // by itself (so no later statement runs outside it unnoticed).
     void checkTransaction()
     {
-        if (level == 0 && workspaceLevel() == 0) return;   // the common case: no transaction at all
+        if (level == 0 && workspaceLevel() == 0) [[likely]] {   // the common case: no transaction at all
+            lockWaitedMs_ = 0;   // the statement is a transaction of its own
+            return;
+        }
         joinTransaction();
     }
     // Before every write, and before a rollback: readers let go of their
@@ -347,6 +350,9 @@ public:
 
 private:
     static constexpr qint64 kSnapshotMs = 200;
+    // The engine's busy handler: waits for another computer's lock while the
+    // transaction's waits so far stay within BusyTimeoutMs().
+    static int lockWait(void* connection, int count);
     void joinTransaction();
     void takeSnapshot(qint64 now);
     void watchEventLoop();
@@ -394,6 +400,11 @@ private:
     unsigned heldReads_ = 0;
     QMetaObject::Connection loopHooks_[2];
     qint64 heldSince_ = 0;
+    // Milliseconds waited for other computers' locks in the current
+    // transaction (or statement, outside one), and whether the wait ran out
+    // inside the workspace transaction.
+    qint64 lockWaitedMs_ = 0;
+    bool lockWaitSpent_ = false;
 };
 
 
@@ -414,7 +425,7 @@ quint64& schemaGeneration();
 
 // Binding and reading of values, shared by Database and Recordset.
 // A text binds as UTF-8 from `utf8`, which must stay until the parameter is
-// bound again.
+// bound again, in its stored form (cp932::storedText).
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8);
 // A date binds as its ISO text "YYYY-MM-DD" (NULL when invalid), a text as
 // UTF-8, each built in `utf8`, which must stay until the parameter is bound

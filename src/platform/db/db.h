@@ -306,8 +306,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// How long a statement waits for another computer's lock before it fails:
-// 5 s. Takes effect on the connections opened after it is set.
+// How long a transaction waits for other computers' locks before it fails,
+// all its waits together (outside a transaction: one statement's): 5 s.
+// The program's connections take a new value at once; the other
+// connections of this layer (compaction, copies) when they are opened.
 int BusyTimeoutMs();
 void SetBusyTimeoutMs(int ms);
 
@@ -338,11 +340,17 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
                               const QStringList& requiredTables);
 // Writes a copy of the database file at source to target through the
 // engine's own copy (one read transaction, so a file another program is
-// writing is copied as of one moment) into a temporary file beside target,
-// proves it with the quick check and renames it over target. An existing
+// writing is copied as of one moment) into a temporary file beside target
+// (workfile: what a killed copy left there is removed first), proves it
+// with the quick check and renames it over target. An existing
 // target is replaced only by a proven copy; a target that is the database
 // itself is refused. The copy takes the database's mode.
 CompactResult CopyDatabase(const QString& source, const QString& target);
+// Copies the database file at source as of one moment into target, an
+// empty file, by the engine's page copy: the read lock on source is held
+// only while the pages are copied, and the copy is no longer than the file.
+// The copy is for reading at once: it is not synced. Raises db::Error.
+void SnapshotCopy(const QString& source, const QString& target);
 // Raises db::Error unless the file opens as a database and passes the
 // engine's quick check.
 void CheckDatabaseFile(const QString& path);

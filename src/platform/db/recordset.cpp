@@ -377,7 +377,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         else
             s = v.toString();
         checkText(*info, col, s);
-        return s;
+        return cp932::storedText(s);   // as the row will read back
     }
     case ColumnKind::Date: {
         QDate d;

@@ -61,9 +61,15 @@ void Connection::joinTransaction()
     if (level > 0 && !transactionLost && sqlite3_get_autocommit(h_)) transactionLost = true;
     if (transactionLost)
         throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
+    // The transaction has waited for another computer's lock as long as it
+    // may: it goes no further (the engine may have carried on without the
+    // lock, keeping the pages in memory).
+    if (level > 0 && lockWaitSpent_) throw Error(QStringLiteral("database is locked"), SQLITE_BUSY);
     if (level >= s.level) return;
     detachReaders();
     if (level == 0) {
+        lockWaitedMs_ = 0;
+        lockWaitSpent_ = false;
         exec("BEGIN IMMEDIATE");
         s.joined.push_back(self());
         level = 1;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace cp932 {
@@ -93,33 +94,84 @@ bool isAscii(const QByteArray& bytes)
 // counting and checking a value must not cost a conversion. 0 is "no form"
 // (U+0000 is told apart by hand); surrogates never have one, as the code page
 // holds nothing beyond the basic plane and a lone surrogate is no character.
+//
+// A few characters share their form with another one, which is what the
+// form reads back as (〜 U+301C is written as ～ U+FF5E): the round trip
+// through the converter finds them, and each is stored as the character it
+// reads back as. Two read back as ASCII (¥ as a backslash, ‾ as a tilde),
+// which would change what the text says: they take the full-width sign's
+// form instead, and so count two bytes.
 class Table {
 public:
-    Table() : code_(0x10000, 0)
+    Table() : code_(0x10000, 0), changes_(0x10000 / 64, 0)
     {
-        iconv_t cd = iconv_open("CP932", "UTF-16LE");
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932 converter");
+        Iconv to("CP932", "UTF-16LE"), from("UTF-16LE", "CP932");
         for (char32_t c = 1; c < 0x10000; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF) continue;
             char in[2] = {char(c & 0xFF), char(c >> 8)};
             unsigned char out[4] = {};
-            char* src = in;
-            char* dst = reinterpret_cast<char*>(out);
-            size_t srcLeft = 2, dstLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
-            const size_t n = sizeof out - dstLeft;
+            const size_t n = to.convert(in, 2, reinterpret_cast<char*>(out), sizeof out);
             if (n == 1) code_[c] = out[0];
             else if (n == 2) code_[c] = quint16(out[0] << 8 | out[1]);
+            if (c < 0x80 || (n != 1 && n != 2)) continue;
+            unsigned char back[4] = {};
+            if (from.convert(reinterpret_cast<char*>(out), n, reinterpret_cast<char*>(back), sizeof back) != 2) continue;
+            const char16_t read = char16_t(back[0] | back[1] << 8);
+            if (read != c) stored_.push_back({char16_t(c), read});
         }
-        iconv_close(cd);
+        for (Stored& s : stored_) {
+            if (s.as >= 0x80) continue;
+            for (const auto& [sign, wide] : kFullWidthSigns)
+                if (s.from == sign && code_[wide] > 0xFF) s.as = wide;
+            code_[s.from] = code_[s.as];
+        }
+        for (const Stored& s : stored_) changes_[s.from >> 6] |= quint64(1) << (s.from & 63);
     }
     // The code of one unit: 0 for none; U+0000 is its own code 0.
     quint16 code(char16_t u) const { return code_[u]; }
     bool hasForm(char16_t u) const { return u == 0 || code_[u] != 0; }
+    bool changes(char16_t u) const { return changes_[u >> 6] >> (u & 63) & 1; }
+    char16_t stored(char16_t u) const
+    {
+        if (!changes(u)) return u;
+        for (const Stored& s : stored_)
+            if (s.from == u) return s.as;
+        return u;
+    }
+    const quint64* changeBits() const { return changes_.data(); }
 
 private:
+    // The signs whose form would read back as ASCII, and the full-width
+    // sign each is stored as.
+    static constexpr std::pair<char16_t, char16_t> kFullWidthSigns[] = {{0x00A5, 0xFFE5}, {0x203E, 0xFFE3}};
+    struct Stored {
+        char16_t from, as;
+    };
+    class Iconv {
+    public:
+        Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
+        {
+            if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932 converter");
+        }
+        ~Iconv() { iconv_close(cd_); }
+        Iconv(const Iconv&) = delete;
+        Iconv& operator=(const Iconv&) = delete;
+        // The bytes written, or 0 when the input does not convert whole.
+        size_t convert(char* in, size_t inBytes, char* out, size_t outBytes)
+        {
+            char* dst = out;
+            size_t dstLeft = outBytes;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd_, &in, &inBytes, &dst, &dstLeft) == static_cast<size_t>(-1) || inBytes != 0) return 0;
+            return outBytes - dstLeft;
+        }
+
+    private:
+        iconv_t cd_;
+    };
     std::vector<quint16> code_;
+    std::vector<quint64> changes_;
+    std::vector<Stored> stored_;
 };
 
 const Table& table()
@@ -171,6 +223,24 @@ QByteArray encode(const QString& text, bool* ok)
     if (ok) *ok = clean;
     return out;
 }
+
+QString storedText(const QString& text)
+{
+    const Table& t = table();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !t.changes(p[i])) ++i;
+    if (i == n) return text;
+    QString out = text;
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    for (; i < n; ++i) q[i] = t.stored(q[i]);
+    return out;
+}
+
+char16_t storedChar(char16_t u) { return table().stored(u); }
+
+const quint64* storedChangeBits() { return table().changeBits(); }
 
 QString decode(const QByteArray& bytes, bool* ok)
 {

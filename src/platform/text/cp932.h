@@ -26,6 +26,18 @@ int byteLength(const QString& text);
 // the check of a value before it is stored, in one pass.
 int checkedLength(const QString& text);
 
+// The text as it is stored and as it reads back from the program's files:
+// a character whose code-page-932 form reads back as another character is
+// replaced by that one (〜 U+301C by ～ U+FF5E, − U+2212 by － U+FF0D, …),
+// ¥ U+00A5 and ‾ U+203E by the full-width ￥ U+FFE5 and ￣ U+FFE3. The
+// characters are found from the converter itself. encode() writes and
+// byteLength() counts each of them in its stored form (¥ as ￥: two bytes).
+QString storedText(const QString& text);
+char16_t storedChar(char16_t unit);
+// For a loop over many units: bit (u & 63) of word u >> 6 is set when the
+// unit u is stored as another (storedChar).
+const quint64* storedChangeBits();
+
 // Whole files. Reading fails (false, with *error) on a missing or unreadable
 // file or on bytes that are not code page 932; writing fails on a character
 // with no code-page-932 form, and then writes nothing.

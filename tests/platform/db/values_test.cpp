@@ -233,3 +233,42 @@ TEST_F(ValuesTest, StatementsStaySoundWhenTheCacheOverflows)
 }
 
 }  // namespace
+
+namespace {
+
+// A character whose code-page-932 form reads back as another is stored as
+// that one on every write path, counted as it against the byte limit, and
+// a lookup by the typed text finds it.
+TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
+{
+    Database d = Database::Open(path());
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (?, ?, ?)", {1, QStringLiteral("¥1,000〜−‖"), QStringLiteral("¥")});
+    {
+        Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
+        rs.AddNew();
+        rs["BUCD"] = 2;
+        rs["BUNM"] = QStringLiteral("‾—¢£¬");
+        rs.Update();
+    }
+    {
+        Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 1", db::Dynaset);
+        rs.Edit();
+        rs["Ryaku"] = QStringLiteral("〜");
+        rs.Update();
+        EXPECT_EQ(rs.value(u"Ryaku").toString(), QStringLiteral("～"));
+    }
+    EXPECT_EQ(raw("SELECT BUNM || '/' || ifnull(Ryaku, '') FROM BUME_MST ORDER BY BUCD"), QStringLiteral("￥1,000～－∥/～|￣―￠￡￢/"));
+    Recordset found(d, "SELECT BUCD FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {QStringLiteral("¥1,000〜−‖")});
+    EXPECT_FALSE(found.Eof());
+    // Ryaku holds two bytes: one ¥ (two bytes as ￥), not two.
+    EXPECT_TRUE(errorOf([&] { d.Execute("UPDATE BUME_MST SET Ryaku = ? WHERE BUCD = 1", {QStringLiteral("¥¥")}); })
+                    .contains("BUME_MST.Ryaku"));
+    EXPECT_TRUE(errorOf([&] {
+        Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 2", db::Dynaset);
+        rs.Edit();
+        rs["Ryaku"] = QStringLiteral("a¥");
+        rs.Update();
+    }).contains("BUME_MST.Ryaku"));
+}
+
+}  // namespace

@@ -61,3 +61,40 @@ TEST(Cp932, FilesRoundTripAndRefuseUnencodableText)
     EXPECT_EQ(back, QStringLiteral("工事\r\n台帳\r\n")) << "a refused write leaves the old file";
     EXPECT_FALSE(cp932::readFile(folder.file(QStringLiteral("missing.txt")), back, &error));
 }
+
+// What a backup file reads back must be what was stored: a character whose
+// form reads back as another is stored as that one, and counted and written
+// as it.
+TEST(Cp932, ACharacterWhoseFormReadsBackAsAnotherIsStoredAsThatOne)
+{
+    const struct {
+        char16_t from, stored;
+    } nine[] = {
+        {0x00A5, 0xFFE5}, {0x203E, 0xFFE3}, {0x301C, 0xFF5E}, {0x2212, 0xFF0D}, {0x2016, 0x2225},
+        {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+    };
+    for (const auto& c : nine) {
+        const QString from{QChar(c.from)}, stored{QChar(c.stored)};
+        SCOPED_TRACE(from.toStdString());
+        EXPECT_EQ(cp932::storedChar(c.from), c.stored);
+        EXPECT_EQ(cp932::storedText(from), stored);
+        EXPECT_EQ(cp932::encode(from), cp932::encode(stored));
+        EXPECT_EQ(cp932::decode(cp932::encode(from)), stored);
+        EXPECT_EQ(cp932::byteLength(from), 2);
+        EXPECT_EQ(cp932::checkedLength(from), 2);
+    }
+    // No other character changes, and every stored text reads back whole.
+    int changed = 0;
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const QString one{QChar(char16_t(u))};
+        if (!cp932::isEncodable(one)) continue;
+        const QString stored = cp932::storedText(one);
+        changed += stored != one;
+        ASSERT_EQ(cp932::decode(cp932::encode(stored)), stored) << std::hex << unsigned(u);
+        ASSERT_EQ(cp932::byteLength(one), cp932::byteLength(stored)) << std::hex << unsigned(u);
+    }
+    EXPECT_EQ(changed, int(std::size(nine)));
+    EXPECT_EQ(cp932::storedText(QStringLiteral("¥1,000〜−‖ ‾—¢£¬")), QStringLiteral("￥1,000～－∥ ￣―￠￡￢"));
+    EXPECT_EQ(cp932::byteLength(QStringLiteral("¥1,000")), 7);
+}

@@ -58,6 +58,19 @@ TEST_F(Boxes, TextRefusesWhatCodePage932CannotHoldAndTypingPastTheByteLimit)
     EXPECT_EQ(text->text(), QStringLiteral("あいaｶ"));
 }
 
+// ¥ is stored as the full-width ￥: the box counts the two bytes the
+// column will.
+TEST_F(Boxes, TextCountsAYenSignAsTheTwoBytesItIsStoredIn)
+{
+    text->setMaxLength(3);
+    focus(text);
+    type(QStringLiteral("¥"));
+    type(QStringLiteral("¥"));
+    EXPECT_EQ(text->text(), QStringLiteral("¥"));
+    type(QStringLiteral("a"));
+    EXPECT_EQ(text->text(), QStringLiteral("¥a"));
+}
+
 TEST_F(Boxes, TextRefusesAPasteOrInputMethodTextThatDoesNotFitWhole)
 {
     text->setMaxLength(8);

@@ -1,0 +1,59 @@
+// The record a table backup keeps in the folder of its files,
+// "TAKUCHO_BACKUP.TXT": what each run wrote there (file, size, checksum) and
+// whether it got through all its renames. Every file is written whole
+// before the first rename, but a run killed among the renames leaves some
+// files new and the others as an earlier run wrote them; the restore tells
+// such a set by the record and refuses it. The record is code page 932 with
+// CR LF, one line a run or a file:
+//   run unfinished 2025-01-31T17:05:09
+//   file 10523 3f786850e387550fdab836ed7e6dc881de23001b SEIK_HYO.CSV
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace maintenance {
+
+extern const QString kBackupRecordName;
+
+struct WrittenFile {
+    QString name;       // in the record's folder
+    qint64 size = 0;
+    QByteArray sum;     // fileSum of its bytes
+};
+
+struct BackupRun {
+    bool finished = false;
+    QDateTime started;
+    QList<WrittenFile> files;
+};
+
+// The checksum the record keeps: SHA-1, in hex.
+QByteArray fileSum(const QByteArray& bytes);
+
+QByteArray recordText(const QList<BackupRun>& runs);
+// The runs of a record; a line that does not read is left out.
+QList<BackupRun> parseRecord(const QByteArray& text);
+
+// The record once `run` is added: of the earlier runs only the unfinished
+// ones stay, without the files `run` writes again.
+QList<BackupRun> withRun(const QList<BackupRun>& earlier, const BackupRun& run);
+
+// A ticked file of the restore: its name in the folder and its bytes
+// (null when it could not be read).
+struct TickedFile {
+    QString name;
+    QByteArray bytes;
+};
+// A set that holds some of an unfinished run's files and, in place of
+// others of them, files that run did not write.
+struct MixedSet {
+    BackupRun run;
+    QStringList written, notWritten;
+};
+QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>& ticked);
+
+}  // namespace maintenance

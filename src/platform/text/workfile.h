@@ -1,0 +1,24 @@
+// Files written under a name of their own beside their target and renamed
+// over it once whole. The name says whose it is: this program, the computer
+// and the process ("SEIK_HYO.CSV.takucho-<computer>-<pid>-XXXXXX"), so that a
+// later run can tell what a killed writer left from a file another copy of
+// the program is writing now.
+#pragma once
+
+#include <QString>
+
+namespace workfile {
+
+// Creates an empty file of such a name beside target, with the given mode.
+// Returns its descriptor and sets *path, or -1 with errno set.
+int create(const QString& target, int mode, QString* path);
+
+// Removes from folder every file such a name marks whose writer ran on this
+// computer and runs no more, and the database engine's journal beside it;
+// no other file. Returns how many files it removed.
+int removeLeftovers(const QString& folder);
+
+// The marker of this computer and process, as the names carry it.
+QString marker();
+
+}  // namespace workfile

@@ -1,0 +1,274 @@
+// The table backup killed with SIGKILL at its moments: while it copies the
+// database, while it writes its files and among its renames. The next run in
+// the folder removes what the killed one left, and only that; a restore
+// refuses a set the renames left mixed.
+#include "export/maintenance/backup_record.h"
+#include "export/maintenance/table_backup.h"
+#include "maintenance_support.h"
+#include "platform/text/workfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace maintenance;
+using namespace maintenance_test;
+
+namespace {
+
+const char* const kTables[] = {"BUME_MST", "ZAIM_MST", "GYOS_MST", "KKYA_MST", "SIHA_HYO", "SEIK_HYO"};
+
+QList<TableFile> filesIn(const QString& folder)
+{
+    QList<TableFile> files;
+    for (const BackupTable& t : backupTables())
+        for (const char* table : kTables)
+            if (QLatin1String(t.table) == QLatin1String(table))
+                files.append({QString::fromLatin1(t.table), QDir(folder).filePath(QString::fromLatin1(t.fileName)),
+                              QString::fromLatin1(t.fileName), QString::fromLatin1(t.sortFields)});
+    return files;
+}
+
+TableFile fileFor(const QString& folder, const char* table)
+{
+    for (const TableFile& f : filesIn(folder))
+        if (f.table == QLatin1String(table)) return f;
+    return {};
+}
+
+const RegisterChildWork backupWork("backup", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    qputenv("TMPDIR", QFile::encodeName(args.value(2)));
+    return BackupTables(filesIn(args.value(1))).ok ? 0 : 1;
+});
+
+// Runs the backup child and kills it with SIGKILL as soon as the folder
+// sees an event of `mask` on a name `match` takes. False when the child
+// ended first.
+bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask, const std::function<bool(const QString&)>& match)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask) < 0) {
+        ADD_FAILURE() << "no inotify watch on " << folder.toStdString();
+        return false;
+    }
+    QProcess child;
+    startChild(child, "backup", args);
+    bool killed = false;
+    alignas(inotify_event) char buffer[8192];
+    for (int waited = 0; !killed && waited < 60000 && child.state() != QProcess::NotRunning;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) {
+            waited += 10;
+            child.waitForFinished(0);
+            continue;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        for (ssize_t at = 0; n > 0 && at < n && !killed;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && match(QFile::decodeName(e->name))) {
+                ::kill(pid_t(child.processId()), SIGKILL);
+                killed = true;
+            }
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(fd);
+    child.waitForFinished(60000);
+    return killed && child.exitStatus() == QProcess::CrashExit;
+}
+
+class BackupKill : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    QString out, temp;
+    QStringList planted;
+
+    void SetUp() override
+    {
+        useDatabase(folder.path());
+        out = folder.file(QStringLiteral("out"));
+        temp = folder.file(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(QDir().mkpath(temp));
+        fill(1);
+        rawExec(folder.databasePath(),
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                               "SELECT '2024-05-01', i % 50, 99, i, '明細' || i, i * 100 FROM n;"));
+        // What the next run must leave: another computer's work file, one
+        // of a program still running (this one), files of no such name.
+        planted = {QStringLiteral("SEIK_HYO.CSV.takucho-another-pc-1-abc123"),
+                   QStringLiteral("SEIK_HYO.CSV.") + workfile::marker() + QStringLiteral("-abc123"),
+                   QStringLiteral("SEIK_HYO.CSV.Ab12Cd"), QStringLiteral("notes.txt")};
+        for (const QString& name : planted) {
+            folder.writeBytes(QStringLiteral("out/") + name, "kept");
+            folder.writeBytes(QStringLiteral("tmp/") + name, "kept");
+        }
+    }
+    void TearDown() override { db::Workspace::Default().ReleaseFile(folder.databasePath()); }
+
+    // The masters and payment headers of one version of the data.
+    void fill(int version) const
+    {
+        rawExec(folder.databasePath(),
+                QStringLiteral("DELETE FROM BUME_MST; DELETE FROM ZAIM_MST; DELETE FROM GYOS_MST; DELETE FROM KKYA_MST;"
+                               "DELETE FROM SIHA_HYO;"
+                               "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '工種%1');"
+                               "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '科目%1');"
+                               "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '業者%1');"
+                               "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('A%1', '顧客%1');"
+                               "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', %1, 99);"
+                               "UPDATE SEIK_HYO SET KINGAKU = KINGAKU + %1;")
+                    .arg(version));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+    QStringList args() const { return {folder.path(), out, temp}; }
+    QStringList workFiles(const QString& in) const
+    {
+        QStringList names = QDir(in).entryList({QStringLiteral("*.takucho-*")}, QDir::Files);
+        for (const QString& p : planted) names.removeAll(p);
+        return names;
+    }
+    // One more run, in this process: nothing of the killed one is left, and
+    // nothing else is gone.
+    void expectTheNextRunClearsUp() const
+    {
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        const BackupResult r = BackupTables(filesIn(out));
+        qunsetenv("TMPDIR");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(workFiles(out), QStringList());
+        EXPECT_EQ(workFiles(temp), QStringList());
+        for (const QString& name : planted) {
+            EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(name))) << name.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(QDir(temp).filePath(name))) << name.toStdString();
+        }
+    }
+};
+
+TEST_F(BackupKill, AKilledBackupLeavesWhatTheNextRunRemovesAndNothingElse)
+{
+    // Killed while it copies the database: the copy is left in the
+    // temporary folder.
+    QProcess child;
+    startChild(child, "backup", args(), "write", 3);
+    const qint64 pid = child.processId();
+    child.waitForFinished(60000);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    // This computer's marker, with the killed process's number.
+    const QString computer = workfile::marker().section(u'-', 0, -2);
+    ASSERT_EQ(workFiles(temp).size(), 1);
+    EXPECT_TRUE(workFiles(temp)[0].startsWith(QStringLiteral("DATA.MDB.%1-%2-").arg(computer).arg(pid)))
+        << workFiles(temp)[0].toStdString();
+    EXPECT_EQ(workFiles(out), QStringList());
+    expectTheNextRunClearsUp();
+
+    // Killed while it writes the files: the one begun is left beside its
+    // table's file, the database's copy in the temporary folder.
+    fill(2);
+    ASSERT_TRUE(killOnEvent(args(), out, IN_CREATE, [](const QString& name) {
+        return name.startsWith(QLatin1String("SEIK_HYO.CSV.takucho-"));
+    }));
+    EXPECT_EQ(workFiles(out).size(), 1) << workFiles(out).join(u' ').toStdString();
+    EXPECT_EQ(workFiles(temp).size(), 1);
+    // A restore from the folder is a next run there too.
+    RestoreTables(filesIn(out));
+    EXPECT_EQ(workFiles(out), QStringList());
+    expectTheNextRunClearsUp();
+}
+
+TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
+{
+    // Runs until one is killed after its first rename and before its last
+    // (SEIK_HYO.CSV takes its name first, ZAIM_MST.CSV last).
+    bool mixed = false;
+    for (int attempt = 0; attempt < 5 && !mixed; ++attempt) {
+        fill(1);
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+        qunsetenv("TMPDIR");
+        fill(2);
+        mixed = killOnEvent(args(), out, IN_MOVED_TO, [](const QString& name) { return name == QLatin1String("SEIK_HYO.CSV"); }) &&
+                !workFiles(out).filter(QStringLiteral("ZAIM_MST.CSV.")).isEmpty();
+    }
+    ASSERT_TRUE(mixed);
+    QFile record(QDir(out).filePath(kBackupRecordName));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QList<BackupRun> runs = parseRecord(record.readAll());
+    record.close();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_FALSE(runs[0].finished);
+    EXPECT_EQ(runs[0].files.size(), 6);
+
+    // Restored, the set would give slips of one moment and masters and
+    // payment headers of another.
+    fill(3);
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SIHA_HYO"));
+    RestoreResult r = RestoreTables(filesIn(out));
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.refusals.size(), 1) << r.error.toStdString();
+    EXPECT_EQ(r.refusals[0].title, QStringLiteral("バックアップの内容エラー"));
+    const QString text = r.refusals[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("そのバックアップで書き出したファイル: SEIK_HYO.CSV"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("書き出す前のままのファイル: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ZAIM_MST.CSV"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("どの表も読み込んでいません"))) << text.toStdString();
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SIHA_HYO")), before);
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種3"});
+
+    // Files of one side alone are no mix: they go in.
+    r = RestoreTables({fileFor(out, "BUME_MST"), fileFor(out, "ZAIM_MST")});
+    ASSERT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
+
+    // The next run clears the killed one's files away. Then a run of one
+    // table alone: the set holds files of two finished runs, and restores.
+    expectTheNextRunClearsUp();
+    fill(4);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables({fileFor(out, "SEIK_HYO")}).ok);
+    qunsetenv("TMPDIR");
+    r = RestoreTables(filesIn(out));
+    ASSERT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
+}
+
+TEST_F(BackupKill, WithoutItsRecordOrWithAFileEditedByHandASetRestoresAsEver)
+{
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+    qunsetenv("TMPDIR");
+    QFile f(QDir(out).filePath(QStringLiteral("BUME_MST.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bume = f.readAll();
+    f.close();
+    // The record of a run that wrote BUME_MST.CSV and had yet to rename
+    // its ZAIM_MST.CSV.
+    BackupRun killed{false, QDateTime::currentDateTime(), {}};
+    killed.files.append({QStringLiteral("BUME_MST.CSV"), bume.size(), fileSum(bume)});
+    killed.files.append({QStringLiteral("ZAIM_MST.CSV"), 10, QByteArray(40, 'a')});
+    folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, recordText({killed}));
+    const QList<TableFile> two = {fileFor(out, "BUME_MST"), fileFor(out, "ZAIM_MST")};
+    EXPECT_EQ(RestoreTables(two).refusals.size(), 1);
+    // Edited by hand, the file is that run's no more.
+    folder.writeBytes(QStringLiteral("out/BUME_MST.CSV"), bume + " 2 ,\"土工\",\"\", 0 \r\n");
+    RestoreResult r = RestoreTables(two);
+    EXPECT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("BUME_MST")), 2);
+    // Without the record, nothing tells the runs apart.
+    folder.writeBytes(QStringLiteral("out/BUME_MST.CSV"), bume);
+    QFile::remove(QDir(out).filePath(kBackupRecordName));
+    r = RestoreTables(two);
+    EXPECT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+}
+
+}  // namespace

@@ -45,12 +45,7 @@ TEST_F(JournalFailures, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFile)
         for (const auto& s : screens) {
             SCOPED_TRACE(std::string(s.code) + (full ? " on a full disk" : " in a read-only folder"));
             testing_support::ScratchMount disk(exportFolder, 64);
-            if (!disk.mounted()) {
-                // CI runs as root, where a tmpfs mounts: there a skip would pass the case untried.
-                if (testing_support::runningInCi())
-                    FAIL() << "CI could not mount a scratch disk: the full disk and the read-only folder went untried";
-                GTEST_SKIP() << "mounting a scratch disk needs root";
-            }
+            TAKUCHO_NEED_MOUNT(disk);
             const QString name = QString::fromLatin1(s.file);
             writeEarlier(name, earlier);
             if (full)

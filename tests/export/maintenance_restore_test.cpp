@@ -249,7 +249,7 @@ TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)
 {
     const QString disk = folder.file(QStringLiteral("disk"));
     testing_support::ScratchMount small(disk, 64);
-    if (!small.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    TAKUCHO_NEED_MOUNT(small);
     rawExec(folder.databasePath(),
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "

@@ -169,8 +169,7 @@ TEST_F(CsvFileTest, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFileAndLeavesNoTemp
             SCOPED_TRACE(QStringLiteral("%1 lines, %2").arg(lines).arg(full ? "full disk" : "read-only folder").toStdString());
             const QString folder = path(full ? "full" : "ro");
             testing_support::ScratchMount disk(folder, 64);
-            if (!disk.mounted())
-                GTEST_SKIP() << "mounting a scratch disk needs root";
+            TAKUCHO_NEED_MOUNT(disk);
             const QString file = folder + "/OUT.TXT";
             writeEarlier(file);
             if (full)
@@ -203,8 +202,7 @@ TEST_F(CsvFileTest, ADiskThatFillsDuringTheWriteIsToldAsFull)
     // The disk takes part of the lines, then no more.
     const QString folder = path("small");
     testing_support::ScratchMount disk(folder, 16);
-    if (!disk.mounted())
-        GTEST_SKIP() << "mounting a scratch disk needs root";
+    TAKUCHO_NEED_MOUNT(disk);
     const QString file = folder + "/OUT.TXT";
     text::CsvFile out(file);
     try {
@@ -227,8 +225,7 @@ TEST(Cp932WriteFile, AShortTextOnAFullDiskFailsAndKeepsTheEarlierFile)
     QTemporaryDir dir;
     const QString folder = dir.path() + "/full";
     testing_support::ScratchMount disk(folder, 64);
-    if (!disk.mounted())
-        GTEST_SKIP() << "mounting a scratch disk needs root";
+    TAKUCHO_NEED_MOUNT(disk);
     const QString file = folder + "/Takucho.ini";
     {
         QFile f(file);

@@ -1,7 +1,11 @@
 // A small tmpfs mounted on a folder for the length of a test, so a write
 // meets a real full disk or a real read-only folder. Mounting needs root;
-// elsewhere mounted() is false and the test skips.
+// elsewhere mounted() is false and the test skips (TAKUCHO_NEED_MOUNT).
 #pragma once
+
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -57,3 +61,14 @@ private:
 };
 
 }  // namespace testing_support
+
+// Skips the test when its scratch disk is not there; CI runs as root, where a
+// tmpfs mounts, so there a skip would pass the case untried and fails instead.
+#define TAKUCHO_NEED_MOUNT(disk)                                                                   \
+    do {                                                                                           \
+        if (!(disk).mounted()) {                                                                   \
+            if (testing_support::runningInCi())                                                    \
+                FAIL() << "CI could not mount a scratch disk: the full disk and the read-only folder went untried"; \
+            GTEST_SKIP() << "mounting a scratch disk needs root";                                  \
+        }                                                                                          \
+    } while (false)

@@ -308,8 +308,7 @@ TEST_F(ListingScreenTest, AFileThatCannotBeWrittenIsToldOnceAndTheEarlierOneStay
         SCOPED_TRACE(full ? "a full disk" : "a read-only folder");
         const QString dir = folder() + (full ? u"full"_qs : u"ro"_qs);
         testing_support::ScratchMount disk(dir, 16);
-        if (!disk.mounted())
-            GTEST_SKIP() << "mounting a scratch disk needs root";
+        TAKUCHO_NEED_MOUNT(disk);
         const QString meisai = dir + u"/MEISAI.CSV"_qs;
         {
             QFile earlier(meisai);

@@ -35,7 +35,7 @@ Statements parse(const QString& text)
     QString plain = text;
     plain.remove(comment);
     for (const QString& part : plain.split(QLatin1Char(';'))) {
-        const QString sql = part.simplified();
+        const QString sql = part.trimmed();
         if (const auto m = create.match(sql); m.hasMatch())
             out.creates.push_back({m.captured(1), m.captured(2), sql});
         else if (const auto d = drop.match(sql); d.hasMatch())

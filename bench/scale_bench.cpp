@@ -6,8 +6,9 @@
 // its own, one read snapshot per run on both sides, the same rows built and
 // drawn or written by the same functions. Both reports are also run bare on
 // the office as the version before kept it (its per-project indexes and
-// SQLite's own page cache), and the step that brings that office's indexes
-// up to date is timed on the 4 times office.
+// SQLite's own page cache) and on the 4 times office with SQLite's own
+// cache, and the step that brings the earlier office's indexes up to date
+// is timed on the 4 times office.
 //
 // Interleaved with repetitions by default; the growth of every side and the
 // gain over the earlier indexes are printed at the end. The 4 times office
@@ -32,6 +33,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,14 +82,14 @@ struct Office {
     sqlite3_stmt* names = nullptr;
     reports::ProjectQuery ledgerQuery;
 
-    Office(const QString& file, bool layerCache) : path(file)
+    Office(const QString& file, bool layerCache, bool earlier) : path(file)
     {
         bare = bench_support::openBare(kProgram, path, layerCache);
         ledgerQuery =
             reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All, reports::ProjectOrder::WorkType);
         // On the earlier indexes, the statement as the version before wrote
         // it: its sums grouped by the line's project code.
-        if (!layerCache)
+        if (earlier)
             ledgerQuery.sql.replace(QStringLiteral("SELECT p.KOJICD AS KOJICD"), QStringLiteral("SELECT l.KOJICD AS KOJICD"))
                 .replace(QStringLiteral("GROUP BY p.KOJICD"), QStringLiteral("GROUP BY l.KOJICD"));
         ledger = prepare(bare, ledgerQuery.sql);
@@ -107,15 +109,16 @@ QTemporaryDir& out()
     return dir;
 }
 
-// Factor 0: the 1 times office with the earlier indexes.
+// A factor of the office; 0 the 1 times office as the version before kept
+// it; -f the f times office on a bare connection with SQLite's own page cache.
 Office& office(int factor)
 {
     static std::map<int, std::unique_ptr<Office>> offices;
     auto& o = offices[factor];
     if (!o)
         o = std::make_unique<Office>(factor == 0 ? bench_support::withEarlierIndexes(kProgram, 1)
-                                                 : bench_support::scaledOffice(kProgram, factor),
-                                     factor != 0);
+                                                 : bench_support::scaledOffice(kProgram, std::abs(factor)),
+                                     factor > 0, factor == 0);
     return *o;
 }
 
@@ -288,7 +291,9 @@ void indexStep(benchmark::State& state)
 
 std::string name(const char* what, const char* side, int factor)
 {
-    return factor == 0 ? std::string(what) + "_BareEarlier" : std::string(what) + "_" + side + "_" + std::to_string(factor) + "x";
+    if (factor == 0) return std::string(what) + "_BareEarlier";
+    if (factor < 0) return std::string(what) + "_BareOwnCache_" + std::to_string(-factor) + "x";
+    return std::string(what) + "_" + side + "_" + std::to_string(factor) + "x";
 }
 
 void registerAll()
@@ -304,6 +309,9 @@ void registerAll()
     }
     add(name("Ledger", "", 0), ledgerBare, 0, true);
     add(name("Inspection", "", 0), inspectionBare, 0);
+    // What the page cache buys on the largest office.
+    add(name("Ledger", "", -4), ledgerBare, -4, true);
+    add(name("Inspection", "", -4), inspectionBare, -4);
     // The ledger's rows alone, where the indexes tell.
     add(name("LedgerRows", "Layer", 1), ledgerLayer, 1, false);
     add(name("LedgerRows", "Bare", 1), ledgerBare, 1, false);
@@ -337,6 +345,9 @@ void printGrowth(const bench_support::Medians& ms)
                 std::printf("%s at 1x: bare on the earlier indexes %.1f ms, %s %.1f ms: %.2f times faster\n", what,
                             earlier, side, now, earlier / now);
     }
+    for (const char* what : {"Ledger", "Inspection"})
+        if (const double own = at(name(what, "", -4)), layer = at(name(what, "Bare", 4)); own > 0 && layer > 0)
+            std::printf("%s at 4x, bare: SQLite's own page cache %.1f ms, the layer's %.1f ms\n", what, own, layer);
     if (const double step = at("IndexStep_4x"); step > 0) std::printf("Index step on the 4x office: %.0f ms\n", step);
 }
 

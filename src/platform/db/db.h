@@ -35,6 +35,11 @@ namespace db {
 // text "YYYY-MM-DD".
 using Params = QVariantList;
 
+// The page cache of every connection, in KiB. A year of a large office's
+// invoice lines, and the sorts over them, stay in memory instead of being
+// read again from the file; the engine takes the memory only as it reads.
+inline constexpr int PageCacheKiB = 64 * 1024;
+
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& text, int engineCode = 0, const QString& column = QString());
@@ -301,11 +306,6 @@ private:
     ~Workspace();
     std::unique_ptr<State> state_;
 };
-
-// The page cache of every connection, in KiB. A year of a large office's
-// invoice lines, and the sorts over them, stay in memory instead of being
-// read again from the file; the engine takes the memory only as it reads.
-inline constexpr int PageCacheKiB = 64 * 1024;
 
 // How long a statement waits for another computer's lock before it fails:
 // 5 s. Takes effect on the connections opened after it is set.

@@ -40,10 +40,13 @@ CREATE INDEX ZAIM_MST_DAICD    ON ZAIM_MST (DAICD);
 -- and the table restore stay quick. Month first serves the slips by vendor
 -- (month, vendor, pay day), the lines found by month, vendor and line number,
 -- and every report of one month; vendor first the vendor ledgers over months;
--- project first the slips by project and every per-project sum.
+-- project first the slips by project and every per-project sum. A project's
+-- lines lie months apart in the table, so the per-project sums of a year
+-- (the construction ledgers, the cost summaries by vendor and account, the
+-- summary journal) read their amounts from the index alone, in its order.
 CREATE INDEX SEIK_HYO_YMD_GYOSCD ON SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO);
 CREATE INDEX SEIK_HYO_GYOSCD_YMD ON SEIK_HYO (GYOSCD, YMD);
-CREATE INDEX SEIK_HYO_KOJICD_YMD ON SEIK_HYO (KOJICD, YMD);
+CREATE INDEX SEIK_HYO_KOJICD_AMOUNTS ON SEIK_HYO (KOJICD, YMD, GYOSCD, ZAIMCD, KINGAKU, Tax);
 
 -- One payment header per month, vendor and pay day: the slips by vendor and
 -- the payment breakdown find a header by these three, so a second one would
@@ -59,7 +62,8 @@ CREATE INDEX CYUM_HYO_GYOSCD_YMD ON CYUM_HYO (GYOSCD, YMD);
 CREATE INDEX CYUM_HYO_YMD ON CYUM_HYO (YMD);
 
 CREATE INDEX NYUK_HYO_YMD_GYONO  ON NYUK_HYO (YMD, GYONO);
-CREATE INDEX NYUK_HYO_KOJICD_YMD ON NYUK_HYO (KOJICD, YMD);
+-- The deposits per project, as the invoice lines' amounts above.
+CREATE INDEX NYUK_HYO_KOJICD_AMOUNTS ON NYUK_HYO (KOJICD, YMD, KINGAKU, Tax);
 
 CREATE INDEX TANT_HYO_KOJICD ON TANT_HYO (KOJICD, TANTOCD);
 CREATE INDEX EIGY_HYO_KOJICD ON EIGY_HYO (KOJICD, EIGYOCD);
@@ -74,3 +78,8 @@ CREATE INDEX W_KJP0210_A_KOJICD ON W_KJP0210_A (KOJICD, KOJINO, MITUCD);
 
 -- The bills payable select payment headers by settlement date.
 CREATE INDEX SIHA_HYO_KESSAIBI ON SIHA_HYO (KESSAIBI);
+
+-- Indexes of earlier versions that one above has taken the place of: an
+-- office's database drops them when it is brought up to this file.
+DROP INDEX IF EXISTS SEIK_HYO_KOJICD_YMD;
+DROP INDEX IF EXISTS NYUK_HYO_KOJICD_YMD;

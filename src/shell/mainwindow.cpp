@@ -6,6 +6,7 @@
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/forms.h"
+#include "shell/indexes.h"
 #include "shell/messages.h"
 #include "shell/printer.h"
 #include "shell/progress.h"
@@ -293,6 +294,10 @@ bool Koji_Main::load(QString* error)
         startNotices_ << settings.notice;
     // What a killed or failed compaction left behind, unless one runs now.
     db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
+    // A database made by an earlier version gets this one's indexes, once:
+    // at every start, since the optimisation may never be run. One that is
+    // read-only or being saved by another computer starts as it is.
+    UpgradeIndexes();
 
     try {
         LoadRitu();

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -361,6 +364,130 @@ TEST_F(StartUpTest, ALeftoverWorkFileOfAKilledCompactionIsRemovedAtStart)
     ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb"))));
     EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb-journal"))));
+}
+
+// An office's database as the version before left it: the indexes the
+// per-project sums read before this version's, and some of its data.
+void makeEarlierOffice(const QString& path)
+{
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h,
+                           "DROP INDEX SEIK_HYO_KOJICD_AMOUNTS; DROP INDEX NYUK_HYO_KOJICD_AMOUNTS;"
+                           "CREATE INDEX SEIK_HYO_KOJICD_YMD ON SEIK_HYO (KOJICD, YMD);"
+                           "CREATE INDEX NYUK_HYO_KOJICD_YMD ON NYUK_HYO (KOJICD, YMD);"
+                           "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KINGAKU) VALUES (2024001, 2024, '本町邸', 3000000),"
+                           " (2024001.01, 2024, '本町邸 追加', 400000);"
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, KINGAKU, Tax)"
+                           " VALUES ('2024-05-01', 1, 99, 1, 2024001, '仮設工事', 1, 120000, 12000),"
+                           " ('2024-05-01', 1, 99, 2, 2024001.01, '土工事', 3, 80000, 8000);"
+                           "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax)"
+                           " VALUES ('2024-06-01', 1, 2024001, 1, 500000, 50000);",
+                           nullptr, nullptr, &err),
+              SQLITE_OK)
+        << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(h);
+}
+
+// One text per row of each table (then of each index's definition, when
+// asked), read with a connection of its own.
+QStringList readBack(const QString& path, bool tables)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const auto rows = [&](const QByteArray& sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            return QStringList{QString::fromUtf8(sqlite3_errmsg(h))};
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList cells;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                cells << QStringLiteral("%1:%2").arg(sqlite3_column_type(st, i)).arg(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            out << cells.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    QStringList out;
+    if (tables) {
+        for (const QString& t : rows("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'"
+                                     " ORDER BY name"))
+            out << t << rows("SELECT * FROM " + t.section(QLatin1Char(':'), 1).toUtf8() + " ORDER BY rowid");
+    } else {
+        out = rows("SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeHasThisVersionsIndexesAfterItsNextStartAndTheSameData)
+{
+    pointAtData();
+    const QString path = data_.databasePath();
+    const QStringList fresh = readBack(path, false);
+    makeEarlierOffice(path);
+    const QStringList data = readBack(path, true);
+    ASSERT_NE(readBack(path, false), fresh);
+    {
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        EXPECT_TRUE(boxes.empty());
+        program = shell::Program();
+        db::Workspace::Default().ReleaseFile(path);
+    }
+    EXPECT_EQ(readBack(path, false), fresh);
+    EXPECT_EQ(readBack(path, true), data);
+    EXPECT_EQ(readBack(QStringLiteral(TAKUCHO_TEMPLATE_DB), false), fresh);
+
+    // Up to date, the next start writes nothing.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray upgraded = file.readAll();
+    file.close();
+    shell::Program again = start();
+    ASSERT_EQ(again.outcome, shell::Program::Running) << again.error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), upgraded);
+}
+
+TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrBeingSavedElsewhereStartsAsItIs)
+{
+    pointAtData();
+    const QString path = data_.databasePath();
+    makeEarlierOffice(path);
+    const QStringList earlier = readBack(path, false);
+    const int wait = db::BusyTimeoutMs();
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "another computer saving");
+        std::unique_ptr<testing_support::Child> other;
+        if (readOnly) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        } else {
+            other = std::make_unique<testing_support::Child>(QStringList{"hold", path, "write"});
+            ASSERT_TRUE(other->ready());
+            // Had the start waited for the lock, it would have waited long.
+            db::SetBusyTimeoutMs(120000);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        EXPECT_LT(clock.elapsed(), 60000);
+        db::SetBusyTimeoutMs(wait);
+        EXPECT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        // The read-only notice as before, and nothing else.
+        EXPECT_EQ(boxes.boxes().size(), readOnly ? 1 : 0);
+        EXPECT_EQ(readBack(path, false), earlier);
+        program = shell::Program();
+        db::Workspace::Default().ReleaseFile(path);
+        if (other) other->release();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 TEST(Splash, IsTheFramelessWindowOfItsSize)

@@ -157,6 +157,31 @@ TEST(GenData, TheOfficeGivesEveryReportSomethingToDraw)
               0);
 }
 
+TEST(GenData, AYearOfMoreThan999ProjectsGoesOnInBranchNumbersWithinTheCodesTheScreensTake)
+{
+    const Generated g(small(2 * 999 + 5, 4, 2000, 2014, 1));
+    ASSERT_TRUE(g.ok) << g.error.toStdString();
+    db::Database database = db::Database::Open(g.path);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT KOJICD) FROM KOJI_MST"), 2003);
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST WHERE KOJICD > 9999999.99 OR KOJICD < 2014001"
+                              " OR KOJICD >= 2015000"),
+              0);
+    // The first 999 keep the codes of a smaller office; the rest are the
+    // same numbers with .01 and .02, each the double its typed text reads as.
+    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST WHERE KOJICD = CAST(KOJICD AS INTEGER)"), 999);
+    for (const char* code : {"2014001", "2014999", "2014001.01", "2014999.01", "2014001.02", "2014005.02"}) {
+        db::Recordset rs(database, QStringLiteral("SELECT count(*) FROM KOJI_MST WHERE KOJICD = ?"), db::ReadOnly,
+                         {QString::fromLatin1(code).toDouble()});
+        EXPECT_EQ(rs.value(0).toInt(), 1) << code;
+    }
+    EXPECT_EQ(count(database, "SELECT count(*) FROM SEIK_HYO s WHERE NOT EXISTS"
+                              " (SELECT 1 FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD)"),
+              0);
+    const Generated tooMany(small(999 * 100 + 1, 4, 10, 2014, 1));
+    EXPECT_FALSE(tooMany.ok);
+    EXPECT_FALSE(QFileInfo::exists(tooMany.path));
+}
+
 TEST(GenData, TwoProgramsBuildingTheCachedDatabaseTogetherBothGetTheWholeOne)
 {
     QTemporaryDir temp;

@@ -114,6 +114,16 @@ constexpr int kExpenses[] = {9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23,
 
 QDate monthStart(int firstYear, int index) { return QDate(firstYear, 4, 1).addMonths(index); }
 
+// The n-th project of a year (from 0): year * 1000 + 1 to 999 as always, then
+// the same numbers again with .01, .02 and on, the branch numbers a code's two
+// decimals hold, so a large office stays within the codes the screens take.
+constexpr int kProjectsPerYear = 999 * 100;
+double projectCode(int year, int n)
+{
+    // Whole hundredths over 100: the same double as the code typed in.
+    return double(qint64(year) * 100000 + (1 + n % 999) * 100 + n / 999) / 100.0;
+}
+
 void fill(Db& db, const Options& o)
 {
     Random r(o.seed);
@@ -233,17 +243,19 @@ void fill(Db& db, const Options& o)
         }
     }
 
-    // Projects: an even share per fiscal year; codes are year * 1000 + number.
+    // Projects: an even share per fiscal year, numbered within it (projectCode).
     struct Project { double code; int year; };
     std::vector<std::vector<Project>> byYear(o.years);
     {
+        if ((o.projects + o.years - 1) / o.years > kProjectsPerYear)
+            throw Failure(qPrintable(QStringLiteral("at most %1 projects a year").arg(kProjectsPerYear)));
         Insert koji(db, "INSERT INTO KOJI_MST (KOJICD, NENDO, KANSEIYM, KOJINM, KOJINAME, KANKOJICD, BUCD, BASYOCD, "
                         "MENSEKI, KEISKB, UKEKB, KINGAKU, Tax, ZIKKOKIN, PC, KKYACD, Startym, Endym, TANTOCD, EIGYOCD, "
                         "KOUKI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < o.projects; ++i) {
             const int y = i % o.years;
             const int year = o.firstYear + y;
-            const double code = year * 1000.0 + double(i / o.years + 1);
+            const double code = projectCode(year, i / o.years);
             byYear[y].push_back({code, year});
             const QDate start = monthStart(year, r.between(0, 11));
             const QDate end = start.addMonths(r.between(2, 14));

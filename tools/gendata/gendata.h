@@ -21,6 +21,18 @@ struct Options {
     unsigned seed = 1;
 };
 
+// The default office with its projects, vendors, customers and lines all
+// multiplied by factor.
+inline Options scaled(int factor)
+{
+    Options o;
+    o.projects *= factor;
+    o.vendors *= factor;
+    o.customers *= factor;
+    o.lines *= factor;
+    return o;
+}
+
 // Copies the template to outPath and fills it. The file appears only when
 // complete; false with *error otherwise.
 bool generate(const QString& templatePath, const QString& outPath, const Options& options,

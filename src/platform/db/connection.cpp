@@ -424,6 +424,8 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     // The file had no relations or keys the program relied on; keep it so.
     try {
         exec("PRAGMA foreign_keys = OFF");
+        static const std::string cache = "PRAGMA cache_size = -" + std::to_string(PageCacheKiB);
+        exec(cache.c_str());
     } catch (...) {
         sqlite3_close_v2(h_);
         throw;

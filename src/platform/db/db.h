@@ -35,6 +35,11 @@ namespace db {
 // text "YYYY-MM-DD".
 using Params = QVariantList;
 
+// The page cache of every connection, in KiB. A year of a large office's
+// invoice lines, and the sorts over them, stay in memory instead of being
+// read again from the file; the engine takes the memory only as it reads.
+inline constexpr int PageCacheKiB = 64 * 1024;
+
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& text, int engineCode = 0, const QString& column = QString());
@@ -357,6 +362,22 @@ void CheckDatabaseFile(const QString& path);
 // Gives file the owner, group and mode of `like` and puts it on disk;
 // raises db::Error, naming both, when they cannot be kept.
 void AdoptOwnerAndMode(const QString& file, const QString& like);
+
+// Brings the indexes of the database at path up to `sql`, a text of
+// "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
+// "DROP INDEX IF EXISTS name" for indexes that one of them replaced: creates
+// every index it names that the file lacks (on a table the file has) and
+// drops the replaced ones, in one write transaction; an index whose
+// statement fails (a unique one over repeated codes) is left out and the
+// rest go on. Nothing is written when nothing is missing. A file marked
+// read-only, one that is not a database, or one whose write lock another
+// program holds is left as it is, without waiting for the lock.
+struct IndexUpgrade {
+    enum Outcome { UpToDate, Upgraded, LeftAsItWas } outcome = UpToDate;
+    QStringList created, dropped, failed;   // index names; failed with the engine's text
+    QString why;                            // LeftAsItWas: the reason
+};
+IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql);
 
 // Removes the work file (and its journal) a failed or killed compaction left
 // behind, unless a compaction of the database is running right now (in any

@@ -19,15 +19,17 @@ namespace reports {
 namespace {
 
 // The sums of one voucher table per project of the year, to the month and
-// in it: one pass over the lines of the year's projects (the project and
-// date index), the month bounds as ISO dates.
+// in it: one pass over the lines of the year's projects in the order of the
+// project, date and amount index, which holds all it reads; grouped by the
+// project's own code, the groups follow that order without a sort. The
+// month bounds as ISO dates.
 QString sumsOf(const char* table, const char* alias)
 {
     return QStringLiteral(
-               "LEFT JOIN (SELECT l.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
+               "LEFT JOIN (SELECT p.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
                "SUM(CASE WHEN l.YMD >= ? THEN l.KINGAKU END) AS INMONTH "
                "FROM KOJI_MST p JOIN %1 l ON l.KOJICD = p.KOJICD "
-               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD <= ? GROUP BY l.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
+               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD <= ? GROUP BY p.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
         .arg(QLatin1StringView(table), QLatin1StringView(alias))
         .arg(shell::codes::OverheadWorkType);
 }

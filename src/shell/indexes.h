@@ -1,0 +1,19 @@
+// The indexes this version of the program keeps on the database, and the
+// start-up step that gives an office's database the ones it lacks.
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <QString>
+
+namespace shell {
+
+// The text of data/40_indexes.sql, as the fresh database was written from it.
+extern const char* const kIndexesSql;
+
+// Brings the program's database up to kIndexesSql (db::UpgradeIndexes). A
+// database that cannot take it now is left as it is, and tried again at the
+// next start.
+db::IndexUpgrade UpgradeIndexes();
+
+}  // namespace shell

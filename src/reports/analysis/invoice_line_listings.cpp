@@ -6,7 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "reports/analysis/analysis_screens.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -67,7 +67,6 @@ struct Sums {
 // sums under the three amounts.
 QStringList totalsRow(int blanks, const QString& label, const Sums& s)
 {
-    using monthly::amountText;
     QStringList cells(blanks);
     cells << label << QString() << amountText(s.amount) << amountText(s.tax) << amountText(s.total);
     return cells;
@@ -135,7 +134,6 @@ std::vector<ListedLine> readListedLines(Listing listing, LineOrder order, double
 
 QStringList lineRow(Listing listing, const ListedLine& l)
 {
-    using monthly::amountText;
     if (listing == Listing::Accounts)
         return {QString::number(l.vendor), l.vendorName, l.itemName, l.text, l.month, amountText(l.amount),
                 amountText(l.tax), amountText(l.amount + l.tax)};
@@ -198,7 +196,7 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
             continue;
         found = true;
         const QString projectName = names.GetKojiName(code, shell::NameKind::Full);
-        const QString heading = QString(20, u' ') + QStringLiteral("工事名:(") + monthly::projectCodeText(code)
+        const QString heading = QString(20, u' ') + QStringLiteral("工事名:(") + projectCodeText(code)
                                 + QStringLiteral(")  ") + projectName;
         Sums projectSums, vendorSums;
         int vendor = 0;

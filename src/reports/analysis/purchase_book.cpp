@@ -8,6 +8,7 @@
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -166,8 +167,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
             vp.setTableBorder(print::BorderBox);
             vp.AddTable(kFormat, kHeader,
                         {QString(), QStringLiteral("【計】"), QString(), QString(), QString(), QString(), QString(),
-                         text::Format(amount, QStringLiteral("##,###,###,##0")),
-                         text::Format(tax, QStringLiteral("##,###,###,##0"))},
+                         amountText(amount), amountText(tax)},
                         0, 0, true);
             vp.setTableBorder(print::BorderAll);
         }

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 
@@ -78,7 +79,7 @@ private:
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral(">+1000|>+1100|<+4200;"),
                      print::TableRows({QStringLiteral("工事名:\r担当名:"),
-                                       monthly::projectCodeText(project.code) + u'\r' + project.inCharge,
+                                       projectCodeText(project.code) + u'\r' + project.inCharge,
                                        project.name + u'\r' + person}),
                      print::TableRows(), 0, 0);
         vp_.setTableBorder(print::BorderAll);
@@ -94,7 +95,7 @@ private:
 
 QString amount(double yen)
 {
-    return monthly::amountText(yen);
+    return amountText(yen);
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ const shell::ReportDescription& ordersExecutionReport()
     return report;
 }
 
-bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const monthly::Month& month,
+bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const Month& month,
                           const QDateTime& runTime)
 {
     OrdersPages pages(vp, month.key + QStringLiteral("月注文額実行明細"), runTime);

@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/menu.h"
 #include "shell/pickerlists.h"
@@ -47,7 +48,7 @@ double num(const QVariant& v)
 }
 
 // Every vendor's sums and project rows of the month, in three queries.
-QHash<int, VendorMonth> readMonth(const monthly::Month& month)
+QHash<int, VendorMonth> readMonth(const Month& month)
 {
     QHash<int, VendorMonth> vendors;
     const db::Params range{month.from, month.last};
@@ -97,7 +98,7 @@ struct Addressee {
 
 QString amount(double yen)
 {
-    return monthly::amountText(yen);
+    return amountText(yen);
 }
 
 class StatementWriter {

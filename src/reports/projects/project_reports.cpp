@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 
@@ -12,9 +13,7 @@ namespace reports::projects {
 
 namespace {
 
-const QString kAmount = QStringLiteral("##,###,###,##0");
-
-QString yen(double v) { return text::Format(v, kAmount); }
+QString yen(double v) { return amountText(v); }
 QString cellText(const QVariant& v) { return db::NzText(v); }
 double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
 

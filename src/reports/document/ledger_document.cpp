@@ -1,8 +1,9 @@
 // The drawing conventions the ledgers share.
-#include "reports/ledgers/ledger_document.h"
+#include "reports/document/ledger_document.h"
 
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 
 namespace reports {
 
@@ -122,16 +123,6 @@ QStringList ledgerHead(const QStringList& heads)
     if (!cells.isEmpty())
         cells.first() = u'\r' + cells.first() + u'\r';
     return cells;
-}
-
-QString amountText(double value)
-{
-    return text::Format(value, QStringLiteral("##,###,###,##0"));
-}
-
-QString monthText(const QDate& month)
-{
-    return text::Format(month, QStringLiteral("yyyy/mm"));
 }
 
 QString ledgerTitle(int year, const QString& name, const QDate& month)

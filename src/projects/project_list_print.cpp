@@ -1,6 +1,7 @@
 #include "projects/project_list_print.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "projects/project_record.h"
@@ -69,7 +70,7 @@ QString ProjectListTitle(int year)
 
 shell::ReportDescription ProjectListReport(const QString& title, const QDateTime& moment)
 {
-    const QString stamp = text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    const QString stamp = print::stampText(moment);
     return {
         .previewCaption = QStringLiteral("工事ﾏｽﾀﾘｽﾄ"),
         .paper = print::Paper(print::PaperKind::B4, print::Landscape),
@@ -79,14 +80,7 @@ shell::ReportDescription ProjectListReport(const QString& title, const QDateTime
         .header = kProjectListHeader,
         .head =
             [title, stamp](print::PageDocument& doc, int page) {
-                doc.setFontSize(14);
-                doc.setFontBold(true);
-                doc.setTextAlign(print::AlignCenter);
-                doc.Text(title + u'\r');
-                doc.setFontSize(10);
-                doc.setFontBold(false);
-                doc.setTextAlign(print::AlignRight);
-                doc.Text(QStringLiteral("%1  Page:%2\r").arg(stamp).arg(page));
+                print::drawListHead(doc, {.title = title, .stamp = stamp, .stampUnderTitle = true}, page);
                 doc.setTextAlign(print::AlignCenter);
                 doc.AddTable(kProjectListFormat, kProjectListHeader, QString(), 0, 0);
             },

@@ -1,5 +1,6 @@
 #include "export/journal/journal_lists.h"
 
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 
@@ -13,23 +14,10 @@ const QString CR = QStringLiteral("\r");
 void listHead(print::PageDocument& vp, const QString& title, const QString& stamp, int page, const QString& format,
               const QString& heads)
 {
-    vp.setFontSize(14);
-    vp.setFontBold(true);
-    vp.setTextAlign(print::AlignCenter);
-    vp.Text(title);
-    vp.setFontSize(10);
-    vp.setFontBold(false);
-    vp.setTextAlign(print::AlignRight);
-    vp.Text(stamp + QStringLiteral("  Page:") + QString::number(page) + CR);
-    vp.Text(CR);
+    print::drawListHead(vp, {.title = title, .stamp = stamp}, page);
     vp.setTableBorder(7);
     vp.setTextAlign(print::AlignCenter);
     vp.AddTable(format, heads, QString(), 0, 0);
-}
-
-QString stampOf(const QDateTime& now)
-{
-    return text::Format(now, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
 }
 
 shell::ReportWritten ended(print::PageDocument& vp, int rows)
@@ -80,7 +68,7 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
     double grand = 0;
     for (const SummaryRow& r : summaryRows(totals)) {
         if (rows == 0)
-            listHead(vp, title, stampOf(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
+            listHead(vp, title, print::stampText(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
         vp.setTableBorder(7);
         vp.AddTable(rowFormat, heads,
                     {names[r.account], amount(r.total), summaryCredit(r.category), monthKey + categoryText(r.category)},
@@ -102,7 +90,7 @@ shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<
         QStringLiteral(">+1000|<+1000|>+700|<+2000|>+1200|>+400|<+1200|<+1200|<+4300|>+1400|>+1000;");
     const QString heads = CR + QStringLiteral("連番") + CR + QStringLiteral("|日付|業者№|業者名|工事№|財務№|借方") + CR
                           + QStringLiteral("財務科目名|貸方") + CR + QStringLiteral("財務科目|摘要|金額|消費税;");
-    const QString stamp = stampOf(now);
+    const QString stamp = print::stampText(now);
     const QString date = text::Format(journalDate, QStringLiteral("00000000"));
     startDocument(vp, print::Landscape);
     qint64 number = 0;

@@ -2,6 +2,7 @@
 #include "masters/lists/master_lists.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/bytetext.h"
 #include "platform/text/format.h"
@@ -157,14 +158,7 @@ QString str(const char16_t* s)
 // The page head: title, run time and page number, and the table's header row.
 void pageHead(print::PageDocument& vp, const MasterList& list, const QString& runTime, int page)
 {
-    vp.setFontSize(14);
-    vp.setFontBold(true);
-    vp.setTextAlign(print::AlignCenter);
-    vp.Text(str(list.title) + CR);
-    vp.setFontSize(10);
-    vp.setFontBold(false);
-    vp.setTextAlign(print::AlignRight);
-    vp.Text(runTime + QStringLiteral("  Page:") + QString::number(page) + CR);
+    print::drawListHead(vp, {.title = str(list.title), .stamp = runTime, .stampUnderTitle = true}, page);
     vp.setTextAlign(print::AlignCenter);
     vp.AddTable(str(list.format), str(list.header), QString(), 0, 0);
 }
@@ -261,7 +255,7 @@ QVariantList masterListParams(const ListRange& range)
 
 shell::ReportDescription masterListReport(const MasterList& list, const QDateTime& runTime)
 {
-    const QString time = text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    const QString time = print::stampText(runTime);
     shell::ReportDescription report;
     report.previewCaption = str(list.previewCaption);
     report.paper = print::Paper(print::paperKindOfSize(list.paperSize), print::OrientationCodes(list.orientation));

@@ -4,6 +4,7 @@
 #include "reports/analysis/invoice_line_listings.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "reports/analysis/analysis_screens.h"
 #include "reports/document/report_values.h"
@@ -182,7 +183,7 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
         file->line([&](text::CsvWriter& csv) { writeCsvCaptions(csv, listing); });
 
     shell::Lookups names;
-    const PageHead head{layout.title, stampText(start), layout.format, layout.header, print::BorderAll};
+    const PageHead head{layout.title, print::stampText(start), layout.format, layout.header, print::BorderAll};
     const QString totalLabel = QStringLiteral("【総計】");
     const QString vendorLabel = QStringLiteral("【計】");
     int page = 1;

@@ -4,6 +4,7 @@
 #include "reports/analysis/purchase_book.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
@@ -128,7 +129,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
 
     shell::Lookups lookups;
-    const PageHead head{request.title(kTitle), stampText(start), kFormat, kHeader, print::BorderAll};
+    const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
     while (!rs.Eof()) {

@@ -1,21 +1,15 @@
 // The shared page layout of the monthly payment lists and the account totals.
 #include "reports/document/list_printer.h"
 
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
-#include "platform/text/format.h"
 
 namespace reports {
-
-namespace {
-
-const QString CR = QStringLiteral("\r");
-
-}  // namespace
 
 ListPrinter::ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,
                          const QDateTime& runTime)
     : vp_(document), layout_(&layout), title_(title),
-      stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+      stamp_(print::stampText(runTime))
 {
     vp_.setPaper(layout_->paper);
     border(print::BorderBelow);
@@ -34,15 +28,7 @@ void ListPrinter::pageHead()
         vp_.NewPage();
         ++page_;
     }
-    vp_.setFontSize(14);
-    vp_.setFontBold(true);
-    vp_.setTextAlign(print::AlignCenter);
-    vp_.Text(title_);
-    vp_.setFontSize(10);
-    vp_.setFontBold(false);
-    vp_.setTextAlign(print::AlignRight);
-    vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + CR);
-    vp_.Text(CR);
+    print::drawListHead(vp_, {.title = title_, .stamp = stamp_}, page_);
     border(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);
     vp_.AddTable(layout_->format, layout_->header, QString(), 0, 0);

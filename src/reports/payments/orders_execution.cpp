@@ -4,6 +4,7 @@
 #include "reports/payments/orders_execution.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/document/report_values.h"
@@ -37,7 +38,7 @@ QList<ProjectHead> heads(const QString& sql, const db::Params& params)
 class OrdersPages {
 public:
     OrdersPages(print::PageDocument& vp, const QString& title, const QDateTime& runTime)
-        : vp_(vp), title_(title), stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+        : vp_(vp), title_(title), stamp_(print::stampText(runTime))
     {
     }
 
@@ -66,15 +67,7 @@ public:
 private:
     void head(const ProjectHead& project, const QString& person)
     {
-        vp_.setFontSize(14);
-        vp_.setFontBold(true);
-        vp_.setTextAlign(print::AlignCenter);
-        vp_.Text(title_);
-        vp_.setFontSize(10);
-        vp_.setFontBold(false);
-        vp_.setTextAlign(print::AlignRight);
-        vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
-        vp_.Text(QStringLiteral("\r"));
+        print::drawListHead(vp_, {.title = title_, .stamp = stamp_}, page_);
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral(">+1000|>+1100|<+4200;"),

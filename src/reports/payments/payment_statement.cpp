@@ -3,6 +3,7 @@
 #include "reports/payments/payment_statement.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/document/report_values.h"
@@ -163,15 +164,7 @@ private:
 
     void pageHead(const Addressee& to, const VendorMonth& m, double cash)
     {
-        vp_.setFontSize(14);
-        vp_.setFontBold(true);
-        vp_.setTextAlign(print::AlignCenter);
-        vp_.Text(title_);
-        vp_.setFontBold(false);
-        vp_.setFontSize(10);
-        vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QStringLiteral("Page:") + QString::number(page_) + u'\r');
-        vp_.Text(QStringLiteral("\r"));
+        print::drawListHead(vp_, {.title = title_}, page_);
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),

@@ -56,7 +56,7 @@ shell::ReportDescription dispatchListReport(const QDateTime& printed)
     shell::ReportDescription report;
     report.previewCaption = QStringLiteral("工事証明発送一覧表");
     report.paper = print::Paper(print::PaperKind::A4, print::Portrait, true);
-    report.previewPaperCode = print::PaperA4;   // the caption names no paper
+    report.previewPaperCode = print::NoPaperLabel;
     report.tableBorder = print::BorderAll;
     report.linesPerPage = 28;
     report.format = kFormat;

@@ -15,7 +15,7 @@ void listHead(print::PageDocument& vp, const QString& title, const QString& stam
               const QString& heads)
 {
     print::drawListHead(vp, {.title = title, .stamp = stamp}, page);
-    vp.setTableBorder(7);
+    vp.setTableBorder(print::BorderAll);
     vp.setTextAlign(print::AlignCenter);
     vp.AddTable(format, heads, QString(), 0, 0);
 }
@@ -38,7 +38,7 @@ void startDocument(print::PageDocument& vp, int orientation)
 {
     vp.setPaperSize(print::PaperA4);
     vp.setOrientation(orientation);
-    vp.setTableBorder(1);
+    vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 }
 
@@ -69,7 +69,7 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
     for (const SummaryRow& r : summaryRows(totals)) {
         if (rows == 0)
             listHead(vp, title, print::stampText(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(rowFormat, heads,
                     {names[r.account], amount(r.total), summaryCredit(r.category), monthKey + categoryText(r.category)},
                     0, 0, true);
@@ -77,7 +77,7 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
         ++rows;
     }
     if (rows > 0) {
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(rowFormat, heads, {QStringLiteral("【合計】"), amount(grand)}, 0, 0, true);
     }
     return ended(vp, rows);
@@ -116,7 +116,7 @@ shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<
             amount(l.amount),
             amount(l.tax),
         };
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(format, heads, cells, 0, 0, true);
         ++onPage;
     }
@@ -133,7 +133,7 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
     const QString date =
         text::Format(QDate(journalDate / 10000, journalDate / 100 % 100, journalDate % 100), QStringLiteral("yyyy年mm月dd日"));
     auto row = [&](const QStringList& cells) {
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(bodyFormat, heads, cells, 0, 0, true);
     };
     startDocument(vp, print::Portrait);
@@ -161,7 +161,7 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
             vp.Text(QStringLiteral("№") + QString(11, u' ') + CR);
             vp.setFontUnderline(false);
             vp.Text(QString(41, u' ') + date + CR);
-            vp.setTableBorder(7);
+            vp.setTableBorder(print::BorderAll);
             vp.setTextAlign(print::AlignCenter);
             vp.AddTable(headFormat, heads, QString(), 0, 0);
             row({CR, QString(), l.vendorName});

@@ -15,7 +15,8 @@ namespace projects {
 
 namespace {
 
-QString amountText(double v)
+// "###,###,##0"
+QString listAmount(double v)
 {
     return text::Format(v, QStringLiteral("###,###,##0"));
 }
@@ -53,8 +54,8 @@ std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& ran
                    << shell::ProjectCodeText(NumberOf(rs.value("KOJICD"))) << db::NzText(rs.value("KOJINAME"))
                    << names.GetKkyaName(db::NzText(rs.value("KKYACD")))
                    << names.GetKkubName(int(NumberOf(rs.value("KEISKB"))))
-                   << names.GetUkkbName(int(NumberOf(rs.value("UKEKB")))) << amountText(line.amount)
-                   << amountText(line.tax) << amountText(line.amount + line.tax) << amountText(line.budget)
+                   << names.GetUkkbName(int(NumberOf(rs.value("UKEKB")))) << listAmount(line.amount)
+                   << listAmount(line.tax) << listAmount(line.amount + line.tax) << listAmount(line.budget)
                    << names.GetSyaiName(db::NzText(rs.value("TANTOCD")));
         lines.push_back(std::move(line));
     }
@@ -102,8 +103,8 @@ bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintL
     print::PageDocument& doc = pages.document();
     doc.AddTable(kProjectListFormat, kProjectListHeader, QStringLiteral("||||||||||;"), 0, 0, true);
     doc.AddTable(kProjectListFormat, kProjectListHeader,
-                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(), amountText(amount),
-                  amountText(tax), amountText(total), amountText(budget)},
+                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(), listAmount(amount),
+                  listAmount(tax), listAmount(total), listAmount(budget)},
                  0, 0, true);
     return true;
 }

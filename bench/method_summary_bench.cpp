@@ -61,11 +61,11 @@ Setup& setup()
 void BM_MethodSummary_Layer(benchmark::State& state)
 {
     setup();
-    const reports::monthly::Month month = reports::monthly::monthOf(kMonth);
+    const reports::Month month = reports::monthOf(kMonth);
     int rows = 0, pages = 0;
     for (auto _ : state) {
         print::PageDocument vp;
-        const reports::monthly::ListRun run = reports::monthly::runMethodSummary(month, reports::monthly::MethodChoice::Both, [&]() -> print::PageDocument& {
+        const reports::ListRun run = reports::monthly::runMethodSummary(month, reports::monthly::MethodChoice::Both, [&]() -> print::PageDocument& {
             shell::ResetPrinter(vp);
             vp.setPreview(true);
             return vp;

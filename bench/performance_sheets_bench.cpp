@@ -81,7 +81,7 @@ SelectionRun yearRun()
 {
     SelectionRun run;
     run.year = kYear;
-    run.month = reports::monthly::monthOf(kMonth);
+    run.month = reports::monthOf(kMonth);
     return run;
 }
 
@@ -182,7 +182,7 @@ public:
         return out;
     }
 
-    int fill(const QList<ProjectHead>& projects, const reports::monthly::Month& month)
+    int fill(const QList<ProjectHead>& projects, const reports::Month& month)
     {
         clear_.run();
         const QByteArray from = month.from.toString(Qt::ISODate).toLatin1();
@@ -239,7 +239,7 @@ public:
         return written;
     }
 
-    std::vector<ProjectRows> read(const QList<ProjectHead>& projects, const reports::monthly::Month& month)
+    std::vector<ProjectRows> read(const QList<ProjectHead>& projects, const reports::Month& month)
     {
         std::vector<ProjectRows> out;
         const QByteArray from = month.from.toString(Qt::ISODate).toLatin1();

@@ -54,6 +54,8 @@ bool OnFile(db::Database& database, const QString& sql, const QVariant& key)
 
 double StoredProjectCode(double code) { return std::round(code * 100.0) / 100.0; }
 
+double WholeYen(double value) { return std::isfinite(value) ? std::floor(value) : 0.0; }
+
 QString NumberText(double value)
 {
     if (!std::isfinite(value))

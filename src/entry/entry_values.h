@@ -69,6 +69,9 @@ double StoredProjectCode(double code);
 // The largest whole yen an amount column (a double) holds exactly.
 inline constexpr double MaxYen = 9007199254740991.0;   // 2^53 - 1
 inline bool FitsYen(double value) { return value >= -MaxYen && value <= MaxYen; }
+// Whole yen: the largest whole number not above the value; 0 for infinity
+// and NaN.
+double WholeYen(double value);
 
 // A date typed into a cell: "yyyy/mm/dd" (or with "-", or yyyymmdd), and
 // "yyyy/mm" as the first of that month. Null (invalid) for the empty text

@@ -90,7 +90,7 @@ void KSP0010::boxKey(widgets::KeyArgs* key)
 
 void KSP0010::run(bool print)
 {
-    shell::previewValues().PaperCode = print::PaperA4;
+    shell::previewValues().PaperCode = print::NoPaperLabel;
     if (print && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QStringLiteral("A4用紙"))
                      != shell::AnswerYes) {
         ChkOption[0]->setFocus();
@@ -117,8 +117,7 @@ void KSP0010::run(bool print)
             report.paper = kPaper;
             const CertificateKind kind = documents[i].kind;
             if (!series.write(report, [&](print::PageDocument& vp) {
-                    // The preview window names no paper for this code.
-                    shell::previewValues().PaperCode = print::PaperA4;
+                    shell::previewValues().PaperCode = print::NoPaperLabel;
                     const CertificateData data = ReadCertificateGroups(kind);
                     return WriteCertificates(vp, kind, data, data.groups.empty() ? Company{} : ReadCompany(), today);
                 }))

@@ -93,17 +93,17 @@ void titleAndNumber(print::PageDocument& vp, const CertificateGroup& g, Certific
 {
     vp.setFontSize(20);
     vp.setFontBold(true);
-    vp.setTextAlign(1);
+    vp.setTextAlign(print::AlignCenter);
     vp.setText(QStringLiteral("工事請負契約内容証明書\r"));
     vp.setFontSize(12);
     if (kind == CertificateKind::CustomerCopy)
         vp.setText(QStringLiteral("（お客様控え）\r"));
     vp.setFontBold(false);
-    vp.setTextAlign(2);
+    vp.setTextAlign(print::AlignRight);
     vp.setFontUnderline(true);
     vp.Text(text::PadBytes(8, QStringLiteral("R"), g.number, QStringLiteral("#0")) + QStringLiteral("\r\r"));
     vp.setFontSize(10);
-    vp.setTextAlign(0);
+    vp.setTextAlign(print::AlignLeft);
     vp.setFontUnderline(false);
 }
 
@@ -117,16 +117,16 @@ void certificatePage(print::PageDocument& vp, const CertificateGroup& g, size_t 
     const QString money = QStringLiteral("\\\\#,##0");
     vp.Text(yen(text::PadBytes(20, QStringLiteral("M"), g.amountTotal + g.taxTotal, money)) + QStringLiteral("\r\r"));
     vp.setFontSize(10);
-    vp.setTextAlign(0);
+    vp.setTextAlign(print::AlignLeft);
     vp.setFontUnderline(false);
     vp.Text(QStringLiteral("  うち取引に係る消費税   "));
     vp.setFontUnderline(true);
     vp.Text(yen(text::PadBytes(21, QStringLiteral("M"), g.taxTotal, money)) + QStringLiteral("\r\r"));
     vp.setFontSize(10);
     vp.setFontUnderline(false);
-    vp.setTextAlign(1);
+    vp.setTextAlign(print::AlignCenter);
     table(vp, CertificateKind::Certificate, g, first);
-    vp.setTextAlign(0);
+    vp.setTextAlign(print::AlignLeft);
     vp.Text(QStringLiteral("\r\r"));
     companyBlock(vp, g, c);
     vp.setFontUnderline(false);
@@ -153,9 +153,9 @@ void copyPage(print::PageDocument& vp, const CertificateGroup& g, size_t first, 
     vp.setFontUnderline(false);
     vp.Text(QStringLiteral("\r\r"));
     vp.setFontSize(10);
-    vp.setTextAlign(1);
+    vp.setTextAlign(print::AlignCenter);
     table(vp, CertificateKind::CustomerCopy, g, first);
-    vp.setTextAlign(0);
+    vp.setTextAlign(print::AlignLeft);
     vp.Text(QStringLiteral("\r\r"));
     companyBlock(vp, g, c);
     vp.setFontUnderline(false);

@@ -45,21 +45,21 @@ void pageHead(print::PageDocument& vp, const QString& workTypeName)
     vp.setFontSize(8);
     vp.setFontBold(false);
     vp.setFontUnderline(false);
-    vp.setTextAlign(0);
+    vp.setTextAlign(print::AlignLeft);
     vp.Text(QStringLiteral("様式第二号の二（第二条、第十九条の三関係）\r"));
     vp.setFontSize(16);
     vp.setFontBold(true);
-    vp.setTextAlign(1);
+    vp.setTextAlign(print::AlignCenter);
     vp.Text(QStringLiteral("工  事  経  歴  書\r"));
     vp.setFontSize(8);
     vp.setFontBold(false);
     vp.setFontUnderline(true);
-    vp.setTextAlign(0);
+    vp.setTextAlign(print::AlignLeft);
     vp.Text(QStringLiteral("(建設工事の種類)  ") + workTypeName + u'\r');
     vp.setFontSize(8);
     vp.setFontUnderline(false);
     vp.setTableBorder(print::BorderAll);
-    vp.setTextAlign(1);
+    vp.setTextAlign(print::AlignCenter);
     vp.AddTable(kHeaderFormat, headerText(), QString(), 0, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "evaluation/evaluation_table.h"
 #include "evaluation/forced_preview.h"
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
@@ -55,22 +56,18 @@ shell::ReportDescription dispatchListReport(const QDateTime& printed)
     shell::ReportDescription report;
     report.previewCaption = QStringLiteral("工事証明発送一覧表");
     report.paper = print::Paper(print::PaperKind::A4, print::Portrait, true);
-    report.previewPaperCode = print::PaperA4;   // the caption names no paper
+    report.previewPaperCode = print::NoPaperLabel;
     report.tableBorder = print::BorderAll;
     report.linesPerPage = 28;
     report.format = kFormat;
     report.header = kHeader;
     report.head = [printed](print::PageDocument& vp, int page) {
-        vp.setFontSize(14);
-        vp.setFontBold(true);
-        vp.setTextAlign(1);
-        vp.Text(QStringLiteral("工事証明発送一覧表\r"));
-        vp.setFontSize(10);
-        vp.setFontBold(false);
-        vp.setTextAlign(2);
-        vp.Text(text::Format(printed, QStringLiteral("yyyy.mm.dd hh:nn:ss")) + QStringLiteral("  Page:")
-                + QString::number(page) + u'\r');
-        vp.setTextAlign(1);
+        print::drawListHead(vp,
+                            {.title = QStringLiteral("工事証明発送一覧表"),
+                             .stamp = print::stampText(printed),
+                             .stampUnderTitle = true},
+                            page);
+        vp.setTextAlign(print::AlignCenter);
         vp.AddTable(kFormat, kHeader, QString(), 0, 0);
     };
     return report;

@@ -1,7 +1,6 @@
 #include "evaluation/evaluation_editor.h"
 
 #include "entry/entry_values.h"
-#include "entry/estimates/estimate_store.h"
 #include "platform/db/db.h"
 #include "platform/text/bytetext.h"
 #include "platform/widgets/form_helpers.h"
@@ -106,7 +105,7 @@ double cellNumber(const QString& text)
     return std::isfinite(v) ? v : 0.0;
 }
 
-QString yenText(double value) { return entry::NumberText(entry::estimates::WholeYen(value)); }
+QString yenText(double value) { return entry::NumberText(entry::WholeYen(value)); }
 
 bool isWorkTypeWithoutDates(const QString& code) { return cellNumber(code) == OverheadWorkType; }
 
@@ -216,7 +215,7 @@ KeisinValues editorValues(const QStringList& cells)
             v = cellNumber(text);
             break;
         case Kind::Amount:
-            v = entry::estimates::WholeYen(cellNumber(text));
+            v = entry::WholeYen(cellNumber(text));
             break;
         case Kind::Date: {
             const QDate d = entry::ParseDateText(text);
@@ -442,7 +441,7 @@ bool KSI0010::lookUp(int row, int col, bool tell)
 void KSI0010::taxFromAmount(int row)
 {
     widgets::Grid* g = grid();
-    const double amount = entry::estimates::WholeYen(cellNumber(g->cellText(row, Amount)));
+    const double amount = entry::WholeYen(cellNumber(g->cellText(row, Amount)));
     g->setCellText(row, Amount, entry::NumberText(amount));
     if (amount <= 0) {
         g->setCellText(row, Tax, QStringLiteral("0"));

@@ -1,6 +1,7 @@
 #include "projects/project_list_print.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "projects/project_record.h"
@@ -14,7 +15,8 @@ namespace projects {
 
 namespace {
 
-QString amountText(double v)
+// "###,###,##0"
+QString listAmount(double v)
 {
     return text::Format(v, QStringLiteral("###,###,##0"));
 }
@@ -52,8 +54,8 @@ std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& ran
                    << shell::ProjectCodeText(NumberOf(rs.value("KOJICD"))) << db::NzText(rs.value("KOJINAME"))
                    << names.GetKkyaName(db::NzText(rs.value("KKYACD")))
                    << names.GetKkubName(int(NumberOf(rs.value("KEISKB"))))
-                   << names.GetUkkbName(int(NumberOf(rs.value("UKEKB")))) << amountText(line.amount)
-                   << amountText(line.tax) << amountText(line.amount + line.tax) << amountText(line.budget)
+                   << names.GetUkkbName(int(NumberOf(rs.value("UKEKB")))) << listAmount(line.amount)
+                   << listAmount(line.tax) << listAmount(line.amount + line.tax) << listAmount(line.budget)
                    << names.GetSyaiName(db::NzText(rs.value("TANTOCD")));
         lines.push_back(std::move(line));
     }
@@ -69,7 +71,7 @@ QString ProjectListTitle(int year)
 
 shell::ReportDescription ProjectListReport(const QString& title, const QDateTime& moment)
 {
-    const QString stamp = text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    const QString stamp = print::stampText(moment);
     return {
         .previewCaption = QStringLiteral("工事ﾏｽﾀﾘｽﾄ"),
         .paper = print::Paper(print::PaperKind::B4, print::Landscape),
@@ -79,14 +81,7 @@ shell::ReportDescription ProjectListReport(const QString& title, const QDateTime
         .header = kProjectListHeader,
         .head =
             [title, stamp](print::PageDocument& doc, int page) {
-                doc.setFontSize(14);
-                doc.setFontBold(true);
-                doc.setTextAlign(print::AlignCenter);
-                doc.Text(title + u'\r');
-                doc.setFontSize(10);
-                doc.setFontBold(false);
-                doc.setTextAlign(print::AlignRight);
-                doc.Text(QStringLiteral("%1  Page:%2\r").arg(stamp).arg(page));
+                print::drawListHead(doc, {.title = title, .stamp = stamp, .stampUnderTitle = true}, page);
                 doc.setTextAlign(print::AlignCenter);
                 doc.AddTable(kProjectListFormat, kProjectListHeader, QString(), 0, 0);
             },
@@ -108,8 +103,8 @@ bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintL
     print::PageDocument& doc = pages.document();
     doc.AddTable(kProjectListFormat, kProjectListHeader, QStringLiteral("||||||||||;"), 0, 0, true);
     doc.AddTable(kProjectListFormat, kProjectListHeader,
-                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(), amountText(amount),
-                  amountText(tax), amountText(total), amountText(budget)},
+                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(), listAmount(amount),
+                  listAmount(tax), listAmount(total), listAmount(budget)},
                  0, 0, true);
     return true;
 }

@@ -62,8 +62,8 @@ struct ReportDescription {
     bool busyCursor = true;   // the busy cursor while the rows are written
     // The caller has asked the paper question itself, before checks of its own.
     bool paperAsked = false;
-    // The preview window's PaperCode where it is not the paper's (9: no
-    // paper name in the caption).
+    // The preview window's PaperCode where it is not the paper's
+    // (print::NoPaperLabel: no paper name in the caption).
     int previewPaperCode = 0;
 };
 

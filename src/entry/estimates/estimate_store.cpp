@@ -43,8 +43,6 @@ std::optional<QString> FindVendor(double code)
     return findName(QStringLiteral("SELECT GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?"), code);
 }
 
-double WholeYen(double value) { return std::isfinite(value) ? std::floor(value) : 0.0; }
-
 // --- estimates ---
 
 std::vector<EstimateRow> LoadEstimate(double project)

@@ -19,9 +19,6 @@ namespace entry::estimates {
 std::optional<QString> FindCostItem(double code);
 std::optional<QString> FindVendor(double code);
 
-// Whole yen: the largest whole number not above the value.
-double WholeYen(double value);
-
 // --- estimates (MITU_HYO) ---
 
 struct EstimateRow {

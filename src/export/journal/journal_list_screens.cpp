@@ -2,7 +2,7 @@
 #include "export/journal/journal_list_screens.h"
 
 #include "export/journal/journal_lists.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/menu.h"
 
 namespace exports::journal {
@@ -16,7 +16,7 @@ using reports::EnterRule;
 using reports::ReportRun;
 using reports::ReportScreenSpec;
 using reports::UpRule;
-using reports::monthly::Month;
+using reports::Month;
 
 constexpr reports::Place kBoxInFrame{900, 360, 1155, 345};
 
@@ -62,7 +62,7 @@ using LinesWriter =
 // The month's journal lines in `order`, drawn by `write`; none: MSG0070.
 bool journalLinesDocument(ReportRun& run, const char16_t* caption, JournalOrder order, const LinesWriter& write)
 {
-    const Month m = reports::monthly::monthOf(run.conditions().month);
+    const Month m = reports::monthOf(run.conditions().month);
     return run.write(run.describe(QString::fromUtf16(caption)), [&](print::PageDocument& vp) {
         const std::vector<JournalLine> lines = readJournalLines(m.from, order, AccountNames::read());
         return lines.empty() ? shell::ReportWritten{} : write(vp, lines, m);
@@ -72,7 +72,7 @@ bool journalLinesDocument(ReportRun& run, const char16_t* caption, JournalOrder 
 bool summaryList(ReportRun& run)
 {
     const int year = run.conditions().year;
-    const Month m = reports::monthly::monthOf(run.conditions().month);
+    const Month m = reports::monthOf(run.conditions().month);
     bool allZero = false;
     const bool drew = run.write(run.describe(QStringLiteral("財務ﾃﾞｰﾀ表示")), [&](print::PageDocument& vp) {
         const AccountNames names = AccountNames::read();

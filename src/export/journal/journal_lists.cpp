@@ -1,5 +1,6 @@
 #include "export/journal/journal_lists.h"
 
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 
@@ -13,23 +14,10 @@ const QString CR = QStringLiteral("\r");
 void listHead(print::PageDocument& vp, const QString& title, const QString& stamp, int page, const QString& format,
               const QString& heads)
 {
-    vp.setFontSize(14);
-    vp.setFontBold(true);
-    vp.setTextAlign(print::AlignCenter);
-    vp.Text(title);
-    vp.setFontSize(10);
-    vp.setFontBold(false);
-    vp.setTextAlign(print::AlignRight);
-    vp.Text(stamp + QStringLiteral("  Page:") + QString::number(page) + CR);
-    vp.Text(CR);
-    vp.setTableBorder(7);
+    print::drawListHead(vp, {.title = title, .stamp = stamp}, page);
+    vp.setTableBorder(print::BorderAll);
     vp.setTextAlign(print::AlignCenter);
     vp.AddTable(format, heads, QString(), 0, 0);
-}
-
-QString stampOf(const QDateTime& now)
-{
-    return text::Format(now, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
 }
 
 shell::ReportWritten ended(print::PageDocument& vp, int rows)
@@ -50,7 +38,7 @@ void startDocument(print::PageDocument& vp, int orientation)
 {
     vp.setPaperSize(print::PaperA4);
     vp.setOrientation(orientation);
-    vp.setTableBorder(1);
+    vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 }
 
@@ -80,8 +68,8 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
     double grand = 0;
     for (const SummaryRow& r : summaryRows(totals)) {
         if (rows == 0)
-            listHead(vp, title, stampOf(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
-        vp.setTableBorder(7);
+            listHead(vp, title, print::stampText(now), 1, QStringLiteral("^+1400|^+1800|<+1400|^+3000;"), heads);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(rowFormat, heads,
                     {names[r.account], amount(r.total), summaryCredit(r.category), monthKey + categoryText(r.category)},
                     0, 0, true);
@@ -89,7 +77,7 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
         ++rows;
     }
     if (rows > 0) {
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(rowFormat, heads, {QStringLiteral("【合計】"), amount(grand)}, 0, 0, true);
     }
     return ended(vp, rows);
@@ -102,7 +90,7 @@ shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<
         QStringLiteral(">+1000|<+1000|>+700|<+2000|>+1200|>+400|<+1200|<+1200|<+4300|>+1400|>+1000;");
     const QString heads = CR + QStringLiteral("連番") + CR + QStringLiteral("|日付|業者№|業者名|工事№|財務№|借方") + CR
                           + QStringLiteral("財務科目名|貸方") + CR + QStringLiteral("財務科目|摘要|金額|消費税;");
-    const QString stamp = stampOf(now);
+    const QString stamp = print::stampText(now);
     const QString date = text::Format(journalDate, QStringLiteral("00000000"));
     startDocument(vp, print::Landscape);
     qint64 number = 0;
@@ -128,7 +116,7 @@ shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<
             amount(l.amount),
             amount(l.tax),
         };
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(format, heads, cells, 0, 0, true);
         ++onPage;
     }
@@ -145,7 +133,7 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
     const QString date =
         text::Format(QDate(journalDate / 10000, journalDate / 100 % 100, journalDate % 100), QStringLiteral("yyyy年mm月dd日"));
     auto row = [&](const QStringList& cells) {
-        vp.setTableBorder(7);
+        vp.setTableBorder(print::BorderAll);
         vp.AddTable(bodyFormat, heads, cells, 0, 0, true);
     };
     startDocument(vp, print::Portrait);
@@ -173,7 +161,7 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
             vp.Text(QStringLiteral("№") + QString(11, u' ') + CR);
             vp.setFontUnderline(false);
             vp.Text(QString(41, u' ') + date + CR);
-            vp.setTableBorder(7);
+            vp.setTableBorder(print::BorderAll);
             vp.setTextAlign(print::AlignCenter);
             vp.AddTable(headFormat, heads, QString(), 0, 0);
             row({CR, QString(), l.vendorName});

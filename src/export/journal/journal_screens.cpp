@@ -5,7 +5,7 @@
 #include "export/journal/inspection_file.h"
 #include "export/journal/summary_journal.h"
 #include "platform/text/csv_writer.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/shared.h"
@@ -23,7 +23,7 @@ RunEnd noData(const char* id)
 RunEnd writeSummaryJournal(ExportRun& run)
 {
     const AccountNames names = AccountNames::read();
-    const reports::monthly::Month month = reports::monthly::monthOf(run.month());
+    const reports::Month month = reports::monthOf(run.month());
     const SummaryTotals totals =
         readSummaryTotals(run.year(), month.from, [&](qint64 done, qint64 all) { run.progress(done, all); });
     // Nothing to write leaves an earlier file as it was.
@@ -44,7 +44,7 @@ RunEnd writeJournalFile(ExportRun& run, JournalOrder order, const QString& fileN
     text::CsvFile file(run.exportPath(fileName));
     file.open();
     const std::vector<JournalLine> lines =
-        readJournalLines(reports::monthly::monthOf(run.month()).from, order, names);
+        readJournalLines(reports::monthOf(run.month()).from, order, names);
     if (lines.empty()) {
         // The earlier file is replaced by an empty one.
         shell::ShowMessage(QStringLiteral("MSG0070"));

@@ -5,7 +5,7 @@
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/dberror.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -210,7 +210,7 @@ RunEnd KJD0006::body(ExportRun& run)
     // Every line takes the current rate, whatever its month.
     p.rate = newRate;
     p.journalDate = journalDate(cdtYM->number());
-    const std::vector<PackageLine> lines = readPackageLines(reports::monthly::monthOf(cdtYM->number()).from);
+    const std::vector<PackageLine> lines = readPackageLines(reports::monthOf(cdtYM->number()).from);
     if (lines.empty()) {
         // The earlier file is replaced by an empty one; nothing is stored.
         shell::ShowMessage(QStringLiteral("MSG0070"));

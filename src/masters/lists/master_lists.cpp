@@ -2,6 +2,7 @@
 #include "masters/lists/master_lists.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/bytetext.h"
 #include "platform/text/format.h"
@@ -108,45 +109,71 @@ QStringList majorAccountRow(const ListRecord& r)
 }
 
 using print::Landscape;
-using print::PaperA4;
-using print::PaperB4;
-using print::Portrait;
+using print::Paper;
+using print::PaperKind;
 
 const MasterList kLists[] = {
-    {1, "GYOS_MST", "GYOSCD", CodeKind::Number, PaperB4, Landscape, 2, u"Ｂ４用紙",
-     u"業者ﾏｽﾀﾘｽﾄ", u"業者マスタリスト", "GYOSKANA, GYOSCD", 3, 45, true,
-     u">+1200|<+4050|<+3700|<+800|<+1900|<+1200|<+800|<+2100|>+600|<+2150|<+600;",
-     u"カナ\r業者C|業者名(略)\r業者名|〒                     TEL\r住所\r                       FAX"
-     u"|支払方法|見積科目|財務科目|支払|銀行名\r支店名|科目|口座番号\r口座名義|備考;",
-     vendorRow},
-    {2, "SYAI_MST", "SYAICD", CodeKind::Text, PaperA4, Portrait, 1, u"Ａ４用紙",
-     u"社員ﾏｽﾀﾘｽﾄ", u"社員マスタリスト", "SYAICD", 1, 50, false, u">+600|<+1150|<+1750|<+950|<+3700|<+1400|<+1500;",
-     u"\r№\r|社員カナ|社員名|〒|住所|ＴＥＬ|生年月日;", employeeRow},
-    {3, "KKYA_MST", "KKYACD", CodeKind::Text, PaperB4, Landscape, 2, u"Ｂ４用紙",
-     u"顧客ﾏｽﾀﾘｽﾄ", u"顧客マスタリスト", "KKYACD", 2, 45, true,
-     u">+1000|<+1400|<+2400|<+1000|<+4000|<+1400|<+3200|>+600|>+600|<+1800|<+1400;",
-     u"№|顧客カナ|顧客名|郵便番号|住所|ＴＥＬ\rＦＡＸ|Ｅメール|締日|担当|担当者名|備考;", customerRow},
-    {4, "BUME_MST", "BUCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
-     u"工種ﾏｽﾀﾘｽﾄ", u"工種マスタリスト", "BUCD", 1, 50, false, u">+500|<+2000|<+1000|>+1000;",
-     u"\r工C\r|工種|略|国CD;", workTypeRow},
-    {5, "ZAIM_MST", "ZAIMCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
-     u"財務科目ﾏｽﾀﾘｽﾄ", u"財務科目マスタリスト", "ZAIMCD", 1, 50, false, u">+800|<+2000|>+800|<+2000|>+1600|>+1600;",
-     u"\r財№\r|財務科目名|大№|大科目名|会計王科目|会計王税区分;", financialAccountRow},
-    {6, "MITU_MST", "MITUCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
-     u"見積科目ﾏｽﾀﾘｽﾄ", u"見積科目マスタリスト", "MITUCD", 1, 50, false, u">+800|<+2000|>+800|<+2000;",
-     u"\r見№\r|見積科目名|大№|大科目名;", estimateItemRow},
-    {8, "BASY_MST", "BASYOCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
-     u"工事場所ﾏｽﾀﾘｽﾄ", u"工事場所マスタリスト", "BASYOCD", 1, 50, false, u">+800|<+2000;",
-     u"\r場所№\r|工事場所;", siteRow},
-    {9, "SIKA_MST", "SIKAKUCD", CodeKind::Number, PaperA4, Portrait, 1,
-     u"Ａ４用紙", u"技術資格ﾏｽﾀﾘｽﾄ", u"技術資格マスタリスト", "SIKAKUCD", 1, 50, false, u">+800|<+6000|>+800;",
-     u"\r資格№\r|技術資格名|法区分;", qualificationRow},
-    {10, "KBUN_MST", "BUNCD", CodeKind::Number, PaperA4, Portrait, 1, u"Ａ４用紙",
-     u"顧客分類ﾏｽﾀﾘｽﾄ", u"顧客分類マスタリスト", "BUNCD", 1, 50, false, u">+800|<+6000;",
-     u"\r分類№\r|顧客分類名;", customerClassRow},
-    {11, "ZDAI_MST", "DAICD", CodeKind::Number, PaperA4, Portrait, 1,
-     u"Ａ４用紙", u"財務大科目ﾏｽﾀﾘｽﾄ", u"財務大科目マスタリスト", "DAICD", 1, 50, false, u">+500|<+2000;",
-     u"\r№\r|科目;", majorAccountRow},
+    {.code = 1, .table = "GYOS_MST", .codeField = "GYOSCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::B4, Landscape), .previewCaption = u"業者ﾏｽﾀﾘｽﾄ", .title = u"業者マスタリスト",
+     .orderBy = "GYOSKANA, GYOSCD", .linesPerRecord = 3, .pageLimit = 45, .hourglass = true,
+     .format = u">+1200|<+4050|<+3700|<+800|<+1900|<+1200|<+800|<+2100|>+600|<+2150|<+600;",
+     .header = u"カナ\r業者C|業者名(略)\r業者名|〒                     TEL\r住所\r                       FAX"
+               u"|支払方法|見積科目|財務科目|支払|銀行名\r支店名|科目|口座番号\r口座名義|備考;",
+     .row = vendorRow},
+    {.code = 2, .table = "SYAI_MST", .codeField = "SYAICD", .codeKind = CodeKind::Text,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"社員ﾏｽﾀﾘｽﾄ", .title = u"社員マスタリスト",
+     .orderBy = "SYAICD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+600|<+1150|<+1750|<+950|<+3700|<+1400|<+1500;",
+     .header = u"\r№\r|社員カナ|社員名|〒|住所|ＴＥＬ|生年月日;",
+     .row = employeeRow},
+    {.code = 3, .table = "KKYA_MST", .codeField = "KKYACD", .codeKind = CodeKind::Text,
+     .paper = Paper(PaperKind::B4, Landscape), .previewCaption = u"顧客ﾏｽﾀﾘｽﾄ", .title = u"顧客マスタリスト",
+     .orderBy = "KKYACD", .linesPerRecord = 2, .pageLimit = 45, .hourglass = true,
+     .format = u">+1000|<+1400|<+2400|<+1000|<+4000|<+1400|<+3200|>+600|>+600|<+1800|<+1400;",
+     .header = u"№|顧客カナ|顧客名|郵便番号|住所|ＴＥＬ\rＦＡＸ|Ｅメール|締日|担当|担当者名|備考;",
+     .row = customerRow},
+    {.code = 4, .table = "BUME_MST", .codeField = "BUCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"工種ﾏｽﾀﾘｽﾄ", .title = u"工種マスタリスト",
+     .orderBy = "BUCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+500|<+2000|<+1000|>+1000;",
+     .header = u"\r工C\r|工種|略|国CD;",
+     .row = workTypeRow},
+    {.code = 5, .table = "ZAIM_MST", .codeField = "ZAIMCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"財務科目ﾏｽﾀﾘｽﾄ", .title = u"財務科目マスタリスト",
+     .orderBy = "ZAIMCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+800|<+2000|>+800|<+2000|>+1600|>+1600;",
+     .header = u"\r財№\r|財務科目名|大№|大科目名|会計王科目|会計王税区分;",
+     .row = financialAccountRow},
+    {.code = 6, .table = "MITU_MST", .codeField = "MITUCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"見積科目ﾏｽﾀﾘｽﾄ", .title = u"見積科目マスタリスト",
+     .orderBy = "MITUCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+800|<+2000|>+800|<+2000;",
+     .header = u"\r見№\r|見積科目名|大№|大科目名;",
+     .row = estimateItemRow},
+    {.code = 8, .table = "BASY_MST", .codeField = "BASYOCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"工事場所ﾏｽﾀﾘｽﾄ", .title = u"工事場所マスタリスト",
+     .orderBy = "BASYOCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+800|<+2000;",
+     .header = u"\r場所№\r|工事場所;",
+     .row = siteRow},
+    {.code = 9, .table = "SIKA_MST", .codeField = "SIKAKUCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"技術資格ﾏｽﾀﾘｽﾄ", .title = u"技術資格マスタリスト",
+     .orderBy = "SIKAKUCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+800|<+6000|>+800;",
+     .header = u"\r資格№\r|技術資格名|法区分;",
+     .row = qualificationRow},
+    {.code = 10, .table = "KBUN_MST", .codeField = "BUNCD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"顧客分類ﾏｽﾀﾘｽﾄ", .title = u"顧客分類マスタリスト",
+     .orderBy = "BUNCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+800|<+6000;",
+     .header = u"\r分類№\r|顧客分類名;",
+     .row = customerClassRow},
+    {.code = 11, .table = "ZDAI_MST", .codeField = "DAICD", .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4), .previewCaption = u"財務大科目ﾏｽﾀﾘｽﾄ", .title = u"財務大科目マスタリスト",
+     .orderBy = "DAICD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+     .format = u">+500|<+2000;",
+     .header = u"\r№\r|科目;",
+     .row = majorAccountRow},
 };
 
 QString str(const char16_t* s)
@@ -157,14 +184,7 @@ QString str(const char16_t* s)
 // The page head: title, run time and page number, and the table's header row.
 void pageHead(print::PageDocument& vp, const MasterList& list, const QString& runTime, int page)
 {
-    vp.setFontSize(14);
-    vp.setFontBold(true);
-    vp.setTextAlign(print::AlignCenter);
-    vp.Text(str(list.title) + CR);
-    vp.setFontSize(10);
-    vp.setFontBold(false);
-    vp.setTextAlign(print::AlignRight);
-    vp.Text(runTime + QStringLiteral("  Page:") + QString::number(page) + CR);
+    print::drawListHead(vp, {.title = str(list.title), .stamp = runTime, .stampUnderTitle = true}, page);
     vp.setTextAlign(print::AlignCenter);
     vp.AddTable(str(list.format), str(list.header), QString(), 0, 0);
 }
@@ -261,11 +281,11 @@ QVariantList masterListParams(const ListRange& range)
 
 shell::ReportDescription masterListReport(const MasterList& list, const QDateTime& runTime)
 {
-    const QString time = text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    const QString time = print::stampText(runTime);
     shell::ReportDescription report;
     report.previewCaption = str(list.previewCaption);
-    report.paper = print::Paper(print::paperKindOfSize(list.paperSize), print::OrientationCodes(list.orientation));
-    report.tableBorder = 7;
+    report.paper = list.paper;
+    report.tableBorder = print::BorderAll;
     report.linesPerPage = list.pageLimit;
     report.format = str(list.format);
     report.header = str(list.header);

@@ -10,6 +10,8 @@
 // The codes typed for the range reach the query as bound values only.
 #pragma once
 
+#include "platform/print/paper.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -58,10 +60,7 @@ struct MasterList {
     const char* table;
     const char* codeField;
     CodeKind codeKind;
-    int paperSize;             // page control paper: 9 A4, 12 B4
-    int orientation;           // 0 portrait, 1 landscape
-    qint16 paperCode;          // the preview window's PaperCode
-    const char16_t* paperName; // the paper question's parameter, "Ａ４用紙"
+    print::Paper paper;        // also the preview's PaperCode and the paper question's "Ａ４用紙"
     const char16_t* previewCaption;
     const char16_t* title;     // the page title
     const char* orderBy;

@@ -27,6 +27,11 @@ enum TableBorder {
 
 enum class PaperKind : unsigned char { A4, B4, B5, A5 };
 
+// The preview window's PaperCode that names no paper in its caption: the
+// screens that print on A4 without saying so give the page control's A4
+// size code, which the window does not label.
+inline constexpr int NoPaperLabel = PaperA4;
+
 class Paper {
 public:
     constexpr Paper() = default;

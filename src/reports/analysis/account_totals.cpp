@@ -6,8 +6,9 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
+#include "reports/document/list_printer.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/ledger_screens.h"
-#include "reports/monthly/list_printer.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
@@ -32,7 +33,6 @@ QString sectionLabel(AccountSection section)
 
 QStringList totalRow(const char16_t* label, double amount, double tax)
 {
-    using monthly::amountText;
     return {QString::fromUtf16(label), QString(), QString(), amountText(amount), amountText(tax),
             amountText(amount + tax)};
 }
@@ -93,22 +93,21 @@ std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthM
 
 QStringList majorAccountRow(AccountSection section, const MajorAccountSum& sum)
 {
-    using monthly::amountText;
     return {sectionLabel(section), text::Format(sum.major, QStringLiteral("#0")), sum.name, amountText(sum.amount),
             amountText(sum.tax), amountText(sum.amount + sum.tax)};
 }
 
-const monthly::ListLayout& accountTotalsLayout(MonthMode mode)
+const ListLayout& accountTotalsLayout(MonthMode mode)
 {
     static const QString format = QStringLiteral("^+1200|^+1000|<+2400|>+1400|>+1400|>+1400;");
     // Every head between line ends, so that all of them read on the middle
     // line of the three that the first one takes.
     static const QString header =
         QStringLiteral("\r完成区分\r|\r大科目C\r|\r大科目名\r|\r支払金額\r|\r消費税\r|\r総支払額\r;");
-    static const monthly::ListLayout monthlyLayout{print::Paper(print::PaperKind::A4), true, 40, format, header,
-                                                   print::BorderAll};
-    static const monthly::ListLayout cumulativeLayout{print::Paper(print::PaperKind::A4), true, 45, format, header,
-                                                      print::BorderAll};
+    static const ListLayout monthlyLayout{print::Paper(print::PaperKind::A4), true, 40, format, header,
+                                          print::BorderAll};
+    static const ListLayout cumulativeLayout{print::Paper(print::PaperKind::A4), true, 45, format, header,
+                                             print::BorderAll};
     return mode == MonthMode::Monthly ? monthlyLayout : cumulativeLayout;
 }
 
@@ -130,7 +129,7 @@ bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeri
                        const QDateTime& printedAt, const SectionReader& read)
 {
     // Begun before the sections are read, as the document it stands for.
-    monthly::ListPrinter out(vp, accountTotalsLayout(mode), accountTotalsTitle(mode, period), printedAt);
+    ListPrinter out(vp, accountTotalsLayout(mode), accountTotalsTitle(mode, period), printedAt);
     double amount = 0, tax = 0;
     bool drew = false;
     for (const AccountSection section : kSections) {

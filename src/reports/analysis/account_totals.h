@@ -17,7 +17,7 @@
 namespace print {
 class PageDocument;
 }
-namespace reports::monthly {
+namespace reports {
 struct ListLayout;
 }
 
@@ -44,7 +44,7 @@ std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthM
 QStringList majorAccountRow(AccountSection section, const MajorAccountSum& sum);
 
 // The page layout: A4 portrait, 40 (monthly) or 45 account rows a page.
-const monthly::ListLayout& accountTotalsLayout(MonthMode mode);
+const ListLayout& accountTotalsLayout(MonthMode mode);
 // "2024年度 2024/05月 財務大科目集計（累計）"
 QString accountTotalsTitle(MonthMode mode, const LedgerPeriod& period);
 

@@ -1,17 +1,13 @@
 // The page head and the data file of the analysis reports.
 #include "reports/analysis/analysis_report.h"
 
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 
 #include <QDir>
 
 namespace reports::analysis {
-
-QString stampText(const QDateTime& start)
-{
-    return text::Format(start, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
-}
 
 QString monthText(const QVariant& ymd)
 {
@@ -28,19 +24,10 @@ QString monthText(const QVariant& ymd)
 
 void drawPageHead(print::PageDocument& vp, const PageHead& head, int page, const QString& heading)
 {
-    const QString cr = QStringLiteral("\r");
-    vp.setFontSize(14);
-    vp.setFontBold(true);
-    vp.setTextAlign(print::AlignCenter);
-    vp.Text(head.title);
-    vp.setFontSize(10);
-    vp.setFontBold(false);
-    vp.setTextAlign(print::AlignRight);
-    vp.Text(head.stamp + QStringLiteral("  Page:") + QString::number(page) + cr);
-    vp.Text(cr);
+    print::drawListHead(vp, {.title = head.title, .stamp = head.stamp}, page);
     if (!heading.isNull()) {
         vp.setTextAlign(print::AlignLeft);
-        vp.Text(heading + cr);
+        vp.Text(heading + u'\r');
     }
     vp.setTableBorder(head.border);
     vp.setTextAlign(print::AlignCenter);

@@ -5,7 +5,6 @@
 #include "platform/text/csv_writer.h"
 #include "shell/report_run.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -20,19 +19,15 @@ namespace reports::analysis {
 // Numbers of the data files carry at most this many significant digits.
 inline constexpr int kCsvDigits = 15;
 
-// The run's time as every page head prints it: "yyyy.mm.dd hh:nn:ss".
-QString stampText(const QDateTime& start);
-
 // The processing month of a stored date as "yyyy/mm"; "" for none.
 QString monthText(const QVariant& ymd);
 
-// The head of a page: the title (14 point, bold, centred), the time stamp,
-// "  Page:" and the page number (10 point, right), an empty line, the
-// heading line (left) where there is one, then the table's header row
-// (centred) under `border`.
+// The head of a page: the list head (title, the time stamp and the page
+// number, an empty line), the heading line (left) where there is one, then
+// the table's header row (centred) under `border`.
 struct PageHead {
     QString title;
-    QString stamp;
+    QString stamp;   // print::stampText
     QString format;
     QString header;
     int border;

@@ -7,10 +7,10 @@
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_report.h"
 #include "reports/analysis/analysis_screens.h"
+#include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/ledger_document.h"
 #include "reports/ledgers/ledger_screens.h"
-#include "reports/monthly/list_printer.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -123,7 +123,7 @@ bool writeCompletedDeposits(print::PageDocument& vp, DepositGrouping grouping, c
         const Amounts a = amountsOf(d);
         const QString first =
             byCustomer ? names.GetKkyaName(d.customer) : text::Format(d.workType, QStringLiteral("#0"));
-        doc.detailRow(amountCells({first, monthly::projectCodeText(d.code), d.name, d.completed}, a));
+        doc.detailRow(amountCells({first, projectCodeText(d.code), d.name, d.completed}, a));
         addInto(group, a);
     }
     doc.closingRow(sumRow(u"【計】", group));

@@ -7,10 +7,10 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
+#include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/ledger_document.h"
 #include "reports/ledgers/ledger_screens.h"
-#include "reports/monthly/list_printer.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
@@ -200,7 +200,7 @@ Sums paymentAmounts(const AccountChart& chart, const CompletedProject& project)
 QStringList completedRow(const CompletedProject& project, const Sums& amounts)
 {
     QStringList cells{text::Format(project.workType, QStringLiteral("#0")),
-                      monthly::projectCodeText(project.code), project.name};
+                      projectCodeText(project.code), project.name};
     for (double v : amounts)
         cells << amountText(v);
     return cells;

@@ -6,9 +6,9 @@
 // the 【総計】 row last.
 #pragma once
 
+#include "reports/document/control_break.h"
 #include "reports/frame/report_screen.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/control_break.h"
 #include "reports/ledgers/project_ledger.h"
 
 #include <QDateTime>

@@ -4,9 +4,10 @@
 #include "reports/analysis/invoice_line_listings.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "reports/analysis/analysis_screens.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -67,7 +68,6 @@ struct Sums {
 // sums under the three amounts.
 QStringList totalsRow(int blanks, const QString& label, const Sums& s)
 {
-    using monthly::amountText;
     QStringList cells(blanks);
     cells << label << QString() << amountText(s.amount) << amountText(s.tax) << amountText(s.total);
     return cells;
@@ -135,7 +135,6 @@ std::vector<ListedLine> readListedLines(Listing listing, LineOrder order, double
 
 QStringList lineRow(Listing listing, const ListedLine& l)
 {
-    using monthly::amountText;
     if (listing == Listing::Accounts)
         return {QString::number(l.vendor), l.vendorName, l.itemName, l.text, l.month, amountText(l.amount),
                 amountText(l.tax), amountText(l.amount + l.tax)};
@@ -184,7 +183,7 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
         file->line([&](text::CsvWriter& csv) { writeCsvCaptions(csv, listing); });
 
     shell::Lookups names;
-    const PageHead head{layout.title, stampText(start), layout.format, layout.header, print::BorderAll};
+    const PageHead head{layout.title, print::stampText(start), layout.format, layout.header, print::BorderAll};
     const QString totalLabel = QStringLiteral("【総計】");
     const QString vendorLabel = QStringLiteral("【計】");
     int page = 1;
@@ -198,7 +197,7 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
             continue;
         found = true;
         const QString projectName = names.GetKojiName(code, shell::NameKind::Full);
-        const QString heading = QString(20, u' ') + QStringLiteral("工事名:(") + monthly::projectCodeText(code)
+        const QString heading = QString(20, u' ') + QStringLiteral("工事名:(") + projectCodeText(code)
                                 + QStringLiteral(")  ") + projectName;
         Sums projectSums, vendorSums;
         int vendor = 0;

@@ -6,10 +6,10 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
+#include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/ledger_document.h"
 #include "reports/ledgers/ledger_screens.h"
-#include "reports/monthly/list_printer.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -58,7 +58,7 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
         const double a = amountOf(rs.value(u"KINGAKU")), t = amountOf(rs.value(u"Tax"));
         const QVariant received = rs.value(u"NYUYMD");
         const QVariant method = rs.value(u"NYUKB");
-        doc.detailRow({monthly::projectCodeText(rs.value(u"KOJICD")), db::NzText(rs.value(u"KOJINM")),
+        doc.detailRow({projectCodeText(rs.value(u"KOJICD")), db::NzText(rs.value(u"KOJINM")),
                        shell::PayMethodText(method.isNull() ? 0 : method.toInt()), amountText(a), amountText(t),
                        amountText(a + t),
                        received.isNull() ? QString() : text::Format(received, QStringLiteral("yyyy/mm/dd"))});

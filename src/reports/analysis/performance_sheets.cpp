@@ -7,8 +7,8 @@
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_report.h"
 #include "reports/analysis/analysis_screens.h"
-#include "reports/frame/tsubo_price.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
+#include "reports/document/tsubo_price.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -26,14 +26,13 @@ constexpr int kSheetDone = 90;
 constexpr int kFirstSheetRows = 35;
 constexpr int kSecondSheetRows = 34;
 
-const QString kAmount = QStringLiteral("##,###,###,##0");
 const QString kRatio = QStringLiteral("###,##0.0");
 const QString kUnitPrice = QStringLiteral("###,###,##0");
 const QString kCr = QStringLiteral("\r");
 
 QString amount(double v)
 {
-    return text::Format(v, kAmount);
+    return amountText(v);
 }
 
 // One decimal of a percentage, halves up.
@@ -134,7 +133,7 @@ void SheetWriter::firstHead(const PerformanceSheets& p, int page)
     const double budgetRatio = budget > 0 ? tenths(paid / budget) : 0;
     const float margin = float(p.contract > 0 ? tenths((p.contract - paid) / p.contract) : 0);
     headTable(QStringLiteral(">+800|>+1100|^+100|<+4050|>+1100|>+1400|>+1100|>+1400|^+3750;"),
-              QStringList{QStringLiteral("工事№"), monthly::projectCodeText(p.code), QString(), p.name,
+              QStringList{QStringLiteral("工事№"), projectCodeText(p.code), QString(), p.name,
                           QStringLiteral("【延面積"), text::Format(p.area, kRatio) + QStringLiteral("㎡】"),
                           QStringLiteral("【粗利"), text::FormatSingle(margin, kRatio) + QStringLiteral("％】")},
               print::BorderNone);
@@ -210,7 +209,7 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
     const float margin = float(p.contract > 0 ? tenths((p.contract - paid) / p.contract) : 0);
     const double budgetMargin = budget > 0 ? 100 - tenths(paid / budget) : 0;
     headTable(QStringLiteral("^+1400|>+800|>+1100|^+100|<+4050|>+1100|>+1400|<+5000;"),
-              QStringList{QString(), QStringLiteral("工事№"), monthly::projectCodeText(p.code), QString(), p.name,
+              QStringList{QString(), QStringLiteral("工事№"), projectCodeText(p.code), QString(), p.name,
                           QStringLiteral("【延面積"), text::FormatSingle(float(p.area), kRatio) + QStringLiteral("㎡】"),
                           QStringLiteral("注)支払には、本社経費が含まれていません。")},
               print::BorderNone);

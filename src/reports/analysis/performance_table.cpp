@@ -4,7 +4,7 @@
 #include "reports/analysis/performance_table.h"
 
 #include "platform/db/db.h"
-#include "reports/frame/tsubo_price.h"
+#include "reports/document/tsubo_price.h"
 #include "shell/database.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
-#include "reports/ledgers/ledger_document.h"
+#include "reports/document/ledger_document.h"
 #include "shell/database.h"
 #include "shell/menu.h"
 

@@ -4,10 +4,12 @@
 #include "reports/analysis/purchase_book.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -127,7 +129,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
 
     shell::Lookups lookups;
-    const PageHead head{request.title(kTitle), stampText(start), kFormat, kHeader, print::BorderAll};
+    const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
     while (!rs.Eof()) {
@@ -166,8 +168,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
             vp.setTableBorder(print::BorderBox);
             vp.AddTable(kFormat, kHeader,
                         {QString(), QStringLiteral("【計】"), QString(), QString(), QString(), QString(), QString(),
-                         text::Format(amount, QStringLiteral("##,###,###,##0")),
-                         text::Format(tax, QStringLiteral("##,###,###,##0"))},
+                         amountText(amount), amountText(tax)},
                         0, 0, true);
             vp.setTableBorder(print::BorderAll);
         }

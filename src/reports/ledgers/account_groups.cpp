@@ -3,7 +3,8 @@
 
 #include "platform/db/db.h"
 #include "platform/text/format.h"
-#include "reports/ledgers/ledger_document.h"
+#include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/period.h"

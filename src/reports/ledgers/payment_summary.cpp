@@ -4,12 +4,13 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/ledger_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
-#include "shell/report_run.h"
 #include "shell/menu.h"
+#include "shell/report_run.h"
 
 namespace reports {
 

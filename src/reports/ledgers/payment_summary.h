@@ -8,7 +8,7 @@
 // vendor or account groups as 0.
 #pragma once
 
-#include "reports/ledgers/control_break.h"
+#include "reports/document/control_break.h"
 #include "reports/ledgers/ledger_screens.h"
 
 #include <QDateTime>

@@ -9,8 +9,8 @@
 // The reader sums the lines per project and account in one grouped statement.
 #pragma once
 
+#include "reports/document/control_break.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/control_break.h"
 #include "reports/ledgers/project_ledger.h"
 
 #include <QDateTime>

@@ -5,7 +5,8 @@
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
-#include "reports/ledgers/ledger_document.h"
+#include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/period.h"
@@ -89,7 +90,7 @@ QString amountCell(const ProjectRow& r, const LedgerPeriod&)
 template <double (*F)(const ProjectRow&)>
 ProjectColumn summed(const char16_t* head, const char16_t* format)
 {
-    return {head, format, &amountCell<F>, F};
+    return {.head = head, .format = format, .cell = &amountCell<F>, .amount = F};
 }
 template <float (*F)(const ProjectRow&)>
 QString rateCell(const ProjectRow& r, const LedgerPeriod&)
@@ -225,30 +226,30 @@ QString rateText(float rate)
 const ProjectLedger& constructionLedger()
 {
     static const ProjectLedger ledger{
-        u"工事台帳",
-        ProjectSelection::All,
-        ProjectOrder::WorkType,
-        GroupBy::WorkType,
-        false,
-        {
-            {u"工種", u">+400", &workTypeCell},
-            {u"工事C", u">+1150", &codeCell},
-            {u"工事名", u"<+2400", &nameCell},
-            {u"発註者名", u"<+2350", &customerCell},
-            {u"着工月", u"<+800", &startMonthShort},
-            {u"担当者", u"<+1600", &personCell},
-            {u"完成月", u"^+1000", &completedByMonthCell},
+        .name = u"工事台帳",
+        .selection = ProjectSelection::All,
+        .order = ProjectOrder::WorkType,
+        .groupBy = GroupBy::WorkType,
+        .subtotalAlways = false,
+        .columns = {
+            {.head = u"工種", .format = u">+400", .cell = &workTypeCell},
+            {.head = u"工事C", .format = u">+1150", .cell = &codeCell},
+            {.head = u"工事名", .format = u"<+2400", .cell = &nameCell},
+            {.head = u"発註者名", .format = u"<+2350", .cell = &customerCell},
+            {.head = u"着工月", .format = u"<+800", .cell = &startMonthShort},
+            {.head = u"担当者", .format = u"<+1600", .cell = &personCell},
+            {.head = u"完成月", .format = u"^+1000", .cell = &completedByMonthCell},
             summed<&contract>(u"工事契約金", u">+1400"),
             summed<&paid>(u"総支払額", u">+1400"),
             summed<&received>(u"総入金額", u">+1400"),
             summed<&uncollected>(u"未収入金額", u">+1400"),
             summed<&budget>(u"実行予算", u">+1400"),
             summed<&unpaid>(u"入金差額", u">+1400"),
-            {u"経費率", u">+1000", &rateCell<&expenseRatio>},
+            {.head = u"経費率", .format = u">+1000", .cell = &rateCell<&expenseRatio>},
         },
-        6,
-        u"【計】",
-        u"【総計】",
+        .labelColumn = 6,
+        .subtotalLabel = u"【計】",
+        .totalLabel = u"【総計】",
     };
     return ledger;
 }
@@ -256,17 +257,17 @@ const ProjectLedger& constructionLedger()
 const ProjectLedger& completedWorksLedger()
 {
     static const ProjectLedger ledger{
-        u"工事台帳(完成工事)",
-        ProjectSelection::Completed,
-        ProjectOrder::WorkType,
-        GroupBy::WorkType,
-        false,
-        {
-            {u"工種", u">+400", &workTypeCell},
-            {u"工事C", u">+1150", &codeCell},
-            {u"工事名", u"<+2390", &nameCell},
-            {u"着工月", u"<+800", &startMonthShort},
-            {u"完成月", u"^+1000", &completedCell},
+        .name = u"工事台帳(完成工事)",
+        .selection = ProjectSelection::Completed,
+        .order = ProjectOrder::WorkType,
+        .groupBy = GroupBy::WorkType,
+        .subtotalAlways = false,
+        .columns = {
+            {.head = u"工種", .format = u">+400", .cell = &workTypeCell},
+            {.head = u"工事C", .format = u">+1150", .cell = &codeCell},
+            {.head = u"工事名", .format = u"<+2390", .cell = &nameCell},
+            {.head = u"着工月", .format = u"<+800", .cell = &startMonthShort},
+            {.head = u"完成月", .format = u"^+1000", .cell = &completedCell},
             summed<&contract>(u"工事契約金", u">+1400"),
             summed<&received>(u"総入金額", u">+1300"),
             summed<&receivedInMonth>(u"当月入金額", u">+1300"),
@@ -275,11 +276,11 @@ const ProjectLedger& completedWorksLedger()
             summed<&paidInMonth>(u"当月支払額", u">+1400"),
             summed<&budget>(u"実行予算", u">+1400"),
             summed<&unpaid>(u"工事利益", u">+1400"),
-            {u"経費率", u">+1000", &rateCell<&completedExpenseRatio>},
+            {.head = u"経費率", .format = u">+1000", .cell = &rateCell<&completedExpenseRatio>},
         },
-        4,
-        u"【計】",
-        u"【総計】",
+        .labelColumn = 4,
+        .subtotalLabel = u"【計】",
+        .totalLabel = u"【総計】",
     };
     return ledger;
 }
@@ -287,16 +288,16 @@ const ProjectLedger& completedWorksLedger()
 const ProjectLedger& uncompletedWorksLedger()
 {
     static const ProjectLedger ledger{
-        u"工事台帳(未完成工事)",
-        ProjectSelection::Uncompleted,
-        ProjectOrder::WorkType,
-        GroupBy::WorkType,
-        false,
-        {
-            {u"工種", u">+400", &workTypeCell},
-            {u"工事C", u">+1150", &codeCell},
-            {u"工事名", u"<+2400", &nameCell},
-            {u"着工月", u"<+1400", &startDayShort},
+        .name = u"工事台帳(未完成工事)",
+        .selection = ProjectSelection::Uncompleted,
+        .order = ProjectOrder::WorkType,
+        .groupBy = GroupBy::WorkType,
+        .subtotalAlways = false,
+        .columns = {
+            {.head = u"工種", .format = u">+400", .cell = &workTypeCell},
+            {.head = u"工事C", .format = u">+1150", .cell = &codeCell},
+            {.head = u"工事名", .format = u"<+2400", .cell = &nameCell},
+            {.head = u"着工月", .format = u"<+1400", .cell = &startDayShort},
             summed<&contract>(u"工事契約金", u">+1400"),
             summed<&received>(u"総入金額", u">+1400"),
             summed<&receivedInMonth>(u"当月入金額", u">+1400"),
@@ -305,11 +306,11 @@ const ProjectLedger& uncompletedWorksLedger()
             summed<&budget>(u"実行予算額", u">+1400"),
             summed<&budgetLeft>(u"実行予算残", u">+1400"),
             summed<&forecastProfit>(u"予想利益額", u">+1400"),
-            {u"出来高", u">+1000", &rateCell<&progressRate>},
+            {.head = u"出来高", .format = u">+1000", .cell = &rateCell<&progressRate>},
         },
-        3,
-        u"    【計】",
-        u"   【総計】",
+        .labelColumn = 3,
+        .subtotalLabel = u"    【計】",
+        .totalLabel = u"   【総計】",
     };
     return ledger;
 }
@@ -317,30 +318,30 @@ const ProjectLedger& uncompletedWorksLedger()
 const ProjectLedger& customerConstructionLedger()
 {
     static const ProjectLedger ledger{
-        u"顧客別工事台帳",
-        ProjectSelection::All,
-        ProjectOrder::Customer,
-        GroupBy::Customer,
-        true,
-        {
-            {u"年度", u">+600", &yearCell},
-            {u"工種", u">+400", &workTypeCell},
-            {u"工事C", u">+1150", &codeCell},
-            {u"工事名", u"<+2400", &nameCell},
-            {u"発註者名", u"<+2350", &customerCell},
-            {u"着工月", u"<+1000", &startMonthLong},
-            {u"担当者", u"<+1800", &personCell},
-            {u"完成月", u"^+1000", &completedByMonthCell},
+        .name = u"顧客別工事台帳",
+        .selection = ProjectSelection::All,
+        .order = ProjectOrder::Customer,
+        .groupBy = GroupBy::Customer,
+        .subtotalAlways = true,
+        .columns = {
+            {.head = u"年度", .format = u">+600", .cell = &yearCell},
+            {.head = u"工種", .format = u">+400", .cell = &workTypeCell},
+            {.head = u"工事C", .format = u">+1150", .cell = &codeCell},
+            {.head = u"工事名", .format = u"<+2400", .cell = &nameCell},
+            {.head = u"発註者名", .format = u"<+2350", .cell = &customerCell},
+            {.head = u"着工月", .format = u"<+1000", .cell = &startMonthLong},
+            {.head = u"担当者", .format = u"<+1800", .cell = &personCell},
+            {.head = u"完成月", .format = u"^+1000", .cell = &completedByMonthCell},
             summed<&contract>(u"工事契約金", u">+1400"),
             summed<&paid>(u"総支払額", u">+1400"),
             summed<&received>(u"総入金額", u">+1400"),
             summed<&uncollected>(u"未収入金額", u">+1400"),
             summed<&unpaid>(u"入金差額", u">+1400"),
-            {u"経費率", u">+1000", &rateCell<&expenseRatio>},
+            {.head = u"経費率", .format = u">+1000", .cell = &rateCell<&expenseRatio>},
         },
-        7,
-        u"【計】",
-        u"【総計】",
+        .labelColumn = 7,
+        .subtotalLabel = u"【計】",
+        .totalLabel = u"【総計】",
     };
     return ledger;
 }
@@ -348,19 +349,19 @@ const ProjectLedger& customerConstructionLedger()
 const ProjectLedger& customerCompletedWorksLedger()
 {
     static const ProjectLedger ledger{
-        u"顧客別工事台帳(完成工事)",
-        ProjectSelection::Completed,
-        ProjectOrder::Customer,
-        GroupBy::Customer,
-        true,
-        {
-            {u"年度", u">+600", &yearCell},
-            {u"工種", u">+400", &workTypeCell},
-            {u"工事C", u">+1150", &codeCell},
-            {u"工事名", u"<+2400", &nameCell},
-            {u"着工月", u"<+1000", &startMonthLong},
-            {u"発註者名", u"<+2400", &customerCell},
-            {u"完成月", u"^+1000", &completedCell},
+        .name = u"顧客別工事台帳(完成工事)",
+        .selection = ProjectSelection::Completed,
+        .order = ProjectOrder::Customer,
+        .groupBy = GroupBy::Customer,
+        .subtotalAlways = true,
+        .columns = {
+            {.head = u"年度", .format = u">+600", .cell = &yearCell},
+            {.head = u"工種", .format = u">+400", .cell = &workTypeCell},
+            {.head = u"工事C", .format = u">+1150", .cell = &codeCell},
+            {.head = u"工事名", .format = u"<+2400", .cell = &nameCell},
+            {.head = u"着工月", .format = u"<+1000", .cell = &startMonthLong},
+            {.head = u"発註者名", .format = u"<+2400", .cell = &customerCell},
+            {.head = u"完成月", .format = u"^+1000", .cell = &completedCell},
             summed<&contract>(u"工事契約金", u">+1300"),
             summed<&received>(u"総入金額", u">+1300"),
             summed<&receivedInMonth>(u"当月入金額", u">+1300"),
@@ -368,11 +369,11 @@ const ProjectLedger& customerCompletedWorksLedger()
             summed<&paid>(u"総支払額", u">+1300"),
             summed<&paidInMonth>(u"当月支払額", u">+1300"),
             summed<&unpaid>(u"工事利益", u">+1300"),
-            {u"経費率", u">+1000", &rateCell<&completedExpenseRatio>},
+            {.head = u"経費率", .format = u">+1000", .cell = &rateCell<&completedExpenseRatio>},
         },
-        6,
-        u"【計】",
-        u"【総計】",
+        .labelColumn = 6,
+        .subtotalLabel = u"【計】",
+        .totalLabel = u"【総計】",
     };
     return ledger;
 }
@@ -380,18 +381,18 @@ const ProjectLedger& customerCompletedWorksLedger()
 const ProjectLedger& customerUncompletedWorksLedger()
 {
     static const ProjectLedger ledger{
-        u"顧客別工事台帳(未完成工事)",
-        ProjectSelection::Uncompleted,
-        ProjectOrder::Customer,
-        GroupBy::Customer,
-        true,
-        {
-            {u"年度", u">+600", &yearCell},
-            {u"工種", u">+400", &workTypeCell},
-            {u"工事C", u">+1150", &codeCell},
-            {u"工事名", u"<+2400", &nameCell},
-            {u"着工月", u"<+1000", &startMonthLong},
-            {u"発註者名", u"<+2400", &customerCell},
+        .name = u"顧客別工事台帳(未完成工事)",
+        .selection = ProjectSelection::Uncompleted,
+        .order = ProjectOrder::Customer,
+        .groupBy = GroupBy::Customer,
+        .subtotalAlways = true,
+        .columns = {
+            {.head = u"年度", .format = u">+600", .cell = &yearCell},
+            {.head = u"工種", .format = u">+400", .cell = &workTypeCell},
+            {.head = u"工事C", .format = u">+1150", .cell = &codeCell},
+            {.head = u"工事名", .format = u"<+2400", .cell = &nameCell},
+            {.head = u"着工月", .format = u"<+1000", .cell = &startMonthLong},
+            {.head = u"発註者名", .format = u"<+2400", .cell = &customerCell},
             summed<&contract>(u"工事契約金", u">+1300"),
             summed<&received>(u"総入金額", u">+1300"),
             summed<&receivedInMonth>(u"当月入金額", u">+1300"),
@@ -400,11 +401,11 @@ const ProjectLedger& customerUncompletedWorksLedger()
             summed<&budget>(u"実行予算額", u">+1300"),
             summed<&budgetLeft>(u"実行予算残", u">+1300"),
             summed<&forecastProfit>(u"予想利益額", u">+1300"),
-            {u"出来高", u">+800", &rateCell<&progressRate>},
+            {.head = u"出来高", .format = u">+800", .cell = &rateCell<&progressRate>},
         },
-        5,
-        u"    【計】",
-        u"   【総計】",
+        .labelColumn = 5,
+        .subtotalLabel = u"    【計】",
+        .totalLabel = u"   【総計】",
     };
     return ledger;
 }

@@ -10,8 +10,8 @@
 // The reader sums the lines per vendor and account in one grouped statement.
 #pragma once
 
+#include "reports/document/control_break.h"
 #include "reports/ledgers/account_groups.h"
-#include "reports/ledgers/control_break.h"
 #include "reports/ledgers/project_ledger.h"
 
 #include <QDateTime>

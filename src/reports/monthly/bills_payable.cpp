@@ -4,6 +4,7 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 
 namespace reports::monthly {

@@ -3,7 +3,7 @@
 // with more than one bill and a 【合計】. A4 portrait, 35 lines a page.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/list_printer.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,8 @@
 // own. A4 landscape, 35 lines a page.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/list_printer.h"
+#include "reports/document/report_values.h"
 
 #include <QDateTime>
 

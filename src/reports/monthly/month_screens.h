@@ -15,8 +15,9 @@
 //     }
 #pragma once
 
+#include "reports/document/list_printer.h"
+#include "reports/document/report_values.h"
 #include "reports/frame/report_screen.h"
-#include "reports/monthly/list_printer.h"
 
 namespace reports::monthly {
 

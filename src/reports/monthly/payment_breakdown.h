@@ -2,7 +2,8 @@
 // 【計】 per project and a 【総計】. B4 landscape, 45 table lines a page.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/list_printer.h"
+#include "reports/document/report_values.h"
 
 #include <QDateTime>
 

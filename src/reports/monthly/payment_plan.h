@@ -3,7 +3,8 @@
 // and a total line. A4 landscape, one page head.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/list_printer.h"
+#include "reports/document/report_values.h"
 
 #include <QDateTime>
 

@@ -3,7 +3,8 @@
 // 【計】 per vendor and a 【総計】. A4 landscape, 35 table lines a page.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/list_printer.h"
+#include "reports/document/report_values.h"
 
 #include <QDateTime>
 

@@ -4,8 +4,10 @@
 #include "reports/payments/orders_execution.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 
@@ -36,7 +38,7 @@ QList<ProjectHead> heads(const QString& sql, const db::Params& params)
 class OrdersPages {
 public:
     OrdersPages(print::PageDocument& vp, const QString& title, const QDateTime& runTime)
-        : vp_(vp), title_(title), stamp_(text::Format(runTime, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+        : vp_(vp), title_(title), stamp_(print::stampText(runTime))
     {
     }
 
@@ -65,20 +67,12 @@ public:
 private:
     void head(const ProjectHead& project, const QString& person)
     {
-        vp_.setFontSize(14);
-        vp_.setFontBold(true);
-        vp_.setTextAlign(print::AlignCenter);
-        vp_.Text(title_);
-        vp_.setFontSize(10);
-        vp_.setFontBold(false);
-        vp_.setTextAlign(print::AlignRight);
-        vp_.Text(stamp_ + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
-        vp_.Text(QStringLiteral("\r"));
+        print::drawListHead(vp_, {.title = title_, .stamp = stamp_}, page_);
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral(">+1000|>+1100|<+4200;"),
                      print::TableRows({QStringLiteral("工事名:\r担当名:"),
-                                       monthly::projectCodeText(project.code) + u'\r' + project.inCharge,
+                                       projectCodeText(project.code) + u'\r' + project.inCharge,
                                        project.name + u'\r' + person}),
                      print::TableRows(), 0, 0);
         vp_.setTableBorder(print::BorderAll);
@@ -94,7 +88,7 @@ private:
 
 QString amount(double yen)
 {
-    return monthly::amountText(yen);
+    return amountText(yen);
 }
 
 }  // namespace
@@ -127,7 +121,7 @@ const shell::ReportDescription& ordersExecutionReport()
     return report;
 }
 
-bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const monthly::Month& month,
+bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const Month& month,
                           const QDateTime& runTime)
 {
     OrdersPages pages(vp, month.key + QStringLiteral("月注文額実行明細"), runTime);

@@ -5,7 +5,7 @@
 // on new pages, page numbers running through the document.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/report_run.h"
 
 #include <QDateTime>
@@ -33,7 +33,7 @@ QList<ProjectHead> chosenProjects(int year, const QList<double>& codes);
 const shell::ReportDescription& ordersExecutionReport();
 
 // Draws the candidates into a started document; false when none printed.
-bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const monthly::Month& month,
+bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const Month& month,
                           const QDateTime& runTime);
 
 }  // namespace reports::payments

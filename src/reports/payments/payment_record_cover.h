@@ -4,7 +4,7 @@
 // in it and to date), the review table and the communication field.
 #pragma once
 
-#include "reports/frame/tsubo_price.h"
+#include "reports/document/tsubo_price.h"
 #include "reports/payments/selection_reports.h"
 
 namespace reports::payments {

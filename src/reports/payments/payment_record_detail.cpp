@@ -6,6 +6,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/bytetext.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
@@ -34,7 +35,7 @@ double num(const QVariant& v)
 
 QString amount(double yen)
 {
-    return monthly::amountText(yen);
+    return amountText(yen);
 }
 
 // Blanks in front up to n characters; a longer text stays whole.
@@ -200,7 +201,7 @@ QString detailFigureLine(double quantity, const QString& unit, double unitPrice,
     return rightIn(text::Format(quantity, QStringLiteral("###,##0.00")), 10) + QStringLiteral("  ")
            + text::FitBytes(unit, 4) + QStringLiteral("  ")
            + rightIn(text::Format(unitPrice, QStringLiteral("##,###,##0")), 10) + QStringLiteral("  ")
-           + rightIn(monthly::amountText(amount), 14);
+           + rightIn(amountText(amount), 14);
 }
 
 bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp)

@@ -3,8 +3,10 @@
 #include "reports/payments/payment_statement.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/menu.h"
 #include "shell/pickerlists.h"
@@ -47,7 +49,7 @@ double num(const QVariant& v)
 }
 
 // Every vendor's sums and project rows of the month, in three queries.
-QHash<int, VendorMonth> readMonth(const monthly::Month& month)
+QHash<int, VendorMonth> readMonth(const Month& month)
 {
     QHash<int, VendorMonth> vendors;
     const db::Params range{month.from, month.last};
@@ -97,7 +99,7 @@ struct Addressee {
 
 QString amount(double yen)
 {
-    return monthly::amountText(yen);
+    return amountText(yen);
 }
 
 class StatementWriter {
@@ -162,15 +164,7 @@ private:
 
     void pageHead(const Addressee& to, const VendorMonth& m, double cash)
     {
-        vp_.setFontSize(14);
-        vp_.setFontBold(true);
-        vp_.setTextAlign(print::AlignCenter);
-        vp_.Text(title_);
-        vp_.setFontBold(false);
-        vp_.setFontSize(10);
-        vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QStringLiteral("Page:") + QString::number(page_) + u'\r');
-        vp_.Text(QStringLiteral("\r"));
+        print::drawListHead(vp_, {.title = title_}, page_);
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),

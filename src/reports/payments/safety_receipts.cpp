@@ -75,7 +75,7 @@ ReceiptIssuer readReceiptIssuer()
             db::NzText(rs.value(u"DAIHYO"))};
 }
 
-QList<SafetyReceipt> monthSafetyReceipts(const monthly::Month& month)
+QList<SafetyReceipt> monthSafetyReceipts(const Month& month)
 {
     QList<SafetyReceipt> out;
     db::Database database;
@@ -94,7 +94,7 @@ QList<SafetyReceipt> monthSafetyReceipts(const monthly::Month& month)
     return out;
 }
 
-QList<SafetyReceipt> chosenSafetyReceipts(const monthly::Month& month, const QList<double>& codes)
+QList<SafetyReceipt> chosenSafetyReceipts(const Month& month, const QList<double>& codes)
 {
     QList<SafetyReceipt> out;
     const QString sql = QStringLiteral(

@@ -4,7 +4,7 @@
 // issuer block comes from the company constants.
 #pragma once
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "shell/report_run.h"
 
 #include <QDate>
@@ -31,10 +31,10 @@ struct SafetyReceipt {
 ReceiptIssuer readReceiptIssuer();
 
 // 一括出力: every vendor of the master in code order whose sum is not 0.
-QList<SafetyReceipt> monthSafetyReceipts(const monthly::Month& month);
+QList<SafetyReceipt> monthSafetyReceipts(const Month& month);
 // 個別出力: the codes in the order given; a code not on file and a vendor
 // whose sum is 0 get none.
-QList<SafetyReceipt> chosenSafetyReceipts(const monthly::Month& month, const QList<double>& codes);
+QList<SafetyReceipt> chosenSafetyReceipts(const Month& month, const QList<double>& codes);
 
 // A4 portrait, no table lines.
 const shell::ReportDescription& safetyReceiptsReport();

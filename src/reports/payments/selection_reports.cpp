@@ -7,7 +7,7 @@ SelectionRun selectionRun(const ReportConditions& conditions)
 {
     SelectionRun run;
     run.year = conditions.year;
-    run.month = monthly::monthOf(conditions.month);
+    run.month = monthOf(conditions.month);
     run.batch = conditions.batch;
     run.codes = conditions.codes;
     run.method = conditions.choice("method");

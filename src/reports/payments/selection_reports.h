@@ -23,8 +23,8 @@
 // it drew nothing (the run then shows MSG0070).
 #pragma once
 
+#include "reports/document/report_values.h"
 #include "reports/frame/report_screen.h"
-#include "reports/monthly/list_printer.h"
 #include "shell/report_run.h"
 
 #include <QList>
@@ -45,7 +45,7 @@ enum class SelectionKind {
 // What a run takes from the screen.
 struct SelectionRun {
     int year = 0;                // cnbNendo (project screens)
-    monthly::Month month;        // cdtYM
+    Month month;        // cdtYM
     bool batch = true;           // 一括出力; else 個別出力
     // 個別出力: the code column's values of rows 0 to 9 in grid order, the
     // rows whose value is 0 (empty or not a number) left out.

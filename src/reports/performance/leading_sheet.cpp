@@ -4,7 +4,7 @@
 // 出来高, no filler rows.
 #include "reports/performance/sheets.h"
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 
 namespace reports::performance {
 
@@ -26,7 +26,7 @@ void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
     WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName} + cells(r));
+        sheet.bodyRow(QStringList{codeText(r.item), r.itemName} + cells(r));
         total += r;
     }
     sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】")} + cells(total));

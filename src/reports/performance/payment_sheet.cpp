@@ -2,7 +2,7 @@
 // rows and the footer with the price per tsubo of the payments to date.
 #include "reports/performance/sheets.h"
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "reports/performance/completion.h"
 
 namespace reports::performance {
@@ -21,7 +21,7 @@ void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
     WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName} + cells(r));
+        sheet.bodyRow(QStringList{codeText(r.item), r.itemName} + cells(r));
         total += r;
     }
     // 出来高 of the sums, not of the rows.

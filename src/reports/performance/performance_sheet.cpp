@@ -3,8 +3,8 @@
 
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
-#include "reports/monthly/list_printer.h"
-#include "reports/frame/tsubo_price.h"
+#include "reports/document/report_values.h"
+#include "reports/document/tsubo_price.h"
 #include "shell/today.h"
 
 namespace reports::performance {
@@ -27,7 +27,7 @@ QString rightIn(const QString& text, int n)
 
 QString yen(double amount)
 {
-    return monthly::amountText(amount);
+    return amountText(amount);
 }
 
 PerformanceSheet::PerformanceSheet(print::PageDocument& vp, const QString& title, const QString& format,
@@ -66,7 +66,7 @@ void PerformanceSheet::pageHead()
     vp_.AddTable(kStampFormat, kStampHeader, QStringLiteral("\r\r|\r\r;"), 0, 0, true);
 
     vp_.setTextAlign(print::AlignLeft);
-    vp_.Text(QStringLiteral("工事名:") + rightIn(monthly::projectCodeText(project_->head.code), 10) + u' '
+    vp_.Text(QStringLiteral("工事名:") + rightIn(projectCodeText(project_->head.code), 10) + u' '
              + project_->head.name + u'\r');
 
     vp_.setTableBorder(print::BorderAll);

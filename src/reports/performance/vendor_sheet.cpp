@@ -3,7 +3,7 @@
 // rows only, and so does the price per tsubo of the footer.
 #include "reports/performance/sheets.h"
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "reports/performance/completion.h"
 
 namespace reports::performance {
@@ -27,7 +27,7 @@ void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
                            yen(r.thisMonth)});
             continue;
         }
-        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName, QStringLiteral("【小計】")} + cells(r));
+        sheet.bodyRow(QStringList{codeText(r.item), r.itemName, QStringLiteral("【小計】")} + cells(r));
         total += r;
     }
     sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】"), QString()} + cells(total));

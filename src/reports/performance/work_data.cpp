@@ -72,7 +72,7 @@ public:
     }
 
     // The three passes of one project; the number of rows written.
-    int project(double code, const monthly::Month& month)
+    int project(double code, const Month& month)
     {
         std::map<Key, Written> rows;
         {

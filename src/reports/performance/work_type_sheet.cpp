@@ -4,7 +4,7 @@
 // its footer.
 #include "reports/performance/sheets.h"
 
-#include "reports/monthly/list_printer.h"
+#include "reports/document/report_values.h"
 #include "reports/performance/completion.h"
 
 namespace reports::performance {
@@ -22,7 +22,7 @@ void drawProject(PerformanceSheet& sheet, const ProjectRows& project)
 {
     WorkRow total;
     for (const WorkRow& r : project.rows) {
-        sheet.bodyRow(QStringList{monthly::codeText(r.item), r.itemName, r.vendorName} + cells(r));
+        sheet.bodyRow(QStringList{codeText(r.item), r.itemName, r.vendorName} + cells(r));
         total += r;
     }
     sheet.totalsRow(QStringList{QString(), QStringLiteral("   【合  計】"), QString()} + cells(total));

@@ -1,8 +1,10 @@
 #include "reports/projects/project_reports.h"
 
 #include "platform/db/db.h"
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 
@@ -12,9 +14,7 @@ namespace reports::projects {
 
 namespace {
 
-const QString kAmount = QStringLiteral("##,###,###,##0");
-
-QString yen(double v) { return text::Format(v, kAmount); }
+QString yen(double v) { return amountText(v); }
 QString cellText(const QVariant& v) { return db::NzText(v); }
 double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
@@ -187,7 +187,7 @@ float BudgetShare(double itemBudget, double budgetTotal)
 
 shell::ReportDescription describe(const ProjectReport& report, const ProjectSection& section, const QDateTime& now)
 {
-    const QString stamp = text::Format(now, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+    const QString stamp = print::stampText(now);
     return shell::ReportDescription{
         .previewCaption = report.previewCaption,
         .paper = report.paper,
@@ -197,15 +197,7 @@ shell::ReportDescription describe(const ProjectReport& report, const ProjectSect
         .header = report.header,
         .head =
             [&report, &section, stamp](print::PageDocument& vp, int page) {
-                vp.setFontSize(14);
-                vp.setFontBold(true);
-                vp.setTextAlign(print::AlignCenter);
-                vp.Text(report.title);
-                vp.setFontSize(10);
-                vp.setFontBold(false);
-                vp.setTextAlign(print::AlignRight);
-                vp.Text(stamp + QStringLiteral("  Page:") + QString::number(page) + u'\r');
-                vp.Text(QStringLiteral("\r"));
+                print::drawListHead(vp, {.title = report.title, .stamp = stamp}, page);
                 vp.setTextAlign(print::AlignLeft);
                 vp.Text(QString(report.blanks, u' ') + QStringLiteral("工事名:")
                         + text::Format(section.code, QStringLiteral("(######0.00)")) + QStringLiteral("  ")

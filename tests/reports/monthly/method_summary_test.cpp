@@ -6,6 +6,7 @@
 
 #include "month_data.h"
 
+using namespace reports;
 using namespace reports::monthly;
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
-#include "reports/monthly/list_printer.h"
+#include "reports/document/list_printer.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
@@ -88,7 +88,7 @@ protected:
         header(QStringLiteral("2024-04-01"), {2, 99, 777, 1, 0, 0, QStringLiteral("2024-05-10"), 2});
     }
 
-    reports::monthly::DocumentSource source()
+    reports::DocumentSource source()
     {
         return [this]() -> print::PageDocument& {
             documentAsked = true;
@@ -97,7 +97,7 @@ protected:
             return vp;
         };
     }
-    static reports::monthly::Clock clock()
+    static reports::Clock clock()
     {
         return [] { return kMonthRunTime; };
     }

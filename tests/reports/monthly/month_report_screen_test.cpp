@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace reports;
 using namespace reports::monthly;
 using namespace reports_test;
 

@@ -5,6 +5,7 @@
 
 #include "month_data.h"
 
+using namespace reports;
 using namespace reports::monthly;
 
 namespace {

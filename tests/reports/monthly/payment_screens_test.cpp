@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace reports;
 using namespace reports::monthly;
 using namespace reports_test;
 

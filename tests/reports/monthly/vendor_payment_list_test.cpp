@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace reports;
 using namespace reports::monthly;
 
 namespace {

@@ -7,7 +7,7 @@
 #include "../monthly/month_data.h"
 
 using namespace reports::payments;
-using reports::monthly::monthOf;
+using reports::monthOf;
 
 namespace {
 

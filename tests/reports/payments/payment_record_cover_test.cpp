@@ -30,7 +30,7 @@ protected:
     }
     static SelectionRun april(SelectionRun run)
     {
-        run.month = reports::monthly::monthOf(20240401);
+        run.month = reports::monthOf(20240401);
         return run;
     }
     bool run(const SelectionRun& r) { return write(paymentRecordCoverReport(), r); }

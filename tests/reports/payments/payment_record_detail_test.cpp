@@ -89,7 +89,7 @@ TEST_F(PaymentRecordDetailTest, VendorGroupsPagesAndTheirNumbers)
     line(2024003, 3, 1, "2024-04-01", 9000, 900);
     line(2024004, 3, 1, "2024-03-01", 9000, 900);
     SelectionRun april = batch();
-    april.month = reports::monthly::monthOf(20240401);
+    april.month = reports::monthOf(20240401);
     ASSERT_TRUE(run(april));
     ASSERT_EQ(vp.PageCount(), 3);
 

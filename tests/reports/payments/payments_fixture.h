@@ -45,7 +45,7 @@ protected:
     {
         reports::payments::SelectionRun run;
         run.year = year;
-        run.month = reports::monthly::monthOf(month * 100 + 1);
+        run.month = reports::monthOf(month * 100 + 1);
         return run;
     }
     static reports::payments::SelectionRun individual(const QList<double>& codes, int year = 2024)

@@ -100,9 +100,6 @@ QString tableRow(const QStringList& pieces);
 // which makes the head row three lines high.
 QStringList ledgerHead(const QStringList& heads);
 
-// Amounts "##,###,###,##0", and the "yyyy/mm" month text of a date.
-QString amountText(double value);
-QString monthText(const QDate& month);
 // The ledger title: "2024年度 工事台帳 2024/05月現在".
 QString ledgerTitle(int year, const QString& name, const QDate& month);
 

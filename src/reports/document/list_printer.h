@@ -1,18 +1,15 @@
-// The page layout every monthly payment list shares: the page head (title,
-// run time and page number, the table of column heads), the line counter
-// that starts a page once it passes the list's limit, body rows, group and
-// total rows, and the borders. A list is its layout plus the rows it
-// writes; the sums are 64-bit whole yen, so an office beyond 2^31 yen still
-// prints its totals.
+// The page layout of the monthly payment lists and the account totals: the
+// page head (title, run time and page number, the table of column heads),
+// the line counter that starts a page once it passes the list's limit, body
+// rows, group and total rows, and the borders. A list is its layout plus the
+// rows it writes.
 #pragma once
 
 #include "platform/print/paper.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <functional>
 
@@ -20,31 +17,7 @@ namespace print {
 class PageDocument;
 }
 
-namespace reports::monthly {
-
-// The month of a run, "yyyy/mm", as the month box gives it, and its first
-// and last day: records are selected with YMD >= from AND YMD <= last so the
-// month index serves them, 9999/12 too.
-struct Month {
-    QString key;   // "2024/05"
-    QDate from;
-    QDate last;
-    bool isValid() const { return from.isValid(); }
-};
-// From a yyyymmdd number (the month box's Number); invalid for 0 or a
-// number that is no month.
-Month monthOf(int yyyymmdd);
-Month monthOf(const QDate& date);
-
-// "##,###,###,##0", a minus sign for negatives.
-QString amountText(double yen);
-QString amountText(qint64 yen);
-// A sum plus a value, rounded to whole yen with halves to the even number.
-qint64 addYen(qint64 sum, double value);
-// A whole-number code as "###0" and "#0" write it.
-QString codeText(const QVariant& code);
-// A project code as "######0.00" writes it; empty for none.
-QString projectCodeText(const QVariant& code);
+namespace reports {
 
 struct ListLayout {
     print::Paper paper;
@@ -113,4 +86,4 @@ private:
     int page_ = 1;
 };
 
-}  // namespace reports::monthly
+}  // namespace reports

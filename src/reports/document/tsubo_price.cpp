@@ -1,4 +1,4 @@
-#include "reports/frame/tsubo_price.h"
+#include "reports/document/tsubo_price.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-// The amounts of the monthly lists read as the "##,###,###,##0" pattern
-// writes them, and the months of a run.
-#include "reports/monthly/list_printer.h"
+// The amounts of the reports read as the "##,###,###,##0" pattern writes
+// them, and the months of a run.
+#include "reports/document/report_values.h"
 
 #include "platform/text/format.h"
 
 #include <gtest/gtest.h>
 
-using namespace reports::monthly;
+using namespace reports;
 
-TEST(ListPrinterTest, AmountsAsThePatternWritesThem)
+TEST(ReportValuesTest, AmountsAsThePatternWritesThem)
 {
     for (double v : {0.0, 1.0, -1.0, 999.0, 1000.0, -1000.0, 1234567.0, 2147483648.0, -9876543210.0, 0.5, 1.5,
                      -2.5, 1234.49, 99999999999999.0, 1e16})
@@ -16,7 +16,7 @@ TEST(ListPrinterTest, AmountsAsThePatternWritesThem)
     EXPECT_EQ(amountText(qint64(5300000000)), "5,300,000,000");
 }
 
-TEST(ListPrinterTest, MonthsOfARun)
+TEST(ReportValuesTest, MonthsOfARun)
 {
     const Month m = monthOf(20241215);
     EXPECT_EQ(m.key, "2024/12");

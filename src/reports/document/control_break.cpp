@@ -1,7 +1,7 @@
 // The control-break walk shared by the account ledgers and the summaries.
-#include "reports/ledgers/control_break.h"
+#include "reports/document/control_break.h"
 
-#include "reports/ledgers/ledger_document.h"
+#include "reports/document/ledger_document.h"
 
 namespace reports {
 

@@ -1,8 +1,10 @@
 // The drawing conventions the ledgers share.
-#include "reports/ledgers/ledger_document.h"
+#include "reports/document/ledger_document.h"
 
+#include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 
 namespace reports {
 
@@ -12,7 +14,7 @@ LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString f
       title_(std::move(title)),
       format_(std::move(format)),
       head_(std::move(head)),
-      printedAt_(text::Format(printedAt, QStringLiteral("yyyy.mm.dd hh:nn:ss")))
+      printedAt_(print::stampText(printedAt))
 {
 }
 
@@ -27,16 +29,7 @@ void LedgerDocument::begin()
 
 void LedgerDocument::pageHead()
 {
-    vp_.setFontSize(14);
-    vp_.setFontBold(true);
-    vp_.setTextAlign(print::AlignCenter);
-    vp_.Text(title_);
-    vp_.setFontSize(10);
-    vp_.setFontBold(false);
-    vp_.setTextAlign(print::AlignRight);
-    const QString group = group_ ? QStringLiteral("  ｸﾞﾙｰﾌﾟ:") + QString::number(group_) : QString();
-    vp_.Text(printedAt_ + group + QStringLiteral("  Page:") + QString::number(page_) + u'\r');
-    vp_.Text(QStringLiteral("\r"));
+    print::drawListHead(vp_, {.title = title_, .stamp = printedAt_, .group = group_}, page_);
     if (!note_.isEmpty())
         vp_.Text(note_ + u'\r');
     if (!heading_.isEmpty()) {
@@ -122,16 +115,6 @@ QStringList ledgerHead(const QStringList& heads)
     if (!cells.isEmpty())
         cells.first() = u'\r' + cells.first() + u'\r';
     return cells;
-}
-
-QString amountText(double value)
-{
-    return text::Format(value, QStringLiteral("##,###,###,##0"));
-}
-
-QString monthText(const QDate& month)
-{
-    return text::Format(month, QStringLiteral("yyyy/mm"));
 }
 
 QString ledgerTitle(int year, const QString& name, const QDate& month)

@@ -1,0 +1,38 @@
+// The values report documents share and how they print them: the month of
+// a run, amounts as "##,###,###,##0", sums of whole yen, codes. The sums are
+// 64-bit whole yen, so an office beyond 2^31 yen still prints its totals.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace reports {
+
+// The month of a run, "yyyy/mm", as the month box gives it, and its first
+// and last day: records are selected with YMD >= from AND YMD <= last so the
+// month index serves them, 9999/12 too.
+struct Month {
+    QString key;   // "2024/05"
+    QDate from;
+    QDate last;
+    bool isValid() const { return from.isValid(); }
+};
+// From a yyyymmdd number (the month box's Number); invalid for 0 or a
+// number that is no month.
+Month monthOf(int yyyymmdd);
+Month monthOf(const QDate& date);
+// The "yyyy/mm" month text of a date.
+QString monthText(const QDate& month);
+
+// "##,###,###,##0", a minus sign for negatives.
+QString amountText(double yen);
+QString amountText(qint64 yen);
+// A sum plus a value, rounded to whole yen with halves to the even number.
+qint64 addYen(qint64 sum, double value);
+// A whole-number code as "###0" and "#0" write it.
+QString codeText(const QVariant& code);
+// A project code as "######0.00" writes it; empty for none.
+QString projectCodeText(const QVariant& code);
+
+}  // namespace reports

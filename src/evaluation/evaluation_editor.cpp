@@ -29,7 +29,6 @@ namespace {
 
 using namespace entry::Trait;
 using namespace EditorCol;
-using projects::Master;
 using widgets::ImeMode::Hiragana;
 using widgets::ImeMode::Off;
 
@@ -62,7 +61,7 @@ constexpr int kEnterOrder[] = {WorkType, Customer, CustomerName, ContractType, P
 struct CodeColumn {
     int codeCol;
     int nameCol;
-    Master master;
+    const shell::MasterTable* master;
     const char16_t* param;
     bool required;            // an empty code is refused; else it empties the name
     bool clearsNameWhenMissing;
@@ -71,13 +70,13 @@ struct CodeColumn {
 };
 
 constexpr CodeColumn kCodeColumns[] = {
-    {WorkType, WorkTypeName, Master::WorkType, u"工種№", true, true, shell::FillBumeList, u"工種検索"},
-    {Customer, CustomerName, Master::Customer, u"顧客№", false, false, shell::FillKkyaList, u"顧客検索"},
-    {ContractType, ContractTypeName, Master::SubcontractClass, u"請負区分", true, true, shell::FillUkkbList,
+    {WorkType, WorkTypeName, &shell::master::Bume, u"工種№", true, true, shell::master::Bume.list, u"工種検索"},
+    {Customer, CustomerName, &shell::master::Kkya, u"顧客№", false, false, shell::master::Kkya.list, u"顧客検索"},
+    {ContractType, ContractTypeName, &shell::master::Ukkb, u"請負区分", true, true, shell::master::Ukkb.list,
      u"請負区分検索"},
-    {Site, SiteName, Master::Site, u"場所", true, true, shell::FillBasyoList, u"場所検索"},
-    {Employee, EmployeeName, Master::Employee, u"担当№", false, false, shell::FillSyaiList, u"担当者検索"},
-    {ContractClass, ContractClassName, Master::ContractClass, u"契約区分", true, true, shell::FillKkubList,
+    {Site, SiteName, &shell::master::Basyo, u"場所", true, true, shell::master::Basyo.list, u"場所検索"},
+    {Employee, EmployeeName, &shell::master::Syai, u"担当№", false, false, shell::master::Syai.list, u"担当者検索"},
+    {ContractClass, ContractClassName, &shell::master::Kkub, u"契約区分", true, true, shell::master::Kkub.list,
      u"経審区分検索"},
 };
 // F9's list of a column: its index in kCodeColumns, plus 2 (1 is a header box's).
@@ -425,9 +424,8 @@ bool KSI0010::lookUp(int row, int col, bool tell)
         g->setCellText(row, c.nameCol, QString());
         return true;
     }
-    const bool textCode = c.master == Master::Customer || c.master == Master::Employee;
     const std::optional<QString> name =
-        projects::MasterName(c.master, textCode ? QVariant(code) : QVariant(cellNumber(code)));
+        shell::MasterName(*c.master, c.master->textCodes() ? QVariant(code) : QVariant(cellNumber(code)));
     if (name) {
         g->setCellText(row, c.nameCol, *name);
         return true;

@@ -1,12 +1,12 @@
 #include "entry/frame/entry_frame.h"
 
 #include "entry/entry_values.h"
-#include "masters/recordmaster/record_store.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/forms.h"
+#include "shell/lookups.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/progress.h"
@@ -520,26 +520,42 @@ bool EntryFrame::refuse(bool told, const QString& messageId, const QString& para
 bool EntryFrame::lookUp(int row, int col, bool told)
 {
     const EntryColumn* column = columnAt(col);
-    if (!column || column->lookup.table.isEmpty())
+    if (!column || !column->lookup)
         return true;
     const EntryLookup& l = column->lookup;
-    const double code = AmountValue(grid_->cellText(row, col));
+    const auto showName = [&](const QString& name) {
+        if (column->nameCol >= 0)
+            grid_->setCellText(row, column->nameCol, name);
+    };
+    const QString text = grid_->cellText(row, col);
+    if (l.empty != EmptyCode::AsZero && db::NzText(text).isEmpty()) {
+        if (l.empty == EmptyCode::Refused)
+            return refuse(told, QStringLiteral("MSG0010"), l.param);
+        showName(QString());
+        return true;
+    }
     std::optional<QString> name;
-    if (!(l.zeroIsNone && !(code > 0)))
-        name = masters::ReadName(l.table, l.codeColumn, l.nameColumn, code);
-    else
-        name = QString();
-    if (column->nameCol >= 0)
-        grid_->setCellText(row, column->nameCol, name.value_or(QString()));
+    if (l.master->textCodes()) {
+        name = shell::MasterName(*l.master, db::NzText(text), l.name);
+    } else {
+        const double code = AmountValue(text);
+        if (!(l.zeroIsNone && !(code > 0)))
+            name = shell::MasterName(*l.master, code, l.name);
+        else
+            name = QString();
+    }
+    if (name || !l.keepsNameWhenMissing)
+        showName(name.value_or(QString()));
     return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
 }
 
 bool EntryFrame::cellRule(int row, int col, bool told)
 {
     const EntryColumn* column = columnAt(col);
-    if (!column || column->lookup.table.isEmpty())
+    if (!column || !column->lookup)
         return true;
-    grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
+    if (!column->lookup.master->textCodes())
+        grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
     return lookUp(row, col, told);
 }
 
@@ -662,7 +678,7 @@ bool EntryFrame::isNumberCell(const widgets::Grid* g, int col) const
     const EntryColumn* column = columnAt(col);
     return g == grid_ && column && !(column->traits & Trait::Label) &&
            ((column->traits & (Trait::Number | Trait::Numeric)) || !column->format.isEmpty() ||
-            !column->lookup.table.isEmpty());
+            (column->lookup && !column->lookup.master->textCodes()));
 }
 
 QString EntryFrame::numberName(const widgets::Grid* g, int row, int col) const

@@ -15,19 +15,10 @@ using db::numberOf;
 
 std::optional<QString> LookUpName(NameOf what, const QVariant& code)
 {
-    static const char* const sql[] = {
-        "SELECT KOJINM AS NAME FROM KOJI_MST WHERE KOJICD = ?",
-        "SELECT GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?",
-        "SELECT ZAIMNM AS NAME FROM ZAIM_MST WHERE ZAIMCD = ?",
-        "SELECT MITUNM AS NAME FROM MITU_MST WHERE MITUCD = ?",
-        "SELECT KAZEINM AS NAME FROM KAZE_MST WHERE KAZEICD = ?",
-    };
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QString::fromLatin1(sql[int(what)]), db::ReadOnly, {code});
-    if (rs.Eof())
-        return std::nullopt;
-    return db::NzText(rs.value(u"NAME"));
+    static const shell::MasterTable* const masters[] = {&shell::master::Koji, &shell::master::Gyos,
+                                                        &shell::master::Zaim, &shell::master::Mitu,
+                                                        &shell::master::Kazei};
+    return shell::MasterName(*masters[int(what)], code);
 }
 
 double DetailAmount(double quantity, double unitPrice) { return std::floor(quantity * unitPrice + 0.51); }

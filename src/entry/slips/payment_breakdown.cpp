@@ -44,8 +44,7 @@ EntryLayout breakdownLayout()
              .rule = Rule::OnEnter, .next = PayCol::Method},
             {.caption = QStringLiteral("支払"), .width = 40, .bytes = 1, .searchKind = 2, .rule = Rule::OnEnter,
              .next = PayCol::Vendor, .nextRow = true, .nameCol = PayCol::MethodName,
-             .lookup = {QStringLiteral("SKUB_MST"), QStringLiteral("SITAKB"), QStringLiteral("SITANM"),
-                        QStringLiteral("支払方法")},
+             .lookup = {.master = &shell::master::Skub, .param = QStringLiteral("支払方法")},
              .picker = codes::PayMethodList()},
             {.caption = QStringLiteral("区分"), .width = 60, .traits = Label},
             // A header's key: typed on new rows only.

@@ -255,19 +255,19 @@ bool isBlank(const QStringList& row)
 
 }  // namespace
 
-std::optional<masters::RowRefusal> checkEditorRows(const masters::GridRows& rows)
+std::optional<masters::CellFault> checkEditorRows(const masters::GridRows& rows)
 {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const QStringList& row = rows[size_t(r)];
         if (!hasWorkType(row)) {
             if (isBlank(row))
                 continue;
-            return masters::RowRefusal{r, WorkType, QStringLiteral("MSG0010"), QStringLiteral("工種№")};
+            return masters::CellFault{r, WorkType, QStringLiteral("MSG0010"), QStringLiteral("工種№")};
         }
         for (int c : {Start, End}) {
             const QString t = cellOf(row, c);
             if (!t.isEmpty() && !entry::ParseDateText(t).isValid())
-                return masters::RowRefusal{r, c, QString(), dateRefusal(c)};
+                return masters::CellFault{r, c, QString(), dateRefusal(c)};
         }
     }
     return std::nullopt;
@@ -470,13 +470,7 @@ entry::EntryFrame::Exit KSI0010::enterExit(int row, int col) const
     return {};
 }
 
-std::optional<entry::CellFault> KSI0010::checkLines()
-{
-    const std::optional<masters::RowRefusal> refusal = checkEditorRows(rows());
-    if (!refusal)
-        return std::nullopt;
-    return entry::CellFault{refusal->row, refusal->col, refusal->messageId, refusal->param};
-}
+std::optional<masters::CellFault> KSI0010::checkLines() { return checkEditorRows(rows()); }
 
 void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows())); }
 

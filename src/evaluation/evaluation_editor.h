@@ -51,7 +51,7 @@ KeisinValues editorValues(const QStringList& cells);
 // The check before a save, from the top: a row with anything in it but no
 // work type above 0 (MSG0010 工種№), and a date cell that is no date. A row
 // holding nothing but the zeros of a new row is blank and left out.
-std::optional<masters::RowRefusal> checkEditorRows(const masters::GridRows& rows);
+std::optional<masters::CellFault> checkEditorRows(const masters::GridRows& rows);
 // The rows the save writes, in grid order: those with a work type above 0.
 std::vector<KeisinValues> editorRecords(const masters::GridRows& rows);
 // What a date cell that is no date is refused with.
@@ -65,7 +65,7 @@ public:
     QStatusBar* stbMessage;
 
 protected:
-    std::optional<entry::CellFault> checkLines() override;
+    std::optional<masters::CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override {}
     void cellEntered(int row, int col) override;

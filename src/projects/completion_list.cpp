@@ -37,7 +37,7 @@ SheetRows LoadCompletionList(int year)
     return rows;
 }
 
-std::optional<RowRefusal> CheckCompletionList(const SheetRows& rows)
+std::optional<CellFault> CheckCompletionList(const SheetRows& rows)
 {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const QStringList& row = rows[static_cast<size_t>(r)];
@@ -45,7 +45,7 @@ std::optional<RowRefusal> CheckCompletionList(const SheetRows& rows)
             continue;
         const QString month = row.value(Completion).trimmed();
         if (!month.isEmpty() && !DateOfText(month).isValid())
-            return RowRefusal{r, Completion, QStringLiteral("MSG0100"), QStringLiteral("完成月")};
+            return CellFault{r, Completion, QStringLiteral("MSG0100"), QStringLiteral("完成月")};
     }
     return std::nullopt;
 }

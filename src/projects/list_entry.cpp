@@ -27,10 +27,10 @@ qint64 codeKey(const QString& text)
 }
 }  // namespace
 
-std::optional<RowRefusal> CheckListEntry(const SheetRows& rows)
+std::optional<CellFault> CheckListEntry(const SheetRows& rows)
 {
     const auto refusal = [](int row, int col, const char* id, const char16_t* param) {
-        return RowRefusal{row, col, QString::fromLatin1(id), QString::fromUtf16(param)};
+        return CellFault{row, col, QString::fromLatin1(id), QString::fromUtf16(param)};
     };
     QHash<qint64, int> seen;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -199,7 +199,7 @@ bool KJM0016::enterRule(int row, int col)
 bool KJM0016::store()
 {
     const SheetRows cells = rows();
-    std::optional<RowRefusal> refusal;
+    std::optional<CellFault> refusal;
     if (!shell::RunWithErrorBox([&] { refusal = CheckListEntry(cells); }))
         return false;
     if (refusal) {

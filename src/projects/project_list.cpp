@@ -431,7 +431,7 @@ void ProjectListScreen::closeUnsaved()
     close();
 }
 
-void ProjectListScreen::showRefusal(const RowRefusal& refusal)
+void ProjectListScreen::showRefusal(const CellFault& refusal)
 {
     shell::ShowMessage(refusal.messageId, shell::MsgOk, refusal.param);
     goTo(refusal.row, refusal.col);

@@ -33,7 +33,7 @@ class ImFrame3D;
 
 namespace projects {
 
-using masters::RowRefusal;
+using masters::CellFault;
 
 struct ListColumn {
     QString header;
@@ -132,7 +132,7 @@ protected:
 
     // The save: the check's refusal shown with its cell, or the work run
     // behind the progress window; false when refused or failed.
-    void showRefusal(const RowRefusal& refusal);
+    void showRefusal(const CellFault& refusal);
     bool runSave(const std::function<void()>& work);
     void goTo(int row, int col);
 

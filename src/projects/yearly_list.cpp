@@ -336,7 +336,7 @@ bool KJM0010::store()
     if (!listLoaded())
         return true;
     const YearListRows cells = rows();
-    std::optional<RowRefusal> refusal;
+    std::optional<CellFault> refusal;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool checked = shell::RunWithErrorBox([&] { refusal = CheckYearList(listing_, cells); });
     QApplication::restoreOverrideCursor();

@@ -115,10 +115,10 @@ bool CodeOutsideListing(const ProjectListing& listing, double code)
     return rs.value(u"OUTSIDE").toInt() > 0;
 }
 
-std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, const YearListRows& rows)
+std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, const YearListRows& rows)
 {
     const auto refusal = [](int row, int col, const char* id, const QString& param) {
-        return masters::RowRefusal{row, col, QString::fromLatin1(id), param};
+        return masters::CellFault{row, col, QString::fromLatin1(id), param};
     };
     QHash<qint64, int> firstRow;
     const int n = static_cast<int>(rows.size());

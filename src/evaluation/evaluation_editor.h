@@ -70,16 +70,13 @@ protected:
     void resetHeader() override {}
     void cellEntered(int row, int col) override;
     // The rule of a cell: on Enter with its message (told), when the cell
-    // is left otherwise without a word.
+    // is left otherwise without a word; a code column's is its lookup.
     bool cellRule(int row, int col, bool told) override;
-    // Enter walks the columns in their order, passing over disabled cells.
-    Exit enterExit(int row, int col) const override;
 
 private:
     void fill();
     masters::GridRows rows() const;
     bool rule(int row, int col, bool tell);
-    bool lookUp(int row, int col, bool tell);
     void taxFromAmount(int row);
 
     int newRate_ = 0;

@@ -559,12 +559,22 @@ bool EntryFrame::cellRule(int row, int col, bool told)
     return lookUp(row, col, told);
 }
 
-EntryFrame::Exit EntryFrame::enterExit(int, int col) const
+EntryFrame::Exit EntryFrame::enterExit(int row, int col) const
 {
+    const auto exitOf = [](const EntryColumn& c) { return Exit{c.next, c.next >= 0 && c.nextRow ? 1 : 0}; };
     const EntryColumn* column = columnAt(col);
     if (!column)
         return {};
-    return {column->next, column->next >= 0 && column->nextRow ? 1 : 0};
+    Exit exit = exitOf(*column);
+    // A disabled cell of the row (a date that does not apply) is passed over
+    // to where Enter goes from it; the next row's first cell is taken as it is.
+    for (size_t passed = 0; passed < layout_.columns.size() && exit.rowStep == 0; ++passed) {
+        const EntryColumn* next = columnAt(exit.col);
+        if (!next || grid_->cellEnabled(row, exit.col))
+            break;
+        exit = exitOf(*next);
+    }
+    return exit;
 }
 
 void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)

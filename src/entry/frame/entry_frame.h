@@ -297,7 +297,8 @@ protected:
     // is thrown.
     virtual bool cellRule(int row, int col, bool told);
     // Where Enter goes from a cell whose rule passed: the column table's
-    // next, unless the screen decides by the row.
+    // next (a disabled cell of the row passed over to its own next), unless
+    // the screen decides by the row.
     struct Exit {
         int col = -1;
         int rowStep = 0;

@@ -15,6 +15,16 @@ namespace entry {
 // and which of the screen's grids (0 the line grid).
 using masters::CellFault;
 
+// A store's check refusing a line: its grid row, the stored field at fault
+// (the table's column), the message and its parameter.
+inline CellFault FieldFault(int row, const char* field, const char* messageId, const QString& param = QString())
+{
+    return {.row = row,
+            .messageId = QString::fromLatin1(messageId),
+            .param = param,
+            .field = QString::fromLatin1(field)};
+}
+
 // A line the data layer would not store (a text longer than its column, a
 // character with no code-page-932 form): the line's grid row, the stored
 // column and the data layer's own words. Thrown by a store from inside its

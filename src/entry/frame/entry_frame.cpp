@@ -428,21 +428,33 @@ bool EntryFrame::saveLines(AfterSave after)
 
 widgets::Grid* EntryFrame::faultGrid(int index) const { return index == 1 && side_.grid ? side_.grid : grid_; }
 
+int EntryFrame::faultColumn(const CellFault& fault) const
+{
+    if (fault.field.isEmpty())
+        return fault.col;
+    for (const FaultColumn& c : layout_.faultColumns)
+        if (c.field == fault.field)
+            return c.col;
+    Q_ASSERT_X(false, "EntryFrame::faultColumn", "a fault's field without its column");
+    return fault.col;
+}
+
 void EntryFrame::showFault(const CellFault& fault)
 {
     numberRefusal_->stop();
     widgets::Grid* g = faultGrid(fault.grid);
+    const int col = faultColumn(fault);
     if (layout_.faultShown == FaultShown::InCell) {
         g->setFocus();
-        g->selectCell(fault.row, fault.col);
+        g->selectCell(fault.row, col);
         g->visibleRow(fault.row);
         shell::RefuseCell(g, fault.messageId, fault.param);
     } else {
         shell::ShowMessage(fault.messageId, shell::MsgOk, fault.param);
         activateWindow();
         g->setFocus();
-        g->selectCell(fault.row, fault.col);
-        g->visibleCell(fault.row, fault.col);
+        g->selectCell(fault.row, col);
+        g->visibleCell(fault.row, col);
     }
     suppressKeyUp_ = true;
 }

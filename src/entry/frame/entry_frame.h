@@ -164,6 +164,13 @@ enum class FaultShown {
     ThenCell,   // the message, then the cursor to the cell
 };
 
+// Where a fault that the store's check names by its field is shown: the
+// column the field is typed in.
+struct FaultColumn {
+    QString field{};   // the stored column, "KINGAKU"
+    int col = 0;
+};
+
 // Cells of a row disabled while another cell of the row holds a value the
 // rule names (a date that does not apply to a work type).
 struct CellLock {
@@ -188,6 +195,7 @@ struct EntryLayout {
     bool wholeTable = false;
     bool rowNumbers = false;       // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
+    std::vector<FaultColumn> faultColumns{};
     FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;
     int heightTwips = 7800;
@@ -304,8 +312,9 @@ protected:
         int rowStep = 0;
     };
     virtual Exit enterExit(int row, int col) const;
-    // The line check before a save: the first fault, shown at its cell. A
-    // database error is thrown.
+    // The line check before a save: the first fault, shown at its cell (a
+    // fault naming a field at the layout's column for it). A database error
+    // is thrown.
     virtual std::optional<CellFault> checkLines() = 0;
     // The grid a fault names (CellFault::grid): the line grid, or the side grid.
     virtual widgets::Grid* faultGrid(int index) const;
@@ -330,6 +339,7 @@ private:
     void buildGrid();
     void setUpFunctionKeys();
     bool saveLines(AfterSave after);
+    int faultColumn(const CellFault& fault) const;
     void showFault(const CellFault& fault);
     void showRefusedLine(const LineRefused& e);
     void onHeaderGotFocus(widgets::ImBox* box);

@@ -53,6 +53,10 @@ EntryLayout breakdownLayout()
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
+        .faultColumns = {{QStringLiteral("GYOSCD"), PayCol::Vendor}, {QStringLiteral("HARAIBI"), PayCol::PayDay},
+                         {QStringLiteral("KESSAIBI"), PayCol::Settlement}, {QStringLiteral("HOUHOU"), PayCol::Method},
+                         {QStringLiteral("TEGATA"), PayCol::Tegata}, {QStringLiteral("ANZEN"), PayCol::Anzen},
+                         {QStringLiteral("KAIHI2"), PayCol::Kaihi2}, {QStringLiteral("TATEKAE"), PayCol::Tatekae}},
         .faultShown = FaultShown::InCell,
         // Wider than the breakdown's ten columns by the pay day's.
         .widthTwips = 12600,

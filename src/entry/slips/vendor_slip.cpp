@@ -62,6 +62,8 @@ EntryLayout slipLayout()
         .slipDelete = true,
         .passUnusedKeys = true,
         .startRows = 300,
+        .faultColumns = {{QStringLiteral("KOJICD"), Project}, {QStringLiteral("ZAIMCD"), Account},
+                         {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .faultShown = FaultShown::InCell,
         .widthTwips = 15000,
         .heightTwips = 9900,

@@ -62,12 +62,12 @@ bool isWorkTypeWithoutDates(const QString& code) { return cellNumber(code) == Ov
 // A code column's lookup: an empty work type, contract type, site or class
 // is refused; an empty customer or person in charge empties its name, and one
 // not on file leaves the name as typed.
-entry::EntryLookup required(const shell::MasterTable& master, const char16_t* param)
+entry::EntryLookup requiredCode(const shell::MasterTable& master, const char16_t* param)
 {
     return {.master = &master, .param = QString::fromUtf16(param), .empty = entry::EmptyCode::Refused};
 }
 
-entry::EntryLookup optional(const shell::MasterTable& master, const char16_t* param)
+entry::EntryLookup optionalCode(const shell::MasterTable& master, const char16_t* param)
 {
     return {.master = &master,
             .param = QString::fromUtf16(param),
@@ -100,16 +100,16 @@ entry::EntryLayout editorLayout()
         .caption = QStringLiteral("工事経歴書編集"),
         .columns = {
             {.caption = u"工種№"_qs, .width = 40, .bytes = 2, .searchKind = 2, .rule = OnLeave, .next = Customer,
-             .nameCol = WorkTypeName, .lookup = required(master::Bume, u"工種№"),
+             .nameCol = WorkTypeName, .lookup = requiredCode(master::Bume, u"工種№"),
              .picker = listOf(master::Bume, u"工種検索")},
             {.caption = u"建工種名"_qs, .width = 50, .traits = Label},
             {.caption = u"注文者"_qs, .width = 48, .bytes = bytes("KKYACD"), .searchKind = 3, .rule = OnLeave,
-             .next = CustomerName, .nameCol = CustomerName, .lookup = optional(master::Kkya, u"顧客№"),
+             .next = CustomerName, .nameCol = CustomerName, .lookup = optionalCode(master::Kkya, u"顧客№"),
              .picker = listOf(master::Kkya, u"顧客検索")},
             {.caption = u"注文者"_qs, .width = 56, .bytes = bytes("KKYANM"), .ime = Hiragana, .rule = OnLeave,
              .next = ContractType, .search = SearchButton::Kept},
             {.caption = u"請"_qs, .width = 18, .bytes = 1, .searchKind = 4, .rule = OnLeave, .next = Project,
-             .nameCol = ContractTypeName, .lookup = required(master::Ukkb, u"請負区分"),
+             .nameCol = ContractTypeName, .lookup = requiredCode(master::Ukkb, u"請負区分"),
              .picker = listOf(master::Ukkb, u"請負区分検索")},
             {.caption = u"請区分"_qs, .width = 40, .traits = Label},
             {.caption = u"工事№"_qs, .width = 110, .bytes = 10, .format = u"######0.00"_qs, .rule = OnLeave,
@@ -117,11 +117,11 @@ entry::EntryLayout editorLayout()
             {.caption = u"工事名"_qs, .width = 70, .bytes = bytes("KOJINAME"), .ime = Hiragana, .rule = OnLeave,
              .next = Site, .search = SearchButton::Kept},
             {.caption = u"場所№"_qs, .width = 40, .bytes = 5, .searchKind = 5, .rule = OnLeave, .next = Employee,
-             .nameCol = SiteName, .lookup = required(master::Basyo, u"場所"),
+             .nameCol = SiteName, .lookup = requiredCode(master::Basyo, u"場所"),
              .picker = listOf(master::Basyo, u"場所検索")},
             {.caption = u"場所名"_qs, .width = 48, .traits = Label},
             {.caption = u"担当№"_qs, .width = 40, .bytes = bytes("TANTOCD"), .searchKind = 6, .rule = OnLeave,
-             .next = EmployeeName, .nameCol = EmployeeName, .lookup = optional(master::Syai, u"担当№"),
+             .next = EmployeeName, .nameCol = EmployeeName, .lookup = optionalCode(master::Syai, u"担当№"),
              .picker = listOf(master::Syai, u"担当者検索")},
             {.caption = u"担当名"_qs, .width = 50, .bytes = bytes("SYAINM"), .ime = Hiragana, .rule = OnLeave,
              .next = Amount, .search = SearchButton::Kept},
@@ -133,7 +133,7 @@ entry::EntryLayout editorLayout()
             {.caption = u"着工年月"_qs, .width = 76, .bytes = 10, .rule = OnLeave, .next = End},
             {.caption = u"完成予定"_qs, .width = 76, .bytes = 10, .rule = OnLeave, .next = ContractClass},
             {.caption = u"契"_qs, .width = 18, .bytes = 1, .searchKind = 7, .rule = OnLeave, .next = WorkType,
-             .nextRow = true, .nameCol = ContractClassName, .lookup = required(master::Kkub, u"契約区分"),
+             .nextRow = true, .nameCol = ContractClassName, .lookup = requiredCode(master::Kkub, u"契約区分"),
              .picker = listOf(master::Kkub, u"経審区分検索")},
             {.caption = u"契約名"_qs, .width = 56, .traits = Label},
         },

@@ -174,7 +174,8 @@ bool KJM0016::enterRule(int row, int col)
         nameRule(row, FullName, FullNameBytes);
         return true;
     case WorkType: {
-        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("部№"), EmptyCode::Refused, true))
+        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("部№"), EmptyCode::Refused,
+                        true))
             return false;
         const bool overhead = AmountOfText(pfgKouji->cellText(row, WorkType)) == shell::codes::OverheadWorkType;
         if (overhead)
@@ -186,8 +187,8 @@ bool KJM0016::enterRule(int row, int col)
         amountRule(row, Amount, Tax, Budget);
         return true;
     case Manager:
-        return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"), EmptyCode::ClearsName,
-                          false);
+        return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"),
+                          EmptyCode::ClearsName, false);
     case Customer:
         return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"),
                           EmptyCode::ClearsName, false);

@@ -201,29 +201,34 @@ bool KJM0010::enterRule(int row, int col)
         nameRule(row, FullName, FullNameBytes);
         return true;
     case WorkType:
-        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("工種№"), EmptyCode::Refused, true))
+        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("工種№"),
+                        EmptyCode::Refused, true))
             return false;
         workTypeDates(row);
         return true;
     case Contract:
-        return lookupRule(row, Contract, ContractName, shell::master::Kkub, QStringLiteral("契約区分"), EmptyCode::KeepsName,
-                          true);
+        return lookupRule(row, Contract, ContractName, shell::master::Kkub, QStringLiteral("契約区分"),
+                          EmptyCode::KeepsName, true);
     case Amount:
         amountRule(row, Amount, Tax, Budget);
         return true;
     case Customer:
-        return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"), EmptyCode::ClearsName, false);
+        return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"),
+                          EmptyCode::ClearsName, false);
     case Manager:
-        return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"), EmptyCode::ClearsName, false);
+        return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"),
+                          EmptyCode::ClearsName, false);
     case Sales:
-        return lookupRule(row, Sales, SalesName, shell::master::Syai, QStringLiteral("営業№"), EmptyCode::ClearsName, false);
+        return lookupRule(row, Sales, SalesName, shell::master::Syai, QStringLiteral("営業№"),
+                          EmptyCode::ClearsName, false);
     case Year:
         if (AmountOfText(pfgKouji->cellText(row, Year)) != 0)
             return true;
         refuse(QStringLiteral("MSG0010"), QStringLiteral("年度"));
         return false;
     case Site:
-        return lookupRule(row, Site, SiteName, shell::master::Basyo, QStringLiteral("場所"), EmptyCode::KeepsName, true);
+        return lookupRule(row, Site, SiteName, shell::master::Basyo, QStringLiteral("場所"), EmptyCode::KeepsName,
+                          true);
     case Subcontract:
         return lookupRule(row, Subcontract, SubcontractName, shell::master::Ukkb, QStringLiteral("請負区分"),
                           EmptyCode::KeepsName, true);

@@ -6,7 +6,7 @@
 // codes always as bound values. A picker's caption and a message's item
 // title are the screen's own and stay with its box or column.
 //
-//     shell::MasterName(shell::master::Koji, code, shell::NameLength::Full);
+//     shell::MasterName(shell::master::Koji, code, shell::NameLength::Full);   // lookups.h
 #pragma once
 
 #include "shell/pickerlists.h"

@@ -3,6 +3,7 @@
 // store tells which line it could not take.
 #pragma once
 
+#include "masters/cell_fault.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -10,16 +11,19 @@
 
 namespace entry {
 
-// A refused cell: the grid row and column, the message and its parameter
-// (an empty identifier: the parameter is the text), and which of the
-// screen's grids (0 the line grid).
-struct CellFault {
-    int row = 0;
-    int col = 0;
-    QString messageId{};
-    QString param{};
-    int grid = 0;
-};
+// A refused cell: the grid row and column, the message and its parameter,
+// and which of the screen's grids (0 the line grid).
+using masters::CellFault;
+
+// A store's check refusing a line: its grid row, the stored field at fault
+// (the table's column), the message and its parameter.
+inline CellFault FieldFault(int row, const char* field, const char* messageId, const QString& param = QString())
+{
+    return {.row = row,
+            .messageId = QString::fromLatin1(messageId),
+            .param = param,
+            .field = QString::fromLatin1(field)};
+}
 
 // A line the data layer would not store (a text longer than its column, a
 // character with no code-page-932 form): the line's grid row, the stored

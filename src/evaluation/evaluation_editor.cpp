@@ -5,22 +5,18 @@
 #include "platform/text/bytetext.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
-#include "projects/project_list.h"
 #include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
-#include "shell/picker.h"
-#include "shell/pickerlists.h"
+#include "shell/master_tables.h"
 #include "shell/tax.h"
 
 #include <QPalette>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace evaluation {
 
@@ -28,9 +24,7 @@ namespace {
 
 using namespace entry::Trait;
 using namespace EditorCol;
-using projects::Master;
 using widgets::ImeMode::Hiragana;
-using widgets::ImeMode::Off;
 
 // How a column is kept in KEIS_HYO.
 enum class Kind { None, Number, Amount, Text, Date };
@@ -53,51 +47,6 @@ constexpr CellField kCells[Count] = {
     {Field::ADDR1, Kind::Text},      {Field::ADDR2, Kind::Text},     {Field::TEL, Kind::Text},
 };
 
-// The columns Enter walks, the last leading to the first of the next row.
-constexpr int kEnterOrder[] = {WorkType, Customer, CustomerName, ContractType, Project, ProjectName, Site,
-                               Employee, EmployeeName, Amount, Tax, Pc, Start, End, ContractClass};
-
-// A code column: its master, the name beside it, what Enter says, and F9's list.
-struct CodeColumn {
-    int codeCol;
-    int nameCol;
-    Master master;
-    const char16_t* param;
-    bool required;            // an empty code is refused; else it empties the name
-    bool clearsNameWhenMissing;
-    shell::CodeList (*list)();
-    const char16_t* caption;
-};
-
-constexpr CodeColumn kCodeColumns[] = {
-    {WorkType, WorkTypeName, Master::WorkType, u"工種№", true, true, shell::FillBumeList, u"工種検索"},
-    {Customer, CustomerName, Master::Customer, u"顧客№", false, false, shell::FillKkyaList, u"顧客検索"},
-    {ContractType, ContractTypeName, Master::SubcontractClass, u"請負区分", true, true, shell::FillUkkbList,
-     u"請負区分検索"},
-    {Site, SiteName, Master::Site, u"場所", true, true, shell::FillBasyoList, u"場所検索"},
-    {Employee, EmployeeName, Master::Employee, u"担当№", false, false, shell::FillSyaiList, u"担当者検索"},
-    {ContractClass, ContractClassName, Master::ContractClass, u"契約区分", true, true, shell::FillKkubList,
-     u"経審区分検索"},
-};
-// F9's list of a column: its index in kCodeColumns, plus 2 (1 is a header box's).
-constexpr int kFirstSearchKind = 2;
-
-const CodeColumn* codeColumn(int col)
-{
-    for (const CodeColumn& c : kCodeColumns)
-        if (c.codeCol == col)
-            return &c;
-    return nullptr;
-}
-
-int searchKindOf(int col)
-{
-    for (size_t i = 0; i < std::size(kCodeColumns); ++i)
-        if (kCodeColumns[i].codeCol == col)
-            return int(i) + kFirstSearchKind;
-    return 0;
-}
-
 // The number of a cell: its text read as a number, 0 for a text that is none.
 double cellNumber(const QString& text)
 {
@@ -109,66 +58,99 @@ QString yenText(double value) { return entry::NumberText(entry::WholeYen(value))
 
 bool isWorkTypeWithoutDates(const QString& code) { return cellNumber(code) == OverheadWorkType; }
 
+// A code column's lookup: an empty work type, contract type, site or class
+// is refused; an empty customer or person in charge empties its name, and one
+// not on file leaves the name as typed.
+entry::EntryLookup requiredCode(const shell::MasterTable& master, const char16_t* param)
+{
+    return {.master = &master, .param = QString::fromUtf16(param), .empty = entry::EmptyCode::Refused};
+}
+
+entry::EntryLookup optionalCode(const shell::MasterTable& master, const char16_t* param)
+{
+    return {.master = &master,
+            .param = QString::fromUtf16(param),
+            .empty = entry::EmptyCode::ClearsName,
+            .keepsNameWhenMissing = true};
+}
+
+// F9 in a code column: its master's list; the pick fills the code and its name.
+entry::EntryPicker listOf(const shell::MasterTable& master, const char16_t* caption)
+{
+    return {master.list, QString::fromUtf16(caption)};
+}
+
 // The byte limits of the text columns come from the schema of the database
 // the window opens on.
 entry::EntryLayout editorLayout()
 {
-        const auto bytes = [](const char* field) {
-            return shell::TextLimit(QStringLiteral("KEIS_HYO"), QString::fromLatin1(field));
-        };
-        // The number columns take their largest figures whole; the grid scrolls sideways.
-        entry::EntryLayout l{
-            .caption = QStringLiteral("工事経歴書編集"),
-            .columns = {
-                {u"工種№"_qs, 40, 2, {}, Off, searchKindOf(WorkType), Numeric},
-                {u"建工種名"_qs, 50, 0, {}, Off, 0, Label},
-                {u"注文者"_qs, 48, bytes("KKYACD"), {}, Off, searchKindOf(Customer)},
-                {u"注文者"_qs, 56, bytes("KKYANM"), {}, Hiragana, 0},
-                {u"請"_qs, 18, 1, {}, Off, searchKindOf(ContractType), Numeric},
-                {u"請区分"_qs, 40, 0, {}, Off, 0, Label},
-                {u"工事№"_qs, 110, 10, u"######0.00"_qs, Off, 0},
-                {u"工事名"_qs, 70, bytes("KOJINAME"), {}, Hiragana, 0},
-                {u"場所№"_qs, 40, 5, {}, Off, searchKindOf(Site), Numeric},
-                {u"場所名"_qs, 48, 0, {}, Off, 0, Label},
-                {u"担当№"_qs, 40, bytes("TANTOCD"), {}, Off, searchKindOf(Employee)},
-                {u"担当名"_qs, 50, bytes("SYAINM"), {}, Hiragana, 0},
-                {u"契約金"_qs, 95, 11, {}, Off, 0, Zero | Number},
-                {u"消費税"_qs, 95, 11, {}, Off, 0, Zero | Number},
-                {u"ＰＣ"_qs, 95, 11, {}, Off, 0, Zero | Number},
-                {u"着工年月"_qs, 76, 10, {}, Off, 0},
-                {u"完成予定"_qs, 76, 10, {}, Off, 0},
-                {u"契"_qs, 18, 1, {}, Off, searchKindOf(ContractClass), Numeric},
-                {u"契約名"_qs, 56, 0, {}, Off, 0, Label},
-            },
-            .totalsLabelCol = -1,
-            .totalsLabel = {},
-            .totalsRow = false,
-            .wholeTable = true,
-            .rowNumbers = true,
-            .cellLocks = {{WorkType, isWorkTypeWithoutDates, {Start, End}}},
-            .widthTwips = 15360,
-            .heightTwips = 10240,
-            .gridTwips = {60, 60, 15180, 8520},
-            .barTopTwips = 8800,
-        };
-        // The carried fields: never shown, never typed into.
-        for (int c = FirstCarried; c < Count; ++c)
-            l.columns.push_back({QString(), 0, 0, {}, Off, 0, Label | NoCopy});
-        // Each typed column has its rule on Enter, and quietly however a changed cell is left.
-        for (int c : kEnterOrder)
-            l.columns[size_t(c)].rule = entry::Rule::OnLeave;
-        // 検索 stays on in the project number, which has no list, and keeps its
-        // state in the typed names and the amount.
-        l.columns[size_t(Project)].search = entry::SearchButton::On;
-        for (int c : {CustomerName, ProjectName, EmployeeName, Amount})
-            l.columns[size_t(c)].search = entry::SearchButton::Kept;
-        // F9 in a code column: its master's list; the pick fills the code and its name.
-        for (const CodeColumn& c : kCodeColumns) {
-            entry::EntryColumn& column = l.columns[size_t(c.codeCol)];
-            column.nameCol = c.nameCol;
-            column.picker = {c.list, QString::fromUtf16(c.caption)};
-        }
-        return l;
+    using entry::Rule::OnLeave;
+    using entry::SearchButton;
+    namespace master = shell::master;
+    const auto bytes = [](const char* field) {
+        return shell::TextLimit(QStringLiteral("KEIS_HYO"), QString::fromLatin1(field));
+    };
+    // Each typed column has its rule on Enter, and quietly however a changed
+    // cell is left; Enter walks them in order, the last to the next row. 検索
+    // stays on in the project number, which has no list, and keeps its state
+    // in the typed names and the amount. The number columns take their
+    // largest figures whole; the grid scrolls sideways.
+    entry::EntryLayout l{
+        .caption = QStringLiteral("工事経歴書編集"),
+        .columns = {
+            {.caption = u"工種№"_qs, .width = 40, .bytes = 2, .searchKind = 2, .rule = OnLeave, .next = Customer,
+             .nameCol = WorkTypeName, .lookup = requiredCode(master::Bume, u"工種№"),
+             .picker = listOf(master::Bume, u"工種検索")},
+            {.caption = u"建工種名"_qs, .width = 50, .traits = Label},
+            {.caption = u"注文者"_qs, .width = 48, .bytes = bytes("KKYACD"), .searchKind = 3, .rule = OnLeave,
+             .next = CustomerName, .nameCol = CustomerName, .lookup = optionalCode(master::Kkya, u"顧客№"),
+             .picker = listOf(master::Kkya, u"顧客検索")},
+            {.caption = u"注文者"_qs, .width = 56, .bytes = bytes("KKYANM"), .ime = Hiragana, .rule = OnLeave,
+             .next = ContractType, .search = SearchButton::Kept},
+            {.caption = u"請"_qs, .width = 18, .bytes = 1, .searchKind = 4, .rule = OnLeave, .next = Project,
+             .nameCol = ContractTypeName, .lookup = requiredCode(master::Ukkb, u"請負区分"),
+             .picker = listOf(master::Ukkb, u"請負区分検索")},
+            {.caption = u"請区分"_qs, .width = 40, .traits = Label},
+            {.caption = u"工事№"_qs, .width = 110, .bytes = 10, .format = u"######0.00"_qs, .rule = OnLeave,
+             .next = ProjectName, .search = SearchButton::On},
+            {.caption = u"工事名"_qs, .width = 70, .bytes = bytes("KOJINAME"), .ime = Hiragana, .rule = OnLeave,
+             .next = Site, .search = SearchButton::Kept},
+            {.caption = u"場所№"_qs, .width = 40, .bytes = 5, .searchKind = 5, .rule = OnLeave, .next = Employee,
+             .nameCol = SiteName, .lookup = requiredCode(master::Basyo, u"場所"),
+             .picker = listOf(master::Basyo, u"場所検索")},
+            {.caption = u"場所名"_qs, .width = 48, .traits = Label},
+            {.caption = u"担当№"_qs, .width = 40, .bytes = bytes("TANTOCD"), .searchKind = 6, .rule = OnLeave,
+             .next = EmployeeName, .nameCol = EmployeeName, .lookup = optionalCode(master::Syai, u"担当№"),
+             .picker = listOf(master::Syai, u"担当者検索")},
+            {.caption = u"担当名"_qs, .width = 50, .bytes = bytes("SYAINM"), .ime = Hiragana, .rule = OnLeave,
+             .next = Amount, .search = SearchButton::Kept},
+            {.caption = u"契約金"_qs, .width = 95, .bytes = 11, .traits = Zero | Number, .rule = OnLeave, .next = Tax,
+             .search = SearchButton::Kept},
+            {.caption = u"消費税"_qs, .width = 95, .bytes = 11, .traits = Zero | Number, .rule = OnLeave, .next = Pc},
+            {.caption = u"ＰＣ"_qs, .width = 95, .bytes = 11, .traits = Zero | Number, .rule = OnLeave, .next = Start},
+            // A date cell disabled by the work type is passed over.
+            {.caption = u"着工年月"_qs, .width = 76, .bytes = 10, .rule = OnLeave, .next = End},
+            {.caption = u"完成予定"_qs, .width = 76, .bytes = 10, .rule = OnLeave, .next = ContractClass},
+            {.caption = u"契"_qs, .width = 18, .bytes = 1, .searchKind = 7, .rule = OnLeave, .next = WorkType,
+             .nextRow = true, .nameCol = ContractClassName, .lookup = requiredCode(master::Kkub, u"契約区分"),
+             .picker = listOf(master::Kkub, u"経審区分検索")},
+            {.caption = u"契約名"_qs, .width = 56, .traits = Label},
+        },
+        .totalsLabelCol = -1,
+        .totalsLabel = {},
+        .totalsRow = false,
+        .wholeTable = true,
+        .rowNumbers = true,
+        .cellLocks = {{WorkType, isWorkTypeWithoutDates, {Start, End}}},
+        .widthTwips = 15360,
+        .heightTwips = 10240,
+        .gridTwips = {60, 60, 15180, 8520},
+        .barTopTwips = 8800,
+    };
+    // The carried fields: never shown, never typed into.
+    for (int c = FirstCarried; c < Count; ++c)
+        l.columns.push_back({.width = 0, .traits = Label | NoCopy});
+    return l;
 }
 
 }  // namespace
@@ -255,19 +237,19 @@ bool isBlank(const QStringList& row)
 
 }  // namespace
 
-std::optional<masters::RowRefusal> checkEditorRows(const masters::GridRows& rows)
+std::optional<masters::CellFault> checkEditorRows(const masters::GridRows& rows)
 {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const QStringList& row = rows[size_t(r)];
         if (!hasWorkType(row)) {
             if (isBlank(row))
                 continue;
-            return masters::RowRefusal{r, WorkType, QStringLiteral("MSG0010"), QStringLiteral("工種№")};
+            return masters::CellFault{r, WorkType, QStringLiteral("MSG0010"), QStringLiteral("工種№")};
         }
         for (int c : {Start, End}) {
             const QString t = cellOf(row, c);
             if (!t.isEmpty() && !entry::ParseDateText(t).isValid())
-                return masters::RowRefusal{r, c, QString(), dateRefusal(c)};
+                return masters::CellFault{r, c, QString(), dateRefusal(c)};
         }
     }
     return std::nullopt;
@@ -374,7 +356,7 @@ bool KSI0010::rule(int row, int col, bool tell)
             shell::RefuseCell(g, id, param);
         return false;
     };
-    if (codeColumn(col))
+    if (layout().columns[size_t(col)].lookup)
         return lookUp(row, col, tell);
     switch (col) {
     case Project:
@@ -409,35 +391,6 @@ bool KSI0010::rule(int row, int col, bool tell)
     }
 }
 
-bool KSI0010::lookUp(int row, int col, bool tell)
-{
-    const CodeColumn& c = *codeColumn(col);
-    widgets::Grid* g = grid();
-    const QString code = db::NzText(g->cellText(row, col));
-    const QString param = QString::fromUtf16(c.param);
-    if (code.isEmpty()) {
-        if (c.required) {
-            if (tell)
-                shell::RefuseCell(g, QStringLiteral("MSG0010"), param);
-            return false;
-        }
-        g->setCellText(row, c.nameCol, QString());
-        return true;
-    }
-    const bool textCode = c.master == Master::Customer || c.master == Master::Employee;
-    const std::optional<QString> name =
-        projects::MasterName(c.master, textCode ? QVariant(code) : QVariant(cellNumber(code)));
-    if (name) {
-        g->setCellText(row, c.nameCol, *name);
-        return true;
-    }
-    if (c.clearsNameWhenMissing)
-        g->setCellText(row, c.nameCol, QString());
-    if (tell)
-        shell::RefuseCell(g, QStringLiteral("MSG0060"), param);
-    return false;
-}
-
 void KSI0010::taxFromAmount(int row)
 {
     widgets::Grid* g = grid();
@@ -453,31 +406,7 @@ void KSI0010::taxFromAmount(int row)
     g->setCellText(row, Tax, entry::NumberText(shell::TaxOnNet(amount, newRate_)));
 }
 
-entry::EntryFrame::Exit KSI0010::enterExit(int row, int col) const
-{
-    const widgets::Grid* g = grid();
-    const int n = int(std::size(kEnterOrder));
-    const int at = int(std::find(kEnterOrder, kEnterOrder + n, col) - kEnterOrder);
-    if (at >= n)
-        return {};
-    for (int step = 1; step <= n; ++step) {
-        const int i = at + step;
-        const int rowStep = i >= n ? 1 : 0;
-        const int next = kEnterOrder[i % n];
-        // A disabled cell (a date of general administration) is passed over.
-        if (rowStep == 1 || g->cellEnabled(row, next))
-            return {next, rowStep};
-    }
-    return {};
-}
-
-std::optional<entry::CellFault> KSI0010::checkLines()
-{
-    const std::optional<masters::RowRefusal> refusal = checkEditorRows(rows());
-    if (!refusal)
-        return std::nullopt;
-    return entry::CellFault{refusal->row, refusal->col, refusal->messageId, refusal->param};
-}
+std::optional<masters::CellFault> KSI0010::checkLines() { return checkEditorRows(rows()); }
 
 void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows())); }
 

@@ -51,7 +51,7 @@ KeisinValues editorValues(const QStringList& cells);
 // The check before a save, from the top: a row with anything in it but no
 // work type above 0 (MSG0010 工種№), and a date cell that is no date. A row
 // holding nothing but the zeros of a new row is blank and left out.
-std::optional<masters::RowRefusal> checkEditorRows(const masters::GridRows& rows);
+std::optional<masters::CellFault> checkEditorRows(const masters::GridRows& rows);
 // The rows the save writes, in grid order: those with a work type above 0.
 std::vector<KeisinValues> editorRecords(const masters::GridRows& rows);
 // What a date cell that is no date is refused with.
@@ -65,21 +65,18 @@ public:
     QStatusBar* stbMessage;
 
 protected:
-    std::optional<entry::CellFault> checkLines() override;
+    std::optional<masters::CellFault> checkLines() override;
     void storeLines() override;
     void resetHeader() override {}
     void cellEntered(int row, int col) override;
     // The rule of a cell: on Enter with its message (told), when the cell
-    // is left otherwise without a word.
+    // is left otherwise without a word; a code column's is its lookup.
     bool cellRule(int row, int col, bool told) override;
-    // Enter walks the columns in their order, passing over disabled cells.
-    Exit enterExit(int row, int col) const override;
 
 private:
     void fill();
     masters::GridRows rows() const;
     bool rule(int row, int col, bool tell);
-    bool lookUp(int row, int col, bool tell);
     void taxFromAmount(int row);
 
     int newRate_ = 0;

@@ -69,8 +69,7 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
             lblTantoCDN->clear();
             return true;
         }
-        return checkCode(lblTantoCDN, QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("SYAINM"),
-                         storedText(txtTantoCD->text()), QStringLiteral("担当者"));
+        return checkCode(lblTantoCDN, shell::master::Syai, storedText(txtTantoCD->text()), QStringLiteral("担当者"));
     });
     setEnterCheck(txtPost, [this] {
         fillAddress(txtPost->text(), txtAddr1);
@@ -82,8 +81,7 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
             lblBUNCD->clear();
             return true;
         }
-        return checkCode(lblBUNCD, QStringLiteral("KBUN_MST"), QStringLiteral("BUNCD"), QStringLiteral("BUNNM"), code,
-                         QStringLiteral("顧客分類"));
+        return checkCode(lblBUNCD, shell::master::Kbun, code, QStringLiteral("顧客分類"));
     });
 
     setSearch(txtKkyaCD, [this] { KJM0045::open(keyPickerTarget(txtKkyaNM)); });

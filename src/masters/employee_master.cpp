@@ -85,8 +85,7 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
             lblGijyutu->clear();
             return true;
         }
-        return checkCode(lblGijyutu, QStringLiteral("SIKA_MST"), QStringLiteral("SIKAKUCD"),
-                         QStringLiteral("SIKAKUNM"), code, QStringLiteral("技術資格"));
+        return checkCode(lblGijyutu, shell::master::Sika, code, QStringLiteral("技術資格"));
     });
     // 検索 is offered in the qualification box only until a key is pressed there.
     connect(imnGCode, &widgets::ImBox::keyDown, this, [this](widgets::KeyArgs* key) {

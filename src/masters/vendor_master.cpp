@@ -80,16 +80,13 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     });
     // A 見積科目 not on file passes quietly; 財務科目 and 支払方法 are named.
     setEnterCheck(cnbMituCD, [this] {
-        return checkCode(lblMituCDN, QStringLiteral("MITU_MST"), QStringLiteral("MITUCD"), QStringLiteral("MITUNM"),
-                         int(cnbMituCD->value()), std::nullopt);
+        return checkCode(lblMituCDN, shell::master::Mitu, int(cnbMituCD->value()), std::nullopt);
     });
     setEnterCheck(cnbZaimCD, [this] {
-        return checkCode(lblZaimCDN, QStringLiteral("ZAIM_MST"), QStringLiteral("ZAIMCD"), QStringLiteral("ZAIMNM"),
-                         int(cnbZaimCD->value()), QStringLiteral("財務科目"));
+        return checkCode(lblZaimCDN, shell::master::Zaim, int(cnbZaimCD->value()), QStringLiteral("財務科目"));
     });
     setEnterCheck(cnbSitaKB, [this] {
-        return checkCode(lblSitaKBN, QStringLiteral("SKUB_MST"), QStringLiteral("SITAKB"), QStringLiteral("SITANM"),
-                         int(cnbSitaKB->value()), QStringLiteral("支払方法"));
+        return checkCode(lblSitaKBN, shell::master::Skub, int(cnbSitaKB->value()), QStringLiteral("支払方法"));
     });
     setEnterCheck(cnbSihaKB, [this] {
         lblSihaKBN->setText(shell::PayslipChoiceText(int(cnbSihaKB->value())));

@@ -37,7 +37,7 @@ SheetRows LoadCompletionList(int year)
     return rows;
 }
 
-std::optional<RowRefusal> CheckCompletionList(const SheetRows& rows)
+std::optional<CellFault> CheckCompletionList(const SheetRows& rows)
 {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const QStringList& row = rows[static_cast<size_t>(r)];
@@ -45,7 +45,7 @@ std::optional<RowRefusal> CheckCompletionList(const SheetRows& rows)
             continue;
         const QString month = row.value(Completion).trimmed();
         if (!month.isEmpty() && !DateOfText(month).isValid())
-            return RowRefusal{r, Completion, QStringLiteral("MSG0100"), QStringLiteral("完成月")};
+            return CellFault{r, Completion, QStringLiteral("MSG0100"), QStringLiteral("完成月")};
     }
     return std::nullopt;
 }
@@ -65,9 +65,9 @@ KJM0015::KJM0015(QWidget* parent) : ProjectListScreen(QStringLiteral("完成月�
     setAmountColumn(Amount);
     setTrimmedColumns({Amount, Completion});
     setEnterOrder({Amount, Tax, Completion});
-    setPick(WorkType, {Master::WorkType, WorkTypeName, QStringLiteral("部門検索")});
-    setPick(Manager, {Master::Employee, ManagerName, QStringLiteral("担当者検索")});
-    setPick(Customer, {Master::Customer, CustomerName, QStringLiteral("顧客検索")});
+    setPick(WorkType, {&shell::master::Bume, WorkTypeName, QStringLiteral("部門検索")});
+    setPick(Manager, {&shell::master::Syai, ManagerName, QStringLiteral("担当者検索")});
+    setPick(Customer, {&shell::master::Kkya, CustomerName, QStringLiteral("顧客検索")});
 
     for (int n = 2; n <= 12; ++n)
         setFunctionKey(n, QString(), {});

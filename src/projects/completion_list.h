@@ -11,7 +11,7 @@ namespace projects {
 // The year's projects in code order as the sheet shows them.
 SheetRows LoadCompletionList(int year);
 // The first row with a code whose 完成月 is no date.
-std::optional<RowRefusal> CheckCompletionList(const SheetRows& rows);
+std::optional<CellFault> CheckCompletionList(const SheetRows& rows);
 
 class KJM0015 : public ProjectListScreen {
     Q_OBJECT

@@ -27,10 +27,10 @@ qint64 codeKey(const QString& text)
 }
 }  // namespace
 
-std::optional<RowRefusal> CheckListEntry(const SheetRows& rows)
+std::optional<CellFault> CheckListEntry(const SheetRows& rows)
 {
     const auto refusal = [](int row, int col, const char* id, const char16_t* param) {
-        return RowRefusal{row, col, QString::fromLatin1(id), QString::fromUtf16(param)};
+        return CellFault{row, col, QString::fromLatin1(id), QString::fromUtf16(param)};
     };
     QHash<qint64, int> seen;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -47,13 +47,13 @@ std::optional<RowRefusal> CheckListEntry(const SheetRows& rows)
             return refusal(r, Code, ReadProject(AmountOfText(code)) ? "MSG0010" : "MSG0060", u"工事№");
         if (AmountOfText(row.value(Year)) == 0)
             return refusal(r, Year, "MSG0010", u"年度");
-        if (!MasterName(Master::WorkType, AmountOfText(row.value(WorkType))))
+        if (!shell::MasterName(shell::master::Bume, AmountOfText(row.value(WorkType))))
             return refusal(r, WorkType, "MSG0010", u"部№");
         const QString manager = row.value(Manager).trimmed();
-        if (!manager.isEmpty() && !MasterName(Master::Employee, manager))
+        if (!manager.isEmpty() && !shell::MasterName(shell::master::Syai, manager))
             return refusal(r, Manager, "MSG0060", u"担当№");
         const QString customer = row.value(Customer).trimmed();
-        if (!customer.isEmpty() && !MasterName(Master::Customer, customer))
+        if (!customer.isEmpty() && !shell::MasterName(shell::master::Kkya, customer))
             return refusal(r, Customer, "MSG0060", u"顧客№");
         const QString month = row.value(Completion).trimmed();
         if (!month.isEmpty() && !DateOfText(month).isValid())
@@ -81,10 +81,10 @@ KJM0016::KJM0016(QWidget* parent) : ProjectListScreen(QStringLiteral("一覧個�
     setNumberColumns({WorkType, Year});
     setEnterOrder({Code, Year, ShortName, FullName, GroupCode, WorkType, Amount, Tax, Budget, Kouki, Manager,
                    Customer, Area, Completion});
-    setPick(Code, {Master::Project, FullName, QStringLiteral("工事検索")});
-    setPick(WorkType, {Master::WorkType, WorkTypeName, QStringLiteral("部門検索")});
-    setPick(Manager, {Master::Employee, ManagerName, QStringLiteral("担当者検索")});
-    setPick(Customer, {Master::Customer, CustomerName, QStringLiteral("顧客検索")});
+    setPick(Code, {&shell::master::Koji, FullName, QStringLiteral("工事検索")});
+    setPick(WorkType, {&shell::master::Bume, WorkTypeName, QStringLiteral("部門検索")});
+    setPick(Manager, {&shell::master::Syai, ManagerName, QStringLiteral("担当者検索")});
+    setPick(Customer, {&shell::master::Kkya, CustomerName, QStringLiteral("顧客検索")});
 
     for (int n = 2; n <= 12; ++n)
         setFunctionKey(n, QString(), {});
@@ -174,7 +174,8 @@ bool KJM0016::enterRule(int row, int col)
         nameRule(row, FullName, FullNameBytes);
         return true;
     case WorkType: {
-        if (!lookupRule(row, WorkType, WorkTypeName, Master::WorkType, QStringLiteral("部№"), EmptyCode::Refused, true))
+        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("部№"), EmptyCode::Refused,
+                        true))
             return false;
         const bool overhead = AmountOfText(pfgKouji->cellText(row, WorkType)) == shell::codes::OverheadWorkType;
         if (overhead)
@@ -186,10 +187,10 @@ bool KJM0016::enterRule(int row, int col)
         amountRule(row, Amount, Tax, Budget);
         return true;
     case Manager:
-        return lookupRule(row, Manager, ManagerName, Master::Employee, QStringLiteral("担当№"), EmptyCode::ClearsName,
-                          false);
+        return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"),
+                          EmptyCode::ClearsName, false);
     case Customer:
-        return lookupRule(row, Customer, CustomerName, Master::Customer, QStringLiteral("顧客№"),
+        return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"),
                           EmptyCode::ClearsName, false);
     default:
         return true;
@@ -199,7 +200,7 @@ bool KJM0016::enterRule(int row, int col)
 bool KJM0016::store()
 {
     const SheetRows cells = rows();
-    std::optional<RowRefusal> refusal;
+    std::optional<CellFault> refusal;
     if (!shell::RunWithErrorBox([&] { refusal = CheckListEntry(cells); }))
         return false;
     if (refusal) {

@@ -14,7 +14,7 @@ inline constexpr int ConfirmedCodeCol = SheetCol::Count;
 
 // The rows' check before the save, from the top, over the rows whose code
 // reads above 0; a row not confirmed under its code is refused too.
-std::optional<RowRefusal> CheckListEntry(const SheetRows& rows);
+std::optional<CellFault> CheckListEntry(const SheetRows& rows);
 
 class KJM0016 : public ProjectListScreen {
     Q_OBJECT

@@ -134,8 +134,7 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
     });
     setEnterCheck(imnBUCD, [this] {
         bool failed = false;
-        const std::optional<QString> name = readName(QStringLiteral("BUME_MST"), QStringLiteral("BUCD"),
-                                                     QStringLiteral("BUNM"), qint64(imnBUCD->value()), &failed);
+        const std::optional<QString> name = readName(shell::master::Bume, qint64(imnBUCD->value()), &failed);
         lblBUCD->setText(name.value_or(QString()));
         if (failed)
             return false;
@@ -145,22 +144,21 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
         }
         return true;
     });
-    auto nameCheck = [this](widgets::ImBox* box, QLabel* label, const char* table, const char* keyColumn,
-                            const char* nameColumn, bool textCode) {
+    auto nameCheck = [this](widgets::ImBox* box, QLabel* label, const shell::MasterTable& master) {
         setEnterCheck(box, [=, this] {
-            const QVariant key = textCode ? QVariant(storedText(box->text()))
-                                          : QVariant(qint64(static_cast<widgets::ImNumber*>(box)->value()));
-            checkCode(label, QLatin1String(table), QLatin1String(keyColumn), QLatin1String(nameColumn), key,
-                      std::nullopt);
+            const QVariant key = master.textCodes()
+                                     ? QVariant(storedText(box->text()))
+                                     : QVariant(qint64(static_cast<widgets::ImNumber*>(box)->value()));
+            checkCode(label, master, key, std::nullopt);
             return true;
         });
     };
-    nameCheck(imnBASYOCD, lblBASYOCD, "BASY_MST", "BASYOCD", "BASYONM", false);
-    nameCheck(imnKEISKB, lblKEISKB, "KKUB_MST", "KEIKB", "KEINM", false);
-    nameCheck(imnUKEKB, lblUKEKB, "UKKB_MST", "UKEKB", "UKENM", false);
-    nameCheck(imtKKYACD, lblKKYACD, "KKYA_MST", "KKYACD", "KKYANM", true);
-    nameCheck(imtTANTOCD, lblTANTOCD, "SYAI_MST", "SYAICD", "SYAINM", true);
-    nameCheck(imtEIGYOCD, lblEIGYOCD, "SYAI_MST", "SYAICD", "SYAINM", true);
+    nameCheck(imnBASYOCD, lblBASYOCD, shell::master::Basyo);
+    nameCheck(imnKEISKB, lblKEISKB, shell::master::Kkub);
+    nameCheck(imnUKEKB, lblUKEKB, shell::master::Ukkb);
+    nameCheck(imtKKYACD, lblKKYACD, shell::master::Kkya);
+    nameCheck(imtTANTOCD, lblTANTOCD, shell::master::Syai);
+    nameCheck(imtEIGYOCD, lblEIGYOCD, shell::master::Syai);
     setEnterCheck(imnKINGAKU, [this] {
         enterAmount();
         return true;

@@ -1,7 +1,6 @@
 // The shared steps of the project list screens.
 #include "projects/project_list.h"
 
-#include "masters/recordmaster/record_store.h"
 #include "platform/db/db.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -9,6 +8,7 @@
 #include "platform/widgets/units.h"
 #include "projects/project_record.h"
 #include "shell/forms.h"
+#include "shell/lookups.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/progress.h"
@@ -22,51 +22,6 @@
 #include <QStatusBar>
 
 namespace projects {
-
-namespace {
-
-struct MasterTable {
-    const char* table;
-    const char* key;
-    const char* name;
-    bool textKey;
-};
-
-MasterTable tableOf(Master master)
-{
-    switch (master) {
-    case Master::WorkType: return {"BUME_MST", "BUCD", "BUNM", false};
-    case Master::ContractClass: return {"KKUB_MST", "KEIKB", "KEINM", false};
-    case Master::Customer: return {"KKYA_MST", "KKYACD", "KKYANM", true};
-    case Master::Employee: return {"SYAI_MST", "SYAICD", "SYAINM", true};
-    case Master::Site: return {"BASY_MST", "BASYOCD", "BASYONM", false};
-    case Master::SubcontractClass: return {"UKKB_MST", "UKEKB", "UKENM", false};
-    case Master::Project: return {"KOJI_MST", "KOJICD", "KOJINAME", false};
-    }
-    return {"BUME_MST", "BUCD", "BUNM", false};
-}
-
-}  // namespace
-
-std::optional<QString> MasterName(Master master, const QVariant& code)
-{
-    const MasterTable t = tableOf(master);
-    return masters::ReadName(QLatin1String(t.table), QLatin1String(t.key), QLatin1String(t.name), code);
-}
-
-shell::CodeList MasterList(Master master)
-{
-    switch (master) {
-    case Master::WorkType: return shell::FillBumeList();
-    case Master::ContractClass: return shell::FillKkubList();
-    case Master::Customer: return shell::FillKkyaList();
-    case Master::Employee: return shell::FillSyaiList();
-    case Master::Site: return shell::FillBasyoList();
-    case Master::SubcontractClass: return shell::FillUkkbList();
-    case Master::Project: return shell::FillKojiListByYear(0);
-    }
-    return {};
-}
 
 ProjectListScreen::ProjectListScreen(const QString& caption, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Entry, parent), pfgKouji(new widgets::Grid(this)),
@@ -368,8 +323,8 @@ void ProjectListScreen::refuse(const QString& messageId, const QString& param)
     shell::RefuseCell(pfgKouji, messageId, param);
 }
 
-bool ProjectListScreen::lookupRule(int row, int codeCol, int nameCol, Master master, const QString& param,
-                                   EmptyCode empty, bool clearNameWhenMissing)
+bool ProjectListScreen::lookupRule(int row, int codeCol, int nameCol, const shell::MasterTable& master,
+                                   const QString& param, EmptyCode empty, bool clearNameWhenMissing)
 {
     const QString code = db::NzText(pfgKouji->cellText(row, codeCol));
     if (code.isEmpty()) {
@@ -384,10 +339,9 @@ bool ProjectListScreen::lookupRule(int row, int codeCol, int nameCol, Master mas
             return false;
         }
     }
-    const MasterTable t = tableOf(master);
-    const QVariant key = t.textKey ? QVariant(code) : QVariant(AmountOfText(code));
+    const QVariant key = master.textCodes() ? QVariant(code) : QVariant(AmountOfText(code));
     std::optional<QString> name;
-    if (!shell::RunWithErrorBox([&] { name = MasterName(master, key); }))
+    if (!shell::RunWithErrorBox([&] { name = shell::MasterName(master, key); }))
         return false;
     if (name) {
         pfgKouji->setCellText(row, nameCol, *name);
@@ -431,8 +385,8 @@ void ProjectListScreen::search()
     if (it == picks_.constEnd())
         return;
     shell::CodeList rows;
-    const Master master = it->master;
-    if (!shell::RunWithErrorBox([&] { rows = MasterList(master); }))
+    const auto list = it->master->list;
+    if (!shell::RunWithErrorBox([&] { rows = list(); }))
         return;
     pfgKouji->setCellErrorHold(true);
     shell::ShowPicker(shell::GridPickerTarget(pfgKouji, curRow_, curCol_, it->nameCol), rows, it->caption);
@@ -477,7 +431,7 @@ void ProjectListScreen::closeUnsaved()
     close();
 }
 
-void ProjectListScreen::showRefusal(const RowRefusal& refusal)
+void ProjectListScreen::showRefusal(const CellFault& refusal)
 {
     shell::ShowMessage(refusal.messageId, shell::MsgOk, refusal.param);
     goTo(refusal.row, refusal.col);

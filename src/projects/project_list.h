@@ -13,6 +13,7 @@
 #include "masters/gridmaster/gridmaster.h"
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
+#include "shell/master_tables.h"
 #include "shell/pickerlists.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ class ImFrame3D;
 
 namespace projects {
 
-using masters::RowRefusal;
+using masters::CellFault;
 
 struct ListColumn {
     QString header;
@@ -45,16 +46,9 @@ struct ListColumn {
     bool number = false;               // right-aligned amounts
 };
 
-// The masters a list looks its codes up in.
-enum class Master { WorkType, ContractClass, Customer, Employee, Site, SubcontractClass, Project };
-// The name of a code in its master; none when no row has it. Database
-// errors raise db::Error.
-std::optional<QString> MasterName(Master master, const QVariant& code);
-shell::CodeList MasterList(Master master);
-
-// What 検索 offers in a column.
+// What 検索 offers in a column: the master's list, its pick into the name column.
 struct ListPick {
-    Master master;
+    const shell::MasterTable* master;
     int nameCol;
     QString caption;
 };
@@ -121,8 +115,8 @@ protected:
     // keeps it) and passes; a code on file shows its name; one not on file
     // is refused with MSG0060 and the parameter, the name emptied or kept.
     enum class EmptyCode { ClearsName, KeepsName, Refused };
-    bool lookupRule(int row, int codeCol, int nameCol, Master master, const QString& param, EmptyCode empty,
-                    bool clearNameWhenMissing);
+    bool lookupRule(int row, int codeCol, int nameCol, const shell::MasterTable& master, const QString& param,
+                    EmptyCode empty, bool clearNameWhenMissing);
     // The contract amount: 0 or less sets the tax to 0; a changed amount
     // computes the tax at the new rate and, while it is 0, the budget.
     void amountRule(int row, int amountCol, int taxCol, int budgetCol);
@@ -138,7 +132,7 @@ protected:
 
     // The save: the check's refusal shown with its cell, or the work run
     // behind the progress window; false when refused or failed.
-    void showRefusal(const RowRefusal& refusal);
+    void showRefusal(const CellFault& refusal);
     bool runSave(const std::function<void()>& work);
     void goTo(int row, int col);
 

@@ -97,13 +97,13 @@ KJM0010::KJM0010(QWidget* parent) : ProjectListScreen(QStringLiteral("工事名�
     setNumberColumns({WorkType, Contract, Year, Site, Subcontract});
     setEnterOrder({Code, Year, Completion, ShortName, FullName, GroupCode, WorkType, Site, Contract, Subcontract,
                    Amount, Tax, Budget, PC, Customer, Start, End, Manager, Sales});
-    setPick(WorkType, {Master::WorkType, WorkTypeName, QStringLiteral("工種検索")});
-    setPick(Manager, {Master::Employee, ManagerName, QStringLiteral("担当者検索")});
-    setPick(Customer, {Master::Customer, CustomerName, QStringLiteral("顧客検索")});
-    setPick(Sales, {Master::Employee, SalesName, QStringLiteral("営業者検索")});
-    setPick(Contract, {Master::ContractClass, ContractName, QStringLiteral("経審区分検索")});
-    setPick(Subcontract, {Master::SubcontractClass, SubcontractName, QStringLiteral("請負区分検索")});
-    setPick(Site, {Master::Site, SiteName, QStringLiteral("場所検索")});
+    setPick(WorkType, {&shell::master::Bume, WorkTypeName, QStringLiteral("工種検索")});
+    setPick(Manager, {&shell::master::Syai, ManagerName, QStringLiteral("担当者検索")});
+    setPick(Customer, {&shell::master::Kkya, CustomerName, QStringLiteral("顧客検索")});
+    setPick(Sales, {&shell::master::Syai, SalesName, QStringLiteral("営業者検索")});
+    setPick(Contract, {&shell::master::Kkub, ContractName, QStringLiteral("経審区分検索")});
+    setPick(Subcontract, {&shell::master::Ukkb, SubcontractName, QStringLiteral("請負区分検索")});
+    setPick(Site, {&shell::master::Basyo, SiteName, QStringLiteral("場所検索")});
 
     for (int n : {6, 7, 8, 11, 12})
         setFunctionKey(n, QString(), {});
@@ -201,31 +201,36 @@ bool KJM0010::enterRule(int row, int col)
         nameRule(row, FullName, FullNameBytes);
         return true;
     case WorkType:
-        if (!lookupRule(row, WorkType, WorkTypeName, Master::WorkType, QStringLiteral("工種№"), EmptyCode::Refused, true))
+        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("工種№"),
+                        EmptyCode::Refused, true))
             return false;
         workTypeDates(row);
         return true;
     case Contract:
-        return lookupRule(row, Contract, ContractName, Master::ContractClass, QStringLiteral("契約区分"), EmptyCode::KeepsName,
-                          true);
+        return lookupRule(row, Contract, ContractName, shell::master::Kkub, QStringLiteral("契約区分"),
+                          EmptyCode::KeepsName, true);
     case Amount:
         amountRule(row, Amount, Tax, Budget);
         return true;
     case Customer:
-        return lookupRule(row, Customer, CustomerName, Master::Customer, QStringLiteral("顧客№"), EmptyCode::ClearsName, false);
+        return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"),
+                          EmptyCode::ClearsName, false);
     case Manager:
-        return lookupRule(row, Manager, ManagerName, Master::Employee, QStringLiteral("担当№"), EmptyCode::ClearsName, false);
+        return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"),
+                          EmptyCode::ClearsName, false);
     case Sales:
-        return lookupRule(row, Sales, SalesName, Master::Employee, QStringLiteral("営業№"), EmptyCode::ClearsName, false);
+        return lookupRule(row, Sales, SalesName, shell::master::Syai, QStringLiteral("営業№"),
+                          EmptyCode::ClearsName, false);
     case Year:
         if (AmountOfText(pfgKouji->cellText(row, Year)) != 0)
             return true;
         refuse(QStringLiteral("MSG0010"), QStringLiteral("年度"));
         return false;
     case Site:
-        return lookupRule(row, Site, SiteName, Master::Site, QStringLiteral("場所"), EmptyCode::KeepsName, true);
+        return lookupRule(row, Site, SiteName, shell::master::Basyo, QStringLiteral("場所"), EmptyCode::KeepsName,
+                          true);
     case Subcontract:
-        return lookupRule(row, Subcontract, SubcontractName, Master::SubcontractClass, QStringLiteral("請負区分"),
+        return lookupRule(row, Subcontract, SubcontractName, shell::master::Ukkb, QStringLiteral("請負区分"),
                           EmptyCode::KeepsName, true);
     default:
         return true;
@@ -336,7 +341,7 @@ bool KJM0010::store()
     if (!listLoaded())
         return true;
     const YearListRows cells = rows();
-    std::optional<RowRefusal> refusal;
+    std::optional<CellFault> refusal;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool checked = shell::RunWithErrorBox([&] { refusal = CheckYearList(listing_, cells); });
     QApplication::restoreOverrideCursor();

@@ -115,10 +115,10 @@ bool CodeOutsideListing(const ProjectListing& listing, double code)
     return rs.value(u"OUTSIDE").toInt() > 0;
 }
 
-std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, const YearListRows& rows)
+std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, const YearListRows& rows)
 {
     const auto refusal = [](int row, int col, const char* id, const QString& param) {
-        return masters::RowRefusal{row, col, QString::fromLatin1(id), param};
+        return masters::CellFault{row, col, QString::fromLatin1(id), param};
     };
     QHash<qint64, int> firstRow;
     const int n = static_cast<int>(rows.size());
@@ -147,23 +147,23 @@ std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, 
             return refusal(r, YearCol::Code, "MSG0130", codeParam);
         if (number(row, YearCol::Year) == 0)
             return refusal(r, YearCol::Year, "MSG0010", QStringLiteral("年度"));
-        if (!MasterName(Master::WorkType, number(row, YearCol::WorkType)))
+        if (!shell::MasterName(shell::master::Bume, number(row, YearCol::WorkType)))
             return refusal(r, YearCol::WorkType, "MSG0010", QStringLiteral("工種№"));
         struct Coded {
             int col;
-            Master master;
+            const shell::MasterTable& master;
             const char16_t* param;
-            bool text;
         };
-        for (const Coded& c : {Coded{YearCol::Manager, Master::Employee, u"担当№", true},
-                               Coded{YearCol::Customer, Master::Customer, u"顧客№", true},
-                               Coded{YearCol::Sales, Master::Employee, u"営業№", true}}) {
+        for (const Coded& c : {Coded{YearCol::Manager, shell::master::Syai, u"担当№"},
+                               Coded{YearCol::Customer, shell::master::Kkya, u"顧客№"},
+                               Coded{YearCol::Sales, shell::master::Syai, u"営業№"}}) {
             const QString t = cell(row, c.col).trimmed();
+            const bool text = c.master.textCodes();
             // A class or site of 0 (a Null as loaded) names nothing.
-            if (t.isEmpty() || (!c.text && AmountOfText(t) == 0))
+            if (t.isEmpty() || (!text && AmountOfText(t) == 0))
                 continue;
-            const QVariant key = c.text ? QVariant(t) : QVariant(AmountOfText(t));
-            if (!MasterName(c.master, key))
+            const QVariant key = text ? QVariant(t) : QVariant(AmountOfText(t));
+            if (!shell::MasterName(c.master, key))
                 return refusal(r, c.col, "MSG0060", QString::fromUtf16(c.param));
         }
         const QString month = cell(row, YearCol::Completion).trimmed();

@@ -45,7 +45,7 @@ bool CodeOutsideListing(const ProjectListing& listing, double code);
 
 // The rows' check, from the top; rows whose code is empty or not above 0
 // are not checked (and not saved).
-std::optional<masters::RowRefusal> CheckYearList(const ProjectListing& listing, const YearListRows& rows);
+std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, const YearListRows& rows);
 
 // In one transaction: deletes the listed projects and appends one record per
 // row with a code above 0. A failure (db::Error) leaves the table as it was.

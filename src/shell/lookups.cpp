@@ -1,8 +1,10 @@
 // Name lookups over the masters, and the words of the fixed codes.
 #include "shell/lookups.h"
 
+#include "shell/database.h"
 #include "shell/shared.h"
 
+#include <array>
 #include <iterator>
 
 namespace shell {
@@ -14,26 +16,47 @@ enum Lookups::Query : int {
 
 namespace {
 
-// One query per kind, each reading only what the lookup gives. The texts
-// never change, so the connection's statement cache keeps each prepared.
-const QString Sql[] = {
-    QStringLiteral("SELECT BUNM FROM BUME_MST WHERE BUCD = ?"),
-    QStringLiteral("SELECT BASYONM FROM BASY_MST WHERE BASYOCD = ?"),
-    QStringLiteral("SELECT KAZEINM FROM KAZE_MST WHERE KAZEICD = ?"),
-    QStringLiteral("SELECT DAINM FROM ZDAI_MST WHERE DAICD = ?"),
-    QStringLiteral("SELECT BUNNM FROM KBUN_MST WHERE BUNCD = ?"),
-    QStringLiteral("SELECT MITUNM, DAICD FROM MITU_MST WHERE MITUCD = ? ORDER BY MITUCD"),
-    QStringLiteral("SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = ? ORDER BY ZAIMCD"),
-    QStringLiteral("SELECT KOJINAME, KOJINM FROM KOJI_MST WHERE KOJICD = ? ORDER BY KOJICD"),
-    QStringLiteral("SELECT GYOSNAME, GYOSNM, TEL FROM GYOS_MST WHERE GYOSCD = ? ORDER BY GYOSCD"),
-    QStringLiteral("SELECT SITANM FROM SKUB_MST WHERE SITAKB = ? ORDER BY SITAKB"),
-    QStringLiteral("SELECT SIKAKUNM FROM SIKA_MST WHERE SIKAKUCD = ? ORDER BY SIKAKUCD"),
-    QStringLiteral("SELECT KEINM FROM KKUB_MST WHERE KEIKB = ? ORDER BY KEIKB"),
-    QStringLiteral("SELECT UKENM FROM UKKB_MST WHERE UKEKB = ? ORDER BY UKEKB"),
-    QStringLiteral("SELECT KKYANM FROM KKYA_MST WHERE KKYACD = ?"),
-    QStringLiteral("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ? ORDER BY SYAICD"),
+constexpr QLatin1StringView kTel("TEL");
+
+// The query of a master's row by its code, reading only the columns given.
+QString byCode(const MasterTable& m, std::initializer_list<QLatin1StringView> columns)
+{
+    QStringList read;
+    for (QLatin1StringView c : columns)
+        read << c;
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(read.join(QStringLiteral(", ")), m.tableName(),
+                                                                  m.codeColumn());
+}
+
+// One query per kind, each reading only what the lookup gives.
+const QString Built[] = {
+    byCode(master::Bume, {master::Bume.nameColumn()}),
+    byCode(master::Basyo, {master::Basyo.nameColumn()}),
+    byCode(master::Kazei, {master::Kazei.nameColumn()}),
+    byCode(master::Dai, {master::Dai.nameColumn()}),
+    byCode(master::Kbun, {master::Kbun.nameColumn()}),
+    byCode(master::Mitu, {master::Mitu.nameColumn(), QLatin1StringView("DAICD")}),
+    byCode(master::Zaim, {master::Zaim.nameColumn()}),
+    byCode(master::Koji, {master::Koji.nameColumn(NameLength::Full), master::Koji.nameColumn()}),
+    byCode(master::Gyos, {master::Gyos.nameColumn(NameLength::Full), master::Gyos.nameColumn(), kTel}),
+    byCode(master::Skub, {master::Skub.nameColumn()}),
+    byCode(master::Sika, {master::Sika.nameColumn()}),
+    byCode(master::Kkub, {master::Kkub.nameColumn()}),
+    byCode(master::Ukkb, {master::Ukkb.nameColumn()}),
+    byCode(master::Kkya, {master::Kkya.nameColumn()}),
+    byCode(master::Syai, {master::Syai.nameColumn()}),
     QStringLiteral("SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?"),
 };
+
+// The same texts as static data, as a literal is: they never change, so the
+// connection keeps each prepared and finds it again by its address, without
+// hashing the text at every lookup.
+const std::array<QString, std::size(Built)> Sql = [] {
+    std::array<QString, std::size(Built)> texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = QString::fromRawData(Built[i].constData(), Built[i].size());
+    return texts;
+}();
 
 // A project code as the old query text carried it, in plain decimal of at
 // most 15 significant digits: 1000.1 + 0.2 computed in doubles
@@ -64,19 +87,19 @@ QString Lookups::text(Query query, const QVariant& key, QAnyStringView column)
     return rs.Eof() ? QString() : db::NzText(rs.value(column));
 }
 
-QString Lookups::GetBumeName(int code) { return text(Bume, code, u"BUNM"); }
-QString Lookups::GetBasyoName(int code) { return text(Basyo, code, u"BASYONM"); }
-QString Lookups::GetKazeiName(int code) { return text(Kazei, code, u"KAZEINM"); }
-QString Lookups::GetDaiName(int code) { return text(Dai, code, u"DAINM"); }
-QString Lookups::GetKbunName(int code) { return text(Kbun, code, u"BUNNM"); }
-QString Lookups::GetMituName(int code) { return text(Mitu, code, u"MITUNM"); }
-QString Lookups::GetZaimName(int code) { return text(Zaim, code, u"ZAIMNM"); }
-QString Lookups::GetSkubName(int code) { return text(Skub, code, u"SITANM"); }
-QString Lookups::GetSikaName(int code) { return text(Sika, code, u"SIKAKUNM"); }
-QString Lookups::GetKkubName(int code) { return text(Kkub, code, u"KEINM"); }
-QString Lookups::GetUkkbName(int code) { return text(Ukkb, code, u"UKENM"); }
-QString Lookups::GetKkyaName(const QString& code) { return text(Kkya, trimmedCode(code), u"KKYANM"); }
-QString Lookups::GetSyaiName(const QString& code) { return text(Syai, trimmedCode(code), u"SYAINM"); }
+QString Lookups::GetBumeName(int code) { return text(Bume, code, master::Bume.nameColumn()); }
+QString Lookups::GetBasyoName(int code) { return text(Basyo, code, master::Basyo.nameColumn()); }
+QString Lookups::GetKazeiName(int code) { return text(Kazei, code, master::Kazei.nameColumn()); }
+QString Lookups::GetDaiName(int code) { return text(Dai, code, master::Dai.nameColumn()); }
+QString Lookups::GetKbunName(int code) { return text(Kbun, code, master::Kbun.nameColumn()); }
+QString Lookups::GetMituName(int code) { return text(Mitu, code, master::Mitu.nameColumn()); }
+QString Lookups::GetZaimName(int code) { return text(Zaim, code, master::Zaim.nameColumn()); }
+QString Lookups::GetSkubName(int code) { return text(Skub, code, master::Skub.nameColumn()); }
+QString Lookups::GetSikaName(int code) { return text(Sika, code, master::Sika.nameColumn()); }
+QString Lookups::GetKkubName(int code) { return text(Kkub, code, master::Kkub.nameColumn()); }
+QString Lookups::GetUkkbName(int code) { return text(Ukkb, code, master::Ukkb.nameColumn()); }
+QString Lookups::GetKkyaName(const QString& code) { return text(Kkya, trimmedCode(code), master::Kkya.nameColumn()); }
+QString Lookups::GetSyaiName(const QString& code) { return text(Syai, trimmedCode(code), master::Syai.nameColumn()); }
 
 int Lookups::GetMituDai(int code)
 {
@@ -89,15 +112,16 @@ QString Lookups::GetKojiName(double code, int kind)
 {
     if (kind != NameKind::Full && kind != NameKind::Short)
         return {};
-    return text(Koji, projectKey(code), kind == NameKind::Full ? u"KOJINAME" : u"KOJINM");
+    return text(Koji, projectKey(code),
+                master::Koji.nameColumn(kind == NameKind::Full ? NameLength::Full : NameLength::Short));
 }
 
 QString Lookups::GetGyosText(int code, int kind)
 {
     switch (kind) {
-    case NameKind::Full: return text(Gyos, code, u"GYOSNAME");
-    case NameKind::Short: return text(Gyos, code, u"GYOSNM");
-    case NameKind::Tel: return text(Gyos, code, u"TEL");
+    case NameKind::Full: return text(Gyos, code, master::Gyos.nameColumn(NameLength::Full));
+    case NameKind::Short: return text(Gyos, code, master::Gyos.nameColumn());
+    case NameKind::Tel: return text(Gyos, code, kTel);
     default: return {};
     }
 }
@@ -129,6 +153,17 @@ QString GetKkubName(int code) { return Lookups().GetKkubName(code); }
 QString GetUkkbName(int code) { return Lookups().GetUkkbName(code); }
 QString GetKkyaName(const QString& code) { return Lookups().GetKkyaName(code); }
 QString GetSyaiName(const QString& code) { return Lookups().GetSyaiName(code); }
+
+std::optional<QString> MasterName(const MasterTable& master, const QVariant& code, NameLength length)
+{
+    const QLatin1StringView name = master.nameColumn(length);
+    db::Database database;
+    db::Recordset rs;
+    OpenDataQuery(database, rs, byCode(master, {name}), db::ReadOnly, {code});
+    if (rs.Eof())
+        return std::nullopt;
+    return db::NzText(rs.value(name));
+}
 
 QString LookupAddressByZip(const QString& zip)
 {

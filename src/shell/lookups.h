@@ -19,9 +19,12 @@
 #pragma once
 
 #include "platform/db/db.h"
+#include "shell/master_tables.h"
 
 #include <QString>
 #include <QVariantList>
+
+#include <optional>
 
 namespace shell {
 
@@ -88,6 +91,12 @@ QString GetUkkbName(int code);
 QString GetKkyaName(const QString& code);
 QString GetSyaiName(const QString& code);
 QString LookupAddressByZip(const QString& zip);
+
+// The name of a code in its master (trimmed, Null as ""), or none when no
+// row has the code: a code not on file told apart from a nameless one. A
+// text code is compared as given; the caller trims it.
+std::optional<QString> MasterName(const MasterTable& master, const QVariant& code,
+                                  NameLength length = NameLength::Short);
 
 // Words of the fixed codes (no database); any other value gives "".
 QString PayslipChoiceText(int code);   // GYOS_MST.SIHAKB: 0 支払明細書を出力する, 1 …しない

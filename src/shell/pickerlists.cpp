@@ -2,6 +2,7 @@
 #include "shell/pickerlists.h"
 
 #include "shell/database.h"
+#include "shell/master_tables.h"
 #include "shell/wildcards.h"
 
 namespace shell {
@@ -45,17 +46,26 @@ QString codeText(const QVariant& v, Code how)
 
 // The code and name columns of the rows from the rest of the query
 // ("FROM ..."), in its order, up to what the picker can show.
-CodeList fill(const char* code, const char* name, const QString& from, Code how, const db::Params& params = {})
+CodeList fill(QLatin1StringView code, QLatin1StringView name, const QString& from, Code how,
+              const db::Params& params = {})
 {
     db::Database database;
     db::Recordset rs;
-    OpenDataQuery(database, rs,
-                  QStringLiteral("SELECT %1, %2 ").arg(QLatin1StringView(code), QLatin1StringView(name)) + from,
-                  db::ReadOnly, params);
+    OpenDataQuery(database, rs, QStringLiteral("SELECT %1, %2 ").arg(code, name) + from, db::ReadOnly, params);
     CodeList rows;
     for (; !rs.Eof() && rows.size() < PickerMaxRows; rs.MoveNext())
-        rows.append({codeText(rs.value(QLatin1StringView(code)), how), db::NzText(rs.value(QLatin1StringView(name)))});
+        rows.append({codeText(rs.value(code), how), db::NzText(rs.value(name))});
     return rows;
+}
+
+// A master's codes with the name of the length given, in the order given
+// (its code order unless told).
+CodeList fill(const MasterTable& m, NameLength length, Code how, const QString& rest = {},
+              const db::Params& params = {})
+{
+    const QString from = QStringLiteral("FROM %1 ").arg(m.tableName())
+                         + (rest.isEmpty() ? QStringLiteral("ORDER BY %1").arg(m.codeColumn()) : rest);
+    return fill(m.codeColumn(), m.nameColumn(length), from, how, params);
 }
 
 // A search: the criteria that were given, joined by OR.
@@ -63,25 +73,24 @@ struct Search {
     QStringList where;
     db::Params params;
 
-    void equals(const char* column, const QVariant& value)
+    void equals(QLatin1StringView column, const QVariant& value)
     {
-        where << QStringLiteral("%1 = ?").arg(QLatin1String(column));
+        where << QStringLiteral("%1 = ?").arg(column);
         params << value;
     }
-    void contains(const char* column, const QString& text)
+    void contains(QLatin1StringView column, const QString& text)
     {
         if (db::NzText(text).isEmpty())
             return;
-        where << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
+        where << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
         params << ContainsPattern(text);
     }
-    CodeList run(const char* code, const char* name, const char* table, const char* order, Code how) const
+    CodeList run(const MasterTable& m, NameLength length, Code how) const
     {
-        QString from = QStringLiteral("FROM %1").arg(QLatin1String(table));
+        QString rest;
         if (!where.isEmpty())
-            from += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" OR "));
-        from += QStringLiteral(" ORDER BY ") + QLatin1String(order);
-        return fill(code, name, from, how, params);
+            rest = QStringLiteral("WHERE ") + where.join(QStringLiteral(" OR ")) + u' ';
+        return fill(m, length, how, rest + QStringLiteral("ORDER BY %1").arg(m.codeColumn()), params);
     }
 };
 
@@ -89,95 +98,47 @@ struct Search {
 
 QString ProjectCodeText(double code) { return QString::number(code, 'f', 2); }
 
-CodeList FillBumeList()
-{
-    return fill("BUCD", "BUNM", QStringLiteral("FROM BUME_MST ORDER BY BUCD"), Code::NullAsZero);
-}
+CodeList FillBumeList() { return fill(master::Bume, NameLength::Short, Code::NullAsZero); }
 
 CodeList FillBumeListUnsorted()
 {
     // The order the rows were written in, as the table keeps them.
-    return fill("BUCD", "BUNM", QStringLiteral("FROM BUME_MST ORDER BY rowid"), Code::Text);
+    return fill(master::Bume, NameLength::Short, Code::Text, QStringLiteral("ORDER BY rowid"));
 }
 
-CodeList FillGyosList()
-{
-    return fill("GYOSCD", "GYOSNAME", QStringLiteral("FROM GYOS_MST ORDER BY GYOSCD"), Code::Number);
-}
-
-CodeList FillMituList()
-{
-    return fill("MITUCD", "MITUNM", QStringLiteral("FROM MITU_MST ORDER BY MITUCD"), Code::Number);
-}
-
-CodeList FillZaimList()
-{
-    return fill("ZAIMCD", "ZAIMNM", QStringLiteral("FROM ZAIM_MST ORDER BY ZAIMCD"), Code::NullAsZero);
-}
-
-CodeList FillSkubList()
-{
-    return fill("SITAKB", "SITANM", QStringLiteral("FROM SKUB_MST ORDER BY SITAKB"), Code::Number);
-}
-
-CodeList FillSikaList()
-{
-    return fill("SIKAKUCD", "SIKAKUNM", QStringLiteral("FROM SIKA_MST ORDER BY SIKAKUCD"), Code::Number);
-}
-
-CodeList FillKkyaList()
-{
-    return fill("KKYACD", "KKYANM", QStringLiteral("FROM KKYA_MST ORDER BY KKYACD"), Code::Text);
-}
-
-CodeList FillSyaiList()
-{
-    return fill("SYAICD", "SYAINM", QStringLiteral("FROM SYAI_MST ORDER BY SYAICD"), Code::Text);
-}
+CodeList FillGyosList() { return fill(master::Gyos, NameLength::Full, Code::Number); }
+CodeList FillMituList() { return fill(master::Mitu, NameLength::Short, Code::Number); }
+CodeList FillZaimList() { return fill(master::Zaim, NameLength::Short, Code::NullAsZero); }
+CodeList FillSkubList() { return fill(master::Skub, NameLength::Short, Code::Number); }
+CodeList FillSikaList() { return fill(master::Sika, NameLength::Short, Code::Number); }
+CodeList FillKkyaList() { return fill(master::Kkya, NameLength::Short, Code::Text); }
+CodeList FillSyaiList() { return fill(master::Syai, NameLength::Short, Code::Text); }
 
 CodeList FillKojiListByYear(int year)
 {
     if (year >= 1)
-        return fill("KOJICD", "KOJINM", QStringLiteral("FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD DESC"),
-                    Code::Project, {year});
-    return fill("KOJICD", "KOJINM", QStringLiteral("FROM KOJI_MST ORDER BY KOJICD DESC"), Code::Project);
+        return fill(master::Koji, NameLength::Short, Code::Project,
+                    QStringLiteral("WHERE NENDO = ? ORDER BY KOJICD DESC"), {year});
+    return FillKojiList();
+}
+
+CodeList FillKojiList()
+{
+    return fill(master::Koji, NameLength::Short, Code::Project, QStringLiteral("ORDER BY KOJICD DESC"));
 }
 
 CodeList FillKojiListByCompletion()
 {
-    return fill("KOJICD", "KOJINM", QStringLiteral("FROM KOJI_MST ORDER BY KANKOJICD DESC, KOJICD DESC"),
-                Code::Project);
+    return fill(master::Koji, NameLength::Short, Code::Project,
+                QStringLiteral("ORDER BY KANKOJICD DESC, KOJICD DESC"));
 }
 
-CodeList FillKkubList()
-{
-    return fill("KEIKB", "KEINM", QStringLiteral("FROM KKUB_MST ORDER BY KEIKB"), Code::Text);
-}
-
-CodeList FillUkkbList()
-{
-    return fill("UKEKB", "UKENM", QStringLiteral("FROM UKKB_MST ORDER BY UKEKB"), Code::Text);
-}
-
-CodeList FillBasyoList()
-{
-    return fill("BASYOCD", "BASYONM", QStringLiteral("FROM BASY_MST ORDER BY BASYOCD"), Code::Text);
-}
-
-CodeList FillDaiList()
-{
-    return fill("DAICD", "DAINM", QStringLiteral("FROM ZDAI_MST ORDER BY DAICD"), Code::Text);
-}
-
-CodeList FillKbunList()
-{
-    return fill("BUNCD", "BUNNM", QStringLiteral("FROM KBUN_MST ORDER BY BUNCD"), Code::Text);
-}
-
-CodeList FillKazeiList()
-{
-    return fill("KAZEICD", "KAZEINM", QStringLiteral("FROM KAZE_MST ORDER BY KAZEICD"), Code::Text);
-}
+CodeList FillKkubList() { return fill(master::Kkub, NameLength::Short, Code::Text); }
+CodeList FillUkkbList() { return fill(master::Ukkb, NameLength::Short, Code::Text); }
+CodeList FillBasyoList() { return fill(master::Basyo, NameLength::Short, Code::Text); }
+CodeList FillDaiList() { return fill(master::Dai, NameLength::Short, Code::Text); }
+CodeList FillKbunList() { return fill(master::Kbun, NameLength::Short, Code::Text); }
+CodeList FillKazeiList() { return fill(master::Kazei, NameLength::Short, Code::Text); }
 
 CodeList FillPayslipChoice()
 {
@@ -206,30 +167,30 @@ CodeList SearchGyos(int code, const QString& kana, const QString& name)
 {
     Search s;
     if (code != 0)
-        s.equals("GYOSCD", code);
-    s.contains("GYOSKANA", kana);
-    s.contains("GYOSNAME", name);
-    return s.run("GYOSCD", "GYOSNAME", "GYOS_MST", "GYOSCD", Code::Number);
+        s.equals(master::Gyos.codeColumn(), code);
+    s.contains(QLatin1StringView("GYOSKANA"), kana);
+    s.contains(master::Gyos.nameColumn(NameLength::Full), name);
+    return s.run(master::Gyos, NameLength::Full, Code::Number);
 }
 
 CodeList SearchSyai(const QString& code, const QString& kana, const QString& name)
 {
     Search s;
     if (!db::NzText(code).isEmpty())
-        s.equals("SYAICD", db::NzText(code));
-    s.contains("SYAIKANA", kana);
-    s.contains("SYAINM", name);
-    return s.run("SYAICD", "SYAINM", "SYAI_MST", "SYAICD", Code::Text);
+        s.equals(master::Syai.codeColumn(), db::NzText(code));
+    s.contains(QLatin1StringView("SYAIKANA"), kana);
+    s.contains(master::Syai.nameColumn(), name);
+    return s.run(master::Syai, NameLength::Short, Code::Text);
 }
 
 CodeList SearchKkya(const QString& code, const QString& kana, const QString& name)
 {
     Search s;
     if (!db::NzText(code).isEmpty())
-        s.equals("KKYACD", db::NzText(code));
-    s.contains("KKYAKANA", kana);
-    s.contains("KKYANM", name);
-    return s.run("KKYACD", "KKYANM", "KKYA_MST", "KKYACD", Code::Text);
+        s.equals(master::Kkya.codeColumn(), db::NzText(code));
+    s.contains(QLatin1StringView("KKYAKANA"), kana);
+    s.contains(master::Kkya.nameColumn(), name);
+    return s.run(master::Kkya, NameLength::Short, Code::Text);
 }
 
 }  // namespace shell

@@ -32,6 +32,8 @@ CodeList FillKkyaList();              // KKYA_MST by KKYACD; 顧客検索, 顧�
 CodeList FillSyaiList();              // SYAI_MST by SYAICD; 担当者検索 and the like
 // Projects of one fiscal year (every year when year < 1), newest code first; 工事検索.
 CodeList FillKojiListByYear(int year);
+// Every project, newest code first; 工事検索.
+CodeList FillKojiList();
 // Every project by completion group, then code, both descending; 工事検索.
 CodeList FillKojiListByCompletion();
 CodeList FillKkubList();              // KKUB_MST by KEIKB; 経審区分検索, 契約区分検索

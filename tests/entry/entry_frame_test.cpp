@@ -557,7 +557,7 @@ const entry::EntryLayout& accountLayout()
         .caption = u"科目入力"_qs,
         .columns = {
             {.caption = u"財№"_qs, .width = 40, .searchKind = 2, .rule = entry::Rule::OnEnter, .next = 2,
-             .nameCol = 1, .lookup = {u"ZAIM_MST"_qs, u"ZAIMCD"_qs, u"ZAIMNM"_qs, u"財務№"_qs},
+             .nameCol = 1, .lookup = {.master = &shell::master::Zaim, .param = u"財務№"_qs},
              .picker = {[] { return shell::FillZaimList(); }, u"財務科目検索"_qs}},
             {.caption = u"財務科目"_qs, .width = 100, .traits = Label},
             {.caption = u"金額"_qs, .width = 80, .format = u"0"_qs, .traits = Zero | Total,

@@ -98,16 +98,16 @@ TEST_F(PaymentStore, CheckRefusesWhatCannotBeStored)
         int payDay;
         const char* settlement;
         int method;
-        int col;
+        const char* field;
         const char* id;
     };
     const Case cases[] = {
-        {"vendor not on file", 8, -1, "", 1, PayCol::Vendor, "MSG0060"},
-        {"not a date", 2, -1, "2004/02/30", 1, PayCol::Settlement, "MSG0105"},
-        {"method 3, even held in SKUB_MST", 2, -1, "", 3, PayCol::Method, "MSG0110"},
-        {"empty method, looked up as 0", 2, -1, "", 0, PayCol::Method, "MSG0060"},
-        {"same vendor and pay day twice", 1, 25, "", 1, PayCol::Vendor, "MSG0130"},
-        {"the vendor's own pay day is 25", 1, -1, "", 1, PayCol::Vendor, "MSG0130"},
+        {"vendor not on file", 8, -1, "", 1, "GYOSCD", "MSG0060"},
+        {"not a date", 2, -1, "2004/02/30", 1, "KESSAIBI", "MSG0105"},
+        {"method 3, even held in SKUB_MST", 2, -1, "", 3, "HOUHOU", "MSG0110"},
+        {"empty method, looked up as 0", 2, -1, "", 0, "HOUHOU", "MSG0060"},
+        {"same vendor and pay day twice", 1, 25, "", 1, "GYOSCD", "MSG0130"},
+        {"the vendor's own pay day is 25", 1, -1, "", 1, "GYOSCD", "MSG0130"},
     };
     exec("INSERT INTO SKUB_MST (SITAKB, SITANM) VALUES (3, '手形')");
     for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(PaymentStore, CheckRefusesWhatCannotBeStored)
         const auto fault = CheckPayments(grid);
         ASSERT_TRUE(fault) << c.what;
         EXPECT_EQ(fault->row, 7) << c.what;
-        EXPECT_EQ(fault->col, c.col) << c.what;
+        EXPECT_EQ(fault->field, QString::fromLatin1(c.field)) << c.what;
         EXPECT_EQ(fault->messageId, QString::fromLatin1(c.id)) << c.what;
     }
     // Another pay day of the same vendor is a header of its own.

@@ -164,7 +164,7 @@ TEST_F(ProjectSlipStore, NormalCheckRefusesInRowOrder)
     struct Case {
         const char* what;
         DetailLine line;
-        int col;
+        const char* field;
         QString id;
     };
     DetailLine unknownVendor = typed(4, 9, 25, 100, "");
@@ -175,22 +175,22 @@ TEST_F(ProjectSlipStore, NormalCheckRefusesInRowOrder)
     DetailLine taxOnly = typed(4, 1, 25, 0, "");
     taxOnly.tax = 5;
     const std::vector<Case> cases{
-        {"vendor not on file", unknownVendor, NormalCol::VendorCode, "MSG0060"},
-        {"account not on file", unknownAccount, NormalCol::Account, "MSG0060"},
-        {"amount and tax both 0", nothing, NormalCol::Amount, "MSG0050"},
-        {"a row without vendor is not checked", noVendor, -1, {}},
-        {"a tax alone passes", taxOnly, -1, {}},
+        {"vendor not on file", unknownVendor, "GYOSCD", "MSG0060"},
+        {"account not on file", unknownAccount, "ZAIMCD", "MSG0060"},
+        {"amount and tax both 0", nothing, "KINGAKU", "MSG0050"},
+        {"a row without vendor is not checked", noVendor, nullptr, {}},
+        {"a tax alone passes", taxOnly, nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto fault = CheckNormalLines({typed(0, 1, 25, 100, ""), c.line});
-        if (c.col < 0) {
+        if (!c.field) {
             EXPECT_FALSE(fault);
             continue;
         }
         ASSERT_TRUE(fault);
         EXPECT_EQ(fault->row, 4);
-        EXPECT_EQ(fault->col, c.col);
+        EXPECT_EQ(fault->field, QString::fromLatin1(c.field));
         EXPECT_EQ(fault->messageId, c.id);
     }
 }

@@ -185,22 +185,22 @@ TEST_F(SlipStore, CheckNamesTheFirstRefusedCell)
     struct Case {
         const char* what;
         SlipLine line;
-        int col;
+        const char* field;
         const char* id;
     };
     const Case cases[] = {
-        {"project not on file", line(3, 555, 10, 1), LineCol::Project, "MSG0060"},
-        {"account not on file", line(3, 101, 10, 1, 9), LineCol::Account, "MSG0060"},
-        {"amount and tax 0", line(3, 101, 0, 0), LineCol::Amount, "MSG0050"},
-        {"line total overflows", line(3, 101, entry::MaxYen, 1), LineCol::Amount, "MSG0030"},
-        {"amount too large to read", line(3, 101, entry::AmountValue(QString(400, u'9')), 0), LineCol::Amount,
+        {"project not on file", line(3, 555, 10, 1), "KOJICD", "MSG0060"},
+        {"account not on file", line(3, 101, 10, 1, 9), "ZAIMCD", "MSG0060"},
+        {"amount and tax 0", line(3, 101, 0, 0), "KINGAKU", "MSG0050"},
+        {"line total overflows", line(3, 101, entry::MaxYen, 1), "KINGAKU", "MSG0030"},
+        {"amount too large to read", line(3, 101, entry::AmountValue(QString(400, u'9')), 0), "KINGAKU",
          "MSG0030"},
     };
     for (const Case& c : cases) {
         const auto fault = CheckSlip({line(0, 101, 5, 0), line(1, 0, 0, 0), c.line});
         ASSERT_TRUE(fault) << c.what;
         EXPECT_EQ(fault->row, 3) << c.what;
-        EXPECT_EQ(fault->col, c.col) << c.what;
+        EXPECT_EQ(fault->field, QString::fromLatin1(c.field)) << c.what;
         EXPECT_EQ(fault->messageId, QString::fromLatin1(c.id)) << c.what;
     }
     EXPECT_FALSE(CheckSlip({line(0, 102.5, -5, 0), line(1, 0, 0, 0)}));

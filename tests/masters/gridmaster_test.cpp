@@ -22,7 +22,7 @@ namespace {
 struct CheckCase {
     const char* what;
     GridRows rows;
-    std::optional<RowRefusal> expected;
+    std::optional<CellFault> expected;
 };
 
 void expectRefusal(const GridMasterConfig& config, const CheckCase& c)
@@ -38,7 +38,7 @@ void expectRefusal(const GridMasterConfig& config, const CheckCase& c)
     EXPECT_EQ(got->param, c.expected->param);
 }
 
-RowRefusal refusal(int row, int col, const char* id, const QString& param)
+CellFault refusal(int row, int col, const char* id, const QString& param)
 {
     return {row, col, QString::fromLatin1(id), param};
 }

@@ -8,6 +8,7 @@
 #include "platform/widgets/inputbox.h"
 #include "recordmaster_fixture.h"
 #include "shell/dberror.h"
+#include "shell/lookups.h"
 #include "shell/menu.h"
 
 #include <QPushButton>
@@ -269,12 +270,8 @@ TEST_F(RecordStoreTest, AReplaceThatCannotAppendChangesNothing)
     freeDisk();
     ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine);
     EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
-    EXPECT_EQ(ReadName(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("SYAINM"),
-                       QStringLiteral("A01")),
-              std::optional<QString>(u"山田次郎"_qs));
-    EXPECT_EQ(ReadName(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("SYAINM"),
-                       QStringLiteral("ZZ")),
-              std::nullopt);
+    EXPECT_EQ(shell::MasterName(shell::master::Syai, QStringLiteral("A01")), std::optional<QString>(u"山田次郎"_qs));
+    EXPECT_EQ(shell::MasterName(shell::master::Syai, QStringLiteral("ZZ")), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The code columns the entry screens share: each master's name lookup and
-// F9 list, declared once for every column table.
+// F9 list (their tables and columns the master catalogue's), declared once
+// for every column table.
 #pragma once
 
 #include "entry/frame/entry_frame.h"

@@ -1,12 +1,12 @@
 #include "entry/frame/entry_frame.h"
 
 #include "entry/entry_values.h"
-#include "masters/recordmaster/record_store.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/forms.h"
+#include "shell/lookups.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/progress.h"
@@ -428,21 +428,33 @@ bool EntryFrame::saveLines(AfterSave after)
 
 widgets::Grid* EntryFrame::faultGrid(int index) const { return index == 1 && side_.grid ? side_.grid : grid_; }
 
+int EntryFrame::faultColumn(const CellFault& fault) const
+{
+    if (fault.field.isEmpty())
+        return fault.col;
+    for (const FaultColumn& c : layout_.faultColumns)
+        if (c.field == fault.field)
+            return c.col;
+    Q_ASSERT_X(false, "EntryFrame::faultColumn", "a fault's field without its column");
+    return fault.col;
+}
+
 void EntryFrame::showFault(const CellFault& fault)
 {
     numberRefusal_->stop();
     widgets::Grid* g = faultGrid(fault.grid);
+    const int col = faultColumn(fault);
     if (layout_.faultShown == FaultShown::InCell) {
         g->setFocus();
-        g->selectCell(fault.row, fault.col);
+        g->selectCell(fault.row, col);
         g->visibleRow(fault.row);
         shell::RefuseCell(g, fault.messageId, fault.param);
     } else {
         shell::ShowMessage(fault.messageId, shell::MsgOk, fault.param);
         activateWindow();
         g->setFocus();
-        g->selectCell(fault.row, fault.col);
-        g->visibleCell(fault.row, fault.col);
+        g->selectCell(fault.row, col);
+        g->visibleCell(fault.row, col);
     }
     suppressKeyUp_ = true;
 }
@@ -520,35 +532,61 @@ bool EntryFrame::refuse(bool told, const QString& messageId, const QString& para
 bool EntryFrame::lookUp(int row, int col, bool told)
 {
     const EntryColumn* column = columnAt(col);
-    if (!column || column->lookup.table.isEmpty())
+    if (!column || !column->lookup)
         return true;
     const EntryLookup& l = column->lookup;
-    const double code = AmountValue(grid_->cellText(row, col));
+    const auto showName = [&](const QString& name) {
+        if (column->nameCol >= 0)
+            grid_->setCellText(row, column->nameCol, name);
+    };
+    const QString text = grid_->cellText(row, col);
+    if (l.empty != EmptyCode::AsZero && db::NzText(text).isEmpty()) {
+        if (l.empty == EmptyCode::Refused)
+            return refuse(told, QStringLiteral("MSG0010"), l.param);
+        showName(QString());
+        return true;
+    }
     std::optional<QString> name;
-    if (!(l.zeroIsNone && !(code > 0)))
-        name = masters::ReadName(l.table, l.codeColumn, l.nameColumn, code);
-    else
-        name = QString();
-    if (column->nameCol >= 0)
-        grid_->setCellText(row, column->nameCol, name.value_or(QString()));
+    if (l.master->textCodes()) {
+        name = shell::MasterName(*l.master, db::NzText(text), l.name);
+    } else {
+        const double code = AmountValue(text);
+        if (!(l.zeroIsNone && !(code > 0)))
+            name = shell::MasterName(*l.master, code, l.name);
+        else
+            name = QString();
+    }
+    if (name || !l.keepsNameWhenMissing)
+        showName(name.value_or(QString()));
     return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
 }
 
 bool EntryFrame::cellRule(int row, int col, bool told)
 {
     const EntryColumn* column = columnAt(col);
-    if (!column || column->lookup.table.isEmpty())
+    if (!column || !column->lookup)
         return true;
-    grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
+    if (!column->lookup.master->textCodes())
+        grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
     return lookUp(row, col, told);
 }
 
-EntryFrame::Exit EntryFrame::enterExit(int, int col) const
+EntryFrame::Exit EntryFrame::enterExit(int row, int col) const
 {
+    const auto exitOf = [](const EntryColumn& c) { return Exit{c.next, c.next >= 0 && c.nextRow ? 1 : 0}; };
     const EntryColumn* column = columnAt(col);
     if (!column)
         return {};
-    return {column->next, column->next >= 0 && column->nextRow ? 1 : 0};
+    Exit exit = exitOf(*column);
+    // A disabled cell of the row (a date that does not apply) is passed over
+    // to where Enter goes from it; the next row's first cell is taken as it is.
+    for (size_t passed = 0; passed < layout_.columns.size() && exit.rowStep == 0; ++passed) {
+        const EntryColumn* next = columnAt(exit.col);
+        if (!next || grid_->cellEnabled(row, exit.col))
+            break;
+        exit = exitOf(*next);
+    }
+    return exit;
 }
 
 void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
@@ -662,7 +700,7 @@ bool EntryFrame::isNumberCell(const widgets::Grid* g, int col) const
     const EntryColumn* column = columnAt(col);
     return g == grid_ && column && !(column->traits & Trait::Label) &&
            ((column->traits & (Trait::Number | Trait::Numeric)) || !column->format.isEmpty() ||
-            !column->lookup.table.isEmpty());
+            (column->lookup && !column->lookup.master->textCodes()));
 }
 
 QString EntryFrame::numberName(const widgets::Grid* g, int row, int col) const

@@ -14,8 +14,9 @@
 //         .caption = u"入金入力"_qs,
 //         .columns = {
 //             {.caption = u"工事№"_qs, .width = 70, .searchKind = 1, .rule = Rule::OnEnter, .next = 2,
-//              .nameCol = 1, .lookup = {u"KOJI_MST"_qs, u"KOJICD"_qs, u"KOJINAME"_qs, u"工事№"_qs},
-//              .picker = {[] { return shell::FillKojiListByYear(0); }, u"工事検索"_qs}},
+//              .nameCol = 1,
+//              .lookup = {.master = &shell::master::Koji, .param = u"工事№"_qs, .name = shell::NameLength::Full},
+//              .picker = {shell::master::Koji.list, u"工事検索"_qs}},
 //             {.caption = u"工事名"_qs, .width = 180, .traits = Label},
 //             {.caption = u"入金額"_qs, .width = 90, .format = u"0;[赤]-0"_qs, .traits = Zero | Total,
 //              .rule = Rule::OnEnter, .next = 0, .nextRow = true},
@@ -50,6 +51,7 @@
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/master_tables.h"
 #include "shell/pickerlists.h"
 
 #include <QDate>
@@ -96,15 +98,26 @@ enum class Rule {
     OnLeave,
 };
 
+// What an empty code cell does under its lookup.
+enum class EmptyCode {
+    AsZero,       // looked up as the code 0
+    Refused,      // MSG0010 and the parameter
+    ClearsName,   // its name emptied; it passes
+};
+
 // A code column's name: the name of the code's master row goes into the
 // column's name column; a code not on file is refused (MSG0060 and the
-// parameter) and its name emptied.
+// parameter) and its name emptied. A number code is read as the number its
+// text begins with and the cell rewritten so; a text code is kept as typed
+// and looked up without its half-width blanks.
 struct EntryLookup {
-    QString table{};        // "ZAIM_MST"
-    QString codeColumn{};   // "ZAIMCD"
-    QString nameColumn{};   // "ZAIMNM"
-    QString param{};        // "財務№"
-    bool zeroIsNone = false;   // a code not above 0 has no name and passes
+    const shell::MasterTable* master = nullptr;   // none: no lookup
+    QString param{};                              // "財務№"
+    shell::NameLength name = shell::NameLength::Short;
+    bool zeroIsNone = false;             // a number code not above 0 has no name and passes
+    EmptyCode empty = EmptyCode::AsZero;
+    bool keepsNameWhenMissing = false;   // a code not on file leaves the name shown as it is
+    explicit operator bool() const { return master != nullptr; }
 };
 
 // F9's list for a code: the code picker filled by list and titled, or a
@@ -140,7 +153,7 @@ struct EntryColumn {
     bool nextRow = false;                     // ... on the next row
     QString field{};                          // the layout table's TEXT column it is stored in
     int nameCol = -1;                         // the column its code's name is shown in
-    EntryLookup lookup{};                     // the name looked up (table empty: none)
+    EntryLookup lookup{};                     // the name looked up (no master: none)
     EntryPicker picker{};                     // F9's list (with searchKind above 0)
     SearchButton search = SearchButton::ByList;
 };
@@ -149,6 +162,13 @@ struct EntryColumn {
 enum class FaultShown {
     InCell,     // the cursor to the cell, the message through the grid's error event, the cell held
     ThenCell,   // the message, then the cursor to the cell
+};
+
+// Where a fault that the store's check names by its field is shown: the
+// column the field is typed in.
+struct FaultColumn {
+    QString field{};   // the stored column, "KINGAKU"
+    int col = 0;
 };
 
 // Cells of a row disabled while another cell of the row holds a value the
@@ -175,6 +195,7 @@ struct EntryLayout {
     bool wholeTable = false;
     bool rowNumbers = false;       // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
+    std::vector<FaultColumn> faultColumns{};
     FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;
     int heightTwips = 7800;
@@ -260,9 +281,9 @@ protected:
     // date): a user's typing or click in the control counts.
     void trackEdits(QWidget* control);
     void markEdited() { edited_ = dataLoaded_; }
-    // The column's declared lookup of the row's code (the cell's number):
-    // the name into its name column, or the refusal (told: the message and
-    // the cursor held). A database error is thrown.
+    // The column's declared lookup of the row's code: the name into its
+    // name column, or the refusal (told: the message and the cursor held).
+    // A database error is thrown.
     bool lookUp(int row, int col, bool told);
     // A refusal of the cell under its rule: told, its message and the cursor
     // held; quiet otherwise. Always false.
@@ -279,18 +300,21 @@ protected:
     // --- what the screen supplies ---
     // The rule of a cell of a column with a Rule. told (Enter): shows its
     // message and returns false to keep the cursor in the cell; otherwise
-    // quiet, its result unused. The frame's own: the column's lookup, the
-    // code read as a number. A database error is thrown.
+    // quiet, its result unused. The frame's own: the column's lookup, a
+    // number code written back as the number it reads as. A database error
+    // is thrown.
     virtual bool cellRule(int row, int col, bool told);
     // Where Enter goes from a cell whose rule passed: the column table's
-    // next, unless the screen decides by the row.
+    // next (a disabled cell of the row passed over to its own next), unless
+    // the screen decides by the row.
     struct Exit {
         int col = -1;
         int rowStep = 0;
     };
     virtual Exit enterExit(int row, int col) const;
-    // The line check before a save: the first fault, shown at its cell. A
-    // database error is thrown.
+    // The line check before a save: the first fault, shown at its cell (a
+    // fault naming a field at the layout's column for it). A database error
+    // is thrown.
     virtual std::optional<CellFault> checkLines() = 0;
     // The grid a fault names (CellFault::grid): the line grid, or the side grid.
     virtual widgets::Grid* faultGrid(int index) const;
@@ -315,6 +339,7 @@ private:
     void buildGrid();
     void setUpFunctionKeys();
     bool saveLines(AfterSave after);
+    int faultColumn(const CellFault& fault) const;
     void showFault(const CellFault& fault);
     void showRefusedLine(const LineRefused& e);
     void onHeaderGotFocus(widgets::ImBox* box);

@@ -83,6 +83,11 @@ EntryLayout DetailedLayout(LineCode code)
         .totalsLabel = QStringLiteral("        【 計 】 "),
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
+        // An amount at fault is shown at its quantity: the amount is quantity × unit price.
+        .faultColumns = {{QStringLiteral("KOJICD"), Code}, {QStringLiteral("GYOSCD"), Code},
+                         {QStringLiteral("ZAIMCD"), Account}, {QStringLiteral("MITUCD"), CostItem},
+                         {QStringLiteral("YOSANCD"), Budget}, {QStringLiteral("KAZEI"), TaxClass},
+                         {QStringLiteral("KINGAKU"), Quantity}, {QStringLiteral("Tax"), Tax}},
         .widthTwips = 13320,
         .heightTwips = 7800,
         .gridTwips = byVendor ? QRect(75, 1095, 12600, 5430) : QRect(240, 960, 12600, 5430),

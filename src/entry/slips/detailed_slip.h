@@ -28,6 +28,30 @@ class ImNumber;
 
 namespace entry::slips {
 
+// The detailed line grid's columns. Column 0 holds the project (by vendor)
+// or the vendor (by project); 18 is the line's pay day (by project only).
+namespace DetailCol {
+inline constexpr int Code = 0;
+inline constexpr int CodeName = 1;
+inline constexpr int Text = 2;
+inline constexpr int Amount = 3;
+inline constexpr int Total = 4;
+inline constexpr int TaxClass = 5;
+inline constexpr int Account = 6;
+inline constexpr int AccountName = 7;
+inline constexpr int CostItem = 8;
+inline constexpr int CostItemName = 9;
+inline constexpr int Budget = 10;
+inline constexpr int BudgetName = 11;
+inline constexpr int Quantity = 12;
+inline constexpr int Unit = 13;
+inline constexpr int UnitPrice = 14;
+inline constexpr int Tax = 15;
+inline constexpr int Advance = 16;
+inline constexpr int TaxClassName = 17;
+inline constexpr int PayDay = 18;
+}  // namespace DetailCol
+
 class PayDayBox;
 
 class DetailedSlipForm : public EntryFrame {

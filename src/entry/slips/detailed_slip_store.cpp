@@ -15,57 +15,44 @@ using db::numberOf;
 
 std::optional<QString> LookUpName(NameOf what, const QVariant& code)
 {
-    static const char* const sql[] = {
-        "SELECT KOJINM AS NAME FROM KOJI_MST WHERE KOJICD = ?",
-        "SELECT GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?",
-        "SELECT ZAIMNM AS NAME FROM ZAIM_MST WHERE ZAIMCD = ?",
-        "SELECT MITUNM AS NAME FROM MITU_MST WHERE MITUCD = ?",
-        "SELECT KAZEINM AS NAME FROM KAZE_MST WHERE KAZEICD = ?",
-    };
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QString::fromLatin1(sql[int(what)]), db::ReadOnly, {code});
-    if (rs.Eof())
-        return std::nullopt;
-    return db::NzText(rs.value(u"NAME"));
+    static const shell::MasterTable* const masters[] = {&shell::master::Koji, &shell::master::Gyos,
+                                                        &shell::master::Zaim, &shell::master::Mitu,
+                                                        &shell::master::Kazei};
+    return shell::MasterName(*masters[int(what)], code);
 }
 
 double DetailAmount(double quantity, double unitPrice) { return std::floor(quantity * unitPrice + 0.51); }
 
 std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, LineCode code)
 {
-    using namespace DetailCol;
     db::Database database = shell::OpenDatabase();
-    const auto fault = [](const DetailLine& l, int col, const char* id, const QString& param) {
-        return CellFault{l.row, col, QString::fromLatin1(id), param};
-    };
     for (const DetailLine& l : lines) {
         if (code == LineCode::Project) {
             if (!(l.project > 0))
                 continue;
             if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), l.project))
-                return fault(l, Code, "MSG0060", QStringLiteral("工事№"));
+                return FieldFault(l.row, "KOJICD", "MSG0060", QStringLiteral("工事№"));
         } else {
             if (!(l.vendor > 0))
                 continue;
             if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-                return fault(l, Code, "MSG0060", QStringLiteral("業者№"));
+                return FieldFault(l.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
         }
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return fault(l, Account, "MSG0060", QStringLiteral("財務№"));
+            return FieldFault(l.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
         if (l.costItem > 0 && !OnFile(database, QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?"), l.costItem))
-            return fault(l, CostItem, "MSG0060", QStringLiteral("見積№"));
+            return FieldFault(l.row, "MITUCD", "MSG0060", QStringLiteral("見積№"));
         if (l.budgetClass > 0 && l.budgetClass != 1 && l.budgetClass != 9)
-            return fault(l, Budget, "MSG0110", QStringLiteral("予算№"));
+            return FieldFault(l.row, "YOSANCD", "MSG0110", QStringLiteral("予算№"));
         // The reports read the line's tax class; one not on file would be lost there.
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM KAZE_MST WHERE KAZEICD = ?"), l.taxClass))
-            return fault(l, TaxClass, "MSG0060", QStringLiteral("課税区分"));
+            return FieldFault(l.row, "KAZEI", "MSG0060", QStringLiteral("課税区分"));
         if (l.amount == 0 && l.tax == 0)
-            return fault(l, Quantity, "MSG0050", QString());
+            return FieldFault(l.row, "KINGAKU", "MSG0050");
         if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return fault(l, Quantity, "MSG0030", QStringLiteral("支払金額"));
+            return FieldFault(l.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(l.tax))
-            return fault(l, Tax, "MSG0030", QStringLiteral("消費税"));
+            return FieldFault(l.row, "Tax", "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }

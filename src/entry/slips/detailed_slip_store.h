@@ -17,30 +17,6 @@
 
 namespace entry::slips {
 
-// The detailed line grid's columns. Column 0 holds the project (by vendor)
-// or the vendor (by project); 18 is the line's pay day (by project only).
-namespace DetailCol {
-inline constexpr int Code = 0;
-inline constexpr int CodeName = 1;
-inline constexpr int Text = 2;
-inline constexpr int Amount = 3;
-inline constexpr int Total = 4;
-inline constexpr int TaxClass = 5;
-inline constexpr int Account = 6;
-inline constexpr int AccountName = 7;
-inline constexpr int CostItem = 8;
-inline constexpr int CostItemName = 9;
-inline constexpr int Budget = 10;
-inline constexpr int BudgetName = 11;
-inline constexpr int Quantity = 12;
-inline constexpr int Unit = 13;
-inline constexpr int UnitPrice = 14;
-inline constexpr int Tax = 15;
-inline constexpr int Advance = 16;
-inline constexpr int TaxClassName = 17;
-inline constexpr int PayDay = 18;
-}  // namespace DetailCol
-
 // Int(quantity × unit price + 0.51): 2.5 × 1001 gives 2503, 4 × 12.37 gives 49.
 double DetailAmount(double quantity, double unitPrice);
 
@@ -50,11 +26,12 @@ enum class NameOf { ProjectShort, VendorShort, Account, CostItem, TaxClass };
 std::optional<QString> LookUpName(NameOf what, const QVariant& code);
 
 // The check before a save, line by line in row order, of the lines whose
-// code is above 0: the code on file (MSG0060 工事№ or 業者№), account on
-// file also when 0 (MSG0060 財務№), cost item on file when above 0 (MSG0060
-// 見積№), budget class 1 or 9 when above 0 (MSG0110 予算№), tax class on
-// file (MSG0060 課税区分), amount and tax not both 0 (MSG0050 at 数量), and
-// amounts a double holds (MSG0030).
+// code is above 0, each fault naming its SEIK_HYO field: the code on file
+// (MSG0060 工事№ or 業者№, KOJICD or GYOSCD), account on file also when 0
+// (MSG0060 財務№, ZAIMCD), cost item on file when above 0 (MSG0060 見積№,
+// MITUCD), budget class 1 or 9 when above 0 (MSG0110 予算№, YOSANCD), tax
+// class on file (MSG0060 課税区分, KAZEI), amount and tax not both 0
+// (MSG0050, KINGAKU), and amounts a double holds (MSG0030, KINGAKU or Tax).
 std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, LineCode code);
 
 struct VendorDetailSlip {

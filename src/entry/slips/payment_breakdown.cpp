@@ -44,8 +44,7 @@ EntryLayout breakdownLayout()
              .rule = Rule::OnEnter, .next = PayCol::Method},
             {.caption = QStringLiteral("支払"), .width = 40, .bytes = 1, .searchKind = 2, .rule = Rule::OnEnter,
              .next = PayCol::Vendor, .nextRow = true, .nameCol = PayCol::MethodName,
-             .lookup = {QStringLiteral("SKUB_MST"), QStringLiteral("SITAKB"), QStringLiteral("SITANM"),
-                        QStringLiteral("支払方法")},
+             .lookup = {.master = &shell::master::Skub, .param = QStringLiteral("支払方法")},
              .picker = codes::PayMethodList()},
             {.caption = QStringLiteral("区分"), .width = 60, .traits = Label},
             // A header's key: typed on new rows only.
@@ -54,6 +53,10 @@ EntryLayout breakdownLayout()
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
+        .faultColumns = {{QStringLiteral("GYOSCD"), PayCol::Vendor}, {QStringLiteral("HARAIBI"), PayCol::PayDay},
+                         {QStringLiteral("KESSAIBI"), PayCol::Settlement}, {QStringLiteral("HOUHOU"), PayCol::Method},
+                         {QStringLiteral("TEGATA"), PayCol::Tegata}, {QStringLiteral("ANZEN"), PayCol::Anzen},
+                         {QStringLiteral("KAIHI2"), PayCol::Kaihi2}, {QStringLiteral("TATEKAE"), PayCol::Tatekae}},
         .faultShown = FaultShown::InCell,
         // Wider than the breakdown's ten columns by the pay day's.
         .widthTwips = 12600,

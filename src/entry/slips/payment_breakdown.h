@@ -11,6 +11,22 @@
 
 namespace entry::slips {
 
+// The breakdown grid's columns.
+namespace PayCol {
+inline constexpr int Vendor = 0;
+inline constexpr int VendorName = 1;
+inline constexpr int Invoiced = 2;
+inline constexpr int Tegata = 3;
+inline constexpr int Settlement = 4;
+inline constexpr int Anzen = 5;
+inline constexpr int Kaihi2 = 6;
+inline constexpr int Tatekae = 7;
+inline constexpr int Method = 8;
+inline constexpr int MethodName = 9;
+inline constexpr int PayDay = 10;   // typed on new rows only: part of a header's key
+inline constexpr int Count = 11;
+}  // namespace PayCol
+
 class KJI0020 : public entry::EntryFrame {
     Q_OBJECT
 public:

@@ -103,27 +103,24 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
     for (const PaymentRow& r : rows) {
         if (!IsSavedRow(r))
             continue;
-        const auto fault = [&](int col, const char* id, const QString& param) {
-            return CellFault{r.row, col, QString::fromLatin1(id), param};
-        };
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), r.vendor) || r.payDay < 0)
-            return fault(PayCol::Vendor, "MSG0060", QStringLiteral("業者№"));
+            return FieldFault(r.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
         if (!IsPayDay(r.payDay))
-            return fault(PayCol::PayDay, "MSG0110", QStringLiteral("支払日"));
+            return FieldFault(r.row, "HARAIBI", "MSG0110", QStringLiteral("支払日"));
         if (!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid())
-            return fault(PayCol::Settlement, "MSG0105", QString());
+            return FieldFault(r.row, "KESSAIBI", "MSG0105");
         // An empty 支払 is looked up as 0: not on file, unless SKUB_MST holds 0.
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?"), r.method))
-            return fault(PayCol::Method, "MSG0060", QStringLiteral("支払方法"));
+            return FieldFault(r.row, "HOUHOU", "MSG0060", QStringLiteral("支払方法"));
         if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
-            return fault(PayCol::Method, "MSG0110", QStringLiteral("支払方法"));
-        const std::pair<int, double> amounts[] = {{PayCol::Tegata, r.tegata}, {PayCol::Anzen, r.anzen},
-                                                  {PayCol::Kaihi2, r.kaihi2}, {PayCol::Tatekae, r.tatekae}};
-        for (const auto& [col, value] : amounts)
+            return FieldFault(r.row, "HOUHOU", "MSG0110", QStringLiteral("支払方法"));
+        const std::pair<const char*, double> amounts[] = {
+            {"TEGATA", r.tegata}, {"ANZEN", r.anzen}, {"KAIHI2", r.kaihi2}, {"TATEKAE", r.tatekae}};
+        for (const auto& [field, value] : amounts)
             if (!FitsYen(value))
-                return fault(col, "MSG0030", QStringLiteral("金額"));
+                return FieldFault(r.row, field, "MSG0030", QStringLiteral("金額"));
         if (!seen.insert({r.vendor, shell::codes::PayDayKey(r.payDay)}).second)
-            return fault(PayCol::Vendor, "MSG0130", QStringLiteral("業者№と支払日"));
+            return FieldFault(r.row, "GYOSCD", "MSG0130", QStringLiteral("業者№と支払日"));
     }
     return std::nullopt;
 }

@@ -15,22 +15,6 @@
 
 namespace entry::slips {
 
-// The breakdown grid's columns.
-namespace PayCol {
-inline constexpr int Vendor = 0;
-inline constexpr int VendorName = 1;
-inline constexpr int Invoiced = 2;
-inline constexpr int Tegata = 3;
-inline constexpr int Settlement = 4;
-inline constexpr int Anzen = 5;
-inline constexpr int Kaihi2 = 6;
-inline constexpr int Tatekae = 7;
-inline constexpr int Method = 8;
-inline constexpr int MethodName = 9;
-inline constexpr int PayDay = 10;   // typed on new rows only: part of a header's key
-inline constexpr int Count = 11;
-}  // namespace PayCol
-
 // The key of a stored header.
 struct PayKey {
     int vendor = 0;
@@ -75,11 +59,13 @@ inline bool IsSavedRow(const PaymentRow& row) { return row.vendor > 0; }
 // file gets none and is refused by the check).
 void ResolvePayDays(std::vector<PaymentRow>& rows);
 
-// The check before a save, row by row: vendor on file (MSG0060 業者№), a
-// pay day (MSG0110 支払日), a settlement date that is a date (MSG0105), a payment method of 1 or 2
-// (MSG0110 支払方法) held in SKUB_MST (MSG0060 支払方法), amounts held by
-// the amount columns (MSG0030), and no second row of the same vendor and
-// pay day (MSG0130). Resolves missing pay days first.
+// The check before a save, row by row, each fault naming its SIHA_HYO
+// field: vendor on file (MSG0060 業者№, GYOSCD), a pay day (MSG0110 支払日,
+// HARAIBI), a settlement date that is a date (MSG0105, KESSAIBI), a payment
+// method of 1 or 2 (MSG0110 支払方法) held in SKUB_MST (MSG0060 支払方法; both
+// HOUHOU), amounts held by the amount columns (MSG0030, TEGATA, ANZEN, KAIHI2,
+// TATEKAE), and no second row of the same vendor and pay day (MSG0130,
+// GYOSCD). Resolves missing pay days first.
 std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows);
 
 // Deletes the loaded headers (also those whose rows were removed) and

@@ -79,6 +79,8 @@ EntryLayout normalLayout()
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
+        .faultColumns = {{QStringLiteral("GYOSCD"), VendorCode}, {QStringLiteral("ZAIMCD"), Account},
+                         {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .widthTwips = 15000,
         .heightTwips = 9900,
         .gridTwips = {240, 960, 14400, 7365},

@@ -9,6 +9,21 @@
 
 namespace entry::slips {
 
+// KJI0002's columns.
+namespace NormalCol {
+inline constexpr int VendorCode = 0;
+inline constexpr int VendorName = 1;
+inline constexpr int Account = 2;
+inline constexpr int AccountName = 3;
+inline constexpr int Amount = 4;
+inline constexpr int Tax = 5;
+inline constexpr int Total = 6;
+inline constexpr int Remark = 7;
+inline constexpr int TaxClass = 8;
+inline constexpr int TaxClassName = 9;
+inline constexpr int PayDay = 10;
+}  // namespace NormalCol
+
 // 請求伝票（通常入力）, 工事毎入力.
 class KJI0002 : public EntryFrame {
     Q_OBJECT

@@ -96,21 +96,20 @@ void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& lo
 
 std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
 {
-    using namespace NormalCol;
     db::Database database = shell::OpenDatabase();
     for (const DetailLine& l : lines) {
         if (!(l.vendor > 0))
             continue;
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-            return CellFault{l.row, VendorCode, QStringLiteral("MSG0060"), QStringLiteral("業者№")};
+            return FieldFault(l.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return CellFault{l.row, Account, QStringLiteral("MSG0060"), QStringLiteral("財務№")};
+            return FieldFault(l.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
         if (l.amount == 0 && l.tax == 0)
-            return CellFault{l.row, Amount, QStringLiteral("MSG0050"), QString()};
+            return FieldFault(l.row, "KINGAKU", "MSG0050");
         if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return CellFault{l.row, Amount, QStringLiteral("MSG0030"), QStringLiteral("支払金額")};
+            return FieldFault(l.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(l.tax))
-            return CellFault{l.row, Tax, QStringLiteral("MSG0030"), QStringLiteral("消費税")};
+            return FieldFault(l.row, "Tax", "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }

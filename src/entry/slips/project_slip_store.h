@@ -16,21 +16,6 @@
 
 namespace entry::slips {
 
-// KJI0002's columns.
-namespace NormalCol {
-inline constexpr int VendorCode = 0;
-inline constexpr int VendorName = 1;
-inline constexpr int Account = 2;
-inline constexpr int AccountName = 3;
-inline constexpr int Amount = 4;
-inline constexpr int Tax = 5;
-inline constexpr int Total = 6;
-inline constexpr int Remark = 7;
-inline constexpr int TaxClass = 8;
-inline constexpr int TaxClassName = 9;
-inline constexpr int PayDay = 10;
-}  // namespace NormalCol
-
 struct ProjectKey {
     QDate month;          // any day of the slip's month
     double project = 0;   // KOJICD
@@ -48,9 +33,9 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key);
 void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& loaded);
 
 // The normal slip's check, line by line in row order, of the lines whose
-// vendor is above 0: vendor on file (MSG0060 業者№), account on file also
-// when 0 (MSG0060 財務№), amount and tax not both 0 (MSG0050), amounts a
-// double holds (MSG0030); the cells are NormalCol's.
+// vendor is above 0: vendor on file (MSG0060 業者№, at GYOSCD), account on
+// file also when 0 (MSG0060 財務№, ZAIMCD), amount and tax not both 0
+// (MSG0050, KINGAKU), amounts a double holds (MSG0030, KINGAKU or Tax).
 std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines);
 
 // What a line's cost item 0 is saved as.

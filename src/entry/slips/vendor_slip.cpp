@@ -4,7 +4,6 @@
 #include "entry/entry_values.h"
 #include "entry/frame/code_columns.h"
 #include "entry/slips/pay_day_box.h"
-#include "masters/recordmaster/record_store.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
 #include "shell/codes.h"
@@ -63,6 +62,8 @@ EntryLayout slipLayout()
         .slipDelete = true,
         .passUnusedKeys = true,
         .startRows = 300,
+        .faultColumns = {{QStringLiteral("KOJICD"), Project}, {QStringLiteral("ZAIMCD"), Account},
+                         {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .faultShown = FaultShown::InCell,
         .widthTwips = 15000,
         .heightTwips = 9900,
@@ -249,8 +250,7 @@ bool KJI0001::cellRule(int row, int col, bool told)
         g->setCellText(row, col, text);
         bool found = false;
         if (!text.isEmpty()) {
-            const std::optional<QString> name = masters::ReadName(
-                QStringLiteral("KOJI_MST"), QStringLiteral("KOJICD"), QStringLiteral("KOJINM"), AmountValue(text));
+            const std::optional<QString> name = shell::MasterName(shell::master::Koji, AmountValue(text));
             found = name.has_value();
             g->setCellText(row, ProjectName, name.value_or(QString()));
         } else {

@@ -13,6 +13,21 @@ class QRadioButton;
 
 namespace entry::slips {
 
+// The line grid's columns.
+namespace LineCol {
+inline constexpr int Project = 0;
+inline constexpr int ProjectName = 1;
+inline constexpr int Account = 2;
+inline constexpr int AccountName = 3;
+inline constexpr int Amount = 4;
+inline constexpr int Tax = 5;
+inline constexpr int Total = 6;
+inline constexpr int Remark = 7;
+inline constexpr int TaxClass = 8;
+inline constexpr int TaxClassName = 9;
+inline constexpr int Count = 10;
+}  // namespace LineCol
+
 class PayDayBox;
 
 class KJI0001 : public entry::EntryFrame {

@@ -17,21 +17,6 @@
 
 namespace entry::slips {
 
-// The line grid's columns.
-namespace LineCol {
-inline constexpr int Project = 0;
-inline constexpr int ProjectName = 1;
-inline constexpr int Account = 2;
-inline constexpr int AccountName = 3;
-inline constexpr int Amount = 4;
-inline constexpr int Tax = 5;
-inline constexpr int Total = 6;
-inline constexpr int Remark = 7;
-inline constexpr int TaxClass = 8;
-inline constexpr int TaxClassName = 9;
-inline constexpr int Count = 10;
-}  // namespace LineCol
-
 // What a loaded line held that this screen does not show (set by the detailed
 // slips and the cost-item screens); the save writes it back. Null stays Null.
 struct StoredLine {
@@ -72,8 +57,9 @@ bool IsSavedLine(const SlipLine& line);
 double SlipTotal(const std::vector<SlipLine>& lines);
 
 // The check before a save, line by line in row order: project on file
-// (MSG0060 工事№), account on file (MSG0060 財務№), amount and tax not both
-// 0 (MSG0050), amount, tax and their sum held by the amount columns (MSG0030).
+// (MSG0060 工事№, at KOJICD), account on file (MSG0060 財務№, ZAIMCD), amount
+// and tax not both 0 (MSG0050, KINGAKU), amount, tax and their sum held by
+// the amount columns (MSG0030, KINGAKU or Tax).
 std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines);
 
 // A slip without lines, or whose lines total 0, writes no header (it keeps

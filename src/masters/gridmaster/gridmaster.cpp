@@ -70,14 +70,14 @@ bool needsName(const GridMasterConfig& config, const QString& code)
 }
 
 // A named row's code: the refusal when it cannot be stored as typed.
-std::optional<RowRefusal> codeRefusal(const GridMasterConfig& config, int row, const QString& code)
+std::optional<CellFault> codeRefusal(const GridMasterConfig& config, int row, const QString& code)
 {
     const QString what = config.columns.front().header;
     if (code.trimmed().isEmpty())
-        return RowRefusal{row, 0, QStringLiteral("MSG0010"), rowName(row, what)};
+        return CellFault{row, 0, QStringLiteral("MSG0010"), rowName(row, what)};
     const std::optional<qint64> value = codeOf(code);
     if (!value || *value < config.lowestCode)
-        return RowRefusal{row, 0, QStringLiteral("MSG0100"), rowName(row, what)};
+        return CellFault{row, 0, QStringLiteral("MSG0100"), rowName(row, what)};
     return std::nullopt;
 }
 
@@ -127,26 +127,26 @@ bool isNumberColumn(const GridMasterColumn& column)
     return column.kind == CellKind::Number && column.style != widgets::ColStyle::CheckBox;
 }
 
-std::optional<RowRefusal> checkRows(const GridMasterConfig& config, const GridRows& rows)
+std::optional<CellFault> checkRows(const GridMasterConfig& config, const GridRows& rows)
 {
     const QString codeHeader = config.columns.front().header;
     QHash<qint64, int> seen;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (size_t c = 0; c < config.columns.size(); ++c)
             if (isNumberColumn(config.columns[c]) && !widgets::typedNumber(cellOf(rows, r, int(c))))
-                return RowRefusal{r, int(c), shell::kNotANumber, config.columns[c].header};
+                return CellFault{r, int(c), shell::kNotANumber, config.columns[c].header};
         const QString code = cellOf(rows, r, 0);
         const bool named = !cellOf(rows, r, config.nameCol).isEmpty();
         if (!named) {
             if (needsName(config, code))
-                return RowRefusal{r, config.nameCol, QStringLiteral("MSG0010"), config.nameCaption};
+                return CellFault{r, config.nameCol, QStringLiteral("MSG0010"), config.nameCaption};
             continue;
         }
         if (auto refusal = codeRefusal(config, r, code))
             return refusal;
         const qint64 value = *codeOf(code);
         if (const auto earlier = seen.constFind(value); earlier != seen.constEnd())
-            return RowRefusal{r, 0, QStringLiteral("MSG0130"),
+            return CellFault{r, 0, QStringLiteral("MSG0130"),
                               QStringLiteral("%1 %2（%3行目と%4行目）")
                                   .arg(codeHeader).arg(value).arg(*earlier + 1).arg(r + 1)};
         seen.insert(value, r);

@@ -14,6 +14,7 @@
 // that tests call without a window.
 #pragma once
 
+#include "masters/cell_fault.h"
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
@@ -100,14 +101,6 @@ qint64 cellInteger(const QString& text);
 // A code as it can be stored: the trimmed text all half-width digits.
 std::optional<qint64> codeOf(const QString& text);
 
-// Why a save is refused: the message and where the cursor goes.
-struct RowRefusal {
-    int row = 0;
-    int col = 0;
-    QString messageId;
-    QString param;
-};
-
 // A column read as a number: a typed text that is not wholly a number is
 // refused however the cell is left, and by the save.
 bool isNumberColumn(const GridMasterColumn& column);
@@ -117,7 +110,7 @@ bool isNumberColumn(const GridMasterColumn& column);
 // code is missing, unusable, negative or below the lowest code, and a code
 // that stands twice. Every row with a name is saved or refused, never
 // dropped; a row without a name and without a usable code is a blank row.
-std::optional<RowRefusal> checkRows(const GridMasterConfig& config, const GridRows& rows);
+std::optional<CellFault> checkRows(const GridMasterConfig& config, const GridRows& rows);
 // The rows checkRows lets through, in grid order.
 std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows);
 

@@ -53,17 +53,4 @@ int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant&
     return shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
 }
 
-std::optional<QString> ReadName(const QString& table, const QString& keyColumn, const QString& nameColumn,
-                                const QVariant& key)
-{
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(nameColumn, table, keyColumn),
-                         db::ReadOnly, {key});
-    if (rs.Eof())
-        return std::nullopt;
-    return db::NzText(rs.value(nameColumn));
-}
-
 }  // namespace masters

@@ -1,7 +1,8 @@
 // The database work of the record masters, without a window: read one row
-// by its code, replace it, delete it, and read the name of a code. Table and
-// column names come from the screens' own tables; codes and values always
-// reach SQL as bound values. Errors raise db::Error.
+// by its code, replace it and delete it (the name of a code is the master
+// catalogue's, shell::MasterName). Table and column names come from the
+// screens' own tables; codes and values always reach SQL as bound values.
+// Errors raise db::Error.
 #pragma once
 
 #include "platform/db/db.h"
@@ -35,9 +36,5 @@ void ReplaceRecord(const QString& table, const QString& keyColumn, const QVarian
 
 // Deletes every row of the key; returns how many went.
 int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant& key);
-
-// The name column of the first row of the key (trimmed, Null as ""), or none.
-std::optional<QString> ReadName(const QString& table, const QString& keyColumn, const QString& nameColumn,
-                                const QVariant& key);
 
 }  // namespace masters

@@ -484,22 +484,20 @@ bool RecordMaster::databaseWork(const std::function<void()>& work)
     return shell::RunWithErrorBox(work);
 }
 
-std::optional<QString> RecordMaster::readName(const QString& table, const QString& keyColumn,
-                                              const QString& nameColumn, const QVariant& key, bool* failed)
+std::optional<QString> RecordMaster::readName(const shell::MasterTable& master, const QVariant& key, bool* failed)
 {
     std::optional<QString> name;
-    const bool ok = databaseWork([&] { name = ReadName(table, keyColumn, nameColumn, key); });
+    const bool ok = databaseWork([&] { name = shell::MasterName(master, key); });
     if (failed)
         *failed = !ok;
     return name;
 }
 
-bool RecordMaster::checkCode(QLabel* label, const QString& table, const QString& keyColumn,
-                             const QString& nameColumn, const QVariant& key,
+bool RecordMaster::checkCode(QLabel* label, const shell::MasterTable& master, const QVariant& key,
                              const std::optional<QString>& missingParam)
 {
     bool failed = false;
-    const std::optional<QString> name = readName(table, keyColumn, nameColumn, key, &failed);
+    const std::optional<QString> name = readName(master, key, &failed);
     if (name) {
         label->setText(*name);
         return true;

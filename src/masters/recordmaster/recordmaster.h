@@ -20,6 +20,7 @@
 
 #include "masters/recordmaster/record_store.h"
 #include "platform/widgets/function_keys.h"
+#include "shell/master_tables.h"
 #include "shell/pickerlists.h"
 
 #include <QHash>
@@ -141,14 +142,11 @@ protected:
     // --- helpers of the screens' lookups ---
     // The name of a code in a master, or none when no row has it.
     // Database errors show the "エラー" box and give none with *failed set.
-    std::optional<QString> readName(const QString& table, const QString& keyColumn,
-                                    const QString& nameColumn, const QVariant& key,
-                                    bool* failed = nullptr);
+    std::optional<QString> readName(const shell::MasterTable& master, const QVariant& key, bool* failed = nullptr);
     // The Enter check of a code box with a name label: the label shows the
     // trimmed name; with no row it is emptied and, when a message parameter
     // is given, "MSG0060" names it and the focus stays (false).
-    bool checkCode(QLabel* label, const QString& table, const QString& keyColumn,
-                   const QString& nameColumn, const QVariant& key,
+    bool checkCode(QLabel* label, const shell::MasterTable& master, const QVariant& key,
                    const std::optional<QString>& missingParam);
     // Fills an empty address box from the postal code, cut to its column.
     void fillAddress(const QString& zip, widgets::ImText* address);

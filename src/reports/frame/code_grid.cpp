@@ -11,6 +11,7 @@
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/forms.h"
+#include "shell/master_tables.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 
@@ -32,23 +33,36 @@ QString str(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-const char* lookupSql(CodeTable table)
+// The master of a code table, and which of its names the grid shows.
+struct TableName {
+    const shell::MasterTable& master;
+    shell::NameLength length;
+};
+
+TableName tableName(CodeTable table)
 {
     switch (table) {
-    case CodeTable::Projects: return "SELECT KOJICD AS CODE, KOJINM AS NAME FROM KOJI_MST WHERE KOJICD = ?";
-    case CodeTable::Vendors: return "SELECT GYOSCD AS CODE, GYOSNAME AS NAME FROM GYOS_MST WHERE GYOSCD = ?";
-    case CodeTable::VendorShortNames: return "SELECT GYOSCD AS CODE, GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?";
-    case CodeTable::Customers: return "SELECT KKYACD AS CODE, KKYANM AS NAME FROM KKYA_MST WHERE KKYACD = ?";
-    case CodeTable::CustomerClasses: return "SELECT BUNCD AS CODE, BUNNM AS NAME FROM KBUN_MST WHERE BUNCD = ?";
+    case CodeTable::Projects: return {shell::master::Koji, shell::NameLength::Short};
+    case CodeTable::Vendors: return {shell::master::Gyos, shell::NameLength::Full};
+    case CodeTable::VendorShortNames: return {shell::master::Gyos, shell::NameLength::Short};
+    case CodeTable::Customers: return {shell::master::Kkya, shell::NameLength::Short};
+    case CodeTable::CustomerClasses: return {shell::master::Kbun, shell::NameLength::Short};
     }
-    return "";
+    return {shell::master::Koji, shell::NameLength::Short};
+}
+
+QString lookupSql(CodeTable table)
+{
+    const TableName t = tableName(table);
+    return QStringLiteral("SELECT %1 AS CODE, %2 AS NAME FROM %3 WHERE %1 = ?")
+        .arg(t.master.codeColumn(), t.master.nameColumn(t.length), t.master.tableName());
 }
 
 std::optional<CodeOnFile> lookUp(CodeTable table, const QVariant& code)
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QString::fromLatin1(lookupSql(table)), db::ReadOnly, {code});
+    shell::OpenDataQuery(database, rs, lookupSql(table), db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
     return CodeOnFile{db::NzText(rs.value(u"CODE")), db::NzText(rs.value(u"NAME"))};
@@ -456,12 +470,12 @@ void CodeGrid::search()
         case PickerList::ProjectsOfYear:
             shell::ShowPicker(target, shell::FillKojiListByYear(qint16(pickerYear_ ? pickerYear_() : 0)), title);
             break;
-        case PickerList::AllProjects: shell::ShowPicker(target, shell::FillKojiListByYear(0), title); break;
+        case PickerList::AllProjects: shell::ShowPicker(target, shell::master::Koji.list(), title); break;
         case PickerList::ProjectsByCompletion: shell::ShowPicker(target, shell::FillKojiListByCompletion(), title); break;
-        case PickerList::Vendors: shell::ShowPicker(target, shell::FillGyosList(), title); break;
+        case PickerList::Vendors: shell::ShowPicker(target, shell::master::Gyos.list(), title); break;
         case PickerList::VendorSearch: masters::KJM0025::open(target); break;
-        case PickerList::Customers: shell::ShowPicker(target, shell::FillKkyaList(), title); break;
-        case PickerList::CustomerClasses: shell::ShowPicker(target, shell::FillKbunList(), title); break;
+        case PickerList::Customers: shell::ShowPicker(target, shell::master::Kkya.list(), title); break;
+        case PickerList::CustomerClasses: shell::ShowPicker(target, shell::master::Kbun.list(), title); break;
         }
     });
     if (!shown)

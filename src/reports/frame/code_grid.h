@@ -30,11 +30,11 @@ struct Place {
 
 // The master a code is looked up in, and the name shown beside it.
 enum class CodeTable {
-    Projects,          // KOJI_MST.KOJICD, KOJINM
-    Vendors,           // GYOS_MST.GYOSCD, GYOSNAME
-    VendorShortNames,  // GYOS_MST.GYOSCD, GYOSNM
-    Customers,         // KKYA_MST.KKYACD (letter case aside), KKYANM
-    CustomerClasses,   // KBUN_MST.BUNCD, BUNNM
+    Projects,          // shell::master::Koji, its short name
+    Vendors,           // shell::master::Gyos, its full name
+    VendorShortNames,  // shell::master::Gyos, its short name
+    Customers,         // shell::master::Kkya (letter case aside)
+    CustomerClasses,   // shell::master::Kbun
 };
 
 // How two rows' codes are compared, and which codes count.

@@ -23,11 +23,6 @@ namespace exports {
 
 namespace {
 
-void place(QWidget* w, const TwipRect& r)
-{
-    widgets::placeTwips(w, r.left, r.top, r.width, r.height);
-}
-
 // The text a label was given, before its lines were broken.
 const char* const kUnbrokenText = "unbrokenText";
 
@@ -103,13 +98,14 @@ QString phraseLines(const QString& text, const QFontMetricsF& metrics, qreal wid
 
 }  // namespace
 
-widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const TwipRect& r)
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption,
+                                 const widgets::Place& r)
 {
     auto* f = new widgets::ImFrame3D(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setCaption(caption);
     f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-    place(f, r);
+    widgets::placeTwips(f, r);
     return f;
 }
 
@@ -206,18 +202,18 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
         Label1 = new QLabel(QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
         Label1->setObjectName(QStringLiteral("Label1"));
         Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(Label1, spec.labelPlace);
+        widgets::placeTwips(Label1, spec.labelPlace);
     }
     pbrCounter = new QProgressBar(this);
     pbrCounter->setObjectName(QStringLiteral("pbrCounter"));
     pbrCounter->setRange(0, 100);
     pbrCounter->setValue(0);
     pbrCounter->setTextVisible(false);
-    place(pbrCounter, spec.bar);
+    widgets::placeTwips(pbrCounter, spec.bar);
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setFont(mincho);
-    place(lblMsg, spec.message);
+    widgets::placeTwips(lblMsg, spec.message);
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
@@ -227,7 +223,7 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     for (auto [button, r] : {std::pair{CmdF7, spec.runButton}, std::pair{CmdF12, spec.closeButton}}) {
         button->setParent(this);
         button->setFont(mincho);
-        place(button, r);
+        widgets::placeTwips(button, r);
         button->show();
     }
 

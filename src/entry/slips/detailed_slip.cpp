@@ -85,7 +85,7 @@ EntryLayout DetailedLayout(LineCode code)
         .slipDelete = true,
         .widthTwips = 13320,
         .heightTwips = 7800,
-        .gridTwips = byVendor ? QRect(75, 1095, 12600, 5430) : QRect(240, 960, 12600, 5430),
+        .gridTwips = byVendor ? widgets::Place{75, 1095, 12600, 5430} : widgets::Place{240, 960, 12600, 5430},
         .barTopTwips = 6700,
     };
     if (!byVendor)

@@ -43,8 +43,8 @@ void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
         w->setObjectName(QString::fromLatin1(c.objectName));
         if (auto* box = qobject_cast<ImBox*>(w); box && !c.caption.isEmpty())
             box->setCaption(c.caption);
-        if (!c.twips.isNull())
-            placeTwips(w, c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height());
+        if (c.twips.sized())
+            placeTwips(w, c.twips);
     }
 }
 

@@ -3,8 +3,9 @@
 // method and folder browsing.
 #pragma once
 
+#include "platform/widgets/units.h"
+
 #include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -32,7 +33,7 @@ struct ControlSpec {
     const char* objectName = "";
     QString format{};
     QString caption{};
-    QRect twips{};
+    Place twips{};
     double min = 0;
     double max = 0;
 };

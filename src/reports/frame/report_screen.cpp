@@ -36,11 +36,6 @@ QString str(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-void place(QWidget* w, const Place& p)
-{
-    widgets::placeTwips(w, p.left, p.top, p.width, p.height);
-}
-
 QDate today()
 {
     return shell::Today();
@@ -113,7 +108,7 @@ ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
         } else {
             label->setFont(mincho());
         }
-        place(label, l.place);
+        widgets::placeTwips(label, l.place);
         if (l.withSelection)
             selectionArea_ << label;
     }
@@ -175,7 +170,7 @@ void ReportScreen::buildButtons()
         button->setParent(this);
         button->setFont(font);
         button->setText(widgets::wrappedCaption(button->text()));
-        place(button, b.place);
+        widgets::placeTwips(button, b.place);
         button->show();
     }
     functionKeyBar()->hide();
@@ -190,7 +185,7 @@ void ReportScreen::buildBoxes()
         frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);   // above the box, not beside it
         if (f.bare)
             frame->setFrameStyle(QFrame::NoFrame);
-        place(frame, f.place);
+        widgets::placeTwips(frame, f.place);
         for (const ConditionBox& b : f.boxes) {
             widgets::ImBox* box = nullptr;
             if (b.kind == BoxKind::Year) {
@@ -205,7 +200,7 @@ void ReportScreen::buildBoxes()
                 box = date;
             }
             box->setObjectName(QString::fromLatin1(b.name));
-            place(box, b.place);
+            widgets::placeTwips(box, b.place);
             boxes_.push_back({&b, box});
             const Box entry = boxes_.back();
             connect(box, &widgets::ImBox::keyDown, this, [this, entry](widgets::KeyArgs* key) { boxKey(entry, key); });
@@ -228,7 +223,7 @@ void ReportScreen::buildChecks()
     frame->setObjectName(QString::fromLatin1(c.name));
     frame->setCaption(str(c.caption));
     frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-    place(frame, c.place);
+    widgets::placeTwips(frame, c.place);
     int top = c.firstTop;
     QCheckBox* before = nullptr;
     for (const ReportDocument& d : spec_.documents) {
@@ -261,7 +256,7 @@ void ReportScreen::buildOptions()
         }
         if (parent != this) {
             parent->setObjectName(QString::fromLatin1(g.frameName));
-            place(parent, g.framePlace);
+            widgets::placeTwips(parent, g.framePlace);
         }
         auto* group = new QButtonGroup(parent);
         QList<QRadioButton*> buttons;
@@ -270,7 +265,7 @@ void ReportScreen::buildOptions()
             b->setObjectName(QString::fromLatin1(o.name));
             if (g.mincho)
                 b->setFont(mincho());
-            place(b, o.place);
+            widgets::placeTwips(b, o.place);
             group->addButton(b, int(buttons.size()));
             buttons << b;
         }
@@ -298,7 +293,7 @@ void ReportScreen::buildCsv()
     frame->setObjectName(QStringLiteral("Frame2"));
     frame->setCaption(QStringLiteral("CSV出力"));
     frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-    place(frame, c.frame);
+    widgets::placeTwips(frame, c.frame);
     auto* group = new QButtonGroup(frame);
     csvYes_ = new QRadioButton(QStringLiteral("出力する"), frame);
     csvYes_->setObjectName(QStringLiteral("Option3"));
@@ -308,20 +303,20 @@ void ReportScreen::buildCsv()
         b->setFont(mincho());
         group->addButton(b);
     }
-    place(csvYes_, c.yes);
-    place(no, c.no);
+    widgets::placeTwips(csvYes_, c.yes);
+    widgets::placeTwips(no, c.no);
     no->setChecked(true);
     auto* caption = new QLabel(QStringLiteral("印刷（ﾌﾟﾚﾋﾞｭｰ）時同時出力されるファイルの名称"), frame);
     caption->setFont(mincho());
-    place(caption, c.caption);
+    widgets::placeTwips(caption, c.caption);
     path_ = new widgets::ImText(frame);
     path_->setObjectName(QStringLiteral("txtPath"));
     path_->setText(shell::shared().ExportFolder + str(c.fileName));
-    place(path_, c.path);
+    widgets::placeTwips(path_, c.path);
     auto* browse = new QPushButton(QStringLiteral("…"), frame);
     browse->setObjectName(QStringLiteral("cmdPath"));
     browse->setAutoDefault(false);
-    place(browse, c.button);
+    widgets::placeTwips(browse, c.button);
     connect(browse, &QPushButton::clicked, this, &ReportScreen::choosePath);
     csvPath_ = {caption, path_, browse};
     for (QWidget* w : csvPath_)

@@ -97,7 +97,7 @@ enum class UpRule {
 struct ConditionBox {
     const char* name;                    // "cnbNendo"
     BoxKind kind;
-    Place place;                         // inside its frame
+    widgets::Place place;                // inside its frame
     BoxStart start = BoxStart::Empty;
     EnterRule enter = EnterRule::CheckStays;
     UpRule up = UpRule::Previous;
@@ -108,7 +108,7 @@ struct ConditionBox {
 struct BoxFrame {
     const char* name;                    // "cfrYM"
     const char16_t* caption;
-    Place place;
+    widgets::Place place;
     std::vector<ConditionBox> boxes;
     bool bare = false;                   // no frame drawn: the boxes stand on the screen beside a label
 };
@@ -117,7 +117,7 @@ struct BoxFrame {
 struct CheckFrame {
     const char* name = "cfrOutput";
     const char16_t* caption = u"出力対象表.";
-    Place place;
+    widgets::Place place;
     int boxLeft = 135;                   // inside the frame
     int firstTop = 480;
     int step = 420;
@@ -134,7 +134,7 @@ enum class FrameKind { None, Panel, Group };
 struct OptionButton {
     const char* name;                    // "optSelect(0)"
     const char16_t* caption;
-    Place place;                         // inside the frame, if any
+    widgets::Place place;                // inside the frame, if any
 };
 
 struct OptionGroup {
@@ -144,7 +144,7 @@ struct OptionGroup {
     FrameKind frame = FrameKind::None;
     const char* frameName = "";
     const char16_t* frameCaption = u"";
-    Place framePlace;
+    widgets::Place framePlace;
     int initial = 0;
     bool mincho = true;
 };
@@ -152,7 +152,7 @@ struct OptionGroup {
 struct Label {
     const char* name;                    // "lblMessage"
     const char16_t* text;
-    Place place;
+    widgets::Place place;
     bool note = false;                   // bordered, light green, wrapped
     bool withSelection = false;          // enabled with the selection area
     unsigned noteColor = 0xC0FFC0;       // a note's back colour, 0xRRGGBB
@@ -164,18 +164,18 @@ struct Label {
 // is chosen) and the save dialog of its "…" button.
 struct CsvOption {
     const char16_t* fileName;            // "MEISAI.CSV"
-    Place frame;                         // Frame2 "CSV出力"
-    Place yes, no;                       // Option3, Option4; inside the frame as the rest
-    Place caption;                       // the path's caption
-    Place path;                          // txtPath
-    Place button;                        // cmdPath
+    widgets::Place frame;                // Frame2 "CSV出力"
+    widgets::Place yes, no;              // Option3, Option4; inside the frame as the rest
+    widgets::Place caption;              // the path's caption
+    widgets::Place path;                 // txtPath
+    widgets::Place button;               // cmdPath
 };
 
 enum class Button { Preview, Print, Search, Close };
 
 struct ButtonPlace {
     Button button;
-    Place place;
+    widgets::Place place;
 };
 
 // The run's conditions, as the screen holds them when the run starts.

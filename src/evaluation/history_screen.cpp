@@ -74,7 +74,7 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     pfgSort->setCellText(widgets::Grid::HeaderRow, 0, QStringLiteral("並替順位"));
     pfgSort->setCellText(widgets::Grid::HeaderRow, 1, QStringLiteral("項目"));
     pfgSort->setExitAtMaxLength(true);
-    pfgSort->setExitMode(2);
+    pfgSort->setExitMode(widgets::ExitMode::RowStepAndColumn);
     // Enter in a rank goes on to the rank below.
     pfgSort->setColExitRow(0, 1);
     pfgSort->setColExitCol(0, 0);

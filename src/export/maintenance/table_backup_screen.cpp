@@ -52,7 +52,7 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
     widgets::placeTwips(PfgFile, 240, 720, 7860, 5160);
     PfgFile->setCols(3);
     PfgFile->setExitAtMaxLength(true);
-    PfgFile->setExitMode(2);
+    PfgFile->setExitMode(widgets::ExitMode::RowStepAndColumn);
     PfgFile->setColWidth(widgets::Grid::RowHeaderCol, 0);
     PfgFile->setColWidth(TickCol, 40);
     PfgFile->setColStyle(TickCol, widgets::ColStyle::CheckBox);

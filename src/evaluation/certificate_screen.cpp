@@ -32,8 +32,6 @@ const print::Paper kPaper(print::PaperKind::A4);
 
 KSP0010::KSP0010(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
-    setUpPrintWindow(this, "KSP0010", QStringLiteral("工事証明書  【 A4用紙 】"));
-
     auto* frame = new widgets::ImFrame3D(this);
     frame->setObjectName(QStringLiteral("ImFrame3D1"));
     frame->setCaption(QStringLiteral("出力対象表."));
@@ -57,7 +55,8 @@ KSP0010::KSP0010(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     connect(CmdPrev, &QPushButton::clicked, this, [this] { run(false); });
     setFunctionKey(7, QStringLiteral("  印刷     ( &P ) "), [this] { run(true); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { close(); });
-    placeButtons(this, {{CmdPrev, 1720, 1200}, {cmdF(7), 3000, 1095}, {cmdF(12), 4170, 1095}}, 2500);
+    setUpPrintWindow(this, "KSP0010", QStringLiteral("工事証明書  【 A4用紙 】"),
+                     {{CmdPrev, 1720, 1200}, {cmdF(7), 3000, 1095}, {cmdF(12), 4170, 1095}}, 2500);
     setTabOrder(ChkOption[0], ChkOption[1]);
     setTabOrder(ChkOption[1], CmdPrev);
     setTabOrder(CmdPrev, cmdF(7));

@@ -43,8 +43,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
-    setUpPrintWindow(this, "KSP0030", QStringLiteral("工事経歴書  【 B5横用紙 】"));
-
     auto* frame = new widgets::ImFrame3D(this);
     frame->setObjectName(QStringLiteral("ImFrame3D1"));
     frame->setCaption(QStringLiteral("工事種類"));
@@ -93,8 +91,9 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     CmdSerch->setObjectName(QStringLiteral("CmdSerch"));
     connect(CmdSerch, &QPushButton::clicked, this, [this] { search(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
-    placeButtons(this, {{CmdPrev, 240, 1200}, {cmdF(7), 1635, 1095}, {CmdSerch, 2925, 1200}, {cmdF(12), 4320, 1095}},
-                 6480);
+    setUpPrintWindow(this, "KSP0030", QStringLiteral("工事経歴書  【 B5横用紙 】"),
+                     {{CmdPrev, 240, 1200}, {cmdF(7), 1635, 1095}, {CmdSerch, 2925, 1200}, {cmdF(12), 4320, 1095}},
+                     6480);
 
     setInputOrder({ImKousyu, pfgSort});
     setEnterCheck(ImKousyu, [this] {

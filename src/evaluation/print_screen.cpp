@@ -1,7 +1,7 @@
 // The evaluation print screens' window.
 #include "evaluation/print_screen.h"
 
-#include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
@@ -17,33 +17,20 @@ QFont printScreenFont(double points)
     return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), points);
 }
 
-void setUpPrintWindow(widgets::FunctionKeyForm* form, const char* code, const QString& caption)
+void setUpPrintWindow(widgets::FunctionKeyForm* form, const char* code, const QString& caption,
+                      std::initializer_list<ButtonAt> buttons, int top)
 {
-    form->setObjectName(QString::fromLatin1(code));
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                         | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    form->setWindowTitle(caption);
-}
-
-void placeButtons(widgets::FunctionKeyForm* form, std::initializer_list<ButtonAt> buttons, int top)
-{
+    std::vector<widgets::WindowButton> placed;
     for (const ButtonAt& b : buttons) {
-        b.button->setParent(form);
         b.button->setAutoDefault(false);
-        b.button->setFont(printScreenFont());
-        b.button->setText(widgets::wrappedCaption(b.button->text()));
-        widgets::placeTwips(b.button, b.left, top, b.width, 735);
-        b.button->show();
+        placed.push_back({b.button, {b.left, top, b.width, 735}});
     }
-    form->functionKeyBar()->hide();
+    widgets::SetUpFixedWindow(form, {.code = code, .caption = caption, .buttons = placed, .wrappedCaptions = true});
 }
 
 void loadPrintWindow(widgets::FunctionKeyForm* form, int width, int height)
 {
-    form->setSizeTwips(width, height);
-    form->setFixedSize(form->size());
-    widgets::CenterForm(form);
+    widgets::FixWindowSize(form, width, height);
     shell::shared().DataFolderPath = shell::DataFolder();
 }
 

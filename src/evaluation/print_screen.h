@@ -14,15 +14,14 @@ namespace evaluation {
 
 QFont printScreenFont(double points = 11.25);
 
-// The object name, the fixed window without minimise and maximise, the caption.
-void setUpPrintWindow(widgets::FunctionKeyForm* form, const char* code, const QString& caption);
-
 struct ButtonAt {
     QPushButton* button;
     int left, width;   // twips
 };
-// The buttons on the form at one height, 735 twips high; the function-key bar hidden.
-void placeButtons(widgets::FunctionKeyForm* form, std::initializer_list<ButtonAt> buttons, int top);
+// The fixed window with its object name and caption, its buttons on the
+// form at one height, 735 twips high; the function-key bar hidden.
+void setUpPrintWindow(widgets::FunctionKeyForm* form, const char* code, const QString& caption,
+                      std::initializer_list<ButtonAt> buttons, int top);
 
 // The size in twips, centred, and the data folder refreshed.
 void loadPrintWindow(widgets::FunctionKeyForm* form, int width, int height);

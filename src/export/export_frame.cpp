@@ -1,8 +1,8 @@
 // The export dialog, its checks, its run and its common exit.
 #include "export/export_frame.h"
 
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
-#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/dberror.h"
@@ -176,12 +176,6 @@ void ExportRun::progress(qint64 done, qint64 total)
 ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
 {
-    setObjectName(QString::fromLatin1(spec.code));
-    setWindowTitle(QString::fromUtf16(spec.caption));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
 
     if (spec.year) {
         cfrNendo = captionFrame(this, "cfrNendo", QStringLiteral("対象年度."), spec.yearFrame);
@@ -212,20 +206,16 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     widgets::placeTwips(pbrCounter, spec.bar);
     lblMsg = new QLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setFont(mincho);
+    lblMsg->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25));
     widgets::placeTwips(lblMsg, spec.message);
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
-    functionKeyBar()->hide();
-    for (auto [button, r] : {std::pair{CmdF7, spec.runButton}, std::pair{CmdF12, spec.closeButton}}) {
-        button->setParent(this);
-        button->setFont(mincho);
-        widgets::placeTwips(button, r);
-        button->show();
-    }
+    widgets::SetUpFixedWindow(this, {.code = spec.code,
+                                     .caption = QString::fromUtf16(spec.caption),
+                                     .buttons = {{CmdF7, spec.runButton}, {CmdF12, spec.closeButton}}});
 
     // Enter, Tab and Down check a box and move on, the last box handing the
     // cursor to 実行; Up goes back without a check.
@@ -246,15 +236,13 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     QWidget::setTabOrder(CmdF7, CmdF12);
 
     // Load steps: size, centre, the data folder, the remembered year and month.
-    setSizeTwips(spec.widthTwips, spec.heightTwips);
-    setFixedSize(size());
+    widgets::FixWindowSize(this, spec.widthTwips, spec.heightTwips);
     if (Label1) {
         // The label's place runs past the window's right edge; its text
         // wraps inside the window instead of being cut there.
         Label1->resize(std::min(Label1->width(), width() - Label1->x() - 4), Label1->height());
         fitLabelText(Label1, pbrCounter->y() - Label1->y() - Label1->height() - 8);
     }
-    widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
     // Without a constants row nothing is remembered: the current year and
     // month, as the report screens open.

@@ -3,6 +3,7 @@
 
 #include "export/maintenance/table_backup.h"
 #include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/grid.h"
@@ -27,13 +28,7 @@ const QString kFilesItem = QStringLiteral("CSVに記入したファイル");
 
 KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("KJD0040"));
-    setWindowTitle(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ/ﾘｽﾄｱ"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFont(widgets::screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
 
     ctxBackup = new widgets::ImText(this);
     ctxBackup->setObjectName(QStringLiteral("ctxBackup"));
@@ -42,9 +37,7 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
 
     cmdPath = new widgets::CaptionButton(QStringLiteral("場所指定"), this);
     cmdPath->setObjectName(QStringLiteral("cmdPath"));
-    cmdPath->setFont(mincho);
     cmdPath->setAutoDefault(false);
-    widgets::placeTwips(cmdPath, 6600, 180, 1500, 465);
     connect(cmdPath, &QPushButton::clicked, this, &KJD0040::choosePath);
 
     PfgFile = new widgets::Grid(this);
@@ -87,15 +80,14 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
     Command2->setObjectName(QStringLiteral("Command2"));
     Command3 = new widgets::CaptionButton(QStringLiteral("終了"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
-    const struct {
-        QPushButton* button;
-        int left, width;
-    } buttons[] = {{Command1, 240, 2640}, {Command2, 3000, 2640}, {Command3, 6360, 1740}};
-    for (const auto& b : buttons) {
-        b.button->setFont(mincho);
-        b.button->setAutoDefault(false);
-        widgets::placeTwips(b.button, b.left, 6060, b.width, 855);
-    }
+    for (QPushButton* b : {Command1, Command2, Command3})
+        b->setAutoDefault(false);
+    widgets::SetUpFixedWindow(this, {.code = "KJD0040",
+                                     .caption = QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ/ﾘｽﾄｱ"),
+                                     .buttons = {{cmdPath, {6600, 180, 1500, 465}},
+                                                 {Command1, {240, 6060, 2640, 855}},
+                                                 {Command2, {3000, 6060, 2640, 855}},
+                                                 {Command3, {6360, 6060, 1740, 855}}}});
     connect(Command1, &QPushButton::clicked, this, &KJD0040::backup);
     connect(Command2, &QPushButton::clicked, this, &KJD0040::restore);
     connect(Command3, &QPushButton::clicked, this, &QWidget::close);
@@ -106,9 +98,7 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
     QWidget::setTabOrder(Command2, Command3);
 
     // Load: size, centre, the data folder, the export folder in the box.
-    resize(widgets::twipsToPixels(8400, this), widgets::twipsToPixels(7380, this));
-    setFixedSize(size());
-    widgets::CenterForm(this);
+    widgets::FixWindowSize(this, 8400, 7380);
     shell::shared().DataFolderPath = shell::DataFolder();
     ctxBackup->setText(shell::shared().ExportFolder);
     ctxBackup->setFocus();

@@ -3,7 +3,7 @@
 #include "reports/frame/report_screen.h"
 
 #include "platform/db/db.h"
-#include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/grid.h"
@@ -84,12 +84,6 @@ bool ReportRun::draw(const QString& caption, const std::function<bool(print::Pag
 ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
 {
-    setObjectName(QString::fromLatin1(spec.code));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(str(spec.caption));
-
     buildButtons();
     buildBoxes();
     buildChecks();
@@ -140,7 +134,7 @@ ReportScreen::~ReportScreen() = default;
 
 void ReportScreen::buildButtons()
 {
-    const QFont font = mincho();
+    std::vector<widgets::WindowButton> placed;
     for (const ButtonPlace& b : spec_.buttons) {
         QPushButton* button = nullptr;
         switch (b.button) {
@@ -167,13 +161,10 @@ void ReportScreen::buildButtons()
             button = close_ = cmdF(12);
             break;
         }
-        button->setParent(this);
-        button->setFont(font);
-        button->setText(widgets::wrappedCaption(button->text()));
-        widgets::placeTwips(button, b.place);
-        button->show();
+        placed.push_back({button, b.place});
     }
-    functionKeyBar()->hide();
+    widgets::SetUpFixedWindow(
+        this, {.code = spec_.code, .caption = str(spec_.caption), .buttons = placed, .wrappedCaptions = true});
 }
 
 void ReportScreen::buildBoxes()
@@ -370,9 +361,7 @@ void ReportScreen::setTabOrder()
 
 void ReportScreen::load()
 {
-    setSizeTwips(spec_.width, spec_.height);
-    setFixedSize(size());
-    widgets::CenterForm(this);
+    widgets::FixWindowSize(this, spec_.width, spec_.height);
     shell::shared().DataFolderPath = shell::DataFolder();
     // Without a constants row nothing is remembered: the current year and month.
     int year = today().year();

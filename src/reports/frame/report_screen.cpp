@@ -59,6 +59,7 @@ shell::ReportDescription ReportRun::describe(const QString& caption) const
     report.previewCaption = caption;
     report.paper = screen_.spec().paper;
     report.tableBorder = print::BorderBelow;
+    report.previewPaperCode = screen_.spec().flags.previewPaperCode;
     return report;
 }
 
@@ -161,6 +162,8 @@ void ReportScreen::buildButtons()
             button = close_ = cmdF(12);
             break;
         }
+        if (!spec_.flags.enterPressesButtons)
+            button->setAutoDefault(false);
         placed.push_back({button, b.place});
     }
     widgets::SetUpFixedWindow(
@@ -224,7 +227,8 @@ void ReportScreen::buildChecks()
         box->setObjectName(QStringLiteral("ChkOption(%1)").arg(d.box));
         box->setFont(mincho());
         box->setChecked(true);
-        widgets::placeTwips(box, c.boxLeft, top, c.boxWidth, c.boxHeight);
+        const size_t at = size_t(checks_.size());
+        widgets::placeTwips(box, c.boxLeft, top, c.boxWidth, at < c.heights.size() ? c.heights[at] : c.boxHeight);
         top += c.step;
         checks_.insert(d.box, box);
         if (before)
@@ -396,15 +400,20 @@ QWidget* ReportScreen::home() const
         return boxes_.front().widget;
     if (grid_)
         return grid_->grid();
+    if (!checks_.isEmpty())
+        return checks_.first();
     return print_;
 }
 
 QWidget* ReportScreen::homeAfterRun() const
 {
-    if (spec_.flags.homeAfterRun)
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(spec_.flags.homeAfterRun)))
-            return w;
-    return home();
+    QWidget* w = named(spec_.flags.homeAfterRun);
+    return w ? w : home();
+}
+
+QWidget* ReportScreen::named(const char* name) const
+{
+    return name ? findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
 }
 
 QWidget* ReportScreen::lastBox() const
@@ -466,17 +475,17 @@ void ReportScreen::checkBoxKey(widgets::KeyArgs* key)
         // Leaving the box that rules the selection area says what it rules, as a click does.
         if (checks_.key(focused) == spec_.flags.selectionFollowsBox)
             followSelectionBox();
-        if (at + 1 < order.size())
-            order[at + 1]->setFocus();
-        else
-            home()->setFocus();
+        QWidget* next = at + 1 < order.size() ? order[at + 1] : named(spec_.checks->afterLast);
+        (next ? next : home())->setFocus();
         key->swallow();
     } else if (code == widgets::Key::Up) {
+        key->swallow();
+        if (spec_.checks->upStays)
+            return;
         if (at > 0)
             order[at - 1]->setFocus();
         else if (QWidget* last = lastBox())
             last->setFocus();
-        key->swallow();
     }
 }
 
@@ -561,6 +570,8 @@ void ReportScreen::run(shell::ReportOutput output)
     const bool forced = spec_.flags.forcedPreview;
     const bool print = output == shell::ReportOutput::Print && !forced;
     const bool ask = print || (output == shell::ReportOutput::Print && spec_.flags.forcedPreviewAsks);
+    if (spec_.flags.previewPaperCode)
+        shell::previewValues().PaperCode = qint16(spec_.flags.previewPaperCode);
     // A month or date that does not exist is refused as Enter refuses it,
     // however the run was asked for (a click, Alt+V), and only once: a
     // refusal already due from the focus leaving the box is this one.
@@ -580,7 +591,7 @@ void ReportScreen::run(shell::ReportOutput output)
     if (spec_.readyToRun && !spec_.readyToRun(*this))
         return;
     if (ask) {
-        if (spec_.flags.paperCodeBeforeQuestion)
+        if (spec_.flags.paperCodeBeforeQuestion && !spec_.flags.previewPaperCode)
             shell::previewValues().PaperCode = qint16(spec_.paper.code());
         // Only an explicit Yes prints: a box that could not be shown answers 0.
         if (shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, spec_.paper.questionText())

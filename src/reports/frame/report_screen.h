@@ -123,6 +123,10 @@ struct CheckFrame {
     int step = 420;
     int boxWidth = 3600;
     int boxHeight = 375;
+    std::vector<int> heights{};          // each box's own height, in box order, where they differ
+    bool upStays = false;                // Up keeps the cursor in its box
+    // Where Enter on the last box goes, by name; none: the screen's first input.
+    const char* afterLast = nullptr;
 };
 
 enum class OptionRole {
@@ -222,7 +226,7 @@ struct ScreenOptions {
     bool declineResetsGrid = false;      // No to the paper question empties it too
     bool searchOffAtLoad = false;        // 検索 waits for a code cell to have the focus
     // Where the cursor goes after a run or a No, by name; none: the first
-    // box (the grid where there is none).
+    // box, else the grid, else the first check box.
     const char* homeAfterRun = nullptr;
     // Once the boxes are checked, the screen closes however the run ends:
     // No to the paper question, no data, an error, a preview or a print.
@@ -230,6 +234,11 @@ struct ScreenOptions {
     // A check box whose tick enables the selection area (its options,
     // the grid and the labels that go with it).
     int selectionFollowsBox = -1;
+    // The preview window's PaperCode where it is not the paper's (9: no
+    // paper name in its caption): set as a run starts, whichever button ran
+    // it, and on every document the run describes.
+    int previewPaperCode = 0;
+    bool enterPressesButtons = true;     // Enter on a focused 印刷, 検索 or 終了 presses it
 };
 
 struct ReportScreenSpec {
@@ -337,6 +346,7 @@ private:
     void storePeriod();
     QWidget* home() const;
     QWidget* homeAfterRun() const;
+    QWidget* named(const char* name) const;   // a control by its object name; none for nullptr
     QWidget* lastBox() const;
 
     const ReportScreenSpec& spec_;

@@ -3,6 +3,7 @@
 
 #include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/dberror.h"
@@ -176,38 +177,32 @@ void ExportRun::progress(qint64 done, qint64 total)
 ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
 {
-
-    if (spec.year) {
-        cfrNendo = captionFrame(this, "cfrNendo", QStringLiteral("対象年度."), spec.yearFrame);
-        cnbNendo = new widgets::ImNumber(cfrNendo);
-        cnbNendo->setObjectName(QStringLiteral("cnbNendo"));
-        cnbNendo->setFormat(QStringLiteral("###0"), QStringLiteral("0000"));
-        cnbNendo->setRange(0, 9999);
-        widgets::placeTwips(cnbNendo, 900, 360, 1155, 345);
-    }
-    if (spec.month) {
-        cfrYM = captionFrame(this, "cfrYM", QStringLiteral("対象年月."), spec.monthFrame);
-        cdtYM = new widgets::ImDate(cfrYM);
-        cdtYM->setObjectName(QStringLiteral("cdtYM"));
-        cdtYM->setFormat(QStringLiteral("yyyy/mm"));
-        widgets::placeTwips(cdtYM, 900, 360, 1155, 345);
-    }
+    // Each box in its frame, the frame's caption above it.
+    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
+    const widgets::Place inFrame{900, 360, 1155, 345};
+    if (spec.year)
+        widgets::AddControls(this, {
+            {.member = &cfrNendo, .objectName = "cfrNendo", .caption = QStringLiteral("対象年度."),
+             .twips = spec.yearFrame, .align = above},
+            {.member = &cnbNendo, .objectName = "cnbNendo", .format = QStringLiteral("###0"), .twips = inFrame,
+             .max = 9999, .displayFormat = QStringLiteral("0000"), .in = "cfrNendo"},
+        });
+    if (spec.month)
+        widgets::AddControls(this, {
+            {.member = &cfrYM, .objectName = "cfrYM", .caption = QStringLiteral("対象年月."), .twips = spec.monthFrame,
+             .align = above},
+            {.member = &cdtYM, .objectName = "cdtYM", .format = QStringLiteral("yyyy/mm"), .twips = inFrame,
+             .in = "cfrYM"},
+        });
     if (spec.label) {
-        Label1 = new QLabel(QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
-        Label1->setObjectName(QStringLiteral("Label1"));
-        Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widgets::placeTwips(Label1, spec.labelPlace);
+        const QString label = QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        widgets::AddControls(this, {{.member = &Label1, .objectName = "Label1", .format = label,
+                                     .twips = spec.labelPlace, .align = Qt::AlignLeft | Qt::AlignTop}});
     }
-    pbrCounter = new QProgressBar(this);
-    pbrCounter->setObjectName(QStringLiteral("pbrCounter"));
-    pbrCounter->setRange(0, 100);
-    pbrCounter->setValue(0);
-    pbrCounter->setTextVisible(false);
-    widgets::placeTwips(pbrCounter, spec.bar);
-    lblMsg = new QLabel(this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25));
-    widgets::placeTwips(lblMsg, spec.message);
+    widgets::AddControls(this, {
+        {.member = &pbrCounter, .objectName = "pbrCounter", .twips = spec.bar, .max = 100},
+        {.member = &lblMsg, .objectName = "lblMsg", .twips = spec.message, .mincho = 11.25},
+    });
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });

@@ -96,6 +96,16 @@ void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
     }
 }
 
+void SetTabOrder(std::initializer_list<QWidget*> order)
+{
+    QWidget* before = nullptr;
+    for (QWidget* w : order) {
+        if (before)
+            QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
 QPoint centeredTopLeft(int screenWidth, int screenHeight, int windowWidth, int windowHeight)
 {
     const auto half = [](int d) { return static_cast<int>(std::floor(d / 2.0)); };

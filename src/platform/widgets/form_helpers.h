@@ -57,6 +57,9 @@ struct ControlSpec {
 // Makes the controls, in the table's order.
 void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls);
 
+// The tab order: each control after the one before it.
+void SetTabOrder(std::initializer_list<QWidget*> order);
+
 // Where CenterForm puts a window, in twips: top (screen height - window
 // height) / 2, left likewise; negative for a window larger than the screen.
 QPoint centeredTopLeft(int screenWidth, int screenHeight, int windowWidth, int windowHeight);

@@ -106,11 +106,7 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
         LblKousyu->setText(shell::GetBumeName(int(ImKousyu->value())));
         return true;
     });
-    setTabOrder(ImKousyu, pfgSort);
-    setTabOrder(pfgSort, CmdPrev);
-    setTabOrder(CmdPrev, cmdF(7));
-    setTabOrder(cmdF(7), CmdSerch);
-    setTabOrder(CmdSerch, cmdF(12));
+    widgets::SetTabOrder({ImKousyu, pfgSort, CmdPrev, cmdF(7), CmdSerch, cmdF(12)});
 
     widgets::FixWindowSize(this, 5820, 8000);
     shell::shared().DataFolderPath = shell::DataFolder();

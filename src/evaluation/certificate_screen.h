@@ -3,27 +3,11 @@
 // the preview window one after another with its 印刷 off (F7 there prints).
 #pragma once
 
-#include "platform/widgets/function_keys.h"
-
-class QCheckBox;
-class QPushButton;
+#include "reports/frame/report_screen.h"
 
 namespace evaluation {
 
-class KSP0010 : public widgets::FunctionKeyForm {
-    Q_OBJECT
-public:
-    explicit KSP0010(QWidget* parent = nullptr);
-    ~KSP0010() override;
-
-    // プレビュー (false) and 印刷 (true).
-    void run(bool print);
-
-    QCheckBox* ChkOption[2] = {nullptr, nullptr};
-    QPushButton* CmdPrev = nullptr;
-
-private:
-    void boxKey(widgets::KeyArgs* key);
-};
+// KSP0010 on the report frame.
+const reports::ReportScreenSpec& ksp0010();
 
 }  // namespace evaluation

@@ -7,7 +7,7 @@
 
 namespace evaluation {
 
-inline reports::CodeGridSpec chosenCustomersGrid(reports::Place place, int rows)
+inline reports::CodeGridSpec chosenCustomersGrid(widgets::Place place, int rows)
 {
     return reports::CodeGridSpec{
         .name = "pfgGyos",

@@ -3,8 +3,7 @@
 
 #include "evaluation/construction_history.h"
 #include "evaluation/forced_preview.h"
-#include "evaluation/print_screen.h"
-#include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/grid.h"
@@ -33,7 +32,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(printScreenFont(12));
+    l->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12));
     l->setWordWrap(true);
     widgets::placeTwips(l, left, top, width, height);
     return l;
@@ -43,8 +42,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
 
 KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
-    setUpPrintWindow(this, "KSP0030", QStringLiteral("工事経歴書  【 B5横用紙 】"));
-
     auto* frame = new widgets::ImFrame3D(this);
     frame->setObjectName(QStringLiteral("ImFrame3D1"));
     frame->setCaption(QStringLiteral("工事種類"));
@@ -74,7 +71,7 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     pfgSort->setCellText(widgets::Grid::HeaderRow, 0, QStringLiteral("並替順位"));
     pfgSort->setCellText(widgets::Grid::HeaderRow, 1, QStringLiteral("項目"));
     pfgSort->setExitAtMaxLength(true);
-    pfgSort->setExitMode(2);
+    pfgSort->setExitMode(widgets::ExitMode::RowStepAndColumn);
     // Enter in a rank goes on to the rank below.
     pfgSort->setColExitRow(0, 1);
     pfgSort->setColExitCol(0, 0);
@@ -93,21 +90,26 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     CmdSerch->setObjectName(QStringLiteral("CmdSerch"));
     connect(CmdSerch, &QPushButton::clicked, this, [this] { search(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
-    placeButtons(this, {{CmdPrev, 240, 1200}, {cmdF(7), 1635, 1095}, {CmdSerch, 2925, 1200}, {cmdF(12), 4320, 1095}},
-                 6480);
+    // Enter on a button presses none of them.
+    for (QPushButton* b : {CmdPrev, cmdF(7), CmdSerch, cmdF(12)})
+        b->setAutoDefault(false);
+    widgets::SetUpFixedWindow(this, {.code = "KSP0030",
+                                     .caption = QStringLiteral("工事経歴書  【 B5横用紙 】"),
+                                     .buttons = {{CmdPrev, {240, 6480, 1200, 735}},
+                                                 {cmdF(7), {1635, 6480, 1095, 735}},
+                                                 {CmdSerch, {2925, 6480, 1200, 735}},
+                                                 {cmdF(12), {4320, 6480, 1095, 735}}},
+                                     .wrappedCaptions = true});
 
     setInputOrder({ImKousyu, pfgSort});
     setEnterCheck(ImKousyu, [this] {
         LblKousyu->setText(shell::GetBumeName(int(ImKousyu->value())));
         return true;
     });
-    setTabOrder(ImKousyu, pfgSort);
-    setTabOrder(pfgSort, CmdPrev);
-    setTabOrder(CmdPrev, cmdF(7));
-    setTabOrder(cmdF(7), CmdSerch);
-    setTabOrder(CmdSerch, cmdF(12));
+    widgets::SetTabOrder({ImKousyu, pfgSort, CmdPrev, cmdF(7), CmdSerch, cmdF(12)});
 
-    loadPrintWindow(this, 5820, 8000);
+    widgets::FixWindowSize(this, 5820, 8000);
+    shell::shared().DataFolderPath = shell::DataFolder();
     QString stored = defaultSortRanks();
     shell::RunWithErrorBox([&] { stored = LoadSortRanks(); });
     for (int row = 0; row < kSortItems; ++row)

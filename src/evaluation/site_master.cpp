@@ -19,7 +19,7 @@ GridMasterConfig siteConfig()
     c.codeField = QStringLiteral("BASYOCD");
     c.nameCaption = QStringLiteral("工事場所");
     // Wider than its columns by the scroll bar, so the tick column is not cut.
-    c.gridTwips = QRect(3750, 280, 4500, 6340);
+    c.gridTwips = {3750, 280, 4500, 6340};
     // The tick marks the rows inserted since opening; it is never stored.
     c.insertMarkCol = 2;
     c.columns = {
@@ -38,7 +38,7 @@ GridMasterConfig qualificationConfig()
     c.table = QStringLiteral("SIKA_MST");
     c.codeField = QStringLiteral("SIKAKUCD");
     c.nameCaption = QStringLiteral("技術資格");
-    c.gridTwips = QRect(3500, 280, 5085, 6340);
+    c.gridTwips = {3500, 280, 5085, 6340};
     c.columns = {
         {u"資格№"_qs, u"SIKAKUCD"_qs, 70, 5, Off, CellKind::Number, OnEnter::Trim, 0, 1},
         {u"技術資格"_qs, u"SIKAKUNM"_qs, 180, 80, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 0, 2},

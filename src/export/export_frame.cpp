@@ -1,6 +1,7 @@
 // The export dialog, its checks, its run and its common exit.
 #include "export/export_frame.h"
 
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
@@ -22,11 +23,6 @@
 namespace exports {
 
 namespace {
-
-void place(QWidget* w, const TwipRect& r)
-{
-    widgets::placeTwips(w, r.left, r.top, r.width, r.height);
-}
 
 // The text a label was given, before its lines were broken.
 const char* const kUnbrokenText = "unbrokenText";
@@ -103,13 +99,14 @@ QString phraseLines(const QString& text, const QFontMetricsF& metrics, qreal wid
 
 }  // namespace
 
-widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const TwipRect& r)
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption,
+                                 const widgets::Place& r)
 {
     auto* f = new widgets::ImFrame3D(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setCaption(caption);
     f->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-    place(f, r);
+    widgets::placeTwips(f, r);
     return f;
 }
 
@@ -180,56 +177,40 @@ void ExportRun::progress(qint64 done, qint64 total)
 ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
 {
-    setObjectName(QString::fromLatin1(spec.code));
-    setWindowTitle(QString::fromUtf16(spec.caption));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
-
-    if (spec.year) {
-        cfrNendo = captionFrame(this, "cfrNendo", QStringLiteral("対象年度."), spec.yearFrame);
-        cnbNendo = new widgets::ImNumber(cfrNendo);
-        cnbNendo->setObjectName(QStringLiteral("cnbNendo"));
-        cnbNendo->setFormat(QStringLiteral("###0"), QStringLiteral("0000"));
-        cnbNendo->setRange(0, 9999);
-        widgets::placeTwips(cnbNendo, 900, 360, 1155, 345);
-    }
-    if (spec.month) {
-        cfrYM = captionFrame(this, "cfrYM", QStringLiteral("対象年月."), spec.monthFrame);
-        cdtYM = new widgets::ImDate(cfrYM);
-        cdtYM->setObjectName(QStringLiteral("cdtYM"));
-        cdtYM->setFormat(QStringLiteral("yyyy/mm"));
-        widgets::placeTwips(cdtYM, 900, 360, 1155, 345);
-    }
+    // Each box in its frame, the frame's caption above it.
+    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
+    const widgets::Place inFrame{900, 360, 1155, 345};
+    if (spec.year)
+        widgets::AddControls(this, {
+            {.member = &cfrNendo, .objectName = "cfrNendo", .caption = QStringLiteral("対象年度."),
+             .twips = spec.yearFrame, .align = above},
+            {.member = &cnbNendo, .objectName = "cnbNendo", .format = QStringLiteral("###0"), .twips = inFrame,
+             .max = 9999, .displayFormat = QStringLiteral("0000"), .in = "cfrNendo"},
+        });
+    if (spec.month)
+        widgets::AddControls(this, {
+            {.member = &cfrYM, .objectName = "cfrYM", .caption = QStringLiteral("対象年月."), .twips = spec.monthFrame,
+             .align = above},
+            {.member = &cdtYM, .objectName = "cdtYM", .format = QStringLiteral("yyyy/mm"), .twips = inFrame,
+             .in = "cfrYM"},
+        });
     if (spec.label) {
-        Label1 = new QLabel(QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), this);
-        Label1->setObjectName(QStringLiteral("Label1"));
-        Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(Label1, spec.labelPlace);
+        const QString label = QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        widgets::AddControls(this, {{.member = &Label1, .objectName = "Label1", .format = label,
+                                     .twips = spec.labelPlace, .align = Qt::AlignLeft | Qt::AlignTop}});
     }
-    pbrCounter = new QProgressBar(this);
-    pbrCounter->setObjectName(QStringLiteral("pbrCounter"));
-    pbrCounter->setRange(0, 100);
-    pbrCounter->setValue(0);
-    pbrCounter->setTextVisible(false);
-    place(pbrCounter, spec.bar);
-    lblMsg = new QLabel(this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setFont(mincho);
-    place(lblMsg, spec.message);
+    widgets::AddControls(this, {
+        {.member = &pbrCounter, .objectName = "pbrCounter", .twips = spec.bar, .max = 100},
+        {.member = &lblMsg, .objectName = "lblMsg", .twips = spec.message, .mincho = 11.25},
+    });
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
-    functionKeyBar()->hide();
-    for (auto [button, r] : {std::pair{CmdF7, spec.runButton}, std::pair{CmdF12, spec.closeButton}}) {
-        button->setParent(this);
-        button->setFont(mincho);
-        place(button, r);
-        button->show();
-    }
+    widgets::SetUpFixedWindow(this, {.code = spec.code,
+                                     .caption = QString::fromUtf16(spec.caption),
+                                     .buttons = {{CmdF7, spec.runButton}, {CmdF12, spec.closeButton}}});
 
     // Enter, Tab and Down check a box and move on, the last box handing the
     // cursor to 実行; Up goes back without a check.
@@ -250,15 +231,13 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     QWidget::setTabOrder(CmdF7, CmdF12);
 
     // Load steps: size, centre, the data folder, the remembered year and month.
-    setSizeTwips(spec.widthTwips, spec.heightTwips);
-    setFixedSize(size());
+    widgets::FixWindowSize(this, spec.widthTwips, spec.heightTwips);
     if (Label1) {
         // The label's place runs past the window's right edge; its text
         // wraps inside the window instead of being cut there.
         Label1->resize(std::min(Label1->width(), width() - Label1->x() - 4), Label1->height());
         fitLabelText(Label1, pbrCounter->y() - Label1->y() - Label1->height() - 8);
     }
-    widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
     // Without a constants row nothing is remembered: the current year and
     // month, as the report screens open.

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/widgets/function_keys.h"
+#include "platform/widgets/units.h"
 
 #include <QString>
 
@@ -42,12 +43,9 @@ class ExportScreen;
 // then holds the lines as shown.
 void fitLabelText(QLabel* label, int roomBelow = 0);
 
-struct TwipRect {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
 // A 3D frame named `name` with its caption above its box, placed in twips.
-widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const TwipRect& place);
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption,
+                                 const widgets::Place& place);
 
 // How a run ended.
 enum class RunEnd {
@@ -87,13 +85,13 @@ struct ExportScreenSpec {
     bool checksInputs = true;           // the run checks year and month first (MSG0010)
     int widthTwips = 5000;
     int heightTwips = 4400;
-    TwipRect yearFrame{435, 180, 2220, 795};
-    TwipRect monthFrame{435, 1080, 2220, 795};
-    TwipRect labelPlace{2880, 240, 2415, 1095};
-    TwipRect bar{500, 2200, 4000, 390};
-    TwipRect message{500, 2600, 4000, 375};
-    TwipRect runButton{360, 3120, 1095, 735};
-    TwipRect closeButton{1800, 3120, 1095, 735};
+    widgets::Place yearFrame{435, 180, 2220, 795};
+    widgets::Place monthFrame{435, 1080, 2220, 795};
+    widgets::Place labelPlace{2880, 240, 2415, 1095};
+    widgets::Place bar{500, 2200, 4000, 390};
+    widgets::Place message{500, 2600, 4000, 375};
+    widgets::Place runButton{360, 3120, 1095, 735};
+    widgets::Place closeButton{1800, 3120, 1095, 735};
     // The work of a run, after the checks; raises on failure.
     RunEnd (*body)(ExportRun& run) = nullptr;
     // Runs once the screen has closed after a run, with how it ended.

@@ -29,14 +29,6 @@ const QStringList kStampFields{u"STAMP1"_qs, u"STAMP2"_qs, u"STAMP3"_qs, u"STAMP
 
 double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
-QRect twips(QWidget* w, int left, int top, int width, int height)
-{
-    using widgets::twipsToPixels;
-    return {twipsToPixels(left, w), twipsToPixels(top, w), twipsToPixels(width, w), twipsToPixels(height, w)};
-}
-
-QFont minchoFont() { return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12); }
-
 }  // namespace
 
 std::optional<CompanyConstants> loadConstants()
@@ -93,73 +85,58 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
 
-    auto frame = [this](const QString& name, const QString& title, QRect place) {
-        auto* f = new QGroupBox(title, this);
-        f->setObjectName(name);
-        f->setFont(minchoFont());
-        f->setGeometry(place);
-        return f;
-    };
-    // A box takes the byte limit of the CONS_MST column it stores into.
-    auto text = [](QWidget* in, const QString& name, const QString& caption, const QString& column, QRect place) {
-        auto* box = new widgets::ImText(in);
-        box->setObjectName(name);
-        box->setCaption(caption);
-        box->setMaxLength(shell::TextLimit(QStringLiteral("CONS_MST"), column));
-        box->setImeMode(widgets::ImeMode::Hiragana);
-        box->setGeometry(place);
-        return box;
-    };
-    auto numberBox = [](QWidget* in, const QString& name, const QString& caption, double limit,
-                        const QString& format, QRect place) {
-        auto* box = new widgets::ImNumber(in);
-        box->setObjectName(name);
-        box->setCaption(caption);
-        box->setRange(-limit, limit);
-        box->setFormat(format);
-        box->setGeometry(place);
-        return box;
-    };
-
-    frmAnzen_ = frame(u"frmAnzen"_qs, u"安全会費領収書宛先"_qs, twips(this, 1100, 400, 5550, 1920));
-    frmAnzen_->installEventFilter(this);
-    auto inAnzen = [this](int top) { return twips(this, 1395 - 1100, top - 400, 4755, 330); };
-    txtAddress = text(frmAnzen_, u"txtAddress"_qs, u"住所"_qs, u"ADDRESS"_qs, inAnzen(795));
-    txtKaisyaNM = text(frmAnzen_, u"txtKaisyaNM"_qs, u"会社名"_qs, u"KAISYANM"_qs, inAnzen(1115));
-    txtKaiNM = text(frmAnzen_, u"txtKaiNM"_qs, u"会名称"_qs, u"KAINM"_qs, inAnzen(1435));
-    txtDaihyo = text(frmAnzen_, u"txtDaihyo"_qs, u"代表者"_qs, u"DAIHYO"_qs, inAnzen(1755));
-
-    QGroupBox* frmTax = frame(u"frmTax"_qs, u"消費税"_qs, twips(this, 1100, 2400, 5550, 1600));
-    cnbOldTax = numberBox(frmTax, u"cnbOldTax"_qs, u"旧消費税(％)"_qs, 99, u"#0"_qs, twips(this, 345, 380, 2295, 330));
-    cnbNewTax = numberBox(frmTax, u"cnbNewTax"_qs, u"新消費税(％)"_qs, 99, u"#0"_qs, twips(this, 345, 720, 2295, 330));
-    cdtKaiseibi = new widgets::ImDate(frmTax);
-    cdtKaiseibi->setObjectName(QStringLiteral("cdtKaiseibi"));
-    cdtKaiseibi->setCaption(QStringLiteral("改正日"));
-    cdtKaiseibi->setFormat(QStringLiteral("yyyy/mm/dd"));
-    cdtKaiseibi->setPlaceholderText(QStringLiteral("____/__/__"));
-    cdtKaiseibi->setGeometry(twips(this, 345, 1060, 2985, 330));
-
-    QGroupBox* frmStamp = frame(u"frmStamp"_qs, u"印  章"_qs, twips(this, 1100, 4100, 5550, 1755));
+    using widgets::ImeMode::Hiragana;
+    widgets::AddControls(this, {
+        {.member = &frmAnzen_, .objectName = "frmAnzen", .format = u"安全会費領収書宛先"_qs,
+         .twips = {1100, 400, 5550, 1920}, .mincho = 12},
+        {.member = &txtAddress, .objectName = "txtAddress", .caption = u"住所"_qs, .twips = {295, 395, 4755, 330},
+         .ime = Hiragana, .in = "frmAnzen"},
+        {.member = &txtKaisyaNM, .objectName = "txtKaisyaNM", .caption = u"会社名"_qs, .twips = {295, 715, 4755, 330},
+         .ime = Hiragana, .in = "frmAnzen"},
+        {.member = &txtKaiNM, .objectName = "txtKaiNM", .caption = u"会名称"_qs, .twips = {295, 1035, 4755, 330},
+         .ime = Hiragana, .in = "frmAnzen"},
+        {.member = &txtDaihyo, .objectName = "txtDaihyo", .caption = u"代表者"_qs, .twips = {295, 1355, 4755, 330},
+         .ime = Hiragana, .in = "frmAnzen"},
+        {.member = &frmTax_, .objectName = "frmTax", .format = u"消費税"_qs, .twips = {1100, 2400, 5550, 1600},
+         .mincho = 12},
+        {.member = &cnbOldTax, .objectName = "cnbOldTax", .format = u"#0"_qs, .caption = u"旧消費税(％)"_qs,
+         .twips = {345, 380, 2295, 330}, .min = -99, .max = 99, .in = "frmTax"},
+        {.member = &cnbNewTax, .objectName = "cnbNewTax", .format = u"#0"_qs, .caption = u"新消費税(％)"_qs,
+         .twips = {345, 720, 2295, 330}, .min = -99, .max = 99, .in = "frmTax"},
+        {.member = &cdtKaiseibi, .objectName = "cdtKaiseibi", .format = u"yyyy/mm/dd"_qs, .caption = u"改正日"_qs,
+         .twips = {345, 1060, 2985, 330}, .in = "frmTax"},
+        {.member = &frmStamp_, .objectName = "frmStamp", .format = u"印  章"_qs, .twips = {1100, 4100, 5550, 1755},
+         .mincho = 12},
+    });
+    // Two columns of four stamps, "１." to "８.".
     for (int i = 0; i < 8; ++i) {
-        const int left = i < 4 ? 1395 : 3600;
-        const int top = 4395 + 320 * (i % 4);
-        ctxStamp[static_cast<size_t>(i)] =
-            text(frmStamp, QStringLiteral("ctxStamp(%1)").arg(i), QStringLiteral("%1.").arg(QChar(0xFF11 + i)), kStampFields[i],
-                 twips(this, left - 1100, top - 4100, 1995, 330));
+        const QByteArray name = QByteArrayLiteral("ctxStamp(") + QByteArray::number(i) + ')';
+        widgets::AddControls(this, {{.member = &ctxStamp[size_t(i)], .objectName = name.constData(),
+                                     .caption = QStringLiteral("%1.").arg(QChar(0xFF11 + i)),
+                                     .twips = {i < 4 ? 295 : 2500, 295 + 320 * (i % 4), 1995, 330},
+                                     .ime = Hiragana, .in = "frmStamp"}});
     }
-
-    imnRITU = numberBox(this, u"imnRITU"_qs, u"実行予算掛率（％）"_qs, 999, u"##0"_qs, twips(this, 1200, 6000, 3135, 345));
-
-    QGroupBox* frame1 = frame(u"Frame1"_qs, u"請求伝票入力選択"_qs, twips(this, 7080, 4200, 3855, 1695));
-    chkDenpyo[0] = new QRadioButton(QStringLiteral("請求伝票（通常入力）"), frame1);
-    chkDenpyo[0]->setGeometry(twips(this, 360, 480, 3255, 255));
-    chkDenpyo[1] = new QRadioButton(QStringLiteral("請求伝票（詳細入力）"), frame1);
-    chkDenpyo[1]->setGeometry(twips(this, 360, 960, 3255, 375));
-    for (int i = 0; i < 2; ++i) {
-        chkDenpyo[static_cast<size_t>(i)]->setObjectName(QStringLiteral("chkDenpyo(%1)").arg(i));
-        chkDenpyo[static_cast<size_t>(i)]->setFont(minchoFont());
-        chkDenpyo[static_cast<size_t>(i)]->setFocusPolicy(Qt::ClickFocus);
-    }
+    widgets::AddControls(this, {
+        {.member = &imnRITU, .objectName = "imnRITU", .format = u"##0"_qs, .caption = u"実行予算掛率（％）"_qs,
+         .twips = {1200, 6000, 3135, 345}, .min = -999, .max = 999},
+        {.member = &frame1_, .objectName = "Frame1", .format = u"請求伝票入力選択"_qs, .twips = {7080, 4200, 3855, 1695},
+         .mincho = 12},
+        {.member = &chkDenpyo[0], .objectName = "chkDenpyo(0)", .format = u"請求伝票（通常入力）"_qs,
+         .twips = {360, 480, 3255, 255}, .in = "Frame1", .mincho = 12},
+        {.member = &chkDenpyo[1], .objectName = "chkDenpyo(1)", .format = u"請求伝票（詳細入力）"_qs,
+         .twips = {360, 960, 3255, 375}, .in = "Frame1", .mincho = 12},
+    });
+    // A box takes the byte limit of the CONS_MST column it stores into.
+    const std::pair<widgets::ImText*, QString> limits[] = {
+        {txtAddress, u"ADDRESS"_qs}, {txtKaisyaNM, u"KAISYANM"_qs}, {txtKaiNM, u"KAINM"_qs}, {txtDaihyo, u"DAIHYO"_qs}};
+    for (const auto& [box, column] : limits)
+        box->setMaxLength(shell::TextLimit(QStringLiteral("CONS_MST"), column));
+    for (size_t i = 0; i < 8; ++i)
+        ctxStamp[i]->setMaxLength(shell::TextLimit(QStringLiteral("CONS_MST"), kStampFields[int(i)]));
+    cdtKaiseibi->setPlaceholderText(QStringLiteral("____/__/__"));
+    for (QRadioButton* option : chkDenpyo)
+        option->setFocusPolicy(Qt::ClickFocus);
+    frmAnzen_->installEventFilter(this);
 
     widgets::AddRule(this, 0, 6700, 12000);
     functionKeyBar()->setButtonLefts({110, 1065, 2025, 2970, 4065, 5025, 5970, 6915, 8070, 9015, 9975, 10920});
@@ -170,14 +147,15 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     setFunctionKey(5, QStringLiteral(" "), {});
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
 
-    QList<QWidget*> order{txtAddress, txtKaisyaNM, txtKaiNM, txtDaihyo, cnbOldTax, cnbNewTax, cdtKaiseibi};
-    for (auto* stamp : ctxStamp)
-        order << stamp;
-    order << imnRITU;
-    setInputOrder(order);
+    setInputOrder({txtAddress, txtKaisyaNM, txtKaiNM, txtDaihyo, cnbOldTax, cnbNewTax, cdtKaiseibi, ctxStamp[0],
+                   ctxStamp[1], ctxStamp[2], ctxStamp[3], ctxStamp[4], ctxStamp[5], ctxStamp[6], ctxStamp[7], imnRITU});
     setNextInput(imnRITU, nullptr);
     setPreviousInput(txtAddress, imnRITU);
+    load();
+}
 
+void KJM0110::load()
+{
     // A row that cannot be read must not be stored over from blank boxes.
     std::optional<CompanyConstants> row;
     if (!shell::RunWithErrorBox([&] { row = loadConstants(); })) {

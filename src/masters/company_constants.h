@@ -71,8 +71,12 @@ protected:
 
 private:
     bool check();
+    void load();
 
-    QGroupBox* frmAnzen_;
+    QGroupBox* frmAnzen_ = nullptr;
+    QGroupBox* frmTax_ = nullptr;
+    QGroupBox* frmStamp_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
     bool saved_ = false;
 };
 

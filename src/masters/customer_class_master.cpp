@@ -14,7 +14,7 @@ GridMasterConfig customerClassConfig()
     c.table = QStringLiteral("KBUN_MST");
     c.codeField = QStringLiteral("BUNCD");
     c.nameCaption = QStringLiteral("顧客分類");
-    c.gridTwips = QRect(3907, 280, 4185, 6340);
+    c.gridTwips = {3907, 280, 4185, 6340};
     c.columns = {
         {u"分類№"_qs, u"BUNCD"_qs, 80, 2, Off, CellKind::Number, OnEnter::Trim, 0, 1},
         {u"顧客分類"_qs, u"BUNNM"_qs, 180, 20, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 1, 0},

@@ -14,32 +14,11 @@ namespace masters {
 
 using widgets::ImeMode::Hiragana;
 using widgets::ImeMode::KatakanaHalf;
-using widgets::ImeMode::NoControl;
 
 KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
 {
     setWindowTitle(QStringLiteral("顧客ﾏｽﾀ保守"));
-
-    cfrKkyaCD = addCodeFrame("cfrKkyaCD", QStringLiteral("  顧客№"), 1920, 420, 2895, 555);
-    txtKkyaCD = addText("txtKkyaCD", QString(), NoControl, 3540, 540, 975);
-    Label1 = addNote("Label1", QStringLiteral("半角７文字"), 5040, 600);
-    txtKkyaKana = addText("txtKkyaKana", QStringLiteral("顧客名カナ"), KatakanaHalf, 1980, 1260, 3615);
-    txtKkyaNM = addText("txtKkyaNM", QStringLiteral("顧  客  名"), Hiragana, 1980, 1620, 4095);
-    txtKkyaNM2 = addText("txtKkyaNM2", QStringLiteral("顧 客 名 ２"), Hiragana, 1980, 1980, 4095);
-    cnbSimebi = addNumber("cnbSimebi", QStringLiteral("締    日"), -99, 99, QStringLiteral("##"), 1980, 2460, 2235);
-    txtTantoCD = addText("txtTantoCD", QStringLiteral("担 当 者"), NoControl, 1965, 2820, 2250);
-    lblTantoCDN = addNameLabel("lblTantoCDN", 4245, 2820, 2085);
-    txtPost = addText("txtPost", QStringLiteral("〒"), NoControl, 1980, 3300, 2715);
-    txtAddr1 = addText("txtAddr1", QStringLiteral("住    所"), Hiragana, 1980, 3660, 6435);
-    txtAddr2 = addText("txtAddr2", QString(), Hiragana, 3540, 4020, 4875);
-    txtTel = addText("txtTel", QStringLiteral("電話番号"), NoControl, 1980, 4380, 3555);
-    txtFax = addText("txtFax", QStringLiteral("ＦＡＸ番号"), NoControl, 1980, 4725, 3555);
-    txtEMail = addText("txtEMail", QStringLiteral("Ｅメール"), NoControl, 1980, 5100, 6435);
-    imnBUNCD = addNumber("imnBUNCD", QStringLiteral("顧客分類"), 0, 99, QStringLiteral("##"), 1980, 5490, 2235);
-    lblBUNCD = addNameLabel("lblBUNCD", 4245, 5490, 2085);
-    txtBikou = addText("txtBikou", QStringLiteral("備    考"), Hiragana, 1980, 5925, 3555);
-    txtKkyaCD->raise();
-
+    addControls();
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
     Line1 = widgets::AddRule(this, 0, 6700, 12000);
     placeFunctionKeyBar(6800);
@@ -85,14 +64,41 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
     });
 
     setSearch(txtKkyaCD, [this] { KJM0045::open(keyPickerTarget(txtKkyaNM)); });
-    setSearch(txtTantoCD, [this] {
-        offerPicker(txtTantoCD, lblTantoCDN, shell::FillSyaiList, QStringLiteral("担当者検索"));
-    });
-    setSearch(imnBUNCD, [this] {
-        offerPicker(imnBUNCD, lblBUNCD, shell::FillKbunList, QStringLiteral("顧客分類検索"));
-    });
+    setPickers({{txtTantoCD, lblTantoCDN, shell::FillSyaiList, QStringLiteral("担当者検索")},
+                {imnBUNCD, lblBUNCD, shell::FillKbunList, QStringLiteral("顧客分類検索")}});
 
     finishLoad(12000, 8000);
+}
+
+void KJM0040::addControls()
+{
+    widgets::AddControls(this, {
+        {&cfrKkyaCD, "cfrKkyaCD", {}, QStringLiteral("  顧客№"), {1920, 420, 2895, 555}},
+        {&txtKkyaCD, "txtKkyaCD", {}, {}, {3540, 540, 975, 345}},
+        {&Label1, "Label1", QStringLiteral("半角７文字"), {}, {5040, 600}},
+        {.member = &txtKkyaKana, .objectName = "txtKkyaKana", .caption = QStringLiteral("顧客名カナ"),
+         .twips = {1980, 1260, 3615, 345}, .ime = KatakanaHalf},
+        {.member = &txtKkyaNM, .objectName = "txtKkyaNM", .caption = QStringLiteral("顧  客  名"),
+         .twips = {1980, 1620, 4095, 345}, .ime = Hiragana},
+        {.member = &txtKkyaNM2, .objectName = "txtKkyaNM2", .caption = QStringLiteral("顧 客 名 ２"),
+         .twips = {1980, 1980, 4095, 345}, .ime = Hiragana},
+        {&cnbSimebi, "cnbSimebi", QStringLiteral("##"), QStringLiteral("締    日"), {1980, 2460, 2235, 345}, -99, 99},
+        {&txtTantoCD, "txtTantoCD", {}, QStringLiteral("担 当 者"), {1965, 2820, 2250, 345}},
+        nameLabel(&lblTantoCDN, "lblTantoCDN", {4245, 2820, 2085, 345}),
+        {&txtPost, "txtPost", {}, QStringLiteral("〒"), {1980, 3300, 2715, 345}},
+        {.member = &txtAddr1, .objectName = "txtAddr1", .caption = QStringLiteral("住    所"),
+         .twips = {1980, 3660, 6435, 345}, .ime = Hiragana},
+        {.member = &txtAddr2, .objectName = "txtAddr2", .twips = {3540, 4020, 4875, 345}, .ime = Hiragana},
+        {&txtTel, "txtTel", {}, QStringLiteral("電話番号"), {1980, 4380, 3555, 345}},
+        {&txtFax, "txtFax", {}, QStringLiteral("ＦＡＸ番号"), {1980, 4725, 3555, 345}},
+        {&txtEMail, "txtEMail", {}, QStringLiteral("Ｅメール"), {1980, 5100, 6435, 345}},
+        {&imnBUNCD, "imnBUNCD", QStringLiteral("##"), QStringLiteral("顧客分類"), {1980, 5490, 2235, 345}, 0, 99},
+        nameLabel(&lblBUNCD, "lblBUNCD", {4245, 5490, 2085, 345}),
+        {.member = &txtBikou, .objectName = "txtBikou", .caption = QStringLiteral("備    考"),
+         .twips = {1980, 5925, 3555, 345}, .ime = Hiragana},
+    });
+    cfrKkyaCD->lower();
+    txtKkyaCD->raise();
 }
 
 void KJM0040::recordLoaded()

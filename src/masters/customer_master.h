@@ -36,6 +36,9 @@ public:
 
 protected:
     void recordLoaded() override;
+
+private:
+    void addControls();
 };
 
 }  // namespace masters

@@ -33,6 +33,9 @@ public:
 
 protected:
     void recordLoaded() override;
+
+private:
+    void addControls();
 };
 
 }  // namespace masters

@@ -14,7 +14,7 @@ GridMasterConfig estimateItemConfig()
     c.table = QStringLiteral("MITU_MST");
     c.codeField = QStringLiteral("MITUCD");
     c.nameCaption = QStringLiteral("見積科目名");
-    c.gridTwips = QRect(2415, 280, 7170, 6340);
+    c.gridTwips = {2415, 280, 7170, 6340};
     c.buttonLefts = {60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860};
     c.gridErrorIsRequired = true;
     c.imeOffOnLeave = true;

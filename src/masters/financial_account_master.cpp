@@ -41,7 +41,7 @@ GridMasterConfig financialAccountConfig()
     c.codeField = QStringLiteral("ZAIMCD");
     c.nameCaption = QStringLiteral("財務科目名");
     c.widthTwips = 15360;
-    c.gridTwips = QRect(120, 240, 11400, 6345);
+    c.gridTwips = {120, 240, 11400, 6345};
     c.lowestCode = 0;
     c.nameNeeded = NameNeeded::CodeNotEmpty;
     c.codeCheckOnEnter = false;

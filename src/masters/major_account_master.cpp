@@ -15,7 +15,7 @@ GridMasterConfig majorAccountConfig()
     c.table = QStringLiteral("ZDAI_MST");
     c.codeField = QStringLiteral("DAICD");
     c.nameCaption = QStringLiteral("財務大科目");
-    c.gridTwips = QRect(3907, 280, 4185, 6340);
+    c.gridTwips = {3907, 280, 4185, 6340};
     c.lowestCode = 0;
     c.codeCheckOnEnter = false;
     c.insertMarkCol = 2;

@@ -14,42 +14,12 @@ namespace masters {
 
 using widgets::ImeMode::Hiragana;
 using widgets::ImeMode::KatakanaHalf;
-using widgets::ImeMode::NoControl;
 using widgets::ImeMode::Off;
 
 KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
 {
     setWindowTitle(QStringLiteral("業者ﾏｽﾀ保守"));
-
-    cfrGyosCD = addCodeFrame("cfrGyosCD", QStringLiteral("  業者№."), 1080, 525, 2715, 615);
-    cnbGyosCD = addNumber("cnbGyosCD", QString(), -9999, 9999, QStringLiteral("####"), 2700, 675, 960);
-    Label1 = addNote("Label1", QStringLiteral("数字４桁"), 3960, 720);
-    txtGyosName = addText("txtGyosName", QStringLiteral("業  者  名"), Hiragana, 1155, 1500, 6420);
-    txtGyosKana = addText("txtGyosKana", QStringLiteral("業者名カナ"), KatakanaHalf, 1155, 1860, 2865);
-    txtGyosNM = addText("txtGyosNM", QStringLiteral("業者名(略)"), Hiragana, 1155, 2220, 3540);
-    txtPost = addText("txtPost", QStringLiteral("〒"), NoControl, 1155, 2940, 2715);
-    txtAddress = addText("txtAddress", QStringLiteral("住    所"), Hiragana, 1155, 3300, 6420);
-    txtAddress2 = addText("txtAddress2", QString(), Hiragana, 1155, 3660, 4380);
-    txtTel = addText("txtTel", QStringLiteral("電話番号"), NoControl, 1155, 4020, 3510);
-    txtFax = addText("txtFax", QStringLiteral("ＦＡＸ"), NoControl, 1155, 4360, 3510);
-    cnbMituCD = addNumber("cnbMituCD", QStringLiteral("見積科目"), -9999, 9999, QStringLiteral("###0"), 1155, 4980, 2295);
-    lblMituCDN = addNameLabel("lblMituCDN", 3450, 4980, 2700);
-    cnbZaimCD = addNumber("cnbZaimCD", QStringLiteral("財務科目"), -99, 99, QStringLiteral("#0"), 1155, 5340, 2295);
-    lblZaimCDN = addNameLabel("lblZaimCDN", 3450, 5340, 2700);
-    cnbSitaKB = addNumber("cnbSitaKB", QStringLiteral("支払方法"), -9, 9, QStringLiteral("0"), 1155, 5700, 2295);
-    lblSitaKBN = addNameLabel("lblSitaKBN", 3450, 5700, 2700);
-    cnbSihaKB = addNumber("cnbSihaKB", QStringLiteral("支払明細区分"), -9, 9, QStringLiteral("0"), 1155, 6060, 2295);
-    lblSihaKBN = addNameLabel("lblSihaKBN", 3450, 6060, 2700);
-    cnbHARAIBI = addNumber("cnbHARAIBI", QStringLiteral("支払日"), 0, 99, QStringLiteral("#0"), 1140, 6420, 2295);
-    txtBankNM = addText("txtBankNM", QStringLiteral("銀  行  名"), Hiragana, 6255, 4980, 4170);
-    txtSitenNM = addText("txtSitenNM", QStringLiteral("支  店  名"), Hiragana, 6285, 5340, 4140);
-    cnbKamoku = addNumber("cnbKamoku", QStringLiteral("科      目"), -9, 9, QStringLiteral("0"), 6255, 5700, 2685);
-    lblKamokuN = addNameLabel("lblKamokuN", 8955, 5700, 1455);
-    cnbKouzaNO = addText("cnbKouzaNO", QStringLiteral("口 座 番 号"), Off, 6255, 6060, 4140);
-    txtKouzaNM = addText("txtKouzaNM", QStringLiteral("口 座 名 義"), KatakanaHalf, 6255, 6420, 4170);
-    cnbUkeNO = addNumber("cnbUkeNO", QStringLiteral("備       考"), -999, 999, QStringLiteral("###"), 6255, 6765, 2700);
-    cnbGyosCD->raise();
-
+    addControls();
     functionKeyBar()->setButtonLefts({75, 1020, 1980, 2925, 4020, 4980, 5925, 6870, 8025, 8970, 9930, 10875});
     Line1 = widgets::AddRule(this, 0, 7185, 12000);
     placeFunctionKeyBar(7275);
@@ -98,23 +68,56 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     });
 
     setSearch(cnbGyosCD, [this] { KJM0025::open(keyPickerTarget(txtGyosName)); });
-    setSearch(cnbMituCD, [this] {
-        offerPicker(cnbMituCD, lblMituCDN, shell::FillMituList, QStringLiteral("見積科目検索"));
-    });
-    setSearch(cnbZaimCD, [this] {
-        offerPicker(cnbZaimCD, lblZaimCDN, shell::FillZaimList, QStringLiteral("財務科目検索"));
-    });
-    setSearch(cnbSitaKB, [this] {
-        offerPicker(cnbSitaKB, lblSitaKBN, shell::FillSkubList, QStringLiteral("支払方法検索"));
-    });
-    setSearch(cnbSihaKB, [this] {
-        offerPicker(cnbSihaKB, lblSihaKBN, shell::FillPayslipChoice, QStringLiteral("支払区分区分検索"));
-    });
-    setSearch(cnbKamoku, [this] {
-        offerPicker(cnbKamoku, lblKamokuN, shell::FillAccountTypeChoice, QStringLiteral("銀行科目検索"));
-    });
+    setPickers({{cnbMituCD, lblMituCDN, shell::FillMituList, QStringLiteral("見積科目検索")},
+                {cnbZaimCD, lblZaimCDN, shell::FillZaimList, QStringLiteral("財務科目検索")},
+                {cnbSitaKB, lblSitaKBN, shell::FillSkubList, QStringLiteral("支払方法検索")},
+                {cnbSihaKB, lblSihaKBN, shell::FillPayslipChoice, QStringLiteral("支払区分区分検索")},
+                {cnbKamoku, lblKamokuN, shell::FillAccountTypeChoice, QStringLiteral("銀行科目検索")}});
 
     finishLoad(12000, 8600);
+}
+
+void KJM0020::addControls()
+{
+    widgets::AddControls(this, {
+        {&cfrGyosCD, "cfrGyosCD", {}, QStringLiteral("  業者№."), {1080, 525, 2715, 615}},
+        {&cnbGyosCD, "cnbGyosCD", QStringLiteral("####"), {}, {2700, 675, 960, 345}, -9999, 9999},
+        {&Label1, "Label1", QStringLiteral("数字４桁"), {}, {3960, 720}},
+        {.member = &txtGyosName, .objectName = "txtGyosName", .caption = QStringLiteral("業  者  名"),
+         .twips = {1155, 1500, 6420, 345}, .ime = Hiragana},
+        {.member = &txtGyosKana, .objectName = "txtGyosKana", .caption = QStringLiteral("業者名カナ"),
+         .twips = {1155, 1860, 2865, 345}, .ime = KatakanaHalf},
+        {.member = &txtGyosNM, .objectName = "txtGyosNM", .caption = QStringLiteral("業者名(略)"),
+         .twips = {1155, 2220, 3540, 345}, .ime = Hiragana},
+        {&txtPost, "txtPost", {}, QStringLiteral("〒"), {1155, 2940, 2715, 345}},
+        {.member = &txtAddress, .objectName = "txtAddress", .caption = QStringLiteral("住    所"),
+         .twips = {1155, 3300, 6420, 345}, .ime = Hiragana},
+        {.member = &txtAddress2, .objectName = "txtAddress2", .twips = {1155, 3660, 4380, 345}, .ime = Hiragana},
+        {&txtTel, "txtTel", {}, QStringLiteral("電話番号"), {1155, 4020, 3510, 345}},
+        {&txtFax, "txtFax", {}, QStringLiteral("ＦＡＸ"), {1155, 4360, 3510, 345}},
+        {&cnbMituCD, "cnbMituCD", QStringLiteral("###0"), QStringLiteral("見積科目"), {1155, 4980, 2295, 345}, -9999, 9999},
+        nameLabel(&lblMituCDN, "lblMituCDN", {3450, 4980, 2700, 345}),
+        {&cnbZaimCD, "cnbZaimCD", QStringLiteral("#0"), QStringLiteral("財務科目"), {1155, 5340, 2295, 345}, -99, 99},
+        nameLabel(&lblZaimCDN, "lblZaimCDN", {3450, 5340, 2700, 345}),
+        {&cnbSitaKB, "cnbSitaKB", QStringLiteral("0"), QStringLiteral("支払方法"), {1155, 5700, 2295, 345}, -9, 9},
+        nameLabel(&lblSitaKBN, "lblSitaKBN", {3450, 5700, 2700, 345}),
+        {&cnbSihaKB, "cnbSihaKB", QStringLiteral("0"), QStringLiteral("支払明細区分"), {1155, 6060, 2295, 345}, -9, 9},
+        nameLabel(&lblSihaKBN, "lblSihaKBN", {3450, 6060, 2700, 345}),
+        {&cnbHARAIBI, "cnbHARAIBI", QStringLiteral("#0"), QStringLiteral("支払日"), {1140, 6420, 2295, 345}, 0, 99},
+        {.member = &txtBankNM, .objectName = "txtBankNM", .caption = QStringLiteral("銀  行  名"),
+         .twips = {6255, 4980, 4170, 345}, .ime = Hiragana},
+        {.member = &txtSitenNM, .objectName = "txtSitenNM", .caption = QStringLiteral("支  店  名"),
+         .twips = {6285, 5340, 4140, 345}, .ime = Hiragana},
+        {&cnbKamoku, "cnbKamoku", QStringLiteral("0"), QStringLiteral("科      目"), {6255, 5700, 2685, 345}, -9, 9},
+        nameLabel(&lblKamokuN, "lblKamokuN", {8955, 5700, 1455, 345}),
+        {.member = &cnbKouzaNO, .objectName = "cnbKouzaNO", .caption = QStringLiteral("口 座 番 号"),
+         .twips = {6255, 6060, 4140, 345}, .ime = Off},
+        {.member = &txtKouzaNM, .objectName = "txtKouzaNM", .caption = QStringLiteral("口 座 名 義"),
+         .twips = {6255, 6420, 4170, 345}, .ime = KatakanaHalf},
+        {&cnbUkeNO, "cnbUkeNO", QStringLiteral("###"), QStringLiteral("備       考"), {6255, 6765, 2700, 345}, -999, 999},
+    });
+    cfrGyosCD->lower();
+    cnbGyosCD->raise();
 }
 
 void KJM0020::recordLoaded()

@@ -45,6 +45,9 @@ public:
 
 protected:
     void recordLoaded() override;
+
+private:
+    void addControls();
 };
 
 }  // namespace masters

@@ -16,7 +16,7 @@ GridMasterConfig workTypeConfig()
     c.table = QStringLiteral("BUME_MST");
     c.codeField = QStringLiteral("BUCD");
     c.nameCaption = QStringLiteral("工種");
-    c.gridTwips = QRect(1680, 240, 7215, 6345);
+    c.gridTwips = {1680, 240, 7215, 6345};
     c.columns = {
         {u"工C"_qs, u"BUCD"_qs, 80, 2, Off, CellKind::Number, OnEnter::Trim, 0, 1},
         {u"工種"_qs, u"BUNM"_qs, 180, 10, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 0, 2},

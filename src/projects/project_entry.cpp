@@ -36,96 +36,8 @@ int rowTop(int n) { return Row0 + n * Step; }
 KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
 {
     setWindowTitle(QStringLiteral("工事名個別入力"));
-
-    const QString amountTyped = QStringLiteral("##########0");
-    const QString amountShown = QStringLiteral("##,###,###,##0");
-
-    cfrGyosCD = addCodeFrame("cfrGyosCD", QString(), Left - 120, 300, 3480, 585);
-    imnKOJICD = addNumber("imnKOJICD", QStringLiteral("工事№"), 0, MaxProjectCode, QStringLiteral("#######.00"), Left,
-                          420, 3240);
-    imnNENDO = addNumber("imnNENDO", QStringLiteral("年    度"), 0, 9999, QStringLiteral("###0"), Left, rowTop(0),
-                         2100, QStringLiteral("0000"));
-    imdKANSEIYM = addDate("imdKANSEIYM", QStringLiteral("完 成 月"), Left, rowTop(1), 2400);
-    imdKANSEIYM->setFormat(QStringLiteral("yyyy/mm"));
-    imtKOJINM = addText("imtKOJINM", QStringLiteral("工事名（略）"), Hiragana, Left, rowTop(2), 4200);
-    imtKOJINAME = addText("imtKOJINAME", QStringLiteral("工 事 名"), Hiragana, Left, rowTop(3), 6600);
-    imnKANKOJICD = addNumber("imnKANKOJICD", QStringLiteral("関連工事№"), 0, MaxProjectCode,
-                             QStringLiteral("#######.00"), Left, rowTop(4), 3240);
-    imnBUCD = addNumber("imnBUCD", QStringLiteral("建築工種"), -9999, 9999, QStringLiteral("###0"), Left, rowTop(5), 2100);
-    lblBUCD = addNameLabel("lblBUCD", Left + 2160, rowTop(5), 3600);
-    imnBASYOCD = addNumber("imnBASYOCD", QStringLiteral("工事場所"), -99, 99, QStringLiteral("#0"), Left, rowTop(6), 2100);
-    lblBASYOCD = addNameLabel("lblBASYOCD", Left + 2160, rowTop(6), 3600);
-    imnMENSEKI = addNumber("imnMENSEKI", QStringLiteral("延 面 積"), 0, 999999.9, QStringLiteral("######.0"), Left,
-                           rowTop(7), 2700);
-    imnKEISKB = addNumber("imnKEISKB", QStringLiteral("契約区分"), -9, 9, QStringLiteral("0"), Left, rowTop(8), 2100);
-    lblKEISKB = addNameLabel("lblKEISKB", Left + 2160, rowTop(8), 3600);
-    imnUKEKB = addNumber("imnUKEKB", QStringLiteral("下請区分"), -9, 9, QStringLiteral("0"), Left, rowTop(9), 2100);
-    lblUKEKB = addNameLabel("lblUKEKB", Left + 2160, rowTop(9), 3600);
-
-    imnKINGAKU = addNumber("imnKINGAKU", QStringLiteral("契 約 金"), 0, MaxAmount, QStringLiteral("##,###,###,###"),
-                           Right, rowTop(0), 3900);
-    imnTAX = addNumber("imnTAX", QStringLiteral("消 費 税"), 0, MaxAmount, amountTyped, Right, rowTop(1), 3900,
-                       amountShown);
-    imnZIKKOKIN = addNumber("imnZIKKOKIN", QStringLiteral("実行予算"), 0, MaxAmount, amountTyped, Right, rowTop(2),
-                            3900, amountShown);
-    imnPC = addNumber("imnPC", QStringLiteral("ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"), 0, MaxAmount, amountTyped, Right, rowTop(3), 3900,
-                      amountShown);
-    Label5 = addNote("Label5", QStringLiteral("合計金額"), Right + 60, rowTop(4) + 60);
-    lblGOUKEI = addNameLabel("lblGOUKEI", Right + 1440, rowTop(4), 2460);
-    lblGOUKEI->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    imtKKYACD = addText("imtKKYACD", QStringLiteral("顧 客 名"), Off, Right, rowTop(5), 2500);
-    lblKKYACD = addNameLabel("lblKKYACD", Right + 2560, rowTop(5), 4200);
-    imdSTARTYM = addDate("imdSTARTYM", QStringLiteral("着工年月日"), Right, rowTop(6), 3000);
-    imdENDYM = addDate("imdENDYM", QStringLiteral("完成予定年月"), Right, rowTop(7), 3000);
-    imtTANTOCD = addText("imtTANTOCD", QStringLiteral("工事担当者"), Off, Right, rowTop(8), 2500);
-    lblTANTOCD = addNameLabel("lblTANTOCD", Right + 2560, rowTop(8), 4200);
-    imtEIGYOCD = addText("imtEIGYOCD", QStringLiteral("営業担当者"), Off, Right, rowTop(9), 2500);
-    lblEIGYOCD = addNameLabel("lblEIGYOCD", Right + 2560, rowTop(9), 4200);
-    imnKOJICD->raise();
-
-    functionKeyBar()->setButtonLefts({120, 1320, 2520, 3720, 5100, 6300, 7500, 8700, 10080, 11280, 12480, 13680},
-                                     1150);
-    placeFunctionKeyBar(8760);
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->setFrameShape(QFrame::HLine);
-    line->setGeometry(0, widgets::twipsToPixels(8640, this), widgets::twipsToPixels(15000, this), 2);
-
-    setRecordKey(kProjectTable, QStringLiteral("KOJICD"), imnKOJICD, QStringLiteral("MSG0060"));
-    using masters::RecordColumn;
-    setColumns({{"NENDO", imnNENDO},
-                {"KANSEIYM", imdKANSEIYM},
-                {"KOJINM", imtKOJINM},
-                {"KOJINAME", imtKOJINAME},
-                {"KANKOJICD", imnKANKOJICD, RecordColumn::Amount},
-                {"BUCD", imnBUCD},
-                {"BASYOCD", imnBASYOCD},
-                {"KINGAKU", imnKINGAKU, RecordColumn::Amount},
-                {"Tax", imnTAX, RecordColumn::Amount},
-                {"ZIKKOKIN", imnZIKKOKIN, RecordColumn::Amount},
-                {"PC", imnPC, RecordColumn::Amount},
-                {"MENSEKI", imnMENSEKI, RecordColumn::Amount},
-                {"KEISKB", imnKEISKB},
-                {"UKEKB", imnUKEKB},
-                {"KKYACD", imtKKYACD},
-                {"Startym", imdSTARTYM},
-                {"Endym", imdENDYM},
-                {"TANTOCD", imtTANTOCD},
-                {"EIGYOCD", imtEIGYOCD}});
-    setKeptColumns({QStringLiteral("KOUKI")});
-    setNameLabels({lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI});
-    // The names read in the screen's own font, as its boxes do.
-    for (QLabel* label : {lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI})
-        label->setFont(imtKOJINAME->font());
-    setRecordInputs({imnKOJICD, imnNENDO, imdKANSEIYM, imtKOJINM, imtKOJINAME, imnKANKOJICD, imnBUCD, imnBASYOCD,
-                     imnMENSEKI, imnKEISKB, imnUKEKB, imnKINGAKU, imnTAX, imnZIKKOKIN, imnPC, imtKKYACD, imdSTARTYM,
-                     imdENDYM, imtTANTOCD, imtEIGYOCD});
-    addEnterKey(imnKOJICD, widgets::Key::Right);
-    addUpKey(imnKOJICD, widgets::Key::Left);
-    // Up follows the tab order, which differs from Enter's in three places.
-    setPreviousInput(imnMENSEKI, imnPC);
-    setPreviousInput(imnKINGAKU, imnBASYOCD);
-    setPreviousInput(imtKKYACD, imnUKEKB);
+    addControls();
+    describeRecord();
 
     setEnterCheck(imtKOJINM, [this] {
         if (imtKOJINAME->text().isEmpty())
@@ -173,23 +85,117 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
         if (databaseWork([&] { rows = shell::FillKojiListByCompletion(); }))
             shell::ShowPicker(keyPickerTarget(imtKOJINAME), rows, QStringLiteral("工事検索"));
     });
-    setSearch(imnBUCD, [this] { offerPicker(imnBUCD, lblBUCD, shell::FillBumeList, QStringLiteral("建築工種検索")); });
-    setSearch(imnBASYOCD,
-              [this] { offerPicker(imnBASYOCD, lblBASYOCD, shell::FillBasyoList, QStringLiteral("工事場所検索")); });
-    setSearch(imnKEISKB,
-              [this] { offerPicker(imnKEISKB, lblKEISKB, shell::FillKkubList, QStringLiteral("契約区分検索")); });
-    setSearch(imnUKEKB, [this] { offerPicker(imnUKEKB, lblUKEKB, shell::FillUkkbList, QStringLiteral("下請区分検索")); });
-    setSearch(imtKKYACD, [this] { offerPicker(imtKKYACD, lblKKYACD, shell::FillKkyaList, QStringLiteral("顧客名検索")); });
-    setSearch(imtTANTOCD,
-              [this] { offerPicker(imtTANTOCD, lblTANTOCD, shell::FillSyaiList, QStringLiteral("工事担当者検索")); });
-    setSearch(imtEIGYOCD,
-              [this] { offerPicker(imtEIGYOCD, lblEIGYOCD, shell::FillSyaiList, QStringLiteral("営業担当者検索")); });
+    setPickers({{imnBUCD, lblBUCD, shell::FillBumeList, QStringLiteral("建築工種検索")},
+                {imnBASYOCD, lblBASYOCD, shell::FillBasyoList, QStringLiteral("工事場所検索")},
+                {imnKEISKB, lblKEISKB, shell::FillKkubList, QStringLiteral("契約区分検索")},
+                {imnUKEKB, lblUKEKB, shell::FillUkkbList, QStringLiteral("下請区分検索")},
+                {imtKKYACD, lblKKYACD, shell::FillKkyaList, QStringLiteral("顧客名検索")},
+                {imtTANTOCD, lblTANTOCD, shell::FillSyaiList, QStringLiteral("工事担当者検索")},
+                {imtEIGYOCD, lblEIGYOCD, shell::FillSyaiList, QStringLiteral("営業担当者検索")}});
 
     int oldRate = 0;
     QDate revision;
     databaseWork([&] { shell::GetTaxRates(oldRate, newRate_, revision); });
 
     finishLoad(15000, 10000);
+}
+
+void KJM0012::describeRecord()
+{
+    setRecordKey(kProjectTable, QStringLiteral("KOJICD"), imnKOJICD, QStringLiteral("MSG0060"));
+    using masters::RecordColumn;
+    const RecordColumn::Kind amount = RecordColumn::Amount;
+    setColumns({{"NENDO", imnNENDO}, {"KANSEIYM", imdKANSEIYM}, {"KOJINM", imtKOJINM}, {"KOJINAME", imtKOJINAME},
+                {"KANKOJICD", imnKANKOJICD, amount}, {"BUCD", imnBUCD}, {"BASYOCD", imnBASYOCD},
+                {"KINGAKU", imnKINGAKU, amount}, {"Tax", imnTAX, amount}, {"ZIKKOKIN", imnZIKKOKIN, amount},
+                {"PC", imnPC, amount}, {"MENSEKI", imnMENSEKI, amount}, {"KEISKB", imnKEISKB}, {"UKEKB", imnUKEKB},
+                {"KKYACD", imtKKYACD}, {"Startym", imdSTARTYM}, {"Endym", imdENDYM}, {"TANTOCD", imtTANTOCD},
+                {"EIGYOCD", imtEIGYOCD}});
+    setKeptColumns({QStringLiteral("KOUKI")});
+    setNameLabels({lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI});
+    setRecordInputs({imnKOJICD, imnNENDO, imdKANSEIYM, imtKOJINM, imtKOJINAME, imnKANKOJICD, imnBUCD, imnBASYOCD,
+                     imnMENSEKI, imnKEISKB, imnUKEKB, imnKINGAKU, imnTAX, imnZIKKOKIN, imnPC, imtKKYACD, imdSTARTYM,
+                     imdENDYM, imtTANTOCD, imtEIGYOCD});
+    addEnterKey(imnKOJICD, widgets::Key::Right);
+    addUpKey(imnKOJICD, widgets::Key::Left);
+    // Up follows the tab order, which differs from Enter's in three places.
+    setPreviousInput(imnMENSEKI, imnPC);
+    setPreviousInput(imnKINGAKU, imnBASYOCD);
+    setPreviousInput(imtKKYACD, imnUKEKB);
+}
+
+void KJM0012::addControls()
+{
+    const QString code = QStringLiteral("#######.00");
+    const QString amountTyped = QStringLiteral("##########0");
+    const QString amountShown = QStringLiteral("##,###,###,##0");
+    const int name = Left + 2160, rightName = Right + 2560;
+    widgets::AddControls(this, {
+        {&cfrGyosCD, "cfrGyosCD", {}, {}, {Left - 120, 300, 3480, 585}},
+        {&imnKOJICD, "imnKOJICD", code, QStringLiteral("工事№"), {Left, 420, 3240, 345}, 0, MaxProjectCode},
+        {.member = &imnNENDO, .objectName = "imnNENDO", .format = QStringLiteral("###0"),
+         .caption = QStringLiteral("年    度"), .twips = {Left, rowTop(0), 2100, 345}, .max = 9999,
+         .displayFormat = QStringLiteral("0000")},
+        {&imdKANSEIYM, "imdKANSEIYM", QStringLiteral("yyyy/mm"), QStringLiteral("完 成 月"),
+         {Left, rowTop(1), 2400, 345}},
+        {.member = &imtKOJINM, .objectName = "imtKOJINM", .caption = QStringLiteral("工事名（略）"),
+         .twips = {Left, rowTop(2), 4200, 345}, .ime = Hiragana},
+        {.member = &imtKOJINAME, .objectName = "imtKOJINAME", .caption = QStringLiteral("工 事 名"),
+         .twips = {Left, rowTop(3), 6600, 345}, .ime = Hiragana},
+        {&imnKANKOJICD, "imnKANKOJICD", code, QStringLiteral("関連工事№"), {Left, rowTop(4), 3240, 345}, 0,
+         MaxProjectCode},
+        {&imnBUCD, "imnBUCD", QStringLiteral("###0"), QStringLiteral("建築工種"), {Left, rowTop(5), 2100, 345}, -9999,
+         9999},
+        nameLabel(&lblBUCD, "lblBUCD", {name, rowTop(5), 3600, 345}),
+        {&imnBASYOCD, "imnBASYOCD", QStringLiteral("#0"), QStringLiteral("工事場所"), {Left, rowTop(6), 2100, 345}, -99,
+         99},
+        nameLabel(&lblBASYOCD, "lblBASYOCD", {name, rowTop(6), 3600, 345}),
+        {&imnMENSEKI, "imnMENSEKI", QStringLiteral("######.0"), QStringLiteral("延 面 積"), {Left, rowTop(7), 2700, 345},
+         0, 999999.9},
+        {&imnKEISKB, "imnKEISKB", QStringLiteral("0"), QStringLiteral("契約区分"), {Left, rowTop(8), 2100, 345}, -9, 9},
+        nameLabel(&lblKEISKB, "lblKEISKB", {name, rowTop(8), 3600, 345}),
+        {&imnUKEKB, "imnUKEKB", QStringLiteral("0"), QStringLiteral("下請区分"), {Left, rowTop(9), 2100, 345}, -9, 9},
+        nameLabel(&lblUKEKB, "lblUKEKB", {name, rowTop(9), 3600, 345}),
+
+        {&imnKINGAKU, "imnKINGAKU", QStringLiteral("##,###,###,###"), QStringLiteral("契 約 金"),
+         {Right, rowTop(0), 3900, 345}, 0, MaxAmount},
+        {.member = &imnTAX, .objectName = "imnTAX", .format = amountTyped, .caption = QStringLiteral("消 費 税"),
+         .twips = {Right, rowTop(1), 3900, 345}, .max = MaxAmount, .displayFormat = amountShown},
+        {.member = &imnZIKKOKIN, .objectName = "imnZIKKOKIN", .format = amountTyped,
+         .caption = QStringLiteral("実行予算"), .twips = {Right, rowTop(2), 3900, 345}, .max = MaxAmount,
+         .displayFormat = amountShown},
+        {.member = &imnPC, .objectName = "imnPC", .format = amountTyped, .caption = QStringLiteral("ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"),
+         .twips = {Right, rowTop(3), 3900, 345}, .max = MaxAmount, .displayFormat = amountShown},
+        {&Label5, "Label5", QStringLiteral("合計金額"), {}, {Right + 60, rowTop(4) + 60}},
+        nameLabel(&lblGOUKEI, "lblGOUKEI", {Right + 1440, rowTop(4), 2460, 345}),
+        {.member = &imtKKYACD, .objectName = "imtKKYACD", .caption = QStringLiteral("顧 客 名"),
+         .twips = {Right, rowTop(5), 2500, 345}, .ime = Off},
+        nameLabel(&lblKKYACD, "lblKKYACD", {rightName, rowTop(5), 4200, 345}),
+        {&imdSTARTYM, "imdSTARTYM", QStringLiteral("yyyy/mm/dd"), QStringLiteral("着工年月日"),
+         {Right, rowTop(6), 3000, 345}},
+        {&imdENDYM, "imdENDYM", QStringLiteral("yyyy/mm/dd"), QStringLiteral("完成予定年月"),
+         {Right, rowTop(7), 3000, 345}},
+        {.member = &imtTANTOCD, .objectName = "imtTANTOCD", .caption = QStringLiteral("工事担当者"),
+         .twips = {Right, rowTop(8), 2500, 345}, .ime = Off},
+        nameLabel(&lblTANTOCD, "lblTANTOCD", {rightName, rowTop(8), 4200, 345}),
+        {.member = &imtEIGYOCD, .objectName = "imtEIGYOCD", .caption = QStringLiteral("営業担当者"),
+         .twips = {Right, rowTop(9), 2500, 345}, .ime = Off},
+        nameLabel(&lblEIGYOCD, "lblEIGYOCD", {rightName, rowTop(9), 4200, 345}),
+    });
+    cfrGyosCD->lower();
+    imnKOJICD->raise();
+    lblGOUKEI->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The names read in the screen's own font, as its boxes do.
+    for (QLabel* label : {lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI})
+        label->setFont(imtKOJINAME->font());
+
+    functionKeyBar()->setButtonLefts({120, 1320, 2520, 3720, 5100, 6300, 7500, 8700, 10080, 11280, 12480, 13680},
+                                     1150);
+    placeFunctionKeyBar(8760);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(0, widgets::twipsToPixels(8640, this), widgets::twipsToPixels(15000, this), 2);
 }
 
 void KJM0012::recordLoaded()

@@ -54,6 +54,9 @@ protected:
     void screenCleared() override;
 
 private:
+    void addControls();
+    // The table and its columns, and the walk of Enter and Up.
+    void describeRecord();
     void enterAmount();
     void showTotal();
     void showNames();

@@ -39,7 +39,7 @@ ProjectListScreen::ProjectListScreen(const QString& caption, QWidget* parent)
     shell::RunWithErrorBox([&] { shell::GetTaxRates(oldRate, newRate_, revision); });
 
     pfgKouji->setExitAtMaxLength(true);
-    pfgKouji->setExitMode(2);
+    pfgKouji->setExitMode(widgets::ExitMode::RowStepAndColumn);
     shell::ConnectGridError(pfgKouji, shell::GridErrorParam::Source);
     connect(pfgKouji, &widgets::Grid::keyDown, this, &ProjectListScreen::onKeyDown);
     connect(pfgKouji, &widgets::Grid::cellGotFocus, this, &ProjectListScreen::onCellGotFocus);

@@ -3,6 +3,7 @@
 // lines, the era of today in the date line, the limit of a group), the
 // screen's boxes and buttons as a user presses them, and a real PDF of each.
 #include "evaluation_print_support.h"
+#include "reports/screen_controls.h"
 
 #include "evaluation/certificate_screen.h"
 #include "evaluation/certificates.h"
@@ -20,6 +21,7 @@
 
 using namespace evaluation;
 using namespace evaluation_test;
+using namespace reports_test;
 
 namespace {
 
@@ -216,7 +218,7 @@ protected:
         Row r;
         r.kno = 1;
         insertMany(r, 2, QStringLiteral("工事"));
-        screen = new KSP0010;
+        screen = new reports::ReportScreen(ksp0010());
         ASSERT_TRUE(masters_test::showActive(screen));
     }
     void TearDown() override
@@ -228,7 +230,7 @@ protected:
     {
         return testing_support::previewing([&] { QTest::mouseClick(button, Qt::LeftButton); }, screen);
     }
-    QPointer<KSP0010> screen;
+    QPointer<reports::ReportScreen> screen;
 };
 
 TEST_F(CertificateScreen, EachBoxChoosesItsDocumentAndNeitherHasNoData)
@@ -244,10 +246,10 @@ TEST_F(CertificateScreen, EachBoxChoosesItsDocumentAndNeitherHasNoData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.captions.join(u',').toStdString());
-        screen->ChkOption[0]->setChecked(c.certificate);
-        screen->ChkOption[1]->setChecked(c.copy);
+        chkOption(screen, 0)->setChecked(c.certificate);
+        chkOption(screen, 1)->setChecked(c.copy);
         boxes.clear();
-        const auto seen = press(screen->CmdPrev);
+        const auto seen = press(button(screen, "CmdPrev"));
         QStringList captions;
         for (const auto& s : seen) {
             captions << s.caption;
@@ -256,7 +258,7 @@ TEST_F(CertificateScreen, EachBoxChoosesItsDocumentAndNeitherHasNoData)
         EXPECT_EQ(captions, c.captions);
         EXPECT_EQ(boxTexts(), c.captions.isEmpty() ? QStringList{message("MSG0070")} : QStringList{});
         EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
-        EXPECT_EQ(screen->focusWidget(), screen->ChkOption[0]);
+        EXPECT_EQ(screen->focusWidget(), chkOption(screen, 0));
     }
 }
 
@@ -266,7 +268,7 @@ TEST_F(CertificateScreen, TheHundredRowLimitIsToldInABoxWithoutAnIcon)
     r.kno = 2;
     insertMany(r, 101, QStringLiteral("多"));
     boxes.clear();
-    const auto seen = press(screen->CmdPrev);
+    const auto seen = press(button(screen, "CmdPrev"));
     ASSERT_EQ(seen.size(), 2u);
     const QStringList limits{certificateLimitText(CertificateKind::Certificate),
                              certificateLimitText(CertificateKind::CustomerCopy)};
@@ -285,7 +287,7 @@ TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAndF7ThereReachesThePr
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0200", u"A4用紙"_qs)});
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
-    screen->ChkOption[1]->setChecked(false);
+    chkOption(screen, 1)->setChecked(false);
     QFile::remove(testing_support::printerFile());
     bool printedAndClosed = false;
     const auto seen = testing_support::previewing([&] { QTest::keyClick(screen, Qt::Key_F7); }, screen,
@@ -318,18 +320,36 @@ TEST_F(CertificateScreen, PrintAsksForThePaperThenPreviewsAndF7ThereReachesThePr
     EXPECT_TRUE(next[0].printEnabled);
 }
 
+TEST_F(CertificateScreen, ThePaperCodeNamesNoPaperBeforeTheQuestionAndEnterPressesNoButton)
+{
+    shell::previewValues().PaperCode = 0;
+    boxes.queueAnswer(shell::AnswerNo);
+    EXPECT_TRUE(press(screen->cmdF(7)).empty());
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0200", u"A4用紙"_qs)});
+    EXPECT_EQ(shell::previewValues().PaperCode, print::PaperA4);
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(screen, 0));
+    for (QWidget* b : {static_cast<QWidget*>(screen->cmdF(7)), static_cast<QWidget*>(screen->cmdF(12))}) {
+        boxes.clear();
+        boxes.queueAnswer(shell::AnswerNo);   // were 印刷 pressed
+        b->setFocus();
+        masters_test::press(Qt::Key_Return);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(screen);
+    }
+}
+
 TEST_F(CertificateScreen, EnterWalksTheBoxesToTheButtons)
 {
-    screen->ChkOption[0]->setFocus();
+    chkOption(screen, 0)->setFocus();
     masters_test::press(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), screen->ChkOption[0]);
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(screen, 0));
     masters_test::press(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), screen->ChkOption[1]);
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(screen, 1));
     masters_test::press(Qt::Key_Up);
-    EXPECT_EQ(QApplication::focusWidget(), screen->ChkOption[1]);
+    EXPECT_EQ(QApplication::focusWidget(), chkOption(screen, 1));
     masters_test::press(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), screen->CmdPrev);
-    EXPECT_TRUE(screen->ChkOption[0]->isChecked() && screen->ChkOption[1]->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), button(screen, "CmdPrev"));
+    EXPECT_TRUE(chkOption(screen, 0)->isChecked() && chkOption(screen, 1)->isChecked());
     screen->grab().save(testing_support::testFile(u"KSP0010.png"_qs));
 }
 

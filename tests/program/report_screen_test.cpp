@@ -6,6 +6,7 @@
 #include "reports/frame/report_screen.h"
 
 #include "evaluation/address_seals.h"
+#include "evaluation/certificate_screen.h"
 #include "evaluation/dispatch_list.h"
 #include "evaluation/request_letters.h"
 #include "export/journal/journal_list_screens.h"
@@ -172,6 +173,9 @@ const std::vector<ScreenRow>& screens()
          kYearMonth, kNoF9, false, nullptr},
         {&exports::journal::transferVoucherScreen, "KJD0007", u"財務データ印刷(伝票形式）", 5000, 3870, kJournalButtons,
          kMonth, kNoF9, false, nullptr},
+        {&evaluation::ksp0010, "KSP0010", u"工事証明書  【 A4用紙 】", 5820, 5820,
+         {{"CmdPrev", 1720, 2500, 1200}, {"CmdF7", 3000, 2500, 1095}, {"CmdF12", 4170, 2500, 1095}}, {}, kNoF9, true,
+         nullptr},
         {&evaluation::ksp0020, "KSP0020", u"工事証明のお願い  【 A4用紙 】", 7000, 7000, kSelectionButtons, {"ImDate"},
          kNoF9, true, nullptr},
         {&evaluation::ksp0040, "KSP0040", u"工事証明発送一覧表  【 A4用紙 】", 5820, 5820,
@@ -293,11 +297,13 @@ TEST_F(ReportScreenTest, EachScreenOpensWithItsCaptionBoxesButtonsAndKeys)
             }
         }
         // The focus starts in the first box; where there is none, in the code
-        // grid while it takes codes, else on the first option; else on 印刷.
+        // grid while it takes codes, else on the first option; else on the
+        // first check box; else on 印刷.
         auto* grid = s->findChild<widgets::Grid*>();
         QWidget* home = !row.boxes.empty()           ? control(s.data(), row.boxes.front())
                         : grid && grid->isEnabled() ? static_cast<QWidget*>(grid)
                         : grid                      ? control(s.data(), "optSelect(0)")
+                        : s->findChild<QCheckBox*>() ? static_cast<QWidget*>(chkOption(s.data(), 0))
                                                     : button(s.data(), "CmdF7");
         EXPECT_TRUE(QApplication::focusWidget() == home || home->isAncestorOf(QApplication::focusWidget()));
         if (row.buttons.size() > 3)

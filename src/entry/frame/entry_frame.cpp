@@ -69,12 +69,10 @@ EntryFrame::~EntryFrame() = default;
 
 void EntryFrame::buildGrid()
 {
-    const QRect g = layout_.gridTwips;
     grid_->setObjectName(QStringLiteral("pfgSeik"));
-    grid_->setGeometry(widgets::twipsToPixels(g.x(), this), widgets::twipsToPixels(g.y(), this),
-                       widgets::twipsToPixels(g.width(), this), widgets::twipsToPixels(g.height(), this));
+    widgets::placeTwips(grid_, layout_.gridTwips);
     grid_->setCols(static_cast<int>(layout_.columns.size()));
-    grid_->setExitMode(2);
+    grid_->setExitMode(widgets::ExitMode::RowStepAndColumn);
     grid_->setColWidth(widgets::Grid::RowHeaderCol, 0);
     for (int c = 0; c < grid_->cols(); ++c) {
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
@@ -177,7 +175,7 @@ void EntryFrame::attachSideGrid(SideGrid side)
 {
     side_ = std::move(side);
     widgets::Grid* g = side_.grid;
-    g->setExitMode(2);
+    g->setExitMode(widgets::ExitMode::RowStepAndColumn);
     shell::ConnectGridError(g, shell::GridErrorParam::Source);
     connect(g, &widgets::Grid::cellGotFocus, this, [this](int row, int) {
         sideEntered_ = side_.grid->cellText(row, side_.col);

@@ -51,13 +51,13 @@
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
 #include "shell/master_tables.h"
 #include "shell/pickerlists.h"
 
 #include <QDate>
 #include <QList>
 #include <QPointer>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -199,7 +199,7 @@ struct EntryLayout {
     FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;
     int heightTwips = 7800;
-    QRect gridTwips{120, 900, 11700, 5600};
+    widgets::Place gridTwips{120, 900, 11700, 5600};
     int barTopTwips = 6800;
 };
 

@@ -90,7 +90,7 @@ EntryLayout DetailedLayout(LineCode code)
                          {QStringLiteral("KINGAKU"), Quantity}, {QStringLiteral("Tax"), Tax}},
         .widthTwips = 13320,
         .heightTwips = 7800,
-        .gridTwips = byVendor ? QRect(75, 1095, 12600, 5430) : QRect(240, 960, 12600, 5430),
+        .gridTwips = byVendor ? widgets::Place{75, 1095, 12600, 5430} : widgets::Place{240, 960, 12600, 5430},
         .barTopTwips = 6700,
     };
     if (!byVendor)

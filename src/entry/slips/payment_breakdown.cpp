@@ -60,7 +60,7 @@ EntryLayout breakdownLayout()
         .faultShown = FaultShown::InCell,
         // Wider than the breakdown's ten columns by the pay day's.
         .widthTwips = 12600,
-        .gridTwips = QRect(60, 840, 12450, 5760),
+        .gridTwips = {60, 840, 12450, 5760},
         .barTopTwips = 6800,
     };
 }

@@ -67,7 +67,7 @@ EntryLayout slipLayout()
         .faultShown = FaultShown::InCell,
         .widthTwips = 15000,
         .heightTwips = 9900,
-        .gridTwips = QRect(240, 960, 14400, 5505),
+        .gridTwips = {240, 960, 14400, 5505},
         .barTopTwips = 8700,
     };
 }

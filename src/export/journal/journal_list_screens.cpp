@@ -18,7 +18,7 @@ using reports::ReportScreenSpec;
 using reports::UpRule;
 using reports::Month;
 
-constexpr reports::Place kBoxInFrame{900, 360, 1155, 345};
+constexpr widgets::Place kBoxInFrame{900, 360, 1155, 345};
 
 ReportScreenSpec listScreen(const char* code, const char16_t* caption, const print::Paper& paper, bool withYear,
                             reports::ReportProcedure report)

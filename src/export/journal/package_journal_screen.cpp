@@ -2,7 +2,7 @@
 
 #include "export/journal/package_journal.h"
 #include "platform/text/csv_writer.h"
-#include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "reports/document/report_values.h"
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include <cmath>
 #include <stdexcept>
 
 using namespace exports;
@@ -61,25 +60,17 @@ void boxed(QLabel* label)
 
 KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
 {
-    auto frame = [&](const char* name, const QString& caption, int left, int top, int width, int height) {
-        return captionFrame(this, name, caption, {left, top, width, height});
-    };
-    auto numberBox = [&](widgets::ImFrame3D* in, const char* name, int digits, int left, int width) {
-        auto* box = new widgets::ImNumber(in);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setFormat(QString(digits - 1, u'#') + u'0');
-        box->setRange(0, std::pow(10.0, digits) - 1);
-        widgets::placeTwips(box, left, 360, width, 345);
-        return box;
-    };
-    ImFrame3D1 = frame("ImFrame3D1", QStringLiteral("開始伝票№."), 195, 1080, 2220, 795);
-    cnbBangou = numberBox(ImFrame3D1, "cnbBangou", 6, 900, 1155);
-
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    boxed(lblInfo);
-    widgets::placeTwips(lblInfo, 2520, 120, 2415, 3015);
-    boxed(Label1);
+    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
+    const QString digits6 = QStringLiteral("#####0"), digits8 = QStringLiteral("#######0");
+    widgets::AddControls(this, {
+        {.member = &ImFrame3D1, .objectName = "ImFrame3D1", .caption = QStringLiteral("開始伝票№."),
+         .twips = {195, 1080, 2220, 795}, .align = above},
+        {.member = &cnbBangou, .objectName = "cnbBangou", .format = digits6, .twips = {900, 360, 1155, 345},
+         .max = 999999, .in = "ImFrame3D1"},
+        {.member = &lblInfo, .objectName = "lblInfo", .twips = {2520, 120, 2415, 3015}},
+    });
+    for (QLabel* label : {lblInfo, Label1})
+        boxed(label);
     fitLabelText(Label1);
 
     Line1 = new QFrame(this);
@@ -88,27 +79,31 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     Line1->setFrameShadow(QFrame::Sunken);
     widgets::placeTwips(Line1, 5160 - 15, 0, 30, 5280);
 
-    Frame1 = new QGroupBox(QStringLiteral("会計王種別"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    widgets::placeTwips(Frame1, 5400, 1080, 4575, 855);
-    auto option = [&](const char* name, const QString& caption, int left, int top, int width, int height) {
-        auto* o = new QRadioButton(caption, Frame1);
-        o->setObjectName(QString::fromLatin1(name));
-        widgets::placeTwips(o, left, top, width, height);
+    widgets::AddControls(this, {
+        {.member = &Frame1, .objectName = "Frame1", .format = QStringLiteral("会計王種別"),
+         .twips = {5400, 1080, 4575, 855}},
+        {.member = &opt1, .objectName = "opt1", .format = QStringLiteral("会計王3"), .twips = {240, 360, 1095, 255},
+         .in = "Frame1"},
+        {.member = &opt2, .objectName = "opt2", .format = QStringLiteral("会計王DX"), .twips = {1680, 240, 1215, 495},
+         .in = "Frame1"},
+        // Two lines, as the option's place is made for.
+        {.member = &opt3, .objectName = "opt3", .format = QStringLiteral("EPSON/\n財務応援"),
+         .twips = {3240, 240, 1095, 495}, .in = "Frame1"},
+        {.member = &cfrKCode1, .objectName = "cfrNendo", .caption = QStringLiteral("工事未払金"),
+         .twips = {5400, 2100, 3300, 1035}, .align = above},
+        {.member = &cnbKCode1, .objectName = "cnbKCode1", .format = digits8, .twips = {360, 360, 2475, 345},
+         .max = 99999999, .in = "cfrNendo"},
+        {.member = &ImFrame3D3, .objectName = "ImFrame3D3", .caption = QStringLiteral("未払金"),
+         .twips = {5400, 3240, 3300, 1035}, .align = above},
+        {.member = &cnbKCode2, .objectName = "cnbKCode2", .format = digits8, .twips = {360, 360, 2475, 345},
+         .max = 99999999, .in = "ImFrame3D3"},
+        {.member = &imfTax, .objectName = "imfTax", .caption = QStringLiteral("仮払消費税"),
+         .twips = {5400, 4320, 3300, 1035}, .align = above},
+        {.member = &cnbKCode3, .objectName = "cnbKCode3", .format = digits8, .twips = {360, 360, 2475, 345},
+         .max = 99999999, .in = "imfTax"},
+    });
+    for (QRadioButton* o : {opt1, opt2, opt3})
         connect(o, &QRadioButton::toggled, this, [this] { imfTax->setVisible(opt3->isChecked()); });
-        return o;
-    };
-    opt1 = option("opt1", QStringLiteral("会計王3"), 240, 360, 1095, 255);
-    opt2 = option("opt2", QStringLiteral("会計王DX"), 1680, 240, 1215, 495);
-    // Two lines, as the option's place is made for.
-    opt3 = option("opt3", QStringLiteral("EPSON/\n財務応援"), 3240, 240, 1095, 495);
-
-    cfrKCode1 = frame("cfrNendo", QStringLiteral("工事未払金"), 5400, 2100, 3300, 1035);
-    cnbKCode1 = numberBox(cfrKCode1, "cnbKCode1", 8, 360, 2475);
-    ImFrame3D3 = frame("ImFrame3D3", QStringLiteral("未払金"), 5400, 3240, 3300, 1035);
-    cnbKCode2 = numberBox(ImFrame3D3, "cnbKCode2", 8, 360, 2475);
-    imfTax = frame("imfTax", QStringLiteral("仮払消費税"), 5400, 4320, 3300, 1035);
-    cnbKCode3 = numberBox(imfTax, "cnbKCode3", 8, 360, 2475);
     opt1->setChecked(true);
 
     // The month hands the cursor to the voucher number, that one to 実行;
@@ -124,16 +119,14 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     });
     setNextInput(cnbBangou, CmdF7);
     setPreviousInput(cnbBangou, cdtYM);
-    QWidget::setTabOrder(cnbBangou, CmdF7);
-    QWidget::setTabOrder(CmdF7, CmdF12);
-    QWidget::setTabOrder(CmdF12, opt1);
-    QWidget::setTabOrder(opt1, opt2);
-    QWidget::setTabOrder(opt2, opt3);
-    QWidget::setTabOrder(opt3, cnbKCode1);
-    QWidget::setTabOrder(cnbKCode1, cnbKCode2);
-    QWidget::setTabOrder(cnbKCode2, cnbKCode3);
+    widgets::SetTabOrder({cnbBangou, CmdF7, CmdF12, opt1, opt2, opt3, cnbKCode1, cnbKCode2, cnbKCode3});
 
-    // Load: the stored settings, voucher 5000, the text on the export folder.
+    load();
+}
+
+void KJD0006::load()
+{
+    // The stored settings, voucher 5000, the text on the export folder.
     try {
         const PackageSettings s = loaded_ = readPackageSettings();
         cnbKCode1->setValue(s.constructionPayable);

@@ -42,5 +42,7 @@ protected:
     void store() override;
 
 private:
+    void load();
+
     exports::journal::PackageSettings loaded_;   // as the screen opened on them
 };

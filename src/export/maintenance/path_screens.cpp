@@ -5,7 +5,7 @@
 #include "export/maintenance/table_backup.h"
 #include "platform/db/db.h"
 #include "platform/widgets/caption_button.h"
-#include "platform/widgets/fonts.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
@@ -42,12 +42,6 @@ QString chooseDatabaseFile(QWidget* owner)
 PathScreen::PathScreen(const char* code, const QString& caption, const QString& item, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), item_(item)
 {
-    setObjectName(QString::fromLatin1(code));
-    setWindowTitle(caption);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-
     cfrPath = exports::captionFrame(this, "cfrPath", item, {240, 240, 6420, 900});
     ctxBackup = new widgets::ImText(cfrPath);
     ctxBackup->setObjectName(QStringLiteral("ctxBackup"));
@@ -67,23 +61,16 @@ PathScreen::PathScreen(const char* code, const QString& caption, const QString& 
     CmdF4 = cmdF(4);
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
-    functionKeyBar()->hide();
-    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
-    int left = 1300;
-    for (QPushButton* b : {CmdF4, CmdF7, CmdF12}) {
-        b->setParent(this);
-        b->setFont(mincho);
-        widgets::placeTwips(b, left, 1680, 1350, 735);
-        b->show();
-        left += 1500;
-    }
+    widgets::SetUpFixedWindow(this, {.code = code,
+                                     .caption = caption,
+                                     .buttons = {{CmdF4, {1300, 1680, 1350, 735}},
+                                                 {CmdF7, {2800, 1680, 1350, 735}},
+                                                 {CmdF12, {4300, 1680, 1350, 735}}}});
     QWidget::setTabOrder(ctxBackup, CmdF4);
     QWidget::setTabOrder(CmdF4, CmdF7);
     QWidget::setTabOrder(CmdF7, CmdF12);
 
-    setSizeTwips(7000, 3360);
-    setFixedSize(size());
-    widgets::CenterForm(this);
+    widgets::FixWindowSize(this, 7000, 3360);
     shell::shared().DataFolderPath = shell::DataFolder();
     ctxBackup->setFocus();
 }

@@ -3,6 +3,7 @@
 
 #include "export/maintenance/table_backup.h"
 #include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/grid.h"
@@ -27,42 +28,59 @@ const QString kFilesItem = QStringLiteral("CSVに記入したファイル");
 
 KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("KJD0040"));
-    setWindowTitle(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ/ﾘｽﾄｱ"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFont(widgets::screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
-
-    ctxBackup = new widgets::ImText(this);
-    ctxBackup->setObjectName(QStringLiteral("ctxBackup"));
-    widgets::placeTwips(ctxBackup, 240, 240, 6240, 345);
+    widgets::AddControls(this, {
+        {&ctxBackup, "ctxBackup", {}, {}, {240, 240, 6240, 345}},
+        {&cmdPath, "cmdPath", QStringLiteral("場所指定")},
+    });
+    buildGrid();
+    widgets::AddControls(this, {
+        {&Command1, "Command1", QStringLiteral("書き出し (バックアップ)")},
+        {&Command2, "Command2", QStringLiteral("読み込み　　　　　　(リストア）")},
+        {&Command3, "Command3", QStringLiteral("終了")},
+    });
+    for (QPushButton* b : {cmdPath, Command1, Command2, Command3})
+        b->setAutoDefault(false);
+    widgets::SetUpFixedWindow(this, {.code = "KJD0040",
+                                     .caption = QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ/ﾘｽﾄｱ"),
+                                     .buttons = {{cmdPath, {6600, 180, 1500, 465}},
+                                                 {Command1, {240, 6060, 2640, 855}},
+                                                 {Command2, {3000, 6060, 2640, 855}},
+                                                 {Command3, {6360, 6060, 1740, 855}}}});
     connect(ctxBackup, &widgets::ImText::keyDown, this, &KJD0040::folderKey);
-
-    cmdPath = new widgets::CaptionButton(QStringLiteral("場所指定"), this);
-    cmdPath->setObjectName(QStringLiteral("cmdPath"));
-    cmdPath->setFont(mincho);
-    cmdPath->setAutoDefault(false);
-    widgets::placeTwips(cmdPath, 6600, 180, 1500, 465);
     connect(cmdPath, &QPushButton::clicked, this, &KJD0040::choosePath);
+    connect(Command1, &QPushButton::clicked, this, &KJD0040::backup);
+    connect(Command2, &QPushButton::clicked, this, &KJD0040::restore);
+    connect(Command3, &QPushButton::clicked, this, &QWidget::close);
+    widgets::SetTabOrder({ctxBackup, cmdPath, PfgFile, Command1, Command2, Command3});
 
+    // Load: size, centre, the data folder, the export folder in the box.
+    widgets::FixWindowSize(this, 8400, 7380);
+    shell::shared().DataFolderPath = shell::DataFolder();
+    ctxBackup->setText(shell::shared().ExportFolder);
+    ctxBackup->setFocus();
+}
+
+void KJD0040::buildGrid()
+{
     PfgFile = new widgets::Grid(this);
     PfgFile->setObjectName(QStringLiteral("PfgFile"));
     widgets::placeTwips(PfgFile, 240, 720, 7860, 5160);
     PfgFile->setCols(3);
     PfgFile->setExitAtMaxLength(true);
-    PfgFile->setExitMode(2);
+    PfgFile->setExitMode(widgets::ExitMode::RowStepAndColumn);
     PfgFile->setColWidth(widgets::Grid::RowHeaderCol, 0);
-    PfgFile->setColWidth(TickCol, 40);
-    PfgFile->setColStyle(TickCol, widgets::ColStyle::CheckBox);
-    PfgFile->setCellText(widgets::Grid::HeaderRow, TickCol, QStringLiteral("変換"));
-    PfgFile->setColWidth(LabelCol, 200);
-    PfgFile->setColStyle(LabelCol, widgets::ColStyle::Label);
-    PfgFile->setCellText(widgets::Grid::HeaderRow, LabelCol, QStringLiteral("DATA"));
-    PfgFile->setColWidth(FileCol, 235);
-    PfgFile->setColStyle(FileCol, widgets::ColStyle::Text);
-    PfgFile->setCellText(widgets::Grid::HeaderRow, FileCol, QStringLiteral("CSV"));
+    const struct {
+        int col, width, style;
+        const char* caption;
+    } columns[] = {{TickCol, 40, widgets::ColStyle::CheckBox, "変換"},
+                   {LabelCol, 200, widgets::ColStyle::Label, "DATA"},
+                   {FileCol, 235, widgets::ColStyle::Text, "CSV"}};
+    for (const auto& c : columns) {
+        PfgFile->setColWidth(c.col, c.width);
+        PfgFile->setColStyle(c.col, c.style);
+        PfgFile->setCellText(widgets::Grid::HeaderRow, c.col, QString::fromUtf8(c.caption));
+    }
     shell::ConnectGridError(PfgFile);
     connect(PfgFile, &widgets::Grid::keyDown, this, &KJD0040::gridKey);
     connect(PfgFile, &widgets::Grid::cellGotFocus, this, [this](int, int col) {
@@ -70,48 +88,14 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
     });
 
     const auto tables = backupTables();
-    {
-        widgets::Grid::Batch batch(PfgFile);
-        widgets::AddStripedRows(PfgFile, int(tables.size()));
-        for (int row = 0; row < int(tables.size()); ++row) {
-            PfgFile->setCellText(row, LabelCol, QString::fromUtf16(tables[size_t(row)].label));
-            PfgFile->setCellText(row, FileCol, QString::fromLatin1(tables[size_t(row)].fileName));
-            // The postal codes are many and rarely change: not ticked.
-            PfgFile->setCellChecked(row, TickCol, row != int(tables.size()) - 1);
-        }
+    widgets::Grid::Batch batch(PfgFile);
+    widgets::AddStripedRows(PfgFile, int(tables.size()));
+    for (int row = 0; row < int(tables.size()); ++row) {
+        PfgFile->setCellText(row, LabelCol, QString::fromUtf16(tables[size_t(row)].label));
+        PfgFile->setCellText(row, FileCol, QString::fromLatin1(tables[size_t(row)].fileName));
+        // The postal codes are many and rarely change: not ticked.
+        PfgFile->setCellChecked(row, TickCol, row != int(tables.size()) - 1);
     }
-
-    Command1 = new widgets::CaptionButton(QStringLiteral("書き出し (バックアップ)"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new widgets::CaptionButton(QStringLiteral("読み込み　　　　　　(リストア）"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new widgets::CaptionButton(QStringLiteral("終了"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    const struct {
-        QPushButton* button;
-        int left, width;
-    } buttons[] = {{Command1, 240, 2640}, {Command2, 3000, 2640}, {Command3, 6360, 1740}};
-    for (const auto& b : buttons) {
-        b.button->setFont(mincho);
-        b.button->setAutoDefault(false);
-        widgets::placeTwips(b.button, b.left, 6060, b.width, 855);
-    }
-    connect(Command1, &QPushButton::clicked, this, &KJD0040::backup);
-    connect(Command2, &QPushButton::clicked, this, &KJD0040::restore);
-    connect(Command3, &QPushButton::clicked, this, &QWidget::close);
-    QWidget::setTabOrder(ctxBackup, cmdPath);
-    QWidget::setTabOrder(cmdPath, PfgFile);
-    QWidget::setTabOrder(PfgFile, Command1);
-    QWidget::setTabOrder(Command1, Command2);
-    QWidget::setTabOrder(Command2, Command3);
-
-    // Load: size, centre, the data folder, the export folder in the box.
-    resize(widgets::twipsToPixels(8400, this), widgets::twipsToPixels(7380, this));
-    setFixedSize(size());
-    widgets::CenterForm(this);
-    shell::shared().DataFolderPath = shell::DataFolder();
-    ctxBackup->setText(shell::shared().ExportFolder);
-    ctxBackup->setFocus();
 }
 
 void KJD0040::folderKey(widgets::KeyArgs* key)

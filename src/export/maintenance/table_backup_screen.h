@@ -42,6 +42,7 @@ public:
     static constexpr int FileCol = 2;
 
 private:
+    void buildGrid();
     void folderKey(widgets::KeyArgs* key);
     void gridFocus();
     void gridKey(widgets::KeyArgs* key);

@@ -240,13 +240,11 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
     placeFunctionKeyBar(6800);
     widgets::AddRule(this, 0, 6700, 12000);
 
-    const QRect g = config_.gridTwips;
-    grid_->setGeometry(widgets::twipsToPixels(g.x(), this), widgets::twipsToPixels(g.y(), this),
-                       widgets::twipsToPixels(g.width(), this), widgets::twipsToPixels(g.height(), this));
+    widgets::placeTwips(grid_, config_.gridTwips);
     textLimits_ = textLimits(config_);
     grid_->setCols(static_cast<int>(config_.columns.size()));
     grid_->setExitAtMaxLength(true);
-    grid_->setExitMode(2);
+    grid_->setExitMode(widgets::ExitMode::RowStepAndColumn);
     grid_->setColWidth(widgets::Grid::RowHeaderCol, 0);
     for (int c = 0; c < grid_->cols(); ++c) {
         const GridMasterColumn& column = config_.columns[static_cast<size_t>(c)];

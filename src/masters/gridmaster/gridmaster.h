@@ -18,10 +18,10 @@
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
 
 #include <QList>
 #include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -84,7 +84,7 @@ struct GridMasterConfig {
     bool imeOffOnLeave = false;      // a cell losing the focus turns the input method off
     int widthTwips = 12000;
     int heightTwips = 8000;
-    QRect gridTwips;                 // left, top, width, height
+    widgets::Place gridTwips;
     QList<int> buttonLefts;          // the function-key bar; empty: the usual places
     int startRows = 100;
 };

@@ -4,8 +4,8 @@
 
 #include "masters/lists/master_lists.h"
 #include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
-#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/dberror.h"
@@ -24,10 +24,6 @@ namespace masters {
 
 KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
 {
-    setObjectName(QStringLiteral("KJM9999"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-
     const QFont mincho = widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
 
     ImFrame3D1 = new widgets::ImFrame3D(this);
@@ -67,20 +63,15 @@ KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     setFunctionKey(12, QStringLiteral("  終 了     ( &E )"), [this] { close(); });
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
-    functionKeyBar()->hide();
-    int left = 550;
-    for (QPushButton* b : {CmdPrev, CmdF7, CmdF12}) {
-        b->setParent(this);
-        b->setFont(mincho);
-        widgets::placeTwips(b, left, 3000, 1200, 735);
-        b->show();
-        left += 1250;
-    }
+    // The main window closes the menu's list window for good; one made on its own is its maker's.
+    widgets::SetUpFixedWindow(this, {.code = "KJM9999",
+                                     .buttons = {{CmdPrev, {550, 3000, 1200, 735}},
+                                                 {CmdF7, {1800, 3000, 1200, 735}},
+                                                 {CmdF12, {3050, 3000, 1200, 735}}},
+                                     .deleteOnClose = false});
 
     // Load steps: size, centre, the data folder, both code boxes empty.
-    setSizeTwips(5000, 4700);
-    setFixedSize(size());
-    widgets::CenterForm(this);
+    widgets::FixWindowSize(this, 5000, 4700);
     shell::shared().DataFolderPath = shell::DataFolder();
     ImStart->clear();
     ImEnd->clear();

@@ -179,6 +179,12 @@ void RecordMaster::setSearch(QWidget* box, std::function<void()> search)
     searches_.insert(box, std::move(search));
 }
 
+void RecordMaster::setPickers(std::initializer_list<Picker> pickers)
+{
+    for (const Picker& p : pickers)
+        setSearch(p.box, [this, p] { offerPicker(p.box, p.label, p.fill, p.caption); });
+}
+
 void RecordMaster::dropSearch()
 {
     currentSearch_ = {};
@@ -408,73 +414,14 @@ namespace {
 constexpr int BoxHeight = 345;
 }
 
-widgets::ImText* RecordMaster::addText(const char* name, const QString& caption, int imeMode, int left, int top,
-                                       int width)
+widgets::ControlSpec RecordMaster::nameLabel(QLabel** label, const char* name, const widgets::Place& place)
 {
-    auto* box = new widgets::ImText(this);
-    box->setObjectName(QLatin1String(name));
-    box->setCaption(caption);
-    box->setImeMode(imeMode);
-    widgets::placeTwips(box, left, top, width, BoxHeight);
-    return box;
-}
-
-widgets::ImNumber* RecordMaster::addNumber(const char* name, const QString& caption, double minValue,
-                                           double maxValue, const QString& format, int left, int top, int width,
-                                           const QString& displayFormat)
-{
-    auto* box = new widgets::ImNumber(this);
-    box->setObjectName(QLatin1String(name));
-    box->setCaption(caption);
-    box->setRange(minValue, maxValue);
-    box->setFormat(format, displayFormat);
-    widgets::placeTwips(box, left, top, width, BoxHeight);
-    return box;
-}
-
-widgets::ImDate* RecordMaster::addDate(const char* name, const QString& caption, int left, int top, int width)
-{
-    auto* box = new widgets::ImDate(this);
-    box->setObjectName(QLatin1String(name));
-    box->setCaption(caption);
-    box->setFormat(QStringLiteral("yyyy/mm/dd"));
-    widgets::placeTwips(box, left, top, width, BoxHeight);
-    return box;
-}
-
-QLabel* RecordMaster::addNameLabel(const char* name, int left, int top, int width, int height)
-{
-    auto* label = new QLabel(this);
-    label->setObjectName(QLatin1String(name));
-    label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setAutoFillBackground(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::Window, widgets::fromVbColor(widgets::VbColor::TotalsGrey));
-    label->setPalette(p);
-    label->setFont(widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 12));
-    label->setWordWrap(height > BoxHeight);
-    widgets::placeTwips(label, left, top, width, height);
-    return label;
-}
-
-QLabel* RecordMaster::addNote(const char* name, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QLatin1String(name));
-    label->move(widgets::twipsToPixels(left, this), widgets::twipsToPixels(top, this));
-    label->adjustSize();
-    return label;
-}
-
-widgets::ImFrame3D* RecordMaster::addCodeFrame(const char* name, const QString& caption, int left, int top,
-                                               int width, int height)
-{
-    auto* frame = new widgets::ImFrame3D(this);
-    frame->setObjectName(QLatin1String(name));
-    frame->setCaption(caption);
-    widgets::placeTwips(frame, left, top, width, height);
-    frame->lower();
-    return frame;
+    return {.member = label,
+            .objectName = name,
+            .twips = place,
+            .mincho = 12,
+            .back = widgets::VbColor::TotalsGrey,
+            .wrap = place.height > BoxHeight};
 }
 
 // --- helpers ---

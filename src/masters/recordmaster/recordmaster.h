@@ -19,6 +19,7 @@
 #pragma once
 
 #include "masters/recordmaster/record_store.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/function_keys.h"
 #include "shell/master_tables.h"
 #include "shell/pickerlists.h"
@@ -110,6 +111,15 @@ protected:
     void setRecordInputs(const QList<QWidget*>& inputs);
     // 検索 while the box has the focus; a box without one turns 検索 off.
     void setSearch(QWidget* box, std::function<void()> search);
+    // 検索 in each code box: the picker with its master's list, for the box
+    // and its name label.
+    struct Picker {
+        widgets::ImBox* box;
+        QLabel* label;
+        std::function<shell::CodeList()> fill;
+        QString caption;
+    };
+    void setPickers(std::initializer_list<Picker> pickers);
     // 検索 off until the box is entered again (a key was pressed in it).
     void dropSearch();
     // Makes the window as the record masters are: size, no minimise or
@@ -125,19 +135,12 @@ protected:
     // Empties the code box (中止): a number box shows 0, a text box nothing.
     virtual void resetKeyBox();
 
-    // --- the screen's controls, placed in twips (boxes 345 high) ---
-    // A text box; its byte limit is its column's, set by setRecordKey or setColumns.
-    widgets::ImText* addText(const char* name, const QString& caption, int imeMode, int left, int top, int width);
-    widgets::ImNumber* addNumber(const char* name, const QString& caption, double minValue, double maxValue,
-                                 const QString& format, int left, int top, int width,
-                                 const QString& displayFormat = QString());
-    widgets::ImDate* addDate(const char* name, const QString& caption, int left, int top, int width);
-    // A looked-up name beside its code: bordered, grey, "ＭＳ 明朝" 12 pt.
-    QLabel* addNameLabel(const char* name, int left, int top, int width, int height = 345);
-    QLabel* addNote(const char* name, const QString& text, int left, int top);
-    // The sunken frame the code box sits on, with its caption.
-    widgets::ImFrame3D* addCodeFrame(const char* name, const QString& caption, int left, int top, int width,
-                                     int height);
+    // --- the screen's controls: a table of widgets::AddControls, in twips;
+    // boxes 345 high, a text box taking its column's byte limit from
+    // setRecordKey or setColumns, the code box over the frame it sits on ---
+    // The line of a looked-up name beside its code: bordered, grey,
+    // "ＭＳ 明朝" 12 pt, wrapped where it is taller than a box.
+    static widgets::ControlSpec nameLabel(QLabel** label, const char* name, const widgets::Place& place);
 
     // --- helpers of the screens' lookups ---
     // The name of a code in a master, or none when no row has it.

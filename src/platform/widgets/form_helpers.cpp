@@ -1,5 +1,7 @@
 #include "platform/widgets/form_helpers.h"
 
+#include "platform/widgets/caption_button.h"
+#include "platform/widgets/fonts.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 
@@ -7,9 +9,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,31 +25,84 @@ namespace widgets {
 void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
 {
     for (const ControlSpec& c : controls) {
+        QWidget* in = c.in ? form->findChild<QWidget*>(QString::fromLatin1(c.in)) : form;
+        Q_ASSERT(in);
         QWidget* w = nullptr;
         if (auto* date = std::get_if<ImDate**>(&c.member)) {
-            auto* d = **date = new ImDate(form);
+            auto* d = **date = new ImDate(in);
             if (!c.format.isEmpty())
                 d->setFormat(c.format);
             w = d;
         } else if (auto* number = std::get_if<ImNumber**>(&c.member)) {
-            auto* n = **number = new ImNumber(form);
+            auto* n = **number = new ImNumber(in);
             if (!c.format.isEmpty())
-                n->setFormat(c.format);
+                n->setFormat(c.format, c.displayFormat);
             if (c.min != 0 || c.max != 0)
                 n->setRange(c.min, c.max);
             w = n;
         } else if (auto* text = std::get_if<ImText**>(&c.member)) {
-            w = **text = new ImText(form);
+            w = **text = new ImText(in);
         } else if (auto* frame = std::get_if<ImFrame3D**>(&c.member)) {
-            w = **frame = new ImFrame3D(form);
+            auto* f = **frame = new ImFrame3D(in);
+            if (!c.caption.isEmpty())
+                f->setCaption(c.caption);
+            if (c.align)
+                f->setCaptionAlignment(c.align);
+            w = f;
         } else if (auto* label = std::get_if<QLabel**>(&c.member)) {
-            w = **label = new QLabel(c.format, form);
+            w = **label = new QLabel(c.format, in);
+        } else if (auto* group = std::get_if<QGroupBox**>(&c.member)) {
+            w = **group = new QGroupBox(c.format, in);
+        } else if (auto* option = std::get_if<QRadioButton**>(&c.member)) {
+            w = **option = new QRadioButton(c.format, in);
+        } else if (auto* button = std::get_if<QPushButton**>(&c.member)) {
+            w = **button = new CaptionButton(c.format, in);
+        } else if (auto* bar = std::get_if<QProgressBar**>(&c.member)) {
+            // From min at the start, without the percentage.
+            auto* p = **bar = new QProgressBar(in);
+            p->setRange(int(c.min), int(c.max));
+            p->setValue(int(c.min));
+            p->setTextVisible(false);
+            w = p;
         }
         w->setObjectName(QString::fromLatin1(c.objectName));
-        if (auto* box = qobject_cast<ImBox*>(w); box && !c.caption.isEmpty())
-            box->setCaption(c.caption);
-        if (!c.twips.isNull())
-            placeTwips(w, c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height());
+        if (c.mincho > 0)
+            w->setFont(screenFont(QStringLiteral("ＭＳ 明朝"), c.mincho, c.bold));
+        if (auto* box = qobject_cast<ImBox*>(w)) {
+            if (!c.caption.isEmpty())
+                box->setCaption(c.caption);
+            if (c.ime != ImeMode::NoControl)
+                box->setImeMode(c.ime);
+        }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (c.back != VbColor::Default) {
+                label->setFrameStyle(QFrame::Box | QFrame::Plain);
+                label->setAutoFillBackground(true);
+                QPalette p = label->palette();
+                p.setColor(QPalette::Window, fromVbColor(c.back));
+                label->setPalette(p);
+            }
+            if (c.align)
+                label->setAlignment(c.align);
+            if (c.wrap)
+                label->setWordWrap(true);
+        }
+        if (c.twips.sized()) {
+            placeTwips(w, c.twips);
+        } else if (c.twips.left != 0 || c.twips.top != 0) {
+            w->move(twipsToPixels(c.twips.left, w), twipsToPixels(c.twips.top, w));
+            w->adjustSize();
+        }
+    }
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> order)
+{
+    QWidget* before = nullptr;
+    for (QWidget* w : order) {
+        if (before)
+            QWidget::setTabOrder(before, w);
+        before = w;
     }
 }
 

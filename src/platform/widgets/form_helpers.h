@@ -3,8 +3,9 @@
 // method and folder browsing.
 #pragma once
 
+#include "platform/widgets/units.h"
+
 #include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,11 @@
 #include <variant>
 
 class QFrame;
+class QGroupBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace widgets {
@@ -22,23 +27,38 @@ class ImFrame3D;
 class ImNumber;
 class ImText;
 
-// A box of a screen's header, as a line of its control table: the member
-// it is made into (its type is the kind of box), its object name, its
-// format ("yyyy/mm", "####"; a label's text), the caption inside it at its
-// left, its place and size in twips, and a number box's range (both 0: the
-// box's own).
+// A control of a screen, as a line of its control table: the member it is
+// made into (its type is the kind of control; a button is a CaptionButton),
+// its object name, its format ("yyyy/mm", "####"; the text of a label, group
+// box, option or button), the caption of a box (inside it at its left) or a
+// frame, its place and size in twips (none: placed later; no size: as large
+// as its text), and a number box's range (both 0: the box's own). The rest,
+// by name where a line needs it.
 struct ControlSpec {
-    std::variant<ImDate**, ImNumber**, ImText**, ImFrame3D**, QLabel**> member;
+    std::variant<ImDate**, ImNumber**, ImText**, ImFrame3D**, QLabel**, QGroupBox**, QRadioButton**, QPushButton**,
+                 QProgressBar**>
+        member;
     const char* objectName = "";
     QString format{};
     QString caption{};
-    QRect twips{};
+    Place twips{};
     double min = 0;
     double max = 0;
+    QString displayFormat{};       // a number box's, where it is not its format
+    int ime = 0;                   // a box's input method mode (ImeMode); 0: no control
+    const char* in = nullptr;      // the control that holds it, by object name, made before it; none: the form
+    double mincho = 0;             // "ＭＳ 明朝" in points; 0: the form's font
+    bool bold = false;
+    Qt::Alignment align{};         // a label's text or a frame's caption; none: its own
+    int back = -1;                 // a label bordered and filled with this colour (&HBBGGRR); -1: neither
+    bool wrap = false;             // a label's text wrapped at its width
 };
 
-// Makes the controls on the form, in the table's order.
+// Makes the controls, in the table's order.
 void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls);
+
+// The tab order: each control after the one before it.
+void SetTabOrder(std::initializer_list<QWidget*> order);
 
 // Where CenterForm puts a window, in twips: top (screen height - window
 // height) / 2, left likewise; negative for a window larger than the screen.

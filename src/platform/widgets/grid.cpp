@@ -1290,7 +1290,7 @@ void Grid::exitCell()
     const GridColumn* column = columnOrNull(c);
     if (!column || items() == 0)
         return;
-    if (exitMode_ != 2) {
+    if (exitMode_ != ExitMode::RowStepAndColumn) {
         nextTabCell(true);
         return;
     }

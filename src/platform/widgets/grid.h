@@ -93,7 +93,7 @@ public:
     bool colEnabled(int col) const;
 
     // --- where Enter goes ---
-    void setExitMode(int mode);                // 2: row step and absolute column; 0: the next cell
+    void setExitMode(int mode);                // ExitMode::RowStepAndColumn or NextCell
     int exitMode() const { return exitMode_; }
     void setColExitRow(int col, int step);
     int colExitRow(int col) const;

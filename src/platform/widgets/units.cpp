@@ -55,4 +55,9 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height)
                         twipsToPixels(width, widget), twipsToPixels(height, widget));
 }
 
+void placeTwips(QWidget* widget, const Place& place)
+{
+    placeTwips(widget, place.left, place.top, place.width, place.height);
+}
+
 }  // namespace widgets

@@ -32,7 +32,14 @@ int pixelsToTwips(int pixels, const QWidget* widget = nullptr);
 int unitsToPixels(int units, const QWidget* widget = nullptr);
 int pixelsToUnits(int pixels, const QWidget* widget = nullptr);
 
+// A control's place and size in twips, as the screens are laid out.
+struct Place {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool sized() const { return width != 0 || height != 0; }
+};
+
 // Places a control at left, top, width, height given in twips.
 void placeTwips(QWidget* widget, int left, int top, int width, int height);
+void placeTwips(QWidget* widget, const Place& place);
 
 }  // namespace widgets

@@ -87,7 +87,7 @@ std::vector<ButtonPlace> fourButtons(int left, int top, int width, int step)
 }
 
 // The project grid of family B; with the floor-area column on KJP0210.
-CodeGridSpec projectGrid(bool floorArea, const Place& place)
+CodeGridSpec projectGrid(bool floorArea, const widgets::Place& place)
 {
     CodeGridSpec grid{
         .name = "pfgKoji",
@@ -110,7 +110,7 @@ CodeGridSpec projectGrid(bool floorArea, const Place& place)
 
 // The grid of families C and D: codes compared by their text as typed,
 // looked up as numbers, and not checked again before a run.
-CodeGridSpec textGrid(bool vendors, const Place& place)
+CodeGridSpec textGrid(bool vendors, const widgets::Place& place)
 {
     return {
         .name = "pfgGyos",
@@ -157,12 +157,13 @@ ReportScreenSpec projectScreen(const ScreenRow& row)
     const bool costItems = row.csvFile != nullptr;   // KJP0090
     const bool floorArea = std::strcmp(row.code, "KJP0210") == 0;
     const bool meisai = std::strcmp(row.code, "KJP0190") == 0;
-    const Place message = floorArea ? Place{150, 240, 6700, 375} : Place{360, costItems ? 180 : 150, 6200, 300};
+    const widgets::Place message =
+        floorArea ? widgets::Place{150, 240, 6700, 375} : widgets::Place{360, costItems ? 180 : 150, 6200, 300};
     ReportScreenSpec spec = screenOf(row);
     spec.labels = {{"lblMessage", u"出力対象工事を指定してください。  （最大１０件まで）", message}};
-    spec.grid = projectGrid(floorArea, floorArea ? Place{150, 720, 6720, 3360}
-                                       : meisai  ? Place{360, 480, 6200, 2880}
-                                                 : Place{360, 540, 6200, 3360});
+    spec.grid = projectGrid(floorArea, floorArea ? widgets::Place{150, 720, 6720, 3360}
+                                       : meisai  ? widgets::Place{360, 480, 6200, 2880}
+                                                 : widgets::Place{360, 540, 6200, 3360});
     spec.buttons = fourButtons(360, floorArea ? 4320 : meisai ? 4440 : 6840, 1440, 1560);
     spec.tabOrder = {"pfgKoji", "opt1(0)", "opt1(1)", "Option3", "Option4", "txtPath", "cmdPath", "CmdPrev", "CmdF7",
                      "CmdF9", "CmdF12"};

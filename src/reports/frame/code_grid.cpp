@@ -145,7 +145,7 @@ CodeGrid::CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* searc
       pickerYear_(std::move(pickerYear)), upTarget_(std::move(upTarget))
 {
     grid_->setObjectName(QString::fromLatin1(spec.name));
-    widgets::placeTwips(grid_, spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+    widgets::placeTwips(grid_, spec.place);
     grid_->setExitAtMaxLength(true);
     grid_->setExitMode(widgets::ExitMode::RowStepAndColumn);
     grid_->setCols(spec.extraColumn ? 3 : 2);

@@ -6,6 +6,8 @@
 // the rules live here once.
 #pragma once
 
+#include "platform/widgets/units.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,10 +25,6 @@ struct KeyArgs;
 }  // namespace widgets
 
 namespace reports {
-
-struct Place {
-    int left = 0, top = 0, width = 0, height = 0;
-};
 
 // The master a code is looked up in, and the name shown beside it.
 enum class CodeTable {
@@ -64,7 +62,7 @@ struct GridColumn {
 
 struct CodeGridSpec {
     const char* name;                // "pfgKoji"
-    Place place;
+    widgets::Place place;
     CodeTable table;
     const char16_t* codeCaption;     // MSG0060 / MSG0130's parameter, "工事№"
     int rowHeaderWidth;

@@ -3,7 +3,7 @@
 #include "reports/frame/report_screen.h"
 
 #include "platform/db/db.h"
-#include "platform/widgets/caption_button.h"
+#include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/grid.h"
@@ -36,11 +36,6 @@ QString str(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-void place(QWidget* w, const Place& p)
-{
-    widgets::placeTwips(w, p.left, p.top, p.width, p.height);
-}
-
 QDate today()
 {
     return shell::Today();
@@ -64,6 +59,7 @@ shell::ReportDescription ReportRun::describe(const QString& caption) const
     report.previewCaption = caption;
     report.paper = screen_.spec().paper;
     report.tableBorder = print::BorderBelow;
+    report.previewPaperCode = screen_.spec().flags.previewPaperCode;
     return report;
 }
 
@@ -89,12 +85,6 @@ bool ReportRun::draw(const QString& caption, const std::function<bool(print::Pag
 ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
 {
-    setObjectName(QString::fromLatin1(spec.code));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(str(spec.caption));
-
     buildButtons();
     buildBoxes();
     buildChecks();
@@ -113,7 +103,7 @@ ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
         } else {
             label->setFont(mincho());
         }
-        place(label, l.place);
+        widgets::placeTwips(label, l.place);
         if (l.withSelection)
             selectionArea_ << label;
     }
@@ -145,7 +135,7 @@ ReportScreen::~ReportScreen() = default;
 
 void ReportScreen::buildButtons()
 {
-    const QFont font = mincho();
+    std::vector<widgets::WindowButton> placed;
     for (const ButtonPlace& b : spec_.buttons) {
         QPushButton* button = nullptr;
         switch (b.button) {
@@ -172,13 +162,12 @@ void ReportScreen::buildButtons()
             button = close_ = cmdF(12);
             break;
         }
-        button->setParent(this);
-        button->setFont(font);
-        button->setText(widgets::wrappedCaption(button->text()));
-        place(button, b.place);
-        button->show();
+        if (!spec_.flags.enterPressesButtons)
+            button->setAutoDefault(false);
+        placed.push_back({button, b.place});
     }
-    functionKeyBar()->hide();
+    widgets::SetUpFixedWindow(
+        this, {.code = spec_.code, .caption = str(spec_.caption), .buttons = placed, .wrappedCaptions = true});
 }
 
 void ReportScreen::buildBoxes()
@@ -190,7 +179,7 @@ void ReportScreen::buildBoxes()
         frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);   // above the box, not beside it
         if (f.bare)
             frame->setFrameStyle(QFrame::NoFrame);
-        place(frame, f.place);
+        widgets::placeTwips(frame, f.place);
         for (const ConditionBox& b : f.boxes) {
             widgets::ImBox* box = nullptr;
             if (b.kind == BoxKind::Year) {
@@ -205,7 +194,7 @@ void ReportScreen::buildBoxes()
                 box = date;
             }
             box->setObjectName(QString::fromLatin1(b.name));
-            place(box, b.place);
+            widgets::placeTwips(box, b.place);
             boxes_.push_back({&b, box});
             const Box entry = boxes_.back();
             connect(box, &widgets::ImBox::keyDown, this, [this, entry](widgets::KeyArgs* key) { boxKey(entry, key); });
@@ -228,7 +217,7 @@ void ReportScreen::buildChecks()
     frame->setObjectName(QString::fromLatin1(c.name));
     frame->setCaption(str(c.caption));
     frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-    place(frame, c.place);
+    widgets::placeTwips(frame, c.place);
     int top = c.firstTop;
     QCheckBox* before = nullptr;
     for (const ReportDocument& d : spec_.documents) {
@@ -238,7 +227,8 @@ void ReportScreen::buildChecks()
         box->setObjectName(QStringLiteral("ChkOption(%1)").arg(d.box));
         box->setFont(mincho());
         box->setChecked(true);
-        widgets::placeTwips(box, c.boxLeft, top, c.boxWidth, c.boxHeight);
+        const size_t at = size_t(checks_.size());
+        widgets::placeTwips(box, c.boxLeft, top, c.boxWidth, at < c.heights.size() ? c.heights[at] : c.boxHeight);
         top += c.step;
         checks_.insert(d.box, box);
         if (before)
@@ -261,7 +251,7 @@ void ReportScreen::buildOptions()
         }
         if (parent != this) {
             parent->setObjectName(QString::fromLatin1(g.frameName));
-            place(parent, g.framePlace);
+            widgets::placeTwips(parent, g.framePlace);
         }
         auto* group = new QButtonGroup(parent);
         QList<QRadioButton*> buttons;
@@ -270,7 +260,7 @@ void ReportScreen::buildOptions()
             b->setObjectName(QString::fromLatin1(o.name));
             if (g.mincho)
                 b->setFont(mincho());
-            place(b, o.place);
+            widgets::placeTwips(b, o.place);
             group->addButton(b, int(buttons.size()));
             buttons << b;
         }
@@ -298,7 +288,7 @@ void ReportScreen::buildCsv()
     frame->setObjectName(QStringLiteral("Frame2"));
     frame->setCaption(QStringLiteral("CSV出力"));
     frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);
-    place(frame, c.frame);
+    widgets::placeTwips(frame, c.frame);
     auto* group = new QButtonGroup(frame);
     csvYes_ = new QRadioButton(QStringLiteral("出力する"), frame);
     csvYes_->setObjectName(QStringLiteral("Option3"));
@@ -308,20 +298,20 @@ void ReportScreen::buildCsv()
         b->setFont(mincho());
         group->addButton(b);
     }
-    place(csvYes_, c.yes);
-    place(no, c.no);
+    widgets::placeTwips(csvYes_, c.yes);
+    widgets::placeTwips(no, c.no);
     no->setChecked(true);
     auto* caption = new QLabel(QStringLiteral("印刷（ﾌﾟﾚﾋﾞｭｰ）時同時出力されるファイルの名称"), frame);
     caption->setFont(mincho());
-    place(caption, c.caption);
+    widgets::placeTwips(caption, c.caption);
     path_ = new widgets::ImText(frame);
     path_->setObjectName(QStringLiteral("txtPath"));
     path_->setText(shell::shared().ExportFolder + str(c.fileName));
-    place(path_, c.path);
+    widgets::placeTwips(path_, c.path);
     auto* browse = new QPushButton(QStringLiteral("…"), frame);
     browse->setObjectName(QStringLiteral("cmdPath"));
     browse->setAutoDefault(false);
-    place(browse, c.button);
+    widgets::placeTwips(browse, c.button);
     connect(browse, &QPushButton::clicked, this, &ReportScreen::choosePath);
     csvPath_ = {caption, path_, browse};
     for (QWidget* w : csvPath_)
@@ -375,9 +365,7 @@ void ReportScreen::setTabOrder()
 
 void ReportScreen::load()
 {
-    setSizeTwips(spec_.width, spec_.height);
-    setFixedSize(size());
-    widgets::CenterForm(this);
+    widgets::FixWindowSize(this, spec_.width, spec_.height);
     shell::shared().DataFolderPath = shell::DataFolder();
     // Without a constants row nothing is remembered: the current year and month.
     int year = today().year();
@@ -412,15 +400,20 @@ QWidget* ReportScreen::home() const
         return boxes_.front().widget;
     if (grid_)
         return grid_->grid();
+    if (!checks_.isEmpty())
+        return checks_.first();
     return print_;
 }
 
 QWidget* ReportScreen::homeAfterRun() const
 {
-    if (spec_.flags.homeAfterRun)
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(spec_.flags.homeAfterRun)))
-            return w;
-    return home();
+    QWidget* w = named(spec_.flags.homeAfterRun);
+    return w ? w : home();
+}
+
+QWidget* ReportScreen::named(const char* name) const
+{
+    return name ? findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
 }
 
 QWidget* ReportScreen::lastBox() const
@@ -482,17 +475,17 @@ void ReportScreen::checkBoxKey(widgets::KeyArgs* key)
         // Leaving the box that rules the selection area says what it rules, as a click does.
         if (checks_.key(focused) == spec_.flags.selectionFollowsBox)
             followSelectionBox();
-        if (at + 1 < order.size())
-            order[at + 1]->setFocus();
-        else
-            home()->setFocus();
+        QWidget* next = at + 1 < order.size() ? order[at + 1] : named(spec_.checks->afterLast);
+        (next ? next : home())->setFocus();
         key->swallow();
     } else if (code == widgets::Key::Up) {
+        key->swallow();
+        if (spec_.checks->upStays)
+            return;
         if (at > 0)
             order[at - 1]->setFocus();
         else if (QWidget* last = lastBox())
             last->setFocus();
-        key->swallow();
     }
 }
 
@@ -577,6 +570,8 @@ void ReportScreen::run(shell::ReportOutput output)
     const bool forced = spec_.flags.forcedPreview;
     const bool print = output == shell::ReportOutput::Print && !forced;
     const bool ask = print || (output == shell::ReportOutput::Print && spec_.flags.forcedPreviewAsks);
+    if (spec_.flags.previewPaperCode)
+        shell::previewValues().PaperCode = qint16(spec_.flags.previewPaperCode);
     // A month or date that does not exist is refused as Enter refuses it,
     // however the run was asked for (a click, Alt+V), and only once: a
     // refusal already due from the focus leaving the box is this one.
@@ -596,7 +591,7 @@ void ReportScreen::run(shell::ReportOutput output)
     if (spec_.readyToRun && !spec_.readyToRun(*this))
         return;
     if (ask) {
-        if (spec_.flags.paperCodeBeforeQuestion)
+        if (spec_.flags.paperCodeBeforeQuestion && !spec_.flags.previewPaperCode)
             shell::previewValues().PaperCode = qint16(spec_.paper.code());
         // Only an explicit Yes prints: a box that could not be shown answers 0.
         if (shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, spec_.paper.questionText())

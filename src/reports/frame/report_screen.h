@@ -97,7 +97,7 @@ enum class UpRule {
 struct ConditionBox {
     const char* name;                    // "cnbNendo"
     BoxKind kind;
-    Place place;                         // inside its frame
+    widgets::Place place;                // inside its frame
     BoxStart start = BoxStart::Empty;
     EnterRule enter = EnterRule::CheckStays;
     UpRule up = UpRule::Previous;
@@ -108,7 +108,7 @@ struct ConditionBox {
 struct BoxFrame {
     const char* name;                    // "cfrYM"
     const char16_t* caption;
-    Place place;
+    widgets::Place place;
     std::vector<ConditionBox> boxes;
     bool bare = false;                   // no frame drawn: the boxes stand on the screen beside a label
 };
@@ -117,12 +117,16 @@ struct BoxFrame {
 struct CheckFrame {
     const char* name = "cfrOutput";
     const char16_t* caption = u"出力対象表.";
-    Place place;
+    widgets::Place place;
     int boxLeft = 135;                   // inside the frame
     int firstTop = 480;
     int step = 420;
     int boxWidth = 3600;
     int boxHeight = 375;
+    std::vector<int> heights{};          // each box's own height, in box order, where they differ
+    bool upStays = false;                // Up keeps the cursor in its box
+    // Where Enter on the last box goes, by name; none: the screen's first input.
+    const char* afterLast = nullptr;
 };
 
 enum class OptionRole {
@@ -134,7 +138,7 @@ enum class FrameKind { None, Panel, Group };
 struct OptionButton {
     const char* name;                    // "optSelect(0)"
     const char16_t* caption;
-    Place place;                         // inside the frame, if any
+    widgets::Place place;                // inside the frame, if any
 };
 
 struct OptionGroup {
@@ -144,7 +148,7 @@ struct OptionGroup {
     FrameKind frame = FrameKind::None;
     const char* frameName = "";
     const char16_t* frameCaption = u"";
-    Place framePlace;
+    widgets::Place framePlace;
     int initial = 0;
     bool mincho = true;
 };
@@ -152,7 +156,7 @@ struct OptionGroup {
 struct Label {
     const char* name;                    // "lblMessage"
     const char16_t* text;
-    Place place;
+    widgets::Place place;
     bool note = false;                   // bordered, light green, wrapped
     bool withSelection = false;          // enabled with the selection area
     unsigned noteColor = 0xC0FFC0;       // a note's back colour, 0xRRGGBB
@@ -164,18 +168,18 @@ struct Label {
 // is chosen) and the save dialog of its "…" button.
 struct CsvOption {
     const char16_t* fileName;            // "MEISAI.CSV"
-    Place frame;                         // Frame2 "CSV出力"
-    Place yes, no;                       // Option3, Option4; inside the frame as the rest
-    Place caption;                       // the path's caption
-    Place path;                          // txtPath
-    Place button;                        // cmdPath
+    widgets::Place frame;                // Frame2 "CSV出力"
+    widgets::Place yes, no;              // Option3, Option4; inside the frame as the rest
+    widgets::Place caption;              // the path's caption
+    widgets::Place path;                 // txtPath
+    widgets::Place button;               // cmdPath
 };
 
 enum class Button { Preview, Print, Search, Close };
 
 struct ButtonPlace {
     Button button;
-    Place place;
+    widgets::Place place;
 };
 
 // The run's conditions, as the screen holds them when the run starts.
@@ -222,7 +226,7 @@ struct ScreenOptions {
     bool declineResetsGrid = false;      // No to the paper question empties it too
     bool searchOffAtLoad = false;        // 検索 waits for a code cell to have the focus
     // Where the cursor goes after a run or a No, by name; none: the first
-    // box (the grid where there is none).
+    // box, else the grid, else the first check box.
     const char* homeAfterRun = nullptr;
     // Once the boxes are checked, the screen closes however the run ends:
     // No to the paper question, no data, an error, a preview or a print.
@@ -230,6 +234,11 @@ struct ScreenOptions {
     // A check box whose tick enables the selection area (its options,
     // the grid and the labels that go with it).
     int selectionFollowsBox = -1;
+    // The preview window's PaperCode where it is not the paper's (9: no
+    // paper name in its caption): set as a run starts, whichever button ran
+    // it, and on every document the run describes.
+    int previewPaperCode = 0;
+    bool enterPressesButtons = true;     // Enter on a focused 印刷, 検索 or 終了 presses it
 };
 
 struct ReportScreenSpec {
@@ -337,6 +346,7 @@ private:
     void storePeriod();
     QWidget* home() const;
     QWidget* homeAfterRun() const;
+    QWidget* named(const char* name) const;   // a control by its object name; none for nullptr
     QWidget* lastBox() const;
 
     const ReportScreenSpec& spec_;

@@ -27,7 +27,8 @@ SelectionReport a4Report(const QString& previewCaption, print::OrientationCodes 
 }
 
 ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, SelectionKind kind,
-                                 const SelectionReport& report, SelectionSwitches switches)
+                                 const SelectionReport& report, SelectionSwitches switches,
+                                 const SelectionPlaces& places)
 {
     const bool project = kind == SelectionKind::Project;
     ReportScreenSpec spec{
@@ -37,13 +38,13 @@ ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, Sele
         .height = 7000,
         .paper = report.description.paper,
         .options = {{.key = "selection",
-                     .options = {{"optSelect(0)", u"一括出力", {575, 1215, 5000, 330}},
-                                 {"optSelect(1)", u"個別出力（最大１０件まで選択可能）", {575, 1620, 5000, 330}}},
+                     .options = {{"optSelect(0)", u"一括出力", places.allCodes},
+                                 {"optSelect(1)", u"個別出力（最大１０件まで選択可能）", places.someCodes}},
                      .role = OptionRole::Selection}},
-        .buttons = {{Button::Preview, {2115, 5655, 1200, 735}},
-                    {Button::Print, {3375, 5655, 1095, 735}},
-                    {Button::Search, {4515, 5655, 1095, 735}},
-                    {Button::Close, {5655, 5655, 1095, 735}}},
+        .buttons = {{Button::Preview, places.preview},
+                    {Button::Print, places.print},
+                    {Button::Search, places.search},
+                    {Button::Close, places.close}},
         // The vendor search is the button or Alt+S only.
         .searchKey = project ? widgets::KeyMapping::WhenEnabled : widgets::KeyMapping::PassOn,
         .flags = {.gridCheckedFirst = switches.gridCheckedFirst,
@@ -53,10 +54,10 @@ ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, Sele
     const char16_t* yearMissing = switches.namesMissingBox ? u"年度" : u"";
     const char16_t* monthMissing = switches.namesMissingBox ? u"指定年月" : u"";
     if (project)
-        spec.boxes.push_back({"cfrNendo", u"出力対象年度.", {575, 240, 2220, 795},
+        spec.boxes.push_back({"cfrNendo", u"出力対象年度.", places.yearFrame,
                               {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear,
                                 EnterRule::CheckStays, UpRule::Previous, true, yearMissing}}});
-    spec.boxes.push_back({"cfrYM", u"出力対象年月.", {project ? 2835 : 575, 240, 2220, 795},
+    spec.boxes.push_back({"cfrYM", u"出力対象年月.", project ? places.monthFrame : places.yearFrame,
                           {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth,
                             EnterRule::CheckStays, project ? UpRule::Previous : UpRule::Swallowed, true,
                             monthMissing}}});

@@ -78,8 +78,22 @@ struct SelectionSwitches {
     bool namesMissingBox = false;      // MSG0010 at a run names "年度" / "指定年月"
 };
 
+// Where the boxes' frames, the options and the buttons stand, in twips. A
+// vendor screen has no year: its month frame stands in the year's place.
+struct SelectionPlaces {
+    widgets::Place yearFrame{575, 240, 2220, 795};     // cfrNendo
+    widgets::Place monthFrame{2835, 240, 2220, 795};   // cfrYM
+    widgets::Place allCodes{575, 1215, 5000, 330};     // optSelect(0)
+    widgets::Place someCodes{575, 1620, 5000, 330};    // optSelect(1)
+    widgets::Place preview{2115, 5655, 1200, 735};
+    widgets::Place print{3375, 5655, 1095, 735};
+    widgets::Place search{4515, 5655, 1095, 735};
+    widgets::Place close{5655, 5655, 1095, 735};
+};
+
 // The screen of a selection report.
 ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, SelectionKind kind,
-                                 const SelectionReport& report, SelectionSwitches switches = {});
+                                 const SelectionReport& report, SelectionSwitches switches = {},
+                                 const SelectionPlaces& places = {});
 
 }  // namespace reports::payments

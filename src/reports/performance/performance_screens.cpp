@@ -9,26 +9,23 @@ namespace reports::performance {
 
 namespace {
 
+const payments::SelectionPlaces kPlaces{
+    .yearFrame = {600, 240, 2220, 795},
+    .monthFrame = {2865, 240, 2220, 795},
+    .allCodes = {575, 1215, 4515, 330},
+    .someCodes = {575, 1620, 4515, 330},
+    .print = {3390, 5655, 1095, 735},
+    .search = {4530, 5655, 1095, 735},
+    .close = {5670, 5655, 1095, 735},
+};
+
 ReportScreenSpec performanceScreen(const char* code, const char16_t* caption, const SheetKind& sheet, bool method)
 {
     ReportScreenSpec s = payments::selectionScreen(code, caption, payments::SelectionKind::Project, sheetReport(sheet),
-                                                   {.gridCheckedFirst = true});
+                                                   {.gridCheckedFirst = true}, kPlaces);
     // Tab after an accepted code goes on to the next row's code as Enter
     // does; the selection screens keep Tab as the grid's own key.
     s.grid->tabMovesOn = true;
-    // The selection screen gives the year frame first, then the month's.
-    s.boxes[0].place.left = 600;
-    s.boxes[1].place.left = 2865;
-    for (OptionButton& o : s.options.front().options)
-        o.place.width = 4515;
-    for (ButtonPlace& b : s.buttons) {
-        if (b.button == Button::Print)
-            b.place.left = 3390;
-        else if (b.button == Button::Search)
-            b.place.left = 4530;
-        else if (b.button == Button::Close)
-            b.place.left = 5670;
-    }
     if (method) {
         s.options.push_back({.key = "method",
                              .options = {{"opt1(0)", u"当初対比", {120, 240, 1095, 255}},

@@ -5,19 +5,26 @@
 //     int main(int argc, char** argv)
 //     {
 //         return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-//             bench_support::printRatio("AccountDetails", ms, "BM_Layer", "BM_Bare", 1.5);
+//             bench_support::printRatio("AccountDetails", ms, "BM_Layer", "BM_Bare", bench_support::kReportGoal);
 //         });
 //     }
+//
+// Unless the command line says otherwise the two sides run interleaved
+// with three repetitions, reporting their aggregates.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include "shell/messages.h"
+
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench_support {
 
@@ -48,16 +55,51 @@ private:
     Medians ms_;
 };
 
-// "name: layer … ms, bare … ms, ratio … (target …: met)" when both ran.
+// "name: layer … ms, bare … ms, ratio … (goal …: met)" when both ran.
 inline void printRatio(const char* name, const Medians& ms, const std::string& layer, const std::string& bare,
-                       double target)
+                       double goal)
 {
     const auto l = ms.find(layer), b = ms.find(bare);
     if (l == ms.end() || b == ms.end())
         return;
     const double ratio = l->second / b->second;
-    std::printf("%s: layer %.2f ms, bare %.2f ms, ratio %.2f (target %.1f: %s)\n", name, l->second, b->second, ratio,
-                target, ratio <= target ? "met" : "MISSED");
+    std::printf("%s: layer %.2f ms, bare %.2f ms, ratio %.2f (goal %.2f: %s)\n", name, l->second, b->second, ratio, goal,
+                ratio <= goal ? "met" : "MISSED");
+}
+
+// The goal of a report, list or file against its bare side, and of the
+// saves and fills beside theirs.
+constexpr double kReportGoal = 1.5;
+
+// The command line with what a run needs to compare anything: the two
+// sides interleaved, repetitions and their medians. An argument given
+// wins over the default.
+inline std::vector<char*> withDefaults(int argc, char** argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=3";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    for (char* flag : {interleave, repetitions, aggregates}) {
+        const std::string name(flag, std::strchr(flag, '=') - flag);
+        bool given = false;
+        for (int i = 1; i < argc; ++i)
+            given = given || std::strncmp(argv[i], name.c_str(), name.size()) == 0;
+        if (!given)
+            args.push_back(flag);
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
+// A benchmark never waits on a box: the box's text ends the run as an error.
+inline void refuseMessageBoxes()
+{
+    shell::setMessagePresenter([](const shell::MessageBoxSpec& box) -> int {
+        std::fprintf(stderr, "%s: a message box came up: %s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(box.title), qPrintable(box.text));
+        std::exit(1);
+    });
 }
 
 // Qt on the offscreen platform, then the benchmarks with the closing lines.
@@ -66,7 +108,10 @@ inline int runWithMedians(int argc, char** argv, std::function<void(const Median
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    refuseMessageBoxes();
+    std::vector<char*> args = withDefaults(argc, argv);
+    int n = int(args.size()) - 1;
+    benchmark::Initialize(&n, args.data());
     MedianReporter reporter(std::move(closing));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -60,8 +60,9 @@ db::Recordset Lookups::rows(Query query, const QVariant& key)
 
 QString Lookups::text(Query query, const QVariant& key, QAnyStringView column)
 {
-    const db::Recordset rs = rows(query, key);
-    return rs.Eof() ? QString() : db::NzText(rs.value(column));
+    db::Recordset rs = rows(query, key);
+    // Through the field: the text is trimmed from the row itself, with no value made.
+    return rs.Eof() ? QString() : db::NzText(rs[column]);
 }
 
 QString Lookups::GetBumeName(int code) { return text(Bume, code, u"BUNM"); }

@@ -58,6 +58,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const QDate kSlipMonth(2031, 1, 1);   // beyond the generated years: the slip starts empty
@@ -545,6 +547,7 @@ constexpr double kGoal = 1.10;
 // Prints each layer/bare pair's medians and their ratio after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

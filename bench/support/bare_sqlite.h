@@ -130,6 +130,15 @@ public:
     }
     void reset() { sqlite3_reset(st_); }
 
+    // A result column by its name (without regard to case), looked up once
+    // before the rows are read.
+    int column(const char* name) const
+    {
+        for (int i = 0; i < sqlite3_column_count(st_); ++i)
+            if (sqlite3_stricmp(sqlite3_column_name(st_, i), name) == 0) return i;
+        fail(sqlite3_sql(st_), name);
+    }
+
     // Columns as the layer reads them: Null as 0 or "" (NzValue, NzText),
     // texts without their leading and trailing U+0020 blanks.
     bool isNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
@@ -143,6 +152,12 @@ public:
         while (b < e && p[b] == ' ') ++b;
         while (e > b && p[e - 1] == ' ') --e;
         return QString::fromUtf8(p + b, e - b);
+    }
+    // A text as it is stored, Null as a null text.
+    QString storedText(int i) const
+    {
+        if (isNull(i)) return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)), sqlite3_column_bytes(st_, i));
     }
     // A date column reads as a date, as the layer's reader gives it.
     QDate date(int i) const

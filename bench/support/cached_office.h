@@ -6,7 +6,7 @@
 
 #include "gendata.h"
 #include "shell/shared.h"
-#include "support/bare_sqlite.h"
+#include "bare_sqlite.h"
 
 #include <QDir>
 #include <QFile>

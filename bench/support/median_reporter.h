@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench_support {
 
 // Milliseconds per iteration, by benchmark function name.
@@ -33,7 +35,11 @@ using Medians = std::map<std::string, double>;
 
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
-    explicit MedianReporter(std::function<void(const Medians&)> closing) : closing_(std::move(closing)) {}
+    // Colours only on a terminal: the figures are often kept in a file.
+    explicit MedianReporter(std::function<void(const Medians&)> closing)
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), closing_(std::move(closing))
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

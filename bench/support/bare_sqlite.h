@@ -202,6 +202,17 @@ private:
     std::vector<QByteArray> texts_;
 };
 
+// A name by its code, as a lookup reads it: a text column of the first
+// row, the empty text when there is none.
+template <typename Key>
+QString lookUp(BareStatement& st, Key key, int column = 0)
+{
+    st.bind(1, key);
+    QString name = st.next() ? st.text(column) : QString();
+    st.reset();
+    return name;
+}
+
 // One read transaction for the scope: the bare side's user action, as the
 // layer holds one read snapshot until the event loop next turns.
 class BareSnapshot {

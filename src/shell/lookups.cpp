@@ -35,14 +35,20 @@ const QString Sql[] = {
     QStringLiteral("SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?"),
 };
 
-// A project code as the old query text carried it, in plain decimal of at
-// most 15 significant digits: 1000.1 + 0.2 computed in doubles
-// (1000.3000000000001) still finds 1000.3.
-double projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
-
 QString trimmedCode(const QString& code) { return db::NzText(code); }
 
 }  // namespace
+
+// 1000.1 + 0.2 computed in doubles (1000.3000000000001) still finds 1000.3.
+double Lookups::projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
+
+QString Lookups::statementFor(QStringView table)
+{
+    const QString from = QStringLiteral(" FROM ") + table.toString() + u' ';
+    for (const QString& sql : Sql)
+        if (sql.contains(from)) return sql;
+    return {};
+}
 
 Lookups::Lookups() : Lookups(DatabasePath()) {}
 

@@ -93,24 +93,26 @@ public:
     }
     BareStatement& bind(int i, const QString& text) { return bind(i, text.toUtf8()); }
     BareStatement& bind(int i, const QDate& d) { return d.isValid() ? bind(i, isoDate(d)) : bindNull(i); }
-    // A value list as the layer binds one: Null, whole numbers, doubles,
-    // texts and dates; anything else as its text.
+    // A value as the layer binds one: Null, whole numbers, doubles, texts
+    // and dates; anything else as its text.
+    BareStatement& bind(int i, const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return bindNull(i);
+        case QMetaType::Int: return bind(i, *static_cast<const int*>(v.constData()));
+        case QMetaType::Bool:
+        case QMetaType::UInt:
+        case QMetaType::LongLong: return bind(i, qint64(v.toLongLong()));
+        case QMetaType::Double: return bind(i, *static_cast<const double*>(v.constData()));
+        case QMetaType::QDate: return bind(i, *static_cast<const QDate*>(v.constData()));
+        case QMetaType::QString: return bind(i, *static_cast<const QString*>(v.constData()));
+        default: return bind(i, v.toString());
+        }
+    }
     BareStatement& bind(const db::Params& values)
     {
         if (values.size() != qsizetype(texts_.size())) fail(sqlite3_sql(st_), "wrong number of values");
-        for (int i = 0; i < int(values.size()); ++i) {
-            const QVariant& v = values[i];
-            switch (v.typeId()) {
-            case QMetaType::UnknownType: bindNull(i + 1); break;
-            case QMetaType::Int: bind(i + 1, v.toInt()); break;
-            case QMetaType::Bool:
-            case QMetaType::UInt:
-            case QMetaType::LongLong: bind(i + 1, qint64(v.toLongLong())); break;
-            case QMetaType::Double: bind(i + 1, v.toDouble()); break;
-            case QMetaType::QDate: bind(i + 1, v.toDate()); break;
-            default: bind(i + 1, v.toString()); break;
-            }
-        }
+        for (int i = 0; i < int(values.size()); ++i) bind(i + 1, values[i]);
         return *this;
     }
 

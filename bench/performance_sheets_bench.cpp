@@ -6,14 +6,15 @@
 // names, and the same row texts drawn into a page document of its own
 // through the same sheet code, so that the drawing stands on both sides.
 //
-//   Payment run     支払実績算定表: the fill, the reads and ~500 pages   target 2
-//   Payment fill    the W_KJP0080 fill alone                           target 1.5
-//   WorkType run    工種別業者支払実績算定表 with its vendor query      target 2
-//   Vendor fill     the W_KJP0082 fill alone                           target 1.5
-//   Vendor document the reads and ~2,000 pages of the vendor sheet      target 2
+//   Payment run     支払実績算定表: the fill, the reads and ~500 pages
+//   Payment fill    the W_KJP0080 fill alone (one Execute a work row)
+//   WorkType run    工種別業者支払実績算定表 with its vendor query
+//   Vendor fill     the W_KJP0082 fill alone (one Execute a work row)
+//   Vendor document the reads and ~2,000 pages of the vendor sheet
 //
-// Run with --benchmark_enable_random_interleaving; the median ratios are
-// printed at the end.
+// The connection is opened with the layer's flags. Each iteration is one
+// user action on both sides. The median ratios are printed at the end
+// against the goal of 1.5.
 #include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/performance/sheets.h"
@@ -24,6 +25,7 @@
 #include "shell/report_run.h"
 #include "shell/shared.h"
 #include "shell/today.h"
+#include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -64,9 +66,7 @@ struct Setup {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
-        // The layer's connection opens with a busy wait; so does this one.
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openBare(path);
     }
     ~Setup() { sqlite3_close_v2(bare); }
 };
@@ -132,11 +132,8 @@ public:
         }
         reset();
     }
-    void reset()
-    {
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
+    // Every use binds every value again, as the layer's does.
+    void reset() { sqlite3_reset(st_); }
     double real(int i) const { return sqlite3_column_double(st_, i); }
     qint64 integer(int i) const { return sqlite3_column_int64(st_, i); }
     bool null(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
@@ -338,6 +335,7 @@ void runBare(benchmark::State& state, const SheetKind& kind)
             exec(h, "COMMIT");
             return drawSheets(kind, doc, run, rows, shell::Today());
         });
+        turnEventLoop();
     }
     state.counters["pages"] = pages;
 }
@@ -365,6 +363,7 @@ void fillBare(benchmark::State& state, WorkTable table)
         exec(h, "BEGIN IMMEDIATE");
         rows = bare.fill(bare.projects(run.year), run.month);
         exec(h, "COMMIT");
+        turnEventLoop();
     }
     state.counters["rows"] = rows;
 }
@@ -420,6 +419,7 @@ void vendorDocumentBare(benchmark::State& state)
             exec(h, "COMMIT");
             return drawSheets(vendorSheet(), doc, run, rows, shell::Today());
         });
+        turnEventLoop();
     }
     state.counters["pages"] = pages;
 }
@@ -435,8 +435,7 @@ void BM_VendorFill_Bare(benchmark::State& s) { fillBare(s, WorkTable::ByVendor);
 void BM_VendorDocument_Layer(benchmark::State& s) { vendorDocumentLayer(s); }
 void BM_VendorDocument_Bare(benchmark::State& s) { vendorDocumentBare(s); }
 
-#define PERFORMANCE_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
+#define PERFORMANCE_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)
 PERFORMANCE_BENCH(BM_PaymentRun_Layer);
 PERFORMANCE_BENCH(BM_PaymentRun_Bare);
 PERFORMANCE_BENCH(BM_PaymentFill_Layer);
@@ -456,8 +455,11 @@ int main(int argc, char** argv)
         const struct {
             const char* name;
             double target;
-        } pairs[] = {{"PaymentRun", 2}, {"PaymentFill", 1.5}, {"WorkTypeRun", 2}, {"VendorFill", 1.5},
-                     {"VendorDocument", 2}};
+        } pairs[] = {{"PaymentRun", bench_support::kReportGoal},
+                     {"PaymentFill", bench_support::kReportGoal},
+                     {"WorkTypeRun", bench_support::kReportGoal},
+                     {"VendorFill", bench_support::kReportGoal},
+                     {"VendorDocument", bench_support::kReportGoal}};
         for (const auto& p : pairs)
             bench_support::printRatio(p.name, ms, std::string("BM_") + p.name + "_Layer",
                                       std::string("BM_") + p.name + "_Bare", p.target);

@@ -1,19 +1,28 @@
 // The table backup and restore on the generated database (500,000 invoice
-// lines), each beside bare SQLite doing the same work:
-//   backup of all 22 tables: the same SELECT * ... ORDER BY on a connection
-//   opened with the same flags, in one read transaction, the same lines
-//   written under a temporary name, synced and renamed;
-//   restore of SEIK_HYO.CSV: the same file read by the same reader, the
-//   table's rows deleted and appended by prepared INSERTs, in one
-//   transaction (the program checks the whole file before it writes).
-// Run pinned, with --benchmark_enable_random_interleaving=true
-// --benchmark_repetitions=5, and compare the medians: the backup is to stay
-// within 1.5 times the bare work, the restore within 2 times.
+// lines), each through the program beside bare SQLite doing the same work,
+// on a connection opened with the same flags:
+//   Backup   all 22 tables: the same SELECT * ... ORDER BY in one read
+//            transaction, the same lines written under a temporary name,
+//            synced and renamed;
+//   Restore  SEIK_HYO.CSV: the same file read by the same reader twice, as
+//            the program reads it: a check pass over every record (each
+//            value read as its column takes it, the pay day's 0 stored as
+//            99, each value checked as the program checks it before it
+//            writes; SEIK_HYO has no unique index, so no key is compared),
+//            then in one transaction the table's rows deleted and every
+//            record read again and appended by one prepared INSERT.
+// The writes reach the disk: with TMPDIR on a RAM disk (/dev/shm) the
+// disk's sync drops out of the times. Each iteration is one user action on
+// both sides. The median ratios are printed at the end against the goal of
+// 1.5.
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/table_csv.h"
 #include "gendata.h"
 #include "platform/db/connection.h"
+#include "shell/codes.h"
 #include "shell/shared.h"
+#include "support/bare_sqlite.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,14 +114,7 @@ Setup& setup()
 // Lets the layer give up its read snapshot, as between two user actions.
 void endUserAction() { QCoreApplication::processEvents(); }
 
-sqlite3* openBareFile(const QString& path)
-{
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, 5000);
-    return h;
-}
+sqlite3* openBareFile(const QString& path) { return bench_support::openBare(path); }
 
 void writeAll(int fd, const QByteArray& bytes)
 {
@@ -129,7 +131,7 @@ void writeAll(int fd, const QByteArray& bytes)
 // The backup without the layer: the same statements, values and lines.
 void bareBackup(Setup& s, sqlite3* h)
 {
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    bench_support::exec(h, "BEGIN");
     std::vector<QByteArray> parts;
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i) {
         const TableFile& f = s.bareFiles[i];
@@ -140,7 +142,8 @@ void bareBackup(Setup& s, sqlite3* h)
         QByteArray out = csvHeader(info);
         const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields).toUtf8();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            bench_support::fail(sql.constData(), sqlite3_errmsg(h));
         const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             CsvLine line(out);
@@ -178,103 +181,149 @@ void bareBackup(Setup& s, sqlite3* h)
         ::close(fd);
         parts.push_back(name);
     }
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    bench_support::exec(h, "COMMIT");
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i)
         std::rename(parts[size_t(i)].constData(), QFile::encodeName(s.bareFiles[i].path).constData());
 }
 
-void BM_BackupLayer(benchmark::State& state)
+void BM_Backup_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
         const BackupResult r = BackupTables(s.layerFiles);
         if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
-        state.PauseTiming();
         endUserAction();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BackupLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BackupBare(benchmark::State& state)
+void BM_Backup_Bare(benchmark::State& state)
 {
     Setup& s = setup();
     sqlite3* h = openBareFile(s.database);
-    for (auto _ : state) bareBackup(s, h);
+    for (auto _ : state) {
+        bareBackup(s, h);
+        endUserAction();
+    }
     sqlite3_close(h);
 }
-BENCHMARK(BM_BackupBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RestoreLayer(benchmark::State& state)
+void BM_Restore_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
         const RestoreResult r = RestoreTables({s.layerFiles[0]});
         if (!r.ok) state.SkipWithError(qPrintable(r.error + (r.refusals.isEmpty() ? QString() : r.refusals[0].text)));
-        state.PauseTiming();
         endUserAction();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RestoreLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The restore without the layer: one read of the file by the same reader,
-// the same values bound to prepared INSERTs.
-void BM_RestoreBare(benchmark::State& state)
+// The file's records read as the program reads them, each value as its
+// column takes it and checked as the program checks it; false at a fault.
+class BareRecords {
+public:
+    BareRecords(const QByteArray& bytes, const db::TableInfo& info) : records_(bytes), info_(info)
+    {
+        std::vector<CsvRecords::Field> header;
+        CsvFault fault;
+        if (!records_.next(header, &fault)) bench_support::fail("restore", "no header");
+        const auto& columns = info.columns;
+        std::vector<int> slotOfColumn(columns.size(), -1);
+        for (const CsvRecords::Field& f : header) {
+            QString name = shownValue(f);
+            name.remove(u'"');
+            int column = -1;
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].name == name) column = int(c);
+            if (column >= 0 && slotOfColumn[size_t(column)] < 0) {
+                slotOfColumn[size_t(column)] = int(insertColumns_.size());
+                insertColumns_.push_back(column);
+            }
+            slotOfField_.push_back(column < 0 ? -1 : slotOfColumn[size_t(column)]);
+        }
+        const int payDay = info.indexOf(u"HARAIBI");
+        payDay_ = payDay < 0 ? -1 : slotOfColumn[size_t(payDay)];
+        row_.resize(insertColumns_.size());
+    }
+    const std::vector<int>& insertColumns() const { return insertColumns_; }
+    bool next()
+    {
+        CsvFault fault;
+        if (!records_.next(fields_, &fault)) {
+            if (!fault.reason.isEmpty()) bench_support::fail("restore", qPrintable(fault.reason));
+            return false;
+        }
+        if (fields_.size() != slotOfField_.size()) bench_support::fail("restore", "a record of another length");
+        std::fill(row_.begin(), row_.end(), QVariant());
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const int slot = slotOfField_[i];
+            if (slot < 0) continue;
+            const int column = insertColumns_[size_t(slot)];
+            QVariant v;
+            QString reason;
+            if (!readValue(info_.columns[size_t(column)], fields_[i], &v, &reason))
+                bench_support::fail("restore", qPrintable(reason));
+            if (slot == payDay_ && db::typeOf(v) == QMetaType::Int)
+                v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
+            db::checkStorable(info_, column, v);
+            row_[size_t(slot)] = std::move(v);
+        }
+        return true;
+    }
+    const std::vector<QVariant>& row() const { return row_; }
+
+private:
+    CsvRecords records_;
+    const db::TableInfo& info_;
+    std::vector<int> insertColumns_, slotOfField_;
+    int payDay_ = -1;
+    std::vector<CsvRecords::Field> fields_;
+    std::vector<QVariant> row_;
+};
+
+void BM_Restore_Bare(benchmark::State& state)
 {
     Setup& s = setup();
     const db::TableInfo& info = *s.layouts[0];
     sqlite3* h = openBareFile(s.database);
     for (auto _ : state) {
         QFile file(s.seikCsv);
-        file.open(QIODevice::ReadOnly);
+        if (!file.open(QIODevice::ReadOnly)) bench_support::fail("restore", qPrintable(s.seikCsv));
         const QByteArray bytes = file.readAll();
-        CsvRecords records(bytes);
-        std::vector<CsvRecords::Field> fields;
-        CsvFault fault;
-        records.next(fields, &fault);
+        // The check pass, over the whole file before anything is written.
+        for (BareRecords check(bytes, info); check.next();) {
+        }
+        BareRecords records(bytes, info);
         QStringList names, marks;
-        std::vector<int> columnOf;
-        for (const CsvRecords::Field& f : fields) {
-            columnOf.push_back(info.indexOf(shownValue(f)));
-            names << shownValue(f);
+        for (int c : records.insertColumns()) {
+            names << info.columns[size_t(c)].name;
             marks << QStringLiteral("?");
         }
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, "DELETE FROM SEIK_HYO", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            h, QStringLiteral("INSERT INTO SEIK_HYO (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')).toUtf8().constData(),
-            -1, &st, nullptr);
-        std::vector<QByteArray> texts(fields.size());
-        while (records.next(fields, &fault)) {
-            for (size_t i = 0; i < fields.size(); ++i) {
-                QVariant v;
-                QString why;
-                readValue(info.columns[size_t(columnOf[i])], fields[i], &v, &why);
-                const int at = int(i) + 1;
-                switch (db::typeOf(v)) {
-                case QMetaType::UnknownType: sqlite3_bind_null(st, at); break;
-                case QMetaType::Int:
-                case QMetaType::LongLong: sqlite3_bind_int64(st, at, v.toLongLong()); break;
-                case QMetaType::Double: sqlite3_bind_double(st, at, v.toDouble()); break;
-                case QMetaType::QDate:
-                    texts[i] = v.toDate().toString(Qt::ISODate).toLatin1();
-                    sqlite3_bind_text(st, at, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
-                    break;
-                default:
-                    texts[i] = v.toString().toUtf8();
-                    sqlite3_bind_text(st, at, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
-                }
+        {
+            bench_support::BareTransaction tx(h);
+            bench_support::exec(h, "DELETE FROM SEIK_HYO");
+            bench_support::BareStatement insert(
+                h, QStringLiteral("INSERT INTO SEIK_HYO (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
+            while (records.next()) {
+                const std::vector<QVariant>& row = records.row();
+                for (size_t i = 0; i < row.size(); ++i) insert.bind(int(i) + 1, row[i]);
+                insert.run();
             }
-            sqlite3_step(st);
-            sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        endUserAction();
     }
     sqlite3_close(h);
 }
-BENCHMARK(BM_RestoreBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        bench_support::printRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare", bench_support::kReportGoal);
+    });
+}

@@ -30,7 +30,8 @@
 
 namespace bench_support {
 
-// Milliseconds per iteration, by benchmark function name.
+// Milliseconds per iteration, by benchmark function name ("BM_Lookup",
+// "BM_Loop/0" for an argument).
 using Medians = std::map<std::string, double>;
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -47,7 +48,8 @@ public:
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
                 && r.iterations > 0)
-                ms_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations) * 1e3;
+                ms_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.real_accumulated_time / double(r.iterations) * 1e3;
     }
     void Finalize() override
     {
@@ -69,8 +71,10 @@ inline void printRatio(const char* name, const Medians& ms, const std::string& l
     if (l == ms.end() || b == ms.end())
         return;
     const double ratio = l->second / b->second;
-    std::printf("%s: layer %.2f ms, bare %.2f ms, ratio %.2f (goal %.2f: %s)\n", name, l->second, b->second, ratio, goal,
-                ratio <= goal ? "met" : "MISSED");
+    const bool micro = l->second < 1 && b->second < 1;
+    const double scale = micro ? 1e3 : 1;
+    std::printf("%s: layer %.2f %s, bare %.2f %s, ratio %.2f (goal %.2f: %s)\n", name, l->second * scale,
+                micro ? "us" : "ms", b->second * scale, micro ? "us" : "ms", ratio, goal, ratio <= goal ? "met" : "MISSED");
 }
 
 // The goal of a report, list or file against its bare side, and of the

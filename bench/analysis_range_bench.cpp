@@ -15,11 +15,17 @@
 //   drawn group through the lookups' statements, drawn by the same
 //   document class.
 //
+//   工事別支払明細台帳 (KJP0310) for every project over a quarter, with its
+//   KMEISAI.CSV: the ledger's one ordered query and the major accounts'
+//   names, each line read as the ledger reads it, drawn and written by the
+//   same ledger code.
+//
 // Each iteration is one user action on both sides. The median ratios are
 // printed at the end against the goal of 1.5.
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
+#include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/analysis/selected_vendor_totals.h"
 #include "shell/database.h"
@@ -35,10 +41,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -273,10 +282,109 @@ void BM_VendorTotals_Bare(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// --- 工事別支払明細台帳: the document and KMEISAI.CSV ---------------------
+
+const reports::analysis::RangeRequest kQuarter{QDate(2020, 4, 1), QDate(2020, 6, 1), std::nullopt};
+
+template <typename Draw>
+void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
+{
+    setup();
+    QTemporaryDir out;
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        reports::analysis::DataFile file(QDir(out.path()).filePath(QString::fromLatin1(fileName)));
+        if (!draw(vp, file)) state.SkipWithError("the ledger found no lines");
+        file.commit();
+        vp.EndDoc();
+        pages = vp.PageCount();
+        bench_support::endUserAction();
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_ProjectPaymentLedger_Layer(benchmark::State& state)
+{
+    paymentLedger(state, "KMEISAI.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        return reports::analysis::writeProjectLedger(vp, kQuarter, &file, kStart);
+    });
+}
+
+// The ledger's query read bare, each line as the ledger's reader reads it.
+class BareLedgerRows final : public reports::analysis::PaymentLedgerRows {
+public:
+    explicit BareLedgerRows(BareStatement& st) : st_(st)
+    {
+        st_.bind(1, bench_support::isoDate(kQuarter.from())).bind(2, bench_support::isoDate(kQuarter.to()));
+    }
+    bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
+    {
+        if (!st_.next()) return false;
+        l.project = st_.number(kKojicd);
+        l.ymd = st_.value(kYmd, true);
+        l.payDay = st_.value(kPayDay);
+        l.vendor = int(st_.number(kGyoscd));
+        l.vendorName = st_.text(kGyosnm);
+        l.text = st_.text(kNaiyo);
+        l.major = int(st_.number(kDaicd));
+        l.amount = st_.number(kAmount);
+        l.tax = st_.number(kTax);
+        if (forFile) {
+            l.storedProjectName = st_.storedText(kKojinm);
+            l.storedVendorName = st_.storedText(kGyosnm);
+        }
+        return true;
+    }
+    QString headerLine() override
+    {
+        return reports::analysis::projectHeaderLine(st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
+                                                    st_.value(kContractTax), st_.value(kKanseiym, true),
+                                                    st_.value(kBunm), st_.value(kStart, true), st_.value(kEnd, true));
+    }
+
+private:
+    // The columns of projectLedgerSql(), in its order.
+    enum : int {
+        kKojicd, kKojinm, kContract, kContractTax, kKanseiym, kBunm, kStart, kEnd, kYmd, kPayDay, kGyoscd, kGyosnm,
+        kNaiyo, kDaicd, kAmount, kTax
+    };
+    BareStatement& st_;
+};
+
+// The text readMajorAccountNames runs.
+const char* const kMajorNamesSql = "SELECT DAICD, DAINM FROM ZDAI_MST";
+
+void BM_ProjectPaymentLedger_Bare(benchmark::State& state)
+{
+    Setup& s = setup();
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, kMajorNamesSql);
+    paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        bench_support::BareSnapshot snapshot(s.bare);
+        reports::analysis::MajorAccountNames names;
+        for (majors.reset(); majors.next();) {
+            if (majors.isNull(0)) continue;
+            const double code = majors.number(0);
+            if (code >= 0 && code <= 9 && code == std::floor(code)) names[size_t(code)] = majors.storedText(1);
+        }
+        std::optional<BareLedgerRows> rows;
+        const bool drew = reports::analysis::drawProjectLedger(vp, kQuarter, &file, kStart, names,
+                                                               [&]() -> reports::analysis::PaymentLedgerRows& {
+                                                                   return rows.emplace(lines);
+                                                               });
+        lines.reset();
+        return drew;
+    });
+}
+
 BENCHMARK(BM_PurchaseBook_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseBook_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectPaymentLedger_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectPaymentLedger_Bare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -287,5 +395,7 @@ int main(int argc, char** argv)
                                   bench_support::kReportGoal);
         bench_support::printRatio("指定業者支払集計 document", ms, "BM_VendorTotals_Layer", "BM_VendorTotals_Bare",
                                   bench_support::kReportGoal);
+        bench_support::printRatio("工事別支払明細台帳 document and KMEISAI.CSV", ms, "BM_ProjectPaymentLedger_Layer",
+                                  "BM_ProjectPaymentLedger_Bare", bench_support::kReportGoal);
     });
 }

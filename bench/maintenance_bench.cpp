@@ -10,13 +10,24 @@
 //            99, each value checked as the program checks it before it
 //            writes; SEIK_HYO has no unique index, so no key is compared),
 //            then in one transaction the table's rows deleted and every
-//            record read again and appended by one prepared INSERT.
+//            record read again and appended by one prepared INSERT;
+//   Archive  the old-year archive of the generated office's first year:
+//            under the main database's write lock the year's projects
+//            read, each of the seven tables' rows of the year copied into
+//            a new SV<yyyy>_<n>.Mdb through the same statements (each
+//            value bound as the program binds it), the archive checked
+//            and its counts compared, the rows deleted, the archive named;
+//            then the compaction, which is bare SQLite on both sides
+//            already (the platform's VACUUM INTO, check and swap) and runs
+//            through the same function on both. Every run starts from a
+//            fresh copy of the database, made outside the timing.
 // The writes reach the disk: with TMPDIR on a RAM disk (/dev/shm) the
 // disk's sync drops out of the times. Each iteration is one user action on
 // both sides. The median ratios are printed at the end against the goal of
 // 1.5.
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/table_csv.h"
+#include "export/maintenance/year_archive.h"
 #include "gendata.h"
 #include "platform/db/connection.h"
 #include "shell/codes.h"
@@ -318,6 +329,187 @@ void BM_Restore_Bare(benchmark::State& state)
 }
 BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- the old-year archive -------------------------------------------------------
+
+// A folder of its own with a fresh copy of the generated database, made
+// outside the timing before every run; the layer lets go of the file first.
+class ArchiveFolder {
+public:
+    ArchiveFolder() : folder_(QDir(dir_.path()).absolutePath() + QDir::separator()) {}
+    QString folder() const { return folder_; }
+    QString database() const { return folder_ + QStringLiteral("DATA.MDB"); }
+    void fresh(const QString& cached)
+    {
+        db::Workspace::Default().ReleaseFile(database());
+        for (const QString& name : QDir(folder_).entryList(QDir::Files)) QFile::remove(folder_ + name);
+        if (!QFile::copy(cached, database())) bench_support::fail("copying", qPrintable(database()));
+        QFile::setPermissions(database(), QFile::ReadOwner | QFile::WriteOwner);
+        db::Workspace::Default().RecheckFiles();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+const int kArchiveYear = gendata::Options{}.firstYear;
+
+QString cachedOffice()
+{
+    QString error;
+    const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
+    if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+    return cached;
+}
+
+void BM_Archive_Layer(benchmark::State& state)
+{
+    Setup& s = setup();
+    const QString cached = cachedOffice();
+    ArchiveFolder archive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        archive.fresh(cached);
+        shell::shared().DataFolderPath = archive.folder();
+        state.ResumeTiming();
+        const ArchiveResult r = ArchiveYear(kArchiveYear);
+        if (r.outcome != ArchiveOutcome::Done) state.SkipWithError(qPrintable(r.error));
+        endUserAction();
+        state.PauseTiming();
+        shell::shared().DataFolderPath = QFileInfo(s.database).absolutePath() + QDir::separator();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rows a step takes, as the archive selects and deletes them.
+QString takenRows(const QString& table)
+{
+    if (table == QLatin1String("KOJI_MST")) return QStringLiteral("FROM KOJI_MST WHERE NENDO = ?");
+    return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
+}
+
+// The archive file on a connection of its own, opened as the program opens it.
+sqlite3* openArchive(const QString& path, int flags)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK)
+        bench_support::fail(qPrintable(path), sqlite3_errmsg(h));
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, db::BusyTimeoutMs());
+    return h;
+}
+
+// A value bound as the program's archive binds what the layer's reader gives.
+void bindArchived(bench_support::BareStatement& st, int i, const QVariant& v)
+{
+    switch (db::typeOf(v)) {
+    case QMetaType::UnknownType: st.bindNull(i); break;
+    case QMetaType::Int:
+    case QMetaType::LongLong: st.bind(i, qint64(v.toLongLong())); break;
+    case QMetaType::Double: st.bind(i, v.toDouble()); break;
+    case QMetaType::QDate: st.bind(i, v.toDate().toString(Qt::ISODate).toLatin1()); break;
+    default: st.bind(i, v.toString()); break;
+    }
+}
+
+void bareArchive(const QString& folder, int year)
+{
+    using bench_support::BareStatement;
+    const QString database = folder + QStringLiteral("DATA.MDB");
+    sqlite3* h = bench_support::openBare(database);
+    {
+        bench_support::BareTransaction tx(h);
+        // The year's projects, held with their rowids as the editable recordset holds them.
+        std::vector<std::vector<QVariant>> projects;
+        {
+            BareStatement st(h, "SELECT rowid, * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD");
+            for (st.bind(1, year); st.next();) {
+                std::vector<QVariant> row;
+                for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                    row.push_back(st.value(c, sqlite3_column_decltype(st.get(), c) &&
+                                                  QByteArray(sqlite3_column_decltype(st.get(), c)).toUpper().startsWith("DATE")));
+                projects.push_back(std::move(row));
+            }
+        }
+        if (projects.empty()) bench_support::fail("archive", "the year has no projects");
+        QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files);
+        const QString name = freeArchiveName(folder, year);
+        const QString part = folder + name + QStringLiteral(".part");
+        std::vector<qint64> archived;
+        {
+            sqlite3* arc = openArchive(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            bench_support::exec(arc, "BEGIN");
+            BareStatement info(h, "SELECT name, type FROM pragma_table_info(?)");
+            for (const ArchiveStep& step : archiveSteps()) {
+                const QString table = QString::fromLatin1(step.table);
+                QStringList columns, marks;
+                std::vector<bool> dates;
+                for (info.bind(1, table); info.next();) {
+                    columns << QStringLiteral("\"%1\" %2").arg(info.storedText(0), info.storedText(1));
+                    marks << QStringLiteral("?");
+                    dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
+                }
+                bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))).toUtf8().constData());
+                BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+                BareStatement rows(h, QStringLiteral("SELECT * ") + takenRows(table));
+                qint64 n = 0;
+                for (rows.bind(1, year); rows.next(); ++n) {
+                    for (int c = 0; c < int(dates.size()); ++c) bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
+                    insert.run();
+                }
+                archived.push_back(n);
+            }
+            bench_support::exec(arc, "COMMIT");
+            sqlite3_close(arc);
+        }
+        db::AdoptOwnerAndMode(part, database);
+        db::CheckDatabaseFile(part);
+        {
+            sqlite3* check = openArchive(part, SQLITE_OPEN_READWRITE);
+            size_t i = 0;
+            for (const ArchiveStep& step : archiveSteps()) {
+                const QString table = QString::fromLatin1(step.table);
+                BareStatement taken(h, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table));
+                BareStatement inArchive(check, QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
+                if (!taken.bind(1, year).next() || !inArchive.next() || taken.integer64(0) != archived[i] ||
+                    inArchive.integer64(0) != archived[i])
+                    bench_support::fail("archive", "the counts differ");
+                taken.reset();
+                inArchive.reset();
+                ++i;
+            }
+            sqlite3_close(check);
+        }
+        size_t i = 0;
+        for (const ArchiveStep& step : archiveSteps()) {
+            BareStatement erase(h, QStringLiteral("DELETE ") + takenRows(QString::fromLatin1(step.table)));
+            erase.bind(1, year).run();
+            if (sqlite3_changes(h) != archived[i++]) bench_support::fail("archive", "the deletion's count differs");
+        }
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
+            bench_support::fail("archive", "the archive could not be named");
+    }
+    sqlite3_close(h);
+    const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
+    if (!compacted.ok) bench_support::fail("compacting", qPrintable(compacted.error));
+}
+
+void BM_Archive_Bare(benchmark::State& state)
+{
+    setup();
+    const QString cached = cachedOffice();
+    ArchiveFolder archive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        archive.fresh(cached);
+        state.ResumeTiming();
+        bareArchive(archive.folder(), kArchiveYear);
+        endUserAction();
+    }
+}
+BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -325,5 +517,7 @@ int main(int argc, char** argv)
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         bench_support::printRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
         bench_support::printRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",
+                                  bench_support::kReportGoal);
     });
 }

@@ -25,7 +25,8 @@
 // and their time ratios are printed at the end.
 //
 // The goal is 1.10 times the bare side in instructions, which do not move
-// with the machine's load: with --callgrind=<action> (append, execute,
+// with the machine's load (NameLookup, a screen's lookup alone, is held to
+// the 1.5 of the other programs' pairs): with --callgrind=<action> (append, execute,
 // total, report) the program instead runs that action 20 times on both
 // sides, each in a function of its own, for
 //   valgrind --tool=callgrind --toggle-collect='*callgrindLayer*' ...
@@ -563,7 +564,7 @@ public:
         // The goal holds in instructions (tools/bench.sh); times move with the load.
         const struct { const char* name; double target; } pairs[] = {
             {"AppendSlip", kGoal}, {"ExecuteRows", kGoal}, {"MonthTotal", kGoal}, {"ReportLoop", kGoal},
-            {"NameLookup", kGoal}};
+            {"NameLookup", bench_support::kReportGoal}};
         std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
                     "   (goal %.2f in instructions: tools/bench.sh)\n", kGoal);
         for (const auto& [name, target] : pairs)

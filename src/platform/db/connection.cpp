@@ -693,7 +693,19 @@ namespace {
     const int expected = int(e_->text.size());   // the statement's parameter count
     if (expected != count) [[unlikely]]
         refuseCount(expected, count, e_->sql);
-    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i], e_->text[size_t(i)]);
+    for (int i = 0; i < expected; ++i) {
+        // Codes, amounts and Null in place: a fill binds a row of them per Execute.
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        switch (typeOf(v)) {
+        case QMetaType::UnknownType: rc = sqlite3_bind_null(s, i + 1); break;
+        case QMetaType::Int: rc = sqlite3_bind_int(s, i + 1, *static_cast<const int*>(v.constData())); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, *static_cast<const double*>(v.constData())); break;
+        default: bindValue(s, i + 1, v, e_->text[size_t(i)]); continue;
+        }
+        if (rc != SQLITE_OK) [[unlikely]]
+            refuseBinding(rc);
+    }
 }
 
 [[gnu::hot]] void Statement::bind(const std::vector<KeptValue>& params)

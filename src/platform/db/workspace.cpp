@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace db {
@@ -269,6 +270,10 @@ void checkValues(Statement& st, const Params& params)
         const QVariant& v = params[i];
         if (typeOf(v) == QMetaType::Int || typeOf(v) == QMetaType::UnknownType) continue;   // nothing to check
         const int column = bound.columns[size_t(i)];
+        // A finite amount fits any column but a whole-number one.
+        if (typeOf(v) == QMetaType::Double && std::isfinite(*static_cast<const double*>(v.constData())) &&
+            (column < 0 || bound.table->columns[size_t(column)].kind != ColumnKind::Integer))
+            continue;
         if (column >= 0)
             checkStorable(*bound.table, column, v);
         else

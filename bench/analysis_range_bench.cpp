@@ -80,7 +80,7 @@ struct Setup {
             lines = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()

@@ -41,7 +41,7 @@ struct Setup {
         const int year = options.firstYear + options.years - 2;
         period = {year, QDate(year + 1, 2, 1)};
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()

@@ -103,7 +103,7 @@ struct Files {
         }
         bare = bench_support::openBare(barePath);
     }
-    ~Files() { sqlite3_close_v2(bare); }
+    ~Files() { bench_support::closeBare(bare); }
 };
 
 Files& files(int lines)

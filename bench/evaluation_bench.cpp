@@ -70,7 +70,7 @@ struct Setup {
         bench_support::endUserAction();
         std::printf("busiest year %d: %d rows\n", year, built);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 
     QString file(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
 };

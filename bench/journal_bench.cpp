@@ -57,7 +57,7 @@ struct Setup {
         std::printf("busiest month %s (year %d), busiest year %d\n", qPrintable(month.toString(Qt::ISODate)),
                     monthYear, busyYear);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
     QString text(const QString& sql) const
     {
         sqlite3_stmt* st = nullptr;

@@ -56,7 +56,7 @@ struct Data {
         db.Close();
         bare = bench_support::openBare(shell::DatabasePath());
     }
-    ~Data() { sqlite3_close_v2(bare); }
+    ~Data() { bench_support::closeBare(bare); }
 };
 
 Data& data()

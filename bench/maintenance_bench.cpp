@@ -103,7 +103,7 @@ Setup& setup()
         const BackupResult r = BackupTables(s.layerFiles);
         sqlite3* h = openBareFile(s.database);
         bareBackup(s, h);
-        sqlite3_close(h);
+        bench_support::closeBare(h);
         for (qsizetype i = 0; r.ok && i < s.bareFiles.size(); ++i) {
             QFile a(s.bareFiles[i].path), b(s.layerFiles[i].path);
             if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
@@ -216,7 +216,7 @@ void BM_Backup_Bare(benchmark::State& state)
         bareBackup(s, h);
         endUserAction();
     }
-    sqlite3_close(h);
+    bench_support::closeBare(h);
 }
 BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -325,7 +325,7 @@ void BM_Restore_Bare(benchmark::State& state)
         }
         endUserAction();
     }
-    sqlite3_close(h);
+    bench_support::closeBare(h);
 }
 BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -490,7 +490,7 @@ void bareArchive(const QString& folder, int year)
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
             bench_support::fail("archive", "the archive could not be named");
     }
-    sqlite3_close(h);
+    bench_support::closeBare(h);
     const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
     if (!compacted.ok) bench_support::fail("compacting", qPrintable(compacted.error));
 }

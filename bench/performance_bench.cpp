@@ -61,7 +61,7 @@ struct Setup {
         }
         sqlite3_finalize(st);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()

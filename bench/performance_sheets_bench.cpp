@@ -70,7 +70,7 @@ struct Setup {
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
         bare = bench_support::openBare(path);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()

@@ -85,7 +85,7 @@ struct Setup {
             std::exit(1);
         }
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()

@@ -88,7 +88,7 @@ struct Setup {
         SaveSlip(key(), lines, header());
         bench_support::endUserAction();
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 
     static SlipKey key() { return {kSlipMonth, kSlipVendor, kSlipPayDay}; }
     static SlipHeader header()

@@ -17,8 +17,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace bench_support {
@@ -215,12 +217,43 @@ QString lookUp(BareStatement& st, Key key, int column = 0)
     return name;
 }
 
+// BEGIN, BEGIN IMMEDIATE and COMMIT of each bare connection, prepared once
+// as the layer prepares its own; closeBare() lets them go with it.
+enum class TransactionStatement { Begin, BeginImmediate, Commit };
+inline std::map<sqlite3*, std::array<sqlite3_stmt*, 3>>& transactionStatements()
+{
+    // Kept to the end: a set-up closes its connection when the program ends.
+    static auto* statements = new std::map<sqlite3*, std::array<sqlite3_stmt*, 3>>;
+    return *statements;
+}
+inline void runTransactionStatement(sqlite3* h, TransactionStatement which)
+{
+    static const char* const sql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT"};
+    auto& prepared = transactionStatements()[h];
+    sqlite3_stmt*& st = prepared[size_t(which)];
+    if (!st && sqlite3_prepare_v3(h, sql[int(which)], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        fail(sql[int(which)], sqlite3_errmsg(h));
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) fail(sql[int(which)], sqlite3_errmsg(h));
+}
+// Closes a connection of openBare() with its prepared transaction statements.
+inline void closeBare(sqlite3* h)
+{
+    auto& all = transactionStatements();
+    if (const auto it = all.find(h); it != all.end()) {
+        for (sqlite3_stmt* st : it->second) sqlite3_finalize(st);
+        all.erase(it);
+    }
+    sqlite3_close_v2(h);
+}
+
 // One read transaction for the scope: the bare side's user action, as the
 // layer holds one read snapshot until the event loop next turns.
 class BareSnapshot {
 public:
-    explicit BareSnapshot(sqlite3* h) : h_(h) { exec(h_, "BEGIN"); }
-    ~BareSnapshot() { exec(h_, "COMMIT"); }
+    explicit BareSnapshot(sqlite3* h) : h_(h) { runTransactionStatement(h_, TransactionStatement::Begin); }
+    ~BareSnapshot() { runTransactionStatement(h_, TransactionStatement::Commit); }
     BareSnapshot(const BareSnapshot&) = delete;
     BareSnapshot& operator=(const BareSnapshot&) = delete;
 
@@ -231,8 +264,8 @@ private:
 // One write transaction for the scope, committed at its end.
 class BareTransaction {
 public:
-    explicit BareTransaction(sqlite3* h) : h_(h) { exec(h_, "BEGIN IMMEDIATE"); }
-    ~BareTransaction() { exec(h_, "COMMIT"); }
+    explicit BareTransaction(sqlite3* h) : h_(h) { runTransactionStatement(h_, TransactionStatement::BeginImmediate); }
+    ~BareTransaction() { runTransactionStatement(h_, TransactionStatement::Commit); }
     BareTransaction(const BareTransaction&) = delete;
     BareTransaction& operator=(const BareTransaction&) = delete;
 

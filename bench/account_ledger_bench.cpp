@@ -1,269 +1,267 @@
-// The cumulative vendor ledger, the project ledger of one fiscal year and the
-// month's expense breakdowns of the vendor and project ledgers on the
-// generated database (5,000 projects, 500,000 invoice lines): read, walked
-// and drawn into their page documents, each beside the bare SQLite statement
-// that computes the same sums, stepped through on a connection opened with
-// the layer's flags; for the monthly ledgers the bare side also formats the
-// same lines with the same functions, so the reading layer and the page
-// document are what differ. Run interleaved with repetitions
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
-// the monthly ledgers are meant to stay within 1.5 times their bare side.
-// Medians measured pinned on a loaded machine: monthly project ledger 20.3 ms
-// against 20.5, vendor expense breakdowns 17.0 against 15.3, project expense
-// breakdowns 28.3 against 26.7.
+// The cumulative vendor ledger, the project ledger of one fiscal year
+// (cumulative and monthly) and the month's expense breakdowns of the vendor
+// and project ledgers on the generated database (5,000 projects, 500,000
+// invoice lines): read, walked and drawn into their page documents through
+// the layer, each beside bare SQLite doing the same work: the account table
+// and the same sums statement with the same values on a connection opened
+// with the layer's flags, in one read transaction, read into the same
+// account groups and sums with the same conversions, then the same lines
+// made and drawn by the same functions, so that the reading layer is what
+// differs. Each iteration is one user action on both sides. The median
+// ratios are printed at the end against the goal of 1.5.
 #include "platform/print/page_document.h"
 #include "reports/ledgers/project_account_ledger.h"
 #include "reports/ledgers/vendor_ledger.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/cached_office.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QDateTime>
 
-#include <sqlite3.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 namespace {
 
+using bench_support::BareStatement;
+using reports::MonthMode;
+
 const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
 
-struct Bare {
-    sqlite3_stmt* statement = nullptr;
-    QVariantList params;
+sqlite3* bare()
+{
+    static sqlite3* h = bench_support::openCachedOffice("account_ledger_bench");
+    return h;
+}
+
+// What a ledger reads: the account groups and the sums of the mode.
+template <typename Sums>
+struct Read {
+    reports::AccountGroups groups;
+    std::vector<Sums> sums;
 };
 
-struct Setup {
-    sqlite3* bare = nullptr;
-    Bare vendors, projects, monthlyProjects, monthlyVendors;
+// --- the bare readers --------------------------------------------------------
 
-    Setup()
+// The text AccountGroups::read runs.
+const char* const kAccountsSql = "SELECT ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE FROM ZAIM_MST ORDER BY ZAIMCD";
+
+reports::AccountGroups bareGroups(BareStatement& st)
+{
+    std::vector<reports::AccountRow> rows;
+    st.reset();
+    while (st.next())
+        rows.push_back({st.value(0), st.text(1), st.integer(2), st.text(3), st.integer(4)});
+    return reports::AccountGroups(rows);
+}
+
+class BareVendors {
+public:
+    explicit BareVendors(MonthMode mode)
+        : query_(reports::vendorSumsQuery(kPeriod, mode)), accounts_(bare(), kAccountsSql), sums_(bare(), query_.sql)
     {
-        bare = bench_support::openCachedOffice("account_ledger_bench");
-        vendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Cumulative));
-        projects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Cumulative));
-        monthlyProjects = prepare(reports::projectSumsQuery(kPeriod, reports::MonthMode::Monthly));
-        monthlyVendors = prepare(reports::vendorSumsQuery(kPeriod, reports::MonthMode::Monthly));
     }
-    Bare prepare(const reports::LedgerQuery& q)
+    Read<reports::VendorSums> read()
     {
-        Bare b;
-        b.params = q.params;
-        const QByteArray sql = q.sql.toUtf8();
-        if (sqlite3_prepare_v2(bare, sql.constData(), -1, &b.statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "account_ledger_bench: %s\n", sqlite3_errmsg(bare));
-            std::exit(1);
+        bench_support::BareSnapshot snapshot(bare());
+        Read<reports::VendorSums> r{bareGroups(accounts_), {}};
+        BareStatement& st = sums_.bind(query_.params);
+        const int v = st.column("V"), name = st.column("GYOSNM"), z = st.column("Z"), a = st.column("A"),
+                  t = st.column("T");
+        while (st.next()) {
+            const int vendor = st.integer(v);
+            if (r.sums.empty() || r.sums.back().vendor != vendor) r.sums.push_back({vendor, st.text(name), {}});
+            r.sums.back().accounts.push_back({st.value(z), st.number(a), st.number(t)});
         }
-        return b;
+        return r;
     }
-    ~Setup()
-    {
-        for (Bare* b : {&vendors, &projects, &monthlyProjects, &monthlyVendors})
-            sqlite3_finalize(b->statement);
-        sqlite3_close_v2(bare);
-    }
+
+private:
+    reports::LedgerQuery query_;
+    BareStatement accounts_, sums_;
 };
 
-Setup& setup()
-{
-    static Setup s;
-    return s;
-}
-
-// The statement stepped through, each row's columns read as the reader reads
-// them; then the ledger's lines formatted with the same functions the layer
-// uses (from sums read once beforehand), so that only the reading layer and
-// the page document stand between the two sides.
-void runBare(benchmark::State& state, Bare& b, const std::function<size_t()>& format = {})
-{
-    double total = 0;
-    int rows = 0;
-    for (auto _ : state) {
-        int i = 1;
-        for (const QVariant& v : b.params) {
-            if (v.typeId() == QMetaType::Int)
-                sqlite3_bind_int(b.statement, i++, v.toInt());
-            else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(b.statement, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
+class BareProjects {
+public:
+    explicit BareProjects(MonthMode mode)
+        : query_(reports::projectSumsQuery(kPeriod, mode)), accounts_(bare(), kAccountsSql), sums_(bare(), query_.sql)
+    {
+    }
+    Read<reports::ProjectSums> read()
+    {
+        bench_support::BareSnapshot snapshot(bare());
+        Read<reports::ProjectSums> r{bareGroups(accounts_), {}};
+        BareStatement& st = sums_.bind(query_.params);
+        const int done = st.column("DONE"), workType = st.column("BUCD"), code = st.column("KOJICD"),
+                  name = st.column("KOJINM"), account = st.column("ZAIMCD"), amount = st.column("KINGAKU"),
+                  tax = st.column("TAX");
+        while (st.next()) {
+            const double project = st.number(code);
+            if (r.sums.empty() || r.sums.back().code != project)
+                r.sums.push_back({st.integer(done) != 0, st.integer(workType), project, st.text(name), {}});
+            r.sums.back().accounts.push_back({st.value(account), st.number(amount), st.number(tax)});
         }
-        rows = 0;
-        while (sqlite3_step(b.statement) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(b.statement); ++c) {
-                if (sqlite3_column_type(b.statement, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(b.statement, c));
-                else
-                    total += sqlite3_column_double(b.statement, c);
-            }
-        }
-        sqlite3_reset(b.statement);
-        benchmark::DoNotOptimize(total);
-        if (format)
-            benchmark::DoNotOptimize(format());
+        return r;
     }
-    state.counters["rows"] = rows;
-}
 
-void BM_CumulativeVendorLedger_Layer(benchmark::State& state)
+private:
+    reports::LedgerQuery query_;
+    BareStatement accounts_, sums_;
+};
+
+// --- the documents, drawn alike on both sides -------------------------------
+
+print::PageDocument& fresh(print::PageDocument& vp)
 {
-    setup();
-    int pages = 0;
-    for (auto _ : state) {
-        print::PageDocument vp;
-        shell::ResetPrinter(vp);
-        vp.setPreview(true);
-        const auto groups = reports::AccountGroups::read();
-        const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Cumulative);
-        const auto lines = reports::vendorLedgerLines(groups, sums, reports::MonthMode::Cumulative);
-        pages = reports::writeVendorLedger(vp, kPeriod, reports::MonthMode::Cumulative, groups, lines,
-                                           QDateTime::currentDateTime());
-        vp.EndDoc();
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = pages;
+    shell::ResetPrinter(vp);
+    vp.setPreview(true);
+    return vp;
 }
-BENCHMARK(BM_CumulativeVendorLedger_Layer)->Unit(benchmark::kMillisecond);
 
-void BM_CumulativeVendorLedger_BareSql(benchmark::State& state)
+int vendorLedger(const Read<reports::VendorSums>& r)
 {
-    runBare(state, setup().vendors);
+    const auto lines = reports::vendorLedgerLines(r.groups, r.sums, MonthMode::Cumulative);
+    print::PageDocument vp;
+    const int pages = reports::writeVendorLedger(fresh(vp), kPeriod, MonthMode::Cumulative, r.groups, lines,
+                                                 QDateTime::currentDateTime());
+    vp.EndDoc();
+    return pages;
 }
-BENCHMARK(BM_CumulativeVendorLedger_BareSql)->Unit(benchmark::kMillisecond);
 
-void projectLedger(benchmark::State& state, reports::MonthMode mode)
+int projectLedger(const Read<reports::ProjectSums>& r, MonthMode mode)
 {
-    setup();
-    int pages = 0;
-    for (auto _ : state) {
-        print::PageDocument vp;
-        shell::ResetPrinter(vp);
-        vp.setPreview(true);
-        const auto groups = reports::AccountGroups::read();
-        const auto sums = reports::readProjectSums(kPeriod, mode);
-        const auto lines = reports::projectLedgerLines(groups, sums, kPeriod, mode);
-        pages = reports::writeProjectAccountLedger(vp, groups, lines, QDateTime::currentDateTime());
-        vp.EndDoc();
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = pages;
+    const auto lines = reports::projectLedgerLines(r.groups, r.sums, kPeriod, mode);
+    print::PageDocument vp;
+    const int pages = reports::writeProjectAccountLedger(fresh(vp), r.groups, lines, QDateTime::currentDateTime());
+    vp.EndDoc();
+    return pages;
 }
 
-void BM_CumulativeProjectLedger_Layer(benchmark::State& state)
-{
-    projectLedger(state, reports::MonthMode::Cumulative);
-}
-BENCHMARK(BM_CumulativeProjectLedger_Layer)->Unit(benchmark::kMillisecond);
-
-void BM_CumulativeProjectLedger_BareSql(benchmark::State& state)
-{
-    runBare(state, setup().projects);
-}
-BENCHMARK(BM_CumulativeProjectLedger_BareSql)->Unit(benchmark::kMillisecond);
-
-void BM_MonthlyProjectLedger_Layer(benchmark::State& state)
-{
-    projectLedger(state, reports::MonthMode::Monthly);
-}
-BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond);
-
-void BM_MonthlyProjectLedger_BareSql(benchmark::State& state)
-{
-    setup();
-    const auto groups = reports::AccountGroups::read();
-    const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
-    runBare(state, setup().monthlyProjects, [&] {
-        return reports::projectLedgerLines(groups, sums, kPeriod, reports::MonthMode::Monthly).size();
-    });
-}
-BENCHMARK(BM_MonthlyProjectLedger_BareSql)->Unit(benchmark::kMillisecond);
-
-// The expense breakdowns of KJP0140 and KJP0150: the month's sums read, then
-// one document for each breakdown group 1 to 9 that has accounts, as the
+// One document for each breakdown group 1 to 9 that has lines, as the
 // screens run them.
-void BM_MonthlyVendorExpenseLedgers_Layer(benchmark::State& state)
+int vendorExpenses(const Read<reports::VendorSums>& r)
 {
-    setup();
+    int pages = 0;
+    for (int g = 1; g <= 9; ++g) {
+        const auto lines = reports::vendorExpenseLines(r.groups, g, r.sums);
+        if (lines.empty()) continue;
+        print::PageDocument vp;
+        pages += reports::writeVendorExpenseLedger(fresh(vp), kPeriod, MonthMode::Monthly, g, r.groups, lines,
+                                                   QDateTime::currentDateTime());
+        vp.EndDoc();
+    }
+    return pages;
+}
+
+int projectExpenses(const Read<reports::ProjectSums>& r)
+{
+    int pages = 0;
+    for (int g = 1; g <= 9; ++g) {
+        const auto lines = reports::projectExpenseLines(r.groups, g, r.sums, kPeriod, MonthMode::Monthly);
+        if (lines.empty()) continue;
+        print::PageDocument vp;
+        pages += reports::writeProjectExpenseLedger(fresh(vp), MonthMode::Monthly, g, r.groups, lines,
+                                                    QDateTime::currentDateTime());
+        vp.EndDoc();
+    }
+    return pages;
+}
+
+template <typename Reader, typename Draw>
+void run(benchmark::State& state, Reader read, Draw draw)
+{
+    bare();
     int pages = 0;
     for (auto _ : state) {
-        pages = 0;
-        const auto groups = reports::AccountGroups::read();
-        const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Monthly);
-        for (int g = 1; g <= 9; ++g) {
-            const auto lines = reports::vendorExpenseLines(groups, g, sums);
-            if (lines.empty())
-                continue;
-            print::PageDocument vp;
-            shell::ResetPrinter(vp);
-            vp.setPreview(true);
-            pages += reports::writeVendorExpenseLedger(vp, kPeriod, reports::MonthMode::Monthly, g, groups, lines,
-                                                       QDateTime::currentDateTime());
-            vp.EndDoc();
-        }
-        benchmark::DoNotOptimize(pages);
+        pages = draw(read());
+        bench_support::endUserAction();
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_MonthlyVendorExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
 
-void BM_MonthlyVendorExpenseLedgers_BareSql(benchmark::State& state)
+Read<reports::VendorSums> layerVendors(MonthMode mode)
 {
-    setup();
-    const auto groups = reports::AccountGroups::read();
-    const auto sums = reports::readVendorSums(kPeriod, reports::MonthMode::Monthly);
-    runBare(state, setup().monthlyVendors, [&] {
-        size_t lines = 0;
-        for (int g = 1; g <= 9; ++g)
-            lines += reports::vendorExpenseLines(groups, g, sums).size();
-        return lines;
-    });
+    return {reports::AccountGroups::read(), reports::readVendorSums(kPeriod, mode)};
 }
-BENCHMARK(BM_MonthlyVendorExpenseLedgers_BareSql)->Unit(benchmark::kMillisecond);
 
-void BM_MonthlyProjectExpenseLedgers_Layer(benchmark::State& state)
+Read<reports::ProjectSums> layerProjects(MonthMode mode)
 {
-    setup();
-    int pages = 0;
-    for (auto _ : state) {
-        pages = 0;
-        const auto groups = reports::AccountGroups::read();
-        const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
-        for (int g = 1; g <= 9; ++g) {
-            const auto lines = reports::projectExpenseLines(groups, g, sums, kPeriod, reports::MonthMode::Monthly);
-            if (lines.empty())
-                continue;
-            print::PageDocument vp;
-            shell::ResetPrinter(vp);
-            vp.setPreview(true);
-            pages += reports::writeProjectExpenseLedger(vp, reports::MonthMode::Monthly, g, groups, lines,
-                                                        QDateTime::currentDateTime());
-            vp.EndDoc();
-        }
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["pages"] = pages;
+    return {reports::AccountGroups::read(), reports::readProjectSums(kPeriod, mode)};
 }
-BENCHMARK(BM_MonthlyProjectExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
 
-void BM_MonthlyProjectExpenseLedgers_BareSql(benchmark::State& state)
+void BM_CumulativeVendorLedger_Layer(benchmark::State& s)
 {
-    setup();
-    const auto groups = reports::AccountGroups::read();
-    const auto sums = reports::readProjectSums(kPeriod, reports::MonthMode::Monthly);
-    runBare(state, setup().monthlyProjects, [&] {
-        size_t lines = 0;
-        for (int g = 1; g <= 9; ++g)
-            lines += reports::projectExpenseLines(groups, g, sums, kPeriod, reports::MonthMode::Monthly).size();
-        return lines;
-    });
+    run(s, [] { return layerVendors(MonthMode::Cumulative); }, vendorLedger);
 }
-BENCHMARK(BM_MonthlyProjectExpenseLedgers_BareSql)->Unit(benchmark::kMillisecond);
+void BM_CumulativeVendorLedger_Bare(benchmark::State& s)
+{
+    BareVendors b(MonthMode::Cumulative);
+    run(s, [&] { return b.read(); }, vendorLedger);
+}
+void BM_CumulativeProjectLedger_Layer(benchmark::State& s)
+{
+    run(s, [] { return layerProjects(MonthMode::Cumulative); },
+        [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Cumulative); });
+}
+void BM_CumulativeProjectLedger_Bare(benchmark::State& s)
+{
+    BareProjects b(MonthMode::Cumulative);
+    run(s, [&] { return b.read(); },
+        [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Cumulative); });
+}
+void BM_MonthlyProjectLedger_Layer(benchmark::State& s)
+{
+    run(s, [] { return layerProjects(MonthMode::Monthly); },
+        [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Monthly); });
+}
+void BM_MonthlyProjectLedger_Bare(benchmark::State& s)
+{
+    BareProjects b(MonthMode::Monthly);
+    run(s, [&] { return b.read(); },
+        [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Monthly); });
+}
+void BM_MonthlyVendorExpenseLedgers_Layer(benchmark::State& s)
+{
+    run(s, [] { return layerVendors(MonthMode::Monthly); }, vendorExpenses);
+}
+void BM_MonthlyVendorExpenseLedgers_Bare(benchmark::State& s)
+{
+    BareVendors b(MonthMode::Monthly);
+    run(s, [&] { return b.read(); }, vendorExpenses);
+}
+void BM_MonthlyProjectExpenseLedgers_Layer(benchmark::State& s)
+{
+    run(s, [] { return layerProjects(MonthMode::Monthly); }, projectExpenses);
+}
+void BM_MonthlyProjectExpenseLedgers_Bare(benchmark::State& s)
+{
+    BareProjects b(MonthMode::Monthly);
+    run(s, [&] { return b.read(); }, projectExpenses);
+}
+
+const char* const kPairs[] = {"CumulativeVendorLedger", "CumulativeProjectLedger", "MonthlyProjectLedger",
+                              "MonthlyVendorExpenseLedgers", "MonthlyProjectExpenseLedgers"};
 
 }  // namespace
+
+BENCHMARK(BM_CumulativeVendorLedger_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CumulativeVendorLedger_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CumulativeProjectLedger_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CumulativeProjectLedger_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyProjectLedger_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_Bare)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        for (const char* pair : kPairs)
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
+                                      bench_support::kReportGoal);
+    });
+}

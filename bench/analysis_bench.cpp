@@ -1,14 +1,18 @@
 // 工事別支払財務科目明細 (KJP0190) for the ten projects of the generated office
-// (5,000 projects, 500,000 invoice lines) with the most invoice lines: the
-// row texts and the MEISAI.CSV bytes of their lines, read through the
-// layer (one query per project, names through one set of lookups), beside
-// bare SQLite joining the same lines with their vendor and account names;
-// both make the same rows and bytes with the same formatting and CSV code,
-// so only the data access differs. Both read inside one read snapshot. The
-// whole run with its page document and its file is timed beside them. Run
-// interleaved with repetitions
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
-// the median ratio is printed at the end, the target is 1.5.
+// (5,000 projects, 500,000 invoice lines) with the most invoice lines,
+// through the layer beside bare SQLite doing the same work: the same
+// statements with the same values (one query per project, the account's
+// name once a line, the vendor's once a vendor, the project's once a
+// project, through the lookups' own statements), prepared once, on a
+// connection opened with the layer's flags, in one read transaction, the
+// lines read into the same listed lines with the same conversions:
+//   AccountDetails  the row texts and the MEISAI.CSV bytes of the lines,
+//                   made by the same row and CSV code on both sides;
+//   WholeRun        the whole run: the page document with its heads and
+//                   totals, and MEISAI.CSV written to a file and renamed
+//                   into place, by the same listing writer on both sides.
+// Each iteration is one user action on both sides. The median ratios are
+// printed at the end against the goal of 1.5.
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "reports/analysis/invoice_line_listings.h"
@@ -22,21 +26,17 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
-
-#include <cstdio>
 
 namespace {
 
-using reports::analysis::Listing;
+using bench_support::BareStatement;
 using reports::analysis::ListedLine;
+using reports::analysis::Listing;
+using reports::analysis::LineOrder;
 
 struct Setup {
-    QTemporaryDir out;   // the whole run's MEISAI.CSV
+    QTemporaryDir out;   // the whole runs' MEISAI.CSV
     sqlite3* bare = nullptr;
     QList<double> projects;
     int lines = 0;
@@ -45,18 +45,13 @@ struct Setup {
     {
         bare = bench_support::openCachedOffice("analysis_bench");
         shell::shared().ExportFolder = out.path() + QDir::separator();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare,
-                           "SELECT KOJICD, count(*) FROM SEIK_HYO GROUP BY KOJICD ORDER BY count(*) DESC, KOJICD"
-                           " LIMIT 10",
-                           -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            projects << sqlite3_column_double(st, 0);
-            lines += sqlite3_column_int(st, 1);
+        BareStatement st(bare, "SELECT KOJICD, count(*) FROM SEIK_HYO GROUP BY KOJICD ORDER BY count(*) DESC, KOJICD"
+                               " LIMIT 10");
+        while (st.next()) {
+            projects << st.number(0);
+            lines += st.integer(1);
         }
-        sqlite3_finalize(st);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
 };
 
 Setup& setup()
@@ -90,6 +85,55 @@ struct Output {
     }
 };
 
+// The bare reader: the listing's statement and the lookups' statements.
+class BareListing {
+public:
+    explicit BareListing(sqlite3* h)
+        : h_(h), lines_(h, reports::analysis::listedLinesSql(Listing::Accounts, LineOrder::ByVendor)),
+          accounts_(h, shell::Lookups::statementFor(u"ZAIM_MST")), vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
+          projects_(h, shell::Lookups::statementFor(u"KOJI_MST")), vendor_(lines_.column("GYOSCD")),
+          ymd_(lines_.column("YMD")), text_(lines_.column("NAIYO")), account_(lines_.column("ZAIMCD")),
+          amount_(lines_.column("KINGAKU")), tax_(lines_.column("Tax")), zaimnm_(accounts_.column("ZAIMNM")),
+          gyosname_(vendors_.column("GYOSNAME")), kojiname_(projects_.column("KOJINAME"))
+    {
+    }
+    std::vector<ListedLine> lines(double project)
+    {
+        std::vector<ListedLine> out;
+        int namedVendor = 0;
+        QString vendorName;
+        bool named = false;
+        for (lines_.bind(1, project); lines_.next();) {
+            ListedLine l;
+            l.vendor = lines_.integer(vendor_);
+            l.month = reports::analysis::monthText(lines_.value(ymd_, true));
+            l.text = lines_.text(text_);
+            l.amount = lines_.number(amount_);
+            l.tax = lines_.number(tax_);
+            l.account = lines_.integer(account_);
+            l.itemName = bench_support::lookUp(accounts_, l.account, zaimnm_);
+            if (!named || l.vendor != namedVendor) {
+                vendorName = bench_support::lookUp(vendors_, l.vendor, gyosname_);
+                namedVendor = l.vendor;
+                named = true;
+            }
+            l.vendorName = vendorName;
+            out.push_back(std::move(l));
+        }
+        return out;
+    }
+    QString projectName(double project)
+    {
+        return bench_support::lookUp(projects_, shell::Lookups::projectKey(project), kojiname_);
+    }
+    sqlite3* handle() const { return h_; }
+
+private:
+    sqlite3* h_;
+    BareStatement lines_, accounts_, vendors_, projects_;
+    int vendor_, ymd_, text_, account_, amount_, tax_, zaimnm_, gyosname_, kojiname_;
+};
+
 void BM_AccountDetails_Layer(benchmark::State& state)
 {
     Setup& s = setup();
@@ -98,79 +142,47 @@ void BM_AccountDetails_Layer(benchmark::State& state)
         Output out;
         shell::Lookups names;
         for (const double project : s.projects) {
-            const std::vector<ListedLine> lines = reports::analysis::readListedLines(
-                Listing::Accounts, reports::analysis::LineOrder::ByVendor, project, names);
+            const std::vector<ListedLine> lines =
+                reports::analysis::readListedLines(Listing::Accounts, LineOrder::ByVendor, project, names);
             const QString projectName = names.GetKojiName(project, shell::NameKind::Full);
             for (const ListedLine& line : lines)
                 out.add(project, projectName, line);
         }
         bytes = out.finish();
         benchmark::DoNotOptimize(out.rowChars);
+        bench_support::endUserAction();
     }
     state.counters["lines"] = s.lines;
     state.counters["bytes"] = double(bytes);
 }
 
-QString columnText(sqlite3_stmt* st, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))
-        .trimmed();
-}
-
-// The same lines joined with their names in one statement; a Null code or
-// amount reads as 0, a Null text as "", as the layer reads them.
 void BM_AccountDetails_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    sqlite3_stmt* lines = nullptr;
-    sqlite3_stmt* project = nullptr;
-    sqlite3_prepare_v2(s.bare,
-                       "SELECT s.GYOSCD, s.YMD, s.NAIYO, s.ZAIMCD, s.KINGAKU, s.Tax, g.GYOSNAME, z.ZAIMNM"
-                       " FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
-                       " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                       " WHERE s.KOJICD = ? ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.HARAIBI, s.GYONO",
-                       -1, &lines, nullptr);
-    sqlite3_prepare_v2(s.bare, "SELECT KOJINAME FROM KOJI_MST WHERE KOJICD = ?", -1, &project, nullptr);
-    if (!lines || !project) {
-        state.SkipWithError(sqlite3_errmsg(s.bare));
-        return;
-    }
-    sqlite3_exec(s.bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    BareListing bare(s.bare);
     qint64 bytes = 0;
     for (auto _ : state) {
         Output out;
-        for (const double code : s.projects) {
-            sqlite3_bind_double(project, 1, code);
-            const QString projectName = sqlite3_step(project) == SQLITE_ROW ? columnText(project, 0) : QString();
-            sqlite3_reset(project);
-            sqlite3_bind_double(lines, 1, code);
-            while (sqlite3_step(lines) == SQLITE_ROW) {
-                ListedLine l;
-                l.vendor = sqlite3_column_int(lines, 0);
-                l.month = reports::analysis::monthText(columnText(lines, 1));
-                l.text = columnText(lines, 2);
-                l.account = sqlite3_column_int(lines, 3);
-                l.amount = sqlite3_column_double(lines, 4);
-                l.tax = sqlite3_column_double(lines, 5);
-                l.vendorName = columnText(lines, 6);
-                l.itemName = columnText(lines, 7);
-                out.add(code, projectName, l);
+        {
+            bench_support::BareSnapshot snapshot(s.bare);
+            for (const double project : s.projects) {
+                const std::vector<ListedLine> lines = bare.lines(project);
+                const QString projectName = bare.projectName(project);
+                for (const ListedLine& line : lines)
+                    out.add(project, projectName, line);
             }
-            sqlite3_reset(lines);
         }
         bytes = out.finish();
         benchmark::DoNotOptimize(out.rowChars);
+        bench_support::endUserAction();
     }
-    sqlite3_exec(s.bare, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(lines);
-    sqlite3_finalize(project);
     state.counters["lines"] = s.lines;
     state.counters["bytes"] = double(bytes);
 }
 
-// The whole run: the page document with its heads and totals, and
-// MEISAI.CSV written to a file and renamed into place.
-void BM_AccountDetails_WholeRun(benchmark::State& state)
+// The whole run with its page document and its file, by one writer on both sides.
+template <typename Draw>
+void wholeRun(benchmark::State& state, const char* fileName, Draw draw)
 {
     Setup& s = setup();
     int pages = 0;
@@ -178,28 +190,48 @@ void BM_AccountDetails_WholeRun(benchmark::State& state)
         print::PageDocument vp;
         shell::ResetPrinter(vp);
         vp.setPreview(true);
-        reports::analysis::DataFile file(shell::shared().ExportFolder + QStringLiteral("MEISAI.CSV"));
+        reports::analysis::DataFile file(shell::shared().ExportFolder + QString::fromLatin1(fileName));
         file.open();
-        reports::analysis::writeListing(vp, {Listing::Accounts, s.projects}, &file, QDateTime::currentDateTime());
+        draw(vp, reports::analysis::ListingRequest{Listing::Accounts, s.projects}, file);
         file.commit();
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
     state.counters["pages"] = pages;
 }
 
-BENCHMARK(BM_AccountDetails_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountDetails_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountDetails_WholeRun)->Unit(benchmark::kMillisecond);
+void BM_WholeRun_Layer(benchmark::State& state)
+{
+    wholeRun(state, "MEISAI.CSV", [](print::PageDocument& vp, const auto& request, auto& file) {
+        reports::analysis::writeListing(vp, request, &file, QDateTime::currentDateTime());
+    });
+}
+
+void BM_WholeRun_Bare(benchmark::State& state)
+{
+    BareListing bare(setup().bare);
+    wholeRun(state, "MEISAI_bare.CSV", [&](print::PageDocument& vp, const auto& request, auto& file) {
+        bench_support::BareSnapshot snapshot(bare.handle());
+        reports::analysis::drawListing(vp, request, &file, QDateTime::currentDateTime(),
+                                       {[&](double project) { return bare.lines(project); },
+                                        [&](double project) { return bare.projectName(project); }});
+    });
+}
 
 }  // namespace
+
+BENCHMARK(BM_AccountDetails_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountDetails_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRun_Bare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("AccountDetails rows and bytes", ms, "BM_AccountDetails_Layer",
-                                  "BM_AccountDetails_Bare", 1.5);
-        if (const auto whole = ms.find("BM_AccountDetails_WholeRun"); whole != ms.end())
-            std::printf("AccountDetails whole run with its page document: %.2f ms\n", whole->second);
+        bench_support::printRatio("工事別支払財務科目明細 rows and bytes", ms, "BM_AccountDetails_Layer",
+                                  "BM_AccountDetails_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("工事別支払財務科目明細 whole run", ms, "BM_WholeRun_Layer", "BM_WholeRun_Bare",
+                                  bench_support::kReportGoal);
     });
 }

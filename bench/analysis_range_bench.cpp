@@ -1,25 +1,31 @@
 // Two analyses on the generated office (5,000 projects, 800 vendors,
-// 500,000 invoice lines), each beside a bare SQLite side doing the same
-// work with the same row and CSV code, both inside one read snapshot:
+// 500,000 invoice lines), each through the layer beside bare SQLite doing
+// the same work: the same statements with the same values, prepared once,
+// on a connection opened with the layer's flags, in one read transaction,
+// their rows read with the same conversions and made into the same rows,
+// bytes or document by the same code:
 //
 //   仕入帳 (KJP0300) for one month and all vendors (about 4,000 lines): the
-//   row texts and the SIIRE.CSV bytes, read through the layer (the ordered
-//   query, the account table, the vendor's name once a vendor and the
-//   project's name once a line through one set of lookups), beside a bare
-//   join of the same lines with the same names; target 1.5.
+//   row texts and the SIIRE.CSV bytes: the ordered query, the account
+//   table, the vendor's name once a vendor and the project's name once a
+//   line through the lookups' own statements.
 //
 //   指定業者支払集計 (KJP0280) for the ten busiest vendors and one fiscal
-//   year up to its last month: the document recorded through the layer,
-//   beside the same grouped statement and name statements stepped bare,
-//   whose groups are drawn into a page document of its own through the
-//   same row texts and page rules; target 2.
+//   year up to its last month: the grouped statement and the names of each
+//   drawn group through the lookups' statements, drawn by the same
+//   document class.
 //
-// Run interleaved with repetitions
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
-// the median ratios are printed at the end.
+//   工事別支払明細台帳 (KJP0310) for every project over a quarter, with its
+//   KMEISAI.CSV: the ledger's one ordered query and the major accounts'
+//   names, each line read as the ledger reads it, drawn and written by the
+//   same ledger code.
+//
+// Each iteration is one user action on both sides. The median ratios are
+// printed at the end against the goal of 1.5.
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
+#include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/analysis/selected_vendor_totals.h"
 #include "shell/database.h"
@@ -36,9 +42,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,7 +81,7 @@ struct Setup {
             lines = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()
@@ -80,23 +90,7 @@ Setup& setup()
     return s;
 }
 
-QString columnText(sqlite3_stmt* st, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))
-        .trimmed();
-}
-
-double columnValue(sqlite3_stmt* st, int i)
-{
-    return sqlite3_column_double(st, i);
-}
-
-// One read snapshot on the bare connection for the scope.
-struct Snapshot {
-    sqlite3* db;
-    explicit Snapshot(sqlite3* d) : db(d) { sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr); }
-    ~Snapshot() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-};
+using bench_support::BareStatement;
 
 // --- 仕入帳: rows and SIIRE.CSV ---------------------------------------------
 
@@ -146,55 +140,72 @@ void BM_PurchaseBook_Layer(benchmark::State& state)
             }
             out.add(l, vendorName, names.GetKojiName(l.project, shell::NameKind::Short), accounts.account(l.account));
         }
+        rs.Close();
+        database.Close();
         bytes = out.finish();
         benchmark::DoNotOptimize(out.rowChars);
+        bench_support::endUserAction();
     }
     state.counters["lines"] = s.lines;
     state.counters["bytes"] = double(bytes);
 }
 
+// The text PurchaseNames runs.
+const char* const kAccountNamesSql = "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST";
+
 void BM_PurchaseBook_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(s.bare,
-                       "SELECT s.GYOSCD, s.YMD, s.NAIYO, s.KOJICD, s.ZAIMCD, s.Suryo, s.TANI, s.TANKA, s.KINGAKU, s.Tax,"
-                       " s.KAZEI, g.GYOSNAME, k.KOJINM, z.ZAIMNM"
-                       " FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
-                       " LEFT JOIN KOJI_MST AS k ON k.KOJICD = ifnull(s.KOJICD, 0)"
-                       " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                       " WHERE s.YMD >= ? AND s.YMD <= ? ORDER BY ifnull(s.GYOSCD, 0), s.YMD, s.HARAIBI, s.GYONO",
-                       -1, &st, nullptr);
-    if (!st) {
-        state.SkipWithError(sqlite3_errmsg(s.bare));
-        return;
-    }
-    Snapshot snapshot(s.bare);
+    BareStatement lines(s.bare, reports::analysis::purchaseLinesSql()), accounts(s.bare, kAccountNamesSql),
+        vendors(s.bare, shell::Lookups::statementFor(u"GYOS_MST")),
+        projects(s.bare, shell::Lookups::statementFor(u"KOJI_MST"));
+    const int vendor = lines.column("GYOSCD"), ymd = lines.column("YMD"), naiyo = lines.column("NAIYO"),
+              project = lines.column("KOJICD"), account = lines.column("ZAIMCD"), quantity = lines.column("Suryo"),
+              unit = lines.column("TANI"), price = lines.column("TANKA"), amount = lines.column("KINGAKU"),
+              tax = lines.column("Tax"), taxClass = lines.column("KAZEI");
+    const int gyosname = vendors.column("GYOSNAME"), kojinm = projects.column("KOJINM");
     qint64 bytes = 0;
     for (auto _ : state) {
         BookOutput out;
-        sqlite3_bind_text(st, 1, "2020-06-01", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "2020-06-30", -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            PurchaseLine l;
-            l.vendor = sqlite3_column_int(st, 0);
-            l.month = reports::analysis::monthText(columnText(st, 1));
-            l.text = columnText(st, 2);
-            l.project = columnValue(st, 3);
-            l.account = sqlite3_column_int(st, 4);
-            l.quantity = columnValue(st, 5);
-            l.unit = columnText(st, 6);
-            l.price = columnValue(st, 7);
-            l.amount = columnValue(st, 8);
-            l.tax = columnValue(st, 9);
-            l.taxClass = sqlite3_column_int(st, 10);
-            out.add(l, columnText(st, 11), columnText(st, 12), columnText(st, 13));
+        {
+            bench_support::BareSnapshot snapshot(s.bare);
+            std::array<QString, 100> accountNames;
+            for (accounts.reset(); accounts.next();) {
+                if (accounts.isNull(0)) continue;
+                const int code = accounts.integer(0);
+                if (code >= 0 && code < int(accountNames.size())) accountNames[size_t(code)] = accounts.text(1);
+            }
+            const auto accountName = [&](int code) {
+                return code >= 0 && code < int(accountNames.size()) ? accountNames[size_t(code)] : QString();
+            };
+            int named = -1;
+            QString vendorName;
+            for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, bench_support::isoDate(shell::MonthEnd(kMonth)));
+                 lines.next();) {
+                PurchaseLine l;
+                l.vendor = int(lines.number(vendor));
+                l.month = reports::analysis::monthText(lines.value(ymd, true));
+                l.text = lines.text(naiyo);
+                l.project = lines.number(project);
+                l.account = int(lines.number(account));
+                l.quantity = lines.number(quantity);
+                l.unit = lines.text(unit);
+                l.price = lines.number(price);
+                l.amount = lines.number(amount);
+                l.tax = lines.number(tax);
+                l.taxClass = int(lines.number(taxClass));
+                if (l.vendor != named) {
+                    named = l.vendor;
+                    vendorName = bench_support::lookUp(vendors, l.vendor, gyosname);
+                }
+                out.add(l, vendorName, bench_support::lookUp(projects, shell::Lookups::projectKey(l.project), kojinm),
+                        accountName(l.account));
+            }
         }
-        sqlite3_reset(st);
         bytes = out.finish();
         benchmark::DoNotOptimize(out.rowChars);
+        bench_support::endUserAction();
     }
-    sqlite3_finalize(st);
     state.counters["lines"] = s.lines;
     state.counters["bytes"] = double(bytes);
 }
@@ -216,6 +227,7 @@ void BM_VendorTotals_Layer(benchmark::State& state)
         reports::analysis::writeVendorTotals(vp, totalsRequest(), kStart);
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
     state.counters["pages"] = pages;
 }
@@ -223,78 +235,168 @@ void BM_VendorTotals_Layer(benchmark::State& state)
 void BM_VendorTotals_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_stmt* vendorName = nullptr;
-    sqlite3_stmt* projectName = nullptr;
-    sqlite3_stmt* accountName = nullptr;
-    const QByteArray sql = reports::analysis::vendorTotalsSql(int(s.vendors.size())).toUtf8();
-    sqlite3_prepare_v2(s.bare, sql.constData(), -1, &st, nullptr);
-    sqlite3_prepare_v2(s.bare, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?", -1, &vendorName, nullptr);
-    sqlite3_prepare_v2(s.bare, "SELECT KOJINM FROM KOJI_MST WHERE KOJICD = ?", -1, &projectName, nullptr);
-    sqlite3_prepare_v2(s.bare, "SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = ?", -1, &accountName, nullptr);
-    if (!st || !vendorName || !projectName || !accountName) {
-        state.SkipWithError(sqlite3_errmsg(s.bare));
-        return;
-    }
-    auto name = [](sqlite3_stmt* q, double key) {
-        sqlite3_bind_double(q, 1, key);
-        const QString n = sqlite3_step(q) == SQLITE_ROW ? columnText(q, 0) : QString();
-        sqlite3_reset(q);
-        return n;
-    };
-    Snapshot snapshot(s.bare);
+    const auto request = totalsRequest();
+    BareStatement st(s.bare, reports::analysis::vendorTotalsSql(int(s.vendors.size()))),
+        vendorNames(s.bare, shell::Lookups::statementFor(u"GYOS_MST")),
+        projectNames(s.bare, shell::Lookups::statementFor(u"KOJI_MST")),
+        accountNames(s.bare, shell::Lookups::statementFor(u"ZAIM_MST"));
+    db::Params params{request.year, shell::MonthEnd(request.month)};
+    for (const double v : s.vendors) params << v;
+    const int vendor = st.column("VENDOR"), project = st.column("PROJECT"), account = st.column("ACCOUNT"),
+              amount = st.column("AMOUNT"), tax = st.column("TAX");
+    const int gyosnm = vendorNames.column("GYOSNM"), kojinm = projectNames.column("KOJINM"),
+              zaimnm = accountNames.column("ZAIMNM");
     int pages = 0;
     for (auto _ : state) {
         print::PageDocument vp;
         shell::ResetPrinter(vp);
         vp.setPreview(true);
-        reports::analysis::VendorTotalsDocument doc(vp, totalsRequest(), kStart);
-        sqlite3_bind_int(st, 1, kYear);
-        sqlite3_bind_text(st, 2, "2021-04-01", -1, SQLITE_STATIC);
-        for (int i = 0; i < s.vendors.size(); ++i)
-            sqlite3_bind_double(st, 3 + i, s.vendors[i]);
-        int named = -1;
-        QString vendor;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            reports::analysis::VendorGroup g;
-            g.vendor = sqlite3_column_int(st, 0);
-            g.project = columnValue(st, 1);
-            g.account = sqlite3_column_int(st, 2);
-            g.amount = columnValue(st, 3);
-            g.tax = columnValue(st, 4);
-            if (doc.drawn(g.amount, g.tax)) {
-                if (g.vendor != named) {
-                    vendor = name(vendorName, g.vendor);
-                    named = g.vendor;
+        {
+            bench_support::BareSnapshot snapshot(s.bare);
+            reports::analysis::VendorTotalsDocument doc(vp, request, kStart);
+            int named = 0;
+            QString vendorName;
+            for (st.bind(params); st.next();) {
+                reports::analysis::VendorGroup g;
+                g.vendor = st.integer(vendor);
+                g.project = st.number(project);
+                g.account = st.integer(account);
+                g.amount = st.number(amount);
+                g.tax = st.number(tax);
+                if (doc.drawn(g.amount, g.tax)) {
+                    if (vendorName.isNull() || g.vendor != named) {
+                        vendorName = bench_support::lookUp(vendorNames, g.vendor, gyosnm);
+                        named = g.vendor;
+                    }
+                    g.vendorName = vendorName;
+                    g.projectName = bench_support::lookUp(projectNames, shell::Lookups::projectKey(g.project), kojinm);
+                    g.accountName = bench_support::lookUp(accountNames, g.account, zaimnm);
                 }
-                g.vendorName = vendor;
-                g.projectName = name(projectName, g.project);
-                g.accountName = name(accountName, g.account);
+                doc.add(g);
             }
-            doc.add(g);
+            doc.finish();
         }
-        sqlite3_reset(st);
-        doc.finish();
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
-    for (sqlite3_stmt* q : {st, vendorName, projectName, accountName})
-        sqlite3_finalize(q);
     state.counters["pages"] = pages;
+}
+
+// --- 工事別支払明細台帳: the document and KMEISAI.CSV ---------------------
+
+const reports::analysis::RangeRequest kQuarter{QDate(2020, 4, 1), QDate(2020, 6, 1), std::nullopt};
+
+template <typename Draw>
+void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
+{
+    setup();
+    QTemporaryDir out;
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        reports::analysis::DataFile file(QDir(out.path()).filePath(QString::fromLatin1(fileName)));
+        if (!draw(vp, file)) state.SkipWithError("the ledger found no lines");
+        file.commit();
+        vp.EndDoc();
+        pages = vp.PageCount();
+        bench_support::endUserAction();
+    }
+    state.counters["pages"] = pages;
+}
+
+void BM_ProjectPaymentLedger_Layer(benchmark::State& state)
+{
+    paymentLedger(state, "KMEISAI.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        return reports::analysis::writeProjectLedger(vp, kQuarter, &file, kStart);
+    });
+}
+
+// The ledger's query read bare, each line as the ledger's reader reads it.
+class BareLedgerRows final : public reports::analysis::PaymentLedgerRows {
+public:
+    explicit BareLedgerRows(BareStatement& st) : st_(st)
+    {
+        st_.bind(1, bench_support::isoDate(kQuarter.from())).bind(2, bench_support::isoDate(kQuarter.to()));
+    }
+    bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
+    {
+        if (!st_.next()) return false;
+        l.project = st_.number(kKojicd);
+        l.ymd = st_.value(kYmd, true);
+        l.payDay = st_.value(kPayDay);
+        l.vendor = int(st_.number(kGyoscd));
+        l.vendorName = st_.text(kGyosnm);
+        l.text = st_.text(kNaiyo);
+        l.major = int(st_.number(kDaicd));
+        l.amount = st_.number(kAmount);
+        l.tax = st_.number(kTax);
+        if (forFile) {
+            l.storedProjectName = st_.storedText(kKojinm);
+            l.storedVendorName = st_.storedText(kGyosnm);
+        }
+        return true;
+    }
+    QString headerLine() override
+    {
+        return reports::analysis::projectHeaderLine(st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
+                                                    st_.value(kContractTax), st_.value(kKanseiym, true),
+                                                    st_.value(kBunm), st_.value(kStart, true), st_.value(kEnd, true));
+    }
+
+private:
+    // The columns of projectLedgerSql(), in its order.
+    enum : int {
+        kKojicd, kKojinm, kContract, kContractTax, kKanseiym, kBunm, kStart, kEnd, kYmd, kPayDay, kGyoscd, kGyosnm,
+        kNaiyo, kDaicd, kAmount, kTax
+    };
+    BareStatement& st_;
+};
+
+// The text readMajorAccountNames runs.
+const char* const kMajorNamesSql = "SELECT DAICD, DAINM FROM ZDAI_MST";
+
+void BM_ProjectPaymentLedger_Bare(benchmark::State& state)
+{
+    Setup& s = setup();
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, kMajorNamesSql);
+    paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        bench_support::BareSnapshot snapshot(s.bare);
+        reports::analysis::MajorAccountNames names;
+        for (majors.reset(); majors.next();) {
+            if (majors.isNull(0)) continue;
+            const double code = majors.number(0);
+            if (code >= 0 && code <= 9 && code == std::floor(code)) names[size_t(code)] = majors.storedText(1);
+        }
+        std::optional<BareLedgerRows> rows;
+        const bool drew = reports::analysis::drawProjectLedger(vp, kQuarter, &file, kStart, names,
+                                                               [&]() -> reports::analysis::PaymentLedgerRows& {
+                                                                   return rows.emplace(lines);
+                                                               });
+        lines.reset();
+        return drew;
+    });
 }
 
 BENCHMARK(BM_PurchaseBook_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseBook_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectPaymentLedger_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectPaymentLedger_Bare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("PurchaseBook rows and bytes", ms, "BM_PurchaseBook_Layer", "BM_PurchaseBook_Bare",
-                                  1.5);
-        bench_support::printRatio("VendorTotals document", ms, "BM_VendorTotals_Layer", "BM_VendorTotals_Bare", 2.0);
+        bench_support::printRatio("仕入帳 rows and bytes", ms, "BM_PurchaseBook_Layer", "BM_PurchaseBook_Bare",
+                                  bench_support::kReportGoal);
+        bench_support::printRatio("指定業者支払集計 document", ms, "BM_VendorTotals_Layer", "BM_VendorTotals_Bare",
+                                  bench_support::kReportGoal);
+        bench_support::printRatio("工事別支払明細台帳 document and KMEISAI.CSV", ms, "BM_ProjectPaymentLedger_Layer",
+                                  "BM_ProjectPaymentLedger_Bare", bench_support::kReportGoal);
     });
 }

@@ -1,12 +1,13 @@
 // 完成工事支払累計 (KJP0200) and 財務大科目集計（累計） (KJP0260) of the
 // generated office (5,000 projects, 500,000 invoice lines) for February of
 // its last fiscal year but one: each document recorded through the layer
-// beside bare SQLite running the same statements with the same bound
-// values, folding the same sums and drawing them into a page document of
-// its own through the same row texts and page rules. Both sides read
-// inside one read snapshot. Run interleaved with repetitions
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
-// the median ratios are printed at the end, the target is 2.
+// beside bare SQLite doing the same work: the same statements with the same
+// bound values, prepared once, on a connection opened with the layer's
+// flags, in one read transaction; the same sums folded the same way (each
+// project found again by its code in a hash, as the reader finds it) and
+// drawn into a page document of its own through the same row texts and page
+// rules. Each iteration is one user action on both sides. The median ratios
+// are printed at the end against the goal of 1.5.
 #include "platform/print/page_document.h"
 #include "reports/analysis/account_totals.h"
 #include "reports/analysis/completed_payments.h"
@@ -17,17 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QHash>
 
-#include <sqlite3.h>
-
-#include <cstdio>
+#include <map>
+#include <memory>
 
 namespace {
 
 using namespace reports::analysis;
+using bench_support::BareStatement;
 
 const QDateTime kStart(QDate(2024, 3, 1), QTime(9, 0, 0));
 
@@ -42,7 +41,7 @@ struct Setup {
         const int year = options.firstYear + options.years - 2;
         period = {year, QDate(year + 1, 2, 1)};
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()
@@ -50,39 +49,6 @@ Setup& setup()
     static Setup s;
     return s;
 }
-
-// A prepared statement of the layer's text with its values bound.
-struct Statement {
-    sqlite3_stmt* st = nullptr;
-    Statement(sqlite3* db, const reports::LedgerQuery& q)
-    {
-        sqlite3_prepare_v2(db, q.sql.toUtf8().constData(), -1, &st, nullptr);
-        for (int i = 0; i < q.params.size(); ++i) {
-            const QVariant& v = q.params[i];
-            if (v.typeId() == QMetaType::Int)
-                sqlite3_bind_int(st, i + 1, v.toInt());
-            else
-                sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        }
-    }
-    ~Statement() { sqlite3_finalize(st); }
-    bool next() { return sqlite3_step(st) == SQLITE_ROW; }
-    QVariant value(int i) const
-    {
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return sqlite3_column_int64(st, i);
-        case SQLITE_FLOAT: return sqlite3_column_double(st, i);
-        default: return text(i);
-        }
-    }
-    double number(int i) const { return sqlite3_column_double(st, i); }
-    QString text(int i) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))
-            .trimmed();
-    }
-};
 
 print::PageDocument& freshDocument(print::PageDocument& vp)
 {
@@ -100,47 +66,50 @@ void BM_PaymentTotals_Layer(benchmark::State& state)
         writeCompletedPaymentTotals(freshDocument(vp), s.period, kStart);
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
     state.counters["pages"] = pages;
 }
 
+// The text readAccountChart runs.
+const char* const kChartSql = "SELECT ZAIMCD, DAICD, DAINM, GCODE, ZAIMNM FROM ZAIM_MST ORDER BY rowid";
+
 void BM_PaymentTotals_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    sqlite3_exec(s.bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    const reports::LedgerQuery projectsQuery = completedProjectsQuery(s.period), costsQuery = completedCostsQuery(s.period);
+    BareStatement projects(s.bare, projectsQuery.sql), costs(s.bare, costsQuery.sql), accounts(s.bare, kChartSql);
     int pages = 0;
     for (auto _ : state) {
-        std::vector<CompletedProject> projects;
-        {
-            Statement st(s.bare, completedProjectsQuery(s.period));
-            while (st.next())
-                projects.push_back({st.number(0), sqlite3_column_int(st.st, 1), st.text(2), st.number(3), {}});
-        }
-        {
-            Statement st(s.bare, completedCostsQuery(s.period));
-            while (st.next()) {
-                const double code = st.number(0);
-                for (CompletedProject& p : projects)
-                    if (p.code == code) {
-                        p.costs.push_back({accountCodeOf(st.value(1)), st.number(2), st.number(3)});
-                        break;
-                    }
-            }
-        }
+        std::vector<CompletedProject> listed;
         AccountChart chart;
         {
-            Statement st(s.bare, {QStringLiteral("SELECT ZAIMCD, DAICD, DAINM, GCODE, ZAIMNM FROM ZAIM_MST ORDER BY rowid"), {}});
-            while (st.next())
-                chart.accounts.push_back({accountCodeOf(st.value(0)), sqlite3_column_int(st.st, 1), st.text(2),
-                                          sqlite3_column_int(st.st, 3), st.text(4)});
+            bench_support::BareSnapshot snapshot(s.bare);
+            // Each project found again by its code in a hash, as the reader finds it.
+            QHash<double, size_t> index;
+            for (projects.bind(projectsQuery.params); projects.next();) {
+                const double code = projects.number(0);
+                index.insert(code, listed.size());
+                listed.push_back({code, projects.integer(1), projects.text(2), projects.number(3), {}});
+            }
+            if (!listed.empty())
+                for (costs.bind(costsQuery.params); costs.next();) {
+                    const auto it = index.constFind(costs.number(0));
+                    if (it != index.cend())
+                        listed[*it].costs.push_back(
+                            {accountCodeOf(costs.value(1)), costs.number(2), costs.number(3)});
+                }
+            for (accounts.reset(); accounts.next();)
+                chart.accounts.push_back({accountCodeOf(accounts.value(0)), accounts.integer(1), accounts.text(2),
+                                          accounts.integer(3), accounts.text(4)});
         }
         print::PageDocument vp;
         freshDocument(vp);
-        writeCompletedDocument(vp, s.period, 0, paymentTotalsHead(chart), paymentTotalsLines(chart, projects), kStart);
+        writeCompletedDocument(vp, s.period, 0, paymentTotalsHead(chart), paymentTotalsLines(chart, listed), kStart);
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
-    sqlite3_exec(s.bare, "COMMIT", nullptr, nullptr, nullptr);
     state.counters["pages"] = pages;
 }
 
@@ -153,6 +122,7 @@ void BM_AccountTotals_Layer(benchmark::State& state)
         writeAccountTotals(freshDocument(vp), reports::MonthMode::Cumulative, s.period, kStart);
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
     state.counters["pages"] = pages;
 }
@@ -161,26 +131,37 @@ void BM_AccountTotals_Bare(benchmark::State& state)
 {
     Setup& s = setup();
     const reports::MonthMode mode = reports::MonthMode::Cumulative;
-    sqlite3_exec(s.bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    // One statement a section, prepared once as the layer's cache keeps them.
+    std::map<AccountSection, std::pair<reports::LedgerQuery, std::unique_ptr<BareStatement>>> sections;
+    for (const AccountSection section : {AccountSection::Completed, AccountSection::Uncompleted, AccountSection::Overhead}) {
+        reports::LedgerQuery q = majorAccountQuery(section, mode, s.period);
+        auto st = std::make_unique<BareStatement>(s.bare, q.sql);
+        sections.emplace(section, std::make_pair(std::move(q), std::move(st)));
+    }
     int pages = 0;
     for (auto _ : state) {
         print::PageDocument vp;
-        drawAccountTotals(freshDocument(vp), mode, s.period, kStart, [&](AccountSection section) {
-            std::vector<MajorAccountSum> sums;
-            Statement st(s.bare, majorAccountQuery(section, mode, s.period));
-            while (st.next()) {
-                const int major = sqlite3_column_int(st.st, 0);
-                if (sums.empty() || sums.back().major != major)
-                    sums.push_back({major, st.text(1), 0, 0});
-                sums.back().amount += st.number(2);
-                sums.back().tax += st.number(3);
-            }
-            return sums;
-        });
+        {
+            bench_support::BareSnapshot snapshot(s.bare);
+            drawAccountTotals(freshDocument(vp), mode, s.period, kStart, [&](AccountSection section) {
+                auto& [q, statement] = sections.at(section);
+                BareStatement& st = statement->bind(q.params);
+                const int d = st.column("D"), name = st.column("DAINM"), amount = st.column("AMOUNT"),
+                          tax = st.column("TAX");
+                std::vector<MajorAccountSum> sums;
+                while (st.next()) {
+                    const int major = st.integer(d);
+                    if (sums.empty() || sums.back().major != major) sums.push_back({major, st.text(name), 0, 0});
+                    sums.back().amount += st.number(amount);
+                    sums.back().tax += st.number(tax);
+                }
+                return sums;
+            });
+        }
         vp.EndDoc();
         pages = vp.PageCount();
+        bench_support::endUserAction();
     }
-    sqlite3_exec(s.bare, "COMMIT", nullptr, nullptr, nullptr);
     state.counters["pages"] = pages;
 }
 
@@ -194,7 +175,9 @@ BENCHMARK(BM_AccountTotals_Bare)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("完成工事支払累計", ms, "BM_PaymentTotals_Layer", "BM_PaymentTotals_Bare", 2.0);
-        bench_support::printRatio("財務大科目集計（累計）", ms, "BM_AccountTotals_Layer", "BM_AccountTotals_Bare", 2.0);
+        bench_support::printRatio("完成工事支払累計", ms, "BM_PaymentTotals_Layer", "BM_PaymentTotals_Bare",
+                                  bench_support::kReportGoal);
+        bench_support::printRatio("財務大科目集計（累計）", ms, "BM_AccountTotals_Layer", "BM_AccountTotals_Bare",
+                                  bench_support::kReportGoal);
     });
 }

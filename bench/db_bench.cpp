@@ -1,27 +1,45 @@
 // The access layer beside bare SQLite doing equal work on the generated
 // database, at 50,000, 500,000 and 2,000,000 invoice lines:
-//   AppendSlip  a slip of 300 lines appended in one transaction
-//   MonthTotal  one vendor's month of KINGAKU summed row by row
-//   ReportLoop  a month's lines, each with its vendor's name looked up
-//   NameLookup  one name lookup as a user action of its own
+//   AppendSlip   a slip of 300 lines appended through a recordset (AddNew,
+//                the fields by name, Update) in one transaction
+//   ExecuteRows  the same 300 lines through Database::Execute, one INSERT
+//                with its values per row, as the work-table fills, the
+//                restore and the estimate and order saves write
+//   MonthTotal   one vendor's month of KINGAKU summed row by row
+//   ReportLoop   a month's lines, each with its vendor's name looked up
+//                through one shell::Lookups for the run, as reports do
+//   NameLookup   one name lookup as a user action of its own, through the
+//                free function a screen calls after a code is typed
 // Each side has its own copy of the file and its own connection, opened with
-// the same flags (read-write, no SQLite mutexes, the same busy timeout). One
-// iteration is one user action holding one read snapshot on both sides: the
-// layer's shared snapshot, the bare side's autocommit statement or explicit
-// read transaction; the Qt event loop runs after every action on both sides,
-// which is where the layer lets its snapshot go. The two sides run
-// interleaved in random order, three repetitions, and the medians and their
-// ratio are printed at the end.
+// the same flags (read-write, no SQLite mutexes, the same busy timeout), and
+// runs the same SQL. One iteration is one user action holding one read
+// snapshot on both sides: the layer takes its shared snapshot with BEGIN at
+// the first read and ends it with COMMIT when the Qt event loop runs after
+// the action; the bare side runs the same BEGIN and COMMIT round the same
+// statements (its writes in BEGIN IMMEDIATE ... COMMIT, as the layer's). The layer checks every value before it writes it: a text must
+// have a code-page-932 form within its column's bytes, an amount must be
+// finite. The bare sides of the two writes make the same checks with the
+// same text function (cp932::checkedLength), so what is left between the
+// sides is the layer itself. Unless the command line says otherwise the
+// sides run interleaved in random order with three repetitions; the medians
+// and their time ratios are printed at the end.
 //
-// With --callgrind=<action> the program instead runs that action 20 times
-// on both sides, each in a function of its own, for
+// The goal is 1.10 times the bare side in instructions, which do not move
+// with the machine's load (NameLookup, a screen's lookup alone, is held to
+// the 1.5 of the other programs' pairs): with --callgrind=<action> (append, execute,
+// total, report) the program instead runs that action 20 times on both
+// sides, each in a function of its own, for
 //   valgrind --tool=callgrind --toggle-collect='*callgrindLayer*' ...
-// (tools/bench.sh does this and prints the instruction ratio).
+// (tools/bench.sh does this and checks the goal).
 // TAKUCHO_BENCH_DIR puts the files elsewhere than the temporary folder (a RAM
 // disk such as /dev/shm takes the disk out of the append's time).
 #include "gendata.h"
+#include "platform/text/cp932.h"
 #include "shell/database.h"
+#include "shell/lookups.h"
 #include "shell/shared.h"
+#include "support/bare_sqlite.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +59,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const QDate kSlipMonth(2031, 1, 1);   // beyond the generated years: the slip starts empty
@@ -48,6 +68,7 @@ constexpr int kSlipVendor = 9999;
 constexpr int kSlipPayDay = 99;
 constexpr int kSlipLines = 300;
 const QDate kMonth(2019, 11, 1);
+const QDate kNextMonth(2019, 12, 1);   // the end of kMonth's range, made once on both sides
 constexpr int kSizes[] = {50000, 500000, 2000000};
 
 [[noreturn]] void die(const char* what, const char* why)
@@ -80,15 +101,9 @@ struct Files {
             if (!QFile::copy(cached, copy)) die("copying", qPrintable(copy));
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         }
-        // The flags and settings the layer's connection has.
-        if (sqlite3_open_v2(QFile::encodeName(barePath).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            die("opening", sqlite3_errmsg(bare));
-        sqlite3_extended_result_codes(bare, 1);
-        sqlite3_busy_timeout(bare, 5000);
-        sqlite3_exec(bare, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+        bare = bench_support::openBare(barePath);
     }
-    ~Files() { sqlite3_close_v2(bare); }
+    ~Files() { bench_support::closeBare(bare); }
 };
 
 Files& files(int lines)
@@ -130,7 +145,7 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-QByteArray iso(const QDate& d) { return d.toString(Qt::ISODate).toLatin1(); }
+QByteArray iso(const QDate& d) { return bench_support::isoDate(d); }
 
 // Between two user actions.
 void eventLoop() { QCoreApplication::processEvents(); }
@@ -193,6 +208,17 @@ void appendLayer()
     tx.Commit();
 }
 
+// What the layer checks before it writes a line, checked the same way: each
+// text has a code-page-932 form within its column's bytes (NAIYO TEXT(30),
+// TANI TEXT(255)), each amount is finite.
+void checkLine(const Line& l)
+{
+    const int naiyo = cp932::checkedLength(l.naiyo), tani = cp932::checkedLength(l.tani);
+    if (naiyo < 0 || naiyo > 30 || tani < 0 || tani > 255) die("checking", "a text its column cannot hold");
+    for (double x : {l.kojicd, l.suryo, l.tanka, l.kingaku, l.tax})
+        if (!std::isfinite(x)) die("checking", "an amount that is not finite");
+}
+
 struct BareAppend {
     explicit BareAppend(sqlite3* h)
         : begin(h, "BEGIN IMMEDIATE"), commit(h, "COMMIT"),
@@ -214,6 +240,7 @@ void appendBare(BareAppend& b)
     b.del.run();
     sqlite3_stmt* ins = b.ins.get();
     for (const Line& l : slip()) {
+        checkLine(l);
         const QByteArray naiyo = l.naiyo.toUtf8(), tani = l.tani.toUtf8();
         b.ins.text(1, month);
         sqlite3_bind_int(ins, 2, kSlipVendor);
@@ -236,6 +263,35 @@ void appendBare(BareAppend& b)
     b.commit.run();
 }
 
+// --- ExecuteRows -------------------------------------------------------------
+
+// The statement text kept in a member, as the fills keep theirs: the same
+// columns as the bare side's INSERT.
+const QString& insertSql()
+{
+    static const QString sql = QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD,"
+                                              " Suryo, TANI, TANKA, KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (") +
+                               QStringLiteral("?, ").repeated(15) + QStringLiteral("?)");
+    return sql;
+}
+
+void executeLayer()
+{
+    const db::Params key{kSlipMonth, kSlipVendor, kSlipPayDay};
+    shell::ScopedTransaction tx;
+    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"), key);
+    db::Database d = shell::OpenDatabase();
+    db::Params values;
+    for (const Line& l : slip()) {
+        values.clear();
+        values << kSlipMonth << kSlipVendor << kSlipPayDay << l.gyono << l.kojicd << l.naiyo << 3 << l.suryo << l.tani
+               << l.tanka << l.kingaku << l.tax << 0 << 0.0 << 0 << 0;
+        d.Execute(insertSql(), values);
+    }
+    d.Close();
+    tx.Commit();
+}
+
 // --- MonthTotal --------------------------------------------------------------
 
 double monthTotalLayer()
@@ -243,43 +299,58 @@ double monthTotalLayer()
     db::Database d;
     db::Recordset rs;
     shell::OpenDataQuery(d, rs, QStringLiteral("SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?"),
-                         db::ReadOnly, {gendata::busiestVendor(), kMonth, kMonth.addMonths(1)});
+                         db::ReadOnly, {gendata::busiestVendor(), kMonth, kNextMonth});
     double total = 0;
-    for (; !rs.Eof(); rs.MoveNext()) total += db::NzValue(rs["KINGAKU"]).toDouble();
-    return total;
-}
-
-double monthTotalBare(Bare& q)
-{
-    sqlite3_stmt* st = q.get();
-    const QByteArray from = iso(kMonth), to = iso(kMonth.addMonths(1));
-    sqlite3_bind_int(st, 1, gendata::busiestVendor());
-    q.text(2, from);
-    q.text(3, to);
-    double total = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        if (sqlite3_column_type(st, 0) != SQLITE_NULL) total += sqlite3_column_double(st, 0);
-    sqlite3_reset(st);
+    // As the reports sum an amount: Null counts 0.
+    for (; !rs.Eof(); rs.MoveNext()) total += db::numberOf(rs.value(u"KINGAKU"));
     return total;
 }
 
 const char* const kMonthTotalSql = "SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?";
 
+// The month's bounds as the bare program holds them: its texts, made once.
+// The read transaction round an action's reads, as the layer takes its
+// snapshot: BEGIN before the first statement, COMMIT when the action ends.
+struct ReadTransaction {
+    explicit ReadTransaction(sqlite3* h) : begin(h, "BEGIN"), commit(h, "COMMIT") {}
+    Bare begin, commit;
+};
+
+struct BareTotal {
+    explicit BareTotal(sqlite3* h) : snapshot(h), q(h, kMonthTotalSql), from(iso(kMonth)), to(iso(kNextMonth)) {}
+    ReadTransaction snapshot;
+    Bare q;
+    QByteArray from, to;
+};
+
+double monthTotalBare(BareTotal& b)
+{
+    b.snapshot.begin.run();
+    sqlite3_stmt* st = b.q.get();
+    sqlite3_bind_int(st, 1, gendata::busiestVendor());
+    b.q.text(2, b.from);
+    b.q.text(3, b.to);
+    double total = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL) total += sqlite3_column_double(st, 0);
+    sqlite3_reset(st);
+    b.snapshot.commit.run();
+    return total;
+}
+
 // --- ReportLoop and NameLookup ------------------------------------------------
 
-QString nameLayer(const QVariant& code)
-{
-    db::Database d;
-    db::Recordset rs;
-    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?"), db::ReadOnly, {code});
-    return rs.Eof() ? QString() : db::NzText(rs["GYOSNM"]);
-}
+// A screen's lookup after a code is typed: the database opened, one query, closed.
+QString nameLayer(int code) { return shell::GetGyosText(code, shell::NameKind::Short); }
+
+// The text shell::Lookups runs for a vendor's names; GYOSNM is its second column.
+const char* const kNameSql = "SELECT GYOSNAME, GYOSNM, TEL FROM GYOS_MST WHERE GYOSCD = ? ORDER BY GYOSCD";
 
 // NzText's trimming of U+0020 blanks.
 QString trimmedName(sqlite3_stmt* st)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    int b = 0, e = sqlite3_column_bytes(st, 0);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    int b = 0, e = sqlite3_column_bytes(st, 1);
     while (b < e && p[b] == ' ') ++b;
     while (e > b && p[e - 1] == ' ') --e;
     return QString::fromUtf8(p + b, e - b);
@@ -290,20 +361,23 @@ QString nameBare(Bare& q, int code)
     sqlite3_stmt* st = q.get();
     sqlite3_bind_int(st, 1, code);
     QString name;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) name = trimmedName(st);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 1) != SQLITE_NULL) name = trimmedName(st);
     sqlite3_reset(st);
     return name;
 }
 
+// The month's lines as a report reads them, each with its vendor's name
+// through one Lookups object for the run, as the reports look names up.
 int reportLayer()
 {
     db::Database d;
     db::Recordset rs;
     shell::OpenDataQuery(d, rs, QStringLiteral("SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"),
-                         db::ReadOnly, {kMonth, kMonth.addMonths(1)});
+                         db::ReadOnly, {kMonth, kNextMonth});
+    shell::Lookups names;
     int lines = 0;
     for (; !rs.Eof(); rs.MoveNext(), ++lines) {
-        QString text = nameLayer(rs["GYOSCD"].value());
+        QString text = names.GetGyosText(db::intOf(rs.value(u"GYOSCD")), shell::NameKind::Short);
         benchmark::DoNotOptimize(text);
     }
     return lines;
@@ -311,22 +385,21 @@ int reportLayer()
 
 struct BareReport {
     explicit BareReport(sqlite3* h)
-        : begin(h, "BEGIN"), commit(h, "COMMIT"),
-          outer(h, "SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"),
-          name(h, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?")
+        : snapshot(h), outer(h, "SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"), name(h, kNameSql),
+          from(iso(kMonth)), to(iso(kNextMonth))
     {
     }
-    Bare begin, commit, outer, name;
+    ReadTransaction snapshot;
+    Bare outer, name;
+    QByteArray from, to;
 };
 
 int reportBare(BareReport& b)
 {
-    // Many statements in one action: one read transaction round them.
-    b.begin.run();
-    const QByteArray from = iso(kMonth), to = iso(kMonth.addMonths(1));
+    b.snapshot.begin.run();
     sqlite3_stmt* outer = b.outer.get();
-    b.outer.text(1, from);
-    b.outer.text(2, to);
+    b.outer.text(1, b.from);
+    b.outer.text(2, b.to);
     int lines = 0;
     while (sqlite3_step(outer) == SQLITE_ROW) {
         ++lines;
@@ -334,7 +407,7 @@ int reportBare(BareReport& b)
         benchmark::DoNotOptimize(text);
     }
     sqlite3_reset(outer);
-    b.commit.run();
+    b.snapshot.commit.run();
     return lines;
 }
 
@@ -360,6 +433,26 @@ void BM_AppendSlip_Bare(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }
 
+void BM_ExecuteRows_Layer(benchmark::State& state)
+{
+    useLayer(int(state.range(0)));
+    for (auto _ : state) {
+        executeLayer();
+        eventLoop();
+    }
+    state.SetItemsProcessed(state.iterations() * kSlipLines);
+}
+
+void BM_ExecuteRows_Bare(benchmark::State& state)
+{
+    BareAppend b(files(int(state.range(0))).bare);
+    for (auto _ : state) {
+        appendBare(b);
+        eventLoop();
+    }
+    state.SetItemsProcessed(state.iterations() * kSlipLines);
+}
+
 void BM_MonthTotal_Layer(benchmark::State& state)
 {
     useLayer(int(state.range(0)));
@@ -374,10 +467,10 @@ void BM_MonthTotal_Layer(benchmark::State& state)
 
 void BM_MonthTotal_Bare(benchmark::State& state)
 {
-    Bare q(files(int(state.range(0))).bare, kMonthTotalSql);
+    BareTotal b(files(int(state.range(0))).bare);
     double total = 0;
     for (auto _ : state) {
-        total = monthTotalBare(q);
+        total = monthTotalBare(b);
         benchmark::DoNotOptimize(total);
         eventLoop();
     }
@@ -419,10 +512,14 @@ void BM_NameLookup_Layer(benchmark::State& state)
 
 void BM_NameLookup_Bare(benchmark::State& state)
 {
-    Bare q(files(int(state.range(0))).bare, "SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = ?");
+    sqlite3* h = files(int(state.range(0))).bare;
+    ReadTransaction snapshot(h);
+    Bare q(h, kNameSql);
     int code = 0;
     for (auto _ : state) {
+        snapshot.begin.run();
         QString name = nameBare(q, 1 + code++ % 800);
+        snapshot.commit.run();
         benchmark::DoNotOptimize(name);
         eventLoop();
     }
@@ -433,19 +530,25 @@ void sizes(benchmark::internal::Benchmark* b)
     for (int n : kSizes) b->Arg(n);
 }
 
-#define DB_BENCH(name, unit) BENCHMARK(name)->Apply(sizes)->Unit(unit)->Repetitions(3)->ReportAggregatesOnly(true)
+// Repetitions come from the command line (three unless told).
+#define DB_BENCH(name, unit) BENCHMARK(name)->Apply(sizes)->Unit(unit)
 DB_BENCH(BM_AppendSlip_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_AppendSlip_Bare, benchmark::kMillisecond);
+DB_BENCH(BM_ExecuteRows_Layer, benchmark::kMillisecond);
+DB_BENCH(BM_ExecuteRows_Bare, benchmark::kMillisecond);
 DB_BENCH(BM_MonthTotal_Layer, benchmark::kMicrosecond);
 DB_BENCH(BM_MonthTotal_Bare, benchmark::kMicrosecond);
 DB_BENCH(BM_ReportLoop_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_ReportLoop_Bare, benchmark::kMillisecond);
-BENCHMARK(BM_NameLookup_Layer)->Arg(500000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_NameLookup_Bare)->Arg(500000)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NameLookup_Layer)->Arg(500000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameLookup_Bare)->Arg(500000)->Unit(benchmark::kMicrosecond);
+
+constexpr double kGoal = 1.10;
 
 // Prints each layer/bare pair's medians and their ratio after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -458,9 +561,12 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        // The goal holds in instructions (tools/bench.sh); times move with the load.
         const struct { const char* name; double target; } pairs[] = {
-            {"AppendSlip", 1.2}, {"MonthTotal", 1.15}, {"ReportLoop", 1.15}, {"NameLookup", 0}};
-        std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu\n");
+            {"AppendSlip", kGoal}, {"ExecuteRows", kGoal}, {"MonthTotal", kGoal}, {"ReportLoop", kGoal},
+            {"NameLookup", bench_support::kReportGoal}};
+        std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
+                    "   (goal %.2f in instructions: tools/bench.sh)\n", kGoal);
         for (const auto& [name, target] : pairs)
             for (int n : kSizes) {
                 const std::string suffix = "/" + std::to_string(n);
@@ -470,8 +576,7 @@ public:
                 const double real = layer->second.real / bare->second.real;
                 const double cpu = layer->second.cpu / bare->second.cpu;
                 char goal[48] = "";
-                if (target > 0)
-                    std::snprintf(goal, sizeof goal, "(goal %.2f: %s)", target, real <= target ? "met" : "MISSED");
+                std::snprintf(goal, sizeof goal, "(time within %.2f: %s)", target, real <= target ? "yes" : "no");
                 std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f %s\n", name, n,
                             layer->second.real * 1e6, layer->second.cpu * 1e6, bare->second.real * 1e6,
                             bare->second.cpu * 1e6, real, cpu, goal);
@@ -495,6 +600,7 @@ constexpr int kCallgrindRuns = 20;
 {
     for (int i = 0; i < kCallgrindRuns; ++i) {
         if (action == "append") appendLayer();
+        else if (action == "execute") executeLayer();
         else if (action == "total") benchmark::DoNotOptimize(monthTotalLayer());
         else benchmark::DoNotOptimize(reportLayer());
         eventLoop();
@@ -502,16 +608,16 @@ constexpr int kCallgrindRuns = 20;
 }
 
 struct BareActions {
-    explicit BareActions(sqlite3* h) : append(h), total(h, kMonthTotalSql), report(h) {}
+    explicit BareActions(sqlite3* h) : append(h), total(h), report(h) {}
     BareAppend append;
-    Bare total;
+    BareTotal total;
     BareReport report;
 };
 
 [[gnu::noinline]] void callgrindBare(const std::string& action, BareActions& b)
 {
     for (int i = 0; i < kCallgrindRuns; ++i) {
-        if (action == "append") appendBare(b.append);
+        if (action == "append" || action == "execute") appendBare(b.append);
         else if (action == "total") benchmark::DoNotOptimize(monthTotalBare(b.total));
         else benchmark::DoNotOptimize(reportBare(b.report));
         eventLoop();
@@ -520,13 +626,14 @@ struct BareActions {
 
 int runCallgrind(const std::string& action, int lines)
 {
-    if (action != "append" && action != "total" && action != "report") die("--callgrind", "append, total or report");
+    if (action != "append" && action != "execute" && action != "total" && action != "report")
+        die("--callgrind", "append, execute, total or report");
     useLayer(lines);
     BareActions bare(files(lines).bare);
     // Once each beforehand: statements prepared and pages read on both sides.
     for (int pass = 0; pass < 2; ++pass) {
-        if (action == "append") {
-            appendLayer();
+        if (action == "append" || action == "execute") {
+            action == "append" ? appendLayer() : executeLayer();
             appendBare(bare.append);
         } else if (action == "total") {
             monthTotalLayer();
@@ -547,10 +654,10 @@ int runCallgrind(const std::string& action, int lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bench_support::refuseMessageBoxes();
     std::vector<char*> args(argv, argv + argc);
     std::string callgrind;
     int lines = 500000;
-    bool interleaving = false;
     for (auto it = args.begin() + 1; it != args.end();) {
         if (std::strncmp(*it, "--callgrind=", 12) == 0) {
             callgrind = *it + 12;
@@ -559,17 +666,13 @@ int main(int argc, char** argv)
             lines = std::atoi(*it + 8);
             it = args.erase(it);
         } else {
-            interleaving = interleaving || std::strncmp(*it, "--benchmark_enable_random_interleaving", 38) == 0;
             ++it;
         }
     }
     if (!callgrind.empty()) return runCallgrind(callgrind, lines);
-    // Interleaved unless told otherwise: the machine's drift falls on both sides alike.
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!interleaving) args.push_back(interleave);
-    int n = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
+    std::vector<char*> run = bench_support::withDefaults(int(args.size()), args.data());
+    int n = int(run.size()) - 1;
+    benchmark::Initialize(&n, run.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -2,11 +2,12 @@
 // invoice lines): ZAIM_S.TXT for the busiest month, ZAIM_M.TXT for the
 // busiest month and ZAIM_Z.CSV for the busiest business year, each through
 // the program's layer beside bare SQLite doing the same work: the same
-// join (for the summary one grouped query), a connection with the layer's
-// flags, one read snapshot on both sides, and the same lines written with
-// the same record-line functions into a file that takes its name when
-// complete. Run interleaved with repetitions; the median ratios are
-// printed at the end (target 1.5).
+// statements (for the summary the year's projects and the month's lines
+// summed as the layer's reader sums them), a connection with the layer's
+// flags, one read transaction per user action on both sides, and the same
+// lines written with the same record-line functions into a file that takes
+// its name when complete. The median ratios are printed at the end against
+// the goal of 1.5.
 #include "export/journal/account_names.h"
 #include "export/journal/detail_journal.h"
 #include "export/journal/inspection_file.h"
@@ -56,15 +57,8 @@ struct Setup {
                        .toInt();
         std::printf("busiest month %s (year %d), busiest year %d\n", qPrintable(month.toString(Qt::ISODate)),
                     monthYear, busyYear);
-        // One read snapshot for the bare side, as the layer keeps one
-        // between two turns of the event loop.
-        sqlite3_exec(bare, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     }
-    ~Setup()
-    {
-        sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(bare);
-    }
+    ~Setup() { bench_support::closeBare(bare); }
     QString text(const QString& sql) const
     {
         sqlite3_stmt* st = nullptr;
@@ -95,10 +89,14 @@ Setup& setup()
     return s;
 }
 
+// A text as NzText gives it: without its leading and trailing U+0020 blanks.
 QString columnText(sqlite3_stmt* st, int i)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i))
-        .trimmed();
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    int b = 0, e = sqlite3_column_bytes(st, i);
+    while (b < e && p[b] == ' ') ++b;
+    while (e > b && p[e - 1] == ' ') --e;
+    return QString::fromUtf8(p + b, e - b);
 }
 
 void bindText(sqlite3_stmt* st, int i, const QDate& d)
@@ -135,49 +133,62 @@ void BM_SummaryJournal_Layer(benchmark::State& state)
                           journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1));
         file.commit();
         lines = totals.lines;
+        bench_support::endUserAction();
     }
     state.counters["invoice_lines"] = double(lines);
 }
 
+// The same two statements as readSummaryTotals: the year's projects, then
+// their lines of the month and the earlier lines of those completed in it,
+// summed by kind and account as it sums them.
 void BM_SummaryJournal_Bare(benchmark::State& state)
 {
     Setup& s = setup();
     sqlite3_stmt* names = s.prepare(QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"));
-    sqlite3_stmt* sums = s.prepare(QStringLiteral(
-        "SELECT cat, ZAIMCD, total(KINGAKU), count(*) FROM ("
-        " SELECT s.ZAIMCD, s.KINGAKU,"
-        "  CASE WHEN ifnull(k.BUCD, 0) >= 90 THEN 3 WHEN k.KANSEIYM <= ?2 THEN 1 ELSE 2 END AS cat"
-        " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-        " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD <= ?2"
-        " UNION ALL"
-        " SELECT s.ZAIMCD, s.KINGAKU, 0"
-        " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-        " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM <= ?2 AND s.YMD < ?1)"
-        " GROUP BY cat, ZAIMCD"));
+    sqlite3_stmt* projects = s.prepare(QStringLiteral("SELECT KOJICD FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"));
+    sqlite3_stmt* sums = s.prepare(summaryLinesSql());
     qint64 lines = 0;
     for (auto _ : state) {
-        const AccountNames n = bareNames(names);
         SummaryTotals totals;
-        bindText(sums, 1, s.month);
-        bindText(sums, 2, shell::MonthEnd(s.month));
-        sqlite3_bind_int(sums, 3, s.monthYear);
-        while (sqlite3_step(sums) == SQLITE_ROW) {
-            const int account = sqlite3_column_int(sums, 1);
-            if (account < 0 || account >= kAccountSlots)
-                std::abort();
-            totals.sum[size_t(sqlite3_column_int(sums, 0))][size_t(account)] += sqlite3_column_double(sums, 2);
-            totals.lines += sqlite3_column_int64(sums, 3);
+        AccountNames n;
+        {
+            bench_support::BareSnapshot snapshot(s.bare);
+            n = bareNames(names);
+            std::vector<double> codes;
+            sqlite3_bind_int(projects, 1, s.monthYear);
+            while (sqlite3_step(projects) == SQLITE_ROW)
+                codes.push_back(sqlite3_column_double(projects, 0));
+            sqlite3_reset(projects);
+            totals.projects = int(codes.size());
+            bindText(sums, 1, s.month);
+            bindText(sums, 2, shell::MonthEnd(s.month));
+            sqlite3_bind_int(sums, 3, s.monthYear);
+            size_t done = 0;
+            while (sqlite3_step(sums) == SQLITE_ROW) {
+                const double code = sqlite3_column_double(sums, 0);
+                while (done < codes.size() && codes[done] < code)
+                    ++done;
+                const QVariant account = sqlite3_column_type(sums, 2) == SQLITE_NULL
+                                             ? QVariant(0)
+                                             : QVariant(sqlite3_column_int(sums, 2));
+                const int slot = accountSlot(account);
+                if (slot < 0)
+                    std::abort();
+                totals.sum[size_t(sqlite3_column_int(sums, 4))][size_t(slot)] += sqlite3_column_double(sums, 3);
+                ++totals.lines;
+            }
+            sqlite3_reset(sums);
         }
-        sqlite3_reset(sums);
         text::CsvFile file(s.file("ZAIM_S_bare.TXT"));
         file.open();
         writeSummaryLines(file.writer(), totals, n, s.month.toString(QStringLiteral("yyyy/MM")),
                           journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1));
         file.commit();
         lines = totals.lines;
+        bench_support::endUserAction();
     }
-    sqlite3_finalize(names);
-    sqlite3_finalize(sums);
+    for (sqlite3_stmt* st : {names, projects, sums})
+        sqlite3_finalize(st);
     state.counters["invoice_lines"] = double(lines);
 }
 
@@ -196,6 +207,7 @@ void BM_DetailJournal_Layer(benchmark::State& state)
         writeJournal(file.writer(), selected, JournalOrder::Detail, date);
         file.commit();
         lines = qint64(selected.size());
+        bench_support::endUserAction();
     }
     state.counters["lines"] = double(lines);
 }
@@ -210,6 +222,7 @@ void BM_DetailJournal_Bare(benchmark::State& state)
     const QString colon = QStringLiteral(":");
     qint64 lines = 0;
     for (auto _ : state) {
+        bench_support::BareSnapshot snapshot(s.bare);
         const AccountNames n = bareNames(names);
         text::CsvFile file(s.file("ZAIM_M_bare.TXT"));
         file.open();
@@ -259,6 +272,7 @@ void BM_InspectionFile_Layer(benchmark::State& state)
             writeInspectionLine(file.writer(), ++n, l, names);
         file.commit();
         lines = n;
+        bench_support::endUserAction();
     }
     state.counters["lines"] = double(lines);
 }
@@ -270,6 +284,7 @@ void BM_InspectionFile_Bare(benchmark::State& state)
     sqlite3_stmt* st = s.prepare(inspectionSql());
     qint64 lines = 0;
     for (auto _ : state) {
+        bench_support::BareSnapshot snapshot(s.bare);
         const AccountNames n = bareNames(names);
         text::CsvFile file(s.file("ZAIM_Z_bare.CSV"));
         file.open();
@@ -306,12 +321,12 @@ void BM_InspectionFile_Bare(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 
-BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -321,6 +336,6 @@ int main(int argc, char** argv)
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         for (const char* pair : {"SummaryJournal", "DetailJournal", "InspectionFile"})
             bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
-                                      std::string("BM_") + pair + "_Bare", 1.5);
+                                      std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
     });
 }

@@ -1,113 +1,124 @@
 // The construction ledger of one fiscal year on the generated database
 // (5,000 projects, 500,000 invoice lines, their deposits): read and drawn
-// into its page document, beside the bare SQLite statement that computes
-// the same per-project sums, stepped through on a connection opened with
-// the layer's flags. Run interleaved with repetitions
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
-// the ledger is meant to stay within 2 times the bare statement.
+// into its page document through the layer, beside bare SQLite doing the
+// same work: the same statement with the same values on a connection opened
+// with the layer's flags, in one read transaction, its rows read into the
+// same project rows with the same conversions and drawn by the same writer,
+// so that the reading layer is what differs. Each iteration is one user
+// action on both sides. The median ratio is printed at the end against the
+// goal of 1.5.
 #include "platform/print/page_document.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/cached_office.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <sqlite3.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <QDateTime>
 
 namespace {
 
+using bench_support::BareStatement;
+
 const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
+const reports::ProjectSelection kSelection = reports::ProjectSelection::All;
+const reports::ProjectOrder kOrder = reports::ProjectOrder::WorkType;
 
-struct Setup {
-    sqlite3* bare = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    reports::ProjectQuery query;
-
-    Setup()
-    {
-        bare = bench_support::openCachedOffice("ledger_bench");
-        query = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All, reports::ProjectOrder::WorkType);
-        const QByteArray sql = query.sql.toUtf8();
-        if (sqlite3_prepare_v2(bare, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "ledger_bench: %s\n", sqlite3_errmsg(bare));
-            std::exit(1);
-        }
-    }
-    ~Setup()
-    {
-        sqlite3_finalize(statement);
-        sqlite3_close_v2(bare);
-    }
-};
-
-Setup& setup()
+sqlite3* bare()
 {
-    static Setup s;
-    return s;
+    static sqlite3* h = bench_support::openCachedOffice("ledger_bench");
+    return h;
+}
+
+int draw(const std::vector<reports::ProjectRow>& rows)
+{
+    print::PageDocument vp;
+    shell::ResetPrinter(vp);
+    vp.setPreview(true);
+    const int pages =
+        reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, QDateTime::currentDateTime());
+    vp.EndDoc();
+    return pages;
 }
 
 void BM_ConstructionLedger_Layer(benchmark::State& state)
 {
-    setup();
+    bare();
     int pages = 0;
     size_t rows = 0;
     for (auto _ : state) {
-        print::PageDocument vp;
-        shell::ResetPrinter(vp);
-        vp.setPreview(true);
-        const auto projects = reports::readProjectRows(kPeriod, reports::ProjectSelection::All,
-                                                       reports::ProjectOrder::WorkType);
+        const auto projects = reports::readProjectRows(kPeriod, kSelection, kOrder);
         rows = projects.size();
-        pages = reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, projects,
-                                            QDateTime::currentDateTime());
-        vp.EndDoc();
-        benchmark::DoNotOptimize(pages);
+        pages = draw(projects);
+        bench_support::endUserAction();
     }
     state.counters["projects"] = double(rows);
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_ConstructionLedger_Layer)->Unit(benchmark::kMillisecond);
 
-// The same statement and values, each row's columns read as the reader
-// reads them.
-void BM_ConstructionLedger_BareSql(benchmark::State& state)
+// The reader's loop over the same statement: every column by its index,
+// found once, read as the reader reads it.
+std::vector<reports::ProjectRow> readBare(BareStatement& st)
 {
-    Setup& s = setup();
-    double total = 0;
-    int rows = 0;
-    for (auto _ : state) {
-        int i = 1;
-        for (const QVariant& v : s.query.params) {
-            if (v.typeId() == QMetaType::Int)
-                sqlite3_bind_int(s.statement, i++, v.toInt());
-            else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(s.statement, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
-        rows = 0;
-        while (sqlite3_step(s.statement) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(s.statement); ++c) {
-                if (sqlite3_column_type(s.statement, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(s.statement, c));
-                else
-                    total += sqlite3_column_double(s.statement, c);
-            }
-        }
-        sqlite3_reset(s.statement);
-        benchmark::DoNotOptimize(total);
+    const int year = st.column("NENDO"), workType = st.column("BUCD"), code = st.column("KOJICD"),
+              name = st.column("KOJINM"), customer = st.column("KKYACD"), started = st.column("Startym"),
+              completed = st.column("KANSEIYM"), contract = st.column("KINGAKU"), budget = st.column("ZIKKOKIN"),
+              customerName = st.column("KKYANM"), person = st.column("SYAINM"), paid = st.column("PAID"),
+              paidInMonth = st.column("PAIDINMONTH"), received = st.column("RECEIVED"),
+              receivedInMonth = st.column("RECEIVEDINMONTH");
+    std::vector<reports::ProjectRow> rows;
+    while (st.next()) {
+        reports::ProjectRow r;
+        r.year = st.integer(year);
+        r.workType = st.integer(workType);
+        r.code = st.number(code);
+        r.name = st.text(name);
+        r.customerCode = st.storedText(customer);
+        r.started = st.date(started);
+        r.completed = st.date(completed);
+        r.contract = st.number(contract);
+        r.budget = st.number(budget);
+        r.customerName = st.text(customerName);
+        r.personName = st.text(person);
+        r.paid = st.number(paid);
+        r.paidInMonth = st.number(paidInMonth);
+        r.received = st.number(received);
+        r.receivedInMonth = st.number(receivedInMonth);
+        rows.push_back(std::move(r));
     }
-    state.counters["projects"] = rows;
+    return rows;
 }
-BENCHMARK(BM_ConstructionLedger_BareSql)->Unit(benchmark::kMillisecond);
+
+void BM_ConstructionLedger_Bare(benchmark::State& state)
+{
+    const reports::ProjectQuery query = reports::projectRowsQuery(kPeriod, kSelection, kOrder);
+    BareStatement st(bare(), query.sql);
+    int pages = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<reports::ProjectRow> projects;
+        {
+            bench_support::BareSnapshot snapshot(bare());
+            projects = readBare(st.bind(query.params));
+        }
+        rows = projects.size();
+        pages = draw(projects);
+        bench_support::endUserAction();
+    }
+    state.counters["projects"] = double(rows);
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ConstructionLedger_Bare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        bench_support::printRatio("工事台帳", ms, "BM_ConstructionLedger_Layer", "BM_ConstructionLedger_Bare",
+                                  bench_support::kReportGoal);
+    });
+}

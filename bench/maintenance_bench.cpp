@@ -1,23 +1,44 @@
-// The table backup and restore on the generated database (500,000 invoice
-// lines), each beside bare SQLite doing the same work:
-//   backup of all 22 tables: the same page copy of the database into the
-//   temporary folder, the same SELECT * ... ORDER BY on a connection to the
-//   copy opened with the same flags, in one read transaction, the same lines
-//   written under a temporary name with their checksums, synced, the same
-//   record of the run written before the renames and after them;
-//   restore of SEIK_HYO.CSV: the same file read by the same reader, the
-//   table's rows deleted and appended by prepared INSERTs, in one
-//   transaction (the program checks the whole file before it writes).
-// Run pinned, with --benchmark_enable_random_interleaving=true
-// --benchmark_repetitions=5, and compare the medians: the backup is to stay
-// within 1.5 times the bare work, the restore within 2 times.
+// The table backup and restore and the old-year archive on the generated
+// database (500,000 invoice lines), each through the program beside bare
+// SQLite doing the same work, on a connection opened with the same flags:
+//   Backup   all 22 tables: the same page copy of the database into the
+//            temporary folder, the same SELECT * ... ORDER BY on a
+//            connection to the copy, in one read transaction, the same
+//            lines written under a temporary name with their checksums,
+//            synced, the same record of the run written before the renames
+//            and after them;
+//   Restore  SEIK_HYO.CSV: the same file read by the same reader twice, as
+//            the program reads it: a check pass over every record (each
+//            value read as its column takes it, the pay day's 0 stored as
+//            99, each value checked as the program checks it before it
+//            writes; SEIK_HYO has no unique index, so no key is compared),
+//            then in one transaction the table's rows deleted and every
+//            record read again and appended by one prepared INSERT;
+//   Archive  the old-year archive of the generated office's first year:
+//            under the main database's write lock the year's projects
+//            read, each of the seven tables' rows of the year copied into
+//            a new SV<yyyy>_<n>.Mdb through the same statements (each
+//            value bound as the program binds it), the archive checked
+//            and its counts compared, the rows deleted, the archive named;
+//            then the compaction, which is bare SQLite on both sides
+//            already (the platform's VACUUM INTO, check and swap) and runs
+//            through the same function on both. Every run starts from a
+//            fresh copy of the database, made outside the timing.
+// The writes reach the disk: with TMPDIR on a RAM disk (/dev/shm) the
+// disk's sync drops out of the times. Each iteration is one user action on
+// both sides. The median ratios are printed at the end against the goal of
+// 1.5.
 #include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/table_csv.h"
+#include "export/maintenance/year_archive.h"
 #include "gendata.h"
 #include "platform/db/connection.h"
 #include "platform/text/workfile.h"
+#include "shell/codes.h"
 #include "shell/shared.h"
+#include "support/bare_sqlite.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +114,7 @@ Setup& setup()
         const BackupResult r = BackupTables(s.layerFiles);
         sqlite3* h = openBareFile(s.database);
         bareBackup(s, h);
-        sqlite3_close(h);
+        bench_support::closeBare(h);
         for (qsizetype i = 0; r.ok && i < s.bareFiles.size(); ++i) {
             QFile a(s.bareFiles[i].path), b(s.layerFiles[i].path);
             if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
@@ -115,14 +136,7 @@ Setup& setup()
 // Lets the layer give up its read snapshot, as between two user actions.
 void endUserAction() { QCoreApplication::processEvents(); }
 
-sqlite3* openBareFile(const QString& path)
-{
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, 5000);
-    return h;
-}
+sqlite3* openBareFile(const QString& path) { return bench_support::openBare(path); }
 
 void writeAll(int fd, const QByteArray& bytes)
 {
@@ -166,7 +180,8 @@ void bareBackup(Setup& s, sqlite3* source)
         QByteArray out = csvHeader(info);
         const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields).toUtf8();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            bench_support::fail(sql.constData(), sqlite3_errmsg(h));
         const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             CsvLine line(out);
@@ -228,27 +243,28 @@ void bareBackup(Setup& s, sqlite3* source)
     writeRecord({run});
 }
 
-void BM_BackupLayer(benchmark::State& state)
+void BM_Backup_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
         const BackupResult r = BackupTables(s.layerFiles);
         if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
-        state.PauseTiming();
         endUserAction();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BackupLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BackupBare(benchmark::State& state)
+void BM_Backup_Bare(benchmark::State& state)
 {
     Setup& s = setup();
     sqlite3* h = openBareFile(s.database);
-    for (auto _ : state) bareBackup(s, h);
-    sqlite3_close(h);
+    for (auto _ : state) {
+        bareBackup(s, h);
+        endUserAction();
+    }
+    bench_support::closeBare(h);
 }
-BENCHMARK(BM_BackupBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Another computer saving while the backup runs: one small save after
 // another on a connection of its own, which may wait for the backup's read
@@ -307,76 +323,304 @@ void BM_BackupReadLock(benchmark::State& state)
 }
 BENCHMARK(BM_BackupReadLock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RestoreLayer(benchmark::State& state)
+void BM_Restore_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
         const RestoreResult r = RestoreTables({s.layerFiles[0]});
         if (!r.ok) state.SkipWithError(qPrintable(r.error + (r.refusals.isEmpty() ? QString() : r.refusals[0].text)));
-        state.PauseTiming();
         endUserAction();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RestoreLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The restore without the layer: one read of the file by the same reader,
-// the same values bound to prepared INSERTs.
-void BM_RestoreBare(benchmark::State& state)
+// The file's records read as the program reads them, each value as its
+// column takes it and checked as the program checks it; false at a fault.
+class BareRecords {
+public:
+    BareRecords(const QByteArray& bytes, const db::TableInfo& info) : records_(bytes), info_(info)
+    {
+        std::vector<CsvRecords::Field> header;
+        CsvFault fault;
+        if (!records_.next(header, &fault)) bench_support::fail("restore", "no header");
+        const auto& columns = info.columns;
+        std::vector<int> slotOfColumn(columns.size(), -1);
+        for (const CsvRecords::Field& f : header) {
+            QString name = shownValue(f);
+            name.remove(u'"');
+            int column = -1;
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].name == name) column = int(c);
+            if (column >= 0 && slotOfColumn[size_t(column)] < 0) {
+                slotOfColumn[size_t(column)] = int(insertColumns_.size());
+                insertColumns_.push_back(column);
+            }
+            slotOfField_.push_back(column < 0 ? -1 : slotOfColumn[size_t(column)]);
+        }
+        const int payDay = info.indexOf(u"HARAIBI");
+        payDay_ = payDay < 0 ? -1 : slotOfColumn[size_t(payDay)];
+        row_.resize(insertColumns_.size());
+    }
+    const std::vector<int>& insertColumns() const { return insertColumns_; }
+    bool next()
+    {
+        CsvFault fault;
+        if (!records_.next(fields_, &fault)) {
+            if (!fault.reason.isEmpty()) bench_support::fail("restore", qPrintable(fault.reason));
+            return false;
+        }
+        if (fields_.size() != slotOfField_.size()) bench_support::fail("restore", "a record of another length");
+        std::fill(row_.begin(), row_.end(), QVariant());
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const int slot = slotOfField_[i];
+            if (slot < 0) continue;
+            const int column = insertColumns_[size_t(slot)];
+            QVariant v;
+            QString reason;
+            if (!readValue(info_.columns[size_t(column)], fields_[i], &v, &reason))
+                bench_support::fail("restore", qPrintable(reason));
+            if (slot == payDay_ && db::typeOf(v) == QMetaType::Int)
+                v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
+            db::checkStorable(info_, column, v);
+            row_[size_t(slot)] = std::move(v);
+        }
+        return true;
+    }
+    const std::vector<QVariant>& row() const { return row_; }
+
+private:
+    CsvRecords records_;
+    const db::TableInfo& info_;
+    std::vector<int> insertColumns_, slotOfField_;
+    int payDay_ = -1;
+    std::vector<CsvRecords::Field> fields_;
+    std::vector<QVariant> row_;
+};
+
+void BM_Restore_Bare(benchmark::State& state)
 {
     Setup& s = setup();
     const db::TableInfo& info = *s.layouts[0];
     sqlite3* h = openBareFile(s.database);
     for (auto _ : state) {
         QFile file(s.seikCsv);
-        file.open(QIODevice::ReadOnly);
+        if (!file.open(QIODevice::ReadOnly)) bench_support::fail("restore", qPrintable(s.seikCsv));
         const QByteArray bytes = file.readAll();
-        CsvRecords records(bytes);
-        std::vector<CsvRecords::Field> fields;
-        CsvFault fault;
-        records.next(fields, &fault);
+        // The check pass, over the whole file before anything is written.
+        for (BareRecords check(bytes, info); check.next();) {
+        }
+        BareRecords records(bytes, info);
         QStringList names, marks;
-        std::vector<int> columnOf;
-        for (const CsvRecords::Field& f : fields) {
-            columnOf.push_back(info.indexOf(shownValue(f)));
-            names << shownValue(f);
+        for (int c : records.insertColumns()) {
+            names << info.columns[size_t(c)].name;
             marks << QStringLiteral("?");
         }
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, "DELETE FROM SEIK_HYO", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            h, QStringLiteral("INSERT INTO SEIK_HYO (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')).toUtf8().constData(),
-            -1, &st, nullptr);
-        std::vector<QByteArray> texts(fields.size());
-        while (records.next(fields, &fault)) {
-            for (size_t i = 0; i < fields.size(); ++i) {
-                QVariant v;
-                QString why;
-                readValue(info.columns[size_t(columnOf[i])], fields[i], &v, &why);
-                const int at = int(i) + 1;
-                switch (db::typeOf(v)) {
-                case QMetaType::UnknownType: sqlite3_bind_null(st, at); break;
-                case QMetaType::Int:
-                case QMetaType::LongLong: sqlite3_bind_int64(st, at, v.toLongLong()); break;
-                case QMetaType::Double: sqlite3_bind_double(st, at, v.toDouble()); break;
-                case QMetaType::QDate:
-                    texts[i] = v.toDate().toString(Qt::ISODate).toLatin1();
-                    sqlite3_bind_text(st, at, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
-                    break;
-                default:
-                    texts[i] = v.toString().toUtf8();
-                    sqlite3_bind_text(st, at, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
-                }
+        {
+            bench_support::BareTransaction tx(h);
+            bench_support::exec(h, "DELETE FROM SEIK_HYO");
+            bench_support::BareStatement insert(
+                h, QStringLiteral("INSERT INTO SEIK_HYO (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
+            while (records.next()) {
+                const std::vector<QVariant>& row = records.row();
+                for (size_t i = 0; i < row.size(); ++i) insert.bind(int(i) + 1, row[i]);
+                insert.run();
             }
-            sqlite3_step(st);
-            sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        endUserAction();
     }
-    sqlite3_close(h);
+    bench_support::closeBare(h);
 }
-BENCHMARK(BM_RestoreBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- the old-year archive -------------------------------------------------------
+
+// A folder of its own with a fresh copy of the generated database, made
+// outside the timing before every run; the layer lets go of the file first.
+class ArchiveFolder {
+public:
+    ArchiveFolder() : folder_(QDir(dir_.path()).absolutePath() + QDir::separator()) {}
+    QString folder() const { return folder_; }
+    QString database() const { return folder_ + QStringLiteral("DATA.MDB"); }
+    void fresh(const QString& cached)
+    {
+        db::Workspace::Default().ReleaseFile(database());
+        for (const QString& name : QDir(folder_).entryList(QDir::Files)) QFile::remove(folder_ + name);
+        if (!QFile::copy(cached, database())) bench_support::fail("copying", qPrintable(database()));
+        QFile::setPermissions(database(), QFile::ReadOwner | QFile::WriteOwner);
+        db::Workspace::Default().RecheckFiles();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+const int kArchiveYear = gendata::Options{}.firstYear;
+
+QString cachedOffice()
+{
+    QString error;
+    const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
+    if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+    return cached;
+}
+
+void BM_Archive_Layer(benchmark::State& state)
+{
+    Setup& s = setup();
+    const QString cached = cachedOffice();
+    ArchiveFolder archive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        archive.fresh(cached);
+        shell::shared().DataFolderPath = archive.folder();
+        state.ResumeTiming();
+        const ArchiveResult r = ArchiveYear(kArchiveYear);
+        if (r.outcome != ArchiveOutcome::Done) state.SkipWithError(qPrintable(r.error));
+        endUserAction();
+        state.PauseTiming();
+        shell::shared().DataFolderPath = QFileInfo(s.database).absolutePath() + QDir::separator();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rows a step takes, as the archive selects and deletes them.
+QString takenRows(const QString& table)
+{
+    if (table == QLatin1String("KOJI_MST")) return QStringLiteral("FROM KOJI_MST WHERE NENDO = ?");
+    return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
+}
+
+// The archive file on a connection of its own, opened as the program opens it.
+sqlite3* openArchive(const QString& path, int flags)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK)
+        bench_support::fail(qPrintable(path), sqlite3_errmsg(h));
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, db::BusyTimeoutMs());
+    return h;
+}
+
+// A value bound as the program's archive binds what the layer's reader gives.
+void bindArchived(bench_support::BareStatement& st, int i, const QVariant& v)
+{
+    switch (db::typeOf(v)) {
+    case QMetaType::UnknownType: st.bindNull(i); break;
+    case QMetaType::Int:
+    case QMetaType::LongLong: st.bind(i, qint64(v.toLongLong())); break;
+    case QMetaType::Double: st.bind(i, v.toDouble()); break;
+    case QMetaType::QDate: st.bind(i, v.toDate().toString(Qt::ISODate).toLatin1()); break;
+    default: st.bind(i, v.toString()); break;
+    }
+}
+
+void bareArchive(const QString& folder, int year)
+{
+    using bench_support::BareStatement;
+    const QString database = folder + QStringLiteral("DATA.MDB");
+    sqlite3* h = bench_support::openBare(database);
+    {
+        bench_support::BareTransaction tx(h);
+        // The year's projects, held with their rowids as the editable recordset holds them.
+        std::vector<std::vector<QVariant>> projects;
+        {
+            BareStatement st(h, "SELECT rowid, * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD");
+            for (st.bind(1, year); st.next();) {
+                std::vector<QVariant> row;
+                for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                    row.push_back(st.value(c, sqlite3_column_decltype(st.get(), c) &&
+                                                  QByteArray(sqlite3_column_decltype(st.get(), c)).toUpper().startsWith("DATE")));
+                projects.push_back(std::move(row));
+            }
+        }
+        if (projects.empty()) bench_support::fail("archive", "the year has no projects");
+        QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files);
+        const QString name = freeArchiveName(folder, year);
+        const QString part = folder + name + QStringLiteral(".part");
+        std::vector<qint64> archived;
+        {
+            sqlite3* arc = openArchive(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            bench_support::exec(arc, "BEGIN");
+            BareStatement info(h, "SELECT name, type FROM pragma_table_info(?)");
+            for (const ArchiveStep& step : archiveSteps()) {
+                const QString table = QString::fromLatin1(step.table);
+                QStringList columns, marks;
+                std::vector<bool> dates;
+                for (info.bind(1, table); info.next();) {
+                    columns << QStringLiteral("\"%1\" %2").arg(info.storedText(0), info.storedText(1));
+                    marks << QStringLiteral("?");
+                    dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
+                }
+                bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))).toUtf8().constData());
+                BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+                BareStatement rows(h, QStringLiteral("SELECT * ") + takenRows(table));
+                qint64 n = 0;
+                for (rows.bind(1, year); rows.next(); ++n) {
+                    for (int c = 0; c < int(dates.size()); ++c) bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
+                    insert.run();
+                }
+                archived.push_back(n);
+            }
+            bench_support::exec(arc, "COMMIT");
+            sqlite3_close(arc);
+        }
+        db::AdoptOwnerAndMode(part, database);
+        db::CheckDatabaseFile(part);
+        {
+            sqlite3* check = openArchive(part, SQLITE_OPEN_READWRITE);
+            size_t i = 0;
+            for (const ArchiveStep& step : archiveSteps()) {
+                const QString table = QString::fromLatin1(step.table);
+                BareStatement taken(h, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table));
+                BareStatement inArchive(check, QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
+                if (!taken.bind(1, year).next() || !inArchive.next() || taken.integer64(0) != archived[i] ||
+                    inArchive.integer64(0) != archived[i])
+                    bench_support::fail("archive", "the counts differ");
+                taken.reset();
+                inArchive.reset();
+                ++i;
+            }
+            sqlite3_close(check);
+        }
+        size_t i = 0;
+        for (const ArchiveStep& step : archiveSteps()) {
+            BareStatement erase(h, QStringLiteral("DELETE ") + takenRows(QString::fromLatin1(step.table)));
+            erase.bind(1, year).run();
+            if (sqlite3_changes(h) != archived[i++]) bench_support::fail("archive", "the deletion's count differs");
+        }
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
+            bench_support::fail("archive", "the archive could not be named");
+    }
+    bench_support::closeBare(h);
+    const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
+    if (!compacted.ok) bench_support::fail("compacting", qPrintable(compacted.error));
+}
+
+void BM_Archive_Bare(benchmark::State& state)
+{
+    setup();
+    const QString cached = cachedOffice();
+    ArchiveFolder archive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        archive.fresh(cached);
+        state.ResumeTiming();
+        bareArchive(archive.folder(), kArchiveYear);
+        endUserAction();
+    }
+}
+BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        bench_support::printRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",
+                                  bench_support::kReportGoal);
+    });
+}

@@ -4,14 +4,14 @@
 // the invoice lines, estimates and orders, one row per pick and item),
 // beside bare SQLite running the same statements in one transaction and
 // making the rows with the same figures code. Both work on one copy of the
-// generated database, opened with the same flags. Run interleaved with
-// repetitions
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=9);
-// the median ratio is printed at the end, the target is 2.
+// generated database, opened with the same flags. Each iteration is one
+// user action on both sides; the median ratio is printed at the end against
+// the goal of 1.5.
 #include "gendata.h"
 #include "reports/analysis/performance_table.h"
 #include "shell/database.h"
 #include "shell/shared.h"
+#include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -47,11 +47,7 @@ struct Setup {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
-        sqlite3_extended_result_codes(bare, 1);
-        sqlite3_busy_timeout(bare, 5000);
-        sqlite3_exec(bare, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+        bare = bench_support::openBare(path);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(bare,
                            "SELECT k.KANKOJICD, (SELECT total(MENSEKI) FROM KOJI_MST m WHERE m.KANKOJICD = k.KANKOJICD),"
@@ -65,7 +61,7 @@ struct Setup {
         }
         sqlite3_finalize(st);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()
@@ -81,6 +77,7 @@ void BM_PerformanceFill_Layer(benchmark::State& state)
         shell::ScopedTransaction tx;
         benchmark::DoNotOptimize(reports::analysis::fillPerformanceTable(s.picks));
         tx.Commit();
+        bench_support::endUserAction();
     }
     state.counters["members"] = s.members;
 }
@@ -118,7 +115,7 @@ void BM_PerformanceFill_Bare(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        sqlite3_exec(s.bare, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bench_support::exec(s.bare, "BEGIN IMMEDIATE");
         sqlite3_reset(empty.st);
         sqlite3_step(empty.st);
         bool found = false;
@@ -166,8 +163,9 @@ void BM_PerformanceFill_Bare(benchmark::State& state)
                 sqlite3_step(insert.st);
             }
         }
-        sqlite3_exec(s.bare, "COMMIT", nullptr, nullptr, nullptr);
+        bench_support::exec(s.bare, "COMMIT");
         benchmark::DoNotOptimize(found);
+        bench_support::endUserAction();
     }
     state.counters["members"] = s.members;
 }
@@ -180,6 +178,7 @@ BENCHMARK(BM_PerformanceFill_Bare)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("PerformanceFill", ms, "BM_PerformanceFill_Layer", "BM_PerformanceFill_Bare", 2.0);
+        bench_support::printRatio("PerformanceFill", ms, "BM_PerformanceFill_Layer", "BM_PerformanceFill_Bare",
+                                  bench_support::kReportGoal);
     });
 }

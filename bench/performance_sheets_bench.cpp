@@ -6,14 +6,17 @@
 // names, and the same row texts drawn into a page document of its own
 // through the same sheet code, so that the drawing stands on both sides.
 //
-//   Payment run     支払実績算定表: the fill, the reads and ~500 pages   target 2
-//   Payment fill    the W_KJP0080 fill alone                           target 1.5
-//   WorkType run    工種別業者支払実績算定表 with its vendor query      target 2
-//   Vendor fill     the W_KJP0082 fill alone                           target 1.5
-//   Vendor document the reads and ~2,000 pages of the vendor sheet      target 2
+//   Payment run     支払実績算定表: the fill, the reads and ~500 pages
+//   Payment fill    the W_KJP0080 fill alone (one Execute a work row)
+//   WorkType run    工種別業者支払実績算定表 with its vendor query
+//   Vendor fill     the W_KJP0082 fill alone (one Execute a work row)
+//   Vendor document the reads and ~2,000 pages of the vendor sheet
+//   Leading run     実行予算先行管理表: the fill with the budget columns as
+//                   stored (estimate, budget, discount), the reads, the pages
 //
-// Run with --benchmark_enable_random_interleaving; the median ratios are
-// printed at the end.
+// The connection is opened with the layer's flags. Each iteration is one
+// user action on both sides. The median ratios are printed at the end
+// against the goal of 1.5.
 #include "gendata.h"
 #include "platform/print/page_document.h"
 #include "reports/performance/sheets.h"
@@ -24,6 +27,7 @@
 #include "shell/report_run.h"
 #include "shell/shared.h"
 #include "shell/today.h"
+#include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -64,11 +68,9 @@ struct Setup {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
-        // The layer's connection opens with a busy wait; so does this one.
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openBare(path);
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()
@@ -132,11 +134,8 @@ public:
         }
         reset();
     }
-    void reset()
-    {
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
+    // Every use binds every value again, as the layer's does.
+    void reset() { sqlite3_reset(st_); }
     double real(int i) const { return sqlite3_column_double(st_, i); }
     qint64 integer(int i) const { return sqlite3_column_int64(st_, i); }
     bool null(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
@@ -162,8 +161,8 @@ void exec(sqlite3* h, const char* sql)
 
 class Bare {
 public:
-    explicit Bare(sqlite3* h, WorkTable table, RowSource source)
-        : h_(h), table_(table), projects_(h, sql::projectsOfYear()), clear_(h, sql::clear(table)),
+    Bare(sqlite3* h, WorkTable table, RowSource source, BudgetColumns budget = BudgetColumns::ByMethod)
+        : h_(h), table_(table), budgetColumns_(budget), projects_(h, sql::projectsOfYear()), clear_(h, sql::clear(table)),
           budget_(h, sql::budget()), payments_(h, sql::payments(table)), orders_(h, sql::orders(table)),
           insert_(h, sql::insert(table)), monthTest_(h, sql::monthTest()), rows_(h, sql::rows(source)),
           mitu_(h, QStringLiteral("SELECT MITUNM, DAICD FROM MITU_MST WHERE MITUCD = ? ORDER BY MITUCD")),
@@ -182,7 +181,7 @@ public:
         return out;
     }
 
-    int fill(const QList<ProjectHead>& projects, const reports::Month& month)
+    int fill(const QList<ProjectHead>& projects, const reports::Month& month, int method)
     {
         clear_.run();
         const QByteArray from = month.from.toString(Qt::ISODate).toLatin1();
@@ -190,12 +189,22 @@ public:
         int written = 0;
         for (const ProjectHead& p : projects) {
             struct Row {
-                std::optional<double> budget, paid, within, outside, month, ordered;
+                std::optional<double> estimate, discount, budget, paid, within, outside, month, ordered;
             };
             std::map<std::pair<qint64, qint64>, Row> rows;
             budget_.bind(1, p.code);
-            while (budget_.step())
-                rows[{budget_.integer(0), 0}].budget = budget_.real(2);
+            // Of two budget rows for one item the later one stays, as the fill keeps it.
+            while (budget_.step()) {
+                Row& w = rows[{budget_.integer(0), 0}];
+                const double budget = budget_.real(2), discount = budget_.real(3);
+                if (budgetColumns_ == BudgetColumns::AsStored) {
+                    w.estimate = budget_.real(1);
+                    w.budget = budget;
+                    w.discount = discount;
+                } else {
+                    w.budget = method == Revised ? budget - discount : budget;
+                }
+            }
             budget_.reset();
             payments_.bind(1, p.code).bind(2, from).bind(3, to);
             while (payments_.step()) {
@@ -229,7 +238,7 @@ public:
                 insert_.bind(i++, p.code).bind(i++, double(key.first));
                 if (byVendor)
                     insert_.bind(i++, double(key.second));
-                insert_.bind(i++, std::optional<double>()).bind(i++, std::optional<double>()).bind(i++, r.budget);
+                insert_.bind(i++, r.estimate).bind(i++, r.discount).bind(i++, r.budget);
                 insert_.bind(i++, r.paid).bind(i++, r.within).bind(i++, r.outside).bind(i++, r.ordered);
                 insert_.bind(i++, r.month);
                 insert_.run();
@@ -293,6 +302,7 @@ public:
 private:
     sqlite3* h_;
     WorkTable table_;
+    BudgetColumns budgetColumns_;
     Stmt projects_, clear_, budget_, payments_, orders_, insert_, monthTest_, rows_, mitu_, syai_;
 };
 
@@ -324,7 +334,7 @@ void runLayer(benchmark::State& state, const SheetKind& kind)
 void runBare(benchmark::State& state, const SheetKind& kind)
 {
     sqlite3* h = setup().bare;
-    Bare bare(h, kind.table, kind.rows);
+    Bare bare(h, kind.table, kind.rows, kind.budget);
     const SelectionRun run = yearRun();
     int pages = 0;
     for (auto _ : state) {
@@ -333,11 +343,12 @@ void runBare(benchmark::State& state, const SheetKind& kind)
             exec(h, "BEGIN IMMEDIATE");
             const QList<ProjectHead> projects = bare.projects(run.year);
             std::vector<ProjectRows> rows;
-            if (bare.fill(projects, run.month) > 0)
+            if (bare.fill(projects, run.month, run.method) > 0)
                 rows = bare.read(projects, run.month);
             exec(h, "COMMIT");
             return drawSheets(kind, doc, run, rows, shell::Today());
         });
+        turnEventLoop();
     }
     state.counters["pages"] = pages;
 }
@@ -363,8 +374,9 @@ void fillBare(benchmark::State& state, WorkTable table)
     int rows = 0;
     for (auto _ : state) {
         exec(h, "BEGIN IMMEDIATE");
-        rows = bare.fill(bare.projects(run.year), run.month);
+        rows = bare.fill(bare.projects(run.year), run.month, run.method);
         exec(h, "COMMIT");
+        turnEventLoop();
     }
     state.counters["rows"] = rows;
 }
@@ -420,6 +432,7 @@ void vendorDocumentBare(benchmark::State& state)
             exec(h, "COMMIT");
             return drawSheets(vendorSheet(), doc, run, rows, shell::Today());
         });
+        turnEventLoop();
     }
     state.counters["pages"] = pages;
 }
@@ -433,10 +446,11 @@ void BM_WorkTypeRun_Bare(benchmark::State& s) { runBare(s, workTypeSheet()); }
 void BM_VendorFill_Layer(benchmark::State& s) { fillLayer(s, WorkTable::ByVendor); }
 void BM_VendorFill_Bare(benchmark::State& s) { fillBare(s, WorkTable::ByVendor); }
 void BM_VendorDocument_Layer(benchmark::State& s) { vendorDocumentLayer(s); }
+void BM_LeadingRun_Layer(benchmark::State& s) { runLayer(s, leadingSheet()); }
+void BM_LeadingRun_Bare(benchmark::State& s) { runBare(s, leadingSheet()); }
 void BM_VendorDocument_Bare(benchmark::State& s) { vendorDocumentBare(s); }
 
-#define PERFORMANCE_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)
+#define PERFORMANCE_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)
 PERFORMANCE_BENCH(BM_PaymentRun_Layer);
 PERFORMANCE_BENCH(BM_PaymentRun_Bare);
 PERFORMANCE_BENCH(BM_PaymentFill_Layer);
@@ -447,6 +461,8 @@ PERFORMANCE_BENCH(BM_VendorFill_Layer);
 PERFORMANCE_BENCH(BM_VendorFill_Bare);
 PERFORMANCE_BENCH(BM_VendorDocument_Layer);
 PERFORMANCE_BENCH(BM_VendorDocument_Bare);
+PERFORMANCE_BENCH(BM_LeadingRun_Layer);
+PERFORMANCE_BENCH(BM_LeadingRun_Bare);
 
 }  // namespace
 
@@ -456,8 +472,12 @@ int main(int argc, char** argv)
         const struct {
             const char* name;
             double target;
-        } pairs[] = {{"PaymentRun", 2}, {"PaymentFill", 1.5}, {"WorkTypeRun", 2}, {"VendorFill", 1.5},
-                     {"VendorDocument", 2}};
+        } pairs[] = {{"PaymentRun", bench_support::kReportGoal},
+                     {"PaymentFill", bench_support::kReportGoal},
+                     {"WorkTypeRun", bench_support::kReportGoal},
+                     {"VendorFill", bench_support::kReportGoal},
+                     {"VendorDocument", bench_support::kReportGoal},
+                     {"LeadingRun", bench_support::kReportGoal}};
         for (const auto& p : pairs)
             bench_support::printRatio(p.name, ms, std::string("BM_") + p.name + "_Layer",
                                       std::string("BM_") + p.name + "_Bare", p.target);

@@ -1,6 +1,9 @@
 // The page document on a long report: 200 pages of a 13-column table, 45
 // rows a page, as the ledgers draw them (one AddTable per row), and one
-// page drawn onto an image the size of a preview page.
+// page drawn onto an image the size of a preview page. No bare side: no
+// database is read, and the page document and its renderer are this
+// program's own, with nothing below them to compare against (the report
+// benchmarks draw the same documents on both of their sides).
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 

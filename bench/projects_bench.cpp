@@ -1,31 +1,55 @@
 // The yearly project list on a generated database with 800 projects in one
-// fiscal year: the year's list read (the store function, and into the
-// screen's grid), the rows' check, and the save that replaces the year,
-// each beside bare SQLite doing the same SQL: the same query and the same
-// seven name lookups per row in one read snapshot, and the same delete and
-// 800 inserts in one transaction. Bounds: the grid load under 100 ms, the
-// check and save together under 300 ms. Ratios and bounds print at the end.
+// fiscal year, each through the store (or the screen) beside bare SQLite
+// doing the same work: the same statements with the same values, prepared
+// once, on a connection opened with the layer's flags, the reads of one
+// user action in one read transaction and the save in one write
+// transaction, and the same text conversions between the cells and the
+// stored values on both sides:
+//   LoadYear         the year's list read into its rows (the query, the
+//                    numbers and dates as the grid shows them, seven name
+//                    lookups a row through the lookups' own statements);
+//   LoadYearIntoGrid the same into the screen's grid (names, striping and
+//                    numbering), the bare rows shown by the screen's own
+//                    fill; bound 100 ms;
+//   CheckYear        the rows' check: per row the code outside the listing,
+//                    the work type, the two employees and the customer on
+//                    file, by the check's own statements;
+//   SaveYear         the save that replaces the year: the delete and 800
+//                    appends, each cell read back into its stored value.
+// The check and the save together are bound to 300 ms. The save commits to
+// the disk: with TMPDIR on a RAM disk (/dev/shm) the disk's sync drops out
+// of the times. Each iteration is one user action on both sides. The median
+// ratios print at the end against the goal of 1.5, and the bounds.
 #include "gendata.h"
+#include "projects/project_list.h"
+#include "projects/project_record.h"
 #include "projects/yearly_list.h"
 #include "projects/yearly_list_store.h"
+#include "shell/lookups.h"
 #include "shell/shared.h"
+#include "support/bare_sqlite.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
-#include <string>
+#include <memory>
 
 namespace {
 
+using namespace projects;
+using bench_support::BareStatement;
+
 constexpr int kYear = 2019;
+const ProjectListing kListing{kYear, {}};
 
 gendata::Options options()
 {
@@ -37,33 +61,31 @@ gendata::Options options()
 
 struct Setup {
     QTemporaryDir dir;
-    QString path;
     sqlite3* bare = nullptr;
-    projects::YearListRows rows;
+    YearListRows rows;
 
     Setup()
     {
         QString error;
         const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), options(), &error);
-        if (cached.isEmpty()) {
-            std::fprintf(stderr, "projects_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-        path = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
-        QFile::copy(cached, path);
+        if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
+        if (!QFile::copy(cached, path)) bench_support::fail("copying", qPrintable(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
         shell::shared().DataPathFromSettings = true;   // screens keep this folder
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(bare, 5000);
-        rows = projects::LoadYearList({kYear, {}});
+        bare = bench_support::openBare(path);
+        rows = LoadYearList(kListing);
+        // The read's snapshot goes before any benchmark, as at the end of a user action:
+        // the bare side's first write would wait for it otherwise.
+        bench_support::endUserAction();
         if (rows.size() != 800) {
             std::fprintf(stderr, "projects_bench: %zu projects in %d\n", rows.size(), kYear);
             std::exit(1);
         }
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 };
 
 Setup& setup()
@@ -72,88 +94,255 @@ Setup& setup()
     return s;
 }
 
-sqlite3_stmt* prepare(const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(setup().bare, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "projects_bench: %s\n", sqlite3_errmsg(setup().bare));
-        std::exit(1);
+// --- the bare side -----------------------------------------------------------
+
+// The statements of the list's load, and the load.
+class BareLoad {
+public:
+    explicit BareLoad(sqlite3* h)
+        : h_(h), list_(h, "SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
+          bume_(h, shell::Lookups::statementFor(u"BUME_MST")), kkub_(h, shell::Lookups::statementFor(u"KKUB_MST")),
+          kkya_(h, shell::Lookups::statementFor(u"KKYA_MST")), syai_(h, shell::Lookups::statementFor(u"SYAI_MST")),
+          basy_(h, shell::Lookups::statementFor(u"BASY_MST")), ukkb_(h, shell::Lookups::statementFor(u"UKKB_MST"))
+    {
+        for (const char* f : {"KOJICD", "KOJINM", "KANKOJICD", "BUCD", "KEISKB", "KINGAKU", "ZIKKOKIN", "KKYACD",
+                              "TANTOCD", "NENDO", "KANSEIYM", "KOJINAME", "BASYOCD", "UKEKB", "Tax", "PC", "Startym",
+                              "Endym", "EIGYOCD", "MENSEKI", "KOUKI"})
+            at_[f] = list_.column(f);
     }
-    return st;
-}
 
-void exec(const char* sql) { sqlite3_exec(setup().bare, sql, nullptr, nullptr, nullptr); }
-
-QString columnText(sqlite3_stmt* st, int i)
-{
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return t ? QString::fromUtf8(t).trimmed() : QString();
-}
-
-QString lookup(sqlite3_stmt* st, const QVariant& key)
-{
-    sqlite3_reset(st);
-    if (key.typeId() == QMetaType::QString) {
-        const QByteArray k = key.toString().toUtf8();
-        sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_bind_int64(st, 1, key.toLongLong());
+    YearListRows load()
+    {
+        bench_support::BareSnapshot snapshot(h_);
+        const auto num = [&](const char* f) { return PlainNumber(NumberOf(list_.value(at_[f]))); };
+        const auto text = [&](const char* f) { return list_.text(at_[f]); };
+        const auto date = [&](const char* f) { return StoredDate(list_.value(at_[f], true)); };
+        const auto name = [](BareStatement& st, const QString& code) { return bench_support::lookUp(st, code); };
+        const auto coded = [](BareStatement& st, const QString& code) {
+            return bench_support::lookUp(st, int(AmountOfText(code)));
+        };
+        YearListRows rows;
+        for (list_.bind(1, kYear); list_.next();) {
+            QStringList r;
+            r.reserve(YearCol::Count);
+            for (int c = 0; c < YearCol::Count; ++c) r << QString();
+            r[YearCol::Code] = num("KOJICD");
+            r[YearCol::ShortName] = text("KOJINM");
+            r[YearCol::GroupCode] = num("KANKOJICD");
+            r[YearCol::WorkType] = num("BUCD");
+            r[YearCol::Contract] = num("KEISKB");
+            r[YearCol::Amount] = num("KINGAKU");
+            r[YearCol::Budget] = num("ZIKKOKIN");
+            r[YearCol::Customer] = text("KKYACD");
+            r[YearCol::Manager] = text("TANTOCD");
+            r[YearCol::Year] = num("NENDO");
+            r[YearCol::Completion] = MonthText(date("KANSEIYM"));
+            r[YearCol::FullName] = text("KOJINAME");
+            r[YearCol::Site] = num("BASYOCD");
+            r[YearCol::Subcontract] = num("UKEKB");
+            r[YearCol::Tax] = num("Tax");
+            r[YearCol::PC] = num("PC");
+            r[YearCol::Start] = DateText(date("Startym"));
+            r[YearCol::End] = DateText(date("Endym"));
+            r[YearCol::Sales] = text("EIGYOCD");
+            r[YearCol::Area] = num("MENSEKI");
+            r[YearCol::Kouki] = text("KOUKI");
+            r[YearCol::WorkTypeName] = coded(bume_, r[YearCol::WorkType]);
+            r[YearCol::ContractName] = coded(kkub_, r[YearCol::Contract]);
+            r[YearCol::CustomerName] = name(kkya_, r[YearCol::Customer]);
+            r[YearCol::ManagerName] = name(syai_, r[YearCol::Manager]);
+            r[YearCol::SiteName] = coded(basy_, r[YearCol::Site]);
+            r[YearCol::SubcontractName] = coded(ukkb_, r[YearCol::Subcontract]);
+            r[YearCol::SalesName] = name(syai_, r[YearCol::Sales]);
+            rows.push_back(std::move(r));
+        }
+        return rows;
     }
-    return sqlite3_step(st) == SQLITE_ROW ? columnText(st, 0) : QString();
-}
+
+private:
+    sqlite3* h_;
+    BareStatement list_, bume_, kkub_, kkya_, syai_, basy_, ukkb_;
+    std::map<std::string, int> at_;
+};
+
+QString cell(const QStringList& row, int col) { return col < row.size() ? row[col] : QString(); }
+double number(const QStringList& row, int col) { return AmountOfText(cell(row, col)); }
+
+// The check's statements: the code outside the listing, and the masters'
+// names as the check reads them (the key column's value, a name or none).
+class BareCheck {
+public:
+    explicit BareCheck(sqlite3* h)
+        : h_(h), outside_(h, "SELECT count(*) AS OUTSIDE FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(NENDO = ?, 0)"),
+          workType_(h, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?"), employee_(h, "SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ?"),
+          customer_(h, "SELECT KKYANM FROM KKYA_MST WHERE KKYACD = ?")
+    {
+    }
+
+    // The first refusal's row, or -1: the check's rules in its order.
+    int check(const YearListRows& rows)
+    {
+        bench_support::BareSnapshot snapshot(h_);
+        QHash<qint64, int> firstRow;
+        const int n = int(rows.size());
+        std::vector<qint64> codes(size_t(n), -1);
+        for (int r = 0; r < n; ++r) {
+            if (!RowHasCode(rows[size_t(r)])) continue;
+            const qint64 key = std::llround(ProjectCode(number(rows[size_t(r)], YearCol::Code)) * 100);
+            codes[size_t(r)] = key;
+            if (!firstRow.contains(key)) firstRow.insert(key, r);
+        }
+        for (int r = 0; r < n; ++r) {
+            const QStringList& row = rows[size_t(r)];
+            if (!RowHasCode(row)) continue;
+            const qint64 key = codes[size_t(r)];
+            for (int o = 0; o < n; ++o)
+                if (o != r && codes[size_t(o)] == key) return o;
+            const double code = number(row, YearCol::Code);
+            if (code > MaxProjectCode) return r;
+            outside_.bind(1, ProjectCode(code)).bind(2, kYear);
+            const bool outside = outside_.next() && outside_.integer(0) > 0;
+            outside_.reset();
+            if (outside || number(row, YearCol::Year) == 0) return r;
+            if (!onFile(workType_, number(row, YearCol::WorkType))) return r;
+            for (const auto& [col, master] : {std::pair{YearCol::Manager, &employee_}, std::pair{YearCol::Customer, &customer_},
+                                              std::pair{YearCol::Sales, &employee_}}) {
+                const QString t = cell(row, col).trimmed();
+                if (!t.isEmpty() && !onFile(*master, t)) return r;
+            }
+            const QString month = cell(row, YearCol::Completion).trimmed();
+            if (!month.isEmpty() && !DateOfText(month).isValid()) return r;
+        }
+        return -1;
+    }
+
+private:
+    // The name as the master lookup reads it: a row found, its text made.
+    template <typename Key>
+    static bool onFile(BareStatement& st, const Key& key)
+    {
+        st.bind(1, key);
+        const bool found = st.next();
+        if (found) {
+            benchmark::DoNotOptimize(st.text(0));
+            st.reset();
+        }
+        return found;
+    }
+    sqlite3* h_;
+    BareStatement outside_, workType_, employee_, customer_;
+};
+
+// The save's statements: the listing's delete, and the append with its
+// columns in the table's order as the recordset writes them.
+class BareSave {
+public:
+    explicit BareSave(sqlite3* h) : h_(h), delete_(h, "DELETE FROM KOJI_MST WHERE NENDO = ?")
+    {
+        QStringList names, marks;
+        for (BareStatement columns(h, "SELECT name FROM pragma_table_info('KOJI_MST')"); columns.next();) {
+            const QString name = columns.text(0);
+            for (int f = 0; f < kFields; ++f)
+                if (name.compare(QLatin1String(kSaved[f]), Qt::CaseInsensitive) == 0) {
+                    names << u'"' + name + u'"';
+                    marks << QStringLiteral("?");
+                    order_.push_back(f);
+                }
+        }
+        insert_ = std::make_unique<BareStatement>(
+            h, QStringLiteral("INSERT INTO \"KOJI_MST\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
+    }
+
+    void save(const YearListRows& rows)
+    {
+        bench_support::BareTransaction tx(h_);
+        delete_.bind(1, kYear).run();
+        const auto day = [](const QString& text) {
+            const QDate d = MonthStart(DateOfText(text));
+            return d.isValid() ? QVariant(d) : QVariant();
+        };
+        std::array<QVariant, kFields> v;
+        for (const QStringList& row : rows) {
+            if (!RowHasCode(row)) continue;
+            const double code = ProjectCode(number(row, YearCol::Code));
+            const double group = number(row, YearCol::GroupCode);
+            v = {code,
+                 FitName(cell(row, YearCol::ShortName), ShortNameBytes),
+                 group == 0 ? code : ProjectCode(group),
+                 qint64(std::nearbyint(number(row, YearCol::WorkType))),
+                 qint64(std::nearbyint(number(row, YearCol::Contract))),
+                 number(row, YearCol::Amount),
+                 number(row, YearCol::Budget),
+                 cell(row, YearCol::Customer).trimmed(),
+                 cell(row, YearCol::Manager).trimmed(),
+                 qint64(std::nearbyint(number(row, YearCol::Year))),
+                 day(cell(row, YearCol::Completion)),
+                 FitName(cell(row, YearCol::FullName), FullNameBytes),
+                 qint64(std::nearbyint(number(row, YearCol::Site))),
+                 qint64(std::nearbyint(number(row, YearCol::Subcontract))),
+                 number(row, YearCol::Tax),
+                 number(row, YearCol::PC),
+                 day(cell(row, YearCol::Start)),
+                 day(cell(row, YearCol::End)),
+                 cell(row, YearCol::Sales).trimmed(),
+                 number(row, YearCol::Area),
+                 FitName(cell(row, YearCol::Kouki), KoukiBytes)};
+            for (int i = 0; i < int(order_.size()); ++i) insert_->bind(i + 1, v[size_t(order_[size_t(i)])]);
+            insert_->run();
+        }
+    }
+
+private:
+    // The fields the save writes, in the order of its values above.
+    static constexpr int kFields = 21;
+    static constexpr const char* kSaved[kFields] = {
+        "KOJICD", "KOJINM",  "KANKOJICD", "BUCD", "KEISKB",  "KINGAKU", "ZIKKOKIN", "KKYACD", "TANTOCD", "NENDO", "KANSEIYM",
+        "KOJINAME", "BASYOCD", "UKEKB", "Tax", "PC", "Startym", "Endym", "EIGYOCD", "MENSEKI", "KOUKI"};
+    sqlite3* h_;
+    BareStatement delete_;
+    std::vector<int> order_;
+    std::unique_ptr<BareStatement> insert_;
+};
+
+// --- the benchmarks ------------------------------------------------------------
 
 void BM_LoadYear_Layer(benchmark::State& state)
 {
     setup();
     for (auto _ : state) {
-        projects::YearListRows rows = projects::LoadYearList({kYear, {}});
+        YearListRows rows = LoadYearList(kListing);
         benchmark::DoNotOptimize(rows);
-        QCoreApplication::processEvents();   // one snapshot per user action, as on screen
+        bench_support::endUserAction();
     }
 }
 
 void BM_LoadYear_Bare(benchmark::State& state)
 {
-    setup();
-    sqlite3_stmt* list = prepare("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD");
-    sqlite3_stmt* names[] = {prepare("SELECT BUNM FROM BUME_MST WHERE BUCD = ?"),
-                             prepare("SELECT KEINM FROM KKUB_MST WHERE KEIKB = ?"),
-                             prepare("SELECT KKYANM FROM KKYA_MST WHERE KKYACD = ?"),
-                             prepare("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ?"),
-                             prepare("SELECT BASYONM FROM BASY_MST WHERE BASYOCD = ?"),
-                             prepare("SELECT UKENM FROM UKKB_MST WHERE UKEKB = ?")};
+    BareLoad bare(setup().bare);
     for (auto _ : state) {
-        exec("BEGIN");
-        sqlite3_reset(list);
-        sqlite3_bind_int(list, 1, kYear);
-        std::vector<QStringList> rows;
-        const int n = sqlite3_column_count(list);
-        while (sqlite3_step(list) == SQLITE_ROW) {
-            QStringList r;
-            for (int i = 0; i < n; ++i)
-                r << columnText(list, i);
-            r << lookup(names[0], sqlite3_column_int64(list, 6)) << lookup(names[1], sqlite3_column_int64(list, 9))
-              << lookup(names[2], columnText(list, 15)) << lookup(names[3], columnText(list, 18))
-              << lookup(names[4], sqlite3_column_int64(list, 7)) << lookup(names[5], sqlite3_column_int64(list, 10))
-              << lookup(names[3], columnText(list, 19));
-            rows.push_back(std::move(r));
-        }
-        exec("COMMIT");
+        YearListRows rows = bare.load();
         benchmark::DoNotOptimize(rows);
+        bench_support::endUserAction();
     }
-    sqlite3_finalize(list);
-    for (sqlite3_stmt* st : names)
-        sqlite3_finalize(st);
 }
 
-// The list into the screen's grid, names, striping and numbering included.
-void BM_LoadYearIntoGrid(benchmark::State& state)
+void BM_LoadYearIntoGrid_Layer(benchmark::State& state)
 {
     setup();
-    projects::KJM0010 screen;
+    KJM0010 screen;
     for (auto _ : state) {
-        screen.showList({kYear, {}});
-        QCoreApplication::processEvents();
+        if (!screen.showList(kListing)) state.SkipWithError("the list did not load");
+        bench_support::endUserAction();
+    }
+}
+
+void BM_LoadYearIntoGrid_Bare(benchmark::State& state)
+{
+    BareLoad bare(setup().bare);
+    KJM0010 screen;
+    for (auto _ : state) {
+        screen.showRows(kListing, bare.load());
+        bench_support::endUserAction();
     }
 }
 
@@ -161,123 +350,64 @@ void BM_CheckYear_Layer(benchmark::State& state)
 {
     const Setup& s = setup();
     for (auto _ : state) {
-        auto refusal = projects::CheckYearList({kYear, {}}, s.rows);
-        if (refusal)
-            state.SkipWithError("the generated rows were refused");
-        QCoreApplication::processEvents();
+        if (CheckYearList(kListing, s.rows)) state.SkipWithError("the generated rows were refused");
+        bench_support::endUserAction();
+    }
+}
+
+void BM_CheckYear_Bare(benchmark::State& state)
+{
+    const Setup& s = setup();
+    BareCheck bare(s.bare);
+    for (auto _ : state) {
+        if (bare.check(s.rows) >= 0) state.SkipWithError("the generated rows were refused");
+        bench_support::endUserAction();
     }
 }
 
 void BM_SaveYear_Layer(benchmark::State& state)
 {
     const Setup& s = setup();
-    for (auto _ : state)
-        projects::SaveYearList({kYear, {}}, s.rows);
+    for (auto _ : state) {
+        SaveYearList(kListing, s.rows);
+        bench_support::endUserAction();
+    }
 }
 
 void BM_SaveYear_Bare(benchmark::State& state)
 {
-    setup();
-    // The rows as the layer stores them, read once from its own save.
-    std::vector<std::vector<QVariant>> rows;
-    {
-        sqlite3_stmt* st = prepare("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD");
-        sqlite3_bind_int(st, 1, kYear);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<QVariant> r;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_NULL: r.emplace_back(); break;
-                case SQLITE_INTEGER: r.emplace_back(qint64(sqlite3_column_int64(st, i))); break;
-                case SQLITE_FLOAT: r.emplace_back(sqlite3_column_double(st, i)); break;
-                default: r.emplace_back(columnText(st, i)); break;
-                }
-            }
-            rows.push_back(std::move(r));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_stmt* del = prepare("DELETE FROM KOJI_MST WHERE NENDO = ?");
-    sqlite3_stmt* ins = prepare("INSERT INTO KOJI_MST VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const Setup& s = setup();
+    BareSave bare(s.bare);
     for (auto _ : state) {
-        exec("BEGIN");
-        sqlite3_reset(del);
-        sqlite3_bind_int(del, 1, kYear);
-        sqlite3_step(del);
-        for (const auto& r : rows) {
-            sqlite3_reset(ins);
-            for (int i = 0; i < int(r.size()); ++i) {
-                const QVariant& v = r[size_t(i)];
-                if (v.isNull())
-                    sqlite3_bind_null(ins, i + 1);
-                else if (v.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(ins, i + 1, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(ins, i + 1, v.toDouble());
-                else {
-                    const QByteArray t = v.toString().toUtf8();
-                    sqlite3_bind_text(ins, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                }
-            }
-            sqlite3_step(ins);
-        }
-        exec("COMMIT");
+        bare.save(s.rows);
+        bench_support::endUserAction();
     }
-    sqlite3_finalize(del);
-    sqlite3_finalize(ins);
 }
-
-#define PROJECTS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
-PROJECTS_BENCH(BM_LoadYear_Layer);
-PROJECTS_BENCH(BM_LoadYear_Bare);
-PROJECTS_BENCH(BM_LoadYearIntoGrid);
-PROJECTS_BENCH(BM_CheckYear_Layer);
-PROJECTS_BENCH(BM_SaveYear_Layer);
-PROJECTS_BENCH(BM_SaveYear_Bare);
-
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred &&
-                r.iterations > 0)
-                ms_[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations) * 1e3;
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* name : {"LoadYear", "SaveYear"}) {
-            const std::string base = std::string("BM_") + name;
-            if (ms_.count(base + "_Layer") && ms_.count(base + "_Bare"))
-                std::printf("%-9s layer %7.1f ms   bare %7.1f ms   ratio %.2f\n", name, ms_[base + "_Layer"],
-                            ms_[base + "_Bare"], ms_[base + "_Layer"] / ms_[base + "_Bare"]);
-        }
-        if (ms_.count("BM_LoadYearIntoGrid"))
-            std::printf("load into the grid %7.1f ms (bound 100 ms: %s)\n", ms_["BM_LoadYearIntoGrid"],
-                        ms_["BM_LoadYearIntoGrid"] < 100 ? "met" : "MISSED");
-        if (ms_.count("BM_CheckYear_Layer") && ms_.count("BM_SaveYear_Layer")) {
-            const double save = ms_["BM_CheckYear_Layer"] + ms_["BM_SaveYear_Layer"];
-            std::printf("check and save of 800 rows %7.1f ms (bound 300 ms: %s)\n", save, save < 300 ? "met" : "MISSED");
-        }
-    }
-
-private:
-    std::map<std::string, double> ms_;
-};
 
 }  // namespace
 
+BENCHMARK(BM_LoadYear_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYear_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYearIntoGrid_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYearIntoGrid_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckYear_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckYear_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveYear_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveYear_Bare)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        for (const char* pair : {"LoadYear", "LoadYearIntoGrid", "CheckYear", "SaveYear"})
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
+                                      bench_support::kReportGoal);
+        if (const auto grid = ms.find("BM_LoadYearIntoGrid_Layer"); grid != ms.end())
+            std::printf("load into the grid %7.1f ms (bound 100 ms: %s)\n", grid->second,
+                        grid->second < 100 ? "met" : "MISSED");
+        const auto check = ms.find("BM_CheckYear_Layer"), save = ms.find("BM_SaveYear_Layer");
+        if (check != ms.end() && save != ms.end()) {
+            const double both = check->second + save->second;
+            std::printf("check and save of 800 rows %7.1f ms (bound 300 ms: %s)\n", both, both < 300 ? "met" : "MISSED");
+        }
+    });
 }

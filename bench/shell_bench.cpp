@@ -1,6 +1,8 @@
 // Start-up to the main window without the splash's clock wait: the guard,
 // the splash, the settings, the export folder, the budget rate and the
-// maximised main window with its whole menu.
+// maximised main window with its whole menu. No bare side: the time is the
+// widgets' and the settings' (the database is opened and read once), with
+// no bare SQLite work that could stand for it.
 #include "shell/mainwindow.h"
 #include "shell/settings.h"
 

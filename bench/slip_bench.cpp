@@ -1,46 +1,54 @@
 // The invoice slip by vendor and the payment breakdown on the generated
-// database, each beside bare SQLite doing the same statements:
-// (a) checking and saving a slip of 300 lines with its header (target
-// under 50 ms), (b) loading it back with the line names (under 30 ms),
-// (c) the breakdown of a month holding a header for every vendor, with each
-// header's invoiced total from one grouped query over the lines (under
-// 100 ms). Run with --benchmark_enable_random_interleaving=true
-// --benchmark_repetitions=5 and compare the medians. On a loaded 8-core
-// machine: save 13 ms (bare 17), load 1.1 ms (bare 0.5), breakdown of 800
-// headers over 500,000 lines 10.5 ms (bare 10.4).
-#include "entry/slips/vendor_slip_store.h"
+// database, each through the store beside bare SQLite doing the same work:
+// the same statements with the same values, prepared once, on a connection
+// opened with the layer's flags, the reads of one user action in one read
+// transaction and the save in one write transaction, as the layer runs
+// them:
+//   SaveSlip300    the check of 300 lines (their project and account on
+//                  file) and the save of the slip with its header: the
+//                  lines deleted and appended, each text cut to its
+//                  column's bytes as the store cuts it;
+//   LoadSlip300    the slip loaded back with the line names;
+//   Breakdown800   the breakdown of a month holding a header for every
+//                  vendor, each header's invoiced total from one grouped
+//                  query over the lines.
+// The save commits to the disk: with TMPDIR on a RAM disk (/dev/shm) the
+// disk's sync, which moves from run to run and once made the bare save look
+// slower than the layer's, drops out of the times (in instructions the bare
+// save is the smaller). Each iteration is one user action on both sides.
+// The median ratios are printed at the end against the goal of 1.5.
 #include "entry/slips/payment_breakdown_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "gendata.h"
+#include "platform/text/bytetext.h"
+#include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/period.h"
 #include "shell/shared.h"
+#include "support/bare_sqlite.h"
+#include "support/median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
-#include <cstdio>
+#include <cmath>
 #include <vector>
 
 namespace {
 
 using namespace entry::slips;
+using bench_support::BareStatement;
+using bench_support::isoDate;
 
 const QDate kSlipMonth(2031, 1, 1);   // beyond the generated years
 constexpr int kSlipVendor = 7;
 constexpr int kSlipPayDay = 99;
 constexpr int kSlipLines = 300;
 const QDate kBreakdownMonth(2019, 11, 1);
-
-// Lets the layer give up its shared read snapshot, as it does between two
-// user actions, so neither side waits on the other's locks.
-void endUserAction() { QCoreApplication::processEvents(); }
 
 struct Setup {
     QTemporaryDir dir;
@@ -52,28 +60,22 @@ struct Setup {
     {
         QString error;
         const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (cached.isEmpty()) {
-            std::fprintf(stderr, "slip_bench: %s\n", qPrintable(error));
-            std::exit(1);
-        }
+        if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+        // The saves write: a copy of its own.
         path = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
-        QFile::copy(cached, path);
+        if (!QFile::copy(cached, path)) bench_support::fail("copying", qPrintable(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(bare, 5000);
+        bare = bench_support::openBare(path);
         // A header for every vendor in the breakdown's month.
-        sqlite3_exec(bare,
-                     "INSERT OR IGNORE INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, HOUHOU)"
-                     " SELECT '2019-11-01', GYOSCD, HARAIBI, 0, 100, 0, 0, HOUHOU FROM GYOS_MST",
-                     nullptr, nullptr, nullptr);
+        bench_support::exec(bare,
+                            "INSERT OR IGNORE INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, HOUHOU)"
+                            " SELECT '2019-11-01', GYOSCD, HARAIBI, 0, 100, 0, 0, HOUHOU FROM GYOS_MST");
         // The slip's lines: projects and accounts that are on file.
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare, "SELECT KOJICD FROM KOJI_MST ORDER BY KOJICD LIMIT 400", -1, &st, nullptr);
         std::vector<double> projects;
-        while (sqlite3_step(st) == SQLITE_ROW) projects.push_back(sqlite3_column_double(st, 0));
-        sqlite3_finalize(st);
+        for (BareStatement st(bare, "SELECT KOJICD FROM KOJI_MST ORDER BY KOJICD LIMIT 400"); st.next();)
+            projects.push_back(st.number(0));
         for (int i = 0; i < kSlipLines; ++i) {
             SlipLine l;
             l.row = i;
@@ -85,9 +87,9 @@ struct Setup {
             lines.push_back(l);
         }
         SaveSlip(key(), lines, header());
-        endUserAction();
+        bench_support::endUserAction();
     }
-    ~Setup() { sqlite3_close_v2(bare); }
+    ~Setup() { bench_support::closeBare(bare); }
 
     static SlipKey key() { return {kSlipMonth, kSlipVendor, kSlipPayDay}; }
     static SlipHeader header()
@@ -105,109 +107,72 @@ Setup& setup()
     return s;
 }
 
-sqlite3_stmt* prepare(const char* sql)
+// The slip's key as the store binds it: the month's range, the vendor and
+// both spellings of the pay day.
+BareStatement& bindKey(BareStatement& st, int first)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(setup().bare, sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "slip_bench: %s\n", sqlite3_errmsg(setup().bare));
-        std::exit(1);
-    }
-    return st;
-}
-
-void bindText(sqlite3_stmt* st, int i, const QByteArray& t) { sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT); }
-QString textOf(sqlite3_stmt* st, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)).trimmed();
-}
-void bindRange(sqlite3_stmt* st, int first, const QDate& month)
-{
-    bindText(st, first, month.toString(Qt::ISODate).toLatin1());
-    bindText(st, first + 1, shell::MonthEnd(month).toString(Qt::ISODate).toLatin1());
+    return st.bind(first, isoDate(kSlipMonth))
+        .bind(first + 1, isoDate(shell::MonthEnd(kSlipMonth)))
+        .bind(first + 2, kSlipVendor)
+        .bind(first + 3, kSlipPayDay)
+        .bind(first + 4, 0);
 }
 
 void BM_SaveSlip300_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
-        state.PauseTiming();
-        endUserAction();
-        state.ResumeTiming();
         if (CheckSlip(s.lines)) state.SkipWithError("check refused the slip");
         SaveSlip(Setup::key(), s.lines, Setup::header());
+        bench_support::endUserAction();
     }
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }
 
 void BM_SaveSlip300_Bare(benchmark::State& state)
 {
-    setup();
-    endUserAction();
     Setup& s = setup();
     sqlite3* h = s.bare;
-    sqlite3_stmt* koji = prepare("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?");
-    sqlite3_stmt* zaim = prepare("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?");
-    const char* where = " WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)";
-    sqlite3_stmt* delLines = prepare((std::string("DELETE FROM SEIK_HYO") + where).c_str());
-    sqlite3_stmt* delHeader = prepare((std::string("DELETE FROM SIHA_HYO") + where).c_str());
-    sqlite3_stmt* ins = prepare(
-        "INSERT INTO SEIK_HYO (GYOSCD, YMD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
-        " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    sqlite3_stmt* head = prepare("INSERT INTO SIHA_HYO (GYOSCD, HARAIBI, YMD, TEGATA, ANZEN, TATEKAE, KAIHI2,"
-                                 " KESSAIBI, HOUHOU) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QByteArray month = kSlipMonth.toString(Qt::ISODate).toLatin1();
-    const auto bindKey = [&](sqlite3_stmt* st) {
-        bindRange(st, 1, kSlipMonth);
-        sqlite3_bind_int(st, 3, kSlipVendor);
-        sqlite3_bind_int(st, 4, kSlipPayDay);
-        sqlite3_bind_int(st, 5, 0);
-    };
+    const QString where = SlipWhere();
+    BareStatement koji(h, "SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), zaim(h, "SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"),
+        delLines(h, QStringLiteral("DELETE FROM SEIK_HYO") + where), delHeader(h, QStringLiteral("DELETE FROM SIHA_HYO") + where),
+        // The columns in the table's order, as the recordset writes them.
+        ins(h, "INSERT INTO \"SEIK_HYO\" (\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"KOJICD\",\"NAIYO\",\"ZAIMCD\","
+               "\"Suryo\",\"TANI\",\"TANKA\",\"KINGAKU\",\"Tax\",\"MITUCD\",\"TATEKAE\",\"YOSANCD\",\"KAZEI\") VALUES "
+               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        head(h, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const int textBytes = shell::TextLimit(QStringLiteral("SEIK_HYO"), QStringLiteral("NAIYO"));
+    const SlipHeader header = Setup::header();
+    const int method = header.method == shell::codes::PayCollected ? shell::codes::PayCollected
+                                                                   : shell::codes::PayTransfer;
     for (auto _ : state) {
-        for (const SlipLine& l : s.lines) {
-            sqlite3_bind_double(koji, 1, l.project);
-            sqlite3_bind_int(zaim, 1, l.account);
-            if (sqlite3_step(koji) != SQLITE_ROW || sqlite3_step(zaim) != SQLITE_ROW) state.SkipWithError("not on file");
-            sqlite3_reset(koji);
-            sqlite3_reset(zaim);
+        {
+            // The check's reads in one read transaction, as the layer's snapshot holds them.
+            bench_support::BareSnapshot snapshot(h);
+            for (const SlipLine& l : s.lines) {
+                koji.bind(1, l.project);
+                zaim.bind(1, l.account);
+                if (!koji.next() || !zaim.next()) state.SkipWithError("not on file");
+                koji.reset();
+                zaim.reset();
+            }
         }
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        bindKey(delLines);
-        sqlite3_step(delLines);
-        sqlite3_reset(delLines);
+        bench_support::BareTransaction tx(h);
+        bindKey(delLines, 1).run();
         for (const SlipLine& l : s.lines) {
-            sqlite3_bind_int(ins, 1, kSlipVendor);
-            bindText(ins, 2, month);
-            sqlite3_bind_int(ins, 3, kSlipPayDay);
-            sqlite3_bind_int(ins, 4, l.row + 1);
-            sqlite3_bind_double(ins, 5, l.project);
-            bindText(ins, 6, l.remark.toUtf8());
-            sqlite3_bind_int(ins, 7, l.account);
-            sqlite3_bind_double(ins, 8, 1);
-            bindText(ins, 9, QByteArray());
-            sqlite3_bind_double(ins, 10, l.amount);
-            sqlite3_bind_double(ins, 11, l.amount);
-            sqlite3_bind_double(ins, 12, l.tax);
-            sqlite3_bind_int(ins, 13, 0);
-            sqlite3_bind_double(ins, 14, 0);
-            sqlite3_bind_int(ins, 15, 0);
-            sqlite3_bind_int(ins, 16, 0);
-            if (sqlite3_step(ins) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(h));
-            sqlite3_reset(ins);
+            ins.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, l.row + 1);
+            ins.bind(5, std::round(l.project * 100.0) / 100.0);
+            ins.bind(6, textBytes > 0 ? text::TruncateBytes(l.remark, textBytes) : l.remark);
+            ins.bind(7, l.account).bind(8, 1.0).bind(9, QString()).bind(10, l.amount).bind(11, l.amount).bind(12, l.tax);
+            ins.bind(13, 0).bind(14, 0.0).bind(15, 0).bind(16, l.taxClass);
+            ins.run();
         }
-        bindKey(delHeader);
-        sqlite3_step(delHeader);
-        sqlite3_reset(delHeader);
-        sqlite3_bind_int(head, 1, kSlipVendor);
-        sqlite3_bind_int(head, 2, kSlipPayDay);
-        bindText(head, 3, month);
-        for (int i = 4; i <= 7; ++i) sqlite3_bind_double(head, i, i == 5 ? 300 : 0);
-        sqlite3_bind_null(head, 8);
-        sqlite3_bind_int(head, 9, 2);
-        if (sqlite3_step(head) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(h));
-        sqlite3_reset(head);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        bindKey(delHeader, 1).run();
+        head.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, header.tegata);
+        head.bind(5, header.anzen).bind(6, header.tatekae).bind(7, header.kaihi2).bindNull(8).bind(9, method);
+        head.run();
     }
-    for (sqlite3_stmt* st : {koji, zaim, delLines, delHeader, ins, head}) sqlite3_finalize(st);
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }
 
@@ -216,74 +181,64 @@ void BM_LoadSlip300_Layer(benchmark::State& state)
     setup();
     size_t n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        endUserAction();
-        state.ResumeTiming();
         LoadedSlip slip = LoadSlip(Setup::key());
         n = slip.lines.size();
         benchmark::DoNotOptimize(slip);
+        bench_support::endUserAction();
     }
     state.counters["lines"] = double(n);
 }
 
 void BM_LoadSlip300_Bare(benchmark::State& state)
 {
-    setup();
-    endUserAction();
     sqlite3* h = setup().bare;
-    sqlite3_stmt* lines = prepare(
-        "SELECT s.KOJICD, k.KOJINM, s.ZAIMCD, z.ZAIMNM, s.KINGAKU, s.Tax, s.NAIYO, s.KAZEI, c.KAZEINM,"
-        " s.Suryo, s.TANI, s.TANKA, s.MITUCD, s.TATEKAE, s.YOSANCD"
-        " FROM SEIK_HYO s"
-        " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
-        " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-        " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
-        " ORDER BY s.GYONO, s.rowid");
-    sqlite3_stmt* head = prepare("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO"
-                                 " WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"
-                                 " ORDER BY HARAIBI DESC");
+    BareStatement lines(h, "SELECT s.KOJICD, k.KOJINM, s.ZAIMCD, z.ZAIMNM, s.KINGAKU, s.Tax, s.NAIYO, s.KAZEI, c.KAZEINM,"
+                           " s.Suryo, s.TANI, s.TANKA, s.MITUCD, s.TATEKAE, s.YOSANCD"
+                           " FROM SEIK_HYO s"
+                           " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
+                           " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+                           " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
+                           " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                           " ORDER BY s.GYONO, s.rowid"),
+        head(h, QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") + SlipWhere() +
+                    QStringLiteral(" ORDER BY HARAIBI DESC"));
     size_t n = 0;
     for (auto _ : state) {
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         LoadedSlip slip;
-        for (sqlite3_stmt* st : {lines, head}) {
-            bindRange(st, 1, kSlipMonth);
-            sqlite3_bind_int(st, 3, kSlipVendor);
-            sqlite3_bind_int(st, 4, kSlipPayDay);
-            sqlite3_bind_int(st, 5, 0);
+        {
+            bench_support::BareSnapshot snapshot(h);
+            for (bindKey(lines, 1); lines.next();) {
+                SlipLine l;
+                l.row = int(slip.lines.size());
+                l.project = lines.number(0);
+                l.projectName = lines.text(1);
+                l.account = lines.integer(2);
+                l.accountName = lines.text(3);
+                l.amount = lines.number(4);
+                l.tax = lines.number(5);
+                l.remark = lines.text(6);
+                l.taxClass = lines.integer(7);
+                l.taxClassName = lines.text(8);
+                l.stored = StoredLine{lines.value(9),  lines.value(10), lines.value(11), lines.value(12),
+                                      lines.value(13), lines.value(14), l.amount};
+                slip.lines.push_back(std::move(l));
+            }
+            if (bindKey(head, 1).next()) {
+                SlipHeader hd;
+                hd.anzen = head.number(0);
+                hd.tatekae = head.number(1);
+                hd.tegata = head.number(2);
+                hd.kaihi2 = head.number(3);
+                hd.settlement = head.date(4);
+                hd.method = head.integer(5);
+                slip.header = hd;
+                head.reset();
+            }
         }
-        while (sqlite3_step(lines) == SQLITE_ROW) {
-            SlipLine l;
-            l.row = int(slip.lines.size());
-            l.project = sqlite3_column_double(lines, 0);
-            l.projectName = textOf(lines, 1);
-            l.account = sqlite3_column_int(lines, 2);
-            l.accountName = textOf(lines, 3);
-            l.amount = sqlite3_column_double(lines, 4);
-            l.tax = sqlite3_column_double(lines, 5);
-            l.remark = textOf(lines, 6);
-            l.taxClass = sqlite3_column_int(lines, 7);
-            l.taxClassName = textOf(lines, 8);
-            l.stored = StoredLine{sqlite3_column_double(lines, 9), textOf(lines, 10), sqlite3_column_double(lines, 11),
-                                  sqlite3_column_int(lines, 12), sqlite3_column_double(lines, 13),
-                                  sqlite3_column_int(lines, 14), l.amount};
-            slip.lines.push_back(std::move(l));
-        }
-        if (sqlite3_step(head) == SQLITE_ROW) {
-            SlipHeader hd;
-            hd.anzen = sqlite3_column_double(head, 0);
-            hd.method = sqlite3_column_int(head, 5);
-            slip.header = hd;
-        }
-        sqlite3_reset(lines);
-        sqlite3_reset(head);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         n = slip.lines.size();
         benchmark::DoNotOptimize(slip);
+        bench_support::endUserAction();
     }
-    sqlite3_finalize(lines);
-    sqlite3_finalize(head);
     state.counters["lines"] = double(n);
 }
 
@@ -292,59 +247,58 @@ void BM_Breakdown800_Layer(benchmark::State& state)
     setup();
     size_t n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        endUserAction();
-        state.ResumeTiming();
         LoadedPayments p = LoadPayments(kBreakdownMonth);
         n = p.rows.size();
         benchmark::DoNotOptimize(p);
+        bench_support::endUserAction();
     }
     state.counters["headers"] = double(n);
 }
 
 void BM_Breakdown800_Bare(benchmark::State& state)
 {
-    setup();
-    endUserAction();
     sqlite3* h = setup().bare;
-    sqlite3_stmt* st = prepare(
-        "SELECT h.GYOSCD, CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END AS PD, g.GYOSNM, s.SKIN, s.STAX,"
-        " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
-        " FROM SIHA_HYO h"
-        " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
-        " LEFT JOIN (SELECT GYOSCD, CASE HARAIBI WHEN 0 THEN 99 ELSE HARAIBI END AS PD,"
-        "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-        "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
-        "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
-        " WHERE h.YMD >= ? AND h.YMD <= ?"
-        " ORDER BY h.GYOSCD, PD");
+    BareStatement st(h, "SELECT h.GYOSCD, CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END AS PD, g.GYOSNM, s.SKIN, s.STAX,"
+                        " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
+                        " FROM SIHA_HYO h"
+                        " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
+                        " LEFT JOIN (SELECT GYOSCD, CASE HARAIBI WHEN 0 THEN 99 ELSE HARAIBI END AS PD,"
+                        "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
+                        "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
+                        "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
+                        " WHERE h.YMD >= ? AND h.YMD <= ?"
+                        " ORDER BY h.GYOSCD, PD");
+    const QByteArray from = isoDate(kBreakdownMonth), to = isoDate(shell::MonthEnd(kBreakdownMonth));
     size_t n = 0;
     for (auto _ : state) {
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        bindRange(st, 1, kBreakdownMonth);
-        bindRange(st, 3, kBreakdownMonth);
-        std::vector<PaymentRow> rows;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            PaymentRow r;
-            r.row = int(rows.size());
-            r.vendor = sqlite3_column_int(st, 0);
-            r.payDay = sqlite3_column_int(st, 1);
-            r.vendorName = textOf(st, 2);
-            r.invoiced = sqlite3_column_double(st, 3) + sqlite3_column_double(st, 4);
-            r.tegata = sqlite3_column_double(st, 5);
-            r.settlementText = textOf(st, 6);
-            r.anzen = sqlite3_column_double(st, 7);
-            r.kaihi2 = sqlite3_column_double(st, 8);
-            r.tatekae = sqlite3_column_double(st, 9);
-            r.method = sqlite3_column_int(st, 10);
-            rows.push_back(std::move(r));
+        LoadedPayments out;
+        {
+            bench_support::BareSnapshot snapshot(h);
+            for (st.bind(1, from).bind(2, to).bind(3, from).bind(4, to); st.next();) {
+                PaymentRow r;
+                r.row = int(out.rows.size());
+                r.vendor = st.integer(0);
+                r.payDay = st.integer(1);
+                r.vendorName = st.text(2);
+                r.invoiced = st.number(3) + st.number(4);
+                r.tegata = st.number(5);
+                const QDate settlement = st.date(6);
+                r.settlementText = settlement.isValid() ? settlement.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+                r.anzen = st.number(7);
+                r.kaihi2 = st.number(8);
+                r.tatekae = st.number(9);
+                const int method = st.integer(10);
+                r.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+                const PayKey key{r.vendor, r.payDay};
+                if (!out.keys.empty() && out.keys.back() == key) continue;
+                out.keys.push_back(key);
+                out.rows.push_back(std::move(r));
+            }
         }
-        sqlite3_reset(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        n = rows.size();
-        benchmark::DoNotOptimize(rows);
+        n = out.rows.size();
+        benchmark::DoNotOptimize(out);
+        bench_support::endUserAction();
     }
-    sqlite3_finalize(st);
     state.counters["headers"] = double(n);
 }
 
@@ -356,3 +310,12 @@ BENCHMARK(BM_LoadSlip300_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSlip300_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Breakdown800_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Breakdown800_Bare)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        for (const char* pair : {"SaveSlip300", "LoadSlip300", "Breakdown800"})
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
+                                      bench_support::kReportGoal);
+    });
+}

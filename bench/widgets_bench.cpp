@@ -1,6 +1,8 @@
 // The grid at the size of the yearly project list and the slip screens:
 // 800 rows of 20 columns filled, striped, numbered and painted. The budget
-// is 50 ms for a fill and a repaint (offscreen).
+// is 50 ms for a fill and a repaint (offscreen). No bare side: a widget's
+// fill and paint read no database; the grid's load from one is compared
+// with bare SQLite in projects_bench (LoadYearIntoGrid).
 #include "platform/widgets/grid.h"
 
 #include <benchmark/benchmark.h>

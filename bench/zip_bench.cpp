@@ -1,6 +1,9 @@
 // Filling ZIP_MST as the build does: reading the postal-code package's json
 // files (about 147,000 records) and writing its 143,000 rows into a fresh
-// database. Needs the package fetched (tools/fetch-zip.sh).
+// database. Needs the package fetched (tools/fetch-zip.sh). No bare side:
+// the loader is a build tool that writes through bare SQLite itself (no
+// access layer stands between it and the engine), and reading the json
+// files touches no database.
 #include "zipload/zipdata.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the database benchmark: the access layer beside bare SQLite,
 # interleaved, three repetitions, medians and ratios at the end; then the
-# instruction counts of both sides under callgrind. Not part of the tests.
+# instruction counts of both sides under callgrind, each action checked
+# against the goal of 1.10 times the bare side (the exit status says whether
+# all met it). Not part of the tests.
 #   tools/bench.sh                 everything
 #   tools/bench.sh --no-callgrind  the timings only
 # Extra arguments go to the benchmark (e.g. --benchmark_filter=MonthTotal).
@@ -32,18 +34,24 @@ command -v taskset >/dev/null && pin=(taskset -c "$(($(nproc) - 1))")
 ((callgrind)) || exit 0
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+goal=1.10
 echo
-echo "instructions per action under callgrind (20 runs each side, warmed up)"
-for action in append total report; do
+echo "instructions per action under callgrind (20 runs each side, warmed up; goal $goal)"
+missed=0
+for action in append execute total report; do
   for lines in 50000 500000 2000000; do
+    # The generated file is made natively first: under valgrind it would take an hour.
+    "$bench" --callgrind=$action --lines=$lines >/dev/null
     ir() {
       valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$1.out" --toggle-collect="*callgrind$1*" \
-        "$bench" --callgrind=$action --lines=$lines >/dev/null 2>"$out/$1.log"
+        "$bench" --callgrind=$action --lines=$lines >/dev/null 2>"$out/$1.log" || { cat "$out/$1.log" >&2; exit 1; }
       grep -m1 '^summary:\|^totals:' "$out/$1.out" | awk '{print $2}'
     }
     layer=$(ir Layer)
     bare=$(ir Bare)
-    awk -v a="$action" -v n="$lines" -v l="$layer" -v b="$bare" \
-      'BEGIN { printf "%-7s %8d lines  layer %14d  bare %14d  ratio %.3f\n", a, n, l / 20, b / 20, l / b }'
+    awk -v a="$action" -v n="$lines" -v l="$layer" -v b="$bare" -v g="$goal" \
+      'BEGIN { r = l / b; printf "%-7s %8d lines  layer %14d  bare %14d  ratio %.3f (goal %.2f: %s)\n", a, n, l / 20, b / 20, r, g,
+               r <= g ? "met" : "MISSED"; exit r <= g ? 0 : 1 }' || missed=1
   done
 done
+exit $missed

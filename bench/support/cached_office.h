@@ -1,10 +1,12 @@
 // The generated office the read-only benchmarks run on: the cached file
 // itself serves, the program's data path points at it, and a bare SQLite
-// handle on it is handed back for the other side of the comparison.
+// handle on it, opened as the layer opens its own, is handed back for the
+// other side of the comparison.
 #pragma once
 
 #include "gendata.h"
 #include "shell/shared.h"
+#include "bare_sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +31,7 @@ inline sqlite3* openCachedOffice(const char* program, const gendata::Options& op
     const QFileInfo file(path);
     shell::shared().DataFolderPath = file.absolutePath() + QDir::separator();
     shell::shared().DatabaseFileName = file.fileName();
-    sqlite3* bare = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_busy_timeout(bare, 5000);
-    return bare;
+    return openBare(path);
 }
 
 }  // namespace bench_support

@@ -1,16 +1,5 @@
-// The main of every benchmark that draws widgets or pages: Qt on the
-// offscreen platform, then Google Benchmark.
-#include <benchmark/benchmark.h>
+// The main of every benchmark program without a comparison of its own: Qt
+// on the offscreen platform, then Google Benchmark with the shared defaults.
+#include "median_reporter.h"
 
-#include <QApplication>
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::runWithMedians(argc, argv, {}); }

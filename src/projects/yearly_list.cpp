@@ -160,6 +160,22 @@ bool KJM0010::showList(const ProjectListing& listing)
         cnbYear->setFocus();
         return false;
     }
+    fillRows(listed);
+    return true;
+}
+
+void KJM0010::showRows(const ProjectListing& listing, const YearListRows& listed)
+{
+    listing_ = listing;
+    setLoaded(false);
+    resetRows();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    fillRows(listed);
+}
+
+// With the wait cursor set; it goes when the rows are in.
+void KJM0010::fillRows(const YearListRows& listed)
+{
     const int n = static_cast<int>(listed.size());
     {
         widgets::Grid::Batch batch(pfgKouji);
@@ -184,7 +200,6 @@ bool KJM0010::showList(const ProjectListing& listing)
     for (int k : {2, 3, 4, 5, 10})
         cmdF(k)->setEnabled(true);
     finishLoad(n, Code);
-    return true;
 }
 
 // --- cell rules ---

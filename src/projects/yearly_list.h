@@ -23,6 +23,8 @@ public:
     // Lists the projects of the listing in the grid, as Enter in the year
     // box does once the listing is known.
     bool showList(const ProjectListing& listing);
+    // Shows rows already read for the listing, as showList does once it has them.
+    void showRows(const ProjectListing& listing, const YearListRows& listed);
 
     void insertRow();   // 行挿入
     void deleteRow();   // 行削除
@@ -35,6 +37,7 @@ protected:
     bool store() override;
 
 private:
+    void fillRows(const YearListRows& listed);
     bool codeRule(int row);
     void workTypeDates(int row);
     void yearAndZeros(int row, bool withSiteName);

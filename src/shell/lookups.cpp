@@ -58,14 +58,20 @@ const std::array<QString, std::size(Built)> Sql = [] {
     return texts;
 }();
 
-// A project code as the old query text carried it, in plain decimal of at
-// most 15 significant digits: 1000.1 + 0.2 computed in doubles
-// (1000.3000000000001) still finds 1000.3.
-double projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
-
 QString trimmedCode(const QString& code) { return db::NzText(code); }
 
 }  // namespace
+
+// 1000.1 + 0.2 computed in doubles (1000.3000000000001) still finds 1000.3.
+double Lookups::projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
+
+QString Lookups::statementFor(QStringView table)
+{
+    const QString from = QStringLiteral(" FROM ") + table.toString() + u' ';
+    for (const QString& sql : Sql)
+        if (sql.contains(from)) return sql;
+    return {};
+}
 
 Lookups::Lookups() : Lookups(DatabasePath()) {}
 
@@ -83,8 +89,9 @@ db::Recordset Lookups::rows(Query query, const QVariant& key)
 
 QString Lookups::text(Query query, const QVariant& key, QAnyStringView column)
 {
-    const db::Recordset rs = rows(query, key);
-    return rs.Eof() ? QString() : db::NzText(rs.value(column));
+    db::Recordset rs = rows(query, key);
+    // Through the field: the text is trimmed from the row itself, with no value made.
+    return rs.Eof() ? QString() : db::NzText(rs[column]);
 }
 
 QString Lookups::GetBumeName(int code) { return text(Bume, code, master::Bume.nameColumn()); }

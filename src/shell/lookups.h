@@ -63,6 +63,14 @@ public:
     // joined; the empty text for an empty postal code without a query.
     QString LookupAddressByZip(const QString& zip);
 
+    // The statement the lookups in `table` ("GYOS_MST") run, bound to the
+    // code; empty for a table none reads. For a reader that must run the
+    // very same statements without this class (a benchmark's bare side).
+    static QString statementFor(QStringView table);
+    // The code a project lookup binds: in plain decimal of at most 15
+    // significant digits, as the old query text carried it.
+    static double projectKey(double code);
+
 private:
     enum Query : int;
     // The rows of the query for the key.

@@ -247,24 +247,40 @@ int StatementColumns::lookUp(QAnyStringView name) const
 
 int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8)
 {
-    int y = 0, m = 0, day = 0;
     if (!d.isValid()) return sqlite3_bind_null(stmt, index);
-    d.getDate(&y, &m, &day);
-    if (y < 1 || y > 9999) return SQLITE_RANGE;
-    // By hand: snprintf costs more than the whole lookup it serves.
-    utf8.resize(10);
-    char* iso = utf8.data();
-    iso[0] = char('0' + y / 1000);
-    iso[1] = char('0' + y / 100 % 10);
-    iso[2] = char('0' + y / 10 % 10);
-    iso[3] = char('0' + y % 10);
-    iso[4] = '-';
-    iso[5] = char('0' + m / 10);
-    iso[6] = char('0' + m % 10);
-    iso[7] = '-';
-    iso[8] = char('0' + day / 10);
-    iso[9] = char('0' + day % 10);
-    return sqlite3_bind_text(stmt, index, iso, 10, SQLITE_STATIC);
+    // The texts of the last two dates are kept: a save or a fill binds one
+    // month on every row, a month's query its two bounds, and working out
+    // the calendar date costs more than the bind.
+    struct Iso {
+        qint64 day = std::numeric_limits<qint64>::min();
+        char text[10];
+    };
+    static Iso kept[2];
+    static int older = 0;
+    const qint64 day = d.toJulianDay();
+    Iso* iso = kept[0].day == day ? &kept[0] : kept[1].day == day ? &kept[1] : nullptr;
+    if (!iso) {
+        int y = 0, m = 0, dd = 0;
+        d.getDate(&y, &m, &dd);
+        if (y < 1 || y > 9999) return SQLITE_RANGE;
+        iso = &kept[older];
+        older ^= 1;
+        // By hand: snprintf costs more than the whole lookup it serves.
+        char* t = iso->text;
+        t[0] = char('0' + y / 1000);
+        t[1] = char('0' + y / 100 % 10);
+        t[2] = char('0' + y / 10 % 10);
+        t[3] = char('0' + y % 10);
+        t[4] = '-';
+        t[5] = char('0' + m / 10);
+        t[6] = char('0' + m % 10);
+        t[7] = '-';
+        t[8] = char('0' + dd / 10);
+        t[9] = char('0' + dd % 10);
+        iso->day = day;
+    }
+    utf8.assign(iso->text, sizeof iso->text);
+    return sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
 }
 
 int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
@@ -335,37 +351,19 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
         throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
 }
 
-[[gnu::hot]] QVariant columnValue(sqlite3_stmt* stmt, int i, bool isDate)
+QVariant columnObject(sqlite3_value* v, bool isDate)
 {
-    // One column access, then the value's own accessors: each column_* call
-    // looks the column up again. Connections run without SQLite's mutexes,
-    // where the value may be read directly.
-    sqlite3_value* v = sqlite3_column_value(stmt, i);
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_value_int64(v);
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return QVariant(int(n));
-        return QVariant(qlonglong(n));
-    }
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(v));
-    case SQLITE_BLOB: {
+    if (sqlite3_value_type(v) == SQLITE_BLOB) {
         const void* p = sqlite3_value_blob(v);
         return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v)));
     }
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const int n = sqlite3_value_bytes(v);
-        if (isDate && n == 10) {
-            const QDate d = QDate::fromString(QLatin1String(p, n), Qt::ISODate);
-            if (d.isValid()) return QVariant(d);
-        }
-        return QVariant(QString::fromUtf8(p, n));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if (isDate && n == 10) {
+        const QDate d = QDate::fromString(QLatin1String(p, n), Qt::ISODate);
+        if (d.isValid()) return QVariant(d);
     }
-    }
+    return QVariant(QString::fromUtf8(p, n));
 }
 
 namespace {
@@ -606,6 +604,9 @@ Statement Connection::prepareText(const QString& sql)
     if (literal) {
         literals_[address] = &slot;
         recentFor(sql) = {sql.constData(), sql.size(), &slot};
+    } else if (slot.sql.constData() == sql.constData()) {
+        // The slot holds this very buffer: it stays as it is while the slot lives.
+        recentFor(sql) = {sql.constData(), sql.size(), &slot};
     }
     return st;
 }
@@ -645,6 +646,7 @@ Statement Connection::compile(Slot& slot)
             e->hasTail = true;
             break;
         }
+    e->ddl = (e->writes || e->hasTail) && changesSchema(utf8, e->hasTail);
     auto columns = std::make_shared<StatementColumns>();
     const int n = sqlite3_column_count(stmt);
     for (int i = 0; i < n; ++i) {
@@ -729,7 +731,19 @@ namespace {
     const int expected = int(e_->text.size());   // the statement's parameter count
     if (expected != count) [[unlikely]]
         refuseCount(expected, count, e_->sql);
-    for (int i = 0; i < expected; ++i) bindValue(s, i + 1, params[i], e_->text[size_t(i)]);
+    for (int i = 0; i < expected; ++i) {
+        // Codes, amounts and Null in place: a fill binds a row of them per Execute.
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        switch (typeOf(v)) {
+        case QMetaType::UnknownType: rc = sqlite3_bind_null(s, i + 1); break;
+        case QMetaType::Int: rc = sqlite3_bind_int(s, i + 1, *static_cast<const int*>(v.constData())); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(s, i + 1, *static_cast<const double*>(v.constData())); break;
+        default: bindValue(s, i + 1, v, e_->text[size_t(i)]); continue;
+        }
+        if (rc != SQLITE_OK) [[unlikely]]
+            refuseBinding(rc);
+    }
 }
 
 [[gnu::hot]] void Statement::bind(const std::vector<KeptValue>& params)
@@ -771,6 +785,66 @@ const WriteTarget& Statement::target()
         }));
     }
     return *e_->target;
+}
+
+void Statement::resolveColumns()
+{
+    BoundColumns& b = e_->bound;
+    const quint64 generation = schemaGeneration();
+    // A column list left out of an INSERT is the table's, which a schema change may alter.
+    if (b.generation != 0) e_->target.reset();
+    const WriteTarget& t = target();
+    b.table.reset();
+    b.columns.assign(e_->text.size(), -1);
+    if (!t.table.isEmpty() && size_t(t.columns.size()) == b.columns.size()) {
+        try {
+            b.table = conn_->table(t.table);
+        } catch (const Error&) {
+        }
+    }
+    if (b.table)
+        for (size_t i = 0; i < b.columns.size(); ++i)
+            if (!t.columns[qsizetype(i)].isEmpty()) b.columns[i] = b.table->indexOf(t.columns[qsizetype(i)]);
+    b.generation = generation;
+}
+
+namespace {
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+
+// One of CREATE, DROP, ALTER at p, as a whole word.
+bool schemaWordAt(const char* p, const char* end)
+{
+    for (const char* w : {"CREATE", "DROP", "ALTER"}) {
+        const size_t n = std::strlen(w);
+        if (size_t(end - p) >= n && qstrnicmp(p, w, n) == 0 && (p + n == end || !isWordChar(p[n]))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool changesSchema(const QByteArray& utf8, bool several)
+{
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    if (several) {
+        // Any such word anywhere: reading a layout again is cheap, a stale one is not.
+        for (; p < end; ++p)
+            if ((p == utf8.constData() || !isWordChar(p[-1])) && schemaWordAt(p, end)) return true;
+        return false;
+    }
+    for (;;) {
+        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n') ++p;
+        } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
+            const char* close = std::strstr(p + 2, "*/");
+            p = close ? close + 2 : end;
+        } else {
+            return schemaWordAt(p, end);
+        }
+    }
 }
 
 void Statement::fail()

@@ -52,8 +52,9 @@ struct TableInfo {
 // form, a number that is not finite, or one beyond a 64-bit integer column.
 void checkStorable(const TableInfo& table, int column, const QVariant& v);
 // The same for a value whose column is not known: the text must have a
-// code-page-932 form and a number must be finite. `what` names the value.
-void checkStorable(const QString& what, const QVariant& v);
+// code-page-932 form and a number must be finite. The error names the value
+// by its place among the statement's parameters (from 0).
+void checkStorable(int parameter, const QVariant& v);
 
 // The result columns of a prepared statement, worked out once, with an index
 // of their names so that a field asked by name on every row costs one probe.
@@ -64,7 +65,7 @@ struct StatementColumns {
     // A name asked again from the same text (a literal at one call site,
     // on every row) is answered from a memo checked against a copy of the
     // text, without hashing or folding it again.
-    int indexOf(QAnyStringView name) const
+    [[gnu::always_inline]] int indexOf(QAnyStringView name) const
     {
         // The view itself (address, length and encoding) is the key; the
         // copy of the text catches a buffer that now holds another name.
@@ -72,11 +73,15 @@ struct StatementColumns {
         std::memcpy(key, &name, sizeof key);
         // Literals sit side by side: the address is mixed, not just masked.
         // A name may sit a few places on from its own (room for four times
-        // the fields keeps that short).
+        // the fields keeps that short); the place after its own is looked
+        // at here too, so one collision costs no call.
         const size_t home = size_t(((key[0] ^ key[1] << 40) * 0x9E3779B97F4A7C15ull) >> memoShift_);
         const Memo& m = memo_[home];
         if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes)) [[likely]]
             return m.index;
+        const Memo& next = memo_[(home + 1) & (memo_.size() - 1)];
+        if (next.key[0] == key[0] && next.key[1] == key[1] && sameBytes(next.text, name.data(), next.bytes))
+            return next.index;
         return probe(home, name);
     }
 
@@ -90,23 +95,24 @@ private:
         int index = -1;
         char text[kMemoBytes];
     };
-    // Word by word: names are short, and this runs for every field read.
+    // Word by word: names are short, and this runs for every field read. The
+    // last word of each size may overlap the one before it.
     static bool sameBytes(const char* a, const void* b, qsizetype n)
     {
         const auto* q = static_cast<const char*>(b);
-        const auto same = [&](auto word) {
+        const auto same = [&](auto word, qsizetype at) {
             decltype(word) x, y;
-            std::memcpy(&x, a, sizeof x);
-            std::memcpy(&y, q, sizeof y);
-            a += sizeof x;
-            q += sizeof y;
-            n -= qsizetype(sizeof x);
+            std::memcpy(&x, a + at, sizeof x);
+            std::memcpy(&y, q + at, sizeof y);
             return x == y;
         };
-        while (n >= 8)
-            if (!same(quint64())) return false;
-        if (n >= 4 && !same(quint32())) return false;
-        if (n >= 2 && !same(quint16())) return false;
+        if (n >= 8) {
+            for (qsizetype at = 0; at + 8 < n; at += 8)
+                if (!same(quint64(), at)) return false;
+            return same(quint64(), n - 8);
+        }
+        if (n >= 4) return same(quint32(), 0) && same(quint32(), n - 4);
+        if (n >= 2) return same(quint16(), 0) && same(quint16(), n - 2);
         return n == 0 || *a == *q;
     }
     int lookUp(QAnyStringView name) const;
@@ -124,9 +130,10 @@ private:
 // inline).
 inline int typeOf(const QVariant& v) { return v.data_ptr().type().id(); }
 
-// A value a recordset keeps to bind again (MoveFirst, RecordCount): codes,
-// amounts, texts and dates are held as themselves, so keeping and binding
-// them costs no QVariant work; anything else is kept as given.
+// A value a recordset keeps to bind again (MoveFirst, RecordCount) or to
+// write (a field assigned before Update): codes, amounts, texts and dates
+// are held as themselves, so keeping and binding them costs no QVariant
+// work; anything else is kept as given.
 struct KeptValue {
     int type = QMetaType::UnknownType;   // Null
     union {
@@ -146,8 +153,26 @@ struct KeptValue {
         case QMetaType::Int: i = *static_cast<const int*>(v.constData()); break;
         case QMetaType::Double: d = *static_cast<const double*>(v.constData()); break;
         case QMetaType::QDate: date = *static_cast<const QDate*>(v.constData()); break;
-        case QMetaType::QString: QString(*static_cast<const QString*>(v.constData())).swap(text); break;
-        default: other = std::make_unique<QVariant>(v); break;
+        default: keepObject(v); break;
+        }
+    }
+    // A text or any other value, out of line: codes and amounts stay short.
+    [[gnu::noinline]] void keepObject(const QVariant& v)
+    {
+        if (type == QMetaType::QString)
+            QString(*static_cast<const QString*>(v.constData())).swap(text);
+        else
+            other = std::make_unique<QVariant>(v);
+    }
+    QVariant value() const
+    {
+        switch (type) {
+        case QMetaType::UnknownType: return QVariant();
+        case QMetaType::Int: return QVariant(i);
+        case QMetaType::Double: return QVariant(d);
+        case QMetaType::QDate: return QVariant(date);
+        case QMetaType::QString: return QVariant(text);
+        default: return *other;
         }
     }
 };
@@ -163,15 +188,30 @@ struct WriteTarget {
 // column list ({} when unknown).
 WriteTarget writeTarget(const QString& sql, const std::function<QStringList(const QString&)>& tableColumns);
 
+// A write statement's parameters resolved against the table they go into:
+// the column of each (-1 when it is not simply a column's value), worked
+// out once and again only after this program has changed a schema.
+struct BoundColumns {
+    std::shared_ptr<const TableInfo> table;   // null when no parameter has a column
+    std::vector<int> columns;                 // per parameter
+    quint64 generation = 0;                   // schemaGeneration() it was resolved in
+};
+
+// CREATE, DROP or ALTER: a statement after which table layouts are read
+// again. A text of several statements counts when any of them may be one.
+bool changesSchema(const QByteArray& utf8, bool several);
+
 struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     QString sql;
     bool inUse = false;
     bool hasTail = false;       // more statements follow the first
     bool writes = false;        // not read-only
+    bool ddl = false;           // changesSchema()
     quint64 lastUse = 0;
     std::shared_ptr<const StatementColumns> columns;
     std::shared_ptr<const WriteTarget> target;   // write statements, worked out on first use
+    BoundColumns bound;                          // the same against the table's layout
     std::vector<std::string> text;               // UTF-8 of the bound texts, kept until rebound
 };
 
@@ -220,17 +260,23 @@ public:
     std::shared_ptr<const StatementColumns> sharedColumns() const { return e_->columns; }
     bool hasTail() const { return e_->hasTail; }
     bool writes() const { return e_->writes; }
+    bool changesSchema() const { return e_->ddl; }
     const QString& sql() const { return e_->sql; }
     const WriteTarget& target();
+    inline const BoundColumns& boundColumns();
     int parameterCount() const { return sqlite3_bind_parameter_count(e_->stmt); }
     void bind(const Params& params) { bind(params.constData(), params.size()); }
     void bind(const QVariant* params, qsizetype count);
     void bind(const std::vector<KeptValue>& params);
     // One value into parameter index (from 1); the caller binds every one.
     void bindAt(int index, const QVariant& v);
+    // Where a text bound to parameter index (from 1) is kept until it is bound again.
+    std::string& textBuffer(int index) { return e_->text[size_t(index - 1)]; }
     // SQLITE_ROW / SQLITE_DONE, or raises with the engine's error.
     inline int step();
     void reset();
+    // Raises the engine's error of the last step, resetting the statement.
+    [[noreturn]] void fail();
     void release()
     {
         if (!e_) return;
@@ -241,7 +287,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail();
+    void resolveColumns();
     Connection* conn_ = nullptr;
     CachedStatement* e_ = nullptr;
 };
@@ -264,12 +310,13 @@ public:
 
     Statement prepare(const QString& sql)
     {
-        // A text of static storage (one per call site) is found by its
-        // address in a small table before any map is searched.
-        if (!sql.data_ptr().isMutable()) {
-            const Literal& l = recentFor(sql);
-            if (l.text == sql.constData() && l.size == sql.size()) return take(*l.slot);
-        }
+        // A text seen lately is found by its address in a small table before
+        // any map is searched: a text of static storage (one per call site),
+        // or the very buffer the cache keeps, which cannot change or go away
+        // while it is shared (a statement text kept in a member and run per row).
+        const Literal& l = recentFor(sql);
+        if (l.text == sql.constData() && l.size == sql.size()) [[likely]]
+            return take(*l.slot);
         return prepareText(sql);
     }
     void exec(const char* sql);                  // raw statements of this layer
@@ -423,6 +470,13 @@ int Statement::step()
 // read again.
 quint64& schemaGeneration();
 
+const BoundColumns& Statement::boundColumns()
+{
+    if (e_->bound.generation != schemaGeneration()) [[unlikely]]
+        resolveColumns();
+    return e_->bound;
+}
+
 // Binding and reading of values, shared by Database and Recordset.
 // A text binds as UTF-8 from `utf8`, which must stay until the parameter is
 // bound again, in its stored form (cp932::storedText).
@@ -432,7 +486,25 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& ut
 // again.
 int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8);
 int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
-QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate);
+// A text or a blob as columnValue gives it.
+QVariant columnObject(sqlite3_value* v, bool isDate);
+inline QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate)
+{
+    // One column access, then the value's own accessors: each column_* call
+    // looks the column up again. Connections run without SQLite's mutexes,
+    // where the value may be read directly. In place: a reader calls it for
+    // every field of every row.
+    sqlite3_value* v = sqlite3_column_value(stmt, index);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_value_int64(v);
+        return n == qint64(int(n)) ? QVariant(int(n)) : QVariant(qlonglong(n));
+    }
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    default: return columnObject(v, isDate);
+    }
+}
 
 // A connection handed out by the workspace: an absolute file path, or the
 // transaction's connection while one is pending.

@@ -58,6 +58,19 @@ private:
 
 class Connection;
 class Recordset;
+
+namespace detail {
+// A field name written in place (u"KINGAKU"): a literal's array ends in its
+// one NUL, so its length is the array's, found without searching the text
+// as a view made from an array does (on every field read of every line).
+template <size_t N>
+inline QAnyStringView nameOf(const char16_t (&name)[N])
+{
+    if constexpr (N >= 2)
+        if (name[N - 1] == 0 && name[N - 2] != 0) return QStringView(name, qsizetype(N - 1));
+    return QAnyStringView(name);
+}
+}  // namespace detail
 class ReadSnapshot;
 struct TableInfo;
 
@@ -244,8 +257,18 @@ public:
     int FieldIndex(QAnyStringView name) const;   // -1 when absent
     Field operator[](QAnyStringView name);
     Field operator[](int index);
+    template <size_t N>
+    Field operator[](const char16_t (&name)[N])
+    {
+        return (*this)[detail::nameOf(name)];
+    }
     QVariant value(QAnyStringView name) const;
     QVariant value(int index) const;
+    template <size_t N>
+    QVariant value(const char16_t (&name)[N]) const
+    {
+        return value(detail::nameOf(name));
+    }
     void setValue(QAnyStringView name, const QVariant& v);
 
     // Editing (modes 2 and 3). Update checks every text against its column's
@@ -392,7 +415,20 @@ QString NzText(const Field& f);
 // Null becomes the integer 0, any other value is handed back unconverted.
 QVariant NzValue(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
-inline int intOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
-inline double numberOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+// What the reader gives for a whole number or an amount is read in place:
+// these run for every field of every line of a report.
+inline int intOf(const QVariant& v)
+{
+    if (v.data_ptr().type().id() == QMetaType::Int) return *static_cast<const int*>(v.constData());
+    return v.isNull() ? 0 : v.toInt();
+}
+inline double numberOf(const QVariant& v)
+{
+    switch (v.data_ptr().type().id()) {
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::Int: return *static_cast<const int*>(v.constData());
+    default: return v.isNull() ? 0.0 : v.toDouble();
+    }
+}
 
 }  // namespace db

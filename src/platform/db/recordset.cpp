@@ -107,6 +107,8 @@ void checkStorable(const TableInfo& table, int column, const QVariant& v)
         checkText(table, col, *static_cast<const QString*>(v.constData()));
         break;
     case QMetaType::Double:
+        checkNumber(table, col, *static_cast<const double*>(v.constData()));
+        break;
     case QMetaType::Float:
         checkNumber(table, col, v.toDouble());
         break;
@@ -120,16 +122,18 @@ void checkStorable(const TableInfo& table, int column, const QVariant& v)
     }
 }
 
-void checkStorable(const QString& what, const QVariant& v)
+void checkStorable(int parameter, const QVariant& v)
 {
+    // Named only when refused: this runs for every row of a fill.
+    const auto what = [parameter] { return QStringLiteral("%1 番目の値").arg(parameter + 1); };
     switch (typeOf(v)) {
     case QMetaType::QString:
         if (cp932::checkedLength(*static_cast<const QString*>(v.constData())) < 0)
-            throw Error(QStringLiteral("%1: %2").arg(what, noFormText()));
+            throw Error(QStringLiteral("%1: %2").arg(what(), noFormText()));
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        if (!std::isfinite(v.toDouble())) throw Error(QStringLiteral("%1: %2").arg(what, notFiniteText()));
+        if (!std::isfinite(v.toDouble())) throw Error(QStringLiteral("%1: %2").arg(what(), notFiniteText()));
         break;
     default:
         break;
@@ -210,7 +214,7 @@ struct Recordset::Impl final : Reader {
     std::vector<int> toTable;    // field -> column of the base table, -1 none
 
     EditState edit = EditState::None;
-    std::vector<QVariant> buffer;     // per table column
+    std::vector<KeptValue> buffer;    // per table column
     std::vector<QVariant> stored;     // the checked values of Update, per table column
     std::vector<char> assigned;
     std::vector<char> lastSignature;  // the columns of the last INSERT
@@ -219,46 +223,61 @@ struct Recordset::Impl final : Reader {
 
     const StatementColumns& fields() const { return mode == 1 ? *readColumns : columns; }
     void stepOnce();
+    [[gnu::cold]] void endOfRows(int rc);   // SQLITE_DONE or an error
     void openReadOnly();
     void openEditable();
     QVariant current(int index) const;
     QVariant prepareValue(int column, const QVariant& v) const;
+    // A text as its column stores it, or an error that names the column.
+    QString storedText(const TableColumn& col, const QString& s) const
+    {
+        checkText(*info, col, s);
+        return s;
+    }
+    inline int bindChecked(int parameter, int column);
 };
 
-[[gnu::hot]] void Recordset::Impl::stepOnce()
+[[gnu::hot, gnu::always_inline]] inline void Recordset::Impl::stepOnce()
 {
-    if (detached) {
+    if (detached) [[unlikely]] {
         ++restPos;
         eof = restPos >= rest.size();
         if (eof && !detachError.isEmpty()) throw Error(detachError, detachCode);
         return;
     }
-    int rc = SQLITE_DONE;
-    try {
-        rc = stmt.step();
-    } catch (const Error&) {
-        // A failed statement ends the rows; it is never stepped again from its start.
-        eof = true;
-        stopStreaming();
-        letGo();
-        throw;
+    // A read-only statement: nothing to let go of before it steps.
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) [[unlikely]] {
+        endOfRows(rc);
+        return;
     }
-    if (rc == SQLITE_ROW) {
-        ++stepped;
-        eof = false;
-        if (!streaming) {
-            conn->addReader(this);
-            streaming = true;
-        }
-    } else {
-        eof = true;
-        count = stepped;
-        stopStreaming();
-        letGo();
+    ++stepped;
+    eof = false;
+    if (!streaming) {
+        conn->addReader(this);
+        streaming = true;
     }
 }
 
+void Recordset::Impl::endOfRows(int rc)
+{
+    eof = true;
+    stopStreaming();
+    if (rc != SQLITE_DONE) {
+        // A failed statement ends the rows; it is never stepped again from its start.
+        try {
+            stmt.fail();
+        } catch (const Error&) {
+            letGo();
+            throw;
+        }
+    }
+    count = stepped;
+    letGo();
+}
+
 namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc) { throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc); }
 [[noreturn, gnu::cold, gnu::noinline]] void refuseWrite(const QString& sql)
 {
     throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
@@ -320,7 +339,7 @@ void Recordset::Impl::openEditable()
         check.bind(params);
     }
     for (const QString& name : columns.names) toTable.push_back(info->indexOf(name));
-    buffer.assign(info->columns.size(), QVariant());
+    buffer = std::vector<KeptValue>(info->columns.size());
     stored.assign(info->columns.size(), QVariant());
     assigned.assign(info->columns.size(), 0);
     if (mode == 3) {
@@ -344,18 +363,22 @@ void Recordset::Impl::openEditable()
     pos = 0;
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void throwNoRow() { throw Error(QStringLiteral("カレント レコードがありません。")); }
+}  // namespace
+
 [[gnu::hot]] QVariant Recordset::Impl::current(int index) const
 {
     if (mode == 1) {
-        if (eof) throw Error(QStringLiteral("カレント レコードがありません。"));
+        if (eof) [[unlikely]]
+            throwNoRow();
         if (detached) return rest[restPos][index];
         return columnValue(stmt.get(), index, readColumns->isDate[index]);
     }
     if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
-        return buffer[toTable[index]];
+        return buffer[toTable[index]].value();
     if (edit == EditState::Adding) return QVariant();
-    if (pos >= int(rows.size()) || rows[pos].deleted)
-        throw Error(QStringLiteral("カレント レコードがありません。"));
+    if (pos >= int(rows.size()) || rows[pos].deleted) throwNoRow();
     return rows[pos].values[index];
 }
 
@@ -376,8 +399,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
             s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             s = v.toString();
-        checkText(*info, col, s);
-        return cp932::storedText(s);   // as the row will read back
+        return cp932::storedText(storedText(col, s));   // as the row will read back
     }
     case ColumnKind::Date: {
         QDate d;
@@ -433,6 +455,34 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         return v;
     }
     return v;
+}
+
+// A value of the row being added, checked as prepareValue checks it and
+// bound to the insert. One already in the form its column stores is bound
+// as it stands: this runs for every field of every line.
+[[gnu::always_inline]] inline int Recordset::Impl::bindChecked(int parameter, int column)
+{
+    const KeptValue& v = buffer[size_t(column)];
+    const TableColumn& col = info->columns[size_t(column)];
+    const bool asStored = v.type == QMetaType::UnknownType || (v.type == QMetaType::Int && col.kind == ColumnKind::Integer) ||
+                          (v.type == QMetaType::Double && col.kind == ColumnKind::Real) ||
+                          (v.type == QMetaType::QDate && col.kind == ColumnKind::Date) ||
+                          (v.type == QMetaType::QString && col.kind == ColumnKind::Text);
+    if (!asStored) {
+        insert.bindAt(parameter, prepareValue(column, v.value()));
+        return SQLITE_OK;
+    }
+    sqlite3_stmt* s = insert.get();
+    switch (v.type) {
+    case QMetaType::Int: return sqlite3_bind_int(s, parameter, v.i);
+    case QMetaType::Double:
+        if (!std::isfinite(v.d)) [[unlikely]]
+            checkNumber(*info, col, v.d);
+        return sqlite3_bind_double(s, parameter, v.d);
+    case QMetaType::QDate: return bindDate(s, parameter, v.date, insert.textBuffer(parameter));   // invalid: NULL
+    case QMetaType::QString: return bindText(s, parameter, storedText(col, v.text), insert.textBuffer(parameter));
+    default: return sqlite3_bind_null(s, parameter);
+    }
 }
 
 namespace {
@@ -531,11 +581,12 @@ bool Recordset::Bof() const { return live(d_).empty; }
     Impl& d = live(d_);
     d.edit = EditState::None;
     if (d.mode == 1) {
-        if (d.eof) throw Error(QStringLiteral("カレント レコードがありません。"));
+        if (d.eof) [[unlikely]]
+            throwNoRow();
         d.stepOnce();
         return;
     }
-    if (d.pos >= int(d.rows.size())) throw Error(QStringLiteral("カレント レコードがありません。"));
+    if (d.pos >= int(d.rows.size())) throwNoRow();
     do ++d.pos;
     while (d.pos < int(d.rows.size()) && d.rows[d.pos].deleted);
 }
@@ -622,12 +673,15 @@ Field Recordset::operator[](int index)
     return Field(this, index);
 }
 
-QVariant Recordset::value(QAnyStringView name) const
+[[gnu::hot]] QVariant Recordset::value(QAnyStringView name) const
 {
-    const int i = FieldIndex(name);
+    const Impl& d = live(d_);
+    const int i = d.fields().indexOf(name);
     if (i < 0) [[unlikely]]
         throwNoField(name);
-    return live(d_).current(i);
+    if (d.mode == 1 && !d.eof && !d.detached) [[likely]]   // a row of the live statement
+        return columnValue(d.stmt.get(), i, d.readColumns->isDate[size_t(i)]);
+    return d.current(i);
 }
 
 QVariant Recordset::value(int index) const
@@ -672,10 +726,6 @@ void Recordset::Update()
     if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしていない更新です。"));
     d.conn->checkTransaction();
     const int n = int(d.info->columns.size());
-    // Every value passes before anything is bound or written.
-    for (int c = 0; c < n; ++c)
-        if (d.assigned[c]) d.stored[c] = d.prepareValue(c, d.buffer[c]);
-    d.conn->detachReaders();
 
     if (d.edit == EditState::Adding) {
         if (d.assigned != d.lastSignature || d.lastInsert.isEmpty()) {
@@ -696,15 +746,26 @@ void Recordset::Update()
             d.insert.release();
         }
         if (!d.insert) d.insert = d.conn->prepare(d.lastInsert);
-        // Bound one by one: no list of values per row.
+        // Bound one by one: no list of values per row. Every value passes
+        // before anything is written.
         int k = 0;
         for (int c = 0; c < n; ++c)
-            if (d.assigned[c]) d.insert.bindAt(++k, d.stored[c]);
+            if (d.assigned[c]) {
+                const int rc = d.bindChecked(++k, c);
+                if (rc != SQLITE_OK) [[unlikely]]
+                    refuseBinding(rc);
+            }
+        d.conn->detachReaders();
         d.insert.step();
         d.insert.reset();
         d.edit = EditState::None;
         return;
     }
+
+    // Every value passes before anything is bound or written.
+    for (int c = 0; c < n; ++c)
+        if (d.assigned[c]) d.stored[c] = d.prepareValue(c, d.buffer[c].value());
+    d.conn->detachReaders();
 
     Row& row = d.rows[d.pos];
     Params values;
@@ -753,14 +814,25 @@ void Recordset::Delete()
 
 QString Field::name() const { return rs_->FieldName(index_); }
 
-Field& Field::operator=(const QVariant& v)
+namespace {
+// Raised out of line: an assignment runs for every field of every line.
+[[noreturn, gnu::cold, gnu::noinline]] void refuseAssignment(int mode, const QString& field)
+{
+    if (mode == 1) throw Error(QStringLiteral("読み取り専用のレコードセットです。"));
+    if (field.isNull()) throw Error(QStringLiteral("AddNew または Edit をしてから値を入れてください。"));
+    throw Error(QStringLiteral("フィールド '%1' には書き込めません。").arg(field));
+}
+}  // namespace
+
+[[gnu::hot]] Field& Field::operator=(const QVariant& v)
 {
     Recordset::Impl& d = Recordset::live(rs_->d_);
-    if (d.mode == 1) throw Error(QStringLiteral("読み取り専用のレコードセットです。"));
-    if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしてから値を入れてください。"));
+    if (d.mode == 1 || d.edit == EditState::None) [[unlikely]]
+        refuseAssignment(d.mode, QString());
     const int c = d.toTable[index_];
-    if (c < 0) throw Error(QStringLiteral("フィールド '%1' には書き込めません。").arg(d.columns.names[index_]));
-    d.buffer[c] = v;
+    if (c < 0) [[unlikely]]
+        refuseAssignment(d.mode, d.columns.names[index_]);
+    d.buffer[c].keep(v);
     d.assigned[c] = 1;
     return *this;
 }

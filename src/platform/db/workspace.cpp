@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QHash>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace db {
@@ -271,24 +271,25 @@ namespace {
 // A write statement's values meet the checks a recordset's Update makes:
 // against the column a value goes into where the statement says it, and
 // otherwise (a value inside an expression or a condition) at least the
-// code-page-932 form of a text and a finite number.
-void checkValues(Connection& c, Statement& st, const Params& params)
+// code-page-932 form of a text and a finite number. The columns are the
+// statement's, resolved once: this runs for every row of a fill.
+void checkValues(Statement& st, const Params& params)
 {
     if (params.isEmpty()) return;
-    const WriteTarget& target = st.target();
-    std::shared_ptr<const TableInfo> info;
-    if (!target.table.isEmpty() && target.columns.size() == params.size()) {
-        try {
-            info = c.table(target.table);
-        } catch (const Error&) {
-        }
-    }
+    const BoundColumns& bound = st.boundColumns();
+    if (bound.columns.size() != size_t(params.size())) return;   // the binding refuses the count
     for (qsizetype i = 0; i < params.size(); ++i) {
-        const int column = info && !target.columns[i].isEmpty() ? info->indexOf(target.columns[i]) : -1;
+        const QVariant& v = params[i];
+        if (typeOf(v) == QMetaType::Int || typeOf(v) == QMetaType::UnknownType) continue;   // nothing to check
+        const int column = bound.columns[size_t(i)];
+        // A finite amount fits any column but a whole-number one.
+        if (typeOf(v) == QMetaType::Double && std::isfinite(*static_cast<const double*>(v.constData())) &&
+            (column < 0 || bound.table->columns[size_t(column)].kind != ColumnKind::Integer))
+            continue;
         if (column >= 0)
-            checkStorable(*info, column, params[i]);
+            checkStorable(*bound.table, column, v);
         else
-            checkStorable(QStringLiteral("%1 番目の値").arg(i + 1), params[i]);
+            checkStorable(int(i), v);
     }
 }
 
@@ -299,9 +300,8 @@ int Database::Execute(const QString& sql, const Params& params)
     Connection& c = connection();
     c.checkTransaction();
     affected_ = 0;
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
     Statement st = c.prepare(sql);
+    const bool ddl = st.changesSchema();
     if (st.hasTail()) {
         if (!params.isEmpty())
             throw Error(QStringLiteral("値を渡す SQL は一つの文にしてください: %1").arg(sql));
@@ -323,18 +323,18 @@ int Database::Execute(const QString& sql, const Params& params)
         }
         c.exec("RELEASE execute_all");
         affected_ = sqlite3_total_changes(c.handle()) - before;
-        if (ddl.match(sql).hasMatch()) ++schemaGeneration();
+        if (ddl) ++schemaGeneration();
         return affected_;
     }
     if (st.writes()) {
-        checkValues(c, st, params);
+        checkValues(st, params);
         c.detachReaders();
     }
     st.bind(params);
     while (st.step() == SQLITE_ROW) {
     }
     affected_ = st.writes() ? sqlite3_changes(c.handle()) : 0;
-    if (ddl.match(sql).hasMatch()) ++schemaGeneration();
+    if (ddl) ++schemaGeneration();
     return affected_;
 }
 

@@ -173,6 +173,15 @@ void writeCsvLine(text::CsvWriter& csv, Listing listing, double project, const Q
 
 bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFile* file, const QDateTime& start)
 {
+    shell::Lookups names;
+    return drawListing(vp, request, file, start,
+                       {[&](double project) { return readListedLines(request.listing, request.order, project, names); },
+                        [&](double project) { return names.GetKojiName(project, shell::NameKind::Full); }});
+}
+
+bool drawListing(print::PageDocument& vp, const ListingRequest& request, DataFile* file, const QDateTime& start,
+                 const ListingSource& source)
+{
     const Listing listing = request.listing;
     const bool accounts = listing == Listing::Accounts;
     const Layout& layout = layoutOf(listing);
@@ -182,7 +191,6 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
     if (file)
         file->line([&](text::CsvWriter& csv) { writeCsvCaptions(csv, listing); });
 
-    shell::Lookups names;
     const PageHead head{layout.title, print::stampText(start), layout.format, layout.header, print::BorderAll};
     const QString totalLabel = QStringLiteral("【総計】");
     const QString vendorLabel = QStringLiteral("【計】");
@@ -192,11 +200,11 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
     for (const double code : request.projects) {
         if (code == 0)
             continue;
-        const std::vector<ListedLine> lines = readListedLines(listing, request.order, code, names);
+        const std::vector<ListedLine> lines = source.lines(code);
         if (lines.empty())
             continue;
         found = true;
-        const QString projectName = names.GetKojiName(code, shell::NameKind::Full);
+        const QString projectName = source.projectName(code);
         const QString heading = QString(20, u' ') + QStringLiteral("工事名:(") + projectCodeText(code)
                                 + QStringLiteral(")  ") + projectName;
         Sums projectSums, vendorSums;

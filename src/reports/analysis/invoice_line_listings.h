@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace print {
@@ -74,6 +75,15 @@ struct ListingRequest {
 // lines to `file` (none: no file); the caller ends the document. True when
 // a project had lines. Database errors raise db::Error.
 bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFile* file, const QDateTime& start);
+
+// The same with each project's lines and its name read by `source`, each
+// once its turn comes.
+struct ListingSource {
+    std::function<std::vector<ListedLine>(double project)> lines;
+    std::function<QString(double project)> projectName;   // KOJINAME
+};
+bool drawListing(print::PageDocument& vp, const ListingRequest& request, DataFile* file, const QDateTime& start,
+                 const ListingSource& source);
 
 // The two screens' report procedures.
 bool printAccountDetails(ReportRun& run);

@@ -14,6 +14,7 @@
 #include "shell/menu.h"
 
 #include <cmath>
+#include <optional>
 
 namespace reports::analysis {
 
@@ -65,28 +66,20 @@ QString payDayText(const QVariant& payDay)
     return payDay.toInt() == 99 ? QStringLiteral("末") : text::Format(payDay.toInt(), QStringLiteral("00"));
 }
 
-// A line of the ledger as it is printed and written.
-struct LedgerLine {
-    int vendor;
-    int major;
-    double amount;
-    double tax;
-};
-
-QStringList lineRow(const db::Recordset& rs, const LedgerLine& l)
+QStringList lineRow(const PaymentLedgerLine& l)
 {
-    QStringList cells{text::Format(rs.value(u"YMD"), QStringLiteral("yy/mm")) + u'/' + payDayText(rs.value(u"PAYDAY")),
-                      QString::number(l.vendor), db::NzText(rs.value(u"GYOSNM")), db::NzText(rs.value(u"NAIYO"))};
+    QStringList cells{text::Format(l.ymd, QStringLiteral("yy/mm")) + u'/' + payDayText(l.payDay),
+                      QString::number(l.vendor), l.vendorName, l.text};
     for (const int c : kColumns)
         cells << (c == l.major ? yen(l.amount) : QString());
     return cells << yen(l.amount) << yen(l.tax) << yen(l.amount + l.tax);
 }
 
-void writeCsvLine(text::CsvWriter& csv, const db::Recordset& rs, double project, const LedgerLine& l)
+void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 {
-    csv.number(project, kCsvDigits).text(rs.value(u"KOJINM").toString());
-    csv.text(text::Format(rs.value(u"YMD"), QStringLiteral("yyyy/mm")) + u'/' + payDayText(rs.value(u"PAYDAY")));
-    csv.number(l.vendor).text(rs.value(u"GYOSNM").toString()).text(db::NzText(rs.value(u"NAIYO")));
+    csv.number(l.project, kCsvDigits).text(l.storedProjectName);
+    csv.text(text::Format(l.ymd, QStringLiteral("yyyy/mm")) + u'/' + payDayText(l.payDay));
+    csv.number(l.vendor).text(l.storedVendorName).text(l.text);
     for (const int c : kColumns)
         csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);
     const double total = l.amount + l.tax;
@@ -94,6 +87,48 @@ void writeCsvLine(text::CsvWriter& csv, const db::Recordset& rs, double project,
     const QString t = text::numberText(total, kCsvDigits);
     csv.number(l.amount, kCsvDigits).number(l.tax, kCsvDigits).bare((total < 0 ? t : u' ' + t) + u' ');
 }
+
+// The program's reader of the query.
+class RecordsetRows final : public PaymentLedgerRows {
+public:
+    explicit RecordsetRows(const RangeRequest& request)
+    {
+        shell::OpenDataQuery(database_, rs_, projectLedgerSql(), db::ReadOnly, {request.from(), request.to()});
+    }
+    bool next(PaymentLedgerLine& l, bool forFile) override
+    {
+        if (!first_)
+            rs_.MoveNext();
+        first_ = false;
+        if (rs_.Eof())
+            return false;
+        l.project = valueOf(rs_.value(u"KOJICD"));
+        l.ymd = rs_.value(u"YMD");
+        l.payDay = rs_.value(u"PAYDAY");
+        l.vendor = int(valueOf(rs_.value(u"GYOSCD")));
+        l.vendorName = db::NzText(rs_.value(u"GYOSNM"));
+        l.text = db::NzText(rs_.value(u"NAIYO"));
+        l.major = int(valueOf(rs_.value(u"DAICD")));
+        l.amount = valueOf(rs_.value(u"AMOUNT"));
+        l.tax = valueOf(rs_.value(u"TAX"));
+        if (forFile) {
+            l.storedProjectName = rs_.value(u"KOJINM").toString();
+            l.storedVendorName = rs_.value(u"GYOSNM").toString();
+        }
+        return true;
+    }
+    QString headerLine() override
+    {
+        return projectHeaderLine(rs_.value(u"KOJICD"), rs_.value(u"KOJINM"), rs_.value(u"CONTRACT"),
+                                 rs_.value(u"CONTRACTTAX"), rs_.value(u"KANSEIYM"), rs_.value(u"BUNM"),
+                                 rs_.value(u"Startym"), rs_.value(u"Endym"));
+    }
+
+private:
+    db::Database database_;
+    db::Recordset rs_;
+    bool first_ = true;
+};
 
 }  // namespace
 
@@ -144,21 +179,26 @@ QString projectHeaderLine(const QVariant& code, const QVariant& name, const QVar
 bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
                         const QDateTime& start)
 {
-    const MajorAccountNames names = readMajorAccountNames();
+    std::optional<RecordsetRows> rows;
+    return drawProjectLedger(vp, request, file, start, readMajorAccountNames(),
+                             [&]() -> PaymentLedgerRows& { return rows.emplace(request); });
+}
+
+bool drawProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start,
+                       const MajorAccountNames& names, const std::function<PaymentLedgerRows&()>& open)
+{
     QStringList heads{QStringLiteral("年月日"), QStringLiteral("No"), QStringLiteral("支払先"),
                       QStringLiteral("支払内容（備考）")};
     for (const int c : kColumns)
         heads << names[size_t(c)];
     heads << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
-
     LedgerDocument doc(vp, request.title(kTitle), kFormat, ledgerHead(heads), start);
     doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
     doc.begin();
-
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, projectLedgerSql(), db::ReadOnly, {request.from(), request.to()});
-    if (rs.Eof())
+    PaymentLedgerRows& rows = open();
+    PaymentLedgerLine l;
+    bool more = rows.next(l, file != nullptr);
+    if (!more)
         return false;
     if (file && file->open())
         file->line([&](text::CsvWriter& csv) {
@@ -168,18 +208,15 @@ bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, Da
                 csv.text(names[size_t(c)]);
             csv.text(QStringLiteral("合計")).text(QStringLiteral("消費税")).text(QStringLiteral("総合計"));
         });
-
     bool drew = false;
-    while (!rs.Eof()) {
-        const double project = valueOf(rs.value(u"KOJICD"));
+    while (more) {
+        const double project = l.project;
         if (!request.selects(project)) {
-            while (!rs.Eof() && valueOf(rs.value(u"KOJICD")) == project)
-                rs.MoveNext();
+            while (more && l.project == project)
+                more = rows.next(l, file != nullptr);
             continue;
         }
-        doc.setHeading(projectHeaderLine(rs.value(u"KOJICD"), rs.value(u"KOJINM"), rs.value(u"CONTRACT"),
-                                         rs.value(u"CONTRACTTAX"), rs.value(u"KANSEIYM"), rs.value(u"BUNM"),
-                                         rs.value(u"Startym"), rs.value(u"Endym")));
+        doc.setHeading(rows.headerLine());
         doc.breakPage();
         Totals projectTotals, monthTotals;
         // Months are told apart by year and month; the label names the month.
@@ -189,21 +226,19 @@ bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, Da
                                  + QStringLiteral("月小計  *"),
                              monthTotals);
         };
-        for (; !rs.Eof() && valueOf(rs.value(u"KOJICD")) == project; rs.MoveNext()) {
-            const QString m = monthText(rs.value(u"YMD"));
+        for (; more && l.project == project; more = rows.next(l, file != nullptr)) {
+            const QString m = monthText(l.ymd);
             if (m != month) {
                 if (!month.isNull())
                     doc.groupRow(monthRow());
                 month = m;
                 monthTotals = {};
             }
-            const LedgerLine l{int(valueOf(rs.value(u"GYOSCD"))), int(valueOf(rs.value(u"DAICD"))),
-                               valueOf(rs.value(u"AMOUNT")), valueOf(rs.value(u"TAX"))};
             if (file)
-                file->line([&](text::CsvWriter& csv) { writeCsvLine(csv, rs, project, l); });
+                file->line([&](text::CsvWriter& csv) { writeCsvLine(csv, l); });
             projectTotals.add(l.major, l.amount, l.tax);
             monthTotals.add(l.major, l.amount, l.tax);
-            doc.detailRow(lineRow(rs, l));
+            doc.detailRow(lineRow(l));
         }
         doc.closingRow(monthRow());
         doc.closingRow(totalsRow(QStringLiteral("*** 合  計 ***"), projectTotals));

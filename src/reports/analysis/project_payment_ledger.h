@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 
 namespace print {
 class PageDocument;
@@ -39,6 +40,33 @@ QString projectHeaderLine(const QVariant& code, const QVariant& name, const QVar
 // was drawn. Database errors raise db::Error.
 bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
                         const QDateTime& start);
+
+// One line of projectLedgerSql() as the ledger reads it: Null codes and
+// amounts as 0, the texts trimmed; the names as stored for the data file.
+struct PaymentLedgerLine {
+    double project = 0;     // KOJICD
+    QVariant ymd, payDay;   // YMD, PAYDAY
+    int vendor = 0;         // GYOSCD
+    QString vendorName;     // GYOSNM
+    QString text;           // NAIYO
+    int major = 0;          // DAICD
+    double amount = 0, tax = 0;
+    QString storedProjectName, storedVendorName;   // KOJINM, GYOSNM, read for the data file only
+};
+// The query's lines one by one: the program's reader, or any other that
+// reads the same statement.
+class PaymentLedgerRows {
+public:
+    virtual ~PaymentLedgerRows() = default;
+    // The next line; false after the last.
+    virtual bool next(PaymentLedgerLine& line, bool forFile) = 0;
+    // The project header line of the line last read (projectHeaderLine).
+    virtual QString headerLine() = 0;
+};
+// The same with the account names and the lines given; the query is the
+// caller's, run once the document has begun (`open`).
+bool drawProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start,
+                       const MajorAccountNames& names, const std::function<PaymentLedgerRows&()>& open);
 
 bool printProjectPaymentLedger(ReportRun& run);
 

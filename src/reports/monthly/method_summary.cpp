@@ -101,70 +101,118 @@ const ListLayout& monthBillsLayout()
     return layout;
 }
 
+struct MethodSummaryWriter::State {
+    Month month;
+    MethodChoice choice;
+    DocumentSource document;
+    QDateTime runTime;
+    std::optional<ListPrinter> out;
+    MethodSums collected, transferred, grand;
+    int records = 0;
+    int bills = 0;
+    qint64 billSum = 0;
+};
+
+MethodSummaryWriter::MethodSummaryWriter(const Month& month, MethodChoice choice, const DocumentSource& document,
+                                         const QDateTime& runTime)
+    : d_(std::make_unique<State>())
+{
+    d_->month = month;
+    d_->choice = choice;
+    d_->document = document;
+    d_->runTime = runTime;
+}
+
+MethodSummaryWriter::~MethodSummaryWriter() = default;
+
+void MethodSummaryWriter::vendor(const QVariant& code, const QString& name, int method, double amount, double tax,
+                                 double bills, double safety, double fee2, double advances)
+{
+    State& d = *d_;
+    const bool transfer = method == shell::codes::PayTransfer;
+    if ((d.choice == MethodChoice::Collected && transfer) || (d.choice == MethodChoice::Transferred && !transfer))
+        return;
+    MethodSums s;
+    s.amount = addYen(0, amount);
+    s.tax = addYen(0, tax);
+    s.gross = s.amount + s.tax;
+    s.bills = addYen(0, bills);
+    s.safety = addYen(0, safety);
+    s.fee2 = addYen(0, fee2);
+    s.advances = addYen(0, advances);
+    s.cash = s.gross - (s.bills + s.safety + s.fee2 + s.advances);
+    (transfer ? d.transferred : d.collected).add(s);
+    d.grand.add(s);
+    if (!d.out)
+        d.out.emplace(d.document(), methodSummaryLayout(), d.month.key + QStringLiteral("月支払内訳集計表"), d.runTime);
+    d.out->bodyRow(QStringList{codeText(code), name} + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金")));
+    ++d.records;
+}
+
+bool MethodSummaryWriter::endVendors()
+{
+    State& d = *d_;
+    if (!d.out)
+        return false;
+    if (d.choice == MethodChoice::Both) {
+        d.out->totalRow(totalRow(QStringLiteral("【集金】"), d.collected), false);
+        d.out->totalRow(totalRow(QStringLiteral("【振込】"), d.transferred), false);
+    }
+    d.out->totalRow(totalRow(QStringLiteral("【総計】"), d.grand), false);
+    d.out->endTotals();
+    return true;
+}
+
+void MethodSummaryWriter::bill(const QVariant& code, const QString& name, double bill, const QVariant& settlement)
+{
+    State& d = *d_;
+    if (d.bills++ == 0)
+        d.out->startSection(monthBillsLayout(), d.month.key + QStringLiteral("月手形支払明細"));
+    d.out->bodyRow({code.isNull() ? QString() : codeText(code), name, amountText(bill), dateText(settlement)});
+    d.billSum = addYen(d.billSum, bill);
+}
+
+ListRun MethodSummaryWriter::finish()
+{
+    State& d = *d_;
+    if (d.bills > 0) {
+        d.out->totalRow({QString(), QStringLiteral("【総計】"), amountText(d.billSum)}, false);
+        d.out->endTotals();
+    }
+    ListRun run;
+    run.records = d.records;
+    run.sent = d.out->finish();
+    run.pages = d.out->document().PageCount();
+    return run;
+}
+
 ListRun runMethodSummary(const Month& month, MethodChoice choice, const DocumentSource& document,
                          const Clock& clock)
 {
-    ListRun run;
-    const QDateTime runTime = clock();
-    std::optional<ListPrinter> out;
-    MethodSums collected, transferred, grand;
+    MethodSummaryWriter out(month, choice, document, clock());
     {
         db::Database database;
         db::Recordset rs;
         shell::OpenDataQuery(database, rs, methodSummarySql(), db::ReadOnly, {month.from, month.last});
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const bool transfer = db::NzValue(rs.value(u"HOUHOU")).toInt() == shell::codes::PayTransfer;
-            if ((choice == MethodChoice::Collected && transfer) || (choice == MethodChoice::Transferred && !transfer))
-                continue;
-            MethodSums s;
-            s.amount = addYen(0, db::NzValue(rs.value(u"SKIN")).toDouble());
-            s.tax = addYen(0, db::NzValue(rs.value(u"STAX")).toDouble());
-            s.gross = s.amount + s.tax;
-            s.bills = addYen(0, db::NzValue(rs.value(u"STEGATA")).toDouble());
-            s.safety = addYen(0, db::NzValue(rs.value(u"SANZEN")).toDouble());
-            s.fee2 = addYen(0, db::NzValue(rs.value(u"SKAIHI2")).toDouble());
-            s.advances = addYen(0, db::NzValue(rs.value(u"STATEKAE")).toDouble());
-            s.cash = s.gross - (s.bills + s.safety + s.fee2 + s.advances);
-            (transfer ? transferred : collected).add(s);
-            grand.add(s);
-            if (!out)
-                out.emplace(document(), methodSummaryLayout(), month.key + QStringLiteral("月支払内訳集計表"), runTime);
-            out->bodyRow(QStringList{codeText(db::NzValue(rs.value(u"GYOSCD"))), db::NzText(rs.value(u"GYOSNM"))}
-                         + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金")));
-            ++run.records;
-        }
+        for (; !rs.Eof(); rs.MoveNext())
+            out.vendor(db::NzValue(rs.value(u"GYOSCD")), db::NzText(rs.value(u"GYOSNM")),
+                       db::NzValue(rs.value(u"HOUHOU")).toInt(), db::NzValue(rs.value(u"SKIN")).toDouble(),
+                       db::NzValue(rs.value(u"STAX")).toDouble(), db::NzValue(rs.value(u"STEGATA")).toDouble(),
+                       db::NzValue(rs.value(u"SANZEN")).toDouble(), db::NzValue(rs.value(u"SKAIHI2")).toDouble(),
+                       db::NzValue(rs.value(u"STATEKAE")).toDouble());
     }
-    if (!out)
-        return run;
-
-    if (choice == MethodChoice::Both) {
-        out->totalRow(totalRow(QStringLiteral("【集金】"), collected), false);
-        out->totalRow(totalRow(QStringLiteral("【振込】"), transferred), false);
-    }
-    out->totalRow(totalRow(QStringLiteral("【総計】"), grand), false);
-    out->endTotals();
+    if (!out.endVendors())
+        return ListRun();
 
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, monthBillsSql(), db::ReadOnly, {month.from, month.last});
-    if (!rs.Eof()) {
-        out->startSection(monthBillsLayout(), month.key + QStringLiteral("月手形支払明細"));
-        qint64 bills = 0;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const QVariant code = rs.value(u"GYOSCD");
-            const double bill = db::NzValue(rs.value(u"TEGATA")).toDouble();
-            out->bodyRow({code.isNull() ? QString() : codeText(code), db::NzText(rs.value(u"GYOSNAME")),
-                          amountText(bill), dateText(rs.value(u"KESSAIBI"))});
-            bills = addYen(bills, bill);
-        }
-        out->totalRow({QString(), QStringLiteral("【総計】"), amountText(bills)}, false);
-        out->endTotals();
-    }
+    for (; !rs.Eof(); rs.MoveNext())
+        out.bill(rs.value(u"GYOSCD"), db::NzText(rs.value(u"GYOSNAME")), db::NzValue(rs.value(u"TEGATA")).toDouble(),
+                 rs.value(u"KESSAIBI"));
     rs.Close();
     database.Close();
-    run.sent = out->finish();
-    run.pages = out->document().PageCount();
-    return run;
+    return out.finish();
 }
 
 }  // namespace reports::monthly

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <memory>
+
 namespace reports::monthly {
 
 // Which vendors the summary prints, as the screen's three options choose.
@@ -28,6 +30,31 @@ QString monthBillsSql();
 
 const ListLayout& methodSummaryLayout();
 const ListLayout& monthBillsLayout();
+
+// The summary drawn row by row as its two queries give them: the vendors
+// of the chosen methods with their subtotals and 【総計】, then the bills.
+// The document is asked for at the first vendor printed.
+class MethodSummaryWriter {
+public:
+    MethodSummaryWriter(const Month& month, MethodChoice choice, const DocumentSource& document,
+                        const QDateTime& runTime);
+    ~MethodSummaryWriter();
+    // One row of methodSummarySql(): the vendor code and the sums with Null
+    // read as 0, the name trimmed.
+    void vendor(const QVariant& code, const QString& name, int method, double amount, double tax, double bills,
+                double safety, double fee2, double advances);
+    // After the last vendor: their totals. False when no vendor was printed.
+    bool endVendors();
+    // One row of monthBillsSql(): the code as stored, the name trimmed, the
+    // bill with Null read as 0, the settlement date as read.
+    void bill(const QVariant& code, const QString& name, double bill, const QVariant& settlement);
+    // The bills' total, when there were any; ends the document.
+    ListRun finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
 
 // With no vendor to report returns 0 records and asks for no document (nor
 // draws the bills). A database error raises db::Error.

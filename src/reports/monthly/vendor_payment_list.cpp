@@ -13,22 +13,13 @@ namespace reports::monthly {
 
 namespace {
 
-struct Sums {
-    qint64 amount = 0, tax = 0, total = 0;
-    bool isZero() const { return amount == 0 && tax == 0 && total == 0; }
-    void add(const Sums& other)
-    {
-        amount += other.amount;
-        tax += other.tax;
-        total += other.total;
-    }
-};
-
-QStringList totalRow(const QString& label, const Sums& s)
+QStringList totalRow(const QString& label, qint64 amount, qint64 tax, qint64 total)
 {
     QStringList cells(4);
-    return cells << label << amountText(s.amount) << amountText(s.tax) << amountText(s.total);
+    return cells << label << amountText(amount) << amountText(tax) << amountText(total);
 }
+
+const QString kVendorTotal = QStringLiteral("【計】");
 
 // The account cell: the code right-aligned in two places, a blank, the name.
 QString accountCell(const QVariant& code, const QString& name)
@@ -73,56 +64,71 @@ const ListLayout& vendorPaymentListLayout()
     return layout;
 }
 
+void VendorPaymentListWriter::Sums::add(const Sums& other)
+{
+    amount += other.amount;
+    tax += other.tax;
+    total += other.total;
+}
+
+VendorPaymentListWriter::VendorPaymentListWriter(print::PageDocument& document, const Month& month,
+                                                 const QDateTime& runTime)
+    : out_(document, vendorPaymentListLayout(), month.key + QStringLiteral("月業者別支払一覧表"), runTime)
+{
+}
+
+void VendorPaymentListWriter::record(const QVariant& vendor, const QVariant& project, const QVariant& account,
+                                     double amount, double tax, const QString& vendorName,
+                                     const QString& projectName, const QString& accountName)
+{
+    const int gyoscd = vendor.toInt();
+    if (gyoscd != vendor_) {
+        if (out_.pageUnderway() && !vendorSums_.isZero()) {
+            out_.totalRow(totalRow(kVendorTotal, vendorSums_.amount, vendorSums_.tax, vendorSums_.total), true);
+            grand_.add(vendorSums_);
+        }
+        vendor_ = gyoscd;
+        vendorSums_ = {};
+    }
+    vendorPaymentRow(row_, vendor, project, account, amount, tax, vendorName, projectName, accountName);
+    vendorSums_.amount = addYen(vendorSums_.amount, amount);
+    vendorSums_.tax = addYen(vendorSums_.tax, tax);
+    vendorSums_.total = addYen(vendorSums_.total, amount + tax);
+    out_.bodyRow(row_);
+    ++records_;
+}
+
+ListRun VendorPaymentListWriter::finish()
+{
+    if (!vendorSums_.isZero()) {
+        out_.totalRow(totalRow(kVendorTotal, vendorSums_.amount, vendorSums_.tax, vendorSums_.total), false);
+        grand_.add(vendorSums_);
+    }
+    out_.totalRow(totalRow(QStringLiteral("【総計】"), grand_.amount, grand_.tax, grand_.total), false);
+    out_.endTotals();
+    ListRun run;
+    run.records = records_;
+    run.sent = out_.finish();
+    run.pages = out_.document().PageCount();
+    return run;
+}
+
 ListRun runVendorPaymentList(const Month& month, const DocumentSource& document, const Clock& clock)
 {
-    ListRun run;
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, vendorPaymentListSql(), db::ReadOnly, {month.from, month.last});
     if (rs.Eof())
-        return run;
+        return ListRun();
 
-    ListPrinter out(document(), vendorPaymentListLayout(), month.key + QStringLiteral("月業者別支払一覧表"),
-                    clock());
-    const QString kVendorTotal = QStringLiteral("【計】");
-    int vendor = 0;
-    Sums vendorSums, grand;
-    QStringList row;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const QVariant code = db::NzValue(rs.value(u"GYOSCD"));
-        const int gyoscd = code.toInt();
-        if (gyoscd != vendor) {
-            if (out.pageUnderway() && !vendorSums.isZero()) {
-                out.totalRow(totalRow(kVendorTotal, vendorSums), true);
-                grand.add(vendorSums);
-            }
-            vendor = gyoscd;
-            vendorSums = {};
-        }
-        const QVariant skin = db::NzValue(rs.value(u"SKIN"));
-        const QVariant stax = db::NzValue(rs.value(u"STAX"));
-        const double amount = skin.toDouble(), tax = stax.toDouble();
-        vendorPaymentRow(row, code, rs.value(u"KOJICD"), rs.value(u"ZAIMCD"), amount, tax,
-                         db::NzText(rs.value(u"GYOSNM")), db::NzText(rs.value(u"KOJINM")),
-                         db::NzText(rs.value(u"ZAIMNM")));
-        vendorSums.amount = addYen(vendorSums.amount, amount);
-        vendorSums.tax = addYen(vendorSums.tax, tax);
-        vendorSums.total = addYen(vendorSums.total, amount + tax);
-        out.bodyRow(row);
-        ++run.records;
-    }
+    VendorPaymentListWriter out(document(), month, clock());
+    for (; !rs.Eof(); rs.MoveNext())
+        out.record(db::NzValue(rs.value(u"GYOSCD")), rs.value(u"KOJICD"), rs.value(u"ZAIMCD"),
+                   db::NzValue(rs.value(u"SKIN")).toDouble(), db::NzValue(rs.value(u"STAX")).toDouble(),
+                   db::NzText(rs.value(u"GYOSNM")), db::NzText(rs.value(u"KOJINM")), db::NzText(rs.value(u"ZAIMNM")));
     rs.Close();
     database.Close();
-
-    if (!vendorSums.isZero()) {
-        out.totalRow(totalRow(kVendorTotal, vendorSums), false);
-        grand.add(vendorSums);
-    }
-    out.totalRow(totalRow(QStringLiteral("【総計】"), grand), false);
-    out.endTotals();
-    run.sent = out.finish();
-    run.pages = out.document().PageCount();
-    return run;
+    return out.finish();
 }
 
 }  // namespace reports::monthly

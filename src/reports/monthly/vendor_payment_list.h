@@ -23,6 +23,31 @@ void vendorPaymentRow(QStringList& row, const QVariant& vendor, const QVariant& 
                       double amount, double tax, const QString& vendorName, const QString& projectName,
                       const QString& accountName);
 
+// The list drawn record by record as the query gives them: the rows, a
+// 【計】 per vendor with sums, and the 【総計】 at the end.
+class VendorPaymentListWriter {
+public:
+    VendorPaymentListWriter(print::PageDocument& document, const Month& month, const QDateTime& runTime);
+    // One record: the vendor code with Null read as 0, the project and
+    // account codes as stored, the sums with Null read as 0, the names trimmed.
+    void record(const QVariant& vendor, const QVariant& project, const QVariant& account, double amount, double tax,
+                const QString& vendorName, const QString& projectName, const QString& accountName);
+    // The closing totals; ends the document.
+    ListRun finish();
+
+private:
+    struct Sums {
+        qint64 amount = 0, tax = 0, total = 0;
+        bool isZero() const { return amount == 0 && tax == 0 && total == 0; }
+        void add(const Sums& other);
+    };
+    ListPrinter out_;
+    int vendor_ = 0;
+    Sums vendorSums_, grand_;
+    QStringList row_;
+    int records_ = 0;
+};
+
 // Reads the month's lines; with none returns 0 records without asking for
 // the document. Otherwise draws the list into the document it is given and
 // ends it. A database error raises db::Error; the document is the caller's

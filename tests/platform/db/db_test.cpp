@@ -159,6 +159,16 @@ TEST_F(DbTest, DatesAreIsoTextInTheFileAndQDateInTheProgram)
     EXPECT_EQ(rs["KOJICD"].value().typeId(), QMetaType::Double);
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
+
+    // Dates bound in turn, row after row, each as its own text.
+    const QDate turns[] = {QDate(2019, 11, 1), QDate(2019, 12, 1), QDate(1999, 2, 28), QDate()};
+    for (int i = 0; i < 12; ++i)
+        d.Execute("INSERT INTO KOJI_MST (KOJICD, KANSEIYM, STARTYM) VALUES (?, ?, ?)",
+                  {100 + i, turns[i % 4], turns[(i + 1) % 3]});
+    EXPECT_EQ(raw("SELECT group_concat(t, ',') FROM (SELECT ifnull(KANSEIYM, '-') || ' ' || STARTYM AS t FROM KOJI_MST"
+                  " WHERE KOJICD >= 100 AND KOJICD < 104 ORDER BY KOJICD)"),
+              "2019-11-01 2019-12-01,2019-12-01 1999-02-28,1999-02-28 2019-11-01,- 2019-12-01");
+    EXPECT_EQ(raw("SELECT count(DISTINCT ifnull(KANSEIYM, '-') || STARTYM) FROM KOJI_MST WHERE KOJICD >= 100"), "12");
 }
 
 TEST_F(DbTest, TextOverItsByteLimitOrOutsideCodePage932IsRefusedAndNothingWritten)

@@ -206,6 +206,11 @@ TEST_F(ValuesTest, FieldsAreFoundByNameWhateverTheirCaseAndNumber)
     }
     EXPECT_EQ(rs["c39"].value().toInt(), 40);
     EXPECT_EQ(rs["名称"].value().toString(), "建築");
+    // Written in place, and in an array longer than the name.
+    EXPECT_EQ(rs.value(u"RYAKU").toString(), "ab");
+    EXPECT_EQ(rs[u"名称"].value().toString(), "建築");
+    const char16_t longer[16] = u"Ryaku";
+    EXPECT_EQ(rs.value(longer).toString(), "ab");
 
     // One buffer holding one name, then another: the second is not taken
     // for the first because it sits at the same address.
@@ -221,15 +226,56 @@ TEST_F(ValuesTest, FieldsAreFoundByNameWhateverTheirCaseAndNumber)
 
 TEST_F(ValuesTest, StatementsStaySoundWhenTheCacheOverflows)
 {
-    // More distinct texts than the cache keeps, a fixed one among them.
+    // More distinct texts than the cache keeps, a fixed one and one kept in
+    // a variable among them; the variable is changed on the way.
     Database d = Database::Open(path());
     d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'a')");
+    QString kept = QStringLiteral("SELECT BUCD + %1 AS N FROM BUME_MST").arg(-1);
+    int keptAdds = -1;
     for (int i = 0; i < 600; ++i) {
         Recordset dynamic(d, QStringLiteral("SELECT BUCD + %1 AS N FROM BUME_MST").arg(i), db::ReadOnly);
         ASSERT_EQ(dynamic["N"].value().toInt(), 1 + i);
         Recordset fixed(d, QStringLiteral("SELECT BUNM FROM BUME_MST WHERE BUCD = ?"), db::ReadOnly, {1});
         ASSERT_EQ(fixed["BUNM"].value().toString(), "a");
+        if (i % 97 == 0) {
+            kept.replace(QString::number(keptAdds), QString::number(i));
+            keptAdds = i;
+        }
+        Recordset variable(d, kept, db::ReadOnly);
+        ASSERT_EQ(variable["N"].value().toInt(), 1 + keptAdds) << i;
     }
+}
+
+TEST_F(ValuesTest, ChecksFollowATableWhoseSchemaThisProgramChanged)
+{
+    // The same statement texts before and after each change: what a value is
+    // checked against is the table as it is now.
+    Database d = Database::Open(path());
+    const QString named = QStringLiteral("INSERT INTO W_T (A, B) VALUES (?, ?)");
+    const QString unnamed = QString::fromLatin1("INSERT INTO W_T VALUES (?, ?)");   // kept, not a literal
+    const QString three = QString::fromLatin1("INSERT INTO W_T VALUES (?, ?, ?)");
+    struct Step { const char* ddl; const QString* sql; QVariantList values; const char* refused; };
+    const Step steps[] = {
+        {"CREATE TABLE W_T (A INTEGER, B TEXT(2))", &named, {1, "abc"}, "W_T.B"},
+        {"DROP TABLE W_T", nullptr, {}, nullptr},
+        {"/* wider, another order */ CREATE TABLE W_T (B TEXT(10), A INTEGER)", &named, {2, "abc"}, nullptr},
+        {nullptr, &unnamed, {"abcdefghijk", 3}, "W_T.B"},
+        {"-- one more column\nALTER TABLE W_T ADD COLUMN C TEXT(1)", &three, {"a", 4, "bc"}, "W_T.C"},
+        {nullptr, &three, {"a", 4, "b"}, nullptr},
+        {"DELETE FROM W_T; DROP TABLE W_T; CREATE TABLE W_T (A TEXT(1), B INTEGER)", &unnamed, {"ab", 5}, "W_T.A"},
+        {nullptr, &named, {6, 7}, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ddl ? step.ddl : "same table");
+        if (step.ddl) d.Execute(step.ddl);
+        if (!step.sql) continue;
+        const QString error = errorOf([&] { d.Execute(*step.sql, step.values); });
+        if (step.refused)
+            EXPECT_TRUE(error.contains(step.refused)) << error.toStdString();
+        else
+            EXPECT_EQ(error, "");
+    }
+    EXPECT_EQ(raw("SELECT A || '/' || B FROM W_T"), "6/7");
 }
 
 }  // namespace

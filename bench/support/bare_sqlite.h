@@ -50,6 +50,7 @@ inline sqlite3* openBare(const QString& path)
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, db::BusyTimeoutMs());
     exec(h, "PRAGMA foreign_keys = OFF");
+    exec(h, ("PRAGMA cache_size = -" + QByteArray::number(db::PageCacheKiB)).constData());
     return h;
 }
 

@@ -264,7 +264,6 @@ public:
     const QString& sql() const { return e_->sql; }
     const WriteTarget& target();
     inline const BoundColumns& boundColumns();
-    int parameterCount() const { return sqlite3_bind_parameter_count(e_->stmt); }
     void bind(const Params& params) { bind(params.constData(), params.size()); }
     void bind(const QVariant* params, qsizetype count);
     void bind(const std::vector<KeptValue>& params);
@@ -324,7 +323,6 @@ public:
     // The layout of a table, read once (PRAGMA table_info); an unknown table
     // is an error.
     std::shared_ptr<const TableInfo> table(const QString& name);
-    void forgetTables() { tables_.clear(); }
 
     // Before every statement: joins the workspace transaction up to its
     // current level, and raises when the engine has dropped the transaction

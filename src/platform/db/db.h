@@ -279,7 +279,6 @@ public:
     void Update();
     void CancelUpdate();
     void Delete();
-    bool EditPending() const;
 
 private:
     friend class Field;

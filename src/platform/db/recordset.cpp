@@ -712,8 +712,6 @@ void Recordset::Edit()
     std::fill(d.assigned.begin(), d.assigned.end(), 0);
 }
 
-bool Recordset::EditPending() const { return live(d_).edit != EditState::None; }
-
 void Recordset::CancelUpdate()
 {
     Impl& d = live(d_);

@@ -58,17 +58,6 @@ std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& p
 
 }  // namespace
 
-std::optional<QString> FindCostItem(double code)
-{
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MITUNM FROM MITU_MST WHERE MITUCD = ?"), db::ReadOnly,
-                         {code});
-    if (rs.Eof())
-        return std::nullopt;
-    return db::NzText(rs.value(u"MITUNM"));
-}
-
 std::vector<AssignLine> LoadProjectLines(double project)
 {
     return loadLines(QStringLiteral(" WHERE s.KOJICD = ? ORDER BY s.MITUCD, s.GYOSCD, s.YMD, s.rowid"), {project});

@@ -48,9 +48,6 @@ struct AssignLine {
     int lineNo = 0;           // GYONO, Null 0
 };
 
-// MITUNM of a cost item (trimmed), or none when MITU_MST does not hold it.
-std::optional<QString> FindCostItem(double code);
-
 // The lines of a project over every month, vendor and slip, by MITUCD,
 // GYOSCD, YMD; the lines of a month over every project, by KOJICD, MITUCD,
 // YMD. Lines that agree in the order keys come in the order they were

@@ -15,33 +15,12 @@ using db::numberOf;
 
 namespace {
 
-std::optional<QString> findName(const QString& sql, double code)
-{
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {code});
-    if (rs.Eof())
-        return std::nullopt;
-    return db::NzText(rs.value(u"NAME"));
-}
-
-
 const QString kCostItemOnFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
 const QString kVendorOnFile = QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?");
 
 bool isSavedEstimate(const EstimateRow& row) { return row.costItem > 0; }
 
 }  // namespace
-
-std::optional<QString> FindCostItem(double code)
-{
-    return findName(QStringLiteral("SELECT MITUNM AS NAME FROM MITU_MST WHERE MITUCD = ?"), code);
-}
-
-std::optional<QString> FindVendor(double code)
-{
-    return findName(QStringLiteral("SELECT GYOSNM AS NAME FROM GYOS_MST WHERE GYOSCD = ?"), code);
-}
 
 // --- estimates ---
 

@@ -15,10 +15,6 @@
 
 namespace entry::estimates {
 
-// MITUNM or GYOSNM (trimmed) of a code, or none when the master lacks it.
-std::optional<QString> FindCostItem(double code);
-std::optional<QString> FindVendor(double code);
-
 // --- estimates (MITU_HYO) ---
 
 struct EstimateRow {

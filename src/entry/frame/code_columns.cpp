@@ -14,7 +14,6 @@ EntryLookup CostItem(bool zeroIsNone)
 }
 
 EntryLookup Vendor() { return {.master = &shell::master::Gyos, .param = QStringLiteral("業者№")}; }
-EntryLookup ProjectShortName() { return {.master = &shell::master::Koji, .param = QStringLiteral("工事№")}; }
 
 EntryPicker ProjectList() { return {shell::master::Koji.list, QStringLiteral("工事検索")}; }
 

@@ -11,7 +11,6 @@ EntryLookup Account();            // ZAIM_MST, 財務№
 EntryLookup TaxClass();           // KAZE_MST, 課税区分
 EntryLookup CostItem(bool zeroIsNone = true);   // MITU_MST, 見積№; 0 none unless told
 EntryLookup Vendor();             // GYOS_MST.GYOSNM, 業者№
-EntryLookup ProjectShortName();   // KOJI_MST.KOJINM, 工事№
 
 EntryPicker ProjectList();        // every project, newest first: 工事検索
 EntryPicker VendorDialog();       // the vendor search dialog (業者検索)

@@ -44,7 +44,6 @@ public:
 private:
     void buildGrid();
     void folderKey(widgets::KeyArgs* key);
-    void gridFocus();
     void gridKey(widgets::KeyArgs* key);
 };
 

@@ -171,7 +171,6 @@ private:
     void attachBox(QWidget* box);
     void enterCodeEntry();
     bool confirmKey();
-    void openRecord();
     void clearScreen();
     // What both key kinds share; the overloads add the typed box.
     void setRecordKey(const QString& table, const QString& keyColumn, QWidget* keyBox,

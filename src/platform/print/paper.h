@@ -81,15 +81,4 @@ private:
     bool halfWidth_ = false;
 };
 
-// The paper of a page control size code; A4 for one it does not know.
-constexpr PaperKind paperKindOfSize(int size)
-{
-    switch (size) {
-    case PaperB4: return PaperKind::B4;
-    case PaperB5: return PaperKind::B5;
-    case PaperA5: return PaperKind::A5;
-    default: return PaperKind::A4;
-    }
-}
-
 }  // namespace print

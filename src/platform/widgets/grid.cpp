@@ -770,12 +770,6 @@ void Grid::setColFormatString(int col, const QString& format)
     model_->columnChanged(col);
 }
 
-QString Grid::colFormatString(int col) const
-{
-    const GridColumn* c = columnOrNull(col);
-    return c ? c->format : QString();
-}
-
 void Grid::setColIMEMode(int col, int mode)
 {
     if (!columnOrNull(col))
@@ -797,12 +791,6 @@ void Grid::setColMagValue(int col, double value)
         return;
     column(col).mag = value;
     model_->columnChanged(col);
-}
-
-double Grid::colMagValue(int col) const
-{
-    const GridColumn* c = columnOrNull(col);
-    return c ? c->mag : 0;
 }
 
 void Grid::setColAlignment(int col, Qt::Alignment alignment)
@@ -835,12 +823,6 @@ void Grid::setColExitRow(int col, int step)
 {
     if (columnOrNull(col))
         column(col).exitRow = step;
-}
-
-int Grid::colExitRow(int col) const
-{
-    const GridColumn* c = columnOrNull(col);
-    return c ? c->exitRow : 0;
 }
 
 void Grid::setColExitCol(int col, int target)
@@ -1075,11 +1057,6 @@ void Grid::refresh()
 {
     view_->viewport()->update();
     totals_->viewport()->update();
-}
-
-void Grid::setRowSelect(bool on)
-{
-    view_->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
 void Grid::holdCell()

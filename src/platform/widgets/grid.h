@@ -83,11 +83,9 @@ public:
     void setColMaxLength(int col, int length, LengthUnit unit = LengthUnit::Characters);
     int colMaxLength(int col) const;
     void setColFormatString(int col, const QString& format);   // display of plain-number cells
-    QString colFormatString(int col) const;
     void setColIMEMode(int col, int mode);
     int colIMEMode(int col) const;
     void setColMagValue(int col, double value);   // marks a number column (right-aligned)
-    double colMagValue(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
     void setColEnabled(int col, bool enabled);
     bool colEnabled(int col) const;
@@ -96,7 +94,6 @@ public:
     void setExitMode(int mode);                // ExitMode::RowStepAndColumn or NextCell
     int exitMode() const { return exitMode_; }
     void setColExitRow(int col, int step);
-    int colExitRow(int col) const;
     void setColExitCol(int col, int target);   // -1 keeps the cursor in the cell
     int colExitCol(int col) const;
     void setExitAtMaxLength(bool on) { exitAtMaxLength_ = on; }
@@ -149,8 +146,6 @@ public:
     void visibleRow(int row);
     void visibleCell(int row, int col);
     void refresh();
-    // Rows are selected whole (a picker's list) instead of single cells.
-    void setRowSelect(bool on);
 
     // While set, the grid swallows the next key release and clears it: the
     // release of an Enter whose check failed, or that brought the cursor.

@@ -326,7 +326,6 @@ private:
     void buildBoxes();
     void buildChecks();
     void buildOptions();
-    void buildLabels();
     void buildCsv();
     void choosePath();
     void buildButtons();

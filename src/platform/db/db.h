@@ -239,7 +239,6 @@ public:
 
     bool IsOpen() const { return d_ != nullptr; }
     void Close() { d_.reset(); }
-    int Mode() const;
 
     // EOF is a macro of the C library, hence the spelling.
     bool Eof() const;

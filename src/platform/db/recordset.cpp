@@ -565,7 +565,6 @@ namespace {
         d_->openEditable();
 }
 
-int Recordset::Mode() const { return live(d_).mode; }
 
 [[gnu::hot]] bool Recordset::Eof() const
 {

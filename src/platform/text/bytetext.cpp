@@ -67,15 +67,6 @@ qsizetype codePointCount(const QString& s)
 
 }  // namespace
 
-int charBytes(char32_t c)
-{
-    if (c < 0x80)
-        return 1;
-    const QString s = QString::fromUcs4(&c, 1);
-    const QByteArray b = cp932::encode(s);
-    return (!b.isEmpty() && isLeadByte(static_cast<unsigned char>(b[0]))) ? 2 : 1;
-}
-
 QString LeftBytes(const QString& text, int n)
 {
     int count = 0;

@@ -8,11 +8,6 @@
 
 namespace text {
 
-// Byte length of one character (a code point): 2 for a double-byte code, 1
-// otherwise (half-width katakana and characters with no code-page-932 form
-// count one).
-int charBytes(char32_t c);
-
 // The shortest leading part whose byte length reaches n (so n + 1 bytes when
 // a double-byte character crosses n); the whole text when it is shorter;
 // the first character for n of 0 or less; "" for "".

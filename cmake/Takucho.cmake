@@ -17,7 +17,9 @@ function(takucho_library name dir)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    # Screens and tables are designated initialisers that leave the members
+    # they do not need at their defaults, which -Wextra would flag one by one.
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
     # Libraries below the widgets get the Qt Core headers only.
     if(name MATCHES "^platform_(text|profile|db)$")
       target_precompile_headers(${name} PRIVATE ${TAKUCHO_PCH_CORE})

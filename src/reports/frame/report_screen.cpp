@@ -1,4 +1,4 @@
-// The report screen frame: the window built from its spec, its keys, the
+// The report screen frame: the window built from its description, its keys, the
 // run and the reset after it.
 #include "reports/frame/report_screen.h"
 

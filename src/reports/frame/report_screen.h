@@ -1,4 +1,4 @@
-// The one frame of every report screen. A screen is its spec, as data:
+// The one frame of every report screen. A screen is its description, as data:
 //
 //   - caption, window size in twips and paper;
 //   - its condition boxes (year, month, a month range, dates) in their

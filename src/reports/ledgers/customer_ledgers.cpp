@@ -1,4 +1,4 @@
-// KJP0250, 顧客別工事台帳: the screen's spec, its designation and its three ledgers.
+// KJP0250, 顧客別工事台帳: the screen's description, its designation and its three ledgers.
 #include "reports/ledgers/customer_ledgers.h"
 
 #include "shell/menu.h"

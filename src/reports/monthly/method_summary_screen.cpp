@@ -1,4 +1,4 @@
-// KJP0030's spec and its menu registration.
+// KJP0030's description and its menu registration.
 #include "reports/monthly/method_summary_screen.h"
 
 #include "reports/monthly/method_summary.h"

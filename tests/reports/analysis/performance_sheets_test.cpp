@@ -236,7 +236,7 @@ TEST_F(PerformanceTest, TheSheetsTexts)
     const int majors[] = {0, 59, 90, 6, 7, 8, 60, 89};
     for (int i = 0; i < 8; ++i)
         p.items.push_back({.item = i == 0 ? 0 : 100 + i, .major = majors[i],
-                           .name = QStringLiteral("大%1").arg(majors[i]), .paid = i == 0 ? 12050000 : 0});
+                           .name = QStringLiteral("大%1").arg(majors[i]), .paid = i == 0 ? 12050000.0 : 0.0});
     ASSERT_TRUE(write({p}));
     ASSERT_EQ(vp.PageCount(), 2);
     const QStringList first = pageRows(vp, 0);

@@ -61,8 +61,7 @@ class BareVendors {
 public:
     explicit BareVendors(MonthMode mode)
         : query_(reports::vendorSumsQuery(kPeriod, mode)), accounts_(bare(), kAccountsSql), sums_(bare(), query_.sql)
-    {
-    }
+    {}
     Read<reports::VendorSums> read()
     {
         bench_support::BareSnapshot snapshot(bare());
@@ -72,7 +71,8 @@ public:
                   t = st.column("T");
         while (st.next()) {
             const int vendor = st.integer(v);
-            if (r.sums.empty() || r.sums.back().vendor != vendor) r.sums.push_back({vendor, st.text(name), {}});
+            if (r.sums.empty() || r.sums.back().vendor != vendor)
+                r.sums.push_back({vendor, st.text(name), {}});
             r.sums.back().accounts.push_back({st.value(z), st.number(a), st.number(t)});
         }
         return r;
@@ -87,8 +87,7 @@ class BareProjects {
 public:
     explicit BareProjects(MonthMode mode)
         : query_(reports::projectSumsQuery(kPeriod, mode)), accounts_(bare(), kAccountsSql), sums_(bare(), query_.sql)
-    {
-    }
+    {}
     Read<reports::ProjectSums> read()
     {
         bench_support::BareSnapshot snapshot(bare());
@@ -146,7 +145,8 @@ int vendorExpenses(const Read<reports::VendorSums>& r)
     int pages = 0;
     for (int g = 1; g <= 9; ++g) {
         const auto lines = reports::vendorExpenseLines(r.groups, g, r.sums);
-        if (lines.empty()) continue;
+        if (lines.empty())
+            continue;
         print::PageDocument vp;
         pages += reports::writeVendorExpenseLedger(fresh(vp), kPeriod, MonthMode::Monthly, g, r.groups, lines,
                                                    QDateTime::currentDateTime());
@@ -160,7 +160,8 @@ int projectExpenses(const Read<reports::ProjectSums>& r)
     int pages = 0;
     for (int g = 1; g <= 9; ++g) {
         const auto lines = reports::projectExpenseLines(r.groups, g, r.sums, kPeriod, MonthMode::Monthly);
-        if (lines.empty()) continue;
+        if (lines.empty())
+            continue;
         print::PageDocument vp;
         pages += reports::writeProjectExpenseLedger(fresh(vp), MonthMode::Monthly, g, r.groups, lines,
                                                     QDateTime::currentDateTime());
@@ -193,52 +194,62 @@ Read<reports::ProjectSums> layerProjects(MonthMode mode)
 
 void BM_CumulativeVendorLedger_Layer(benchmark::State& s)
 {
-    run(s, [] { return layerVendors(MonthMode::Cumulative); }, vendorLedger);
+    run(
+        s, [] { return layerVendors(MonthMode::Cumulative); }, vendorLedger);
 }
 void BM_CumulativeVendorLedger_Bare(benchmark::State& s)
 {
     BareVendors b(MonthMode::Cumulative);
-    run(s, [&] { return b.read(); }, vendorLedger);
+    run(
+        s, [&] { return b.read(); }, vendorLedger);
 }
 void BM_CumulativeProjectLedger_Layer(benchmark::State& s)
 {
-    run(s, [] { return layerProjects(MonthMode::Cumulative); },
+    run(
+        s, [] { return layerProjects(MonthMode::Cumulative); },
         [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Cumulative); });
 }
 void BM_CumulativeProjectLedger_Bare(benchmark::State& s)
 {
     BareProjects b(MonthMode::Cumulative);
-    run(s, [&] { return b.read(); },
+    run(
+        s, [&] { return b.read(); },
         [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Cumulative); });
 }
 void BM_MonthlyProjectLedger_Layer(benchmark::State& s)
 {
-    run(s, [] { return layerProjects(MonthMode::Monthly); },
+    run(
+        s, [] { return layerProjects(MonthMode::Monthly); },
         [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Monthly); });
 }
 void BM_MonthlyProjectLedger_Bare(benchmark::State& s)
 {
     BareProjects b(MonthMode::Monthly);
-    run(s, [&] { return b.read(); },
+    run(
+        s, [&] { return b.read(); },
         [](const Read<reports::ProjectSums>& r) { return projectLedger(r, MonthMode::Monthly); });
 }
 void BM_MonthlyVendorExpenseLedgers_Layer(benchmark::State& s)
 {
-    run(s, [] { return layerVendors(MonthMode::Monthly); }, vendorExpenses);
+    run(
+        s, [] { return layerVendors(MonthMode::Monthly); }, vendorExpenses);
 }
 void BM_MonthlyVendorExpenseLedgers_Bare(benchmark::State& s)
 {
     BareVendors b(MonthMode::Monthly);
-    run(s, [&] { return b.read(); }, vendorExpenses);
+    run(
+        s, [&] { return b.read(); }, vendorExpenses);
 }
 void BM_MonthlyProjectExpenseLedgers_Layer(benchmark::State& s)
 {
-    run(s, [] { return layerProjects(MonthMode::Monthly); }, projectExpenses);
+    run(
+        s, [] { return layerProjects(MonthMode::Monthly); }, projectExpenses);
 }
 void BM_MonthlyProjectExpenseLedgers_Bare(benchmark::State& s)
 {
     BareProjects b(MonthMode::Monthly);
-    run(s, [&] { return b.read(); }, projectExpenses);
+    run(
+        s, [&] { return b.read(); }, projectExpenses);
 }
 
 const char* const kPairs[] = {"CumulativeVendorLedger", "CumulativeProjectLedger", "MonthlyProjectLedger",
@@ -261,7 +272,7 @@ int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         for (const char* pair : kPairs)
-            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
-                                      bench_support::kReportGoal);
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
+                                      std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
     });
 }

@@ -31,12 +31,12 @@
 namespace {
 
 using bench_support::BareStatement;
+using reports::analysis::LineOrder;
 using reports::analysis::ListedLine;
 using reports::analysis::Listing;
-using reports::analysis::LineOrder;
 
 struct Setup {
-    QTemporaryDir out;   // the whole runs' MEISAI.CSV
+    QTemporaryDir out;  // the whole runs' MEISAI.CSV
     sqlite3* bare = nullptr;
     QList<double> projects;
     int lines = 0;
@@ -90,13 +90,13 @@ class BareListing {
 public:
     explicit BareListing(sqlite3* h)
         : h_(h), lines_(h, reports::analysis::listedLinesSql(Listing::Accounts, LineOrder::ByVendor)),
-          accounts_(h, shell::Lookups::statementFor(u"ZAIM_MST")), vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
+          accounts_(h, shell::Lookups::statementFor(u"ZAIM_MST")),
+          vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
           projects_(h, shell::Lookups::statementFor(u"KOJI_MST")), vendor_(lines_.column("GYOSCD")),
           ymd_(lines_.column("YMD")), text_(lines_.column("NAIYO")), account_(lines_.column("ZAIMCD")),
           amount_(lines_.column("KINGAKU")), tax_(lines_.column("Tax")), zaimnm_(accounts_.column("ZAIMNM")),
           gyosname_(vendors_.column("GYOSNAME")), kojiname_(projects_.column("KOJINAME"))
-    {
-    }
+    {}
     std::vector<ListedLine> lines(double project)
     {
         std::vector<ListedLine> out;
@@ -142,8 +142,9 @@ void BM_AccountDetails_Layer(benchmark::State& state)
         Output out;
         shell::Lookups names;
         for (const double project : s.projects) {
-            const std::vector<ListedLine> lines =
-                reports::analysis::readListedLines(Listing::Accounts, LineOrder::ByVendor, project, names);
+            const std::vector<ListedLine> lines = reports::analysis::readListedLines(Listing::Accounts,
+                                                                                     LineOrder::ByVendor, project,
+                                                                                     names);
             const QString projectName = names.GetKojiName(project, shell::NameKind::Full);
             for (const ListedLine& line : lines)
                 out.add(project, projectName, line);

@@ -29,8 +29,8 @@
 #include "reports/analysis/purchase_book.h"
 #include "reports/analysis/selected_vendor_totals.h"
 #include "shell/database.h"
-#include "shell/period.h"
 #include "shell/lookups.h"
+#include "shell/period.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
 #include "support/cached_office.h"
@@ -48,23 +48,23 @@
 
 #include <array>
 #include <cmath>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 using reports::analysis::PurchaseLine;
 
-const QDate kMonth(2020, 6, 1);           // the purchase book's month
-const int kYear = 2020;                    // the totals' fiscal year, up to March 2021
+const QDate kMonth(2020, 6, 1);  // the purchase book's month
+const int kYear = 2020;          // the totals' fiscal year, up to March 2021
 const QDate kLastMonth(2021, 3, 1);
 const QDateTime kStart(QDate(2021, 4, 1), QTime(9, 0));
 
 struct Setup {
     sqlite3* bare = nullptr;
-    QList<double> vendors;   // the ten busiest
-    int lines = 0;           // of the month
+    QList<double> vendors;  // the ten busiest
+    int lines = 0;          // of the month
 
     Setup()
     {
@@ -171,9 +171,11 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             bench_support::BareSnapshot snapshot(s.bare);
             std::array<QString, 100> accountNames;
             for (accounts.reset(); accounts.next();) {
-                if (accounts.isNull(0)) continue;
+                if (accounts.isNull(0))
+                    continue;
                 const int code = accounts.integer(0);
-                if (code >= 0 && code < int(accountNames.size())) accountNames[size_t(code)] = accounts.text(1);
+                if (code >= 0 && code < int(accountNames.size()))
+                    accountNames[size_t(code)] = accounts.text(1);
             }
             const auto accountName = [&](int code) {
                 return code >= 0 && code < int(accountNames.size()) ? accountNames[size_t(code)] : QString();
@@ -212,10 +214,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
 
 // --- 指定業者支払集計: the recorded document ------------------------------
 
-reports::analysis::VendorTotalsRequest totalsRequest()
-{
-    return {kYear, kLastMonth, setup().vendors};
-}
+reports::analysis::VendorTotalsRequest totalsRequest() { return {kYear, kLastMonth, setup().vendors}; }
 
 void BM_VendorTotals_Layer(benchmark::State& state)
 {
@@ -241,7 +240,8 @@ void BM_VendorTotals_Bare(benchmark::State& state)
         projectNames(s.bare, shell::Lookups::statementFor(u"KOJI_MST")),
         accountNames(s.bare, shell::Lookups::statementFor(u"ZAIM_MST"));
     db::Params params{request.year, shell::MonthEnd(request.month)};
-    for (const double v : s.vendors) params << v;
+    for (const double v : s.vendors)
+        params << v;
     const int vendor = st.column("VENDOR"), project = st.column("PROJECT"), account = st.column("ACCOUNT"),
               amount = st.column("AMOUNT"), tax = st.column("TAX");
     const int gyosnm = vendorNames.column("GYOSNM"), kojinm = projectNames.column("KOJINM"),
@@ -298,7 +298,8 @@ void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
         shell::ResetPrinter(vp);
         vp.setPreview(true);
         reports::analysis::DataFile file(QDir(out.path()).filePath(QString::fromLatin1(fileName)));
-        if (!draw(vp, file)) state.SkipWithError("the ledger found no lines");
+        if (!draw(vp, file))
+            state.SkipWithError("the ledger found no lines");
         file.commit();
         vp.EndDoc();
         pages = vp.PageCount();
@@ -323,7 +324,8 @@ public:
     }
     bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
     {
-        if (!st_.next()) return false;
+        if (!st_.next())
+            return false;
         l.project = st_.number(kKojicd);
         l.ymd = st_.value(kYmd, true);
         l.payDay = st_.value(kPayDay);
@@ -349,8 +351,22 @@ public:
 private:
     // The columns of projectLedgerSql(), in its order.
     enum : int {
-        kKojicd, kKojinm, kContract, kContractTax, kKanseiym, kBunm, kStart, kEnd, kYmd, kPayDay, kGyoscd, kGyosnm,
-        kNaiyo, kDaicd, kAmount, kTax
+        kKojicd,
+        kKojinm,
+        kContract,
+        kContractTax,
+        kKanseiym,
+        kBunm,
+        kStart,
+        kEnd,
+        kYmd,
+        kPayDay,
+        kGyoscd,
+        kGyosnm,
+        kNaiyo,
+        kDaicd,
+        kAmount,
+        kTax
     };
     BareStatement& st_;
 };
@@ -366,9 +382,11 @@ void BM_ProjectPaymentLedger_Bare(benchmark::State& state)
         bench_support::BareSnapshot snapshot(s.bare);
         reports::analysis::MajorAccountNames names;
         for (majors.reset(); majors.next();) {
-            if (majors.isNull(0)) continue;
+            if (majors.isNull(0))
+                continue;
             const double code = majors.number(0);
-            if (code >= 0 && code <= 9 && code == std::floor(code)) names[size_t(code)] = majors.storedText(1);
+            if (code >= 0 && code <= 9 && code == std::floor(code))
+                names[size_t(code)] = majors.storedText(1);
         }
         std::optional<BareLedgerRows> rows;
         const bool drew = reports::analysis::drawProjectLedger(vp, kQuarter, &file, kStart, names,

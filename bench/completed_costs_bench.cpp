@@ -77,7 +77,8 @@ const char* const kChartSql = "SELECT ZAIMCD, DAICD, DAINM, GCODE, ZAIMNM FROM Z
 void BM_PaymentTotals_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    const reports::LedgerQuery projectsQuery = completedProjectsQuery(s.period), costsQuery = completedCostsQuery(s.period);
+    const reports::LedgerQuery projectsQuery = completedProjectsQuery(s.period),
+                               costsQuery = completedCostsQuery(s.period);
     BareStatement projects(s.bare, projectsQuery.sql), costs(s.bare, costsQuery.sql), accounts(s.bare, kChartSql);
     int pages = 0;
     for (auto _ : state) {
@@ -96,8 +97,7 @@ void BM_PaymentTotals_Bare(benchmark::State& state)
                 for (costs.bind(costsQuery.params); costs.next();) {
                     const auto it = index.constFind(costs.number(0));
                     if (it != index.cend())
-                        listed[*it].costs.push_back(
-                            {accountCodeOf(costs.value(1)), costs.number(2), costs.number(3)});
+                        listed[*it].costs.push_back({accountCodeOf(costs.value(1)), costs.number(2), costs.number(3)});
                 }
             for (accounts.reset(); accounts.next();)
                 chart.accounts.push_back({accountCodeOf(accounts.value(0)), accounts.integer(1), accounts.text(2),
@@ -133,7 +133,8 @@ void BM_AccountTotals_Bare(benchmark::State& state)
     const reports::MonthMode mode = reports::MonthMode::Cumulative;
     // One statement a section, prepared once as the layer's cache keeps them.
     std::map<AccountSection, std::pair<reports::LedgerQuery, std::unique_ptr<BareStatement>>> sections;
-    for (const AccountSection section : {AccountSection::Completed, AccountSection::Uncompleted, AccountSection::Overhead}) {
+    for (const AccountSection section :
+         {AccountSection::Completed, AccountSection::Uncompleted, AccountSection::Overhead}) {
         reports::LedgerQuery q = majorAccountQuery(section, mode, s.period);
         auto st = std::make_unique<BareStatement>(s.bare, q.sql);
         sections.emplace(section, std::make_pair(std::move(q), std::move(st)));
@@ -151,7 +152,8 @@ void BM_AccountTotals_Bare(benchmark::State& state)
                 std::vector<MajorAccountSum> sums;
                 while (st.next()) {
                     const int major = st.integer(d);
-                    if (sums.empty() || sums.back().major != major) sums.push_back({major, st.text(name), 0, 0});
+                    if (sums.empty() || sums.back().major != major)
+                        sums.push_back({major, st.text(name), 0, 0});
                     sums.back().amount += st.number(amount);
                     sums.back().tax += st.number(tax);
                 }

@@ -16,13 +16,11 @@
 // snapshot on both sides: the layer takes its shared snapshot with BEGIN at
 // the first read and ends it with COMMIT when the Qt event loop runs after
 // the action; the bare side runs the same BEGIN and COMMIT round the same
-// statements (its writes in BEGIN IMMEDIATE ... COMMIT, as the layer's). The layer checks every value before it writes it: a text must
-// have a code-page-932 form within its column's bytes, an amount must be
-// finite. The bare sides of the two writes make the same checks with the
-// same text function (cp932::checkedLength), so what is left between the
-// sides is the layer itself. Unless the command line says otherwise the
-// sides run interleaved in random order with three repetitions; the medians
-// and their time ratios are printed at the end.
+// statements (its writes in BEGIN IMMEDIATE ... COMMIT, as the layer's). The layer checks every value before it writes
+// it: a text must have a code-page-932 form within its column's bytes, an amount must be finite. The bare sides of the
+// two writes make the same checks with the same text function (cp932::checkedLength), so what is left between the sides
+// is the layer itself. Unless the command line says otherwise the sides run interleaved in random order with three
+// repetitions; the medians and their time ratios are printed at the end.
 //
 // The goal is 1.10 times the bare side in instructions, which do not move
 // with the machine's load (NameLookup, a screen's lookup alone, is held to
@@ -63,12 +61,12 @@
 
 namespace {
 
-const QDate kSlipMonth(2031, 1, 1);   // beyond the generated years: the slip starts empty
+const QDate kSlipMonth(2031, 1, 1);  // beyond the generated years: the slip starts empty
 constexpr int kSlipVendor = 9999;
 constexpr int kSlipPayDay = 99;
 constexpr int kSlipLines = 300;
 const QDate kMonth(2019, 11, 1);
-const QDate kNextMonth(2019, 12, 1);   // the end of kMonth's range, made once on both sides
+const QDate kNextMonth(2019, 12, 1);  // the end of kMonth's range, made once on both sides
 constexpr int kSizes[] = {50000, 500000, 2000000};
 
 [[noreturn]] void die(const char* what, const char* why)
@@ -89,7 +87,8 @@ struct Files {
         options.lines = lines;
         QString error;
         const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), options, &error);
-        if (cached.isEmpty()) die("generating", qPrintable(error));
+        if (cached.isEmpty())
+            die("generating", qPrintable(error));
         const QString root = qEnvironmentVariable("TAKUCHO_BENCH_DIR", QDir::tempPath());
         dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("takucho-bench-XXXXXX")));
         QDir d(dir->path());
@@ -98,7 +97,8 @@ struct Files {
         layerFolder = d.filePath(QStringLiteral("layer")) + QDir::separator();
         const QString barePath = d.filePath(QStringLiteral("bare/DATA.MDB"));
         for (const QString& copy : {layerFolder + QStringLiteral("DATA.MDB"), barePath}) {
-            if (!QFile::copy(cached, copy)) die("copying", qPrintable(copy));
+            if (!QFile::copy(cached, copy))
+                die("copying", qPrintable(copy));
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         }
         bare = bench_support::openBare(barePath);
@@ -110,7 +110,8 @@ Files& files(int lines)
 {
     static std::map<int, std::unique_ptr<Files>> all;
     auto& f = all[lines];
-    if (!f) f = std::make_unique<Files>(lines);
+    if (!f)
+        f = std::make_unique<Files>(lines);
     return *f;
 }
 
@@ -136,7 +137,8 @@ public:
     void text(int i, const QByteArray& t) { sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_STATIC); }
     void run()
     {
-        if (sqlite3_step(st_) != SQLITE_DONE) die("step", sqlite3_errmsg(h_));
+        if (sqlite3_step(st_) != SQLITE_DONE)
+            die("step", sqlite3_errmsg(h_));
         sqlite3_reset(st_);
     }
 
@@ -214,19 +216,21 @@ void appendLayer()
 void checkLine(const Line& l)
 {
     const int naiyo = cp932::checkedLength(l.naiyo), tani = cp932::checkedLength(l.tani);
-    if (naiyo < 0 || naiyo > 30 || tani < 0 || tani > 255) die("checking", "a text its column cannot hold");
+    if (naiyo < 0 || naiyo > 30 || tani < 0 || tani > 255)
+        die("checking", "a text its column cannot hold");
     for (double x : {l.kojicd, l.suryo, l.tanka, l.kingaku, l.tax})
-        if (!std::isfinite(x)) die("checking", "an amount that is not finite");
+        if (!std::isfinite(x))
+            die("checking", "an amount that is not finite");
 }
 
 struct BareAppend {
     explicit BareAppend(sqlite3* h)
         : begin(h, "BEGIN IMMEDIATE"), commit(h, "COMMIT"),
           del(h, "DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"),
-          ins(h, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
-                 "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-    {
-    }
+          ins(h,
+              "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
+              "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    {}
     Bare begin, commit, del, ins;
 };
 
@@ -269,9 +273,10 @@ void appendBare(BareAppend& b)
 // columns as the bare side's INSERT.
 const QString& insertSql()
 {
-    static const QString sql = QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD,"
-                                              " Suryo, TANI, TANKA, KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (") +
-                               QStringLiteral("?, ").repeated(15) + QStringLiteral("?)");
+    static const QString sql = QStringLiteral(
+                                   "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD,"
+                                   " Suryo, TANI, TANKA, KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (")
+                               + QStringLiteral("?, ").repeated(15) + QStringLiteral("?)");
     return sql;
 }
 
@@ -298,11 +303,13 @@ double monthTotalLayer()
 {
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?"),
+    shell::OpenDataQuery(d, rs,
+                         QStringLiteral("SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?"),
                          db::ReadOnly, {gendata::busiestVendor(), kMonth, kNextMonth});
     double total = 0;
     // As the reports sum an amount: Null counts 0.
-    for (; !rs.Eof(); rs.MoveNext()) total += db::numberOf(rs.value(u"KINGAKU"));
+    for (; !rs.Eof(); rs.MoveNext())
+        total += db::numberOf(rs.value(u"KINGAKU"));
     return total;
 }
 
@@ -332,7 +339,8 @@ double monthTotalBare(BareTotal& b)
     b.q.text(3, b.to);
     double total = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        if (sqlite3_column_type(st, 0) != SQLITE_NULL) total += sqlite3_column_double(st, 0);
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL)
+            total += sqlite3_column_double(st, 0);
     sqlite3_reset(st);
     b.snapshot.commit.run();
     return total;
@@ -351,8 +359,10 @@ QString trimmedName(sqlite3_stmt* st)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     int b = 0, e = sqlite3_column_bytes(st, 1);
-    while (b < e && p[b] == ' ') ++b;
-    while (e > b && p[e - 1] == ' ') --e;
+    while (b < e && p[b] == ' ')
+        ++b;
+    while (e > b && p[e - 1] == ' ')
+        --e;
     return QString::fromUtf8(p + b, e - b);
 }
 
@@ -361,7 +371,8 @@ QString nameBare(Bare& q, int code)
     sqlite3_stmt* st = q.get();
     sqlite3_bind_int(st, 1, code);
     QString name;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 1) != SQLITE_NULL) name = trimmedName(st);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 1) != SQLITE_NULL)
+        name = trimmedName(st);
     sqlite3_reset(st);
     return name;
 }
@@ -387,8 +398,7 @@ struct BareReport {
     explicit BareReport(sqlite3* h)
         : snapshot(h), outer(h, "SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"), name(h, kNameSql),
           from(iso(kMonth)), to(iso(kNextMonth))
-    {
-    }
+    {}
     ReadTransaction snapshot;
     Bare outer, name;
     QByteArray from, to;
@@ -527,7 +537,8 @@ void BM_NameLookup_Bare(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    for (int n : kSizes) b->Arg(n);
+    for (int n : kSizes)
+        b->Arg(n);
 }
 
 // Repetitions come from the command line (three unless told).
@@ -553,8 +564,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred &&
-                r.iterations > 0)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
+                && r.iterations > 0)
                 medians_[r.run_name.function_name + "/" + r.run_name.args] = {
                     r.real_accumulated_time / double(r.iterations), r.cpu_accumulated_time / double(r.iterations)};
     }
@@ -562,17 +573,24 @@ public:
     {
         ConsoleReporter::Finalize();
         // The goal holds in instructions (tools/bench.sh); times move with the load.
-        const struct { const char* name; double target; } pairs[] = {
-            {"AppendSlip", kGoal}, {"ExecuteRows", kGoal}, {"MonthTotal", kGoal}, {"ReportLoop", kGoal},
-            {"NameLookup", bench_support::kReportGoal}};
+        const struct {
+            const char* name;
+            double target;
+        } pairs[] = {{"AppendSlip", kGoal},
+                     {"ExecuteRows", kGoal},
+                     {"MonthTotal", kGoal},
+                     {"ReportLoop", kGoal},
+                     {"NameLookup", bench_support::kReportGoal}};
         std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
-                    "   (goal %.2f in instructions: tools/bench.sh)\n", kGoal);
+                    "   (goal %.2f in instructions: tools/bench.sh)\n",
+                    kGoal);
         for (const auto& [name, target] : pairs)
             for (int n : kSizes) {
                 const std::string suffix = "/" + std::to_string(n);
                 auto layer = medians_.find(std::string("BM_") + name + "_Layer" + suffix);
                 auto bare = medians_.find(std::string("BM_") + name + "_Bare" + suffix);
-                if (layer == medians_.end() || bare == medians_.end()) continue;
+                if (layer == medians_.end() || bare == medians_.end())
+                    continue;
                 const double real = layer->second.real / bare->second.real;
                 const double cpu = layer->second.cpu / bare->second.cpu;
                 char goal[48] = "";
@@ -599,10 +617,14 @@ constexpr int kCallgrindRuns = 20;
 [[gnu::noinline]] void callgrindLayer(const std::string& action)
 {
     for (int i = 0; i < kCallgrindRuns; ++i) {
-        if (action == "append") appendLayer();
-        else if (action == "execute") executeLayer();
-        else if (action == "total") benchmark::DoNotOptimize(monthTotalLayer());
-        else benchmark::DoNotOptimize(reportLayer());
+        if (action == "append")
+            appendLayer();
+        else if (action == "execute")
+            executeLayer();
+        else if (action == "total")
+            benchmark::DoNotOptimize(monthTotalLayer());
+        else
+            benchmark::DoNotOptimize(reportLayer());
         eventLoop();
     }
 }
@@ -617,9 +639,12 @@ struct BareActions {
 [[gnu::noinline]] void callgrindBare(const std::string& action, BareActions& b)
 {
     for (int i = 0; i < kCallgrindRuns; ++i) {
-        if (action == "append" || action == "execute") appendBare(b.append);
-        else if (action == "total") benchmark::DoNotOptimize(monthTotalBare(b.total));
-        else benchmark::DoNotOptimize(reportBare(b.report));
+        if (action == "append" || action == "execute")
+            appendBare(b.append);
+        else if (action == "total")
+            benchmark::DoNotOptimize(monthTotalBare(b.total));
+        else
+            benchmark::DoNotOptimize(reportBare(b.report));
         eventLoop();
     }
 }
@@ -669,7 +694,8 @@ int main(int argc, char** argv)
             ++it;
         }
     }
-    if (!callgrind.empty()) return runCallgrind(callgrind, lines);
+    if (!callgrind.empty())
+        return runCallgrind(callgrind, lines);
     std::vector<char*> run = bench_support::withDefaults(int(args.size()), args.data());
     int n = int(run.size()) - 1;
     benchmark::Initialize(&n, run.data());

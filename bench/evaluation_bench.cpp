@@ -47,23 +47,26 @@ struct Setup {
     QTemporaryDir dir;
     sqlite3* bare = nullptr;
     int year = 0;
-    std::vector<KeisinValues> rows;   // the year's rows as the editor saves them
+    std::vector<KeisinValues> rows;  // the year's rows as the editor saves them
 
     Setup()
     {
         QString error;
         const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+        if (cached.isEmpty())
+            bench_support::fail("generating", qPrintable(error));
         // The build writes: a copy of its own.
         const QString path = file("DATA.MDB");
-        if (!QFile::copy(cached, path)) bench_support::fail("copying", qPrintable(path));
+        if (!QFile::copy(cached, path))
+            bench_support::fail("copying", qPrintable(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
         bare = bench_support::openBare(path);
         BareStatement st(bare, "SELECT NENDO FROM KOJI_MST WHERE BUCD < 90 GROUP BY NENDO ORDER BY count(*) DESC, NENDO"
                                " LIMIT 1");
-        if (st.next()) year = st.integer(0);
+        if (st.next())
+            year = st.integer(0);
         st.reset();
         const int built = BuildEvaluationTable(year, file("KEISIN.TXT"));
         rows = LoadEvaluationRows();
@@ -151,7 +154,8 @@ void BM_EditorSave_Bare(benchmark::State& state)
             }
     }
     BareStatement erase(s.bare, buildDeleteSql()),
-        insert(s.bare, QStringLiteral("INSERT INTO \"KEIS_HYO\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
+        insert(s.bare,
+               QStringLiteral("INSERT INTO \"KEIS_HYO\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
     for (auto _ : state) {
         {
             bench_support::BareTransaction tx(s.bare);

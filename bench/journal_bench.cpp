@@ -40,9 +40,9 @@ namespace {
 struct Setup {
     sqlite3* bare = nullptr;
     QTemporaryDir out;
-    QDate month;      // the month with the most invoice lines
-    int monthYear;    // the business year with the most of that month's lines
-    int busyYear;     // the business year with the most lines
+    QDate month;    // the month with the most invoice lines
+    int monthYear;  // the business year with the most of that month's lines
+    int busyYear;   // the business year with the most lines
 
     Setup()
     {
@@ -55,8 +55,8 @@ struct Setup {
         busyYear = text("SELECT k.NENDO FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
                         " GROUP BY 1 ORDER BY count(*) DESC LIMIT 1")
                        .toInt();
-        std::printf("busiest month %s (year %d), busiest year %d\n", qPrintable(month.toString(Qt::ISODate)),
-                    monthYear, busyYear);
+        std::printf("busiest month %s (year %d), busiest year %d\n", qPrintable(month.toString(Qt::ISODate)), monthYear,
+                    busyYear);
     }
     ~Setup() { bench_support::closeBare(bare); }
     QString text(const QString& sql) const
@@ -94,8 +94,10 @@ QString columnText(sqlite3_stmt* st, int i)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     int b = 0, e = sqlite3_column_bytes(st, i);
-    while (b < e && p[b] == ' ') ++b;
-    while (e > b && p[e - 1] == ' ') --e;
+    while (b < e && p[b] == ' ')
+        ++b;
+    while (e > b && p[e - 1] == ' ')
+        --e;
     return QString::fromUtf8(p + b, e - b);
 }
 
@@ -298,9 +300,9 @@ void BM_InspectionFile_Bare(benchmark::State& state)
                 std::abort();
             l.vendor = sqlite3_column_int(st, 1);
             // A date column reads as a date, as the layer's reader gives it.
-            l.ymd = QDate::fromString(
-                QLatin1String(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2)),
-                Qt::ISODate);
+            l.ymd = QDate::fromString(QLatin1String(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                                                    sqlite3_column_bytes(st, 2)),
+                                      Qt::ISODate);
             l.amount = sqlite3_column_double(st, 3);
             l.tax = sqlite3_column_double(st, 4);
             l.quantity = sqlite3_column_double(st, 5);

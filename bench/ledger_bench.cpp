@@ -37,8 +37,8 @@ int draw(const std::vector<reports::ProjectRow>& rows)
     print::PageDocument vp;
     shell::ResetPrinter(vp);
     vp.setPreview(true);
-    const int pages =
-        reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, QDateTime::currentDateTime());
+    const int pages = reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows,
+                                                  QDateTime::currentDateTime());
     vp.EndDoc();
     return pages;
 }

@@ -41,15 +41,13 @@ struct Data {
         QFile::setPermissions(folder + QStringLiteral("DATA.MDB"), QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = folder;
         auto db = db::Database::Open(shell::DatabasePath());
-        db.Execute(QStringLiteral(
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                       " INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, TEL)"
-                       " SELECT i, '業者' || i, '業者株式会社' || i, '03-0000-' || i FROM n")
+        db.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                  " INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, TEL)"
+                                  " SELECT i, '業者' || i, '業者株式会社' || i, '03-0000-' || i FROM n")
                        .arg(Vendors));
-        db.Execute(QStringLiteral(
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                       " INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME)"
-                       " SELECT i + 0.5, 2024, '工事' || i, '工事名称' || i FROM n")
+        db.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                  " INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME)"
+                                  " SELECT i + 0.5, 2024, '工事' || i, '工事名称' || i FROM n")
                        .arg(Projects));
         db.Execute(QStringLiteral("INSERT INTO ZIP_MST (ZIPCODE, KEN, SICYOU, BANTI)"
                                   " VALUES ('1000001', '東京都', '千代田区', '千代田')"));
@@ -69,8 +67,7 @@ Data& data()
 struct BareLookup {
     BareLookup(sqlite3* h, QStringView table, const char* column)
         : st(h, shell::Lookups::statementFor(table)), at(st.column(column))
-    {
-    }
+    {}
     template <typename Key>
     QString operator()(Key key)
     {
@@ -251,7 +248,7 @@ int main(int argc, char** argv)
             bench_support::printRatio(("ReportLoop" + arg).c_str(), ms, "BM_ReportLoop_Layer" + arg,
                                       "BM_ReportLoop_Bare" + arg, bench_support::kReportGoal);
         for (const char* pair : {"LookupWarm", "LookupNotOnFile", "FreeFunctionPerCall", "AddressByZip"})
-            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
-                                      bench_support::kReportGoal);
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
+                                      std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
     });
 }

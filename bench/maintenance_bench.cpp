@@ -45,22 +45,22 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <thread>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -118,7 +118,8 @@ Setup& setup()
         for (qsizetype i = 0; r.ok && i < s.bareFiles.size(); ++i) {
             QFile a(s.bareFiles[i].path), b(s.layerFiles[i].path);
             if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
-                std::fprintf(stderr, "maintenance_bench: the two sides wrote %s differently\n", qPrintable(s.bareFiles[i].fileName));
+                std::fprintf(stderr, "maintenance_bench: the two sides wrote %s differently\n",
+                             qPrintable(s.bareFiles[i].fileName));
                 std::exit(1);
             }
         }
@@ -144,7 +145,8 @@ void writeAll(int fd, const QByteArray& bytes)
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
-        if (n <= 0) std::abort();
+        if (n <= 0)
+            std::abort();
         p += n;
         left -= n;
     }
@@ -191,13 +193,15 @@ void bareBackup(Setup& s, sqlite3* source)
                 switch (col.kind) {
                 case db::ColumnKind::Integer:
                 case db::ColumnKind::Real:
-                    if (type == SQLITE_FLOAT) line.real(sqlite3_column_double(st, c));
-                    else line.integer(sqlite3_column_int64(st, c));
+                    if (type == SQLITE_FLOAT)
+                        line.real(sqlite3_column_double(st, c));
+                    else
+                        line.integer(sqlite3_column_int64(st, c));
                     break;
                 case db::ColumnKind::Date:
                     line.date(type == SQLITE_NULL ? QDate()
                                                   : QDate::fromString(QLatin1String(reinterpret_cast<const char*>(
-                                                                                        sqlite3_column_text(st, c))),
+                                                                          sqlite3_column_text(st, c))),
                                                                       Qt::ISODate));
                     break;
                 default: {
@@ -248,7 +252,8 @@ void BM_Backup_Layer(benchmark::State& state)
     Setup& s = setup();
     for (auto _ : state) {
         const BackupResult r = BackupTables(s.layerFiles);
-        if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
+        if (!r.ok)
+            state.SkipWithError(r.error.toUtf8().constData());
         endUserAction();
     }
 }
@@ -284,7 +289,8 @@ void BM_SaveDuringBackup(benchmark::State& state)
             while (!stop) {
                 QElapsedTimer t;
                 t.start();
-                sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE KOJI_MST SET KOJINM = KOJINM WHERE rowid = 1; COMMIT;", nullptr, nullptr, nullptr);
+                sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE KOJI_MST SET KOJINM = KOJINM WHERE rowid = 1; COMMIT;",
+                             nullptr, nullptr, nullptr);
                 worst = std::max<qint64>(worst, t.elapsed());
                 ++count;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -294,7 +300,8 @@ void BM_SaveDuringBackup(benchmark::State& state)
         const BackupResult r = BackupTables(s.layerFiles);
         stop = true;
         other.join();
-        if (!r.ok) state.SkipWithError(r.error.toUtf8().constData());
+        if (!r.ok)
+            state.SkipWithError(r.error.toUtf8().constData());
         longest = std::max(longest, double(worst));
         saves += count;
         state.PauseTiming();
@@ -328,7 +335,8 @@ void BM_Restore_Layer(benchmark::State& state)
     Setup& s = setup();
     for (auto _ : state) {
         const RestoreResult r = RestoreTables({s.layerFiles[0]});
-        if (!r.ok) state.SkipWithError(qPrintable(r.error + (r.refusals.isEmpty() ? QString() : r.refusals[0].text)));
+        if (!r.ok)
+            state.SkipWithError(qPrintable(r.error + (r.refusals.isEmpty() ? QString() : r.refusals[0].text)));
         endUserAction();
     }
 }
@@ -342,7 +350,8 @@ public:
     {
         std::vector<CsvRecords::Field> header;
         CsvFault fault;
-        if (!records_.next(header, &fault)) bench_support::fail("restore", "no header");
+        if (!records_.next(header, &fault))
+            bench_support::fail("restore", "no header");
         const auto& columns = info.columns;
         std::vector<int> slotOfColumn(columns.size(), -1);
         for (const CsvRecords::Field& f : header) {
@@ -350,7 +359,8 @@ public:
             name.remove(u'"');
             int column = -1;
             for (size_t c = 0; c < columns.size(); ++c)
-                if (columns[c].name == name) column = int(c);
+                if (columns[c].name == name)
+                    column = int(c);
             if (column >= 0 && slotOfColumn[size_t(column)] < 0) {
                 slotOfColumn[size_t(column)] = int(insertColumns_.size());
                 insertColumns_.push_back(column);
@@ -366,14 +376,17 @@ public:
     {
         CsvFault fault;
         if (!records_.next(fields_, &fault)) {
-            if (!fault.reason.isEmpty()) bench_support::fail("restore", qPrintable(fault.reason));
+            if (!fault.reason.isEmpty())
+                bench_support::fail("restore", qPrintable(fault.reason));
             return false;
         }
-        if (fields_.size() != slotOfField_.size()) bench_support::fail("restore", "a record of another length");
+        if (fields_.size() != slotOfField_.size())
+            bench_support::fail("restore", "a record of another length");
         std::fill(row_.begin(), row_.end(), QVariant());
         for (size_t i = 0; i < fields_.size(); ++i) {
             const int slot = slotOfField_[i];
-            if (slot < 0) continue;
+            if (slot < 0)
+                continue;
             const int column = insertColumns_[size_t(slot)];
             QVariant v;
             QString reason;
@@ -404,7 +417,8 @@ void BM_Restore_Bare(benchmark::State& state)
     sqlite3* h = openBareFile(s.database);
     for (auto _ : state) {
         QFile file(s.seikCsv);
-        if (!file.open(QIODevice::ReadOnly)) bench_support::fail("restore", qPrintable(s.seikCsv));
+        if (!file.open(QIODevice::ReadOnly))
+            bench_support::fail("restore", qPrintable(s.seikCsv));
         const QByteArray bytes = file.readAll();
         // The check pass, over the whole file before anything is written.
         for (BareRecords check(bytes, info); check.next();) {
@@ -422,7 +436,8 @@ void BM_Restore_Bare(benchmark::State& state)
                 h, QStringLiteral("INSERT INTO SEIK_HYO (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
             while (records.next()) {
                 const std::vector<QVariant>& row = records.row();
-                for (size_t i = 0; i < row.size(); ++i) insert.bind(int(i) + 1, row[i]);
+                for (size_t i = 0; i < row.size(); ++i)
+                    insert.bind(int(i) + 1, row[i]);
                 insert.run();
             }
         }
@@ -444,8 +459,10 @@ public:
     void fresh(const QString& cached)
     {
         db::Workspace::Default().ReleaseFile(database());
-        for (const QString& name : QDir(folder_).entryList(QDir::Files)) QFile::remove(folder_ + name);
-        if (!QFile::copy(cached, database())) bench_support::fail("copying", qPrintable(database()));
+        for (const QString& name : QDir(folder_).entryList(QDir::Files))
+            QFile::remove(folder_ + name);
+        if (!QFile::copy(cached, database()))
+            bench_support::fail("copying", qPrintable(database()));
         QFile::setPermissions(database(), QFile::ReadOwner | QFile::WriteOwner);
         db::Workspace::Default().RecheckFiles();
     }
@@ -461,7 +478,8 @@ QString cachedOffice()
 {
     QString error;
     const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-    if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+    if (cached.isEmpty())
+        bench_support::fail("generating", qPrintable(error));
     return cached;
 }
 
@@ -476,7 +494,8 @@ void BM_Archive_Layer(benchmark::State& state)
         shell::shared().DataFolderPath = archive.folder();
         state.ResumeTiming();
         const ArchiveResult r = ArchiveYear(kArchiveYear);
-        if (r.outcome != ArchiveOutcome::Done) state.SkipWithError(qPrintable(r.error));
+        if (r.outcome != ArchiveOutcome::Done)
+            state.SkipWithError(qPrintable(r.error));
         endUserAction();
         state.PauseTiming();
         shell::shared().DataFolderPath = QFileInfo(s.database).absolutePath() + QDir::separator();
@@ -488,7 +507,8 @@ BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The rows a step takes, as the archive selects and deletes them.
 QString takenRows(const QString& table)
 {
-    if (table == QLatin1String("KOJI_MST")) return QStringLiteral("FROM KOJI_MST WHERE NENDO = ?");
+    if (table == QLatin1String("KOJI_MST"))
+        return QStringLiteral("FROM KOJI_MST WHERE NENDO = ?");
     return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
 }
 
@@ -530,12 +550,14 @@ void bareArchive(const QString& folder, int year)
             for (st.bind(1, year); st.next();) {
                 std::vector<QVariant> row;
                 for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
-                    row.push_back(st.value(c, sqlite3_column_decltype(st.get(), c) &&
-                                                  QByteArray(sqlite3_column_decltype(st.get(), c)).toUpper().startsWith("DATE")));
+                    row.push_back(st.value(
+                        c, sqlite3_column_decltype(st.get(), c)
+                               && QByteArray(sqlite3_column_decltype(st.get(), c)).toUpper().startsWith("DATE")));
                 projects.push_back(std::move(row));
             }
         }
-        if (projects.empty()) bench_support::fail("archive", "the year has no projects");
+        if (projects.empty())
+            bench_support::fail("archive", "the year has no projects");
         QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files);
         const QString name = freeArchiveName(folder, year);
         const QString part = folder + name + QStringLiteral(".part");
@@ -553,12 +575,16 @@ void bareArchive(const QString& folder, int year)
                     marks << QStringLiteral("?");
                     dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
                 }
-                bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))).toUtf8().constData());
+                bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)")
+                                             .arg(table, columns.join(QStringLiteral(", ")))
+                                             .toUtf8()
+                                             .constData());
                 BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
                 BareStatement rows(h, QStringLiteral("SELECT * ") + takenRows(table));
                 qint64 n = 0;
                 for (rows.bind(1, year); rows.next(); ++n) {
-                    for (int c = 0; c < int(dates.size()); ++c) bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
+                    for (int c = 0; c < int(dates.size()); ++c)
+                        bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
                     insert.run();
                 }
                 archived.push_back(n);
@@ -575,8 +601,8 @@ void bareArchive(const QString& folder, int year)
                 const QString table = QString::fromLatin1(step.table);
                 BareStatement taken(h, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table));
                 BareStatement inArchive(check, QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
-                if (!taken.bind(1, year).next() || !inArchive.next() || taken.integer64(0) != archived[i] ||
-                    inArchive.integer64(0) != archived[i])
+                if (!taken.bind(1, year).next() || !inArchive.next() || taken.integer64(0) != archived[i]
+                    || inArchive.integer64(0) != archived[i])
                     bench_support::fail("archive", "the counts differ");
                 taken.reset();
                 inArchive.reset();
@@ -588,14 +614,16 @@ void bareArchive(const QString& folder, int year)
         for (const ArchiveStep& step : archiveSteps()) {
             BareStatement erase(h, QStringLiteral("DELETE ") + takenRows(QString::fromLatin1(step.table)));
             erase.bind(1, year).run();
-            if (sqlite3_changes(h) != archived[i++]) bench_support::fail("archive", "the deletion's count differs");
+            if (sqlite3_changes(h) != archived[i++])
+                bench_support::fail("archive", "the deletion's count differs");
         }
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
             bench_support::fail("archive", "the archive could not be named");
     }
     bench_support::closeBare(h);
     const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
-    if (!compacted.ok) bench_support::fail("compacting", qPrintable(compacted.error));
+    if (!compacted.ok)
+        bench_support::fail("compacting", qPrintable(compacted.error));
 }
 
 void BM_Archive_Bare(benchmark::State& state)

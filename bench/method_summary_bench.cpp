@@ -55,7 +55,8 @@ void BM_MethodSummary_Bare(benchmark::State& state)
     BareStatement vendors(bare(), methodSummarySql()), bills(bare(), monthBillsSql());
     const int code = vendors.column("GYOSCD"), name = vendors.column("GYOSNM"), method = vendors.column("HOUHOU"),
               amount = vendors.column("SKIN"), tax = vendors.column("STAX"), tegata = vendors.column("STEGATA"),
-              safety = vendors.column("SANZEN"), fee2 = vendors.column("SKAIHI2"), advances = vendors.column("STATEKAE");
+              safety = vendors.column("SANZEN"), fee2 = vendors.column("SKAIHI2"),
+              advances = vendors.column("STATEKAE");
     const int billCode = bills.column("GYOSCD"), billName = bills.column("GYOSNAME"), bill = bills.column("TEGATA"),
               settled = bills.column("KESSAIBI");
     ListRun run;
@@ -63,14 +64,14 @@ void BM_MethodSummary_Bare(benchmark::State& state)
         print::PageDocument vp;
         {
             bench_support::BareSnapshot snapshot(bare());
-            MethodSummaryWriter out(kMonth, MethodChoice::Both, [&]() -> print::PageDocument& { return fresh(vp); },
-                                    QDateTime::currentDateTime());
+            MethodSummaryWriter out(
+                kMonth, MethodChoice::Both, [&]() -> print::PageDocument& { return fresh(vp); },
+                QDateTime::currentDateTime());
             vendors.bind(1, bench_support::isoDate(kMonth.from)).bind(2, bench_support::isoDate(kMonth.last));
             while (vendors.next())
                 out.vendor(vendors.isNull(code) ? QVariant(0) : vendors.value(code), vendors.text(name),
-                           vendors.integer(method), vendors.number(amount), vendors.number(tax),
-                           vendors.number(tegata), vendors.number(safety), vendors.number(fee2),
-                           vendors.number(advances));
+                           vendors.integer(method), vendors.number(amount), vendors.number(tax), vendors.number(tegata),
+                           vendors.number(safety), vendors.number(fee2), vendors.number(advances));
             if (!out.endVendors()) {
                 state.SkipWithError("no vendor in the month");
                 break;

@@ -30,7 +30,7 @@ namespace {
 using reports::analysis::PerformancePick;
 
 struct Setup {
-    QTemporaryDir dir;   // the copy the fills write to
+    QTemporaryDir dir;  // the copy the fills write to
     sqlite3* bare = nullptr;
     std::vector<PerformancePick> picks;
     int members = 0;
@@ -49,12 +49,13 @@ struct Setup {
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
         bare = bench_support::openBare(path);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare,
-                           "SELECT k.KANKOJICD, (SELECT total(MENSEKI) FROM KOJI_MST m WHERE m.KANKOJICD = k.KANKOJICD),"
-                           " (SELECT count(*) FROM KOJI_MST m WHERE m.KANKOJICD = k.KANKOJICD)"
-                           " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-                           " GROUP BY k.KANKOJICD ORDER BY count(*) DESC, k.KANKOJICD LIMIT 10",
-                           -1, &st, nullptr);
+        sqlite3_prepare_v2(
+            bare,
+            "SELECT k.KANKOJICD, (SELECT total(MENSEKI) FROM KOJI_MST m WHERE m.KANKOJICD = k.KANKOJICD),"
+            " (SELECT count(*) FROM KOJI_MST m WHERE m.KANKOJICD = k.KANKOJICD)"
+            " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
+            " GROUP BY k.KANKOJICD ORDER BY count(*) DESC, k.KANKOJICD LIMIT 10",
+            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             picks.push_back({sqlite3_column_double(st, 0), sqlite3_column_double(st, 1)});
             members += sqlite3_column_int(st, 2);
@@ -123,9 +124,10 @@ void BM_PerformanceFill_Bare(benchmark::State& state)
             sqlite3_stmt* p = project.bind(pick.code);
             if (sqlite3_step(p) != SQLITE_ROW)
                 continue;
-            const double g = reports::analysis::completionGroupOf(
-                sqlite3_column_type(p, 0) == SQLITE_NULL ? QVariant() : QVariant(sqlite3_column_double(p, 0)),
-                pick.code);
+            const double g = reports::analysis::completionGroupOf(sqlite3_column_type(p, 0) == SQLITE_NULL
+                                                                      ? QVariant()
+                                                                      : QVariant(sqlite3_column_double(p, 0)),
+                                                                  pick.code);
             std::vector<double> codes;
             for (sqlite3_stmt* m = members.bind(g); sqlite3_step(m) == SQLITE_ROW;)
                 codes.push_back(sqlite3_column_double(m, 0));
@@ -149,11 +151,12 @@ void BM_PerformanceFill_Bare(benchmark::State& state)
             });
             each(orders, [](ItemSums& x, sqlite3_stmt* r) { x.ordered += sqlite3_column_double(r, 2); });
             for (const auto& [item, x] : items) {
-                const reports::analysis::PerformanceFigures f =
-                    reports::analysis::performanceFigures(item, x.budget, x.paid, x.ordered, pick.area);
-                const double values[] = {g, pick.code, double(item), double(x.major), x.estimate, f.budget, x.paid,
-                                         x.outside, x.ordered, f.budgetRatio, f.difference, f.orderRatio, f.perM2,
-                                         f.perTsubo};
+                const reports::analysis::PerformanceFigures f = reports::analysis::performanceFigures(item, x.budget,
+                                                                                                      x.paid, x.ordered,
+                                                                                                      pick.area);
+                const double values[] = {g,       pick.code, double(item), double(x.major), x.estimate,   f.budget,
+                                         x.paid,  x.outside, x.ordered,    f.budgetRatio,   f.difference, f.orderRatio,
+                                         f.perM2, f.perTsubo};
                 sqlite3_reset(insert.st);
                 for (int i = 0; i < 14; ++i)
                     if (i == 2 || i == 3)

@@ -89,10 +89,7 @@ SelectionRun yearRun()
 
 // The layer keeps one read snapshot until the event loop turns: let it turn,
 // as it does between two user actions, so neither side waits on the other.
-void turnEventLoop()
-{
-    QCoreApplication::processEvents();
-}
+void turnEventLoop() { QCoreApplication::processEvents(); }
 
 // --- the bare side -----------------------------------------------------------
 
@@ -142,7 +139,8 @@ public:
     QVariant value(int i) const { return null(i) ? QVariant() : QVariant(real(i)); }
     QString text(int i) const
     {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)), sqlite3_column_bytes(st_, i))
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
+                                 sqlite3_column_bytes(st_, i))
             .trimmed();
     }
 
@@ -162,13 +160,13 @@ void exec(sqlite3* h, const char* sql)
 class Bare {
 public:
     Bare(sqlite3* h, WorkTable table, RowSource source, BudgetColumns budget = BudgetColumns::ByMethod)
-        : h_(h), table_(table), budgetColumns_(budget), projects_(h, sql::projectsOfYear()), clear_(h, sql::clear(table)),
-          budget_(h, sql::budget()), payments_(h, sql::payments(table)), orders_(h, sql::orders(table)),
-          insert_(h, sql::insert(table)), monthTest_(h, sql::monthTest()), rows_(h, sql::rows(source)),
+        : h_(h), table_(table), budgetColumns_(budget), projects_(h, sql::projectsOfYear()),
+          clear_(h, sql::clear(table)), budget_(h, sql::budget()), payments_(h, sql::payments(table)),
+          orders_(h, sql::orders(table)), insert_(h, sql::insert(table)), monthTest_(h, sql::monthTest()),
+          rows_(h, sql::rows(source)),
           mitu_(h, QStringLiteral("SELECT MITUNM, DAICD FROM MITU_MST WHERE MITUCD = ? ORDER BY MITUCD")),
           syai_(h, QStringLiteral("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ? ORDER BY SYAICD"))
-    {
-    }
+    {}
 
     QList<ProjectHead> projects(int year)
     {
@@ -313,8 +311,8 @@ int drawn(const SheetKind& kind, print::PageDocument& vp, const std::function<bo
 {
     shell::ResetPrinter(vp);
     vp.setPreview(true);
-    const shell::ReportWritten w = shell::WriteReport(sheetReport(kind).description, vp,
-                                                      [&](shell::ReportPages& pages) { return body(pages.document()); });
+    const shell::ReportWritten w = shell::WriteReport(
+        sheetReport(kind).description, vp, [&](shell::ReportPages& pages) { return body(pages.document()); });
     return w.pages;
 }
 
@@ -472,12 +470,9 @@ int main(int argc, char** argv)
         const struct {
             const char* name;
             double target;
-        } pairs[] = {{"PaymentRun", bench_support::kReportGoal},
-                     {"PaymentFill", bench_support::kReportGoal},
-                     {"WorkTypeRun", bench_support::kReportGoal},
-                     {"VendorFill", bench_support::kReportGoal},
-                     {"VendorDocument", bench_support::kReportGoal},
-                     {"LeadingRun", bench_support::kReportGoal}};
+        } pairs[] = {{"PaymentRun", bench_support::kReportGoal},     {"PaymentFill", bench_support::kReportGoal},
+                     {"WorkTypeRun", bench_support::kReportGoal},    {"VendorFill", bench_support::kReportGoal},
+                     {"VendorDocument", bench_support::kReportGoal}, {"LeadingRun", bench_support::kReportGoal}};
         for (const auto& p : pairs)
             bench_support::printRatio(p.name, ms, std::string("BM_") + p.name + "_Layer",
                                       std::string("BM_") + p.name + "_Bare", p.target);

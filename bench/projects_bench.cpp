@@ -54,7 +54,7 @@ const ProjectListing kListing{kYear, {}};
 gendata::Options options()
 {
     gendata::Options o;
-    o.projects = 8000;   // 800 a year over the ten years
+    o.projects = 8000;  // 800 a year over the ten years
     o.lines = 20000;
     return o;
 }
@@ -68,13 +68,15 @@ struct Setup {
     {
         QString error;
         const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), options(), &error);
-        if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+        if (cached.isEmpty())
+            bench_support::fail("generating", qPrintable(error));
         const QString path = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
-        if (!QFile::copy(cached, path)) bench_support::fail("copying", qPrintable(path));
+        if (!QFile::copy(cached, path))
+            bench_support::fail("copying", qPrintable(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
-        shell::shared().DataPathFromSettings = true;   // screens keep this folder
+        shell::shared().DataPathFromSettings = true;  // screens keep this folder
         bare = bench_support::openBare(path);
         rows = LoadYearList(kListing);
         // The read's snapshot goes before any benchmark, as at the end of a user action:
@@ -105,9 +107,9 @@ public:
           kkya_(h, shell::Lookups::statementFor(u"KKYA_MST")), syai_(h, shell::Lookups::statementFor(u"SYAI_MST")),
           basy_(h, shell::Lookups::statementFor(u"BASY_MST")), ukkb_(h, shell::Lookups::statementFor(u"UKKB_MST"))
     {
-        for (const char* f : {"KOJICD", "KOJINM", "KANKOJICD", "BUCD", "KEISKB", "KINGAKU", "ZIKKOKIN", "KKYACD",
-                              "TANTOCD", "NENDO", "KANSEIYM", "KOJINAME", "BASYOCD", "UKEKB", "Tax", "PC", "Startym",
-                              "Endym", "EIGYOCD", "MENSEKI", "KOUKI"})
+        for (const char* f : {"KOJICD", "KOJINM",  "KANKOJICD", "BUCD",     "KEISKB",   "KINGAKU", "ZIKKOKIN",
+                              "KKYACD", "TANTOCD", "NENDO",     "KANSEIYM", "KOJINAME", "BASYOCD", "UKEKB",
+                              "Tax",    "PC",      "Startym",   "Endym",    "EIGYOCD",  "MENSEKI", "KOUKI"})
             at_[f] = list_.column(f);
     }
 
@@ -125,7 +127,8 @@ public:
         for (list_.bind(1, kYear); list_.next();) {
             QStringList r;
             r.reserve(YearCol::Count);
-            for (int c = 0; c < YearCol::Count; ++c) r << QString();
+            for (int c = 0; c < YearCol::Count; ++c)
+                r << QString();
             r[YearCol::Code] = num("KOJICD");
             r[YearCol::ShortName] = text("KOJINM");
             r[YearCol::GroupCode] = num("KANKOJICD");
@@ -174,10 +177,10 @@ class BareCheck {
 public:
     explicit BareCheck(sqlite3* h)
         : h_(h), outside_(h, "SELECT count(*) AS OUTSIDE FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(NENDO = ?, 0)"),
-          workType_(h, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?"), employee_(h, "SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ?"),
+          workType_(h, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?"),
+          employee_(h, "SELECT SYAINM FROM SYAI_MST WHERE SYAICD = ?"),
           customer_(h, "SELECT KKYANM FROM KKYA_MST WHERE KKYACD = ?")
-    {
-    }
+    {}
 
     // The first refusal's row, or -1: the check's rules in its order.
     int check(const YearListRows& rows)
@@ -187,31 +190,41 @@ public:
         const int n = int(rows.size());
         std::vector<qint64> codes(size_t(n), -1);
         for (int r = 0; r < n; ++r) {
-            if (!RowHasCode(rows[size_t(r)])) continue;
+            if (!RowHasCode(rows[size_t(r)]))
+                continue;
             const qint64 key = std::llround(ProjectCode(number(rows[size_t(r)], YearCol::Code)) * 100);
             codes[size_t(r)] = key;
-            if (!firstRow.contains(key)) firstRow.insert(key, r);
+            if (!firstRow.contains(key))
+                firstRow.insert(key, r);
         }
         for (int r = 0; r < n; ++r) {
             const QStringList& row = rows[size_t(r)];
-            if (!RowHasCode(row)) continue;
+            if (!RowHasCode(row))
+                continue;
             const qint64 key = codes[size_t(r)];
             for (int o = 0; o < n; ++o)
-                if (o != r && codes[size_t(o)] == key) return o;
+                if (o != r && codes[size_t(o)] == key)
+                    return o;
             const double code = number(row, YearCol::Code);
-            if (code > MaxProjectCode) return r;
+            if (code > MaxProjectCode)
+                return r;
             outside_.bind(1, ProjectCode(code)).bind(2, kYear);
             const bool outside = outside_.next() && outside_.integer(0) > 0;
             outside_.reset();
-            if (outside || number(row, YearCol::Year) == 0) return r;
-            if (!onFile(workType_, number(row, YearCol::WorkType))) return r;
-            for (const auto& [col, master] : {std::pair{YearCol::Manager, &employee_}, std::pair{YearCol::Customer, &customer_},
-                                              std::pair{YearCol::Sales, &employee_}}) {
+            if (outside || number(row, YearCol::Year) == 0)
+                return r;
+            if (!onFile(workType_, number(row, YearCol::WorkType)))
+                return r;
+            for (const auto& [col, master] :
+                 {std::pair{YearCol::Manager, &employee_}, std::pair{YearCol::Customer, &customer_},
+                  std::pair{YearCol::Sales, &employee_}}) {
                 const QString t = cell(row, col).trimmed();
-                if (!t.isEmpty() && !onFile(*master, t)) return r;
+                if (!t.isEmpty() && !onFile(*master, t))
+                    return r;
             }
             const QString month = cell(row, YearCol::Completion).trimmed();
-            if (!month.isEmpty() && !DateOfText(month).isValid()) return r;
+            if (!month.isEmpty() && !DateOfText(month).isValid())
+                return r;
         }
         return -1;
     }
@@ -263,7 +276,8 @@ public:
         };
         std::array<QVariant, kFields> v;
         for (const QStringList& row : rows) {
-            if (!RowHasCode(row)) continue;
+            if (!RowHasCode(row))
+                continue;
             const double code = ProjectCode(number(row, YearCol::Code));
             const double group = number(row, YearCol::GroupCode);
             v = {code,
@@ -287,7 +301,8 @@ public:
                  cell(row, YearCol::Sales).trimmed(),
                  number(row, YearCol::Area),
                  FitName(cell(row, YearCol::Kouki), KoukiBytes)};
-            for (int i = 0; i < int(order_.size()); ++i) insert_->bind(i + 1, v[size_t(order_[size_t(i)])]);
+            for (int i = 0; i < int(order_.size()); ++i)
+                insert_->bind(i + 1, v[size_t(order_[size_t(i)])]);
             insert_->run();
         }
     }
@@ -295,9 +310,10 @@ public:
 private:
     // The fields the save writes, in the order of its values above.
     static constexpr int kFields = 21;
-    static constexpr const char* kSaved[kFields] = {
-        "KOJICD", "KOJINM",  "KANKOJICD", "BUCD", "KEISKB",  "KINGAKU", "ZIKKOKIN", "KKYACD", "TANTOCD", "NENDO", "KANSEIYM",
-        "KOJINAME", "BASYOCD", "UKEKB", "Tax", "PC", "Startym", "Endym", "EIGYOCD", "MENSEKI", "KOUKI"};
+    static constexpr const char* kSaved[kFields] = {"KOJICD",   "KOJINM",  "KANKOJICD", "BUCD",  "KEISKB",   "KINGAKU",
+                                                    "ZIKKOKIN", "KKYACD",  "TANTOCD",   "NENDO", "KANSEIYM", "KOJINAME",
+                                                    "BASYOCD",  "UKEKB",   "Tax",       "PC",    "Startym",  "Endym",
+                                                    "EIGYOCD",  "MENSEKI", "KOUKI"};
     sqlite3* h_;
     BareStatement delete_;
     std::vector<int> order_;
@@ -331,7 +347,8 @@ void BM_LoadYearIntoGrid_Layer(benchmark::State& state)
     setup();
     KJM0010 screen;
     for (auto _ : state) {
-        if (!screen.showList(kListing)) state.SkipWithError("the list did not load");
+        if (!screen.showList(kListing))
+            state.SkipWithError("the list did not load");
         bench_support::endUserAction();
     }
 }
@@ -350,7 +367,8 @@ void BM_CheckYear_Layer(benchmark::State& state)
 {
     const Setup& s = setup();
     for (auto _ : state) {
-        if (CheckYearList(kListing, s.rows)) state.SkipWithError("the generated rows were refused");
+        if (CheckYearList(kListing, s.rows))
+            state.SkipWithError("the generated rows were refused");
         bench_support::endUserAction();
     }
 }
@@ -360,7 +378,8 @@ void BM_CheckYear_Bare(benchmark::State& state)
     const Setup& s = setup();
     BareCheck bare(s.bare);
     for (auto _ : state) {
-        if (bare.check(s.rows) >= 0) state.SkipWithError("the generated rows were refused");
+        if (bare.check(s.rows) >= 0)
+            state.SkipWithError("the generated rows were refused");
         bench_support::endUserAction();
     }
 }
@@ -399,15 +418,16 @@ int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         for (const char* pair : {"LoadYear", "LoadYearIntoGrid", "CheckYear", "SaveYear"})
-            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
-                                      bench_support::kReportGoal);
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
+                                      std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
         if (const auto grid = ms.find("BM_LoadYearIntoGrid_Layer"); grid != ms.end())
             std::printf("load into the grid %7.1f ms (bound 100 ms: %s)\n", grid->second,
                         grid->second < 100 ? "met" : "MISSED");
         const auto check = ms.find("BM_CheckYear_Layer"), save = ms.find("BM_SaveYear_Layer");
         if (check != ms.end() && save != ms.end()) {
             const double both = check->second + save->second;
-            std::printf("check and save of 800 rows %7.1f ms (bound 300 ms: %s)\n", both, both < 300 ? "met" : "MISSED");
+            std::printf("check and save of 800 rows %7.1f ms (bound 300 ms: %s)\n", both,
+                        both < 300 ? "met" : "MISSED");
         }
     });
 }

@@ -64,7 +64,8 @@ QString columnText(sqlite3_stmt* st, int i)
 
 QDate columnDate(sqlite3_stmt* st, int i)
 {
-    if (sqlite3_column_type(st, i) == SQLITE_NULL) return {};
+    if (sqlite3_column_type(st, i) == SQLITE_NULL)
+        return {};
     return QDate::fromString(
         QLatin1String(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)).left(10),
         Qt::ISODate);
@@ -85,12 +86,13 @@ struct Office {
     Office(const QString& file, bool layerCache, bool earlier) : path(file)
     {
         bare = bench_support::openBare(kProgram, path, layerCache);
-        ledgerQuery =
-            reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All, reports::ProjectOrder::WorkType);
+        ledgerQuery = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All,
+                                                reports::ProjectOrder::WorkType);
         // On the earlier indexes, the statement as the version before wrote
         // it: its sums grouped by the line's project code.
         if (earlier)
-            ledgerQuery.sql.replace(QStringLiteral("SELECT p.KOJICD AS KOJICD"), QStringLiteral("SELECT l.KOJICD AS KOJICD"))
+            ledgerQuery.sql
+                .replace(QStringLiteral("SELECT p.KOJICD AS KOJICD"), QStringLiteral("SELECT l.KOJICD AS KOJICD"))
                 .replace(QStringLiteral("GROUP BY p.KOJICD"), QStringLiteral("GROUP BY l.KOJICD"));
         ledger = prepare(bare, ledgerQuery.sql);
         inspection = prepare(bare, inspectionSql());
@@ -98,7 +100,8 @@ struct Office {
     }
     ~Office()
     {
-        for (sqlite3_stmt* st : {ledger, inspection, names}) sqlite3_finalize(st);
+        for (sqlite3_stmt* st : {ledger, inspection, names})
+            sqlite3_finalize(st);
         sqlite3_close_v2(bare);
     }
 };
@@ -129,8 +132,8 @@ int drawLedger(const std::vector<reports::ProjectRow>& rows)
     print::PageDocument vp;
     shell::ResetPrinter(vp);
     vp.setPreview(true);
-    const int pages =
-        reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, QDateTime::currentDateTime());
+    const int pages = reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows,
+                                                  QDateTime::currentDateTime());
     vp.EndDoc();
     return pages;
 }
@@ -144,10 +147,11 @@ void ledgerLayer(benchmark::State& state, int factor, bool draw)
     for (auto _ : state) {
         db::Database database = shell::OpenDatabase();
         db::ReadSnapshot snapshot(database);
-        const auto projects =
-            reports::readProjectRows(kPeriod, reports::ProjectSelection::All, reports::ProjectOrder::WorkType);
+        const auto projects = reports::readProjectRows(kPeriod, reports::ProjectSelection::All,
+                                                       reports::ProjectOrder::WorkType);
         rows = projects.size();
-        if (draw) benchmark::DoNotOptimize(drawLedger(projects));
+        if (draw)
+            benchmark::DoNotOptimize(drawLedger(projects));
     }
     state.counters["projects"] = double(rows);
 }
@@ -191,7 +195,8 @@ void ledgerBare(benchmark::State& state, int factor, bool draw)
         sqlite3_reset(st);
         sqlite3_exec(o.bare, "COMMIT", nullptr, nullptr, nullptr);
         rows = projects.size();
-        if (draw) benchmark::DoNotOptimize(drawLedger(projects));
+        if (draw)
+            benchmark::DoNotOptimize(drawLedger(projects));
     }
     state.counters["projects"] = double(rows);
 }
@@ -213,7 +218,8 @@ void inspectionLayer(benchmark::State& state, int factor)
         const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
-        for (const InspectionLine& l : selected) writeInspectionLine(file.writer(), ++n, l, names);
+        for (const InspectionLine& l : selected)
+            writeInspectionLine(file.writer(), ++n, l, names);
         file.commit();
         lines = n;
     }
@@ -231,7 +237,8 @@ void inspectionBare(benchmark::State& state, int factor)
         AccountNames names;
         while (sqlite3_step(o.names) == SQLITE_ROW) {
             const int code = sqlite3_column_int(o.names, 0);
-            if (code < 0 || code >= kAccountSlots) std::abort();
+            if (code < 0 || code >= kAccountSlots)
+                std::abort();
             names.set(code, columnText(o.names, 1));
         }
         sqlite3_reset(o.names);
@@ -242,7 +249,8 @@ void inspectionBare(benchmark::State& state, int factor)
         while (sqlite3_step(st) == SQLITE_ROW) {
             InspectionLine l;
             l.account = sqlite3_column_int(st, 0);
-            if (l.account < 0 || l.account >= kAccountSlots) std::abort();
+            if (l.account < 0 || l.account >= kAccountSlots)
+                std::abort();
             l.vendor = sqlite3_column_int(st, 1);
             l.ymd = columnDate(st, 2);
             l.amount = sqlite3_column_double(st, 3);
@@ -260,7 +268,8 @@ void inspectionBare(benchmark::State& state, int factor)
         sqlite3_exec(o.bare, "COMMIT", nullptr, nullptr, nullptr);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
-        for (const InspectionLine& l : selected) writeInspectionLine(file.writer(), ++n, l, names);
+        for (const InspectionLine& l : selected)
+            writeInspectionLine(file.writer(), ++n, l, names);
         file.commit();
         lines = n;
     }
@@ -279,10 +288,12 @@ void indexStep(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(work);
-        if (!QFile::copy(earlier, work)) bench_support::quit(kProgram, QStringLiteral("cannot copy %1").arg(earlier));
+        if (!QFile::copy(earlier, work))
+            bench_support::quit(kProgram, QStringLiteral("cannot copy %1").arg(earlier));
         state.ResumeTiming();
         const db::IndexUpgrade r = db::UpgradeIndexes(work, QString::fromUtf8(shell::kIndexesSql));
-        if (r.outcome != db::IndexUpgrade::Upgraded) bench_support::quit(kProgram, r.why);
+        if (r.outcome != db::IndexUpgrade::Upgraded)
+            bench_support::quit(kProgram, r.why);
         created = int(r.created.size());
     }
     QFile::remove(work);
@@ -291,8 +302,10 @@ void indexStep(benchmark::State& state)
 
 std::string name(const char* what, const char* side, int factor)
 {
-    if (factor == 0) return std::string(what) + "_BareEarlier";
-    if (factor < 0) return std::string(what) + "_BareOwnCache_" + std::to_string(-factor) + "x";
+    if (factor == 0)
+        return std::string(what) + "_BareEarlier";
+    if (factor < 0)
+        return std::string(what) + "_BareOwnCache_" + std::to_string(-factor) + "x";
     return std::string(what) + "_" + side + "_" + std::to_string(factor) + "x";
 }
 
@@ -316,7 +329,10 @@ void registerAll()
     add(name("LedgerRows", "Layer", 1), ledgerLayer, 1, false);
     add(name("LedgerRows", "Bare", 1), ledgerBare, 1, false);
     add(name("LedgerRows", "", 0), ledgerBare, 0, false);
-    benchmark::RegisterBenchmark("IndexStep_4x", indexStep)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    benchmark::RegisterBenchmark("IndexStep_4x", indexStep)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3);
 }
 
 void printGrowth(const bench_support::Medians& ms)
@@ -328,11 +344,13 @@ void printGrowth(const bench_support::Medians& ms)
     for (const char* what : {"Ledger", "Inspection", "LedgerRows"}) {
         for (const char* side : {"Layer", "Bare"}) {
             const double one = at(name(what, side, 1));
-            if (one <= 0) continue;
+            if (one <= 0)
+                continue;
             std::printf("%s %s: 1x %.1f ms", what, side, one);
             for (int f : {2, 4}) {
                 const double t = at(name(what, side, f));
-                if (t <= 0) continue;
+                if (t <= 0)
+                    continue;
                 const double growth = t / one;
                 std::printf(", %dx %.1f ms (x%.2f, target %.1f: %s)", f, t, growth, 1.1 * f,
                             growth <= 1.1 * f ? "met" : "MISSED");
@@ -348,7 +366,8 @@ void printGrowth(const bench_support::Medians& ms)
     for (const char* what : {"Ledger", "Inspection"})
         if (const double own = at(name(what, "", -4)), layer = at(name(what, "Bare", 4)); own > 0 && layer > 0)
             std::printf("%s at 4x, bare: SQLite's own page cache %.1f ms, the layer's %.1f ms\n", what, own, layer);
-    if (const double step = at("IndexStep_4x"); step > 0) std::printf("Index step on the 4x office: %.0f ms\n", step);
+    if (const double step = at("IndexStep_4x"); step > 0)
+        std::printf("Index step on the 4x office: %.0f ms\n", step);
 }
 
 }  // namespace
@@ -361,12 +380,16 @@ int main(int argc, char** argv)
                 aggregates = "--benchmark_report_aggregates_only=true";
     const auto given = [&](const char* flag) {
         for (int i = 1; i < argc; ++i)
-            if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+            if (std::string(argv[i]).rfind(flag, 0) == 0)
+                return true;
         return false;
     };
-    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
-    if (!given("--benchmark_repetitions")) args.push_back(repeat.data());
-    if (!given("--benchmark_report_aggregates_only")) args.push_back(aggregates.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleave.data());
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repeat.data());
+    if (!given("--benchmark_report_aggregates_only"))
+        args.push_back(aggregates.data());
     int count = int(args.size());
     args.push_back(nullptr);
     registerAll();

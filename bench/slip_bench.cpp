@@ -44,7 +44,7 @@ using namespace entry::slips;
 using bench_support::BareStatement;
 using bench_support::isoDate;
 
-const QDate kSlipMonth(2031, 1, 1);   // beyond the generated years
+const QDate kSlipMonth(2031, 1, 1);  // beyond the generated years
 constexpr int kSlipVendor = 7;
 constexpr int kSlipPayDay = 99;
 constexpr int kSlipLines = 300;
@@ -60,18 +60,20 @@ struct Setup {
     {
         QString error;
         const QString cached = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), gendata::Options{}, &error);
-        if (cached.isEmpty()) bench_support::fail("generating", qPrintable(error));
+        if (cached.isEmpty())
+            bench_support::fail("generating", qPrintable(error));
         // The saves write: a copy of its own.
         path = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
-        if (!QFile::copy(cached, path)) bench_support::fail("copying", qPrintable(path));
+        if (!QFile::copy(cached, path))
+            bench_support::fail("copying", qPrintable(path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         shell::shared().DataFolderPath = dir.path() + QDir::separator();
         shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
         bare = bench_support::openBare(path);
         // A header for every vendor in the breakdown's month.
-        bench_support::exec(bare,
-                            "INSERT OR IGNORE INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, HOUHOU)"
-                            " SELECT '2019-11-01', GYOSCD, HARAIBI, 0, 100, 0, 0, HOUHOU FROM GYOS_MST");
+        bench_support::exec(
+            bare, "INSERT OR IGNORE INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, HOUHOU)"
+                  " SELECT '2019-11-01', GYOSCD, HARAIBI, 0, 100, 0, 0, HOUHOU FROM GYOS_MST");
         // The slip's lines: projects and accounts that are on file.
         std::vector<double> projects;
         for (BareStatement st(bare, "SELECT KOJICD FROM KOJI_MST ORDER BY KOJICD LIMIT 400"); st.next();)
@@ -122,7 +124,8 @@ void BM_SaveSlip300_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
-        if (CheckSlip(s.lines)) state.SkipWithError("check refused the slip");
+        if (CheckSlip(s.lines))
+            state.SkipWithError("check refused the slip");
         SaveSlip(Setup::key(), s.lines, Setup::header());
         bench_support::endUserAction();
     }
@@ -134,8 +137,9 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
     Setup& s = setup();
     sqlite3* h = s.bare;
     const QString where = SlipWhere();
-    BareStatement koji(h, "SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), zaim(h, "SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"),
-        delLines(h, QStringLiteral("DELETE FROM SEIK_HYO") + where), delHeader(h, QStringLiteral("DELETE FROM SIHA_HYO") + where),
+    BareStatement koji(h, "SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"),
+        zaim(h, "SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), delLines(h, QStringLiteral("DELETE FROM SEIK_HYO") + where),
+        delHeader(h, QStringLiteral("DELETE FROM SIHA_HYO") + where),
         // The columns in the table's order, as the recordset writes them.
         ins(h, "INSERT INTO \"SEIK_HYO\" (\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"KOJICD\",\"NAIYO\",\"ZAIMCD\","
                "\"Suryo\",\"TANI\",\"TANKA\",\"KINGAKU\",\"Tax\",\"MITUCD\",\"TATEKAE\",\"YOSANCD\",\"KAZEI\") VALUES "
@@ -153,7 +157,8 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
             for (const SlipLine& l : s.lines) {
                 koji.bind(1, l.project);
                 zaim.bind(1, l.account);
-                if (!koji.next() || !zaim.next()) state.SkipWithError("not on file");
+                if (!koji.next() || !zaim.next())
+                    state.SkipWithError("not on file");
                 koji.reset();
                 zaim.reset();
             }
@@ -164,7 +169,12 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
             ins.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, l.row + 1);
             ins.bind(5, std::round(l.project * 100.0) / 100.0);
             ins.bind(6, textBytes > 0 ? text::TruncateBytes(l.remark, textBytes) : l.remark);
-            ins.bind(7, l.account).bind(8, 1.0).bind(9, QString()).bind(10, l.amount).bind(11, l.amount).bind(12, l.tax);
+            ins.bind(7, l.account)
+                .bind(8, 1.0)
+                .bind(9, QString())
+                .bind(10, l.amount)
+                .bind(11, l.amount)
+                .bind(12, l.tax);
             ins.bind(13, 0).bind(14, 0.0).bind(15, 0).bind(16, l.taxClass);
             ins.run();
         }
@@ -192,16 +202,17 @@ void BM_LoadSlip300_Layer(benchmark::State& state)
 void BM_LoadSlip300_Bare(benchmark::State& state)
 {
     sqlite3* h = setup().bare;
-    BareStatement lines(h, "SELECT s.KOJICD, k.KOJINM, s.ZAIMCD, z.ZAIMNM, s.KINGAKU, s.Tax, s.NAIYO, s.KAZEI, c.KAZEINM,"
-                           " s.Suryo, s.TANI, s.TANKA, s.MITUCD, s.TATEKAE, s.YOSANCD"
-                           " FROM SEIK_HYO s"
-                           " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
-                           " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                           " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-                           " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
-                           " ORDER BY s.GYONO, s.rowid"),
-        head(h, QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") + SlipWhere() +
-                    QStringLiteral(" ORDER BY HARAIBI DESC"));
+    BareStatement lines(h,
+                        "SELECT s.KOJICD, k.KOJINM, s.ZAIMCD, z.ZAIMNM, s.KINGAKU, s.Tax, s.NAIYO, s.KAZEI, c.KAZEINM,"
+                        " s.Suryo, s.TANI, s.TANKA, s.MITUCD, s.TATEKAE, s.YOSANCD"
+                        " FROM SEIK_HYO s"
+                        " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
+                        " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+                        " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
+                        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                        " ORDER BY s.GYONO, s.rowid"),
+        head(h, QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") + SlipWhere()
+                    + QStringLiteral(" ORDER BY HARAIBI DESC"));
     size_t n = 0;
     for (auto _ : state) {
         LoadedSlip slip;
@@ -258,16 +269,17 @@ void BM_Breakdown800_Layer(benchmark::State& state)
 void BM_Breakdown800_Bare(benchmark::State& state)
 {
     sqlite3* h = setup().bare;
-    BareStatement st(h, "SELECT h.GYOSCD, CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END AS PD, g.GYOSNM, s.SKIN, s.STAX,"
-                        " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
-                        " FROM SIHA_HYO h"
-                        " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
-                        " LEFT JOIN (SELECT GYOSCD, CASE HARAIBI WHEN 0 THEN 99 ELSE HARAIBI END AS PD,"
-                        "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-                        "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
-                        "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
-                        " WHERE h.YMD >= ? AND h.YMD <= ?"
-                        " ORDER BY h.GYOSCD, PD");
+    BareStatement st(
+        h, "SELECT h.GYOSCD, CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END AS PD, g.GYOSNM, s.SKIN, s.STAX,"
+           " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
+           " FROM SIHA_HYO h"
+           " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
+           " LEFT JOIN (SELECT GYOSCD, CASE HARAIBI WHEN 0 THEN 99 ELSE HARAIBI END AS PD,"
+           "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
+           "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
+           "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
+           " WHERE h.YMD >= ? AND h.YMD <= ?"
+           " ORDER BY h.GYOSCD, PD");
     const QByteArray from = isoDate(kBreakdownMonth), to = isoDate(shell::MonthEnd(kBreakdownMonth));
     size_t n = 0;
     for (auto _ : state) {
@@ -290,7 +302,8 @@ void BM_Breakdown800_Bare(benchmark::State& state)
                 const int method = st.integer(10);
                 r.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
                 const PayKey key{r.vendor, r.payDay};
-                if (!out.keys.empty() && out.keys.back() == key) continue;
+                if (!out.keys.empty() && out.keys.back() == key)
+                    continue;
                 out.keys.push_back(key);
                 out.rows.push_back(std::move(r));
             }
@@ -315,7 +328,7 @@ int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         for (const char* pair : {"SaveSlip300", "LoadSlip300", "Breakdown800"})
-            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer", std::string("BM_") + pair + "_Bare",
-                                      bench_support::kReportGoal);
+            bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
+                                      std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
     });
 }

@@ -26,7 +26,8 @@ void BM_ReadPackage(benchmark::State& state)
     for (auto _ : state) {
         zipload::ZipTable table;
         QString error;
-        if (!table.addFolder(packageJson, &error)) state.SkipWithError(error.toUtf8().constData());
+        if (!table.addFolder(packageJson, &error))
+            state.SkipWithError(error.toUtf8().constData());
         benchmark::DoNotOptimize(table.rows().size());
     }
 }
@@ -52,7 +53,8 @@ void BM_WriteZipMst(benchmark::State& state)
         sqlite3_exec(db, "DELETE FROM ZIP_MST; VACUUM", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         state.ResumeTiming();
-        if (!zipload::writeZipMst(path, table, &error)) state.SkipWithError(error.toUtf8().constData());
+        if (!zipload::writeZipMst(path, table, &error))
+            state.SkipWithError(error.toUtf8().constData());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(table.rows().size()));
 }

@@ -44,8 +44,8 @@ inline void exec(sqlite3* h, const char* sql)
 inline sqlite3* openBare(const QString& path)
 {
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
         fail(qPrintable(path), h ? sqlite3_errmsg(h) : "out of memory");
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, db::BusyTimeoutMs());
@@ -59,8 +59,16 @@ inline QByteArray isoDate(const QDate& d)
 {
     int y = 0, m = 0, day = 0;
     d.getDate(&y, &m, &day);
-    const char iso[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
-                          '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + day / 10), char('0' + day % 10)};
+    const char iso[10] = {char('0' + y / 1000),
+                          char('0' + y / 100 % 10),
+                          char('0' + y / 10 % 10),
+                          char('0' + y % 10),
+                          '-',
+                          char('0' + m / 10),
+                          char('0' + m % 10),
+                          '-',
+                          char('0' + day / 10),
+                          char('0' + day % 10)};
     return QByteArray(iso, 10);
 }
 
@@ -69,9 +77,9 @@ class BareStatement {
 public:
     BareStatement(sqlite3* h, const QByteArray& sql) : h_(h)
     {
-        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr) !=
-                SQLITE_OK ||
-            !st_)
+        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr)
+                != SQLITE_OK
+            || !st_)
             fail(sql.constData(), sqlite3_errmsg(h));
         texts_.resize(size_t(sqlite3_bind_parameter_count(st_)));
     }
@@ -114,8 +122,10 @@ public:
     }
     BareStatement& bind(const db::Params& values)
     {
-        if (values.size() != qsizetype(texts_.size())) fail(sqlite3_sql(st_), "wrong number of values");
-        for (int i = 0; i < int(values.size()); ++i) bind(i + 1, values[i]);
+        if (values.size() != qsizetype(texts_.size()))
+            fail(sqlite3_sql(st_), "wrong number of values");
+        for (int i = 0; i < int(values.size()); ++i)
+            bind(i + 1, values[i]);
         return *this;
     }
 
@@ -123,15 +133,18 @@ public:
     bool next()
     {
         const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail(sqlite3_sql(st_), sqlite3_errmsg(h_));
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail(sqlite3_sql(st_), sqlite3_errmsg(h_));
         sqlite3_reset(st_);
         return false;
     }
     // A statement without rows, run to its end.
     void run()
     {
-        if (next()) fail(sqlite3_sql(st_), "a row where none was expected");
+        if (next())
+            fail(sqlite3_sql(st_), "a row where none was expected");
     }
     void reset() { sqlite3_reset(st_); }
 
@@ -140,7 +153,8 @@ public:
     int column(const char* name) const
     {
         for (int i = 0; i < sqlite3_column_count(st_); ++i)
-            if (sqlite3_stricmp(sqlite3_column_name(st_, i), name) == 0) return i;
+            if (sqlite3_stricmp(sqlite3_column_name(st_, i), name) == 0)
+                return i;
         fail(sqlite3_sql(st_), name);
     }
 
@@ -154,20 +168,25 @@ public:
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
         int b = 0, e = sqlite3_column_bytes(st_, i);
-        while (b < e && p[b] == ' ') ++b;
-        while (e > b && p[e - 1] == ' ') --e;
+        while (b < e && p[b] == ' ')
+            ++b;
+        while (e > b && p[e - 1] == ' ')
+            --e;
         return QString::fromUtf8(p + b, e - b);
     }
     // A text as it is stored, Null as a null text.
     QString storedText(int i) const
     {
-        if (isNull(i)) return QString();
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)), sqlite3_column_bytes(st_, i));
+        if (isNull(i))
+            return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
+                                 sqlite3_column_bytes(st_, i));
     }
     // A date column reads as a date, as the layer's reader gives it.
     QDate date(int i) const
     {
-        if (isNull(i)) return QDate();
+        if (isNull(i))
+            return QDate();
         return QDate::fromString(QLatin1StringView(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
                                                    sqlite3_column_bytes(st_, i)),
                                  Qt::ISODate);
@@ -183,13 +202,15 @@ public:
         }
         case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, i));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st_, i)), sqlite3_column_bytes(st_, i)));
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st_, i)),
+                                       sqlite3_column_bytes(st_, i)));
         default: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
             const int n = sqlite3_column_bytes(st_, i);
             if (isDate && n == 10) {
                 const QDate d = QDate::fromString(QLatin1StringView(p, n), Qt::ISODate);
-                if (d.isValid()) return QVariant(d);
+                if (d.isValid())
+                    return QVariant(d);
             }
             return QVariant(QString::fromUtf8(p, n));
         }
@@ -199,7 +220,8 @@ public:
 private:
     BareStatement& checked(int rc)
     {
-        if (rc != SQLITE_OK) fail(sqlite3_sql(st_), sqlite3_errstr(rc));
+        if (rc != SQLITE_OK)
+            fail(sqlite3_sql(st_), sqlite3_errstr(rc));
         return *this;
     }
     sqlite3* h_;
@@ -236,14 +258,16 @@ inline void runTransactionStatement(sqlite3* h, TransactionStatement which)
         fail(sql[int(which)], sqlite3_errmsg(h));
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE) fail(sql[int(which)], sqlite3_errmsg(h));
+    if (rc != SQLITE_DONE)
+        fail(sql[int(which)], sqlite3_errmsg(h));
 }
 // Closes a connection of openBare() with its prepared transaction statements.
 inline void closeBare(sqlite3* h)
 {
     auto& all = transactionStatements();
     if (const auto it = all.find(h); it != all.end()) {
-        for (sqlite3_stmt* st : it->second) sqlite3_finalize(st);
+        for (sqlite3_stmt* st : it->second)
+            sqlite3_finalize(st);
         all.erase(it);
     }
     sqlite3_close_v2(h);

@@ -4,9 +4,9 @@
 // other side of the comparison.
 #pragma once
 
+#include "bare_sqlite.h"
 #include "gendata.h"
 #include "shell/shared.h"
-#include "bare_sqlite.h"
 
 #include <QDir>
 #include <QFile>

@@ -39,8 +39,7 @@ public:
     // Colours only on a terminal: the figures are often kept in a file.
     explicit MedianReporter(std::function<void(const Medians&)> closing)
         : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), closing_(std::move(closing))
-    {
-    }
+    {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -48,8 +47,8 @@ public:
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
                 && r.iterations > 0)
-                ms_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.real_accumulated_time / double(r.iterations) * 1e3;
+                ms_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)]
+                    = r.real_accumulated_time / double(r.iterations) * 1e3;
     }
     void Finalize() override
     {
@@ -74,7 +73,8 @@ inline void printRatio(const char* name, const Medians& ms, const std::string& l
     const bool micro = l->second < 1 && b->second < 1;
     const double scale = micro ? 1e3 : 1;
     std::printf("%s: layer %.2f %s, bare %.2f %s, ratio %.2f (goal %.2f: %s)\n", name, l->second * scale,
-                micro ? "us" : "ms", b->second * scale, micro ? "us" : "ms", ratio, goal, ratio <= goal ? "met" : "MISSED");
+                micro ? "us" : "ms", b->second * scale, micro ? "us" : "ms", ratio, goal,
+                ratio <= goal ? "met" : "MISSED");
 }
 
 // The goal of a report, list or file against its bare side, and of the

@@ -41,8 +41,7 @@ double AmountValue(const QString& text)
     bool ok = false;
     const double v = s.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        return s.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
-                                  : std::numeric_limits<double>::infinity();
+        return s.startsWith(u'-') ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return v;
 }
 
@@ -91,7 +90,7 @@ QDate ParseDateText(const QString& text)
     }
     if (parts[0].size() != 4)
         return {};
-    return QDate(v[0], v[1], v[2]);   // invalid for a day the month lacks
+    return QDate(v[0], v[1], v[2]);  // invalid for a day the month lacks
 }
 
 QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, true); }

@@ -19,10 +19,8 @@ using masters::CellFault;
 // (the table's column), the message and its parameter.
 inline CellFault FieldFault(int row, const char* field, const char* messageId, const QString& param = QString())
 {
-    return {.row = row,
-            .messageId = QString::fromLatin1(messageId),
-            .param = param,
-            .field = QString::fromLatin1(field)};
+    return {
+        .row = row, .messageId = QString::fromLatin1(messageId), .param = param, .field = QString::fromLatin1(field)};
 }
 
 // A line the data layer would not store (a text longer than its column, a
@@ -71,7 +69,7 @@ bool OnFile(db::Database& database, const QString& sql, const QVariant& key);
 double StoredProjectCode(double code);
 
 // The largest whole yen an amount column (a double) holds exactly.
-inline constexpr double MaxYen = 9007199254740991.0;   // 2^53 - 1
+inline constexpr double MaxYen = 9007199254740991.0;  // 2^53 - 1
 inline bool FitsYen(double value) { return value >= -MaxYen && value <= MaxYen; }
 // Whole yen: the largest whole number not above the value; 0 for infinity
 // and NaN.

@@ -114,7 +114,8 @@ reports::ReportScreenSpec sealScreen(const char* code, const char16_t* caption)
                     u"  □上余白 2.54mm  左余白 16.5mm 片間空白 2.54mm\n"
                     u"■商品番号28171,28172,28721,28661,28662,28738\n"
                     u"  も使用できます。",
-                    {570, 120, 5850, 1560}, true}},
+                    {570, 120, 5850, 1560},
+                    true}},
         .buttons = {{Button::Preview, {2115, 5820, 1200, 735}},
                     {Button::Print, {3375, 5820, 1095, 735}},
                     {Button::Search, {4515, 5820, 1095, 735}},
@@ -125,10 +126,7 @@ reports::ReportScreenSpec sealScreen(const char* code, const char16_t* caption)
     };
 }
 
-reports::CodeGridSpec sealGrid()
-{
-    return chosenCustomersGrid({570, 2580, 5850, 3120}, 12);
-}
+reports::CodeGridSpec sealGrid() { return chosenCustomersGrid({570, 2580, 5850, 3120}, 12); }
 
 }  // namespace
 
@@ -195,8 +193,8 @@ const reports::ReportScreenSpec& ksp0060()
 const reports::ReportScreenSpec& ksp0050()
 {
     static const reports::ReportScreenSpec spec = [] {
-        reports::ReportScreenSpec s =
-            sealScreen("KSP0050", u"ＤＭシール出力  【 A4用紙 】   ※工事証明書を発送する顧客用");
+        reports::ReportScreenSpec s = sealScreen("KSP0050",
+                                                 u"ＤＭシール出力  【 A4用紙 】   ※工事証明書を発送する顧客用");
         s.grid = sealGrid();
         s.flags.forcedPreview = true;
         s.flags.forcedPreviewAsks = true;

@@ -22,14 +22,14 @@ struct AddressSeal {
     QString address1;
     QString address2;
     QString name;
-    QString number;   // the fifth line, "(...)"
+    QString number;  // the fifth line, "(...)"
 };
 
 // The sheet: where each seal's first line stands, from the paper's edges
 // in twips.
 namespace SealSheet {
 inline constexpr double FirstRowTop = 1235;
-inline constexpr double RowPitch = 42.3 / 25.4 * 1440;   // the stock's seal height
+inline constexpr double RowPitch = 42.3 / 25.4 * 1440;  // the stock's seal height
 inline constexpr double LeftColumn = 898;
 inline constexpr double RightColumn = 898 + 4939 + 440;
 inline constexpr int Rows = 6;

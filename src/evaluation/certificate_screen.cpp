@@ -48,15 +48,18 @@ const reports::ReportScreenSpec& ksp0010()
                   .forcedPreviewAsks = true,
                   .previewPaperCode = print::NoPaperLabel,
                   .enterPressesButtons = false},
-        .documents = {{.report = [](ReportRun& run) {
-                           return printCertificates(run, CertificateKind::Certificate, QStringLiteral("工事証明書"));
-                       },
+        .documents = {{.report =
+                           [](ReportRun& run) {
+                               return printCertificates(run, CertificateKind::Certificate,
+                                                        QStringLiteral("工事証明書"));
+                           },
                        .box = 0,
                        .caption = u"工事請負契約内容証明書"},
-                      {.report = [](ReportRun& run) {
-                           return printCertificates(run, CertificateKind::CustomerCopy,
-                                                    QStringLiteral("工事証明書(お客様控え)"));
-                       },
+                      {.report =
+                           [](ReportRun& run) {
+                               return printCertificates(run, CertificateKind::CustomerCopy,
+                                                        QStringLiteral("工事証明書(お客様控え)"));
+                           },
                        .box = 1,
                        .caption = u"〃証明書（お客様控え）"}},
     };

@@ -13,13 +13,9 @@ namespace {
 
 const QString kRowFormat = QStringLiteral("<+5000|^+600|>+1400|>+1200|>+1400|<+1400;");
 const QString kTotalFormat = QStringLiteral("^+5600|>+1400|>+1200|>+1400|<+1400;");
-const QString kHeader =
-    QStringLiteral("\r工事内訳\r|種類|金　額|消費税|合計|着工年月\r………………\r完成年月;");
+const QString kHeader = QStringLiteral("\r工事内訳\r|種類|金　額|消費税|合計|着工年月\r………………\r完成年月;");
 
-QString eraMonth(const QVariant& date)
-{
-    return text::Format(date, QStringLiteral("ggge年m月"));
-}
+QString eraMonth(const QVariant& date) { return text::Format(date, QStringLiteral("ggge年m月")); }
 
 // The format's backslash is the yen mark of the fonts it was made for; the
 // fonts here draw a backslash, so the yen sign takes its one place.
@@ -36,13 +32,16 @@ QStringList projectCells(const CertificateProject* p, CertificateKind kind)
     const QString head = p->name + QStringLiteral("\r\r");
     if (p->amount != 0) {
         const QString amount = QStringLiteral("##,###,##0");
-        return {head + text::Format(p->number, QStringLiteral("(#0.00)")), p->abbreviation,
-                text::Format(p->amount, amount), text::Format(p->tax, QStringLiteral("#,###,##0")),
+        return {head + text::Format(p->number, QStringLiteral("(#0.00)")),
+                p->abbreviation,
+                text::Format(p->amount, amount),
+                text::Format(p->tax, QStringLiteral("#,###,##0")),
                 text::Format(p->amount + p->tax, amount),
                 eraMonth(p->start) + QStringLiteral("\r………………\r") + eraMonth(p->end)};
     }
     if (p->number.toDouble() != 0) {
-        const QString pattern = kind == CertificateKind::Certificate ? QStringLiteral("(#0)") : QStringLiteral("(#0.00)");
+        const QString pattern = kind == CertificateKind::Certificate ? QStringLiteral("(#0)")
+                                                                     : QStringLiteral("(#0.00)");
         return {head + text::Format(p->number, pattern), p->abbreviation};
     }
     return {head, p->abbreviation};
@@ -135,8 +134,8 @@ void certificatePage(print::PageDocument& vp, const CertificateGroup& g, size_t 
     // The era of the day the certificate is drawn.
     vp.Text(QStringLiteral("　  ") + era + QStringLiteral("　　年　　月　　日\r\r"));
     underlined(vp, QStringLiteral("　　　（発注者）　　住　　所　　　"),
-               text::PadBytes(40, QStringLiteral("L"), QStringLiteral(" "), QStringLiteral("@")),
-               true, QStringLiteral("\r\r\r"));
+               text::PadBytes(40, QStringLiteral("L"), QStringLiteral(" "), QStringLiteral("@")), true,
+               QStringLiteral("\r\r\r"));
     underlined(vp, QStringLiteral("　　　　　　　　　　氏　　名　　　"),
                text::PadBytes(40, QStringLiteral("R"), QStringLiteral("印"), QStringLiteral("@")));
     vp.setFontUnderline(false);
@@ -174,10 +173,11 @@ CertificateData ReadCertificateGroups(CertificateKind kind)
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT KNO, KKYANM, KOJI, KOJICD, KOJINAME, RYAKU, KINGAKU, TAX, STARTYM, ENDYM"
-                                        " FROM KEIS_HYO WHERE KEISKB = ? ORDER BY KNO, BUCD, KOJI"),
-                         db::ReadOnly, {CertificateClass});
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT KNO, KKYANM, KOJI, KOJICD, KOJINAME, RYAKU, KINGAKU, TAX, STARTYM, ENDYM"
+                       " FROM KEIS_HYO WHERE KEISKB = ? ORDER BY KNO, BUCD, KOJI"),
+        db::ReadOnly, {CertificateClass});
     CertificateData data;
     CertificateGroup group{QVariant(0), QString(), {}, 0, 0};
     qint64 previous = 0;

@@ -22,15 +22,15 @@ namespace evaluation {
 enum class CertificateKind { Certificate, CustomerCopy };
 
 struct CertificateProject {
-    QVariant number;   // KOJI on the certificate, KOJICD on the copy
+    QVariant number;  // KOJI on the certificate, KOJICD on the copy
     QString name, abbreviation;
     double amount = 0, tax = 0;
     QVariant start, end;
 };
 
 struct CertificateGroup {
-    QVariant number;      // KNO of its first row
-    QString customer;     // KKYANM of its first row, as stored
+    QVariant number;   // KNO of its first row
+    QString customer;  // KKYANM of its first row, as stored
     std::vector<CertificateProject> projects;
     double amountTotal = 0, taxTotal = 0;
 };
@@ -46,7 +46,7 @@ struct CertificateData {
 CertificateData ReadCertificateGroups(CertificateKind kind);
 
 struct Company {
-    QString address, name, representative;   // CONS_MST's first row, blank without one
+    QString address, name, representative;  // CONS_MST's first row, blank without one
 };
 Company ReadCompany();
 

@@ -10,8 +10,8 @@ namespace evaluation {
 namespace {
 
 // The key of each sort item, in item order.
-constexpr std::array<const char*, kSortItems> kSortKeys{"KKYACD", "UKEKB", "KOJI", "BASYOCD", "KINGAKU DESC",
-                                                         "STARTYM", "ENDYM"};
+constexpr std::array<const char*, kSortItems> kSortKeys{"KKYACD",       "UKEKB",   "KOJI", "BASYOCD",
+                                                        "KINGAKU DESC", "STARTYM", "ENDYM"};
 
 const QString kHeaderFormat = QStringLiteral("<+1600|<+1000|<+3590|<+1300|<+1300|>+2600|^+2000;");
 const QString kRowFormat = QStringLiteral("<+1600|<+1000|<+3590|<+1300|<+1300|>+1300|>+1300|^+2000;");
@@ -25,10 +25,7 @@ const QString& headerText()
     return text;
 }
 
-QString eraMonth(const QVariant& date)
-{
-    return text::Format(date, QStringLiteral("ggge年m月"));
-}
+QString eraMonth(const QVariant& date) { return text::Format(date, QStringLiteral("ggge年m月")); }
 
 // The leading number of a text, as Basic's Val reads it.
 double leadingNumber(const QString& text)
@@ -94,8 +91,8 @@ void addRow(print::PageDocument& vp, const QStringList& cells)
 
 const std::array<const char*, kSortItems>& sortItemCaptions()
 {
-    static const std::array<const char*, kSortItems> captions{"顧客コード", "請区分", "工事コード", "工事場所",
-                                                              "請負金額", "着工年月", "完成予定年月"};
+    static const std::array<const char*, kSortItems> captions{"顧客コード", "請区分",   "工事コード",  "工事場所",
+                                                              "請負金額",   "着工年月", "完成予定年月"};
     return captions;
 }
 
@@ -196,7 +193,8 @@ shell::ReportWritten WriteConstructionHistory(print::PageDocument& vp, const std
         vp.Text(QStringLiteral("\r"));
         vp.setTableBorder(print::BorderAll);
         vp.AddTable(kTotalsFormat, headerText(),
-                    {QStringLiteral("\r"), QStringLiteral("合  計"), text::Format(count, QStringLiteral("#,##0")) + u'件',
+                    {QStringLiteral("\r"), QStringLiteral("合  計"),
+                     text::Format(count, QStringLiteral("#,##0")) + u'件',
                      text::Format(amounts, QStringLiteral("#,##0")) + u'円',
                      text::Format(parts, QStringLiteral("#,##0")) + u'円'},
                     0, 0, true);

@@ -36,10 +36,10 @@ QString LoadSortRanks();
 void SaveSortRanks(const QString& ranks);
 
 struct HistoryRow {
-    QVariant workType;        // BUCD
-    QString workTypeName;     // BUNM
+    QVariant workType;     // BUCD
+    QString workTypeName;  // BUNM
     QString customer, contractType, projectName, siteName, engineer;
-    QVariant project, certificate, amount, part, start, end;   // KOJI, KNO, KINGAKU, PC, STARTYM, ENDYM
+    QVariant project, certificate, amount, part, start, end;  // KOJI, KNO, KINGAKU, PC, STARTYM, ENDYM
 };
 // The rows of one work type, or of all of them for 0, in the ranks' order.
 std::vector<HistoryRow> ReadHistoryRows(int workType, const QString& ranks);

@@ -75,8 +75,13 @@ shell::ReportDescription dispatchListReport(const QDateTime& printed)
 
 QStringList dispatchRow(const DispatchLine& l)
 {
-    return {text::Format(l.number, QStringLiteral("#0")), l.customer, l.name,
-            text::Format(l.total, QStringLiteral("#,##0")), l.tel, QStringLiteral("\r"), QString()};
+    return {text::Format(l.number, QStringLiteral("#0")),
+            l.customer,
+            l.name,
+            text::Format(l.total, QStringLiteral("#,##0")),
+            l.tel,
+            QStringLiteral("\r"),
+            QString()};
 }
 
 const reports::ReportScreenSpec& ksp0040()

@@ -16,7 +16,7 @@
 namespace evaluation {
 
 struct DispatchLine {
-    QVariant number;   // KNO
+    QVariant number;  // KNO
     QString customer;
     QString name;
     double total = 0;  // contract amounts and taxes, a field with no value counting 0

@@ -8,9 +8,9 @@
 #include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
+#include "shell/master_tables.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
-#include "shell/master_tables.h"
 #include "shell/tax.h"
 
 #include <QPalette>
@@ -35,16 +35,36 @@ struct CellField {
 };
 
 constexpr CellField kCells[Count] = {
-    {Field::BUCD, Kind::Number},     {Field::BUNM, Kind::Text},      {Field::KKYACD, Kind::Text},
-    {Field::KKYANM, Kind::Text},     {Field::UKEKB, Kind::Number},   {Field::UKENM, Kind::Text},
-    {Field::KOJI, Kind::Number},     {Field::KOJINAME, Kind::Text},  {Field::BASYOCD, Kind::Number},
-    {Field::BASYONM, Kind::Text},    {Field::TANTOCD, Kind::Text},   {Field::SYAINM, Kind::Text},
-    {Field::KINGAKU, Kind::Amount},  {Field::TAX, Kind::Amount},     {Field::PC, Kind::Amount},
-    {Field::STARTYM, Kind::Date},    {Field::ENDYM, Kind::Date},     {Field::KEISKB, Kind::Number},
-    {-1, Kind::None},                {Field::KNO, Kind::Number},     {Field::NENDO, Kind::Number},
-    {Field::KOJICD, Kind::Number},   {Field::KOJINM, Kind::Text},    {Field::RYAKU, Kind::Text},
-    {Field::SYUCD, Kind::Number},    {Field::KKYANM2, Kind::Text},   {Field::POST, Kind::Text},
-    {Field::ADDR1, Kind::Text},      {Field::ADDR2, Kind::Text},     {Field::TEL, Kind::Text},
+    {Field::BUCD, Kind::Number},
+    {Field::BUNM, Kind::Text},
+    {Field::KKYACD, Kind::Text},
+    {Field::KKYANM, Kind::Text},
+    {Field::UKEKB, Kind::Number},
+    {Field::UKENM, Kind::Text},
+    {Field::KOJI, Kind::Number},
+    {Field::KOJINAME, Kind::Text},
+    {Field::BASYOCD, Kind::Number},
+    {Field::BASYONM, Kind::Text},
+    {Field::TANTOCD, Kind::Text},
+    {Field::SYAINM, Kind::Text},
+    {Field::KINGAKU, Kind::Amount},
+    {Field::TAX, Kind::Amount},
+    {Field::PC, Kind::Amount},
+    {Field::STARTYM, Kind::Date},
+    {Field::ENDYM, Kind::Date},
+    {Field::KEISKB, Kind::Number},
+    {-1, Kind::None},
+    {Field::KNO, Kind::Number},
+    {Field::NENDO, Kind::Number},
+    {Field::KOJICD, Kind::Number},
+    {Field::KOJINM, Kind::Text},
+    {Field::RYAKU, Kind::Text},
+    {Field::SYUCD, Kind::Number},
+    {Field::KKYANM2, Kind::Text},
+    {Field::POST, Kind::Text},
+    {Field::ADDR1, Kind::Text},
+    {Field::ADDR2, Kind::Text},
+    {Field::TEL, Kind::Text},
 };
 
 // The number of a cell: its text read as a number, 0 for a text that is none.
@@ -84,8 +104,8 @@ entry::EntryPicker listOf(const shell::MasterTable& master, const char16_t* capt
 // the window opens on.
 entry::EntryLayout editorLayout()
 {
-    using entry::Rule::OnLeave;
     using entry::SearchButton;
+    using entry::Rule::OnLeave;
     namespace master = shell::master;
     const auto bytes = [](const char* field) {
         return shell::TextLimit(QStringLiteral("KEIS_HYO"), QString::fromLatin1(field));
@@ -169,15 +189,11 @@ QStringList editorCells(const KeisinValues& row, const QString& className)
         const QVariant& v = row[static_cast<size_t>(cell.field)];
         switch (cell.kind) {
         case Kind::Number:
-        case Kind::Amount:
-            cells << entry::NumberText(db::NzValue(v).toDouble());
-            break;
+        case Kind::Amount: cells << entry::NumberText(db::NzValue(v).toDouble()); break;
         case Kind::Date:
             cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(u"yyyy/MM/dd"_qs) : db::NzText(v));
             break;
-        default:
-            cells << db::NzText(v);
-            break;
+        default: cells << db::NzText(v); break;
         }
     }
     return cells;
@@ -193,20 +209,14 @@ KeisinValues editorValues(const QStringList& cells)
         const QString text = c < cells.size() ? db::NzText(cells[c]) : QString();
         QVariant& v = values[static_cast<size_t>(cell.field)];
         switch (cell.kind) {
-        case Kind::Number:
-            v = cellNumber(text);
-            break;
-        case Kind::Amount:
-            v = entry::WholeYen(cellNumber(text));
-            break;
+        case Kind::Number: v = cellNumber(text); break;
+        case Kind::Amount: v = entry::WholeYen(cellNumber(text)); break;
         case Kind::Date: {
             const QDate d = entry::ParseDateText(text);
             v = d.isValid() ? QVariant(d) : QVariant();
             break;
         }
-        default:
-            v = text;
-            break;
+        default: v = text; break;
         }
     }
     return values;
@@ -291,7 +301,6 @@ KSI0010::KSI0010(QWidget* parent) : EntryFrame(editorLayout(), parent), stbMessa
     const int h = stbMessage->sizeHint().height();
     stbMessage->setGeometry(0, height() - h, width(), h);
 
-
     int oldRate = 0;
     QDate revision;
     shell::RunWithErrorBox([&] { shell::GetTaxRates(oldRate, newRate_, revision); });
@@ -307,8 +316,8 @@ void KSI0010::fill()
     widgets::Grid* g = grid();
     for (int r = 0; r < static_cast<int>(loaded.size()); ++r) {
         const KeisinValues& row = loaded[size_t(r)];
-        const QStringList cells =
-            editorCells(row, lookups.GetKkubName(int(db::NzValue(row[Field::KEISKB]).toDouble())));
+        const QStringList cells = editorCells(row,
+                                              lookups.GetKkubName(int(db::NzValue(row[Field::KEISKB]).toDouble())));
         for (int c = 0; c < Count; ++c)
             g->setCellText(r, c, cells[c]);
     }
@@ -369,13 +378,9 @@ bool KSI0010::rule(int row, int col, bool tell)
             g->setCellText(row, col, cut);
         return true;
     }
-    case Amount:
-        taxFromAmount(row);
-        return true;
+    case Amount: taxFromAmount(row); return true;
     case Tax:
-    case Pc:
-        g->setCellText(row, col, yenText(cellNumber(cell)));
-        return true;
+    case Pc: g->setCellText(row, col, yenText(cellNumber(cell))); return true;
     case Start:
     case End: {
         if (cell.isEmpty())
@@ -386,8 +391,7 @@ bool KSI0010::rule(int row, int col, bool tell)
         g->setCellText(row, col, d.toString(u"yyyy/MM/dd"_qs));
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

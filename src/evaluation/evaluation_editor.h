@@ -38,7 +38,7 @@ inline constexpr int Start = 15;
 inline constexpr int End = 16;
 inline constexpr int ContractClass = 17;
 inline constexpr int ContractClassName = 18;
-inline constexpr int FirstCarried = 19;   // KNO, NENDO, KOJICD, KOJINM, RYAKU, SYUCD, KKYANM2, POST, ADDR1, ADDR2, TEL
+inline constexpr int FirstCarried = 19;  // KNO, NENDO, KOJICD, KOJINM, RYAKU, SYUCD, KKYANM2, POST, ADDR1, ADDR2, TEL
 inline constexpr int Count = 30;
 }  // namespace EditorCol
 

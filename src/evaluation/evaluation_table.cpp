@@ -33,9 +33,9 @@ void readKeisinRow(const db::Recordset& rs, KeisinValues& values)
 const std::array<const char*, kKeisinFields>& keisinFields()
 {
     static const std::array<const char*, kKeisinFields> fields{
-        "KNO",     "NENDO",  "KKYACD", "BUCD",    "KOJI",  "KOJICD", "KOJINAME", "KOJINM", "BUNM",    "RYAKU",
-        "SYUCD",   "KINGAKU", "TAX",   "STARTYM", "ENDYM", "KKYANM", "KKYANM2",  "POST",   "ADDR1",   "ADDR2",
-        "TEL",     "KEISKB", "TANTOCD", "SYAINM", "PC",    "UKEKB",  "UKENM",    "BASYOCD", "BASYONM",
+        "KNO",   "NENDO",   "KKYACD",  "BUCD",    "KOJI",  "KOJICD", "KOJINAME", "KOJINM",  "BUNM",    "RYAKU",
+        "SYUCD", "KINGAKU", "TAX",     "STARTYM", "ENDYM", "KKYANM", "KKYANM2",  "POST",    "ADDR1",   "ADDR2",
+        "TEL",   "KEISKB",  "TANTOCD", "SYAINM",  "PC",    "UKEKB",  "UKENM",    "BASYOCD", "BASYONM",
     };
     return fields;
 }
@@ -43,12 +43,12 @@ const std::array<const char*, kKeisinFields>& keisinFields()
 const QStringList& keisinCaptions()
 {
     static const QStringList captions{
-        u"証明№"_qs,   u"年度"_qs,     u"注文者№"_qs, u"工種"_qs,   u"工事№"_qs,
-        u"工事明細№"_qs, u"工事名称"_qs, u"工事略名"_qs, u"工種名称"_qs, u"工種略名称"_qs,
-        u"国工種№"_qs, u"工事契約金"_qs, u"消費税"_qs, u"着工年月"_qs, u"完成（予定）年月"_qs,
-        u"注文者名称"_qs, u"注文者名（略）"_qs, u"〒"_qs, u"住所1"_qs,   u"住所2"_qs,
-        u"電話"_qs,     u"契区分"_qs,   u"担当者№"_qs, u"担当者"_qs, u"PC"_qs,
-        u"請CD"_qs,     u"請区分"_qs,   u"場所CD"_qs,  u"工事場所"_qs,
+        u"証明№"_qs,      u"年度"_qs,           u"注文者№"_qs,  u"工種"_qs,     u"工事№"_qs,
+        u"工事明細№"_qs,  u"工事名称"_qs,       u"工事略名"_qs, u"工種名称"_qs, u"工種略名称"_qs,
+        u"国工種№"_qs,    u"工事契約金"_qs,     u"消費税"_qs,   u"着工年月"_qs, u"完成（予定）年月"_qs,
+        u"注文者名称"_qs, u"注文者名（略）"_qs, u"〒"_qs,       u"住所1"_qs,    u"住所2"_qs,
+        u"電話"_qs,       u"契区分"_qs,         u"担当者№"_qs,  u"担当者"_qs,   u"PC"_qs,
+        u"請CD"_qs,       u"請区分"_qs,         u"場所CD"_qs,   u"工事場所"_qs,
     };
     return captions;
 }
@@ -73,15 +73,9 @@ void writeKeisinRow(text::CsvWriter& out, const KeisinValues& values)
             continue;
         }
         switch (v.typeId()) {
-        case QMetaType::QString:
-            out.text(v.toString());
-            break;
-        case QMetaType::QDate:
-            out.text(v.toDate().toString(QStringLiteral("yyyy/MM/dd")));
-            break;
-        default:
-            out.number(v.toDouble());
-            break;
+        case QMetaType::QString: out.text(v.toString()); break;
+        case QMetaType::QDate: out.text(v.toDate().toString(QStringLiteral("yyyy/MM/dd"))); break;
+        default: out.number(v.toDouble()); break;
         }
     }
     out.endLine();
@@ -95,22 +89,21 @@ QString buildInsertSql()
     // the masters are keyed by code, so each join finds one row or none.
     // Certificate numbers go by customer code as the column compares it
     // (without case), a Null code counting as the empty one.
-    return QStringLiteral(
-               "INSERT INTO KEIS_HYO (%1)"
-               " SELECT CASE WHEN k.KEISKB = %2 THEN dense_rank() OVER ("
-               "   PARTITION BY k.KEISKB = %2 ORDER BY ifnull(k.KKYACD, '') COLLATE NOCASE) END,"
-               "  k.NENDO, k.KKYACD, k.BUCD, k.KOJICD, k.KOJICD, k.KOJINAME, k.KOJINM,"
-               "  b.BUNM, b.Ryaku, b.SYUCD, k.KINGAKU, k.Tax, k.Startym, k.Endym,"
-               "  c.KKYANM, c.KKYANM2, c.POST, c.ADDR1, c.ADDR2, c.TEL,"
-               "  k.KEISKB, k.TANTOCD, s.SYAINM, k.PC, k.UKEKB, u.UKENM, k.BASYOCD, p.BASYONM"
-               " FROM KOJI_MST k"
-               " LEFT JOIN BUME_MST b ON b.BUCD = k.BUCD"
-               " LEFT JOIN KKYA_MST c ON c.KKYACD = k.KKYACD"
-               " LEFT JOIN SYAI_MST s ON s.SYAICD = k.TANTOCD"
-               " LEFT JOIN UKKB_MST u ON u.UKEKB = k.UKEKB"
-               " LEFT JOIN BASY_MST p ON p.BASYOCD = k.BASYOCD"
-               " WHERE k.NENDO = ? AND k.BUCD < %3"
-               " ORDER BY k.BUCD, k.KKYACD, k.KINGAKU DESC")
+    return QStringLiteral("INSERT INTO KEIS_HYO (%1)"
+                          " SELECT CASE WHEN k.KEISKB = %2 THEN dense_rank() OVER ("
+                          "   PARTITION BY k.KEISKB = %2 ORDER BY ifnull(k.KKYACD, '') COLLATE NOCASE) END,"
+                          "  k.NENDO, k.KKYACD, k.BUCD, k.KOJICD, k.KOJICD, k.KOJINAME, k.KOJINM,"
+                          "  b.BUNM, b.Ryaku, b.SYUCD, k.KINGAKU, k.Tax, k.Startym, k.Endym,"
+                          "  c.KKYANM, c.KKYANM2, c.POST, c.ADDR1, c.ADDR2, c.TEL,"
+                          "  k.KEISKB, k.TANTOCD, s.SYAINM, k.PC, k.UKEKB, u.UKENM, k.BASYOCD, p.BASYONM"
+                          " FROM KOJI_MST k"
+                          " LEFT JOIN BUME_MST b ON b.BUCD = k.BUCD"
+                          " LEFT JOIN KKYA_MST c ON c.KKYACD = k.KKYACD"
+                          " LEFT JOIN SYAI_MST s ON s.SYAICD = k.TANTOCD"
+                          " LEFT JOIN UKKB_MST u ON u.UKEKB = k.UKEKB"
+                          " LEFT JOIN BASY_MST p ON p.BASYOCD = k.BASYOCD"
+                          " WHERE k.NENDO = ? AND k.BUCD < %3"
+                          " ORDER BY k.BUCD, k.KKYACD, k.KINGAKU DESC")
         .arg(fieldList())
         .arg(CertificateClass)
         .arg(OverheadWorkType);
@@ -125,8 +118,8 @@ int CountProjectsOfYear(int year)
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT count(*) AS PROJECTS FROM KOJI_MST WHERE NENDO = ?"), db::ReadOnly,
-                         {year});
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT count(*) AS PROJECTS FROM KOJI_MST WHERE NENDO = ?"),
+                         db::ReadOnly, {year});
     return rs.value(u"PROJECTS").toInt();
 }
 
@@ -161,10 +154,10 @@ std::vector<KeisinValues> LoadEvaluationRows()
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT %1 FROM KEIS_HYO ORDER BY BUCD, KKYACD, KOJICD, KINGAKU DESC")
-                             .arg(fieldList()),
-                         db::ReadOnly);
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT %1 FROM KEIS_HYO ORDER BY BUCD, KKYACD, KOJICD, KINGAKU DESC").arg(fieldList()),
+        db::ReadOnly);
     std::vector<KeisinValues> rows;
     for (; !rs.Eof(); rs.MoveNext()) {
         readKeisinRow(rs, rows.emplace_back());

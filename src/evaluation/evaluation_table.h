@@ -31,8 +31,35 @@ inline const QString kKeisinFileName = QStringLiteral("KEISIN.TXT");
 inline constexpr int kKeisinFields = 29;
 namespace Field {
 enum : int {
-    KNO, NENDO, KKYACD, BUCD, KOJI, KOJICD, KOJINAME, KOJINM, BUNM, RYAKU, SYUCD, KINGAKU, TAX, STARTYM, ENDYM,
-    KKYANM, KKYANM2, POST, ADDR1, ADDR2, TEL, KEISKB, TANTOCD, SYAINM, PC, UKEKB, UKENM, BASYOCD, BASYONM,
+    KNO,
+    NENDO,
+    KKYACD,
+    BUCD,
+    KOJI,
+    KOJICD,
+    KOJINAME,
+    KOJINM,
+    BUNM,
+    RYAKU,
+    SYUCD,
+    KINGAKU,
+    TAX,
+    STARTYM,
+    ENDYM,
+    KKYANM,
+    KKYANM2,
+    POST,
+    ADDR1,
+    ADDR2,
+    TEL,
+    KEISKB,
+    TANTOCD,
+    SYAINM,
+    PC,
+    UKEKB,
+    UKENM,
+    BASYOCD,
+    BASYONM,
 };
 }  // namespace Field
 const std::array<const char*, kKeisinFields>& keisinFields();

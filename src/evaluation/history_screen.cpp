@@ -54,7 +54,8 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     widgets::placeTwips(ImKousyu, 1200, 390, 735, 345);
     LblKousyu = label(frame, "LblKousyu", QString(), 2040, 390, 3015, 300);
     LblKousyu->setWordWrap(false);
-    label(this, "Label1", QStringLiteral("※全ての工種について出力する場合は、０を入力してください。"), 360, 1800, 5175, 615);
+    label(this, "Label1", QStringLiteral("※全ての工種について出力する場合は、０を入力してください。"), 360, 1800, 5175,
+          615);
 
     pfgSort = new widgets::Grid(this);
     pfgSort->setObjectName(QStringLiteral("pfgSort"));
@@ -79,8 +80,9 @@ KSP0030::KSP0030(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     for (int row = 0; row < kSortItems; ++row)
         pfgSort->setCellText(row, 1, QString::fromUtf8(sortItemCaptions()[static_cast<size_t>(row)]));
     widgets::placeTwips(pfgSort, 480, 2640, 4575, 2500);
-    label(this, "Label2", QStringLiteral("※並替不要な項目は０を、並替を行う項目はその順序を１から７で指定してください。"),
-          480, 5520, 5175, 615);
+    label(this, "Label2",
+          QStringLiteral("※並替不要な項目は０を、並替を行う項目はその順序を１から７で指定してください。"), 480, 5520,
+          5175, 615);
 
     CmdPrev = new QPushButton(QStringLiteral(" ﾌﾟﾚﾋﾞｭｰ    ( &V ) "), this);
     CmdPrev->setObjectName(QStringLiteral("CmdPrev"));
@@ -137,8 +139,9 @@ void KSP0030::search()
 void KSP0030::run(bool print)
 {
     shell::previewValues().PaperCode = qint16(kPaper.code());
-    if (print && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QStringLiteral("B5横用紙"))
-                     != shell::AnswerYes)
+    if (print
+        && shell::ShowMessage(QStringLiteral("MSG0200"), shell::MsgYesNo, QStringLiteral("B5横用紙"))
+               != shell::AnswerYes)
         return;
     const int workType = int(ImKousyu->value());
     const QString order = ranks();

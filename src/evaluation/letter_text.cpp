@@ -21,8 +21,7 @@ QString LoadLetterText()
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"),
-                         db::ReadOnly);
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::ReadOnly);
     return rs.Eof() ? QString() : db::NzText(rs.value(u"MEMO"));
 }
 
@@ -32,8 +31,7 @@ void SaveLetterText(const QString& text)
     // one gets it here rather than losing the text.
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"),
-                         db::Dynaset);
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::Dynaset);
     if (rs.Eof())
         rs.AddNew();
     else

@@ -50,8 +50,8 @@ bool printLetters(reports::ReportRun& run)
         vp.setSpaceAfter(0);
         const LetterSender sender = ReadLetterSender();
         const QString body = LoadLetterText();
-        const std::vector<RequestLetter> letters =
-            c.batch ? CertificateCustomerLetters() : ChosenCustomerLetters(c.codeTexts);
+        const std::vector<RequestLetter> letters = c.batch ? CertificateCustomerLetters()
+                                                           : ChosenCustomerLetters(c.codeTexts);
         if (letters.empty())
             return false;
         WriteRequestLetters(vp, letters, sender, body, c.from);
@@ -98,8 +98,8 @@ LetterSender ReadLetterSender()
     return {db::NzText(rs.value(u"ADDRESS")), db::NzText(rs.value(u"KAISYANM")), db::NzText(rs.value(u"DAIHYO"))};
 }
 
-void WriteRequestLetters(print::PageDocument& vp, const std::vector<RequestLetter>& letters,
-                         const LetterSender& sender, const QString& body, const QDate& issued)
+void WriteRequestLetters(print::PageDocument& vp, const std::vector<RequestLetter>& letters, const LetterSender& sender,
+                         const QString& body, const QDate& issued)
 {
     using text::PadBytes;
     const QString L = QStringLiteral("L"), R = QStringLiteral("R"), M = QStringLiteral("M");
@@ -134,8 +134,14 @@ const reports::ReportScreenSpec& ksp0020()
         .boxes = {{.name = "fraDate",
                    .caption = u"",
                    .place = {0, 0, 7000, 1100},
-                   .boxes = {{"ImDate", BoxKind::From, {1995, 400, 3000, 400}, BoxStart::Empty, EnterRule::MovesOn,
-                              UpRule::PassedOn, true, u"発行日付"}},
+                   .boxes = {{"ImDate",
+                              BoxKind::From,
+                              {1995, 400, 3000, 400},
+                              BoxStart::Empty,
+                              EnterRule::MovesOn,
+                              UpRule::PassedOn,
+                              true,
+                              u"発行日付"}},
                    .bare = true}},
         .options = {{.key = "select",
                      .options = {{"optSelect(0)", u"一括出力", {575, 1215, 5000, 330}},
@@ -149,10 +155,7 @@ const reports::ReportScreenSpec& ksp0020()
                     {Button::Close, {5655, 5655, 1095, 735}}},
         // F7 and F12 are the screen's keys; 検索 is pressed or Alt+S.
         .searchKey = widgets::KeyMapping::PassOn,
-        .flags = {.forcedPreview = true,
-                  .forcedPreviewAsks = true,
-                  .searchOffAtLoad = true,
-                  .homeAfterRun = "ImDate"},
+        .flags = {.forcedPreview = true, .forcedPreviewAsks = true, .searchOffAtLoad = true, .homeAfterRun = "ImDate"},
         .documents = {{.report = &printLetters}},
     };
     return spec;

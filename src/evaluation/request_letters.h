@@ -20,7 +20,7 @@ class PageDocument;
 namespace evaluation {
 
 struct RequestLetter {
-    QVariant number;   // KNO, Null printing empty
+    QVariant number;  // KNO, Null printing empty
     QString name;
 };
 
@@ -42,8 +42,8 @@ LetterSender ReadLetterSender();
 
 // The letters into a started document, each on its page. Line breaks in
 // the body may be CR LF, LF or CR.
-void WriteRequestLetters(print::PageDocument& vp, const std::vector<RequestLetter>& letters,
-                         const LetterSender& sender, const QString& body, const QDate& issued);
+void WriteRequestLetters(print::PageDocument& vp, const std::vector<RequestLetter>& letters, const LetterSender& sender,
+                         const QString& body, const QDate& issued);
 
 const reports::ReportScreenSpec& ksp0020();
 

@@ -25,8 +25,8 @@ GridMasterConfig siteConfig()
     c.columns = {
         {u"場所№"_qs, u"BASYOCD"_qs, 80, 5, Off, CellKind::Number, OnEnter::Trim, 0, 1},
         {u"工事場所"_qs, u"BASYONM"_qs, 180, 20, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 1, 0},
-        {QString(), QString(), 20, 0, NoControl, CellKind::Text, OnEnter::AsTyped, 0, -1,
-         widgets::ColStyle::CheckBox, false},
+        {QString(), QString(), 20, 0, NoControl, CellKind::Text, OnEnter::AsTyped, 0, -1, widgets::ColStyle::CheckBox,
+         false},
     };
     return c;
 }

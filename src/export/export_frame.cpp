@@ -27,28 +27,20 @@ namespace {
 // The text a label was given, before its lines were broken.
 const char* const kUnbrokenText = "unbrokenText";
 
-bool opensPhrase(QChar c)
-{
-    return QStringView(u"「『（(［[【〔").contains(c);
-}
+bool opensPhrase(QChar c) { return QStringView(u"「『（(［[【〔").contains(c); }
 
 // Punctuation that closes a phrase: a line may break after it.
-bool closesPhrase(QChar c)
-{
-    return QStringView(u"、。，．､｡」』）)］]】〕・…!?！？:：;；").contains(c);
-}
+bool closesPhrase(QChar c) { return QStringView(u"、。，．､｡」』）)］]】〕・…!?！？:：;；").contains(c); }
 
 // What never starts a line: that punctuation, small kana, the prolonged
 // sound and iteration marks.
 bool neverStartsLine(QChar c)
 {
-    return closesPhrase(c) || QStringView(u"ーｰぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮｧｨｩｪｫｯｬｭｮ々ゝゞヽヾ").contains(c);
+    return closesPhrase(c)
+           || QStringView(u"ーｰぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮｧｨｩｪｫｯｬｭｮ々ゝゞヽヾ").contains(c);
 }
 
-bool isHiragana(QChar c)
-{
-    return c.unicode() >= 0x3041 && c.unicode() <= 0x309F;
-}
+bool isHiragana(QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x309F; }
 
 // Where a Japanese line may break: after punctuation and blanks, before an
 // opening bracket, and where a run of hiragana (an ending, a particle)
@@ -99,8 +91,7 @@ QString phraseLines(const QString& text, const QFontMetricsF& metrics, qreal wid
 
 }  // namespace
 
-widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption,
-                                 const widgets::Place& r)
+widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QString& caption, const widgets::Place& r)
 {
     auto* f = new widgets::ImFrame3D(parent);
     f->setObjectName(QString::fromLatin1(name));
@@ -141,20 +132,11 @@ void fitLabelText(QLabel* label, int roomBelow)
     }
 }
 
-int ExportRun::year() const
-{
-    return screen_.cnbNendo ? int(screen_.cnbNendo->value()) : 0;
-}
+int ExportRun::year() const { return screen_.cnbNendo ? int(screen_.cnbNendo->value()) : 0; }
 
-int ExportRun::month() const
-{
-    return screen_.cdtYM ? screen_.cdtYM->number() : 0;
-}
+int ExportRun::month() const { return screen_.cdtYM ? screen_.cdtYM->number() : 0; }
 
-QString ExportRun::exportPath(const QString& fileName) const
-{
-    return shell::shared().ExportFolder + fileName;
-}
+QString ExportRun::exportPath(const QString& fileName) const { return shell::shared().ExportFolder + fileName; }
 
 void ExportRun::begin()
 {
@@ -182,27 +164,44 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     const widgets::Place inFrame{900, 360, 1155, 345};
     if (spec.year)
         widgets::AddControls(this, {
-            {.member = &cfrNendo, .objectName = "cfrNendo", .caption = QStringLiteral("対象年度."),
-             .twips = spec.yearFrame, .align = above},
-            {.member = &cnbNendo, .objectName = "cnbNendo", .format = QStringLiteral("###0"), .twips = inFrame,
-             .max = 9999, .displayFormat = QStringLiteral("0000"), .in = "cfrNendo"},
-        });
+                                       {.member = &cfrNendo,
+                                        .objectName = "cfrNendo",
+                                        .caption = QStringLiteral("対象年度."),
+                                        .twips = spec.yearFrame,
+                                        .align = above},
+                                       {.member = &cnbNendo,
+                                        .objectName = "cnbNendo",
+                                        .format = QStringLiteral("###0"),
+                                        .twips = inFrame,
+                                        .max = 9999,
+                                        .displayFormat = QStringLiteral("0000"),
+                                        .in = "cfrNendo"},
+                                   });
     if (spec.month)
         widgets::AddControls(this, {
-            {.member = &cfrYM, .objectName = "cfrYM", .caption = QStringLiteral("対象年月."), .twips = spec.monthFrame,
-             .align = above},
-            {.member = &cdtYM, .objectName = "cdtYM", .format = QStringLiteral("yyyy/mm"), .twips = inFrame,
-             .in = "cfrYM"},
-        });
+                                       {.member = &cfrYM,
+                                        .objectName = "cfrYM",
+                                        .caption = QStringLiteral("対象年月."),
+                                        .twips = spec.monthFrame,
+                                        .align = above},
+                                       {.member = &cdtYM,
+                                        .objectName = "cdtYM",
+                                        .format = QStringLiteral("yyyy/mm"),
+                                        .twips = inFrame,
+                                        .in = "cfrYM"},
+                                   });
     if (spec.label) {
         const QString label = QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        widgets::AddControls(this, {{.member = &Label1, .objectName = "Label1", .format = label,
-                                     .twips = spec.labelPlace, .align = Qt::AlignLeft | Qt::AlignTop}});
+        widgets::AddControls(this, {{.member = &Label1,
+                                     .objectName = "Label1",
+                                     .format = label,
+                                     .twips = spec.labelPlace,
+                                     .align = Qt::AlignLeft | Qt::AlignTop}});
     }
     widgets::AddControls(this, {
-        {.member = &pbrCounter, .objectName = "pbrCounter", .twips = spec.bar, .max = 100},
-        {.member = &lblMsg, .objectName = "lblMsg", .twips = spec.message, .mincho = 11.25},
-    });
+                                   {.member = &pbrCounter, .objectName = "pbrCounter", .twips = spec.bar, .max = 100},
+                                   {.member = &lblMsg, .objectName = "lblMsg", .twips = spec.message, .mincho = 11.25},
+                               });
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
@@ -223,7 +222,7 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     if (cdtYM) {
         inputs << cdtYM;
         setEnterCheck(cdtYM, [this] { return checkMonth(); });
-        setPreviousInput(cdtYM, cnbNendo);   // a month box alone keeps the cursor
+        setPreviousInput(cdtYM, cnbNendo);  // a month box alone keeps the cursor
     }
     setInputOrder(inputs);
     setNextInput(inputs.last(), CmdF7);

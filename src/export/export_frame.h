@@ -49,10 +49,10 @@ widgets::ImFrame3D* captionFrame(QWidget* parent, const char* name, const QStrin
 
 // How a run ended.
 enum class RunEnd {
-    Written,   // the file is complete
-    NoData,    // the screen's no-data message was shown
-    Failed,    // the "エラー" box was shown
-    Stayed,    // a check before the run stopped it; the screen stays open
+    Written,  // the file is complete
+    NoData,   // the screen's no-data message was shown
+    Failed,   // the "エラー" box was shown
+    Stayed,   // a check before the run stopped it; the screen stays open
 };
 
 // What a body sees of its screen during a run.
@@ -61,7 +61,7 @@ public:
     explicit ExportRun(ExportScreen& screen) : screen_(screen) {}
     ExportScreen& screen() const { return screen_; }
     int year() const;
-    int month() const;   // the month box's Number, yyyymmdd (a month's first day)
+    int month() const;  // the month box's Number, yyyymmdd (a month's first day)
     // The file in the export folder.
     QString exportPath(const QString& fileName) const;
     // The status text on, the bar at 0: the run is under way.
@@ -76,13 +76,13 @@ private:
 };
 
 struct ExportScreenSpec {
-    const char* code;                   // "KJD0001"
+    const char* code;  // "KJD0001"
     const char16_t* caption;
-    const char16_t* status;             // lblMsg during a run
-    const char16_t* label = nullptr;    // Label1, lines joined by CR LF; none without
-    bool year = true;                   // the year box cnbNendo
-    bool month = true;                  // the month box cdtYM
-    bool checksInputs = true;           // the run checks year and month first (MSG0010)
+    const char16_t* status;           // lblMsg during a run
+    const char16_t* label = nullptr;  // Label1, lines joined by CR LF; none without
+    bool year = true;                 // the year box cnbNendo
+    bool month = true;                // the month box cdtYM
+    bool checksInputs = true;         // the run checks year and month first (MSG0010)
     int widthTwips = 5000;
     int heightTwips = 4400;
     widgets::Place yearFrame{435, 180, 2220, 795};

@@ -11,9 +11,9 @@ namespace masters {
 struct CellFault {
     int row = 0;
     int col = 0;
-    QString messageId{};   // empty: the parameter is the message's text
+    QString messageId{};  // empty: the parameter is the message's text
     QString param{};
-    int grid = 0;          // which of the screen's grids (0 its main grid)
+    int grid = 0;  // which of the screen's grids (0 its main grid)
     // The stored field at fault (its table's column, "KINGAKU"), where a
     // store's check names it: the screen shows it at the field's column.
     QString field{};

@@ -59,9 +59,14 @@ void storeConstants(const CompanyConstants& c)
 {
     // One UPDATE of the named columns: SORT5, SORT1, KCODE1..3 and KAIKEIO
     // belong to other screens and keep whatever they hold.
-    db::Params params{db::NzText(c.address), db::NzText(c.company), db::NzText(c.assoc), db::NzText(c.daihyo),
-                      static_cast<qint64>(std::llround(c.oldTax)), c.newTax,
-                      c.kaiseibi.isValid() ? QVariant(c.kaiseibi) : QVariant(), c.denpyo};
+    db::Params params{db::NzText(c.address),
+                      db::NzText(c.company),
+                      db::NzText(c.assoc),
+                      db::NzText(c.daihyo),
+                      static_cast<qint64>(std::llround(c.oldTax)),
+                      c.newTax,
+                      c.kaiseibi.isValid() ? QVariant(c.kaiseibi) : QVariant(),
+                      c.denpyo};
     QString sql = QStringLiteral("UPDATE CONS_MST SET ADDRESS = ?, KAISYANM = ?, KAINM = ?, DAIHYO = ?, "
                                  "OLDTAX = ?, NEWTAX = ?, KAISEIBI = ?, DENPYO = ?");
     for (int i = 0; i < 8; ++i) {
@@ -87,45 +92,104 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
 
     using widgets::ImeMode::Hiragana;
     widgets::AddControls(this, {
-        {.member = &frmAnzen_, .objectName = "frmAnzen", .format = u"安全会費領収書宛先"_qs,
-         .twips = {1100, 400, 5550, 1920}, .mincho = 12},
-        {.member = &txtAddress, .objectName = "txtAddress", .caption = u"住所"_qs, .twips = {295, 395, 4755, 330},
-         .ime = Hiragana, .in = "frmAnzen"},
-        {.member = &txtKaisyaNM, .objectName = "txtKaisyaNM", .caption = u"会社名"_qs, .twips = {295, 715, 4755, 330},
-         .ime = Hiragana, .in = "frmAnzen"},
-        {.member = &txtKaiNM, .objectName = "txtKaiNM", .caption = u"会名称"_qs, .twips = {295, 1035, 4755, 330},
-         .ime = Hiragana, .in = "frmAnzen"},
-        {.member = &txtDaihyo, .objectName = "txtDaihyo", .caption = u"代表者"_qs, .twips = {295, 1355, 4755, 330},
-         .ime = Hiragana, .in = "frmAnzen"},
-        {.member = &frmTax_, .objectName = "frmTax", .format = u"消費税"_qs, .twips = {1100, 2400, 5550, 1600},
-         .mincho = 12},
-        {.member = &cnbOldTax, .objectName = "cnbOldTax", .format = u"#0"_qs, .caption = u"旧消費税(％)"_qs,
-         .twips = {345, 380, 2295, 330}, .min = -99, .max = 99, .in = "frmTax"},
-        {.member = &cnbNewTax, .objectName = "cnbNewTax", .format = u"#0"_qs, .caption = u"新消費税(％)"_qs,
-         .twips = {345, 720, 2295, 330}, .min = -99, .max = 99, .in = "frmTax"},
-        {.member = &cdtKaiseibi, .objectName = "cdtKaiseibi", .format = u"yyyy/mm/dd"_qs, .caption = u"改正日"_qs,
-         .twips = {345, 1060, 2985, 330}, .in = "frmTax"},
-        {.member = &frmStamp_, .objectName = "frmStamp", .format = u"印  章"_qs, .twips = {1100, 4100, 5550, 1755},
-         .mincho = 12},
-    });
+                                   {.member = &frmAnzen_,
+                                    .objectName = "frmAnzen",
+                                    .format = u"安全会費領収書宛先"_qs,
+                                    .twips = {1100, 400, 5550, 1920},
+                                    .mincho = 12},
+                                   {.member = &txtAddress,
+                                    .objectName = "txtAddress",
+                                    .caption = u"住所"_qs,
+                                    .twips = {295, 395, 4755, 330},
+                                    .ime = Hiragana,
+                                    .in = "frmAnzen"},
+                                   {.member = &txtKaisyaNM,
+                                    .objectName = "txtKaisyaNM",
+                                    .caption = u"会社名"_qs,
+                                    .twips = {295, 715, 4755, 330},
+                                    .ime = Hiragana,
+                                    .in = "frmAnzen"},
+                                   {.member = &txtKaiNM,
+                                    .objectName = "txtKaiNM",
+                                    .caption = u"会名称"_qs,
+                                    .twips = {295, 1035, 4755, 330},
+                                    .ime = Hiragana,
+                                    .in = "frmAnzen"},
+                                   {.member = &txtDaihyo,
+                                    .objectName = "txtDaihyo",
+                                    .caption = u"代表者"_qs,
+                                    .twips = {295, 1355, 4755, 330},
+                                    .ime = Hiragana,
+                                    .in = "frmAnzen"},
+                                   {.member = &frmTax_,
+                                    .objectName = "frmTax",
+                                    .format = u"消費税"_qs,
+                                    .twips = {1100, 2400, 5550, 1600},
+                                    .mincho = 12},
+                                   {.member = &cnbOldTax,
+                                    .objectName = "cnbOldTax",
+                                    .format = u"#0"_qs,
+                                    .caption = u"旧消費税(％)"_qs,
+                                    .twips = {345, 380, 2295, 330},
+                                    .min = -99,
+                                    .max = 99,
+                                    .in = "frmTax"},
+                                   {.member = &cnbNewTax,
+                                    .objectName = "cnbNewTax",
+                                    .format = u"#0"_qs,
+                                    .caption = u"新消費税(％)"_qs,
+                                    .twips = {345, 720, 2295, 330},
+                                    .min = -99,
+                                    .max = 99,
+                                    .in = "frmTax"},
+                                   {.member = &cdtKaiseibi,
+                                    .objectName = "cdtKaiseibi",
+                                    .format = u"yyyy/mm/dd"_qs,
+                                    .caption = u"改正日"_qs,
+                                    .twips = {345, 1060, 2985, 330},
+                                    .in = "frmTax"},
+                                   {.member = &frmStamp_,
+                                    .objectName = "frmStamp",
+                                    .format = u"印  章"_qs,
+                                    .twips = {1100, 4100, 5550, 1755},
+                                    .mincho = 12},
+                               });
     // Two columns of four stamps, "１." to "８.".
     for (int i = 0; i < 8; ++i) {
         const QByteArray name = QByteArrayLiteral("ctxStamp(") + QByteArray::number(i) + ')';
-        widgets::AddControls(this, {{.member = &ctxStamp[size_t(i)], .objectName = name.constData(),
+        widgets::AddControls(this, {{.member = &ctxStamp[size_t(i)],
+                                     .objectName = name.constData(),
                                      .caption = QStringLiteral("%1.").arg(QChar(0xFF11 + i)),
                                      .twips = {i < 4 ? 295 : 2500, 295 + 320 * (i % 4), 1995, 330},
-                                     .ime = Hiragana, .in = "frmStamp"}});
+                                     .ime = Hiragana,
+                                     .in = "frmStamp"}});
     }
     widgets::AddControls(this, {
-        {.member = &imnRITU, .objectName = "imnRITU", .format = u"##0"_qs, .caption = u"実行予算掛率（％）"_qs,
-         .twips = {1200, 6000, 3135, 345}, .min = -999, .max = 999},
-        {.member = &frame1_, .objectName = "Frame1", .format = u"請求伝票入力選択"_qs, .twips = {7080, 4200, 3855, 1695},
-         .mincho = 12},
-        {.member = &chkDenpyo[0], .objectName = "chkDenpyo(0)", .format = u"請求伝票（通常入力）"_qs,
-         .twips = {360, 480, 3255, 255}, .in = "Frame1", .mincho = 12},
-        {.member = &chkDenpyo[1], .objectName = "chkDenpyo(1)", .format = u"請求伝票（詳細入力）"_qs,
-         .twips = {360, 960, 3255, 375}, .in = "Frame1", .mincho = 12},
-    });
+                                   {.member = &imnRITU,
+                                    .objectName = "imnRITU",
+                                    .format = u"##0"_qs,
+                                    .caption = u"実行予算掛率（％）"_qs,
+                                    .twips = {1200, 6000, 3135, 345},
+                                    .min = -999,
+                                    .max = 999},
+                                   {.member = &frame1_,
+                                    .objectName = "Frame1",
+                                    .format = u"請求伝票入力選択"_qs,
+                                    .twips = {7080, 4200, 3855, 1695},
+                                    .mincho = 12},
+                                   {.member = &chkDenpyo[0],
+                                    .objectName = "chkDenpyo(0)",
+                                    .format = u"請求伝票（通常入力）"_qs,
+                                    .twips = {360, 480, 3255, 255},
+                                    .in = "Frame1",
+                                    .mincho = 12},
+                                   {.member = &chkDenpyo[1],
+                                    .objectName = "chkDenpyo(1)",
+                                    .format = u"請求伝票（詳細入力）"_qs,
+                                    .twips = {360, 960, 3255, 375},
+                                    .in = "Frame1",
+                                    .mincho = 12},
+                               });
     // A box takes the byte limit of the CONS_MST column it stores into.
     const std::pair<widgets::ImText*, QString> limits[] = {
         {txtAddress, u"ADDRESS"_qs}, {txtKaisyaNM, u"KAISYANM"_qs}, {txtKaiNM, u"KAINM"_qs}, {txtDaihyo, u"DAIHYO"_qs}};
@@ -159,7 +223,8 @@ void KJM0110::load()
     // A row that cannot be read must not be stored over from blank boxes.
     std::optional<CompanyConstants> row;
     if (!shell::RunWithErrorBox([&] { row = loadConstants(); })) {
-        QMetaObject::invokeMethod(this, [this] { unload(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { unload(); }, Qt::QueuedConnection);
         row = CompanyConstants{};
     }
     showValues(row.value_or(CompanyConstants{}));

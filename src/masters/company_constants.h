@@ -24,16 +24,16 @@ class ImText;
 namespace masters {
 
 struct CompanyConstants {
-    QString address;    // ADDRESS
-    QString company;    // KAISYANM
-    QString assoc;      // KAINM
-    QString daihyo;     // DAIHYO
-    double oldTax = 0;  // OLDTAX
-    double newTax = 0;  // NEWTAX
-    QDate kaiseibi;     // KAISEIBI, invalid for Null
-    int denpyo = 1;     // DENPYO: 1 通常, 2 詳細
-    std::array<QString, 8> stamps;   // STAMP1 .. STAMP8
-    double ritu = 0;    // RITU
+    QString address;                // ADDRESS
+    QString company;                // KAISYANM
+    QString assoc;                  // KAINM
+    QString daihyo;                 // DAIHYO
+    double oldTax = 0;              // OLDTAX
+    double newTax = 0;              // NEWTAX
+    QDate kaiseibi;                 // KAISEIBI, invalid for Null
+    int denpyo = 1;                 // DENPYO: 1 通常, 2 詳細
+    std::array<QString, 8> stamps;  // STAMP1 .. STAMP8
+    double ritu = 0;                // RITU
 };
 
 // The first row of CONS_MST, or none when the table has no row. Database
@@ -49,8 +49,8 @@ public:
     explicit KJM0110(QWidget* parent = nullptr);
 
     // 終了: check and store; true when the row was written.
-    bool store();           // also the store step of F1, the close box and the exit
-    void cancel();          // F10
+    bool store();   // also the store step of F1, the close box and the exit
+    void cancel();  // F10
 
     CompanyConstants values() const;
     void showValues(const CompanyConstants& values);

@@ -39,8 +39,8 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
                 {"BUNCD", imnBUNCD},
                 {"BIKOU", txtBikou}});
     setNameLabels({lblTantoCDN, lblBUNCD});
-    setRecordInputs({txtKkyaCD, txtKkyaKana, txtKkyaNM, txtKkyaNM2, cnbSimebi, txtTantoCD, txtPost, txtAddr1,
-                     txtAddr2, txtTel, txtFax, txtEMail, imnBUNCD, txtBikou});
+    setRecordInputs({txtKkyaCD, txtKkyaKana, txtKkyaNM, txtKkyaNM2, cnbSimebi, txtTantoCD, txtPost, txtAddr1, txtAddr2,
+                     txtTel, txtFax, txtEMail, imnBUNCD, txtBikou});
 
     // A code of blanks only is looked up as the empty code, and is not found.
     setEnterCheck(txtTantoCD, [this] {
@@ -72,31 +72,54 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
 
 void KJM0040::addControls()
 {
-    widgets::AddControls(this, {
-        {&cfrKkyaCD, "cfrKkyaCD", {}, QStringLiteral("  顧客№"), {1920, 420, 2895, 555}},
-        {&txtKkyaCD, "txtKkyaCD", {}, {}, {3540, 540, 975, 345}},
-        {&Label1, "Label1", QStringLiteral("半角７文字"), {}, {5040, 600}},
-        {.member = &txtKkyaKana, .objectName = "txtKkyaKana", .caption = QStringLiteral("顧客名カナ"),
-         .twips = {1980, 1260, 3615, 345}, .ime = KatakanaHalf},
-        {.member = &txtKkyaNM, .objectName = "txtKkyaNM", .caption = QStringLiteral("顧  客  名"),
-         .twips = {1980, 1620, 4095, 345}, .ime = Hiragana},
-        {.member = &txtKkyaNM2, .objectName = "txtKkyaNM2", .caption = QStringLiteral("顧 客 名 ２"),
-         .twips = {1980, 1980, 4095, 345}, .ime = Hiragana},
-        {&cnbSimebi, "cnbSimebi", QStringLiteral("##"), QStringLiteral("締    日"), {1980, 2460, 2235, 345}, -99, 99},
-        {&txtTantoCD, "txtTantoCD", {}, QStringLiteral("担 当 者"), {1965, 2820, 2250, 345}},
-        nameLabel(&lblTantoCDN, "lblTantoCDN", {4245, 2820, 2085, 345}),
-        {&txtPost, "txtPost", {}, QStringLiteral("〒"), {1980, 3300, 2715, 345}},
-        {.member = &txtAddr1, .objectName = "txtAddr1", .caption = QStringLiteral("住    所"),
-         .twips = {1980, 3660, 6435, 345}, .ime = Hiragana},
-        {.member = &txtAddr2, .objectName = "txtAddr2", .twips = {3540, 4020, 4875, 345}, .ime = Hiragana},
-        {&txtTel, "txtTel", {}, QStringLiteral("電話番号"), {1980, 4380, 3555, 345}},
-        {&txtFax, "txtFax", {}, QStringLiteral("ＦＡＸ番号"), {1980, 4725, 3555, 345}},
-        {&txtEMail, "txtEMail", {}, QStringLiteral("Ｅメール"), {1980, 5100, 6435, 345}},
-        {&imnBUNCD, "imnBUNCD", QStringLiteral("##"), QStringLiteral("顧客分類"), {1980, 5490, 2235, 345}, 0, 99},
-        nameLabel(&lblBUNCD, "lblBUNCD", {4245, 5490, 2085, 345}),
-        {.member = &txtBikou, .objectName = "txtBikou", .caption = QStringLiteral("備    考"),
-         .twips = {1980, 5925, 3555, 345}, .ime = Hiragana},
-    });
+    widgets::AddControls(
+        this,
+        {
+            {&cfrKkyaCD, "cfrKkyaCD", {}, QStringLiteral("  顧客№"), {1920, 420, 2895, 555}},
+            {&txtKkyaCD, "txtKkyaCD", {}, {}, {3540, 540, 975, 345}},
+            {&Label1, "Label1", QStringLiteral("半角７文字"), {}, {5040, 600}},
+            {.member = &txtKkyaKana,
+             .objectName = "txtKkyaKana",
+             .caption = QStringLiteral("顧客名カナ"),
+             .twips = {1980, 1260, 3615, 345},
+             .ime = KatakanaHalf},
+            {.member = &txtKkyaNM,
+             .objectName = "txtKkyaNM",
+             .caption = QStringLiteral("顧  客  名"),
+             .twips = {1980, 1620, 4095, 345},
+             .ime = Hiragana},
+            {.member = &txtKkyaNM2,
+             .objectName = "txtKkyaNM2",
+             .caption = QStringLiteral("顧 客 名 ２"),
+             .twips = {1980, 1980, 4095, 345},
+             .ime = Hiragana},
+            {&cnbSimebi,
+             "cnbSimebi",
+             QStringLiteral("##"),
+             QStringLiteral("締    日"),
+             {1980, 2460, 2235, 345},
+             -99,
+             99},
+            {&txtTantoCD, "txtTantoCD", {}, QStringLiteral("担 当 者"), {1965, 2820, 2250, 345}},
+            nameLabel(&lblTantoCDN, "lblTantoCDN", {4245, 2820, 2085, 345}),
+            {&txtPost, "txtPost", {}, QStringLiteral("〒"), {1980, 3300, 2715, 345}},
+            {.member = &txtAddr1,
+             .objectName = "txtAddr1",
+             .caption = QStringLiteral("住    所"),
+             .twips = {1980, 3660, 6435, 345},
+             .ime = Hiragana},
+            {.member = &txtAddr2, .objectName = "txtAddr2", .twips = {3540, 4020, 4875, 345}, .ime = Hiragana},
+            {&txtTel, "txtTel", {}, QStringLiteral("電話番号"), {1980, 4380, 3555, 345}},
+            {&txtFax, "txtFax", {}, QStringLiteral("ＦＡＸ番号"), {1980, 4725, 3555, 345}},
+            {&txtEMail, "txtEMail", {}, QStringLiteral("Ｅメール"), {1980, 5100, 6435, 345}},
+            {&imnBUNCD, "imnBUNCD", QStringLiteral("##"), QStringLiteral("顧客分類"), {1980, 5490, 2235, 345}, 0, 99},
+            nameLabel(&lblBUNCD, "lblBUNCD", {4245, 5490, 2085, 345}),
+            {.member = &txtBikou,
+             .objectName = "txtBikou",
+             .caption = QStringLiteral("備    考"),
+             .twips = {1980, 5925, 3555, 345},
+             .ime = Hiragana},
+        });
     cfrKkyaCD->lower();
     txtKkyaCD->raise();
 }

@@ -32,8 +32,7 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
                 {"KKIN", imnKKIN, RecordColumn::Amount},
                 {"SIKAKUCD", imnGCode}});
     setNameLabels({lblGijyutu});
-    setRecordInputs(
-        {txtSyaiCD, txtSyaiKana, txtSyaiNM, txtPost, txtAddress, txtTel, cdtBirthDay, imnKKIN, imnGCode});
+    setRecordInputs({txtSyaiCD, txtSyaiKana, txtSyaiNM, txtPost, txtAddress, txtTel, cdtBirthDay, imnKKIN, imnGCode});
 
     setEnterCheck(txtPost, [this] {
         fillAddress(txtPost->text(), txtAddress);
@@ -61,42 +60,75 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
 
 void KJM0030::addControls()
 {
-    const QString noteText = QStringLiteral("重機などの購入品を記入する場合、誕生日には購入日を記入し、購入金額を記入してください。"
-                                            "通常の社員を記入する場合には購入金額に記入しないでください。");
+    const QString noteText = QStringLiteral(
+        "重機などの購入品を記入する場合、誕生日には購入日を記入し、購入金額を記入してください。"
+        "通常の社員を記入する場合には購入金額に記入しないでください。");
     widgets::AddControls(this, {
-        {&cfrSyaiCD, "cfrSyaiCD", {}, QStringLiteral("   社員№"), {1920, 720, 2895, 555}},
-        {&txtSyaiCD, "txtSyaiCD", {}, {}, {3540, 840, 915, 345}},
-        {&Label4, "Label4", QStringLiteral("半角４文字"), {}, {4920, 840}},
-        {.member = &txtSyaiKana, .objectName = "txtSyaiKana", .caption = QStringLiteral("社員カナ"),
-         .twips = {1980, 1500, 3615, 345}, .ime = KatakanaHalf},
-        {.member = &txtSyaiNM, .objectName = "txtSyaiNM", .caption = QStringLiteral("社員名"),
-         .twips = {1980, 1860, 3615, 345}, .ime = Hiragana},
-        {&txtPost, "txtPost", {}, QStringLiteral("〒"), {1980, 2220, 2715, 345}},
-        {.member = &txtAddress, .objectName = "txtAddress", .caption = QStringLiteral("住  所"),
-         .twips = {1980, 2580, 6435, 345}, .ime = Hiragana},
-        {&txtTel, "txtTel", {}, QStringLiteral("電話番号"), {1980, 2940, 3555, 345}},
-        {&cdtBirthDay, "cdtBirthDay", QStringLiteral("yyyy/mm/dd"), QStringLiteral("誕生日"), {1980, 3300, 3555, 345}},
-        {.member = &Label2, .objectName = "Label2", .format = QStringLiteral("（購入日）"), .twips = {5640, 3300},
-         .mincho = 12},
-        {.member = &imnKKIN, .objectName = "imnKKIN", .format = QStringLiteral("###########"),
-         .caption = QStringLiteral("購入金額"), .twips = {1980, 3660, 3555, 345}, .max = 99999999999.0,
-         .displayFormat = QStringLiteral("##,###,###,###")},
-        {.member = &Label3, .objectName = "Label3", .format = QStringLiteral("（重機の場合）"), .twips = {5640, 3660},
-         .mincho = 12},
-        {&imnGCode, "imnGCode", QStringLiteral("####0"), QStringLiteral("技術資格ｺｰﾄﾞ"), {1980, 4080, 2715, 345}, -32768,
-         32767},
-        nameLabel(&lblGijyutu, "lblGijyutu", {4920, 4080, 3375, 735}),
-        {.member = &Label1, .objectName = "Label1", .format = noteText, .twips = {2040, 5280, 6375, 975}, .mincho = 12,
-         .bold = true, .align = Qt::AlignCenter, .back = 0xC0FFC0, .wrap = true},
-    });
+                                   {&cfrSyaiCD, "cfrSyaiCD", {}, QStringLiteral("   社員№"), {1920, 720, 2895, 555}},
+                                   {&txtSyaiCD, "txtSyaiCD", {}, {}, {3540, 840, 915, 345}},
+                                   {&Label4, "Label4", QStringLiteral("半角４文字"), {}, {4920, 840}},
+                                   {.member = &txtSyaiKana,
+                                    .objectName = "txtSyaiKana",
+                                    .caption = QStringLiteral("社員カナ"),
+                                    .twips = {1980, 1500, 3615, 345},
+                                    .ime = KatakanaHalf},
+                                   {.member = &txtSyaiNM,
+                                    .objectName = "txtSyaiNM",
+                                    .caption = QStringLiteral("社員名"),
+                                    .twips = {1980, 1860, 3615, 345},
+                                    .ime = Hiragana},
+                                   {&txtPost, "txtPost", {}, QStringLiteral("〒"), {1980, 2220, 2715, 345}},
+                                   {.member = &txtAddress,
+                                    .objectName = "txtAddress",
+                                    .caption = QStringLiteral("住  所"),
+                                    .twips = {1980, 2580, 6435, 345},
+                                    .ime = Hiragana},
+                                   {&txtTel, "txtTel", {}, QStringLiteral("電話番号"), {1980, 2940, 3555, 345}},
+                                   {&cdtBirthDay,
+                                    "cdtBirthDay",
+                                    QStringLiteral("yyyy/mm/dd"),
+                                    QStringLiteral("誕生日"),
+                                    {1980, 3300, 3555, 345}},
+                                   {.member = &Label2,
+                                    .objectName = "Label2",
+                                    .format = QStringLiteral("（購入日）"),
+                                    .twips = {5640, 3300},
+                                    .mincho = 12},
+                                   {.member = &imnKKIN,
+                                    .objectName = "imnKKIN",
+                                    .format = QStringLiteral("###########"),
+                                    .caption = QStringLiteral("購入金額"),
+                                    .twips = {1980, 3660, 3555, 345},
+                                    .max = 99999999999.0,
+                                    .displayFormat = QStringLiteral("##,###,###,###")},
+                                   {.member = &Label3,
+                                    .objectName = "Label3",
+                                    .format = QStringLiteral("（重機の場合）"),
+                                    .twips = {5640, 3660},
+                                    .mincho = 12},
+                                   {&imnGCode,
+                                    "imnGCode",
+                                    QStringLiteral("####0"),
+                                    QStringLiteral("技術資格ｺｰﾄﾞ"),
+                                    {1980, 4080, 2715, 345},
+                                    -32768,
+                                    32767},
+                                   nameLabel(&lblGijyutu, "lblGijyutu", {4920, 4080, 3375, 735}),
+                                   {.member = &Label1,
+                                    .objectName = "Label1",
+                                    .format = noteText,
+                                    .twips = {2040, 5280, 6375, 975},
+                                    .mincho = 12,
+                                    .bold = true,
+                                    .align = Qt::AlignCenter,
+                                    .back = 0xC0FFC0,
+                                    .wrap = true},
+                               });
     cfrSyaiCD->lower();
     txtSyaiCD->raise();
 }
 
-void KJM0030::recordLoaded()
-{
-    lblGijyutu->setText(shell::GetSikaName(int(imnGCode->value())));
-}
+void KJM0030::recordLoaded() { lblGijyutu->setText(shell::GetSikaName(int(imnGCode->value()))); }
 
 TAKUCHO_REGISTER_SCREEN(KJM0030);
 

@@ -22,7 +22,7 @@ public:
     explicit KJM0060(QWidget* parent = nullptr);
 
     bool searchEnabled() const { return searchFlag_; }
-    void search();   // the 検索 button: the major-account picker for this row
+    void search();  // the 検索 button: the major-account picker for this row
 
 protected:
     bool enterCell(int row, int col) override;

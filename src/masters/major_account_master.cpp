@@ -22,8 +22,8 @@ GridMasterConfig majorAccountConfig()
     c.columns = {
         {u"№"_qs, u"DAICD"_qs, 80, 2, Off, CellKind::Number, OnEnter::Trim, 0, 1},
         {u"財務大科目"_qs, u"DAINM"_qs, 180, 10, Hiragana, CellKind::Text, OnEnter::TrimAndCut, 1, 0},
-        {QString(), QString(), 20, 0, NoControl, CellKind::Text, OnEnter::AsTyped, 0, -1,
-         widgets::ColStyle::CheckBox, false},
+        {QString(), QString(), 20, 0, NoControl, CellKind::Text, OnEnter::AsTyped, 0, -1, widgets::ColStyle::CheckBox,
+         false},
     };
     return c;
 }

@@ -21,10 +21,7 @@ namespace projects {
 using namespace SheetCol;
 
 namespace {
-qint64 codeKey(const QString& text)
-{
-    return std::llround(ProjectCode(AmountOfText(text)) * 100);
-}
+qint64 codeKey(const QString& text) { return std::llround(ProjectCode(AmountOfText(text)) * 100); }
 }  // namespace
 
 std::optional<CellFault> CheckListEntry(const SheetRows& rows)
@@ -71,16 +68,17 @@ KJM0016::KJM0016(QWidget* parent) : ProjectListScreen(QStringLiteral("一覧個�
     functionKeyBar()->setButtonLefts({45, 990, 1950, 2895, 3990, 4950, 5895, 6840, 7995, 8940, 9900, 10845});
     placeFunctionKeyBar(6620);
 
-    std::vector<ListColumn> columns = SheetColumns({Code, ShortName, GroupCode, WorkType, Amount, Budget, Manager,
-                                                    Area, Year, FullName, Tax, Kouki, Customer, Completion});
-    columns.push_back({QString(), 0, widgets::ColStyle::Label, 0, widgets::LengthUnit::Characters, {}, widgets::ImeMode::Off, false});
+    std::vector<ListColumn> columns = SheetColumns({Code, ShortName, GroupCode, WorkType, Amount, Budget, Manager, Area,
+                                                    Year, FullName, Tax, Kouki, Customer, Completion});
+    columns.push_back(
+        {QString(), 0, widgets::ColStyle::Label, 0, widgets::LengthUnit::Characters, {}, widgets::ImeMode::Off, false});
     setColumns(columns);
     pfgKouji->setColWidth(widgets::Grid::RowHeaderCol, 0);
     setAmountColumn(Amount);
     setTrimmedColumns({Code, ShortName, WorkType, Amount, Manager, Year, FullName, Customer});
     setNumberColumns({WorkType, Year});
-    setEnterOrder({Code, Year, ShortName, FullName, GroupCode, WorkType, Amount, Tax, Budget, Kouki, Manager,
-                   Customer, Area, Completion});
+    setEnterOrder({Code, Year, ShortName, FullName, GroupCode, WorkType, Amount, Tax, Budget, Kouki, Manager, Customer,
+                   Area, Completion});
     setPick(Code, {&shell::master::Koji, FullName, QStringLiteral("工事検索")});
     setPick(WorkType, {&shell::master::Bume, WorkTypeName, QStringLiteral("部門検索")});
     setPick(Manager, {&shell::master::Syai, ManagerName, QStringLiteral("担当者検索")});
@@ -98,7 +96,7 @@ KJM0016::KJM0016(QWidget* parent) : ProjectListScreen(QStringLiteral("一覧個�
     resetRows();
     enableFunctionKeys(false);
     cmdF(10)->setEnabled(true);
-    setLoaded(true);   // no year: the rows are there from the start
+    setLoaded(true);  // no year: the rows are there from the start
     goTo(0, Code);
     pfgKouji->setCellErrorHold(false);
 }
@@ -160,19 +158,14 @@ bool KJM0016::codeRule(int row)
 bool KJM0016::enterRule(int row, int col)
 {
     switch (col) {
-    case Code:
-        return codeRule(row);
+    case Code: return codeRule(row);
     case Year:
         if (AmountOfText(pfgKouji->cellText(row, Year)) != 0)
             return true;
         refuse(QStringLiteral("MSG0010"), QStringLiteral("年度"));
         return false;
-    case ShortName:
-        nameRule(row, ShortName, ShortNameBytes, FullName);
-        return true;
-    case FullName:
-        nameRule(row, FullName, FullNameBytes);
-        return true;
+    case ShortName: nameRule(row, ShortName, ShortNameBytes, FullName); return true;
+    case FullName: nameRule(row, FullName, FullNameBytes); return true;
     case WorkType: {
         if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("部№"), EmptyCode::Refused,
                         true))
@@ -183,17 +176,14 @@ bool KJM0016::enterRule(int row, int col)
         pfgKouji->setCellEnabled(row, Completion, !overhead);
         return true;
     }
-    case Amount:
-        amountRule(row, Amount, Tax, Budget);
-        return true;
+    case Amount: amountRule(row, Amount, Tax, Budget); return true;
     case Manager:
         return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"),
                           EmptyCode::ClearsName, false);
     case Customer:
         return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"),
                           EmptyCode::ClearsName, false);
-    default:
-        return true;
+    default: return true;
     }
 }
 

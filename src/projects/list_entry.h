@@ -21,7 +21,7 @@ class KJM0016 : public ProjectListScreen {
 public:
     explicit KJM0016(QWidget* parent = nullptr);
     SheetRows rows() const;
-    void cancel() override;   // closes, nothing written
+    void cancel() override;  // closes, nothing written
 
 protected:
     bool enterRule(int row, int col) override;

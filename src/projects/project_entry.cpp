@@ -58,9 +58,8 @@ KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
     });
     auto nameCheck = [this](widgets::ImBox* box, QLabel* label, const shell::MasterTable& master) {
         setEnterCheck(box, [=, this] {
-            const QVariant key = master.textCodes()
-                                     ? QVariant(storedText(box->text()))
-                                     : QVariant(qint64(static_cast<widgets::ImNumber*>(box)->value()));
+            const QVariant key = master.textCodes() ? QVariant(storedText(box->text()))
+                                                    : QVariant(qint64(static_cast<widgets::ImNumber*>(box)->value()));
             checkCode(label, master, key, std::nullopt);
             return true;
         });
@@ -105,17 +104,30 @@ void KJM0012::describeRecord()
     setRecordKey(kProjectTable, QStringLiteral("KOJICD"), imnKOJICD, QStringLiteral("MSG0060"));
     using masters::RecordColumn;
     const RecordColumn::Kind amount = RecordColumn::Amount;
-    setColumns({{"NENDO", imnNENDO}, {"KANSEIYM", imdKANSEIYM}, {"KOJINM", imtKOJINM}, {"KOJINAME", imtKOJINAME},
-                {"KANKOJICD", imnKANKOJICD, amount}, {"BUCD", imnBUCD}, {"BASYOCD", imnBASYOCD},
-                {"KINGAKU", imnKINGAKU, amount}, {"Tax", imnTAX, amount}, {"ZIKKOKIN", imnZIKKOKIN, amount},
-                {"PC", imnPC, amount}, {"MENSEKI", imnMENSEKI, amount}, {"KEISKB", imnKEISKB}, {"UKEKB", imnUKEKB},
-                {"KKYACD", imtKKYACD}, {"Startym", imdSTARTYM}, {"Endym", imdENDYM}, {"TANTOCD", imtTANTOCD},
+    setColumns({{"NENDO", imnNENDO},
+                {"KANSEIYM", imdKANSEIYM},
+                {"KOJINM", imtKOJINM},
+                {"KOJINAME", imtKOJINAME},
+                {"KANKOJICD", imnKANKOJICD, amount},
+                {"BUCD", imnBUCD},
+                {"BASYOCD", imnBASYOCD},
+                {"KINGAKU", imnKINGAKU, amount},
+                {"Tax", imnTAX, amount},
+                {"ZIKKOKIN", imnZIKKOKIN, amount},
+                {"PC", imnPC, amount},
+                {"MENSEKI", imnMENSEKI, amount},
+                {"KEISKB", imnKEISKB},
+                {"UKEKB", imnUKEKB},
+                {"KKYACD", imtKKYACD},
+                {"Startym", imdSTARTYM},
+                {"Endym", imdENDYM},
+                {"TANTOCD", imtTANTOCD},
                 {"EIGYOCD", imtEIGYOCD}});
     setKeptColumns({QStringLiteral("KOUKI")});
     setNameLabels({lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI});
-    setRecordInputs({imnKOJICD, imnNENDO, imdKANSEIYM, imtKOJINM, imtKOJINAME, imnKANKOJICD, imnBUCD, imnBASYOCD,
-                     imnMENSEKI, imnKEISKB, imnUKEKB, imnKINGAKU, imnTAX, imnZIKKOKIN, imnPC, imtKKYACD, imdSTARTYM,
-                     imdENDYM, imtTANTOCD, imtEIGYOCD});
+    setRecordInputs({imnKOJICD,  imnNENDO,   imdKANSEIYM, imtKOJINM, imtKOJINAME, imnKANKOJICD, imnBUCD,
+                     imnBASYOCD, imnMENSEKI, imnKEISKB,   imnUKEKB,  imnKINGAKU,  imnTAX,       imnZIKKOKIN,
+                     imnPC,      imtKKYACD,  imdSTARTYM,  imdENDYM,  imtTANTOCD,  imtEIGYOCD});
     addEnterKey(imnKOJICD, widgets::Key::Right);
     addUpKey(imnKOJICD, widgets::Key::Left);
     // Up follows the tab order, which differs from Enter's in three places.
@@ -130,58 +142,138 @@ void KJM0012::addControls()
     const QString amountTyped = QStringLiteral("##########0");
     const QString amountShown = QStringLiteral("##,###,###,##0");
     const int name = Left + 2160, rightName = Right + 2560;
-    widgets::AddControls(this, {
-        {&cfrGyosCD, "cfrGyosCD", {}, {}, {Left - 120, 300, 3480, 585}},
-        {&imnKOJICD, "imnKOJICD", code, QStringLiteral("工事№"), {Left, 420, 3240, 345}, 0, MaxProjectCode},
-        {.member = &imnNENDO, .objectName = "imnNENDO", .format = QStringLiteral("###0"),
-         .caption = QStringLiteral("年    度"), .twips = {Left, rowTop(0), 2100, 345}, .max = 9999,
-         .displayFormat = QStringLiteral("0000")},
-        {&imdKANSEIYM, "imdKANSEIYM", QStringLiteral("yyyy/mm"), QStringLiteral("完 成 月"),
-         {Left, rowTop(1), 2400, 345}},
-        {.member = &imtKOJINM, .objectName = "imtKOJINM", .caption = QStringLiteral("工事名（略）"),
-         .twips = {Left, rowTop(2), 4200, 345}, .ime = Hiragana},
-        {.member = &imtKOJINAME, .objectName = "imtKOJINAME", .caption = QStringLiteral("工 事 名"),
-         .twips = {Left, rowTop(3), 6600, 345}, .ime = Hiragana},
-        {&imnKANKOJICD, "imnKANKOJICD", code, QStringLiteral("関連工事№"), {Left, rowTop(4), 3240, 345}, 0,
-         MaxProjectCode},
-        {&imnBUCD, "imnBUCD", QStringLiteral("###0"), QStringLiteral("建築工種"), {Left, rowTop(5), 2100, 345}, -9999,
-         9999},
-        nameLabel(&lblBUCD, "lblBUCD", {name, rowTop(5), 3600, 345}),
-        {&imnBASYOCD, "imnBASYOCD", QStringLiteral("#0"), QStringLiteral("工事場所"), {Left, rowTop(6), 2100, 345}, -99,
-         99},
-        nameLabel(&lblBASYOCD, "lblBASYOCD", {name, rowTop(6), 3600, 345}),
-        {&imnMENSEKI, "imnMENSEKI", QStringLiteral("######.0"), QStringLiteral("延 面 積"), {Left, rowTop(7), 2700, 345},
-         0, 999999.9},
-        {&imnKEISKB, "imnKEISKB", QStringLiteral("0"), QStringLiteral("契約区分"), {Left, rowTop(8), 2100, 345}, -9, 9},
-        nameLabel(&lblKEISKB, "lblKEISKB", {name, rowTop(8), 3600, 345}),
-        {&imnUKEKB, "imnUKEKB", QStringLiteral("0"), QStringLiteral("下請区分"), {Left, rowTop(9), 2100, 345}, -9, 9},
-        nameLabel(&lblUKEKB, "lblUKEKB", {name, rowTop(9), 3600, 345}),
+    widgets::AddControls(
+        this, {
+                  {&cfrGyosCD, "cfrGyosCD", {}, {}, {Left - 120, 300, 3480, 585}},
+                  {&imnKOJICD, "imnKOJICD", code, QStringLiteral("工事№"), {Left, 420, 3240, 345}, 0, MaxProjectCode},
+                  {.member = &imnNENDO,
+                   .objectName = "imnNENDO",
+                   .format = QStringLiteral("###0"),
+                   .caption = QStringLiteral("年    度"),
+                   .twips = {Left, rowTop(0), 2100, 345},
+                   .max = 9999,
+                   .displayFormat = QStringLiteral("0000")},
+                  {&imdKANSEIYM,
+                   "imdKANSEIYM",
+                   QStringLiteral("yyyy/mm"),
+                   QStringLiteral("完 成 月"),
+                   {Left, rowTop(1), 2400, 345}},
+                  {.member = &imtKOJINM,
+                   .objectName = "imtKOJINM",
+                   .caption = QStringLiteral("工事名（略）"),
+                   .twips = {Left, rowTop(2), 4200, 345},
+                   .ime = Hiragana},
+                  {.member = &imtKOJINAME,
+                   .objectName = "imtKOJINAME",
+                   .caption = QStringLiteral("工 事 名"),
+                   .twips = {Left, rowTop(3), 6600, 345},
+                   .ime = Hiragana},
+                  {&imnKANKOJICD,
+                   "imnKANKOJICD",
+                   code,
+                   QStringLiteral("関連工事№"),
+                   {Left, rowTop(4), 3240, 345},
+                   0,
+                   MaxProjectCode},
+                  {&imnBUCD,
+                   "imnBUCD",
+                   QStringLiteral("###0"),
+                   QStringLiteral("建築工種"),
+                   {Left, rowTop(5), 2100, 345},
+                   -9999,
+                   9999},
+                  nameLabel(&lblBUCD, "lblBUCD", {name, rowTop(5), 3600, 345}),
+                  {&imnBASYOCD,
+                   "imnBASYOCD",
+                   QStringLiteral("#0"),
+                   QStringLiteral("工事場所"),
+                   {Left, rowTop(6), 2100, 345},
+                   -99,
+                   99},
+                  nameLabel(&lblBASYOCD, "lblBASYOCD", {name, rowTop(6), 3600, 345}),
+                  {&imnMENSEKI,
+                   "imnMENSEKI",
+                   QStringLiteral("######.0"),
+                   QStringLiteral("延 面 積"),
+                   {Left, rowTop(7), 2700, 345},
+                   0,
+                   999999.9},
+                  {&imnKEISKB,
+                   "imnKEISKB",
+                   QStringLiteral("0"),
+                   QStringLiteral("契約区分"),
+                   {Left, rowTop(8), 2100, 345},
+                   -9,
+                   9},
+                  nameLabel(&lblKEISKB, "lblKEISKB", {name, rowTop(8), 3600, 345}),
+                  {&imnUKEKB,
+                   "imnUKEKB",
+                   QStringLiteral("0"),
+                   QStringLiteral("下請区分"),
+                   {Left, rowTop(9), 2100, 345},
+                   -9,
+                   9},
+                  nameLabel(&lblUKEKB, "lblUKEKB", {name, rowTop(9), 3600, 345}),
 
-        {&imnKINGAKU, "imnKINGAKU", QStringLiteral("##,###,###,###"), QStringLiteral("契 約 金"),
-         {Right, rowTop(0), 3900, 345}, 0, MaxAmount},
-        {.member = &imnTAX, .objectName = "imnTAX", .format = amountTyped, .caption = QStringLiteral("消 費 税"),
-         .twips = {Right, rowTop(1), 3900, 345}, .max = MaxAmount, .displayFormat = amountShown},
-        {.member = &imnZIKKOKIN, .objectName = "imnZIKKOKIN", .format = amountTyped,
-         .caption = QStringLiteral("実行予算"), .twips = {Right, rowTop(2), 3900, 345}, .max = MaxAmount,
-         .displayFormat = amountShown},
-        {.member = &imnPC, .objectName = "imnPC", .format = amountTyped, .caption = QStringLiteral("ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"),
-         .twips = {Right, rowTop(3), 3900, 345}, .max = MaxAmount, .displayFormat = amountShown},
-        {&Label5, "Label5", QStringLiteral("合計金額"), {}, {Right + 60, rowTop(4) + 60}},
-        nameLabel(&lblGOUKEI, "lblGOUKEI", {Right + 1440, rowTop(4), 2460, 345}),
-        {.member = &imtKKYACD, .objectName = "imtKKYACD", .caption = QStringLiteral("顧 客 名"),
-         .twips = {Right, rowTop(5), 2500, 345}, .ime = Off},
-        nameLabel(&lblKKYACD, "lblKKYACD", {rightName, rowTop(5), 4200, 345}),
-        {&imdSTARTYM, "imdSTARTYM", QStringLiteral("yyyy/mm/dd"), QStringLiteral("着工年月日"),
-         {Right, rowTop(6), 3000, 345}},
-        {&imdENDYM, "imdENDYM", QStringLiteral("yyyy/mm/dd"), QStringLiteral("完成予定年月"),
-         {Right, rowTop(7), 3000, 345}},
-        {.member = &imtTANTOCD, .objectName = "imtTANTOCD", .caption = QStringLiteral("工事担当者"),
-         .twips = {Right, rowTop(8), 2500, 345}, .ime = Off},
-        nameLabel(&lblTANTOCD, "lblTANTOCD", {rightName, rowTop(8), 4200, 345}),
-        {.member = &imtEIGYOCD, .objectName = "imtEIGYOCD", .caption = QStringLiteral("営業担当者"),
-         .twips = {Right, rowTop(9), 2500, 345}, .ime = Off},
-        nameLabel(&lblEIGYOCD, "lblEIGYOCD", {rightName, rowTop(9), 4200, 345}),
-    });
+                  {&imnKINGAKU,
+                   "imnKINGAKU",
+                   QStringLiteral("##,###,###,###"),
+                   QStringLiteral("契 約 金"),
+                   {Right, rowTop(0), 3900, 345},
+                   0,
+                   MaxAmount},
+                  {.member = &imnTAX,
+                   .objectName = "imnTAX",
+                   .format = amountTyped,
+                   .caption = QStringLiteral("消 費 税"),
+                   .twips = {Right, rowTop(1), 3900, 345},
+                   .max = MaxAmount,
+                   .displayFormat = amountShown},
+                  {.member = &imnZIKKOKIN,
+                   .objectName = "imnZIKKOKIN",
+                   .format = amountTyped,
+                   .caption = QStringLiteral("実行予算"),
+                   .twips = {Right, rowTop(2), 3900, 345},
+                   .max = MaxAmount,
+                   .displayFormat = amountShown},
+                  {.member = &imnPC,
+                   .objectName = "imnPC",
+                   .format = amountTyped,
+                   .caption = QStringLiteral("ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"),
+                   .twips = {Right, rowTop(3), 3900, 345},
+                   .max = MaxAmount,
+                   .displayFormat = amountShown},
+                  {&Label5, "Label5", QStringLiteral("合計金額"), {}, {Right + 60, rowTop(4) + 60}},
+                  nameLabel(&lblGOUKEI, "lblGOUKEI", {Right + 1440, rowTop(4), 2460, 345}),
+                  {.member = &imtKKYACD,
+                   .objectName = "imtKKYACD",
+                   .caption = QStringLiteral("顧 客 名"),
+                   .twips = {Right, rowTop(5), 2500, 345},
+                   .ime = Off},
+                  nameLabel(&lblKKYACD, "lblKKYACD", {rightName, rowTop(5), 4200, 345}),
+                  {&imdSTARTYM,
+                   "imdSTARTYM",
+                   QStringLiteral("yyyy/mm/dd"),
+                   QStringLiteral("着工年月日"),
+                   {Right, rowTop(6), 3000, 345}},
+                  {&imdENDYM,
+                   "imdENDYM",
+                   QStringLiteral("yyyy/mm/dd"),
+                   QStringLiteral("完成予定年月"),
+                   {Right, rowTop(7), 3000, 345}},
+                  {.member = &imtTANTOCD,
+                   .objectName = "imtTANTOCD",
+                   .caption = QStringLiteral("工事担当者"),
+                   .twips = {Right, rowTop(8), 2500, 345},
+                   .ime = Off},
+                  nameLabel(&lblTANTOCD, "lblTANTOCD", {rightName, rowTop(8), 4200, 345}),
+                  {.member = &imtEIGYOCD,
+                   .objectName = "imtEIGYOCD",
+                   .caption = QStringLiteral("営業担当者"),
+                   .twips = {Right, rowTop(9), 2500, 345},
+                   .ime = Off},
+                  nameLabel(&lblEIGYOCD, "lblEIGYOCD", {rightName, rowTop(9), 4200, 345}),
+              });
     cfrGyosCD->lower();
     imnKOJICD->raise();
     lblGOUKEI->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -189,8 +281,7 @@ void KJM0012::addControls()
     for (QLabel* label : {lblBUCD, lblBASYOCD, lblKEISKB, lblUKEKB, lblKKYACD, lblTANTOCD, lblEIGYOCD, lblGOUKEI})
         label->setFont(imtKOJINAME->font());
 
-    functionKeyBar()->setButtonLefts({120, 1320, 2520, 3720, 5100, 6300, 7500, 8700, 10080, 11280, 12480, 13680},
-                                     1150);
+    functionKeyBar()->setButtonLefts({120, 1320, 2520, 3720, 5100, 6300, 7500, 8700, 10080, 11280, 12480, 13680}, 1150);
     placeFunctionKeyBar(8760);
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
@@ -214,10 +305,7 @@ void KJM0012::recordStarted()
     showTotal();
 }
 
-void KJM0012::screenCleared()
-{
-    lblGOUKEI->clear();
-}
+void KJM0012::screenCleared() { lblGOUKEI->clear(); }
 
 void KJM0012::showNames()
 {

@@ -72,15 +72,9 @@ void ProjectListScreen::setColumns(const std::vector<ListColumn>& columns)
     }
 }
 
-void ProjectListScreen::setEnterOrder(const QList<int>& order)
-{
-    order_ = order;
-}
+void ProjectListScreen::setEnterOrder(const QList<int>& order) { order_ = order; }
 
-void ProjectListScreen::setPick(int codeCol, ListPick pick)
-{
-    picks_.insert(codeCol, std::move(pick));
-}
+void ProjectListScreen::setPick(int codeCol, ListPick pick) { picks_.insert(codeCol, std::move(pick)); }
 
 void ProjectListScreen::addYearBox(int frameLeft, int frameTop, int frameWidth, int frameHeight, int boxLeft,
                                    int boxTop, int boxWidth)
@@ -121,8 +115,7 @@ void ProjectListScreen::yearBoxKey(widgets::KeyArgs* key)
         key->swallow();
         return;
     }
-    if (key->keyCode != widgets::Key::Return && key->keyCode != widgets::Key::Tab
-        && key->keyCode != widgets::Key::Down)
+    if (key->keyCode != widgets::Key::Return && key->keyCode != widgets::Key::Tab && key->keyCode != widgets::Key::Down)
         return;
     key->swallow();
     if (cnbYear->isEmpty() || cnbYear->value() < 0) {
@@ -196,8 +189,8 @@ void ProjectListScreen::onCellLostFocus(int row, int col)
         return;
     // The cursor is already on its way; the check runs once it has arrived.
     const double atEntry = amountAtEntry_;
-    QMetaObject::invokeMethod(this, [this, row, col, atEntry] { checkLeftCell(row, col, atEntry); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, row, col, atEntry] { checkLeftCell(row, col, atEntry); }, Qt::QueuedConnection);
 }
 
 void ProjectListScreen::checkLeftCell(int row, int col, double atEntry)
@@ -329,14 +322,9 @@ bool ProjectListScreen::lookupRule(int row, int codeCol, int nameCol, const shel
     const QString code = db::NzText(pfgKouji->cellText(row, codeCol));
     if (code.isEmpty()) {
         switch (empty) {
-        case EmptyCode::ClearsName:
-            pfgKouji->setCellText(row, nameCol, QString());
-            return true;
-        case EmptyCode::KeepsName:
-            return true;
-        case EmptyCode::Refused:
-            refuse(QStringLiteral("MSG0010"), param);
-            return false;
+        case EmptyCode::ClearsName: pfgKouji->setCellText(row, nameCol, QString()); return true;
+        case EmptyCode::KeepsName: return true;
+        case EmptyCode::Refused: refuse(QStringLiteral("MSG0010"), param); return false;
         }
     }
     const QVariant key = master.textCodes() ? QVariant(code) : QVariant(AmountOfText(code));

@@ -42,8 +42,8 @@ struct ListColumn {
     int maxLength = 0;
     widgets::LengthUnit unit = widgets::LengthUnit::Characters;
     QString format;
-    int ime = widgets::ImeMode::Off;   // while a cell of the column has the cursor
-    bool number = false;               // right-aligned amounts
+    int ime = widgets::ImeMode::Off;  // while a cell of the column has the cursor
+    bool number = false;              // right-aligned amounts
 };
 
 // What 検索 offers in a column: the master's list, its pick into the name column.
@@ -60,14 +60,14 @@ public:
 
     widgets::Grid* grid() const { return pfgKouji; }
     widgets::ImNumber* yearBox() const { return cnbYear; }
-    bool listLoaded() const { return loaded_; }   // YearLoaded
+    bool listLoaded() const { return loaded_; }  // YearLoaded
     bool mayClose() const { return mayClose_; }
     int curRow() const { return curRow_; }
     int curCol() const { return curCol_; }
 
     void exitScreen();      // 終了
     virtual void cancel();  // 中止
-    void search();       // 検索
+    void search();          // 検索
 
     widgets::Grid* pfgKouji;
     QStatusBar* stbMessage;

@@ -16,10 +16,7 @@ namespace projects {
 namespace {
 
 // "###,###,##0"
-QString listAmount(double v)
-{
-    return text::Format(v, QStringLiteral("###,###,##0"));
-}
+QString listAmount(double v) { return text::Format(v, QStringLiteral("###,###,##0")); }
 
 }  // namespace
 
@@ -39,7 +36,8 @@ std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& ran
         params << shell::ContainsPattern(range.nameText);
     }
     const QString sql = QStringLiteral("SELECT * FROM KOJI_MST%1 ORDER BY KOJICD")
-                            .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+                            .arg(where.isEmpty() ? QString()
+                                                 : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, sql, db::ReadOnly, params);
@@ -103,8 +101,8 @@ bool WriteProjectList(shell::ReportPages& pages, const std::vector<ProjectPrintL
     print::PageDocument& doc = pages.document();
     doc.AddTable(kProjectListFormat, kProjectListHeader, QStringLiteral("||||||||||;"), 0, 0, true);
     doc.AddTable(kProjectListFormat, kProjectListHeader,
-                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(), listAmount(amount),
-                  listAmount(tax), listAmount(total), listAmount(budget)},
+                 {QString(), QString(), QStringLiteral("【総合計】"), QString(), QString(), QString(),
+                  listAmount(amount), listAmount(tax), listAmount(total), listAmount(budget)},
                  0, 0, true);
     return true;
 }

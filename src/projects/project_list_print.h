@@ -13,27 +13,27 @@
 namespace shell {
 struct ReportDescription;
 class ReportPages;
-}
+}  // namespace shell
 
 namespace projects {
 
 struct ProjectPrintRange {
-    int year = 0;        // 0: every year
-    double start = 0;    // 0: no code range
+    int year = 0;      // 0: every year
+    double start = 0;  // 0: no code range
     double end = 0;
-    QString nameText;    // a part of KOJINM; "*" any run, "?" one character
+    QString nameText;  // a part of KOJINM; "*" any run, "?" one character
 };
 
 struct ProjectPrintLine {
-    QStringList cells;   // the eleven cells as printed
+    QStringList cells;  // the eleven cells as printed
     double amount = 0, tax = 0, budget = 0;
 };
 
 inline constexpr int ProjectLinesPerPage = 45;
-inline const QString kProjectListFormat =
-    QStringLiteral("<+1900|>+1200|<+4150|<+2400|<+1400|<+800|>+1600|>+1600|>+1600|>+1600|<+1100;");
-inline const QString kProjectListHeader =
-    QStringLiteral("\r建築工種\r|工事№|工事名|発注者名|契約区分|請区分|工事契約金|契約消税|契約総額|実行予算額|担当者名;");
+inline const QString kProjectListFormat = QStringLiteral(
+    "<+1900|>+1200|<+4150|<+2400|<+1400|<+800|>+1600|>+1600|>+1600|>+1600|<+1100;");
+inline const QString kProjectListHeader = QStringLiteral(
+    "\r建築工種\r|工事№|工事名|発注者名|契約区分|請区分|工事契約金|契約消税|契約総額|実行予算額|担当者名;");
 
 // The selected projects in code order, their names looked up.
 std::vector<ProjectPrintLine> ReadProjectPrintLines(const ProjectPrintRange& range);

@@ -111,8 +111,7 @@ KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
 void KJM0011::yearKey(widgets::KeyArgs* key)
 {
     using namespace widgets;
-    if (key->keyCode != Key::Return && key->keyCode != Key::Tab && key->keyCode != Key::Down
-        && key->keyCode != Key::Up)
+    if (key->keyCode != Key::Return && key->keyCode != Key::Tab && key->keyCode != Key::Down && key->keyCode != Key::Up)
         return;
     if (cnbYear->value() == 0)
         nameSearchText_ = shell::InputBox(QStringLiteral("工事名で検索する場合は、工事名を一部分入力してください"),
@@ -136,7 +135,9 @@ void KJM0011::PrintProjectList(bool preview)
     const ProjectPrintRange selection = range();
     shell::RunReport(ProjectListReport(ProjectListTitle(selection.year), moment),
                      preview ? shell::ReportOutput::Preview : shell::ReportOutput::Print,
-                     [&](shell::ReportPages& pages) { return WriteProjectList(pages, ReadProjectPrintLines(selection)); });
+                     [&](shell::ReportPages& pages) {
+                         return WriteProjectList(pages, ReadProjectPrintLines(selection));
+                     });
     cnbYear->setFocus();
 }
 

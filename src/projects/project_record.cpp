@@ -18,10 +18,7 @@ double ProjectCode(double code)
     return double(std::llround(code * 100.0)) / 100.0;
 }
 
-double ContractTax(double amount, int newRate)
-{
-    return shell::TaxOnNet(amount, newRate);
-}
+double ContractTax(double amount, int newRate) { return shell::TaxOnNet(amount, newRate); }
 
 double DefaultBudget(double amount, double budgetRate)
 {
@@ -48,20 +45,11 @@ QString PlainNumber(double value)
     return t;
 }
 
-double NumberOf(const QVariant& value)
-{
-    return value.isNull() ? 0.0 : value.toDouble();
-}
+double NumberOf(const QVariant& value) { return value.isNull() ? 0.0 : value.toDouble(); }
 
-QString FitName(const QString& text, int bytes)
-{
-    return text::TruncateBytes(text.trimmed(), bytes).trimmed();
-}
+QString FitName(const QString& text, int bytes) { return text::TruncateBytes(text.trimmed(), bytes).trimmed(); }
 
-QDate MonthStart(const QDate& date)
-{
-    return date.isValid() ? QDate(date.year(), date.month(), 1) : QDate();
-}
+QDate MonthStart(const QDate& date) { return date.isValid() ? QDate(date.year(), date.month(), 1) : QDate(); }
 
 QDate DateOfText(const QString& text)
 {
@@ -74,15 +62,9 @@ QDate DateOfText(const QString& text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), day);
 }
 
-QString MonthText(const QDate& date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("yyyy/MM")) : QString();
-}
+QString MonthText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy/MM")) : QString(); }
 
-QString DateText(const QDate& date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-}
+QString DateText(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
 
 QDate StoredDate(const QVariant& value)
 {

@@ -12,9 +12,9 @@ namespace projects {
 inline const QString kProjectTable = QStringLiteral("KOJI_MST");
 
 // Byte limits of the stored texts (code page 932).
-inline constexpr int ShortNameBytes = 20;   // KOJINM
-inline constexpr int FullNameBytes = 40;    // KOJINAME
-inline constexpr int KoukiBytes = 12;       // KOUKI
+inline constexpr int ShortNameBytes = 20;  // KOJINM
+inline constexpr int FullNameBytes = 40;   // KOJINAME
+inline constexpr int KoukiBytes = 12;      // KOUKI
 
 inline constexpr double MaxProjectCode = 9999999.99;
 inline constexpr double MaxAmount = 99999999999.0;

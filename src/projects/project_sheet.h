@@ -20,8 +20,23 @@ namespace projects {
 
 namespace SheetCol {
 enum : int {
-    Code, ShortName, GroupCode, WorkType, Amount, Budget, Manager, ManagerName, Area, Year, FullName, WorkTypeName,
-    Tax, Kouki, Customer, CustomerName, Completion,
+    Code,
+    ShortName,
+    GroupCode,
+    WorkType,
+    Amount,
+    Budget,
+    Manager,
+    ManagerName,
+    Area,
+    Year,
+    FullName,
+    WorkTypeName,
+    Tax,
+    Kouki,
+    Customer,
+    CustomerName,
+    Completion,
     Count
 };
 }
@@ -39,8 +54,8 @@ std::optional<QVariantMap> ReadProject(double code);
 
 // Which fields of a project the update writes.
 enum class SheetFields {
-    AmountsAndMonth,   // KINGAKU, ZIKKOKIN, Tax, KANSEIYM
-    Shown,             // every field a column holds
+    AmountsAndMonth,  // KINGAKU, ZIKKOKIN, Tax, KANSEIYM
+    Shown,            // every field a column holds
 };
 
 // In one transaction, updates in place the stored project of every row

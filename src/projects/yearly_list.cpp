@@ -207,26 +207,19 @@ void KJM0010::fillRows(const YearListRows& listed)
 bool KJM0010::enterRule(int row, int col)
 {
     switch (col) {
-    case Code:
-        return codeRule(row);
-    case ShortName:
-        nameRule(row, ShortName, ShortNameBytes, FullName);
-        return true;
-    case FullName:
-        nameRule(row, FullName, FullNameBytes);
-        return true;
+    case Code: return codeRule(row);
+    case ShortName: nameRule(row, ShortName, ShortNameBytes, FullName); return true;
+    case FullName: nameRule(row, FullName, FullNameBytes); return true;
     case WorkType:
-        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("工種№"),
-                        EmptyCode::Refused, true))
+        if (!lookupRule(row, WorkType, WorkTypeName, shell::master::Bume, QStringLiteral("工種№"), EmptyCode::Refused,
+                        true))
             return false;
         workTypeDates(row);
         return true;
     case Contract:
         return lookupRule(row, Contract, ContractName, shell::master::Kkub, QStringLiteral("契約区分"),
                           EmptyCode::KeepsName, true);
-    case Amount:
-        amountRule(row, Amount, Tax, Budget);
-        return true;
+    case Amount: amountRule(row, Amount, Tax, Budget); return true;
     case Customer:
         return lookupRule(row, Customer, CustomerName, shell::master::Kkya, QStringLiteral("顧客№"),
                           EmptyCode::ClearsName, false);
@@ -234,8 +227,8 @@ bool KJM0010::enterRule(int row, int col)
         return lookupRule(row, Manager, ManagerName, shell::master::Syai, QStringLiteral("担当№"),
                           EmptyCode::ClearsName, false);
     case Sales:
-        return lookupRule(row, Sales, SalesName, shell::master::Syai, QStringLiteral("営業№"),
-                          EmptyCode::ClearsName, false);
+        return lookupRule(row, Sales, SalesName, shell::master::Syai, QStringLiteral("営業№"), EmptyCode::ClearsName,
+                          false);
     case Year:
         if (AmountOfText(pfgKouji->cellText(row, Year)) != 0)
             return true;
@@ -247,8 +240,7 @@ bool KJM0010::enterRule(int row, int col)
     case Subcontract:
         return lookupRule(row, Subcontract, SubcontractName, shell::master::Ukkb, QStringLiteral("請負区分"),
                           EmptyCode::KeepsName, true);
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -337,7 +329,7 @@ void KJM0010::appendRow()
     const int r = pfgKouji->items() - 1;
     yearAndZeros(r, true);
     if (!listLoaded())
-        return;   // loading: the rows are numbered and the cursor placed once at the end
+        return;  // loading: the rows are numbered and the cursor placed once at the end
     widgets::NumberGridRows(pfgKouji);
     goTo(r, Code);
 }

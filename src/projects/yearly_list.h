@@ -26,10 +26,10 @@ public:
     // Shows rows already read for the listing, as showList does once it has them.
     void showRows(const ProjectListing& listing, const YearListRows& listed);
 
-    void insertRow();   // 行挿入
-    void deleteRow();   // 行削除
-    void appendRow();   // 行追加
-    void copyAbove();   // 複写
+    void insertRow();  // 行挿入
+    void deleteRow();  // 行削除
+    void appendRow();  // 行追加
+    void copyAbove();  // 複写
 
 protected:
     bool enterRule(int row, int col) override;

@@ -3,11 +3,11 @@
 #include "platform/db/db.h"
 #include "projects/project_list.h"
 #include "projects/project_record.h"
-#include "shell/wildcards.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/pickerlists.h"
+#include "shell/wildcards.h"
 
 #include <QHash>
 
@@ -29,15 +29,9 @@ QString listingCondition(const ProjectListing& listing, db::Params& params)
     return QStringLiteral("1");
 }
 
-QString cell(const QStringList& row, int col)
-{
-    return col < row.size() ? row[col] : QString();
-}
+QString cell(const QStringList& row, int col) { return col < row.size() ? row[col] : QString(); }
 
-double number(const QStringList& row, int col)
-{
-    return AmountOfText(cell(row, col));
-}
+double number(const QStringList& row, int col) { return AmountOfText(cell(row, col)); }
 
 QVariant storedDay(const QString& text)
 {
@@ -108,10 +102,10 @@ bool CodeOutsideListing(const ProjectListing& listing, double code)
     const QString where = listingCondition(listing, params);
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT count(*) AS OUTSIDE FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(%1, 0)")
-                             .arg(where),
-                         db::ReadOnly, params);
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT count(*) AS OUTSIDE FROM KOJI_MST WHERE KOJICD = ? AND NOT ifnull(%1, 0)").arg(where),
+        db::ReadOnly, params);
     return rs.value(u"OUTSIDE").toInt() > 0;
 }
 

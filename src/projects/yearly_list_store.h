@@ -17,11 +17,34 @@ namespace projects {
 // The grid's columns.
 namespace YearCol {
 enum : int {
-    Code, ShortName, GroupCode, WorkType, WorkTypeName, Contract, ContractName, Amount, Budget, Customer,
-    CustomerName, Manager, ManagerName, Year, Completion, FullName, Site, SiteName, Subcontract, SubcontractName,
-    Tax, PC, Start, End, Sales, SalesName,
-    Area,    // MENSEKI, carried from the load to the save
-    Kouki,   // KOUKI, likewise
+    Code,
+    ShortName,
+    GroupCode,
+    WorkType,
+    WorkTypeName,
+    Contract,
+    ContractName,
+    Amount,
+    Budget,
+    Customer,
+    CustomerName,
+    Manager,
+    ManagerName,
+    Year,
+    Completion,
+    FullName,
+    Site,
+    SiteName,
+    Subcontract,
+    SubcontractName,
+    Tax,
+    PC,
+    Start,
+    End,
+    Sales,
+    SalesName,
+    Area,   // MENSEKI, carried from the load to the save
+    Kouki,  // KOUKI, likewise
     Count
 };
 }

@@ -15,8 +15,8 @@ namespace reports {
 namespace detail {
 struct WorkTableSql {
     const char* name;
-    const char* create;    // CREATE TABLE IF NOT EXISTS …
-    const char* indexes;   // CREATE INDEX IF NOT EXISTS …; one or more
+    const char* create;   // CREATE TABLE IF NOT EXISTS …
+    const char* indexes;  // CREATE INDEX IF NOT EXISTS …; one or more
 };
 extern const WorkTableSql kWorkTables[];
 extern const int kWorkTableCount;

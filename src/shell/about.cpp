@@ -12,15 +12,9 @@
 
 namespace shell {
 
-ProgramVersion programVersion()
-{
-    return {};
-}
+ProgramVersion programVersion() { return {}; }
 
-QString applicationTitle()
-{
-    return QStringLiteral("匠帳");
-}
+QString applicationTitle() { return QStringLiteral("匠帳"); }
 
 QString versionText(const ProgramVersion& v)
 {
@@ -34,8 +28,8 @@ QString versionComments()
 }
 
 frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
@@ -74,8 +68,7 @@ frmAbout::frmAbout(QWidget* parent)
     auto* white = new QFrame(this);
     white->setObjectName(QStringLiteral("Line1_0"));
     white->setStyleSheet(QStringLiteral("background: #ffffff"));
-    white->setGeometry(widgets::twipsToPixels(105, this), grey->y() + 1,
-                       widgets::twipsToPixels(5654 - 105, this), 2);
+    white->setGeometry(widgets::twipsToPixels(105, this), grey->y() + 1, widgets::twipsToPixels(5654 - 105, this), 2);
 
     lblDisclaimer_ = new QLabel(versionComments(), this);
     lblDisclaimer_->setObjectName(QStringLiteral("lblDisclaimer"));

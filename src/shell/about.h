@@ -17,7 +17,7 @@ struct ProgramVersion {
     int revision = 0;
 };
 ProgramVersion programVersion();
-QString applicationTitle();   // "匠帳"
+QString applicationTitle();  // "匠帳"
 // "ﾊﾞｰｼﾞｮﾝ " + major.minor.revision, decimal, without leading zeros.
 QString versionText(const ProgramVersion& version);
 // The notice shown under the rule.

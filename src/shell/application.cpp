@@ -34,10 +34,7 @@ void InstallBoxMessages()
     });
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
-{
-    InstallBoxMessages();
-}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { InstallBoxMessages(); }
 
 Application::~Application() = default;
 

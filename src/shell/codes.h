@@ -18,7 +18,7 @@ inline constexpr int ExpenseGroup = 7;
 // SIHA_HYO.HOUHOU: a header marked for deletion within the same save.
 inline constexpr int PurgeMark = 9999;
 // GYOS_MST.HOUHOU, SIHA_HYO.HOUHOU, SKUB_MST.SITAKB.
-inline constexpr int PayCollected = 1;   // 集金
-inline constexpr int PayTransfer = 2;    // 振込
+inline constexpr int PayCollected = 1;  // 集金
+inline constexpr int PayTransfer = 2;   // 振込
 
 }  // namespace shell::codes

@@ -15,7 +15,7 @@ namespace {
 struct LastFile {
     QString folder, name, path;
 };
-LastFile lastFile;   // namespace scope: no guard to pass on every open
+LastFile lastFile;  // namespace scope: no guard to pass on every open
 
 [[gnu::hot]] const QString& databaseFile()
 {
@@ -27,7 +27,8 @@ LastFile lastFile;   // namespace scope: no guard to pass on every open
     const auto same = [](const QString& a, const QString& b) {
         return a.constData() == b.constData() && a.size() == b.size();
     };
-    if (!path.isEmpty() && same(v.DataFolderPath, folder) && same(v.DatabaseFileName, name)) return path;
+    if (!path.isEmpty() && same(v.DataFolderPath, folder) && same(v.DatabaseFileName, name))
+        return path;
     if (path.isEmpty() || v.DataFolderPath != folder || v.DatabaseFileName != name) {
         folder = v.DataFolderPath;
         name = v.DatabaseFileName;
@@ -54,13 +55,13 @@ void openQuery(db::Database& database, db::Recordset& rs, const QString& sql, in
 db::Database OpenDatabase() { return db::Database::Open(databaseFile()); }
 
 [[gnu::hot]] void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
-                   const db::Params& params)
+                                const db::Params& params)
 {
     openQuery(database, rs, sql, mode, params);
 }
 
 [[gnu::hot]] void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
-                   std::initializer_list<QVariant> params)
+                                std::initializer_list<QVariant> params)
 {
     openQuery(database, rs, sql, mode, params);
 }
@@ -85,7 +86,8 @@ void Rollback() { db::Workspace::Default().Rollback(); }
 bool OptimizeDatabase(const QString& folder, QString* error)
 {
     const db::CompactResult r = db::CompactDatabase(folder, shared().DatabaseFileName);
-    if (error) *error = r.ok ? QString() : ErrorText(r.engineCode, r.error);
+    if (error)
+        *error = r.ok ? QString() : ErrorText(r.engineCode, r.error);
     return r.ok;
 }
 

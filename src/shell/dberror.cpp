@@ -31,8 +31,7 @@ QString explanation(int code, const QString& text)
     case SQLITE_BUSY_SNAPSHOT:
         return QStringLiteral("ほかのユーザーがデータを更新しました。\n"
                               "この画面を閉じて、開き直してから入力し直してください。");
-    default:
-        break;
+    default: break;
     }
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
     switch (code & 0xFF) {
@@ -48,8 +47,9 @@ QString explanation(int code, const QString& text)
     case SQLITE_NOTADB:
     case SQLITE_EMPTY:
     case SQLITE_FORMAT:
-        return QStringLiteral("データ ファイルが空か、このプログラムのデータベースではありません。\n") +
-               checkDataPath(QStringLiteral("データ フォルダの設定（Takucho.ini の DataPath）とデータ ファイルを確認してください。"));
+        return QStringLiteral("データ ファイルが空か、このプログラムのデータベースではありません。\n")
+               + checkDataPath(QStringLiteral(
+                   "データ フォルダの設定（Takucho.ini の DataPath）とデータ ファイルを確認してください。"));
     case SQLITE_CORRUPT:
         return QStringLiteral("データ ファイルが壊れています。\n"
                               "ほかのユーザーの作業を止めて、バックアップから戻してください。");
@@ -65,8 +65,7 @@ QString explanation(int code, const QString& text)
     case SQLITE_CONSTRAINT:
         return QStringLiteral("同じコードのデータが既にあるか、必ず入れる項目が空のため、保存できませんでした。");
     case SQLITE_TOOBIG:
-    case SQLITE_MISMATCH:
-        return QStringLiteral("保存できない値が含まれています。入力を確認してください。");
+    case SQLITE_MISMATCH: return QStringLiteral("保存できない値が含まれています。入力を確認してください。");
     case SQLITE_NOMEM:
         return QStringLiteral("メモリが足りません。ほかのプログラムを閉じてから、もう一度実行してください。");
     case SQLITE_RANGE:
@@ -74,16 +73,15 @@ QString explanation(int code, const QString& text)
                               "この画面の名前と操作を控えて、サポートに連絡してください。");
     case SQLITE_ERROR:
         if (const auto m = missing.match(text); m.hasMatch())
-            return (m.captured(1) == QLatin1String("table")
-                        ? QStringLiteral("データ ファイルに表 %1 がありません。")
-                        : QStringLiteral("データ ファイルに項目 %1 がありません。"))
-                       .arg(m.captured(2)) +
-                   QStringLiteral("\nこのプログラムのデータベースでないか、版が違います。") +
-                   checkDataPath(QStringLiteral("データ フォルダの設定（Takucho.ini の DataPath）を確認してください。"));
+            return (m.captured(1) == QLatin1String("table") ? QStringLiteral("データ ファイルに表 %1 がありません。")
+                                                            : QStringLiteral("データ ファイルに項目 %1 がありません。"))
+                       .arg(m.captured(2))
+                   + QStringLiteral("\nこのプログラムのデータベースでないか、版が違います。")
+                   + checkDataPath(
+                       QStringLiteral("データ フォルダの設定（Takucho.ini の DataPath）を確認してください。"));
         return QStringLiteral("データベースの処理でエラーが起きました。\n"
                               "この画面の名前と操作を控えて、サポートに連絡してください。");
-    default:
-        return QStringLiteral("データベースの処理でエラーが起きました。");
+    default: return QStringLiteral("データベースの処理でエラーが起きました。");
     }
 }
 
@@ -92,7 +90,8 @@ QString explanation(int code, const QString& text)
 QString ErrorText(int engineCode, const QString& engineText)
 {
     // This program's own messages say what happened already.
-    if (engineCode == 0) return engineText;
+    if (engineCode == 0)
+        return engineText;
     const QString what = explanation(engineCode, engineText);
     return QStringLiteral("%1\n\n（詳細: %2）").arg(what, engineText);
 }

@@ -71,8 +71,7 @@ bool RunWithErrorBox(const std::function<void()>& work, const std::function<void
 PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int nameCol)
 {
     return PickerTarget::forGrid(
-        grid, row, codeCol, nameCol,
-        [grid](int r, int c, const QString& text) { grid->setCellText(r, c, text); },
+        grid, row, codeCol, nameCol, [grid](int r, int c, const QString& text) { grid->setCellText(r, c, text); },
         [grid](int r, int c) {
             grid->setFocus();
             grid->selectCell(r, c);

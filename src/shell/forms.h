@@ -12,7 +12,7 @@ namespace widgets {
 class Grid;
 class ImBox;
 class ImFrame3D;
-}
+}  // namespace widgets
 
 namespace shell {
 

@@ -10,7 +10,22 @@
 namespace shell {
 
 enum Lookups::Query : int {
-    Bume, Basyo, Kazei, Dai, Kbun, Mitu, Zaim, Koji, Gyos, Skub, Sika, Kkub, Ukkb, Kkya, Syai, Zip,
+    Bume,
+    Basyo,
+    Kazei,
+    Dai,
+    Kbun,
+    Mitu,
+    Zaim,
+    Koji,
+    Gyos,
+    Skub,
+    Sika,
+    Kkub,
+    Ukkb,
+    Kkya,
+    Syai,
+    Zip,
     QueryCount
 };
 
@@ -24,8 +39,8 @@ QString byCode(const MasterTable& m, std::initializer_list<QLatin1StringView> co
     QStringList read;
     for (QLatin1StringView c : columns)
         read << c;
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(read.join(QStringLiteral(", ")), m.tableName(),
-                                                                  m.codeColumn());
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+        .arg(read.join(QStringLiteral(", ")), m.tableName(), m.codeColumn());
 }
 
 // One query per kind, each reading only what the lookup gives.
@@ -69,7 +84,8 @@ QString Lookups::statementFor(QStringView table)
 {
     const QString from = QStringLiteral(" FROM ") + table.toString() + u' ';
     for (const QString& sql : Sql)
-        if (sql.contains(from)) return sql;
+        if (sql.contains(from))
+            return sql;
     return {};
 }
 

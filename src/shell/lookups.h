@@ -30,14 +30,14 @@ namespace shell {
 
 // Which field GetKojiName and GetGyosText give.
 namespace NameKind {
-inline constexpr int Full = 1;    // KOJINAME, GYOSNAME
-inline constexpr int Short = 2;   // KOJINM, GYOSNM
-inline constexpr int Tel = 3;     // GYOS_MST.TEL
+inline constexpr int Full = 1;   // KOJINAME, GYOSNAME
+inline constexpr int Short = 2;  // KOJINM, GYOSNM
+inline constexpr int Tel = 3;    // GYOS_MST.TEL
 }  // namespace NameKind
 
 class Lookups {
 public:
-    Lookups();                                   // the program's database
+    Lookups();  // the program's database
     explicit Lookups(const QString& databasePath);
     ~Lookups();
     Lookups(const Lookups&) = delete;
@@ -107,10 +107,10 @@ std::optional<QString> MasterName(const MasterTable& master, const QVariant& cod
                                   NameLength length = NameLength::Short);
 
 // Words of the fixed codes (no database); any other value gives "".
-QString PayslipChoiceText(int code);   // GYOS_MST.SIHAKB: 0 支払明細書を出力する, 1 …しない
-QString YesNoText(int code);           // the same, short: 0 する, 1 しない
-QString PayMethodText(int code);       // NYUK_HYO.NYUKB: 1 現金, 2 振込, 3 手形
-QString AccountTypeText(int code);     // GYOS_MST.KAMOKU: 1 普通, 2 当座
-QString BudgetClassText(int code);     // SEIK_HYO.YOSANCD: 1 注文内, 9 予算外
+QString PayslipChoiceText(int code);  // GYOS_MST.SIHAKB: 0 支払明細書を出力する, 1 …しない
+QString YesNoText(int code);          // the same, short: 0 する, 1 しない
+QString PayMethodText(int code);      // NYUK_HYO.NYUKB: 1 現金, 2 振込, 3 手形
+QString AccountTypeText(int code);    // GYOS_MST.KAMOKU: 1 普通, 2 当座
+QString BudgetClassText(int code);    // SEIK_HYO.YOSANCD: 1 注文内, 9 予算外
 
 }  // namespace shell

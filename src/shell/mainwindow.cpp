@@ -20,9 +20,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageReader>
 #include <QMenuBar>
-#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -54,8 +54,7 @@ void MainBackground::paintEvent(QPaintEvent*)
     p.fillRect(rect(), color_);
     if (!picture_.isNull()) {
         const QSize size = picture_.deviceIndependentSize().toSize();
-        p.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-                    picture_);
+        p.drawImage(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture_);
     }
 }
 
@@ -123,10 +122,7 @@ void Koji_Main::updateMenuState()
     }
 }
 
-QAction* Koji_Main::menuAction(const QString& control) const
-{
-    return actions_.value(control);
-}
+QAction* Koji_Main::menuAction(const QString& control) const { return actions_.value(control); }
 
 void Koji_Main::trigger(const MenuEntry& entry)
 {
@@ -138,30 +134,15 @@ void Koji_Main::trigger(const MenuEntry& entry)
 void Koji_Main::runAction(const MenuEntry& entry)
 {
     switch (entry.action) {
-    case MenuAction::Screen:
-        openScreen(QString::fromLatin1(entry.screen));
-        break;
-    case MenuAction::MasterList:
-        OpenMasterList(entry.arg);
-        break;
-    case MenuAction::PrinterSetup:
-        printerSetup();
-        break;
-    case MenuAction::Version:
-        openScreen(QStringLiteral("frmAbout"));
-        break;
-    case MenuAction::Optimize:
-        optimizeDatabase();
-        break;
-    case MenuAction::Addin:
-        openAddin(entry.arg);
-        break;
-    case MenuAction::Exit:
-        exitProgram();
-        break;
+    case MenuAction::Screen: openScreen(QString::fromLatin1(entry.screen)); break;
+    case MenuAction::MasterList: OpenMasterList(entry.arg); break;
+    case MenuAction::PrinterSetup: printerSetup(); break;
+    case MenuAction::Version: openScreen(QStringLiteral("frmAbout")); break;
+    case MenuAction::Optimize: optimizeDatabase(); break;
+    case MenuAction::Addin: openAddin(entry.arg); break;
+    case MenuAction::Exit: exitProgram(); break;
     case MenuAction::Submenu:
-    case MenuAction::Separator:
-        break;
+    case MenuAction::Separator: break;
     }
 }
 
@@ -226,8 +207,8 @@ bool Koji_Main::closeOtherWindows()
     // Then whatever else is up (the code picker, a preview).
     const auto others = QApplication::topLevelWidgets();
     for (QWidget* w : others) {
-        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup
-            || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Desktop)
+        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip
+            || w->windowType() == Qt::Desktop)
             continue;
         if (!w->close())
             return false;
@@ -307,23 +288,21 @@ bool Koji_Main::load(QString* error)
                                 : QStringLiteral("%1 に DataPath がないため、プログラムのフォルダを探しました")
                                       .arg(kSettingsFileName);
         *error = QStringLiteral("データベースを開けません。\n\n探した場所: %1\n（%2）\n設定ファイル: %3\n\n%4")
-                     .arg(QDir::toNativeSeparators(DatabasePath()), why,
-                          QDir::toNativeSeparators(iniPath), ErrorText(e));
+                     .arg(QDir::toNativeSeparators(DatabasePath()), why, QDir::toNativeSeparators(iniPath),
+                          ErrorText(e));
         return false;
     }
     const QFileInfo file(DatabasePath());
     const bool marked = !(file.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     if (marked || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
-        startNotices_ << QStringLiteral("データ ファイル %1 は読み取り専用です（ファイルかフォルダに書き込めません）。\n"
-                                        "データを見ることはできますが、登録・変更はできません。")
+        startNotices_ << QStringLiteral(
+                             "データ ファイル %1 は読み取り専用です（ファイルかフォルダに書き込めません）。\n"
+                             "データを見ることはできますが、登録・変更はできません。")
                              .arg(QDir::toNativeSeparators(DatabasePath()));
     return true;
 }
 
-void Koji_Main::printerSetup()
-{
-    ChoosePrinter(this);
-}
+void Koji_Main::printerSetup() { ChoosePrinter(this); }
 
 void Koji_Main::optimizeDatabase()
 {
@@ -340,8 +319,8 @@ bool Koji_Main::openAddin(int n)
     AddinFileName() = addinFileName(n);
     const QString path = ProgramFolder() + AddinFileName();
     if (!QFileInfo(path).isFile()) {
-        MsgBox(QStringLiteral("%1 が見つかりません。").arg(QDir::toNativeSeparators(path)),
-               MsgOk | MsgInformation, kErrorTitle);
+        MsgBox(QStringLiteral("%1 が見つかりません。").arg(QDir::toNativeSeparators(path)), MsgOk | MsgInformation,
+               kErrorTitle);
         return false;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
@@ -401,9 +380,8 @@ Program::~Program()
 Program startProgram(const StartOptions& options)
 {
     Program program;
-    const QString name = options.serverName.isEmpty()
-                             ? platform::system::SingleInstanceGuard::defaultServerName()
-                             : options.serverName;
+    const QString name = options.serverName.isEmpty() ? platform::system::SingleInstanceGuard::defaultServerName()
+                                                      : options.serverName;
     program.guard = std::make_unique<platform::system::SingleInstanceGuard>(name);
     // Before any window: a second copy shows nothing of its own.
     if (!program.guard->claim()) {
@@ -439,8 +417,8 @@ Program startProgram(const StartOptions& options)
         MsgBox(error, MsgOk | MsgCritical, kErrorTitle);
         return program;
     }
-    QObject::connect(program.guard.get(), &platform::system::SingleInstanceGuard::activationRequested,
-                     window.get(), &Koji_Main::bringToFront);
+    QObject::connect(program.guard.get(), &platform::system::SingleInstanceGuard::activationRequested, window.get(),
+                     &Koji_Main::bringToFront);
     // Filling the screen first keeps the window full-size where no window
     // manager carries out the maximising.
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -458,12 +436,9 @@ int runProgram(const StartOptions& options)
 {
     Program program = startProgram(options);
     switch (program.outcome) {
-    case Program::OtherCopyRuns:
-        return 0;
-    case Program::Failed:
-        return 1;
-    case Program::Running:
-        break;
+    case Program::OtherCopyRuns: return 0;
+    case Program::Failed: return 1;
+    case Program::Running: break;
     }
     return QApplication::exec();
 }

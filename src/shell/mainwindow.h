@@ -92,21 +92,21 @@ private:
 
     MainBackground* background_;
     QHash<QString, QAction*> actions_;
-    QList<QPair<QString, QPointer<QWidget>>> screens_;   // in the order they were opened
+    QList<QPair<QString, QPointer<QWidget>>> screens_;  // in the order they were opened
     bool exitDone_ = false;
     QStringList startNotices_;
 };
 
 struct StartOptions {
-    bool splashWait = true;   // tests skip the clock wait of the splash
-    QString serverName;       // the guard's socket; empty: the per-user name
+    bool splashWait = true;  // tests skip the clock wait of the splash
+    QString serverName;      // the guard's socket; empty: the per-user name
 };
 
 // What start-up leaves running.
 struct Program {
     enum Outcome { Running, OtherCopyRuns, Failed };
     Outcome outcome = Failed;
-    QString error;   // shown to the user for Failed
+    QString error;  // shown to the user for Failed
     std::unique_ptr<platform::system::SingleInstanceGuard> guard;
     std::unique_ptr<Koji_Main> window;
 

@@ -17,8 +17,8 @@ namespace shell {
 
 // How a master's codes are kept and looked up.
 enum class CodeKind {
-    Number,   // the number a typed text reads as
-    Text,     // the text as typed, half-width blanks trimmed
+    Number,  // the number a typed text reads as
+    Text,    // the text as typed, half-width blanks trimmed
 };
 
 // Which of a master's names.
@@ -28,9 +28,9 @@ struct MasterTable {
     const char* table;
     const char* code;
     const char* shortName;
-    const char* fullName;   // the short one where the master has one name
+    const char* fullName;  // the short one where the master has one name
     CodeKind kind;
-    CodeList (*list)();     // F9's list of its codes
+    CodeList (*list)();  // F9's list of its codes
 
     QLatin1StringView tableName() const { return QLatin1StringView(table); }
     QLatin1StringView codeColumn() const { return QLatin1StringView(code); }
@@ -42,29 +42,27 @@ struct MasterTable {
 };
 
 namespace master {
-inline constexpr MasterTable Bume{"BUME_MST", "BUCD", "BUNM", "BUNM", CodeKind::Number, FillBumeList};   // 建築工種
-inline constexpr MasterTable Basyo{"BASY_MST", "BASYOCD", "BASYONM", "BASYONM", CodeKind::Number,
-                                   FillBasyoList};   // 工事場所
-inline constexpr MasterTable Kazei{"KAZE_MST", "KAZEICD", "KAZEINM", "KAZEINM", CodeKind::Number,
-                                   FillKazeiList};   // 課税区分
-inline constexpr MasterTable Dai{"ZDAI_MST", "DAICD", "DAINM", "DAINM", CodeKind::Number, FillDaiList};   // 財務大科目
-inline constexpr MasterTable Kbun{"KBUN_MST", "BUNCD", "BUNNM", "BUNNM", CodeKind::Number, FillKbunList};   // 顧客分類
-inline constexpr MasterTable Mitu{"MITU_MST", "MITUCD", "MITUNM", "MITUNM", CodeKind::Number,
-                                  FillMituList};   // 見積科目
-inline constexpr MasterTable Zaim{"ZAIM_MST", "ZAIMCD", "ZAIMNM", "ZAIMNM", CodeKind::Number,
-                                  FillZaimList};   // 財務科目
-inline constexpr MasterTable Koji{"KOJI_MST", "KOJICD", "KOJINM", "KOJINAME", CodeKind::Number,
-                                  FillKojiList};   // 工事
-inline constexpr MasterTable Gyos{"GYOS_MST", "GYOSCD", "GYOSNM", "GYOSNAME", CodeKind::Number,
-                                  FillGyosList};   // 業者
-inline constexpr MasterTable Skub{"SKUB_MST", "SITAKB", "SITANM", "SITANM", CodeKind::Number,
-                                  FillSkubList};   // 支払方法
-inline constexpr MasterTable Sika{"SIKA_MST", "SIKAKUCD", "SIKAKUNM", "SIKAKUNM", CodeKind::Number,
-                                  FillSikaList};   // 技術資格
-inline constexpr MasterTable Kkub{"KKUB_MST", "KEIKB", "KEINM", "KEINM", CodeKind::Number, FillKkubList};   // 経審区分
-inline constexpr MasterTable Ukkb{"UKKB_MST", "UKEKB", "UKENM", "UKENM", CodeKind::Number, FillUkkbList};   // 請負区分
-inline constexpr MasterTable Kkya{"KKYA_MST", "KKYACD", "KKYANM", "KKYANM", CodeKind::Text, FillKkyaList};   // 顧客
-inline constexpr MasterTable Syai{"SYAI_MST", "SYAICD", "SYAINM", "SYAINM", CodeKind::Text, FillSyaiList};   // 社員
+inline constexpr MasterTable Bume{"BUME_MST", "BUCD", "BUNM", "BUNM", CodeKind::Number, FillBumeList};  // 建築工種
+inline constexpr MasterTable Basyo{"BASY_MST", "BASYOCD",        "BASYONM",
+                                   "BASYONM",  CodeKind::Number, FillBasyoList};  // 工事場所
+inline constexpr MasterTable Kazei{"KAZE_MST", "KAZEICD",        "KAZEINM",
+                                   "KAZEINM",  CodeKind::Number, FillKazeiList};                         // 課税区分
+inline constexpr MasterTable Dai{"ZDAI_MST", "DAICD", "DAINM", "DAINM", CodeKind::Number, FillDaiList};  // 財務大科目
+inline constexpr MasterTable Kbun{"KBUN_MST", "BUNCD", "BUNNM", "BUNNM", CodeKind::Number, FillKbunList};  // 顧客分類
+inline constexpr MasterTable Mitu{"MITU_MST", "MITUCD",         "MITUNM",
+                                  "MITUNM",   CodeKind::Number, FillMituList};  // 見積科目
+inline constexpr MasterTable Zaim{"ZAIM_MST", "ZAIMCD",         "ZAIMNM",
+                                  "ZAIMNM",   CodeKind::Number, FillZaimList};  // 財務科目
+inline constexpr MasterTable Koji{"KOJI_MST", "KOJICD", "KOJINM", "KOJINAME", CodeKind::Number, FillKojiList};  // 工事
+inline constexpr MasterTable Gyos{"GYOS_MST", "GYOSCD", "GYOSNM", "GYOSNAME", CodeKind::Number, FillGyosList};  // 業者
+inline constexpr MasterTable Skub{"SKUB_MST", "SITAKB",         "SITANM",
+                                  "SITANM",   CodeKind::Number, FillSkubList};  // 支払方法
+inline constexpr MasterTable Sika{"SIKA_MST", "SIKAKUCD",       "SIKAKUNM",
+                                  "SIKAKUNM", CodeKind::Number, FillSikaList};  // 技術資格
+inline constexpr MasterTable Kkub{"KKUB_MST", "KEIKB", "KEINM", "KEINM", CodeKind::Number, FillKkubList};  // 経審区分
+inline constexpr MasterTable Ukkb{"UKKB_MST", "UKEKB", "UKENM", "UKENM", CodeKind::Number, FillUkkbList};  // 請負区分
+inline constexpr MasterTable Kkya{"KKYA_MST", "KKYACD", "KKYANM", "KKYANM", CodeKind::Text, FillKkyaList};  // 顧客
+inline constexpr MasterTable Syai{"SYAI_MST", "SYAICD", "SYAINM", "SYAINM", CodeKind::Text, FillSyaiList};  // 社員
 }  // namespace master
 
 }  // namespace shell

@@ -155,18 +155,15 @@ QHash<QString, ScreenFactory>& registry()
 
 }  // namespace
 
-std::span<const MenuEntry> menuTable()
-{
-    return kMenu;
-}
+std::span<const MenuEntry> menuTable() { return kMenu; }
 
 QString masterListCaption(int listCode)
 {
     static constexpr std::pair<int, const char16_t*> kCaptions[] = {
-        {1, u"業者ﾏｽﾀ出力 【 B4用紙 】"},     {2, u"社員ﾏｽﾀ出力 【 A4用紙 】"},
-        {3, u"顧客ﾏｽﾀ出力 【 B4用紙 】"},     {4, u"工種ﾏｽﾀ出力 【 A4用紙 】"},
-        {5, u"財務科目ﾏｽﾀ出力 【 A4用紙 】"}, {6, u"見積科目ﾏｽﾀ出力 【 A4用紙 】"},
-        {8, u"工事場所ﾏｽﾀ出力 【 A4用紙 】"}, {9, u"技術資格ﾏｽﾀ出力 【 A4用紙 】"},
+        {1, u"業者ﾏｽﾀ出力 【 B4用紙 】"},      {2, u"社員ﾏｽﾀ出力 【 A4用紙 】"},
+        {3, u"顧客ﾏｽﾀ出力 【 B4用紙 】"},      {4, u"工種ﾏｽﾀ出力 【 A4用紙 】"},
+        {5, u"財務科目ﾏｽﾀ出力 【 A4用紙 】"},  {6, u"見積科目ﾏｽﾀ出力 【 A4用紙 】"},
+        {8, u"工事場所ﾏｽﾀ出力 【 A4用紙 】"},  {9, u"技術資格ﾏｽﾀ出力 【 A4用紙 】"},
         {10, u"顧客分類ﾏｽﾀ出力 【 A4用紙 】"}, {11, u"財務大科目ﾏｽﾀ出力 【 A4用紙 】"},
     };
     for (const auto& [code, caption] : kCaptions)
@@ -175,10 +172,7 @@ QString masterListCaption(int listCode)
     return {};
 }
 
-QString addinFileName(int n)
-{
-    return QStringLiteral("TAKADD%1.xls").arg(n);
-}
+QString addinFileName(int n) { return QStringLiteral("TAKADD%1.xls").arg(n); }
 
 QString& AddinFileName()
 {
@@ -186,20 +180,11 @@ QString& AddinFileName()
     return name;
 }
 
-void registerScreen(const QString& code, ScreenFactory factory)
-{
-    registry().insert(code, std::move(factory));
-}
+void registerScreen(const QString& code, ScreenFactory factory) { registry().insert(code, std::move(factory)); }
 
-void unregisterScreen(const QString& code)
-{
-    registry().remove(code);
-}
+void unregisterScreen(const QString& code) { registry().remove(code); }
 
-bool isScreenRegistered(const QString& code)
-{
-    return registry().contains(code);
-}
+bool isScreenRegistered(const QString& code) { return registry().contains(code); }
 
 QWidget* createScreen(const QString& code)
 {

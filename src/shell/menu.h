@@ -26,14 +26,14 @@ class QWidget;
 namespace shell {
 
 enum class MenuAction {
-    Submenu,       // a top-level menu or a submenu parent
+    Submenu,  // a top-level menu or a submenu parent
     Separator,
-    Screen,        // opens `screen`
-    MasterList,    // opens KJM9999 with the caption of list code `arg`
+    Screen,      // opens `screen`
+    MasterList,  // opens KJM9999 with the caption of list code `arg`
     PrinterSetup,
-    Version,       // the version box frmAbout
-    Optimize,      // data optimisation
-    Addin,         // add-in workbook number `arg`
+    Version,   // the version box frmAbout
+    Optimize,  // data optimisation
+    Addin,     // add-in workbook number `arg`
     Exit,
 };
 
@@ -42,8 +42,8 @@ struct MenuEntry {
     const char* control;  // the entry's name, e.g. "mnuMast_Item_Gyos(1)"
     const char16_t* caption;
     MenuAction action;
-    const char* screen;   // screen code for Screen and MasterList
-    int arg;              // list code or add-in number
+    const char* screen;  // screen code for Screen and MasterList
+    int arg;             // list code or add-in number
 };
 
 // Every entry of the menu bar in order, depth first.
@@ -78,5 +78,4 @@ struct ScreenRegistration {
 
 #define TAKUCHO_REGISTER_SCREEN_WITH(Code, ...) \
     static const ::shell::ScreenRegistration takucho_screen_registration_##Code(#Code, __VA_ARGS__)
-#define TAKUCHO_REGISTER_SCREEN(Class) \
-    TAKUCHO_REGISTER_SCREEN_WITH(Class, []() -> QWidget* { return new Class; })
+#define TAKUCHO_REGISTER_SCREEN(Class) TAKUCHO_REGISTER_SCREEN_WITH(Class, []() -> QWidget* { return new Class; })

@@ -32,11 +32,7 @@ int present(const MessageBoxSpec& box)
     return p ? p(box) : execMessageBox(box);
 }
 
-
-bool isLineEnd(QChar c)
-{
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
-}
+bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
 // Steps over one line end (CR LF, LF or CR) at p.
 qsizetype skipLineEnd(const QString& t, qsizetype p)
@@ -124,15 +120,9 @@ int execMessageBox(const MessageBoxSpec& spec)
     return clicked >= 0 ? answers.value(clicked) : answers.value(def);
 }
 
-int MsgBox(const QString& text, int style, const QString& title)
-{
-    return present(MessageBoxSpec{text, title, style});
-}
+int MsgBox(const QString& text, int style, const QString& title) { return present(MessageBoxSpec{text, title, style}); }
 
-void ShowErrorBox(const QString& errorText)
-{
-    MsgBox(errorText, MsgOk + MsgInformation, kErrorTitle);
-}
+void ShowErrorBox(const QString& errorText) { MsgBox(errorText, MsgOk + MsgInformation, kErrorTitle); }
 
 QStringList catalogueItems(const QString& t)
 {
@@ -168,8 +158,7 @@ QStringList catalogueItems(const QString& t)
     return items;
 }
 
-std::optional<QString> findMessage(const QString& catalogueText, const QString& id,
-                                   const QString& section)
+std::optional<QString> findMessage(const QString& catalogueText, const QString& id, const QString& section)
 {
     const QString header = QLatin1Char('[') + section + QLatin1Char(']');
     const QString key = id + QLatin1Char('=');
@@ -205,8 +194,7 @@ QString insertMessageParam(const QString& text, const QString& param)
     return result;
 }
 
-PreparedMessage prepareMessage(const QString& programFolder, const QString& id,
-                               const QString& param)
+PreparedMessage prepareMessage(const QString& programFolder, const QString& id, const QString& param)
 {
     if (id.isEmpty())
         return {true, param};
@@ -216,8 +204,7 @@ PreparedMessage prepareMessage(const QString& programFolder, const QString& id,
         return {false, shownPath + QStringLiteral(" が見つかりません。")};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {false, shownPath + QStringLiteral(" を読み込めません。（") + file.errorString()
-                           + QStringLiteral("）")};
+        return {false, shownPath + QStringLiteral(" を読み込めません。（") + file.errorString() + QStringLiteral("）")};
     // A stray byte spoils only the entry it stands in, never the whole catalogue.
     const QString text = cp932::decode(file.readAll());
     const std::optional<QString> found = findMessage(text, id);
@@ -226,15 +213,9 @@ PreparedMessage prepareMessage(const QString& programFolder, const QString& id,
     return {true, insertMessageParam(*found, param)};
 }
 
-MessageBoxSpec messageBox(const QString& text, int buttons)
-{
-    return {text, kMessageTitle, buttons + MsgInformation};
-}
+MessageBoxSpec messageBox(const QString& text, int buttons) { return {text, kMessageTitle, buttons + MsgInformation}; }
 
-MessageBoxSpec programErrorBox(const QString& text)
-{
-    return {text, kProgramErrorTitle, MsgOk + MsgCritical};
-}
+MessageBoxSpec programErrorBox(const QString& text) { return {text, kProgramErrorTitle, MsgOk + MsgCritical}; }
 
 namespace {
 
@@ -259,30 +240,17 @@ int ShowMessage(const QString& id, int buttons, const QString& param)
     return present(messageBox(*text, buttons));
 }
 
-int ShowMessage(const QString& id, const QString& param)
-{
-    return ShowMessage(id, MsgOk, param);
-}
+int ShowMessage(const QString& id, const QString& param) { return ShowMessage(id, MsgOk, param); }
 
-QString GetMessage(const QString& id, const QString& param)
-{
-    return prepareOrComplain(id, param).value_or(QString());
-}
+QString GetMessage(const QString& id, const QString& param) { return prepareOrComplain(id, param).value_or(QString()); }
 
-QString MessageText()
-{
-    return lastMessageText();
-}
+QString MessageText() { return lastMessageText(); }
 
 MessageRecorder::MessageRecorder()
     : previous_(setMessagePresenter([this](const MessageBoxSpec& box) { return present(box); }))
-{
-}
+{}
 
-MessageRecorder::~MessageRecorder()
-{
-    setMessagePresenter(std::move(previous_));
-}
+MessageRecorder::~MessageRecorder() { setMessagePresenter(std::move(previous_)); }
 
 int MessageRecorder::present(const MessageBoxSpec& box)
 {

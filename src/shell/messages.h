@@ -28,7 +28,7 @@ enum MessageStyle : int {
     MsgDefaultButton3 = 512,
 };
 enum MessageAnswer : int {
-    AnswerNone = 0,   // the message could not be prepared
+    AnswerNone = 0,  // the message could not be prepared
     AnswerOk = 1,
     AnswerCancel = 2,
     AnswerAbort = 3,
@@ -49,7 +49,7 @@ inline const QString kMessageFileName = QStringLiteral("Message.ini");
 struct MessageBoxSpec {
     QString text;
     QString title;
-    int style = 0;   // buttons + icon + default button
+    int style = 0;  // buttons + icon + default button
 
     int buttons() const { return style & 0x0F; }
     int icon() const { return style & 0xF0; }
@@ -98,8 +98,7 @@ struct PreparedMessage {
 
 // Looks the identifier up in <programFolder>Message.ini (programFolder with
 // a trailing separator). An empty identifier gives the parameter itself.
-PreparedMessage prepareMessage(const QString& programFolder, const QString& id,
-                               const QString& param);
+PreparedMessage prepareMessage(const QString& programFolder, const QString& id, const QString& param);
 
 // The box ShowMessage shows for a prepared message, and the failure box.
 MessageBoxSpec messageBox(const QString& text, int buttons);

@@ -26,23 +26,17 @@ QString trimSpaces(const QString& s)
     return s.mid(b, e - b);
 }
 
-QString sort5Of(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
+QString sort5Of(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 QString readSort5()
 {
     db::Database database;
     db::Recordset rs;
     OpenDataQuery(database, rs, kSort5Query, db::ReadOnly);
-    return sort5Of(rs.value("SORT5"));   // no row: the engine's error
+    return sort5Of(rs.value("SORT5"));  // no row: the engine's error
 }
 
-int yearOf(const QString& sort5)
-{
-    return int(profile::numberValue(trimSpaces(sort5).left(4)));
-}
+int yearOf(const QString& sort5) { return int(profile::numberValue(trimSpaces(sort5).left(4))); }
 
 QString dateOf(const QString& sort5)
 {
@@ -81,8 +75,9 @@ QDate readDate(const QVariant& v)
 
 QString sort5WithYear(const QString& sort5, int year)
 {
-    const QString digits = year < 0 ? QLatin1Char('-') + QString::number(-qint64(year)).rightJustified(4, QLatin1Char('0'))
-                                    : QString::number(year).rightJustified(4, QLatin1Char('0'));
+    const QString digits = year < 0
+                               ? QLatin1Char('-') + QString::number(-qint64(year)).rightJustified(4, QLatin1Char('0'))
+                               : QString::number(year).rightJustified(4, QLatin1Char('0'));
     return digits + sort5.mid(4);
 }
 
@@ -94,20 +89,14 @@ QString sort5WithDate(const QString& sort5, const QVariant& date)
     return year + (d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString());
 }
 
-int GetSavedYear()
-{
-    return yearOf(readSort5());
-}
+int GetSavedYear() { return yearOf(readSort5()); }
 
 void SaveYear(int year)
 {
     rewriteSort5([year](const QString& s) { return sort5WithYear(s, year); });
 }
 
-QString GetSavedDate()
-{
-    return dateOf(readSort5());
-}
+QString GetSavedDate() { return dateOf(readSort5()); }
 
 void SaveDate(const QVariant& date)
 {

@@ -35,8 +35,8 @@ void SaveDate(const QVariant& date);
 // (a new office's) is no error. It remembers nothing: the read gives none
 // and the store does nothing. Other failures raise db::Error.
 struct RememberedPeriod {
-    int year = 0;       // as GetSavedYear reads it
-    QString date;       // as GetSavedDate reads it
+    int year = 0;  // as GetSavedYear reads it
+    QString date;  // as GetSavedDate reads it
 };
 std::optional<RememberedPeriod> ReadRememberedPeriod();
 // The year and the date as SaveYear and SaveDate store them, either left

@@ -40,11 +40,9 @@ void focusWidget(QWidget* w) { FocusControl(w); }
 class ControlTarget : public PickerTarget {
 public:
     ControlTarget(QWidget* codeBox, TextSetter setCode, QObject* nameDisplay, TextSetter setName)
-        : PickerTarget(codeBox, false, 0, 0, 0),
-          codeBox_(codeBox), nameDisplay_(nameDisplay),
+        : PickerTarget(codeBox, false, 0, 0, 0), codeBox_(codeBox), nameDisplay_(nameDisplay),
           setCode_(std::move(setCode)), setName_(std::move(setName))
-    {
-    }
+    {}
     bool isAlive() const override { return codeBox_ && nameDisplay_; }
     void write(const QString& code, const QString& name) override
     {
@@ -62,12 +60,10 @@ private:
 
 class GridTarget : public PickerTarget {
 public:
-    GridTarget(QWidget* grid, int row, int codeCol, int nameCol, CellSetter setCell,
-               CellSelector selectCell)
-        : PickerTarget(grid, true, row, codeCol, nameCol),
-          grid_(grid), setCell_(std::move(setCell)), selectCell_(std::move(selectCell))
-    {
-    }
+    GridTarget(QWidget* grid, int row, int codeCol, int nameCol, CellSetter setCell, CellSelector selectCell)
+        : PickerTarget(grid, true, row, codeCol, nameCol), grid_(grid), setCell_(std::move(setCell)),
+          selectCell_(std::move(selectCell))
+    {}
     bool isAlive() const override { return !grid_.isNull(); }
     void write(const QString& code, const QString& name) override
     {
@@ -97,11 +93,9 @@ QPointer<SRC0000>& openOne()
 
 PickerTarget::PickerTarget(QObject* owner, bool isGrid, int row, int codeCol, int nameCol)
     : QObject(owner), isGrid_(isGrid), row_(row), codeCol_(codeCol), nameCol_(nameCol)
-{
-}
+{}
 
-PickerTarget* PickerTarget::forControl(QWidget* codeBox, TextSetter setCode, QObject* nameDisplay,
-                                       TextSetter setName)
+PickerTarget* PickerTarget::forControl(QWidget* codeBox, TextSetter setCode, QObject* nameDisplay, TextSetter setName)
 {
     return new ControlTarget(codeBox, std::move(setCode), nameDisplay, std::move(setName));
 }
@@ -132,8 +126,8 @@ PickerTarget::TextSetter PickerTarget::setterFor(widgets::ImFrame3D* frame)
     return [frame](const QString& t) { frame->setCaption(t); };
 }
 
-PickerTarget* PickerTarget::forGrid(QWidget* grid, int row, int codeCol, int nameCol,
-                                    CellSetter setCell, CellSelector selectCell)
+PickerTarget* PickerTarget::forGrid(QWidget* grid, int row, int codeCol, int nameCol, CellSetter setCell,
+                                    CellSelector selectCell)
 {
     return new GridTarget(grid, row, codeCol, nameCol, std::move(setCell), std::move(selectCell));
 }
@@ -158,10 +152,7 @@ public:
     CodeList rows;
     int markedRow = -1;
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -169,24 +160,21 @@ public:
             return {};
         const CodeListRow& r = rows[index.row()];
         switch (role) {
-        case Qt::DisplayRole:
-            return index.column() == 0 ? r.code : r.name;
+        case Qt::DisplayRole: return index.column() == 0 ? r.code : r.name;
         case Qt::TextAlignmentRole:
             return int((index.column() == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         case Qt::BackgroundRole:
             if (index.row() == markedRow)
                 return CurrentRowColour;
             return {};
-        default:
-            return {};
+        default: return {};
         }
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        return section == 0 ? QStringLiteral("コ ー ド  ")
-                            : QStringLiteral("  　　　  　　　 名　　　　  称");
+        return section == 0 ? QStringLiteral("コ ー ド  ") : QStringLiteral("  　　　  　　　 名　　　　  称");
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
@@ -213,8 +201,8 @@ public:
 };
 
 SRC0000::SRC0000()
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                           | Qt::CustomizeWindowHint),
       model_(new Model), list_(new QTableView(this)),
       cmdEnd_(new widgets::CaptionButton(QStringLiteral("  決    定      (Enter)"), this)),
       cmdCancel_(new widgets::CaptionButton(QStringLiteral("  中    止       (ESC)"), this))
@@ -365,17 +353,14 @@ bool SRC0000::eventFilter(QObject* watched, QEvent* event)
         return true;
     };
     switch (key->key()) {
-    case Qt::Key_F12:
-        return consume(&SRC0000::decide);
-    case Qt::Key_Escape:
-        return consume(&SRC0000::cancel);
+    case Qt::Key_F12: return consume(&SRC0000::decide);
+    case Qt::Key_Escape: return consume(&SRC0000::cancel);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (watched == cmdCancel_)
             return consume(&SRC0000::cancel);
         return consume(&SRC0000::decide);
-    default:
-        break;
+    default: break;
     }
     if (watched != list_ || !press)
         return QWidget::eventFilter(watched, event);

@@ -38,8 +38,7 @@ public:
     using CellSelector = std::function<void(int row, int col)>;
 
     // A code box and the label, frame or box that shows the name.
-    static PickerTarget* forControl(QWidget* codeBox, TextSetter setCode,
-                                    QObject* nameDisplay, TextSetter setName);
+    static PickerTarget* forControl(QWidget* codeBox, TextSetter setCode, QObject* nameDisplay, TextSetter setName);
     // The same for the usual kinds: a text box (ImText or any line edit) or a
     // number box (ImNumber) for the code; a label, a frame (ImFrame3D, its
     // Caption) or a text box for the name.
@@ -50,8 +49,8 @@ public:
     }
 
     // A cell pair of a grid: PickerRow, PickerCodeCol, PickerNameCol.
-    static PickerTarget* forGrid(QWidget* grid, int row, int codeCol, int nameCol,
-                                 CellSetter setCell, CellSelector selectCell);
+    static PickerTarget* forGrid(QWidget* grid, int row, int codeCol, int nameCol, CellSetter setCell,
+                                 CellSelector selectCell);
     // A grid on a QTableView: cells written through its model, the code
     // cell made current.
     static PickerTarget* forGrid(QAbstractItemView* grid, int row, int codeCol, int nameCol);
@@ -87,7 +86,7 @@ public:
     // The picker that is open, or a fresh one (loading an open picker
     // does nothing more).
     static SRC0000* load();
-    static SRC0000* openPicker();   // null when none is open
+    static SRC0000* openPicker();  // null when none is open
 
     // A new request replaces the earlier target and list entirely. The
     // picker owns the target from here on.
@@ -97,13 +96,13 @@ public:
     void setList(const CodeList& rows);
     CodeList list() const;
     int currentRow() const;
-    QTableView* codeList() const { return list_; }   // pfgCodeList
+    QTableView* codeList() const { return list_; }  // pfgCodeList
 
     // Shows the picker modeless with the list's title, focus on the list.
     void showList(const QString& title);
 
-    void decide();   // cmdEnd, Enter, double-click, F12
-    void cancel();   // CmdCancel, Esc
+    void decide();  // cmdEnd, Enter, double-click, F12
+    void cancel();  // CmdCancel, Esc
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,10 +11,10 @@ namespace {
 
 // How a list writes its code cell.
 enum class Code {
-    Number,       // integer code in plain decimal; Null shows as an empty cell
-    NullAsZero,   // the same, Null shown as 0
-    Text,         // the field as trimmed text
-    Project,      // "######0.00"
+    Number,      // integer code in plain decimal; Null shows as an empty cell
+    NullAsZero,  // the same, Null shown as 0
+    Text,        // the field as trimmed text
+    Project,     // "######0.00"
 };
 
 QString numberText(const QVariant& v)
@@ -129,8 +129,7 @@ CodeList FillKojiList()
 
 CodeList FillKojiListByCompletion()
 {
-    return fill(master::Koji, NameLength::Short, Code::Project,
-                QStringLiteral("ORDER BY KANKOJICD DESC, KOJICD DESC"));
+    return fill(master::Koji, NameLength::Short, Code::Project, QStringLiteral("ORDER BY KANKOJICD DESC, KOJICD DESC"));
 }
 
 CodeList FillKkubList() { return fill(master::Kkub, NameLength::Short, Code::Text); }

@@ -7,10 +7,7 @@
 
 namespace shell {
 
-QPrinter& ProgramPrinter()
-{
-    return print::programPrinter();
-}
+QPrinter& ProgramPrinter() { return print::programPrinter(); }
 
 bool ChoosePrinter(QWidget* parent)
 {

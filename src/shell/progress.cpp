@@ -20,24 +20,17 @@ ProgressUse progressUse(Progress kind)
     const QString news = QStringLiteral("NewsGroup.avi");
     const QString copy = QStringLiteral("FileCopy.avi");
     switch (kind) {
-    case Progress::Updating:
-        return {QStringLiteral("更新中....."), news, true};
-    case Progress::Deleting:
-        return {QStringLiteral("削除中....."), news, true};
-    case Progress::Writing:
-        return {QStringLiteral("書き込み中....."), copy, false};
-    case Progress::Reading:
-        return {QStringLiteral("読み込み中....."), copy, false};
-    case Progress::BuildingEvaluation:
-        return {QStringLiteral("経審ﾃﾞｰﾀ作成中....."), copy, false};
-    case Progress::Optimizing:
-        return {QStringLiteral("最適化中....."), QStringLiteral("Defrag.avi"), false};
+    case Progress::Updating: return {QStringLiteral("更新中....."), news, true};
+    case Progress::Deleting: return {QStringLiteral("削除中....."), news, true};
+    case Progress::Writing: return {QStringLiteral("書き込み中....."), copy, false};
+    case Progress::Reading: return {QStringLiteral("読み込み中....."), copy, false};
+    case Progress::BuildingEvaluation: return {QStringLiteral("経審ﾃﾞｰﾀ作成中....."), copy, false};
+    case Progress::Optimizing: return {QStringLiteral("最適化中....."), QStringLiteral("Defrag.avi"), false};
     }
     return {};
 }
 
-ex0000::ex0000(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+ex0000::ex0000(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("ex0000"));
     setFixedSize(widgets::twipsToPixels(4400, this), widgets::twipsToPixels(1440, this));
@@ -48,7 +41,7 @@ ex0000::ex0000(QWidget* parent)
     auto* layout = new QVBoxLayout(animation_);
     layout->setContentsMargins(8, 8, 8, 8);
     busy_ = new QProgressBar(animation_);
-    busy_->setRange(0, 0);   // busy: no end known
+    busy_->setRange(0, 0);  // busy: no end known
     busy_->setTextVisible(false);
     layout->addWidget(busy_);
     widgets::CenterForm(this);
@@ -99,14 +92,8 @@ void ProgressWindow::close()
     }
 }
 
-ProgressWindow::~ProgressWindow()
-{
-    close();
-}
+ProgressWindow::~ProgressWindow() { close(); }
 
-ex0000* ProgressWindow::current()
-{
-    return g_current.data();
-}
+ex0000* ProgressWindow::current() { return g_current.data(); }
 
 }  // namespace shell

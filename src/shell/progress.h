@@ -32,8 +32,8 @@ enum class Progress {
 
 struct ProgressUse {
     QString caption;
-    QString clip;      // file name in the data folder
-    bool hourglass;    // saves and deletes set the hourglass pointer
+    QString clip;    // file name in the data folder
+    bool hourglass;  // saves and deletes set the hourglass pointer
 };
 ProgressUse progressUse(Progress kind);
 

@@ -84,8 +84,7 @@ void ShowPrintFailure()
 
 ReportSeries::ReportSeries(ReportOutput output, const print::Paper& paper, bool previewPrints)
     : output_(previewPrints ? output : ReportOutput::Preview), paper_(paper), previewPrints_(previewPrints)
-{
-}
+{}
 
 ReportSeries::~ReportSeries()
 {
@@ -111,7 +110,7 @@ bool ReportSeries::document(const ReportDescription& report, const ReportBody& b
     return run(report, [&](print::PageDocument& vp, BusyCursor& busy) {
         return WriteReport(report, vp, [&](ReportPages& pages) {
             const bool drew = body(pages);
-            busy.restore();   // the printer's own wait has its own pointer
+            busy.restore();  // the printer's own wait has its own pointer
             return drew;
         });
     });

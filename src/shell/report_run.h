@@ -48,18 +48,18 @@ private:
 };
 
 struct ReportDescription {
-    QString previewCaption;   // the preview window's caption, before its paper label
+    QString previewCaption;  // the preview window's caption, before its paper label
     // The page control's paper and orientation, the preview's paper label
     // and the paper question's parameter.
     print::Paper paper;
     int tableBorder = print::BorderNone;
     // A page is full once its line counter passes this; the head counts one.
     int linesPerPage = 50;
-    QString format;           // the body table's column format
-    QString header;           // the body table's header row
+    QString format;  // the body table's column format
+    QString header;  // the body table's header row
     // Drawn at the top of every page (page from 1), before the body rows.
     std::function<void(print::PageDocument& vp, int page)> head;
-    bool busyCursor = true;   // the busy cursor while the rows are written
+    bool busyCursor = true;  // the busy cursor while the rows are written
     // The caller has asked the paper question itself, before checks of its own.
     bool paperAsked = false;
     // The preview window's PaperCode where it is not the paper's
@@ -99,12 +99,12 @@ enum class ReportOutput { Preview, Print };
 using ReportBody = std::function<bool(ReportPages& pages)>;
 
 struct ReportWritten {
-    bool drew = false;   // the body wrote rows; the document was ended
-    bool sent = true;    // a direct print reached the printer
+    bool drew = false;  // the body wrote rows; the document was ended
+    bool sent = true;   // a direct print reached the printer
     int rows = 0;
     int pages = 0;
-    QStringList notes;   // rows left out, told to the user before the preview shows
-    QStringList plainNotes;   // the same, each in a box of its own with no icon
+    QStringList notes;       // rows left out, told to the user before the preview shows
+    QStringList plainNotes;  // the same, each in a box of its own with no icon
     // Failures beside the document (a data file that could not be written),
     // told in the "エラー" box before the preview shows, drawn or not.
     QStringList errors;
@@ -117,11 +117,11 @@ struct ReportWritten {
 ReportWritten WriteReport(const ReportDescription& report, print::PageDocument& vp, const ReportBody& body);
 
 enum class ReportOutcome {
-    Declined,   // the paper question was not answered Yes
-    NoData,     // "MSG0070" was shown
-    Shown,      // the preview window was shown and has closed
+    Declined,  // the paper question was not answered Yes
+    NoData,    // "MSG0070" was shown
+    Shown,     // the preview window was shown and has closed
     Printed,
-    Failed,     // the "エラー" box was shown: the body threw, or the printer refused
+    Failed,  // the "エラー" box was shown: the body threw, or the printer refused
 };
 
 // The whole run. A direct print asks "MSG0200" with the paper name first and
@@ -162,7 +162,7 @@ public:
     ReportOutcome finish();
 
     bool failed() const { return failed_; }
-    int drawn() const { return drawn_; }   // documents shown or printed
+    int drawn() const { return drawn_; }  // documents shown or printed
 
 private:
     bool run(const ReportDescription& report,

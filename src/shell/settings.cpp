@@ -21,10 +21,7 @@ QString& programFolderOverride()
     return folder;
 }
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('/') || c == QLatin1Char('\\');
-}
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
 int wholeNumber(const std::optional<QString>& v)
 {
@@ -51,10 +48,7 @@ QString ProgramFolder()
     return withTrailingSeparator(over.isEmpty() ? QCoreApplication::applicationDirPath() : over);
 }
 
-void setProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
-}
+void setProgramFolder(const QString& folder) { programFolderOverride() = folder; }
 
 InstallationSettings ReadSettings(const QString& iniPath)
 {
@@ -80,8 +74,9 @@ InstallationSettings ReadSettings(const QString& iniPath)
 
     // A garbled folder or file name would open some other database: refuse it.
     QStringList bad;
-    const QList<std::pair<const char*, const char*>> used = {
-        {"Caption", "BackColor"}, {"Dataname", "Dataname"}, {"Dataname", "DataPath"}};
+    const QList<std::pair<const char*, const char*>> used = {{"Caption", "BackColor"},
+                                                             {"Dataname", "Dataname"},
+                                                             {"Dataname", "DataPath"}};
     for (const auto& [section, key] : used)
         if (file.badValue(QString::fromLatin1(section), QString::fromLatin1(key)))
             bad.append(QStringLiteral("[%1] %2").arg(QString::fromLatin1(section), QString::fromLatin1(key)));
@@ -99,10 +94,7 @@ InstallationSettings ReadSettings(const QString& iniPath)
     return s;
 }
 
-InstallationSettings ReadSettings()
-{
-    return ReadSettings(ProgramFolder() + kSettingsFileName);
-}
+InstallationSettings ReadSettings() { return ReadSettings(ProgramFolder() + kSettingsFileName); }
 
 QColor colorFromValue(quint32 value)
 {
@@ -150,8 +142,8 @@ QString exportFolderFor(const QString& dataFolder, const QString& homeFolder)
     return withTrailingSeparator(homeFolder) + kExportFolderName + QLatin1Char('/');
 }
 
-void ApplySettings(const InstallationSettings& settings, const QString& programFolder,
-                   const QString& homeFolder, SharedValues& values)
+void ApplySettings(const InstallationSettings& settings, const QString& programFolder, const QString& homeFolder,
+                   SharedValues& values)
 {
     values.DataPathFromSettings = false;
     values.DataPathChanged = false;
@@ -166,32 +158,29 @@ void ApplySettings(const InstallationSettings& settings, const QString& programF
     values.ExportFolder = exportFolderFor(values.DataFolderPath, homeFolder);
 }
 
-void ApplySettings(const InstallationSettings& settings)
-{
-    ApplySettings(settings, ProgramFolder(), QDir::homePath());
-}
+void ApplySettings(const InstallationSettings& settings) { ApplySettings(settings, ProgramFolder(), QDir::homePath()); }
 
 QString DataFolder(const SharedValues& values, const QString& programFolder)
 {
     return values.DataPathFromSettings ? values.DataFolderPath : withTrailingSeparator(programFolder);
 }
 
-QString DataFolder()
-{
-    return DataFolder(shared(), ProgramFolder());
-}
+QString DataFolder() { return DataFolder(shared(), ProgramFolder()); }
 
 QString fileInFolder(const QString& folderText, const QString& fileName)
 {
-    if (!folderText.isEmpty() && QFileInfo(folderText).isDir()) return withTrailingSeparator(folderText) + fileName;
+    if (!folderText.isEmpty() && QFileInfo(folderText).isDir())
+        return withTrailingSeparator(folderText) + fileName;
     return folderText + fileName;
 }
 
 QString databasePathFromText(const QString& text, const QString& fileName)
 {
     const QString path = text.trimmed();
-    if (!path.isEmpty() && QFileInfo(path).isDir()) return withTrailingSeparator(path) + fileName;
-    if (path.right(4).toUpper() == QLatin1String(".MDB")) return path;
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        return withTrailingSeparator(path) + fileName;
+    if (path.right(4).toUpper() == QLatin1String(".MDB"))
+        return path;
     return path + fileName;
 }
 

@@ -31,14 +31,14 @@ QString withTrailingSeparator(const QString& path);
 
 inline const QString kSettingsFileName = QStringLiteral("Takucho.ini");
 inline const QString kExportFolderName = QStringLiteral("匠帳DATA");
-inline constexpr quint32 kDefaultBackColor = 0xFFFFFF;   // white
+inline constexpr quint32 kDefaultBackColor = 0xFFFFFF;  // white
 
 // What Takucho.ini says. A key that is absent (or whose file or section is)
 // is none; any value that is there counts, whatever letter it begins with.
 struct InstallationSettings {
-    std::optional<QString> backColor;      // [Caption] BackColor
-    std::optional<QString> databaseName;   // [Dataname] Dataname
-    std::optional<QString> dataPath;       // [Dataname] DataPath
+    std::optional<QString> backColor;     // [Caption] BackColor
+    std::optional<QString> databaseName;  // [Dataname] Dataname
+    std::optional<QString> dataPath;      // [Dataname] DataPath
     // [Kaikeioho]: read, used by no operation; 0 when missing or not a number.
     int kcode1 = 0;
     int hcode1 = 0;
@@ -57,7 +57,7 @@ struct InstallationSettings {
 };
 
 InstallationSettings ReadSettings(const QString& iniPath);
-InstallationSettings ReadSettings();   // ProgramFolder() + "Takucho.ini"
+InstallationSettings ReadSettings();  // ProgramFolder() + "Takucho.ini"
 
 // The main window's back colour: the BackColor value (decimal, or hex after
 // "&H", as &HBBGGRR), white when missing, black when not a number.
@@ -77,8 +77,8 @@ QString exportFolderFor(const QString& dataFolder, const QString& homeFolder);
 
 // Fixes DatabaseFileName, DataFolderPath, DataPathFromSettings and
 // ExportFolder from the settings, the data folder defaulting to programFolder.
-void ApplySettings(const InstallationSettings& settings, const QString& programFolder,
-                   const QString& homeFolder, SharedValues& values = shared());
+void ApplySettings(const InstallationSettings& settings, const QString& programFolder, const QString& homeFolder,
+                   SharedValues& values = shared());
 void ApplySettings(const InstallationSettings& settings);
 
 // The data folder every screen stores into DataFolderPath on load: the one

@@ -8,9 +8,6 @@ SharedValues& shared()
     return values;
 }
 
-QString DatabasePath()
-{
-    return shared().DataFolderPath + shared().DatabaseFileName;
-}
+QString DatabasePath() { return shared().DataFolderPath + shared().DatabaseFileName; }
 
 }  // namespace shell

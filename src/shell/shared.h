@@ -7,11 +7,11 @@
 namespace shell {
 
 struct SharedValues {
-    QString DataFolderPath;                  // with a trailing separator
+    QString DataFolderPath;  // with a trailing separator
     QString DatabaseFileName = QStringLiteral("DATA.MDB");
-    bool DataPathFromSettings = false;       // a data folder was named (settings or data-path change)
-    bool DataPathChanged = false;            // by the data-path change, until the program ends
-    QString ExportFolder;                    // with a trailing separator
+    bool DataPathFromSettings = false;  // a data folder was named (settings or data-path change)
+    bool DataPathChanged = false;       // by the data-path change, until the program ends
+    QString ExportFolder;               // with a trailing separator
     double BudgetRate = 0;
 };
 

@@ -10,8 +10,7 @@
 
 namespace shell {
 
-tt0000::tt0000(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+tt0000::tt0000(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("tt0000"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -45,8 +44,7 @@ void tt0000::paintEvent(QPaintEvent*)
     p.setFont(sub);
     p.drawText(r.adjusted(0, r.height() / 2, 0, -r.height() / 5), Qt::AlignCenter,
                QStringLiteral("工事台帳・支払管理システム"));
-    p.drawText(r.adjusted(0, r.height() * 2 / 3, 0, -r.height() / 12), Qt::AlignCenter,
-               QStringLiteral("Ver3.52"));
+    p.drawText(r.adjusted(0, r.height() * 2 / 3, 0, -r.height() / 12), Qt::AlignCenter, QStringLiteral("Ver3.52"));
 }
 
 void waitSplashClock()

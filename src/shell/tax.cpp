@@ -25,7 +25,7 @@ i128 floorDiv(i128 a, i128 b)
 // 0.1 is (1, 1): the value the user typed, not its binary neighbour.
 struct Decimal {
     i128 mantissa;
-    int scale;   // k >= 0
+    int scale;  // k >= 0
 };
 
 std::optional<Decimal> toDecimal(double v)
@@ -91,8 +91,7 @@ bool GetTaxRates(int& oldRate, int& newRate, QDate& revisionDate)
     oldRate = wholePercent(rs.value("OLDTAX"));
     newRate = wholePercent(rs.value("NEWTAX"));
     const QVariant k = rs.value("KAISEIBI");
-    revisionDate = k.typeId() == QMetaType::QDate ? k.toDate()
-                                                   : QDate::fromString(NzText(k), Qt::ISODate);
+    revisionDate = k.typeId() == QMetaType::QDate ? k.toDate() : QDate::fromString(NzText(k), Qt::ISODate);
     return true;
 }
 
@@ -105,8 +104,8 @@ int ApplicableRate(int oldRate, int newRate, const QDate& revisionDate, int vouc
     if (voucherDate < 0)
         digits.prepend(QLatin1Char('-'));
     const qsizetype n = digits.size();
-    const QString masked = digits.left(n - 4) + QLatin1Char('/') + digits.mid(n - 4, 2)
-                         + QLatin1Char('/') + digits.right(2);
+    const QString masked = digits.left(n - 4) + QLatin1Char('/') + digits.mid(n - 4, 2) + QLatin1Char('/')
+                           + digits.right(2);
     const QString monthStart = masked.left(8) + QStringLiteral("01");
     const QString revision = revisionDate.toString(QStringLiteral("yyyy/MM/dd"));
     return revision <= monthStart ? newRate : oldRate;

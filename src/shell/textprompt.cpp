@@ -25,8 +25,8 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     if (presenter())
         return presenter()(prompt, title, defaultText);
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
+                                                 defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return answer;

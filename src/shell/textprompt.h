@@ -13,8 +13,8 @@ namespace shell {
 // The answer, or none when the user cancelled.
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText = QString());
 
-using TextPromptPresenter =
-    std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& defaultText)>;
+using TextPromptPresenter
+    = std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& defaultText)>;
 // Installs a presenter; an empty one restores the real box. Returns the one before.
 TextPromptPresenter setTextPromptPresenter(TextPromptPresenter presenter);
 

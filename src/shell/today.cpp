@@ -12,24 +12,12 @@ QDate& fixed()
 
 }  // namespace
 
-QDate Today()
-{
-    return fixed().isValid() ? fixed() : QDate::currentDate();
-}
+QDate Today() { return fixed().isValid() ? fixed() : QDate::currentDate(); }
 
-void setToday(const QDate& date)
-{
-    fixed() = date;
-}
+void setToday(const QDate& date) { fixed() = date; }
 
-FixedToday::FixedToday(const QDate& date) : before_(fixed())
-{
-    fixed() = date;
-}
+FixedToday::FixedToday(const QDate& date) : before_(fixed()) { fixed() = date; }
 
-FixedToday::~FixedToday()
-{
-    fixed() = before_;
-}
+FixedToday::~FixedToday() { fixed() = before_; }
 
 }  // namespace shell

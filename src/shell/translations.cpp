@@ -14,8 +14,8 @@ QTranslator* InstallQtTranslations(const QString& folder)
     // widgets' own file.
     for (const char* name : {"qt", "qtbase"}) {
         auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QString::fromLatin1(name),
-                             QStringLiteral("_"), path)) {
+        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QString::fromLatin1(name), QStringLiteral("_"),
+                             path)) {
             QCoreApplication::installTranslator(translator);
             return translator;
         }

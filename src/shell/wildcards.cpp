@@ -20,10 +20,7 @@ QString WildcardPattern(const QString& text)
     return pattern;
 }
 
-QString ContainsPattern(const QString& text)
-{
-    return u'%' + WildcardPattern(text) + u'%';
-}
+QString ContainsPattern(const QString& text) { return u'%' + WildcardPattern(text) + u'%'; }
 
 QString LiteralContainsPattern(const QString& text)
 {

@@ -71,17 +71,11 @@ Pages pagesOf(const print::PageDocument& vp)
     return pages;
 }
 
-bool holdsSeparator(const QString& text)
-{
-    return text.contains(u'|') || text.contains(u';');
-}
+bool holdsSeparator(const QString& text) { return text.contains(u'|') || text.contains(u';'); }
 
 // The same office without the separators: each in its place a character of
 // its width that sorts beside it.
-QString plain(QString text)
-{
-    return text.replace(u'|', u'{').replace(u';', u':');
-}
+QString plain(QString text) { return text.replace(u'|', u'{').replace(u';', u':'); }
 
 const QDateTime kRunTime(QDate(2025, 6, 13), QTime(10, 20, 30));
 
@@ -121,7 +115,8 @@ protected:
             sql(QStringLiteral("DELETE FROM ") + QLatin1StringView(table));
         sql(u"INSERT INTO CONS_MST (SORT5, KAISYANM, ADDRESS, DAIHYO, KAINM, STAMP1, STAMP2, STAMP3)"
             " VALUES ('20242024/05/01', ?, ?, ?, ?, ?, ?, ?)"_qs,
-            {t(u"匠|建設;"), t(u"本町1|2;3"), t(u"匠;太郎|"), t(u"安全|協力会;"), t(u"社長|"), t(u";部長"), t(u"担当|者;")});
+            {t(u"匠|建設;"), t(u"本町1|2;3"), t(u"匠;太郎|"), t(u"安全|協力会;"), t(u"社長|"), t(u";部長"),
+             t(u"担当|者;")});
         sql(u"INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, ?, ?, '1')"_qs, {t(u"建築|本体;"), u"建"_qs});
         sql(u"INSERT INTO ZDAI_MST (DAICD, DAINM) VALUES (1, ?), (7, ?)"_qs, {t(u"材料;費"), t(u"経|費")});
         sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE, KCode, HCode) VALUES"
@@ -146,8 +141,8 @@ protected:
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM, GYOSNAME, POST, ADDRESS, ADDR2, TEL, FAX, MITUCD, ZAIMCD,"
             " HOUHOU, SIHAKB, BANKNM, SITENNM, KAMOKU, KOUZANO, KOUZANM, UKENO, HARAIBI)"
             " VALUES (1, ?, ?, ?, '100-0003', ?, ?, ?, ?, 1, 10, 1, 0, ?, ?, 1, ?, ?, 1, 10)"_qs,
-            {t(u"ﾔﾏﾀﾞ;ｹﾝ|"), t(u"山田;建材"), t(u"山田|建材;株式会社"), t(u"住所|;"), t(u"3;4"),
-             t(u"03|1234;5678"), t(u"03;5|"), t(u"銀|行;"), t(u"支;店"), t(u"12|3;"), t(u"ﾔﾏﾀﾞ|;")});
+            {t(u"ﾔﾏﾀﾞ;ｹﾝ|"), t(u"山田;建材"), t(u"山田|建材;株式会社"), t(u"住所|;"), t(u"3;4"), t(u"03|1234;5678"),
+             t(u"03;5|"), t(u"銀|行;"), t(u"支;店"), t(u"12|3;"), t(u"ﾔﾏﾀﾞ|;")});
         sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax, MITUCD, NAIYO, Suryo,"
             " TANI, TANKA, YOSANCD) VALUES ('2024-05-01', 1, 10, 1, 2024001, 10, 100000, 10000, 1, ?, 10, ?, 10000, 1),"
             " ('2024-05-01', 1, 10, 2, 2024001, 70, 5000, 500, 2, ?, 1, ?, 5000, 9)"_qs,
@@ -170,7 +165,7 @@ protected:
     }
 
     bool separators = true;
-    QSet<QString> stored;   // the office's texts that hold a separator
+    QSet<QString> stored;  // the office's texts that hold a separator
 };
 
 // What one row prints: each document's pages. `pdf` names the real PDF of
@@ -237,7 +232,7 @@ Printer certificates(evaluation::CertificateKind kind)
 struct DocumentRow {
     const char* name;
     Printer print;
-    const char16_t* inPdf = nullptr;   // a stored text the first document shows through a real PDF
+    const char16_t* inPdf = nullptr;  // a stored text the first document shows through a real PDF
 };
 
 const std::vector<DocumentRow>& documents()
@@ -317,7 +312,8 @@ std::vector<QStringList> comparable(const std::vector<Pages>& documents, bool ma
                 lines << QStringLiteral("%1 %2 %3")
                              .arg(p + 1)
                              .arg(double(l.y))
-                             .arg(QString(mapped ? plain(l.text) : l.text).replace(clock, QStringLiteral("(run time)")));
+                             .arg(
+                                 QString(mapped ? plain(l.text) : l.text).replace(clock, QStringLiteral("(run time)")));
     }
     return out;
 }
@@ -335,8 +331,9 @@ TEST_F(StoredTextTest, EveryStoredTextPrintsWholeInItsCellAndMovesNoLineOrPage)
     for (size_t r = 0; r < documents().size(); ++r) {
         const DocumentRow& row = documents()[r];
         SCOPED_TRACE(row.name);
-        const QString pdf =
-            row.inPdf ? testing_support::testFile(QString::fromUtf8(row.name).section(u' ', 0, 0) + u".pdf"_qs) : QString();
+        const QString pdf = row.inPdf ? testing_support::testFile(QString::fromUtf8(row.name).section(u' ', 0, 0)
+                                                                  + u".pdf"_qs)
+                                      : QString();
         const std::vector<Pages> run = row.print(pdf);
         ASSERT_FALSE(run.empty());
         for (size_t d = 0; d < run.size(); ++d) {

@@ -2,8 +2,8 @@
 // and a deposit's month (KJI0080) moved across the tax rate's revision date
 // and left by Enter, Tab, an arrow, a click or straight by 登録 retax their
 // row, and the tax read back from the database belongs to the stored date.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/deposits/deposits_by_project.h"
 #include "entry/estimates/estimate_entry.h"
@@ -96,11 +96,12 @@ TEST_F(CellRules, AnOrdersChangedDateRetaxesItsRowHoweverTheCellIsLeft)
             openProject<entry::estimates::KJI0060>();
             typeAndLeave(0, 1, QString::fromLatin1(m.to), leave, 6);
             if (leave != Leave::Save)
-                EXPECT_EQ(grid()->cellText(0, 11), QString::fromLatin1(m.tax));   // at once, before the save
+                EXPECT_EQ(grid()->cellText(0, 11), QString::fromLatin1(m.tax));  // at once, before the save
             functionKey(7);
             EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-            EXPECT_EQ(query(u"SELECT YMD, CAST(Tax AS INTEGER) FROM CYUM_HYO"_qs),
-                      (QList<QStringList>{{QString::fromLatin1(m.to).replace(u'/', u'-'), QString::fromLatin1(m.tax)}}));
+            EXPECT_EQ(
+                query(u"SELECT YMD, CAST(Tax AS INTEGER) FROM CYUM_HYO"_qs),
+                (QList<QStringList>{{QString::fromLatin1(m.to).replace(u'/', u'-'), QString::fromLatin1(m.tax)}}));
         }
 }
 
@@ -112,7 +113,7 @@ TEST_F(CellRules, AnOrdersTaxTypedByHandAfterItsAmountIsKept)
     grid()->selectCell(0, 6);
     enter(u"2000"_qs);
     EXPECT_EQ(grid()->cellText(0, 11), u"200"_qs);
-    type(u"150"_qs);   // the computed tax typed over, left with Tab
+    type(u"150"_qs);  // the computed tax typed over, left with Tab
     press(Qt::Key_Tab);
     functionKey(7);
     EXPECT_EQ(query(u"SELECT CAST(KINGAKU AS INTEGER), CAST(Tax AS INTEGER) FROM CYUM_HYO"_qs),
@@ -136,12 +137,12 @@ TEST_F(CellRules, ADepositsChangedMonthRetaxesItsRowHoweverTheCellIsLeft)
             openProject<entry::deposits::KJI0080>();
             typeAndLeave(0, 0, QString::fromLatin1(m.to), leave, 3);
             if (leave != Leave::Save)
-                EXPECT_EQ(grid()->cellText(0, 4), QString::fromLatin1(m.tax));   // at once, before the save
+                EXPECT_EQ(grid()->cellText(0, 4), QString::fromLatin1(m.tax));  // at once, before the save
             functionKey(7);
             EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
             EXPECT_EQ(query(u"SELECT YMD, CAST(Tax AS INTEGER) FROM NYUK_HYO"_qs),
-                      (QList<QStringList>{{QString::fromLatin1(m.to).replace(u'/', u'-') + u"-01"_qs,
-                                           QString::fromLatin1(m.tax)}}));
+                      (QList<QStringList>{
+                          {QString::fromLatin1(m.to).replace(u'/', u'-') + u"-01"_qs, QString::fromLatin1(m.tax)}}));
         }
 }
 
@@ -151,7 +152,7 @@ TEST_F(CellRules, ADepositsMonthCopiedFromTheRowAboveRetaxesItsRow)
         " ('2019-09-01', 1, 101, 1, 500, 40, NULL), ('2019-10-01', 2, 101, 1, 1000, 100, NULL)"_qs);
     openProject<entry::deposits::KJI0080>();
     grid()->selectCell(1, 0);
-    functionKey(5);   // 複写: 2019/09 from the row above
+    functionKey(5);  // 複写: 2019/09 from the row above
     EXPECT_EQ(grid()->cellText(1, 4), u"80"_qs);
     functionKey(7);
     EXPECT_EQ(query(u"SELECT YMD, CAST(KINGAKU AS INTEGER), CAST(Tax AS INTEGER) FROM NYUK_HYO ORDER BY GYONO"_qs),
@@ -190,8 +191,9 @@ TEST_F(CellRules, EnterAfterARefusedSaveWritesIntoItsOwnRowOnly)
     enter(u"300"_qs);
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(query(u"SELECT GYONO, printf('%g', KOJICD), NAIYO, CAST(KINGAKU AS INTEGER) FROM SEIK_HYO ORDER BY GYONO"_qs),
-              (QList<QStringList>{{u"1"_qs, u"101"_qs, u"足場"_qs, u"1000"_qs}, {u"2"_qs, u"101"_qs, QString(), u"600"_qs}}));
+    EXPECT_EQ(
+        query(u"SELECT GYONO, printf('%g', KOJICD), NAIYO, CAST(KINGAKU AS INTEGER) FROM SEIK_HYO ORDER BY GYONO"_qs),
+        (QList<QStringList>{{u"1"_qs, u"101"_qs, u"足場"_qs, u"1000"_qs}, {u"2"_qs, u"101"_qs, QString(), u"600"_qs}}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The cost-item and budget assignment screens as a user meets them: a
 // project or a month typed, the lines listed, 見積№ and 予算 typed with
 // Enter, 登録, and the invoice lines read back.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/costs/cost_assignment.h"
 #include "entry/slips/vendor_slip_store.h"
@@ -97,7 +97,7 @@ TEST_F(CostAssignmentTest, LinesSharingMonthVendorAndLineNumberKeepTheirOwnCodes
     open<entry::costs::KJI0030>();
     loadProject(u"101"_qs);
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(cell(0, 5), u"足場材"_qs);   // MITUCD 0 for both: then GYOSCD orders
+    EXPECT_EQ(cell(0, 5), u"足場材"_qs);  // MITUCD 0 for both: then GYOSCD orders
     EXPECT_EQ(cell(1, 5), u"生コン"_qs);
     typeAt(0, 0, u"2"_qs);
     press(Qt::Key_Return);
@@ -123,12 +123,12 @@ TEST_F(CostAssignmentTest, LinesSharingMonthVendorAndLineNumberKeepTheirOwnCodes
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(cell(0, 0), u"101"_qs);
     for (int row : {0, 1}) {
-        EXPECT_EQ(cell(row, 4), u"1"_qs) << row;   // vendor 1
-        EXPECT_EQ(cell(row, 7), u"1"_qs) << row;   // line 1
+        EXPECT_EQ(cell(row, 4), u"1"_qs) << row;  // vendor 1
+        EXPECT_EQ(cell(row, 7), u"1"_qs) << row;  // line 1
     }
-    EXPECT_EQ(cell(0, 10), u"注文内"_qs);   // the class names stand at once by month
+    EXPECT_EQ(cell(0, 10), u"注文内"_qs);  // the class names stand at once by month
     EXPECT_EQ(cell(1, 10), u"予算外"_qs);
-    EXPECT_EQ(cell(1, 8), QString());      // 102.5 has no full name
+    EXPECT_EQ(cell(1, 8), QString());  // 102.5 has no full name
     typeAt(1, 2, u"1"_qs);
     press(Qt::Key_Return);
     EXPECT_EQ(at(), u"1,9"_qs);
@@ -158,7 +158,7 @@ TEST_F(CostAssignmentTest, LinesASlipSaveReappendedAreFoundAgainAndVanishedOnesA
     ASSERT_EQ(slip.lines.size(), 1u);
     SaveSlip(kept, slip.lines, SlipHeader{});
     DeleteSlip(SlipKey{QDate(2024, 5, 1), 1, 10});
-    addLine(u"2024-05-01"_qs, 2, 10, 1, 102.5, u"後から"_qs, 50);   // may reuse the deleted row id
+    addLine(u"2024-05-01"_qs, 2, 10, 1, 102.5, u"後から"_qs, 50);  // may reuse the deleted row id
 
     functionKey(7);
     EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
@@ -204,7 +204,7 @@ TEST_F(CostAssignmentTest, EnterInTheCostItemAndBudgetCells)
         const char* what;
         int col;
         QString typed;
-        QString message;   // empty: none
+        QString message;  // empty: none
         QString nameAfter;
         QString at;
     };
@@ -255,7 +255,7 @@ TEST_F(CostAssignmentTest, ThePreSaveCheckStopsACodeLeftWithoutEnterAndWritesNot
         const int row = c.row;
         typeAt(0, 0, u"1"_qs);
         typeAt(row, c.col, c.typed);
-        press(Qt::Key_Tab);   // left without its Enter rule
+        press(Qt::Key_Tab);  // left without its Enter rule
         functionKey(7);
         EXPECT_EQ(boxTexts(), QStringList{c.message});
         EXPECT_EQ(at(), QStringLiteral("%1,%2").arg(row).arg(c.col));
@@ -272,7 +272,7 @@ TEST_F(CostAssignmentTest, CopyTakesTheCodesAboveAndNeverALinesIdentity)
     typeAt(0, 2, u"3"_qs);
     press(Qt::Key_Return);
     enter(u"1"_qs);
-    for (int col : {0, 4, 6, 7, 8, 11, 12}) {   // who the row is, and what it shows only
+    for (int col : {0, 4, 6, 7, 8, 11, 12}) {  // who the row is, and what it shows only
         const QString before = cell(1, col);
         grid()->selectCell(1, col);
         functionKey(5);
@@ -323,7 +323,7 @@ TEST_F(CostAssignmentTest, TheProjectBoxAndTheTotalsRow)
     EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 6), u"700"_qs);
     EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 5), u"        【 計 】 "_qs);
     EXPECT_EQ(cell(1, 7), u"2024/06"_qs);
-    EXPECT_EQ(cell(0, 9), QString());   // the class name waits for Enter by project
+    EXPECT_EQ(cell(0, 9), QString());  // the class name waits for Enter by project
     for (int n : {5, 7, 9, 10})
         EXPECT_TRUE(screen->cmdF(n)->isEnabled()) << n;
     for (int n : {2, 3, 4, 6})
@@ -351,19 +351,19 @@ TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCod
     const shell::FixedToday today(QDate(2024, 12, 31));
     open<entry::costs::KJI0040>();
     EXPECT_EQ(cdtYM(screen)->value(), QDate(2024, 12, 1));
-    EXPECT_FALSE(screen->cmdF(9)->isEnabled());   // no month search
+    EXPECT_FALSE(screen->cmdF(9)->isEnabled());  // no month search
     loadMonth(u"2024/05"_qs);
     EXPECT_EQ(at(), u"0,2"_qs);
     typeAt(0, 2, u"2"_qs);
     functionKey(10);
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_FALSE(screen->cmdF(9)->isEnabled());   // no month search, whichever cell the grid had
+    EXPECT_FALSE(screen->cmdF(9)->isEnabled());  // no month search, whichever cell the grid had
     EXPECT_EQ(screen->searchKind(), 0);
     EXPECT_EQ(cdtYM(screen)->text(), u"2024/05"_qs);
     EXPECT_EQ(cell(0, 2), QString());
     enter();
     EXPECT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(cell(0, 2), u"0"_qs);   // the edit was dropped
+    EXPECT_EQ(cell(0, 2), u"0"_qs);  // the edit was dropped
 
     typeAt(0, 2, u"2"_qs);
     functionKey(7);
@@ -371,7 +371,7 @@ TEST_F(CostAssignmentTest, CancelByMonthKeepsTheMonthAndEnterReloadsTheStoredCod
     enter();
     EXPECT_EQ(cell(0, 2), u"2"_qs);
     EXPECT_EQ(cell(0, 3), u"基礎工事"_qs);
-    EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 12), QString());   // nothing summed by month
+    EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, 12), QString());  // nothing summed by month
 
     boxes.clear();
     loadMonth(u"2023/01"_qs);
@@ -408,11 +408,11 @@ TEST_F(CostAssignmentTest, F9OffersTheListOfWhereTheCursorIs)
     open<entry::costs::KJI0030>();
     functionKey(9);
     EXPECT_EQ(decide(), u"工事検索"_qs);
-    EXPECT_EQ(cnbKojiCD(screen)->value(), 102.5);   // the newest code first
+    EXPECT_EQ(cnbKojiCD(screen)->value(), 102.5);  // the newest code first
     EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル"_qs);
     enter();
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル"_qs);   // no full name to replace it
+    EXPECT_EQ(cfrKojiNM(screen)->caption(), u"中央ビル"_qs);  // no full name to replace it
 
     grid()->selectCell(0, 0);
     functionKey(9);
@@ -433,8 +433,8 @@ TEST_F(CostAssignmentTest, BothMenuItemsOpenTheirScreen)
     for (const char* code : {"KJI0030", "KJI0040"}) {
         std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(code)));
         ASSERT_TRUE(w) << code;
-        EXPECT_EQ(w->windowTitle(), QString::fromLatin1(code) == u"KJI0030"_qs ? u"工事別種目予算入力"_qs
-                                                                               : u"月別種目予算入力"_qs);
+        EXPECT_EQ(w->windowTitle(),
+                  QString::fromLatin1(code) == u"KJI0030"_qs ? u"工事別種目予算入力"_qs : u"月別種目予算入力"_qs);
     }
     shell::Koji_Main main;
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuMInput_Item(0)", "KJI0030"));

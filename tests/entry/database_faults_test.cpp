@@ -27,27 +27,51 @@ struct ScreenCase {
     const char* code;
     // The header boxes in entry order and what each gets typed into it.
     std::vector<std::pair<const char*, const char*>> header;
-    Cell edit;       // typed and confirmed with Enter
-    Cell lookup;     // a code cell whose Enter reads the database (row -1: none)
-    const char* stored;    // what the edit stores, read back
+    Cell edit;           // typed and confirmed with Enter
+    Cell lookup;         // a code cell whose Enter reads the database (row -1: none)
+    const char* stored;  // what the edit stores, read back
     const char* expected;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.code; }
 
 const ScreenCase kScreens[] = {
-    {"KJI0001", {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}}, {0, 4, "2000"}, {0, 0, "101"},
-     "SELECT KINGAKU FROM SEIK_HYO", "2000"},
-    {"KJI0002", {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}}, {0, 4, "2000"}, {0, 0, "1"},
-     "SELECT KINGAKU FROM SEIK_HYO", "2000"},
-    {"KJI0010", {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}}, {0, 12, "2"}, {0, 0, "101"},
-     "SELECT KINGAKU FROM SEIK_HYO", "2000"},
-    {"KJI0011", {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}}, {0, 12, "2"}, {0, 0, "1"},
-     "SELECT KINGAKU FROM SEIK_HYO", "2000"},
+    {"KJI0001",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
+     {0, 4, "2000"},
+     {0, 0, "101"},
+     "SELECT KINGAKU FROM SEIK_HYO",
+     "2000"},
+    {"KJI0002",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}},
+     {0, 4, "2000"},
+     {0, 0, "1"},
+     "SELECT KINGAKU FROM SEIK_HYO",
+     "2000"},
+    {"KJI0010",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
+     {0, 12, "2"},
+     {0, 0, "101"},
+     "SELECT KINGAKU FROM SEIK_HYO",
+     "2000"},
+    {"KJI0011",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}},
+     {0, 12, "2"},
+     {0, 0, "1"},
+     "SELECT KINGAKU FROM SEIK_HYO",
+     "2000"},
     {"KJI0020", {{"cdtYMD", "202405"}}, {0, 3, "500"}, {0, 0, "1"}, "SELECT TEGATA FROM SIHA_HYO", "500"},
-    {"KJI0030", {{"cnbKojiCD", "101"}}, {0, 2, "9"}, {0, 0, "1"}, "SELECT MITUCD || ':' || YOSANCD FROM SEIK_HYO",
+    {"KJI0030",
+     {{"cnbKojiCD", "101"}},
+     {0, 2, "9"},
+     {0, 0, "1"},
+     "SELECT MITUCD || ':' || YOSANCD FROM SEIK_HYO",
      "1:9"},
-    {"KJI0040", {{"cdtYM", "202405"}}, {0, 9, "9"}, {0, 2, "1"}, "SELECT MITUCD || ':' || YOSANCD FROM SEIK_HYO",
+    {"KJI0040",
+     {{"cdtYM", "202405"}},
+     {0, 9, "9"},
+     {0, 2, "1"},
+     "SELECT MITUCD || ':' || YOSANCD FROM SEIK_HYO",
      "1:9"},
     {"KJI0050", {{"cnbKojiCD", "101"}}, {0, 2, "5000"}, {0, 0, "1"}, "SELECT KINGAKU FROM MITU_HYO", "5000"},
     {"KJI0060", {{"cnbKojiCD", "101"}}, {0, 6, "2000"}, {0, 2, "1"}, "SELECT KINGAKU FROM CYUM_HYO", "2000"},
@@ -145,7 +169,7 @@ TEST_P(LockedDatabase, TheErrorBoxKeepsTheScreenItsEditsAndTheCursor)
         EXPECT_EQ(focused()->objectName(), lastBox);
         other.release();
     }
-    press(Qt::Key_Return);   // the same Enter again
+    press(Qt::Key_Return);  // the same Enter again
     ASSERT_TRUE(s->dataLoaded()) << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     enterAt(g, c.edit);
@@ -171,7 +195,7 @@ TEST_P(LockedDatabase, TheErrorBoxKeepsTheScreenItsEditsAndTheCursor)
         other.release();
     }
     if (c.lookup.row >= 0)
-        press(Qt::Key_Return);   // the lookup once more, now that it can read
+        press(Qt::Key_Return);  // the lookup once more, now that it can read
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(s->dataLoaded());

@@ -1,8 +1,8 @@
 // The two deposit screens as a user types them: a processing month's
 // deposits over every project (KJI0070) and a project's over every month
 // (KJI0080), their one arithmetic, kinds and dates, and NYUK_HYO read back.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/deposits/deposit_arithmetic.h"
 #include "entry/deposits/deposits_by_month.h"
@@ -31,7 +31,7 @@ TEST(DepositArithmetic, TaxAddedAndTaxIncludedEntry)
     struct Step {
         const char* what;
         bool included;
-        bool amountCell;   // Enter in 入金額, else in 消費税
+        bool amountCell;  // Enter in 入金額, else in 消費税
         double typed;
         DepositAmounts after;
     };
@@ -148,11 +148,11 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     const shell::FixedToday today(QDate(2025, 1, 31));
     openMonth();
     EXPECT_EQ(cdtYMD(month)->value(), QDate(2025, 1, 1));
-    EXPECT_FALSE(month->cmdF(9)->isEnabled());   // no list for the month box
+    EXPECT_FALSE(month->cmdF(9)->isEnabled());  // no list for the month box
     loadMonth(u"2019/09"_qs);
     widgets::Grid* g = month->grid();
     EXPECT_EQ(at(g), u"0,0"_qs);
-    EXPECT_TRUE(month->cmdF(9)->isEnabled());    // projects in 工事№
+    EXPECT_TRUE(month->cmdF(9)->isEnabled());  // projects in 工事№
 
     enter(u"101"_qs);
     EXPECT_EQ(g->cellText(0, MonthCol::ProjectName), u"本町ビル新築工事"_qs);
@@ -160,7 +160,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     enter(u"2"_qs);
     EXPECT_EQ(g->cellText(0, MonthCol::KindName), u"振込"_qs);
     EXPECT_EQ(at(g), u"0,4"_qs);
-    enter(u"200000"_qs);   // September 2019: 8 %
+    enter(u"200000"_qs);  // September 2019: 8 %
     EXPECT_EQ(rowText(g, 0).mid(4, 3), (QStringList{u"200000"_qs, u"16000"_qs, u"216000"_qs}));
     EXPECT_EQ(at(g), u"0,5"_qs);
     enter();
@@ -174,7 +174,7 @@ TEST_F(DepositScreenTest, AMonthTypedRowByRowAndSaved)
     functionKey(7);
     EXPECT_TRUE(month->saveSucceeded());
     EXPECT_EQ(stored(), (QList<QStringList>{{u"2019-09-01"_qs, u"1"_qs, u"101.00"_qs, u"2"_qs, u"200000"_qs,
-                                              u"16000"_qs, u"2019-09-20"_qs}}));
+                                             u"16000"_qs, u"2019-09-20"_qs}}));
     // 中止 after the save: back to this month in the month box.
     EXPECT_FALSE(month->dataLoaded());
     EXPECT_EQ(cdtYMD(month)->value(), QDate(2025, 1, 1));
@@ -220,9 +220,8 @@ TEST_F(DepositScreenTest, KindsOnEnterAndAtTheSaveFollowOneRule)
         QString name;
     };
     const std::vector<Case> cases{
-        {u"1"_qs, true, u"現金"_qs}, {u"2"_qs, true, u"振込"_qs}, {u"3"_qs, true, u"手形"_qs},
-        {u"4"_qs, true, {}},        {u"9"_qs, true, {}},         {u"5"_qs, false, {}},
-        {u"0"_qs, false, {}},
+        {u"1"_qs, true, u"現金"_qs}, {u"2"_qs, true, u"振込"_qs}, {u"3"_qs, true, u"手形"_qs}, {u"4"_qs, true, {}},
+        {u"9"_qs, true, {}},         {u"5"_qs, false, {}},        {u"0"_qs, false, {}},
     };
     openMonth();
     loadMonth(u"2019/10"_qs);
@@ -273,7 +272,8 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     openMonth();
     loadMonth(u"2019/09"_qs);
     widgets::Grid* g = month->grid();
-    const QStringList rows[] = {{u"101"_qs, u"1"_qs, u"100000"_qs}, {u"102"_qs, u"3"_qs, u"50000"_qs},
+    const QStringList rows[] = {{u"101"_qs, u"1"_qs, u"100000"_qs},
+                                {u"102"_qs, u"3"_qs, u"50000"_qs},
                                 {u"101"_qs, u"2"_qs, u"30000"_qs}};
     for (int r = 0; r < 3; ++r) {
         g->selectCell(r, 0);
@@ -291,8 +291,8 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     EXPECT_EQ(cfrKojiNM(project)->caption(), u"本町ビル新築工事"_qs);
     EXPECT_EQ(lblKINGAKU(project)->caption(), u"12,345,678"_qs);
     widgets::Grid* p = project->grid();
-    EXPECT_EQ(rowText(p, 0).mid(0, 6), (QStringList{u"2019/09"_qs, u"1"_qs, u"現金"_qs, u"100000"_qs, u"8000"_qs,
-                                                     u"108000"_qs}));
+    EXPECT_EQ(rowText(p, 0).mid(0, 6),
+              (QStringList{u"2019/09"_qs, u"1"_qs, u"現金"_qs, u"100000"_qs, u"8000"_qs, u"108000"_qs}));
     EXPECT_EQ(p->cellText(1, ProjectCol::Amount), u"30000"_qs);
     EXPECT_EQ(at(p), u"2,0"_qs);
     typeAt(p, 1, ProjectCol::Amount, u"40000"_qs);
@@ -301,7 +301,7 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     p->selectCell(2, 0);
     enter(u"2019/10"_qs);
     enter(u"1"_qs);
-    enter(u"10000"_qs);   // October: 10 %
+    enter(u"10000"_qs);  // October: 10 %
     EXPECT_EQ(p->cellText(2, ProjectCol::Tax), u"1000"_qs);
     project->grab().save(testing_support::testFile(u"h24_KJI0080.png"_qs));
     functionKey(7);
@@ -332,7 +332,8 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     for (const QStringList& row : stored())
         if (row[0] == u"2019-09-01"_qs)
             september << row[1] + u':' + row[2] + u':' + row[4];
-    EXPECT_EQ(september, (QStringList{u"1:101.00:100000"_qs, u"3:101.00:40000"_qs, u"2:102.00:60000"_qs}));   // by project, then GYONO
+    EXPECT_EQ(september, (QStringList{u"1:101.00:100000"_qs, u"3:101.00:40000"_qs,
+                                      u"2:102.00:60000"_qs}));  // by project, then GYONO
 }
 
 TEST_F(DepositScreenTest, ARowIsTaxedForItsOwnMonthAndRetaxedWhenTheMonthChanges)
@@ -518,8 +519,8 @@ TEST_F(DepositScreenTest, AStoredDepositWithoutAProjectGoesOnlyByDeleteRow)
     boxes.clear();
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(stored(), (QList<QStringList>{{u"2019-05-01"_qs, u"1"_qs, u"101.00"_qs, u"2"_qs, u"1000"_qs, u"80"_qs,
-                                             u"NULL"_qs}}));
+    EXPECT_EQ(stored(), (QList<QStringList>{
+                            {u"2019-05-01"_qs, u"1"_qs, u"101.00"_qs, u"2"_qs, u"1000"_qs, u"80"_qs, u"NULL"_qs}}));
 }
 
 }  // namespace
@@ -531,9 +532,9 @@ TEST_F(DepositScreenTest, TheMonthOfADepositTakesEveryFormOfTheMonthBoxes)
     widgets::Grid* p = project->grid();
     const struct {
         const char* typed;
-        const char* shown;   // empty: refused
-    } cases[] = {{"202611", "2026/11"}, {"2026-11", "2026/11"}, {"2026/3", "2026/03"}, {"2026/11", "2026/11"},
-                 {"202613", ""}, {"2026/0", ""}};
+        const char* shown;  // empty: refused
+    } cases[] = {{"202611", "2026/11"},  {"2026-11", "2026/11"}, {"2026/3", "2026/03"},
+                 {"2026/11", "2026/11"}, {"202613", ""},         {"2026/0", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         boxes.clear();

@@ -2,8 +2,8 @@
 // vendor typed into the header, lines typed cell by cell, the database read
 // back after 登録 and 伝票削除, and the same rows seen from the normal slip
 // by vendor.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/slips/detailed_slip.h"
 #include "entry/slips/detailed_slip_store.h"
@@ -91,8 +91,8 @@ public:
             out << r.join(u'|');
         return out;
     }
-    void seedLine(const char* ymd, int vendor, int pay, int gyono, double project, const char* text,
-                  double amount, double tax)
+    void seedLine(const char* ymd, int vendor, int pay, int gyono, double project, const char* text, double amount,
+                  double tax)
     {
         sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA,"
             " KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, 3, 1, '式', ?, ?, ?, 12, 0, 1, 0)"_qs,
@@ -109,7 +109,7 @@ TEST_F(DetailedSlipTest, ALineTypedCellByCellIsSavedAndReloaded)
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(cfrGyosCD(screen)->caption(), u"株式会社山田建設"_qs);
     EXPECT_EQ(imHaraibi(screen)->value(), 25);
-    EXPECT_TRUE(Opt_Genkin(screen)->isChecked());   // HOUHOU 3 reads as 集金
+    EXPECT_TRUE(Opt_Genkin(screen)->isChecked());  // HOUHOU 3 reads as 集金
     EXPECT_EQ(at(), u"0,0"_qs);
 
     // The project fills the vendor's account and cost item; Enter walks the
@@ -121,7 +121,7 @@ TEST_F(DetailedSlipTest, ALineTypedCellByCellIsSavedAndReloaded)
     EXPECT_EQ(cell(0, CostItem), u"12"_qs);
     EXPECT_EQ(cell(0, CostItemName), u"仮設工事"_qs);
     EXPECT_EQ(at(), u"0,6"_qs);
-    press(Qt::Key_Return);   // 財 3 stands
+    press(Qt::Key_Return);  // 財 3 stands
     EXPECT_EQ(at(), u"0,8"_qs);
     type(u"20"_qs);
     press(Qt::Key_Return);
@@ -178,7 +178,7 @@ TEST_F(DetailedSlipTest, EnterRulesAndTheirRefusals)
         const char* what;
         int col;
         QString typed;
-        QString message;      // empty: passes
+        QString message;  // empty: passes
         int nameCol;
         QString name;
     };
@@ -209,7 +209,7 @@ TEST_F(DetailedSlipTest, EnterRulesAndTheirRefusals)
             EXPECT_NE(at(), QStringLiteral("%1,%2").arg(r).arg(c.col));
         } else {
             EXPECT_EQ(boxTexts(), QStringList{c.message});
-            EXPECT_EQ(at(), QStringLiteral("%1,%2").arg(r).arg(c.col));   // the cursor stays
+            EXPECT_EQ(at(), QStringLiteral("%1,%2").arg(r).arg(c.col));  // the cursor stays
         }
     }
     // An empty project: its message, and still the vendor's defaults.
@@ -254,9 +254,9 @@ TEST_F(DetailedSlipTest, AmountFollowsQuantityAndPriceHoweverTheCellIsLeft)
     EXPECT_EQ(at(), u"0,13"_qs);
     grid()->selectCell(0, UnitPrice);
     type(u"200"_qs);
-    grid()->selectCell(1, 0);   // a click elsewhere
+    grid()->selectCell(1, 0);  // a click elsewhere
     EXPECT_EQ(cell(0, Amount), u"600"_qs);
-    EXPECT_EQ(cell(0, Tax), u"48"_qs);   // 8 % since April 2014
+    EXPECT_EQ(cell(0, Tax), u"48"_qs);  // 8 % since April 2014
     EXPECT_EQ(cell(0, Total), u"648"_qs);
     // A quantity typed and then F7 straight away.
     grid()->selectCell(0, Quantity);
@@ -338,7 +338,7 @@ TEST_F(DetailedSlipTest, ASaveKeepsTheHeadersDeductionsAndSettlementDate)
     sql(u"INSERT INTO SIHA_HYO VALUES ('2024-05-01', 1, 25, 3000, 200, 150, 50, '2024-08-31', 2)"_qs);
     open();
     load(u"2024/05"_qs, 1);
-    EXPECT_TRUE(Opt_Furikomi(screen)->isChecked());   // the header's method over the vendor's
+    EXPECT_TRUE(Opt_Furikomi(screen)->isChecked());  // the header's method over the vendor's
     QTest::mouseClick(Opt_Genkin(screen), Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_TRUE(Opt_Genkin(screen)->isChecked());
     grid()->setFocus();
@@ -364,16 +364,18 @@ TEST_F(DetailedSlipTest, TheHeaderAsTheSlipsLinesLeaveIt)
          [](DetailedSlipTest& t) {
              t.enterAt(1, Code, u"102.5"_qs);
              t.enterAt(1, Quantity, u"-1"_qs);
-             t.enterAt(1, UnitPrice, u"1000"_qs);   // -1000 and -100 against 1000 and 100
+             t.enterAt(1, UnitPrice, u"1000"_qs);  // -1000 and -100 against 1000 and 100
          },
-         {kept}, 2},
+         {kept},
+         2},
         {"the last line removed deletes the header",
          [](DetailedSlipTest& t) {
              t.grid()->selectCell(0, 0);
              functionKey(3);
-             t.clearBoxes();   // the row question, answered Yes
+             t.clearBoxes();  // the row question, answered Yes
          },
-         {}, 0},
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,7 +409,7 @@ TEST_F(DetailedSlipTest, SlipDeleteRemovesOnlyItsKey)
     EXPECT_TRUE(screen->dataLoaded());
     EXPECT_EQ(lines().size(), 3);
 
-    functionKey(6);   // Yes
+    functionKey(6);  // Yes
     EXPECT_FALSE(screen->dataLoaded());
     EXPECT_EQ(cnbGyosCD(screen)->value(), 0);
     EXPECT_EQ(screen->focusWidget(), cdtYMD(screen));
@@ -444,11 +446,11 @@ TEST_F(DetailedSlipTest, F9OffersEachCodeColumnsListAndThePickIsCheckedOnEnter)
     struct Case {
         int col;
         QString title;
-        int pick;        // row of the list
+        int pick;  // row of the list
         QString code, name;
     };
     const std::vector<Case> cases{
-        {Code, u"工事検索"_qs, 0, u"102.50"_qs, u"中央ビル"_qs},   // newest first
+        {Code, u"工事検索"_qs, 0, u"102.50"_qs, u"中央ビル"_qs},  // newest first
         {TaxClass, u"課税区分検索"_qs, 1, u"1"_qs, u"非課税"_qs},
         {Account, u"財務科目検索"_qs, 2, u"4"_qs, u"経費"_qs},
         {CostItem, u"見積科目検索"_qs, 1, u"20"_qs, u"基礎工事"_qs},
@@ -488,12 +490,12 @@ TEST_F(DetailedSlipTest, AnotherPayDayTypedSavesTheOpenSlipAndLoadsThatDays)
     open();
     load(u"2024/05"_qs, 1);
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(imHaraibi(screen)->value(), 25);   // the vendor's own
+    EXPECT_EQ(imHaraibi(screen)->value(), 25);  // the vendor's own
     EXPECT_EQ(cell(0, Text), u"二十五日"_qs);
     enterAt(0, Text, u"足場"_qs);
     QTest::mouseClick(imHaraibi(screen), Qt::LeftButton);
     imHaraibi(screen)->selectAll();
-    enter(u"0"_qs);   // the month end
+    enter(u"0"_qs);  // the month end
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(imHaraibi(screen)->value(), 99);
@@ -520,7 +522,8 @@ TEST_F(DetailedSlipTest, AValueTheStoreRefusesIsToldWithItsRowAndCell)
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
-    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 支払内容 は保存できません。"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 支払内容 は保存できません。"_qs))
+        << boxes.last().text.toStdString();
     EXPECT_EQ(at(), QStringLiteral("1,%1").arg(Text));
     EXPECT_TRUE(screen->dataLoaded());
     boxes.clear();
@@ -535,9 +538,9 @@ using SlipScreens = DetailedSlipTest;
 TEST_F(SlipScreens, TheirMenuItemsOpenThem)
 {
     shell::Koji_Main main;
-    for (const auto& [item, code] : {std::pair{"mnuDInput_Item_Tuujyo(1)", "KJI0002"},
-                                     std::pair{"mnuDInput_Item_Syousai(0)", "KJI0010"},
-                                     std::pair{"mnuDInput_Item_Syousai(1)", "KJI0011"}})
+    for (const auto& [item, code] :
+         {std::pair{"mnuDInput_Item_Tuujyo(1)", "KJI0002"}, std::pair{"mnuDInput_Item_Syousai(0)", "KJI0010"},
+          std::pair{"mnuDInput_Item_Syousai(1)", "KJI0011"}})
         EXPECT_TRUE(testing_support::opensScreen(main, item, code));
 }
 

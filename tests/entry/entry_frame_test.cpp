@@ -6,9 +6,9 @@
 #include "entry/frame/entry_frame.h"
 #include "shell/forms.h"
 #include "shell/mainwindow.h"
+#include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
-#include "shell/menu.h"
 #include "shell/progress.h"
 
 #include <QFile>
@@ -218,7 +218,7 @@ TEST_F(EntryFrameTest, HeaderEntryOffersOnlyCloseAndTheCodeBoxsList)
     EXPECT_EQ(total(1), u"【 計 】"_qs);
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
     screen->cdtYMD->setText(u"2024/05"_qs);
-    enter();   // the month box on to the code box, which offers its list
+    enter();  // the month box on to the code box, which offers its list
     EXPECT_TRUE(screen->cmdF(9)->isEnabled());
     EXPECT_EQ(screen->searchKind(), 1);
     for (int n : {2, 3, 4, 5, 6, 7, 10})
@@ -232,7 +232,7 @@ TEST_F(EntryFrameTest, HeaderEntryOffersOnlyCloseAndTheCodeBoxsList)
     EXPECT_EQ(total(3), u"600"_qs);
     for (int n : {2, 3, 4, 5, 7, 10})
         EXPECT_TRUE(screen->cmdF(n)->isEnabled()) << n;
-    EXPECT_FALSE(screen->cmdF(6)->isEnabled());   // no slip delete on this screen
+    EXPECT_FALSE(screen->cmdF(6)->isEnabled());  // no slip delete on this screen
 
     // The cell's column decides the input method, F9 and its list.
     EXPECT_TRUE(screen->cmdF(9)->isEnabled());
@@ -244,7 +244,7 @@ TEST_F(EntryFrameTest, HeaderEntryOffersOnlyCloseAndTheCodeBoxsList)
     EXPECT_EQ(screen->currentRow(), 3);
     EXPECT_EQ(screen->currentCol(), 2);
     grid()->selectCell(3, 3);
-    EXPECT_EQ(grid()->colIMEMode(2), widgets::ImeMode::Off);   // set off when the cell is left
+    EXPECT_EQ(grid()->colIMEMode(2), widgets::ImeMode::Off);  // set off when the cell is left
 }
 
 TEST_F(EntryFrameTest, CloseAndItsSaveFirst)
@@ -253,7 +253,7 @@ TEST_F(EntryFrameTest, CloseAndItsSaveFirst)
         const char* what;
         bool load;
         bool refuse;
-        std::function<bool(QWidget*)> close;   // true: the window closed
+        std::function<bool(QWidget*)> close;  // true: the window closed
         bool closed;
         QStringList stored;
     };
@@ -263,10 +263,15 @@ TEST_F(EntryFrameTest, CloseAndItsSaveFirst)
     };
     const std::vector<Case> cases{
         {"F1 with nothing loaded closes", false, false, f1, true, {}},
-        {"Shift+F1 as F1", false, false, [](QWidget* w) {
+        {"Shift+F1 as F1",
+         false,
+         false,
+         [](QWidget* w) {
              press(Qt::Key_F1, Qt::ShiftModifier);
              return !w->isVisible();
-         }, true, {}},
+         },
+         true,
+         {}},
         {"F1 saves a loaded slip, then closes", true, false, f1, true, {"9:50"}},
         {"F1 with a failing line check stays", true, true, f1, false, {}},
         {"the close box saves first", true, false, closeBox, true, {"9:50"}},
@@ -289,7 +294,7 @@ TEST_F(EntryFrameTest, CloseAndItsSaveFirst)
         EXPECT_EQ(screen->saveSucceeded(), !c.refuse);
         if (c.refuse) {
             EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"ｺｰﾄﾞ"_qs)});
-            EXPECT_TRUE(screen->dataLoaded());   // as the save left it
+            EXPECT_TRUE(screen->dataLoaded());  // as the save left it
             EXPECT_EQ(grid()->cellText(0, 3), u"50"_qs);
         } else {
             EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
@@ -306,13 +311,13 @@ TEST_F(EntryFrameTest, FunctionKeysAreTheWindowsWhetherOrNotTheirButtonIsEnabled
     int boxKeys = 0;
     QObject::connect(screen->cdtYMD, &widgets::ImBox::keyDown, screen.get(), [&](widgets::KeyArgs*) { ++boxKeys; });
     for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-        functionKey(n);   // every button but 終了 is disabled in header entry
+        functionKey(n);  // every button but 終了 is disabled in header entry
     EXPECT_EQ(boxKeys, 0);
     EXPECT_EQ(grid()->items(), 300);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(screen->isVisible());
     press(Qt::Key_A);
-    EXPECT_EQ(boxKeys, 1);   // other keys go on
+    EXPECT_EQ(boxKeys, 1);  // other keys go on
 
     seed(1);
     loadSlip();
@@ -337,12 +342,12 @@ TEST_F(EntryFrameTest, InsertOnRowFiveMovesItDownAndKeepsTheStripes)
     EXPECT_EQ(grid()->items(), 301);
     EXPECT_EQ(grid()->cellText(5, 0), QString());
     EXPECT_EQ(grid()->cellText(5, 3), u"0"_qs);
-    EXPECT_EQ(grid()->cellText(5, 4), QString());   // the tax column is zeroed by 行追加 only
+    EXPECT_EQ(grid()->cellText(5, 4), QString());  // the tax column is zeroed by 行追加 only
     EXPECT_EQ(grid()->cellText(6, 0), u"6"_qs);
     EXPECT_EQ(grid()->cellText(7, 0), u"7"_qs);
     EXPECT_TRUE(stripesAlternate());
 
-    functionKey(4);   // 行追加: after the last row, its own stripe
+    functionKey(4);  // 行追加: after the last row, its own stripe
     EXPECT_EQ(grid()->items(), 302);
     EXPECT_EQ(at(), u"301,0"_qs);
     EXPECT_EQ(grid()->cellText(301, 3), u"0"_qs);
@@ -354,8 +359,8 @@ TEST_F(EntryFrameTest, DeleteAsksForEveryRowAndRecountsTheTotals)
 {
     struct Case {
         const char* what;
-        int rows;     // grid rows left before the delete
-        int row;      // the row deleted
+        int rows;  // grid rows left before the delete
+        int row;   // the row deleted
         int answer;
         int itemsAfter;
         QString at;
@@ -398,7 +403,7 @@ TEST_F(EntryFrameTest, CopyTakesTheCellAboveAndItsName)
     loadSlip();
     grid()->selectCell(0, 0);
     functionKey(5);
-    EXPECT_EQ(grid()->cellText(0, 0), u"1"_qs);   // row 0 has nothing above it
+    EXPECT_EQ(grid()->cellText(0, 0), u"1"_qs);  // row 0 has nothing above it
     EXPECT_EQ(at(), u"0,0"_qs);
 
     grid()->selectCell(2, 0);
@@ -409,7 +414,7 @@ TEST_F(EntryFrameTest, CopyTakesTheCellAboveAndItsName)
     grid()->selectCell(2, 3);
     functionKey(5);
     EXPECT_EQ(grid()->cellText(2, 3), u"200"_qs);
-    EXPECT_EQ(total(3), u"300"_qs);   // 複写 leaves the totals alone
+    EXPECT_EQ(total(3), u"300"_qs);  // 複写 leaves the totals alone
 }
 
 // --- leaving the slip: the header, 中止, the main window's exit ---
@@ -425,7 +430,7 @@ TEST_F(EntryFrameTest, AClickBackIntoTheHeaderAfterAnEditSavesFirst)
     EXPECT_EQ(codes(), (QStringList{"1:100", "5:70"}));
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(screen->focusWidget(), screen->cdtYMD);
-    EXPECT_EQ(screen->cnbCD->value(), 7);   // the header keeps its values
+    EXPECT_EQ(screen->cnbCD->value(), 7);  // the header keeps its values
     EXPECT_EQ(screen->cdtYMD->text(), u"2024/05"_qs);
     EXPECT_FALSE(screen->dataLoaded());
     EXPECT_EQ(grid()->cellText(0, 0), QString());
@@ -444,8 +449,8 @@ TEST_F(EntryFrameTest, ARefusedSaveFromTheHeaderKeepsTheSlipAndTheCursor)
 {
     struct Case {
         const char* what;
-        bool refuse;       // the line check refuses: its message, the cursor on the line
-        bool dropTable;    // the store fails: the "エラー" box, the cursor where it was
+        bool refuse;     // the line check refuses: its message, the cursor on the line
+        bool dropTable;  // the store fails: the "エラー" box, the cursor where it was
         QString title;
         QString at;
     };

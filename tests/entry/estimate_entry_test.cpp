@@ -1,7 +1,7 @@
 // The estimate and order screens as a user meets them: a project typed, its
 // lines typed with Enter, 登録, and MITU_HYO, CYUM_HYO and KOJI_MST read back.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/estimates/estimate_entry.h"
 #include "platform/text/bytetext.h"
@@ -69,7 +69,9 @@ protected:
     }
     QString budget(double project) const
     {
-        return query(QStringLiteral("SELECT CAST(ZIKKOKIN AS INTEGER) FROM KOJI_MST WHERE KOJICD = %1").arg(project)).value(0).value(0);
+        return query(QStringLiteral("SELECT CAST(ZIKKOKIN AS INTEGER) FROM KOJI_MST WHERE KOJICD = %1").arg(project))
+            .value(0)
+            .value(0);
     }
 
     std::unique_ptr<ProjectLinesScreen> screen;
@@ -112,22 +114,39 @@ TEST_F(EstimateTest, TheSaveKeepsToWholeYenAndToOneRowACostItem)
 {
     struct Case {
         const char* what;
-        QList<QStringList> lines;   // typed cell by cell with Enter; "~" leaves a cell with Tab
-        QString message;            // empty: saved
+        QList<QStringList> lines;  // typed cell by cell with Enter; "~" leaves a cell with Tab
+        QString message;           // empty: saved
         QString at;
-        QStringList stored;         // MITUCD:KINGAKU:ZIKKOKIN:SYUUSEI
+        QStringList stored;  // MITUCD:KINGAKU:ZIKKOKIN:SYUUSEI
         QString budget;
     };
     const std::vector<Case> cases{
         {"amounts cut by Enter: the largest whole yen not above",
-         {{u"1"_qs, u"1234.7"_qs, u"-10.3"_qs, u"0.5"_qs}}, {}, {}, {u"1:1234:-11:0"_qs}, u"800000"_qs},
+         {{u"1"_qs, u"1234.7"_qs, u"-10.3"_qs, u"0.5"_qs}},
+         {},
+         {},
+         {u"1:1234:-11:0"_qs},
+         u"800000"_qs},
         {"an amount left by Tab is still stored as whole yen",
-         {{u"2"_qs, u"~99.9"_qs}}, {}, {}, {u"2:99:0:0"_qs}, u"800000"_qs},
+         {{u"2"_qs, u"~99.9"_qs}},
+         {},
+         {},
+         {u"2:99:0:0"_qs},
+         u"800000"_qs},
         {"two rows of one cost item are refused",
-         {{u"3"_qs, u"100"_qs, u"100"_qs, u"0"_qs}, {u"4"_qs, u"1"_qs, u"1"_qs, u"0"_qs}, {u"3"_qs, u"5"_qs, u"5"_qs, u"0"_qs}},
-         message("MSG0130", u"見積№"_qs), u"3,0"_qs, {u"9:1:2:3"_qs}, u"800000"_qs},
-        {"a budget summing to 0 leaves the project's", {{u"5"_qs, u"100"_qs, u"-100"_qs, u"0"_qs}, {u"6"_qs, u"0"_qs, u"100"_qs, u"0"_qs}},
-         {}, {}, {u"5:100:-100:0"_qs, u"6:0:100:0"_qs}, u"800000"_qs},
+         {{u"3"_qs, u"100"_qs, u"100"_qs, u"0"_qs},
+          {u"4"_qs, u"1"_qs, u"1"_qs, u"0"_qs},
+          {u"3"_qs, u"5"_qs, u"5"_qs, u"0"_qs}},
+         message("MSG0130", u"見積№"_qs),
+         u"3,0"_qs,
+         {u"9:1:2:3"_qs},
+         u"800000"_qs},
+        {"a budget summing to 0 leaves the project's",
+         {{u"5"_qs, u"100"_qs, u"-100"_qs, u"0"_qs}, {u"6"_qs, u"0"_qs, u"100"_qs, u"0"_qs}},
+         {},
+         {},
+         {u"5:100:-100:0"_qs, u"6:0:100:0"_qs},
+         u"800000"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +191,7 @@ TEST_F(EstimateTest, AFailedBudgetWriteUndoesTheEstimateToo)
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
     EXPECT_TRUE(boxes.last().text.contains(u"KOJI_MST is locked"_qs)) << boxes.last().text.toStdString();
-    EXPECT_TRUE(screen->dataLoaded());   // the edits stay for another try
+    EXPECT_TRUE(screen->dataLoaded());  // the edits stay for another try
     EXPECT_FALSE(screen->saveSucceeded());
     EXPECT_EQ(rows(u"SELECT KOJICD, MITUCD FROM MITU_HYO"_qs), QStringList{u"101:9"_qs});
     EXPECT_EQ(budget(101), u"800000"_qs);
@@ -205,7 +224,7 @@ TEST_F(EstimateTest, OrdersAreTaxedForTheirOwnDate)
     loadProject(u"101"_qs);
     // 注文№, 日付, 業者№, 見積№, 注文内容, 注文金額, 消費税, 手形割合
     typeLine({u"A1"_qs, u"2019/09/30"_qs, u"1"_qs, u"2"_qs, u"足場"_qs, u"1000"_qs});
-    EXPECT_EQ(cell(0, 11), u"80"_qs);   // before the revision: the old rate
+    EXPECT_EQ(cell(0, 11), u"80"_qs);  // before the revision: the old rate
     EXPECT_EQ(cell(0, 7), u"1080"_qs);
     typeLine({QString(), u"30"_qs});
     EXPECT_EQ(at(), u"1,0"_qs);
@@ -214,7 +233,7 @@ TEST_F(EstimateTest, OrdersAreTaxedForTheirOwnDate)
     EXPECT_EQ(cell(1, 11), u"100"_qs);
     EXPECT_EQ(cell(1, 3), u"田中工業"_qs);
     EXPECT_EQ(cell(1, 5), u"科目3"_qs);
-    typeLine({u"95"_qs, u"0"_qs});   // a corrected tax stands
+    typeLine({u"95"_qs, u"0"_qs});  // a corrected tax stands
     EXPECT_EQ(cell(1, 7), u"1095"_qs);
 
     // The date of row 0 moved into the new rate: its tax follows.
@@ -247,8 +266,7 @@ TEST_F(EstimateTest, OrdersAreTaxedForTheirOwnDate)
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(rows(u"SELECT GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI FROM CYUM_HYO"
                    " WHERE KOJICD = 101 ORDER BY GYONO"_qs),
-              (QStringList{u"1:A1:2019-10-15:1:2:足場:1000:100:30"_qs,
-                           u"2:A2:2019-10-01:2:3:型枠:1000:95:0"_qs,
+              (QStringList{u"1:A1:2019-10-15:1:2:足場:1000:100:30"_qs, u"2:A2:2019-10-01:2:3:型枠:1000:95:0"_qs,
                            u"3::2019-09-01:1:1::2000:160:0"_qs}));
 }
 
@@ -258,7 +276,7 @@ TEST_F(EstimateTest, TheOrderCellsRefuseWhatTheyCannotStore)
         const char* what;
         int col;
         QString typed;
-        QString message;   // empty: passes
+        QString message;  // empty: passes
     };
     const std::vector<Case> cases{
         {"手形割合 100", 12, u"100"_qs, {}},
@@ -319,7 +337,7 @@ TEST_F(EstimateTest, OrdersComeBackInTheTextOrderOfTheirNumbersWithTheirLineNumb
         typeLine({numbers[i], u"2024/05/01"_qs, u"1"_qs, u"1"_qs, QString(), u"100"_qs});
     }
     grid()->selectCell(3, 6);
-    enter(u"500"_qs);   // a row without a date is not stored
+    enter(u"500"_qs);  // a row without a date is not stored
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(rows(u"SELECT GYONO, CYUMNO FROM CYUM_HYO ORDER BY GYONO"_qs),
@@ -328,7 +346,7 @@ TEST_F(EstimateTest, OrdersComeBackInTheTextOrderOfTheirNumbersWithTheirLineNumb
     loadProject(u"101"_qs);
     EXPECT_EQ((QStringList{cell(0, 0), cell(1, 0), cell(2, 0), cell(3, 0)}),
               (QStringList{QString(), u"10"_qs, u"9"_qs, u"A1"_qs}));
-    EXPECT_EQ(cell(3, 7), u"0"_qs);   // a Null tax shows no gross amount
+    EXPECT_EQ(cell(3, 7), u"0"_qs);  // a Null tax shows no gross amount
     EXPECT_EQ(at(), u"4,0"_qs);
 }
 
@@ -339,8 +357,8 @@ TEST_F(EstimateTest, TheOrderTextIsCutOnACharacterBoundary)
         QString text;
         int bytes;
     };
-    for (const Case& c : {Case{u"  短い  "_qs, 4}, Case{u"x"_qs + a + u"い"_qs, 39}, Case{a + u"xy"_qs, 40},
-                          Case{a + u"ｱｲｳ"_qs, 40}}) {
+    for (const Case& c :
+         {Case{u"  短い  "_qs, 4}, Case{u"x"_qs + a + u"い"_qs, 39}, Case{a + u"xy"_qs, 40}, Case{a + u"ｱｲｳ"_qs, 40}}) {
         const QString cut = OrderText(c.text);
         EXPECT_EQ(text::TruncateBytes(cut, 40), cut);
         EXPECT_EQ(text::TruncateBytes(cut, c.bytes), cut) << cut.toStdString();
@@ -362,7 +380,8 @@ TEST_F(EstimateTest, AnOrderNumberTheStoreRefusesIsToldWithItsRowAndCell)
     loadProject(u"101"_qs);
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 注文№ は保存できません。"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2 行目の 注文№ は保存できません。"_qs))
+        << boxes.last().text.toStdString();
     EXPECT_EQ(at(), u"1,0"_qs);
     EXPECT_EQ(rows(u"SELECT CYUMNO FROM CYUM_HYO ORDER BY GYONO"_qs), (QStringList{u"A1"_qs, u"B-2024-77"_qs}));
 }
@@ -386,7 +405,7 @@ TEST_F(EstimateTest, F9OffersVendorsAndCostItemsInTheirColumns)
         picker->decide();
         QCoreApplication::processEvents();
         EXPECT_EQ(cell(0, c.col), c.code);
-        EXPECT_EQ(cell(0, c.col + 1), c.name);   // the full name until Enter confirms the code
+        EXPECT_EQ(cell(0, c.col + 1), c.name);  // the full name until Enter confirms the code
     }
     grid()->selectCell(0, 2);
     enter();
@@ -397,7 +416,8 @@ TEST_F(EstimateTest, F9OffersVendorsAndCostItemsInTheirColumns)
 
 TEST_F(EstimateTest, BothMenuItemsOpenTheirScreen)
 {
-    for (const auto& [code, title] : {std::pair{"KJI0050", u"見積書・実行予算入力"_qs}, std::pair{"KJI0060", u"注文書「予算」入力"_qs}}) {
+    for (const auto& [code, title] :
+         {std::pair{"KJI0050", u"見積書・実行予算入力"_qs}, std::pair{"KJI0060", u"注文書「予算」入力"_qs}}) {
         std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(code)));
         ASSERT_TRUE(w) << code;
         EXPECT_EQ(w->windowTitle(), title);

@@ -21,13 +21,13 @@ namespace number_cells {
 
 struct Column {
     int col;
-    const char* name;   // what the message calls it
+    const char* name;  // what the message calls it
 };
 
 struct Target {
     widgets::Grid* grid;
     int row;
-    std::function<void()> save;   // as the user starts it: F7, or F1 where 終了 saves
+    std::function<void()> save;  // as the user starts it: F7, or F1 where 終了 saves
 };
 
 inline void typeInto(widgets::Grid* g, int row, int col, const QString& text)

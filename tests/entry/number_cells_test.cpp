@@ -109,20 +109,36 @@ TEST_F(NumberCells, EveryEntryScreen)
              month(cdtYMD(s));
              code(cnbGyosCD(s), "1");
          },
-         {{0, "工事№"}, {5, "課税"}, {6, "財"}, {8, "見積"}, {10, "予"}, {12, "数量"}, {14, "単価"},
-          {15, "消費税"}, {16, "立替金"}}},
+         {{0, "工事№"},
+          {5, "課税"},
+          {6, "財"},
+          {8, "見積"},
+          {10, "予"},
+          {12, "数量"},
+          {14, "単価"},
+          {15, "消費税"},
+          {16, "立替金"}}},
         {"KJI0011",
          [](NumberCells& t) {
              auto* s = t.show<slips::KJI0011>();
              month(cdtYMD(s));
              code(cnbGyosCD(s), "101");
          },
-         {{0, "業者№"}, {5, "課税"}, {6, "財"}, {8, "見積"}, {10, "予"}, {12, "数量"}, {14, "単価"},
-          {15, "消費税"}, {16, "立替金"}, {18, "払"}}},
+         {{0, "業者№"},
+          {5, "課税"},
+          {6, "財"},
+          {8, "見積"},
+          {10, "予"},
+          {12, "数量"},
+          {14, "単価"},
+          {15, "消費税"},
+          {16, "立替金"},
+          {18, "払"}}},
         {"KJI0020",
          [](NumberCells& t) { month(cdtYMD(t.show<slips::KJI0020>())); },
          {{0, "業者№"}, {3, "支払手形"}, {5, "安全会費"}, {6, "会費Ⅱ"}, {7, "立替金"}, {8, "支払"}, {10, "支払日"}}},
-        {"KJI0030", [](NumberCells& t) { code(cnbKojiCD(t.show<costs::KJI0030>()), "101"); },
+        {"KJI0030",
+         [](NumberCells& t) { code(cnbKojiCD(t.show<costs::KJI0030>()), "101"); },
          {{0, "見積№"}, {2, "予算"}}},
         {"KJI0040",
          [](NumberCells& t) {
@@ -132,13 +148,17 @@ TEST_F(NumberCells, EveryEntryScreen)
              enter();
          },
          {{2, "見積№"}, {9, "予算"}}},
-        {"KJI0050", [](NumberCells& t) { code(cnbKojiCD(t.show<estimates::KJI0050>()), "101"); },
+        {"KJI0050",
+         [](NumberCells& t) { code(cnbKojiCD(t.show<estimates::KJI0050>()), "101"); },
          {{0, "見積№"}, {2, "見積金額"}, {3, "実行金額"}, {4, "値引対応額"}}},
-        {"KJI0060", [](NumberCells& t) { code(cnbKojiCD(t.show<estimates::KJI0060>()), "101"); },
+        {"KJI0060",
+         [](NumberCells& t) { code(cnbKojiCD(t.show<estimates::KJI0060>()), "101"); },
          {{2, "業者№"}, {4, "見積№"}, {6, "注文金額"}, {11, "消費税"}, {12, "手形割合(％)"}}},
-        {"KJI0070", [](NumberCells& t) { month(cdtYMD(t.show<deposits::KJI0070>())); },
+        {"KJI0070",
+         [](NumberCells& t) { month(cdtYMD(t.show<deposits::KJI0070>())); },
          {{0, "工事№"}, {2, "入区"}, {4, "入金額"}, {5, "消費税"}}},
-        {"KJI0080", [](NumberCells& t) { code(cnbKojiCD(t.show<deposits::KJI0080>()), "101"); },
+        {"KJI0080",
+         [](NumberCells& t) { code(cnbKojiCD(t.show<deposits::KJI0080>()), "101"); },
          {{1, "入区"}, {3, "入金額"}, {4, "消費税"}}},
     };
     for (const auto& s : screens) {
@@ -172,7 +192,8 @@ TEST_F(NumberCells, EveryCodeMaster)
         std::vector<number_cells::Column> columns;
     } screens[] = {
         {"KJM0050", [](NumberCells& t) { t.show<masters::KJM0050>(); }, {{0, "工C"}, {3, "国ｺｰﾄﾞ"}}},
-        {"KJM0060", [](NumberCells& t) { t.show<masters::KJM0060>(); },
+        {"KJM0060",
+         [](NumberCells& t) { t.show<masters::KJM0060>(); },
          {{0, "財務科目№"}, {2, "大科目№"}, {4, "作表№"}, {5, "財務勘定科目"}, {6, "税区分"}}},
         {"KJM0070", [](NumberCells& t) { t.show<masters::KJM0070>(); }, {{0, "見積科目№"}, {2, "大科目№"}}},
         {"KJM0130", [](NumberCells& t) { t.show<masters::KJM0130>(); }, {{0, "分類№"}}},

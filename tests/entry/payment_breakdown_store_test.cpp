@@ -1,7 +1,7 @@
 // The payment breakdown's store: headers keyed by vendor and pay day, the
 // invoiced totals of each, the check and the save.
-#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/payment_breakdown_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "slip_fixture.h"
 
 namespace {
@@ -40,8 +40,8 @@ TEST_F(PaymentStore, LoadKeepsPayDaysApartWithTheirOwnTotals)
     EXPECT_EQ(p.rows[0].settlementText, QStringLiteral("2024/08/31"));
     EXPECT_EQ(p.rows[0].method, 2);
     EXPECT_EQ(p.rows[1].invoiced, 7700);
-    EXPECT_EQ(p.rows[1].method, 1);   // a stored 9999 shows as 集金
-    EXPECT_EQ(p.rows[2].invoiced, 550);   // 0 and 99 together
+    EXPECT_EQ(p.rows[1].method, 1);      // a stored 9999 shows as 集金
+    EXPECT_EQ(p.rows[2].invoiced, 550);  // 0 and 99 together
     EXPECT_EQ(VendorPayTotal(kMay, 1, 25), 1650);
     EXPECT_EQ(VendorPayTotal(kMay, 2, 0), 550);
     EXPECT_EQ(VendorPayTotal(kMay, 3, 10), 0);
@@ -65,7 +65,7 @@ TEST_F(PaymentStore, SaveReplacesTheLoadedHeadersOnly)
     SavePayments(kMay, p.keys, grid);
     // Another month's header is not the breakdown's to touch.
     EXPECT_EQ(rows("SELECT YMD, GYOSCD, HARAIBI, TEGATA, KESSAIBI, ANZEN, HOUHOU FROM SIHA_HYO"
-                    " ORDER BY YMD, GYOSCD, HARAIBI"),
+                   " ORDER BY YMD, GYOSCD, HARAIBI"),
               (QStringList{"2024-05-01|1|25|100|2024-08-31|1|2", "2024-05-01|2|99|0|NULL|77|1",
                            "2024-05-01|3|10|0|NULL|0|1", "2024-06-01|1|25|0|NULL|0|1"}));
 }
@@ -85,7 +85,7 @@ TEST_F(PaymentStore, SlipAndBreakdownSavesKeepTwoPayDaysApart)
     ASSERT_FALSE(CheckPayments(p.rows));
     SavePayments(kMay, p.keys, p.rows);
     EXPECT_EQ(rows("SELECT HARAIBI, TEGATA, KESSAIBI FROM SIHA_HYO WHERE GYOSCD = 1 AND YMD = '2024-05-01'"
-                    " ORDER BY HARAIBI"),
+                   " ORDER BY HARAIBI"),
               (QStringList{"25|100|2024-08-31", "99|1234|NULL"}));
     EXPECT_EQ(LoadPayments(kMay).rows[1].invoiced, 4400);
 }

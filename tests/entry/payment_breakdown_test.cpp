@@ -1,15 +1,15 @@
 // The payment breakdown as a user meets it: a month's headers, one row per
 // vendor and pay day with that pay day's invoiced total, rows typed with
 // their lookups and messages, and what the save leaves in the database.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/slips/payment_breakdown.h"
 #include "entry/slips/vendor_slip.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
-#include "support/test_folder.h"
 #include "support/child.h"
+#include "support/test_folder.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -102,8 +102,8 @@ protected:
 
 TEST_F(PaymentBreakdownTest, TheMenuOpensBothScreens)
 {
-    for (const auto& [code, caption] : {std::pair{"KJI0001", u"請求伝票（通常入力）"_qs},
-                                        std::pair{"KJI0020", u"支払内訳入力"_qs}}) {
+    for (const auto& [code, caption] :
+         {std::pair{"KJI0001", u"請求伝票（通常入力）"_qs}, std::pair{"KJI0020", u"支払内訳入力"_qs}}) {
         std::unique_ptr<QWidget> w(shell::createScreen(QString::fromLatin1(code)));
         ASSERT_NE(w, nullptr) << code;
         EXPECT_EQ(w->objectName(), QString::fromLatin1(code));
@@ -120,8 +120,8 @@ TEST_F(PaymentBreakdownTest, EveryHeaderOfTheMonthIsARowWithItsOwnPayDaysTotal)
     load();
     ASSERT_TRUE(screen->dataLoaded());
     EXPECT_EQ(row(0), u"1|山田建設|1650|100|2024/08/31|1|2|3|2|振込"_qs);
-    EXPECT_EQ(row(1), u"1|山田建設|7700|0||0|0|0|1|集金"_qs);   // HOUHOU 9999 shows as 集金
-    EXPECT_EQ(row(2), u"2|田中工業|550|0||5|0|0|1|集金"_qs);    // 0 and 99 are one pay day
+    EXPECT_EQ(row(1), u"1|山田建設|7700|0||0|0|0|1|集金"_qs);  // HOUHOU 9999 shows as 集金
+    EXPECT_EQ(row(2), u"2|田中工業|550|0||5|0|0|1|集金"_qs);   // 0 and 99 are one pay day
     EXPECT_EQ(row(3), u"|||||||||"_qs);
     EXPECT_EQ(totals(), u"9900 100 6 2 3"_qs);
     EXPECT_EQ(at(), u"3,0"_qs);
@@ -170,7 +170,7 @@ TEST_F(PaymentBreakdownTest, RowsTypedWithTheirLookupsAndRemovedRowsAreSaved)
     const Refusal refusals[] = {
         {QString(), message("MSG0010", u"支払方法"_qs), QString()},
         {u"5"_qs, message("MSG0060", u"支払方法"_qs), QString()},
-        {u"3"_qs, message("MSG0110", u"支払方法"_qs), u"手形"_qs},   // on file, but no method stored
+        {u"3"_qs, message("MSG0110", u"支払方法"_qs), u"手形"_qs},  // on file, but no method stored
     };
     for (const Refusal& f : refusals) {
         SCOPED_TRACE(f.text.toStdString());
@@ -186,8 +186,8 @@ TEST_F(PaymentBreakdownTest, RowsTypedWithTheirLookupsAndRemovedRowsAreSaved)
     EXPECT_EQ(at(), u"4,0"_qs);
 
     // Vendor codes refused at Enter.
-    for (const auto& [text, msg] : {std::pair{QString(), message("MSG0010", u"業者№"_qs)},
-                                    std::pair{u"9"_qs, message("MSG0060", u"業者№"_qs)}}) {
+    for (const auto& [text, msg] :
+         {std::pair{QString(), message("MSG0010", u"業者№"_qs)}, std::pair{u"9"_qs, message("MSG0060", u"業者№"_qs)}}) {
         boxes.clear();
         enterAt(4, 0, text);
         EXPECT_EQ(boxTexts(), QStringList{msg});
@@ -204,10 +204,9 @@ TEST_F(PaymentBreakdownTest, RowsTypedWithTheirLookupsAndRemovedRowsAreSaved)
     functionKey(7);
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0080", u"2"_qs)});
     EXPECT_FALSE(screen->dataLoaded());
-    EXPECT_EQ(headers(), (QStringList{u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
-                                      u"2024-05-01|2|99|0|NULL|5|0|0|1"_qs,
-                                      u"2024-05-01|3|10|1500|2024-09-30|-4|1000|0|2"_qs,
-                                      u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
+    EXPECT_EQ(headers(),
+              (QStringList{u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs, u"2024-05-01|2|99|0|NULL|5|0|0|1"_qs,
+                           u"2024-05-01|3|10|1500|2024-09-30|-4|1000|0|2"_qs, u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
 }
 
 TEST_F(PaymentBreakdownTest, TheCheckStopsTheSaveOnTheFirstFault)
@@ -215,15 +214,21 @@ TEST_F(PaymentBreakdownTest, TheCheckStopsTheSaveOnTheFirstFault)
     struct Case {
         const char* what;
         int row;
-        std::vector<std::pair<int, QString>> typed;   // column and text, each left with Tab
+        std::vector<std::pair<int, QString>> typed;  // column and text, each left with Tab
         QString message;
         QString at;
     };
     const std::vector<Case> cases{
-        {"a second row of one vendor and pay day", 3, {{0, u"1"_qs}, {8, u"1"_qs}},
-         message("MSG0130", u"業者№と支払日"_qs), u"3,0"_qs},
+        {"a second row of one vendor and pay day",
+         3,
+         {{0, u"1"_qs}, {8, u"1"_qs}},
+         message("MSG0130", u"業者№と支払日"_qs),
+         u"3,0"_qs},
         {"an impossible settlement date", 0, {{4, u"2004/02/30"_qs}}, message("MSG0105"), u"0,4"_qs},
-        {"a vendor typed and left with Tab", 3, {{0, u"9"_qs}, {8, u"1"_qs}}, message("MSG0060", u"業者№"_qs),
+        {"a vendor typed and left with Tab",
+         3,
+         {{0, u"9"_qs}, {8, u"1"_qs}},
+         message("MSG0060", u"業者№"_qs),
          u"3,0"_qs},
     };
     for (const Case& c : cases) {
@@ -270,11 +275,13 @@ TEST_F(PaymentBreakdownTest, TwoPayDaysOfOneVendorStayApartThroughSlipAndBreakdo
     enterAt(1, 3, u"700"_qs);
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(headers(), (QStringList{u"2024-05-01|1|25|100|2024-08-31|40|2|3|2"_qs,
-                                      u"2024-05-01|1|99|700|NULL|0|0|0|1"_qs,
-                                      u"2024-05-01|2|99|0|NULL|5|0|0|1"_qs,
-                                      u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
-    EXPECT_EQ(query(u"SELECT count(*) FROM SEIK_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 1 AND HARAIBI = 25"_qs).value(0).value(0), u"2"_qs);
+    EXPECT_EQ(headers(),
+              (QStringList{u"2024-05-01|1|25|100|2024-08-31|40|2|3|2"_qs, u"2024-05-01|1|99|700|NULL|0|0|0|1"_qs,
+                           u"2024-05-01|2|99|0|NULL|5|0|0|1"_qs, u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
+    EXPECT_EQ(query(u"SELECT count(*) FROM SEIK_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 1 AND HARAIBI = 25"_qs)
+                  .value(0)
+                  .value(0),
+              u"2"_qs);
 }
 
 // --- the pay day, part of a header's key ---
@@ -316,8 +323,8 @@ TEST_F(PaymentBreakdownTest, APayDayShowsBesideItsHeaderAndANewRowTakesAThirdDay
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA, HOUHOU FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 1"
                     " ORDER BY HARAIBI"_qs),
-              (QList<QStringList>{{u"10"_qs, u"300"_qs, u"1"_qs}, {u"25"_qs, u"100"_qs, u"2"_qs},
-                                  {u"99"_qs, u"0"_qs, u"1"_qs}}));
+              (QList<QStringList>{
+                  {u"10"_qs, u"300"_qs, u"1"_qs}, {u"25"_qs, u"100"_qs, u"2"_qs}, {u"99"_qs, u"0"_qs, u"1"_qs}}));
 }
 
 TEST_F(PaymentBreakdownTest, TheLaterSaveWinsOverAHeaderStoredSinceTheLoad)
@@ -342,12 +349,9 @@ TEST_F(PaymentBreakdownTest, TheLaterSaveWinsOverAHeaderStoredSinceTheLoad)
     ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(headers(), (QStringList{u"2024-05-01|1|5|0|NULL|0|0|0|1"_qs,
-                                      u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
-                                      u"2024-05-01|1|99|0|NULL|0|0|0|1"_qs,
-                                      u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
-                                      u"2024-05-01|3|10|777|NULL|0|0|0|2"_qs,
-                                      u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
+    EXPECT_EQ(headers(), (QStringList{u"2024-05-01|1|5|0|NULL|0|0|0|1"_qs, u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
+                                      u"2024-05-01|1|99|0|NULL|0|0|0|1"_qs, u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
+                                      u"2024-05-01|3|10|777|NULL|0|0|0|2"_qs, u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
 }
 
 TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceLeaveOneHeaderTheLatersOwn)

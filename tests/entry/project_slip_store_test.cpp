@@ -1,7 +1,7 @@
 // The slips by project without a window: saves and deletes change their own
 // project's lines and the headers of their own keys, and nothing else.
-#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/project_slip_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "slip_fixture.h"
 #include "support/faultvfs.h"
 
@@ -41,8 +41,11 @@ protected:
              " ('2024-05-01', 1, 10, 0, 0, 0, 50, NULL, 2),"
              " ('2024-06-01', 1, 25, 0, 0, 70, 0, NULL, 2)");
     }
-    QStringList headers() { return rows("SELECT YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU"
-                                        " FROM SIHA_HYO ORDER BY YMD, GYOSCD, HARAIBI"); }
+    QStringList headers()
+    {
+        return rows("SELECT YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU"
+                    " FROM SIHA_HYO ORDER BY YMD, GYOSCD, HARAIBI");
+    }
     QStringList lineTexts() { return rows("SELECT NAIYO FROM SEIK_HYO ORDER BY NAIYO"); }
 
     static DetailLine typed(int row, int vendor, int payDay, double amount, const char* text)
@@ -140,9 +143,10 @@ TEST_F(ProjectSlipStore, NormalLineFieldsKeepWhatTheScreenDoesNotShow)
     struct Case {
         const char* what;
         double amount;
-        QString stored;   // Suryo, TANI, TANKA, MITUCD, TATEKAE, YOSANCD
+        QString stored;  // Suryo, TANI, TANKA, MITUCD, TATEKAE, YOSANCD
     };
-    for (const Case& c : {Case{"amount kept", 1000, "4|t|250|7|40|1"}, Case{"amount changed", 1200, "1|t|1200|7|40|1"}}) {
+    for (const Case& c :
+         {Case{"amount kept", 1000, "4|t|250|7|40|1"}, Case{"amount changed", 1200, "1|t|1200|7|40|1"}}) {
         SCOPED_TRACE(c.what);
         DetailLine shown;
         shown.row = 0;

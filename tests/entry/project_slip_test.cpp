@@ -2,12 +2,12 @@
 // meets them, on slips of two projects, two vendors and two pay days: what a
 // save or a delete leaves of the other slips and headers, and the same lines
 // seen from every slip screen after each save.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/slips/detailed_slip.h"
-#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/project_slip.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/codes.h"
 
@@ -260,9 +260,21 @@ QStringList seenByVendorScreens()
     for (const auto& [vendor, pay] : keys) {
         const SlipKey key{QDate(2024, 5, 1), vendor, pay};
         for (const SlipLine& l : LoadSlip(key).lines)
-            out << QStringLiteral("1|%1|%2|%3|%4|%5|%6").arg(vendor).arg(pay).arg(l.project).arg(l.remark).arg(l.amount).arg(l.tax);
+            out << QStringLiteral("1|%1|%2|%3|%4|%5|%6")
+                       .arg(vendor)
+                       .arg(pay)
+                       .arg(l.project)
+                       .arg(l.remark)
+                       .arg(l.amount)
+                       .arg(l.tax);
         for (const DetailLine& l : LoadVendorDetail(key).lines)
-            out << QStringLiteral("2|%1|%2|%3|%4|%5|%6").arg(vendor).arg(pay).arg(l.project).arg(l.text).arg(l.amount).arg(l.tax);
+            out << QStringLiteral("2|%1|%2|%3|%4|%5|%6")
+                       .arg(vendor)
+                       .arg(pay)
+                       .arg(l.project)
+                       .arg(l.text)
+                       .arg(l.amount)
+                       .arg(l.tax);
     }
     return out;
 }

@@ -27,10 +27,10 @@ T* control(const QObject* screen, const char* name)
     return found;
 }
 
-#define ENTRY_TEST_CONTROL(name, Type) \
-    template <class Screen> \
-    Type* name(const Screen& screen) \
-    { \
+#define ENTRY_TEST_CONTROL(name, Type)         \
+    template <class Screen>                    \
+    Type* name(const Screen& screen)           \
+    {                                          \
         return control<Type>(&*screen, #name); \
     }
 

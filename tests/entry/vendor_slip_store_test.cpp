@@ -1,7 +1,7 @@
 // The slip by vendor's store without a window: what a save writes, keeps
 // and deletes, and what a load reads back.
-#include "entry/entry_values.h"
 #include "entry/slips/vendor_slip_store.h"
+#include "entry/entry_values.h"
 #include "slip_fixture.h"
 
 #include <cmath>
@@ -58,9 +58,9 @@ TEST_F(SlipStore, VendorBringsItsOwnDefaultsEvenWithoutAName)
 TEST_F(SlipStore, SaveWritesLinesInGridPositionsAndTheHeader)
 {
     SlipLine a = line(0, 101, 1000, 100);
-    a.remark = QStringLiteral("あいうえおかきくけこさしすせそたちつてと");   // 40 bytes
+    a.remark = QStringLiteral("あいうえおかきくけこさしすせそたちつてと");  // 40 bytes
     SlipLine b = line(2, 102.499, 500, 50);
-    b.remark = QStringLiteral("Aあいうえおかきくけこさしすせそ");          // 31 bytes
+    b.remark = QStringLiteral("Aあいうえおかきくけこさしすせそ");  // 31 bytes
     SlipLine skipped = line(1, 0, 999, 0);
     EXPECT_EQ(SaveSlip({kMay, 1, 25}, {a, skipped, b}, header()), HeaderWrite::Replaced);
 
@@ -165,7 +165,7 @@ TEST_F(SlipStore, AFailingLineLeavesLinesAndHeaderAsTheyWere)
     std::vector<SlipLine> lines;
     for (int r = 0; r < 8; ++r)
         lines.push_back(line(r, 101, 10 + r, 1));
-    lines[4].remark = QString::fromUtf8("絵文字😀");   // no code-page-932 form: the layer refuses it
+    lines[4].remark = QString::fromUtf8("絵文字😀");  // no code-page-932 form: the layer refuses it
     EXPECT_THROW(SaveSlip({kMay, 1, 25}, lines, header(0)), db::Error);
     EXPECT_EQ(rows("SELECT GYONO, KINGAKU FROM SEIK_HYO"), QStringList{"1|1000"});
     EXPECT_EQ(rows("SELECT TEGATA FROM SIHA_HYO"), QStringList{"300"});
@@ -193,8 +193,7 @@ TEST_F(SlipStore, CheckNamesTheFirstRefusedCell)
         {"account not on file", line(3, 101, 10, 1, 9), "ZAIMCD", "MSG0060"},
         {"amount and tax 0", line(3, 101, 0, 0), "KINGAKU", "MSG0050"},
         {"line total overflows", line(3, 101, entry::MaxYen, 1), "KINGAKU", "MSG0030"},
-        {"amount too large to read", line(3, 101, entry::AmountValue(QString(400, u'9')), 0), "KINGAKU",
-         "MSG0030"},
+        {"amount too large to read", line(3, 101, entry::AmountValue(QString(400, u'9')), 0), "KINGAKU", "MSG0030"},
     };
     for (const Case& c : cases) {
         const auto fault = CheckSlip({line(0, 101, 5, 0), line(1, 0, 0, 0), c.line});
@@ -209,8 +208,14 @@ TEST_F(SlipStore, CheckNamesTheFirstRefusedCell)
 TEST(EntryValues, AmountsReadAsTyped)
 {
     const std::pair<const char*, double> cases[] = {
-        {"1,000", 1000}, {"12,345,678", 12345678}, {" -1,500.7", -1500.7}, {"12.7x", 12.7},
-        {"abc", 0},      {"", 0},                  {"1,", 1},             {",5", 0},
+        {"1,000", 1000},
+        {"12,345,678", 12345678},
+        {" -1,500.7", -1500.7},
+        {"12.7x", 12.7},
+        {"abc", 0},
+        {"", 0},
+        {"1,", 1},
+        {",5", 0},
         {"3.2.1", 3.2},
     };
     for (const auto& [t, v] : cases)

@@ -2,19 +2,19 @@
 // searched, lines typed with their lookups, tax and totals, the deductions,
 // the pay day as part of the slip's key, and what the save and the slip
 // delete leave in the database.
-#include "masters/gridmaster_test_support.h"
 #include "entry/screen_controls.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "entry/slips/vendor_slip.h"
 #include "masters/search/search_dialogs.h"
 #include "shell/picker.h"
-#include "support/test_folder.h"
 #include "support/faultvfs.h"
+#include "support/test_folder.h"
 
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTableView>
 #include <QRadioButton>
+#include <QTableView>
 
 using namespace masters_test;
 using namespace entry_test;
@@ -140,7 +140,7 @@ TEST_F(VendorSlipTest, EachVendorBringsItsOwnPayDayAccountAndMethod)
     EXPECT_EQ(deductions()->cellText(2, 0), u"手形"_qs);
     EXPECT_EQ(imdKESSAIBI(screen)->value(), QDate(2024, 8, 31));
     EXPECT_TRUE(imdKESSAIBI(screen)->isEnabled());
-    EXPECT_TRUE(Opt_Genkin(screen)->isChecked());   // the header's method over the vendor's
+    EXPECT_TRUE(Opt_Genkin(screen)->isChecked());  // the header's method over the vendor's
     for (int n : {2, 3, 4, 5, 6, 7, 10})
         EXPECT_TRUE(screen->cmdF(n)->isEnabled()) << n;
 
@@ -154,9 +154,9 @@ TEST_F(VendorSlipTest, EachVendorBringsItsOwnPayDayAccountAndMethod)
         QString account;
     };
     const Case cases[] = {
-        {2, u"田中工業"_qs, 99, true, u"1"_qs},   // no pay day: the month end
-        {3, QString(), 10, false, u"4"_qs},       // a Null name
-        {1, u"株式会社山田建設"_qs, 25, true, u"3"_qs},   // its header's 集金 over its own 振込
+        {2, u"田中工業"_qs, 99, true, u"1"_qs},          // no pay day: the month end
+        {3, QString(), 10, false, u"4"_qs},              // a Null name
+        {1, u"株式会社山田建設"_qs, 25, true, u"3"_qs},  // its header's 集金 over its own 振込
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vendor);
@@ -195,7 +195,9 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     cdtYMD(screen)->selectAll();
     enter(u"2024/05"_qs);
     functionKey(9);
-    EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget()) != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        return qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget()) != nullptr;
+    }));
     auto* dialog = qobject_cast<masters::KJM0025*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -234,7 +236,7 @@ TEST_F(VendorSlipTest, TheVendorSearchFillsTheBoxAndEnterLoads)
     EXPECT_EQ(at(), u"1,0"_qs);
     press(Qt::Key_Return);
     EXPECT_EQ(at(), u"1,2"_qs);
-    EXPECT_EQ(cell(1, 2), u"1"_qs);   // the vendor's default account
+    EXPECT_EQ(cell(1, 2), u"1"_qs);  // the vendor's default account
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
 }
 
@@ -282,8 +284,8 @@ TEST_F(VendorSlipTest, TwelveLinesTypedWithTheirLookupsAndMessages)
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(cell(1, 1), u"中央ビル"_qs);
     EXPECT_EQ(cell(1, 3), u"材料費"_qs);
-    EXPECT_EQ(cell(1, 4), u"1000"_qs);   // read with its comma
-    EXPECT_EQ(cell(2, 5), u"-101"_qs);   // floored toward minus infinity
+    EXPECT_EQ(cell(1, 4), u"1000"_qs);  // read with its comma
+    EXPECT_EQ(cell(2, 5), u"-101"_qs);  // floored toward minus infinity
     EXPECT_EQ(cell(3, 5), u"12"_qs);
     EXPECT_EQ(cell(4, 4), u"0"_qs);
     EXPECT_EQ(cell(3, 9), u"免税"_qs);
@@ -314,7 +316,7 @@ TEST_F(VendorSlipTest, TwelveLinesTypedWithTheirLookupsAndMessages)
     }
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
-    functionKey(3);   // the refused row goes
+    functionKey(3);  // the refused row goes
     EXPECT_EQ(totals(), u"4554.7 464 5018.7 5018.7"_qs);
 
     boxes.clear();
@@ -335,21 +337,21 @@ TEST_F(VendorSlipTest, TwelveLinesTypedWithTheirLookupsAndMessages)
 TEST_F(VendorSlipTest, TaxFollowsTheRateOfTheSlipsMonth)
 {
     struct Case {
-        QString revision;   // KAISEIBI; old rate 8, new rate 10
+        QString revision;  // KAISEIBI; old rate 8, new rate 10
         QString month;
         QString amount;
         QString tax;
     };
     const Case cases[] = {
         {u"2019-10-01"_qs, u"2019/09"_qs, u"1000"_qs, u"80"_qs},
-        {u"2019-10-01"_qs, u"2019/10"_qs, u"1000"_qs, u"100"_qs},   // revised on the first: the new rate
-        {u"2019-10-15"_qs, u"2019/10"_qs, u"1000"_qs, u"80"_qs},    // mid-month: the old rate
+        {u"2019-10-01"_qs, u"2019/10"_qs, u"1000"_qs, u"100"_qs},  // revised on the first: the new rate
+        {u"2019-10-15"_qs, u"2019/10"_qs, u"1000"_qs, u"80"_qs},   // mid-month: the old rate
         {u"2019-10-01"_qs, u"2019/10"_qs, u"-1001"_qs, u"-101"_qs},
         {u"2019-10-01"_qs, u"2019/10"_qs, u"1,234"_qs, u"123"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.revision + u' ' + c.month + u' ' + c.amount).toStdString());
-        sql(u"UPDATE CONS_MST SET KAISEIBI = ?"_qs, {c.revision});   // read at opening
+        sql(u"UPDATE CONS_MST SET KAISEIBI = ?"_qs, {c.revision});  // read at opening
         open();
         load(2, c.month);
         ASSERT_TRUE(screen->dataLoaded());
@@ -366,7 +368,7 @@ TEST_F(VendorSlipTest, ARemarkIsStoredCutAtACharacterBoundary)
     load(2);
     enterAt(0, 0, u"101"_qs);
     enterAt(0, 4, u"100"_qs);
-    typeAt(0, 7, u"a"_qs + QString(15, QChar(0x6F22)));   // 31 bytes: 'a' and 15 double-byte
+    typeAt(0, 7, u"a"_qs + QString(15, QChar(0x6F22)));  // 31 bytes: 'a' and 15 double-byte
     typeAt(1, 0, u"101"_qs);
     enterAt(1, 4, u"100"_qs);
     typeAt(1, 7, QString(20, QChar(0x6F22)));
@@ -387,7 +389,7 @@ TEST_F(VendorSlipTest, DeductionsGiveTheAmountToPayAndTheBillItsDate)
     deduction(2, u"1500.7"_qs);
     EXPECT_EQ(deductions()->cellText(2, 1), u"1500"_qs);
     EXPECT_TRUE(imdKESSAIBI(screen)->isEnabled());
-    EXPECT_EQ(deductions()->row(), 3);   // Enter moves down
+    EXPECT_EQ(deductions()->row(), 3);  // Enter moves down
     deduction(0, u"200"_qs);
     deduction(3, u"-50"_qs);
     // 11000 less 200 + 0 + 1500 - 50; the bill date keeps its default.
@@ -418,47 +420,67 @@ TEST_F(VendorSlipTest, DeductionsGiveTheAmountToPayAndTheBillItsDate)
 
 TEST_F(VendorSlipTest, TotalsFollowEveryChangeOfACell)
 {
-    seedSlip(1, 25, 3);   // 1000+100, 2000+200, 3000+300
+    seedSlip(1, 25, 3);  // 1000+100, 2000+200, 3000+300
     struct Case {
         const char* what;
         std::function<void()> act;
-        QString totals;   // amount, tax, total, to pay
+        QString totals;  // amount, tax, total, to pay
     };
     const std::vector<Case> cases{
-        {"an amount left with Tab", [this] { typeAt(0, 4, u"500"_qs); press(Qt::Key_Tab); },
+        {"an amount left with Tab",
+         [this] {
+             typeAt(0, 4, u"500"_qs);
+             press(Qt::Key_Tab);
+         },
          u"5500 550 6050 6050"_qs},
-        {"an amount left with an arrow", [this] { typeAt(0, 4, u"500"_qs); press(Qt::Key_Down); },
+        {"an amount left with an arrow",
+         [this] {
+             typeAt(0, 4, u"500"_qs);
+             press(Qt::Key_Down);
+         },
          u"5500 550 6050 6050"_qs},
-        {"a tax left by the mouse", [this] {
+        {"a tax left by the mouse",
+         [this] {
              typeAt(1, 5, u"7"_qs);
              QTest::mouseClick(lines()->view()->viewport(), Qt::LeftButton, {},
                                lines()->view()->visualRect(lines()->view()->model()->index(5, 0)).center());
-         }, u"6000 407 6407 6407"_qs},
-        {"行削除", [this] {
+         },
+         u"6000 407 6407 6407"_qs},
+        {"行削除",
+         [this] {
              lines()->selectCell(1, 0);
              boxes.queueAnswer(shell::AnswerYes);
              functionKey(3);
-         }, u"4000 400 4400 4400"_qs},
-        {"行挿入 over a typed amount", [this] {
+         },
+         u"4000 400 4400 4400"_qs},
+        {"行挿入 over a typed amount",
+         [this] {
              typeAt(2, 4, u"10"_qs);
              functionKey(2);
-         }, u"3010 301 3311 3311"_qs},
-        {"行追加 after a typed amount", [this] {
+         },
+         u"3010 301 3311 3311"_qs},
+        {"行追加 after a typed amount",
+         [this] {
              typeAt(0, 4, u"500"_qs);
              functionKey(4);
-         }, u"5500 550 6050 6050"_qs},
-        {"複写 of an amount", [this] {
+         },
+         u"5500 550 6050 6050"_qs},
+        {"複写 of an amount",
+         [this] {
              typeAt(3, 0, u"101"_qs);
              lines()->selectCell(3, 4);
              functionKey(5);
-         }, u"9000 900 9900 9900"_qs},
-        {"a deduction left with the mouse", [this] {
+         },
+         u"9000 900 9900 9900"_qs},
+        {"a deduction left with the mouse",
+         [this] {
              deductions()->setFocus();
              deductions()->selectCell(1, 1);
              type(u"600"_qs);
              lines()->setFocus();
              lines()->selectCell(5, 0);
-         }, u"6000 600 6600 6000"_qs},
+         },
+         u"6000 600 6600 6000"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,7 +523,7 @@ TEST_F(VendorSlipTest, ChangingThePayDaySavesTheOpenSlipAndLoadsThatDays)
     payDay(u"99"_qs);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     ASSERT_TRUE(screen->dataLoaded());
-    EXPECT_EQ(cell(1, 4), u"2000"_qs);   // the slip of the 99th
+    EXPECT_EQ(cell(1, 4), u"2000"_qs);  // the slip of the 99th
     EXPECT_EQ(totals(), u"3000 300 3300 3300"_qs);
     EXPECT_EQ(rows(u"SELECT HARAIBI, GYONO, KINGAKU FROM SEIK_HYO ORDER BY HARAIBI, GYONO"_qs),
               (QStringList{u"25|1|4000"_qs, u"99|1|1000"_qs, u"99|2|2000"_qs}));
@@ -550,11 +572,11 @@ TEST_F(VendorSlipTest, ASavedSlipKeepsWhatItDidNotShow)
     open();
     load(1);
     lines()->selectCell(0, 0);
-    functionKey(2);                   // a typed line above both
+    functionKey(2);  // a typed line above both
     enter(u"103"_qs);
     press(Qt::Key_Return);
     enter(u"70"_qs);
-    enterAt(2, 4, u"1200"_qs);         // the second stored line, its amount changed
+    enterAt(2, 4, u"1200"_qs);  // the second stored line, its amount changed
     functionKey(7);
     EXPECT_EQ(rows(u"SELECT GYONO, Suryo, TANI, TANKA, KINGAKU, MITUCD, TATEKAE, YOSANCD FROM SEIK_HYO"
                    " ORDER BY GYONO"_qs),
@@ -581,12 +603,13 @@ TEST_F(VendorSlipTest, ASlipSavedWithoutLinesTakesItsHeaderAlong)
     seedSlip(1, 25, 1, 100);
     load(1);
     enterAt(1, 0, u"101"_qs);
-    enterAt(1, 4, u"-1000"_qs);   // its tax -100: the lines net to 0
+    enterAt(1, 4, u"-1000"_qs);  // its tax -100: the lines net to 0
     deduction(0, u"999"_qs);
     boxes.clear();
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(u"明細のない伝票と明細の合計が０の伝票には"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"明細のない伝票と明細の合計が０の伝票には"_qs))
+        << boxes.last().text.toStdString();
     EXPECT_TRUE(screen->dataLoaded());
     EXPECT_EQ(rows(u"SELECT HARAIBI, count(*) FROM SEIK_HYO GROUP BY HARAIBI"_qs),
               (QStringList{u"10|1"_qs, u"25|1"_qs}));
@@ -728,4 +751,3 @@ TEST_F(VendorSlipTest, DeductionsOnASlipWithoutLinesAreRefusedByEveryWayOfSaving
     EXPECT_TRUE(boxes.last().text.startsWith(refused));
     EXPECT_EQ(rows(u"SELECT ANZEN FROM SIHA_HYO"_qs), QStringList{u"10"_qs});
 }
-

@@ -80,7 +80,7 @@ TEST_F(AddressSeals, TwelveFillASheetLeftThenRightRowByRow)
         if (op.kind == print::PageOp::Text)
             ys.push_back(op.y);
     ASSERT_EQ(ys.size(), 4u);
-    EXPECT_NEAR(ys[2] - ys[1], 2 * (ys[1] - ys[0]), 0.5);   // the name on the fourth line
+    EXPECT_NEAR(ys[2] - ys[1], 2 * (ys[1] - ys[0]), 0.5);  // the name on the fourth line
 }
 
 TEST_F(AddressSeals, ASheetInRealPdfStandsOnTheStocksPlaces)
@@ -97,7 +97,7 @@ TEST_F(AddressSeals, ASheetInRealPdfStandsOnTheStocksPlaces)
     }
     ASSERT_EQ(left.size(), 6u);
     ASSERT_EQ(right.size(), 6u);
-    const double mm = 72 / 25.4;   // points
+    const double mm = 72 / 25.4;  // points
     EXPECT_NEAR(left[0].yMin, Sheet::FirstRowTop / 20, 0.3 * mm);
     for (size_t i = 1; i < 6; ++i)
         EXPECT_NEAR(left[i].yMin - left[i - 1].yMin, 42.3 * mm, 0.3 * mm) << i;
@@ -198,8 +198,8 @@ TEST_F(SealScreens, CertificateCustomersAreAlwaysPreviewed)
     boxes.queueAnswer(shell::AnswerYes);
     auto all = testing_support::previewing([&] { fkey(w, 7); }, w,
                                            [](shell::PRN0000* prn, size_t) {
-                                               prn->grab().save(testing_support::testFile(
-                                                   QStringLiteral("KSP0050_preview.png")));
+                                               prn->grab().save(
+                                                   testing_support::testFile(QStringLiteral("KSP0050_preview.png")));
                                            });
     EXPECT_EQ(texts().size(), 1);
     ASSERT_EQ(all.size(), 1u);
@@ -218,7 +218,8 @@ TEST_F(SealScreens, CertificateCustomersAreAlwaysPreviewed)
     auto chosen = testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_FALSE(chosen[0].printEnabled);
-    EXPECT_EQ(chosen[0].pages[0], (QStringList{"〒100-0003|〒100-0002", "港区3|港区2", "丙工業 様|乙商事 様", "(0)|(2)"}));
+    EXPECT_EQ(chosen[0].pages[0],
+              (QStringList{"〒100-0003|〒100-0002", "港区3|港区2", "丙工業 様|乙商事 様", "(0)|(2)"}));
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
 }
 

@@ -49,7 +49,9 @@ protected:
     {
         db::Database d = db::Database::Open(folder.databasePath());
         db::Recordset rs(d, sql, db::ReadOnly);
-        return rs.Eof() ? QStringLiteral("(none)") : rs.value(0).isNull() ? QStringLiteral("(null)") : rs.value(0).toString();
+        return rs.Eof()               ? QStringLiteral("(none)")
+               : rs.value(0).isNull() ? QStringLiteral("(null)")
+                                      : rs.value(0).toString();
     }
     // The texts of the boxes shown since the last call.
     QStringList texts()
@@ -102,10 +104,7 @@ protected:
         QApplication::setActiveWindow(w);
         masters_test::functionKey(n);
     }
-    static void individual(QWidget* w)
-    {
-        QTest::mouseClick(reports_test::optSelect(w, 1), Qt::LeftButton);
-    }
+    static void individual(QWidget* w) { QTest::mouseClick(reports_test::optSelect(w, 1), Qt::LeftButton); }
 
     // The PDF's words with their boxes, in points.
     struct Word {

@@ -66,7 +66,7 @@ TEST_F(Certificates, SixProjectsAPageUnderTheGroupsNumberAndTotals)
         const char* customer;
         const char* projects;
         int rows;
-        const char* amount;   // the whole group's, with tax
+        const char* amount;  // the whole group's, with tax
         const char* tax;
     } pages[] = {{"1", "山田工務店", "六件", 6, "6,300", "300"},
                  {"2", "佐藤商事", "七件", 6, "7,350", "350"},
@@ -109,7 +109,7 @@ TEST_F(Certificates, ARowShowsItsAmountsAndPeriodOrOnlyWhatItHas)
     r.koji = 13;
     r.name = QStringLiteral("無償工事");
     r.amount = 0;
-    r.tax = 7;   // counts in the totals all the same
+    r.tax = 7;  // counts in the totals all the same
     r.ryaku = QStringLiteral("土");
     insert(r);
     r.koji = 14;
@@ -120,9 +120,9 @@ TEST_F(Certificates, ARowShowsItsAmountsAndPeriodOrOnlyWhatItHas)
     insert(r);
     ASSERT_TRUE(write(CertificateKind::Certificate).drew);
     const QStringList texts = vp.pageTexts(0);
-    for (const QString& t : {u"(12.00)"_qs, u"1,234,567"_qs, u"123,456"_qs, u"1,358,023"_qs, u"令和6年4月"_qs,
-                             u"令和7年3月"_qs, u"(13)"_qs, u"土"_qs, u"(14.00)"_qs, u"500"_qs, u"1,235,067"_qs,
-                             u"123,463"_qs, u"1,358,530"_qs})
+    for (const QString& t :
+         {u"(12.00)"_qs, u"1,234,567"_qs, u"123,456"_qs, u"1,358,023"_qs, u"令和6年4月"_qs, u"令和7年3月"_qs,
+          u"(13)"_qs, u"土"_qs, u"(14.00)"_qs, u"500"_qs, u"1,235,067"_qs, u"123,463"_qs, u"1,358,530"_qs})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
     // Three periods drawn: the dotted line alone for the row without months
     // and for none of the rows without an amount.
@@ -167,7 +167,7 @@ TEST_F(Certificates, AGroupOverAHundredRowsStopsTheReading)
     const shell::ReportWritten copy = write(CertificateKind::CustomerCopy);
     EXPECT_EQ(copy.plainNotes, QStringList{u"一件の工事が100件を超えました。予期せぬ事ですので、処理を中止します"_qs});
     EXPECT_EQ(vp.PageCount(), 11);
-    EXPECT_EQ(countOn(vp, 10, u"多-"_qs), 1 + 1);   // and the first project's name
+    EXPECT_EQ(countOn(vp, 10, u"多-"_qs), 1 + 1);  // and the first project's name
 }
 
 TEST_F(Certificates, TheCopyListsTenAPageUnderTheFirstProjectsName)
@@ -190,7 +190,8 @@ TEST_F(Certificates, TheCopyListsTenAPageUnderTheFirstProjectsName)
         const char* projects;
         int rows;
         const char* first;
-    } pages[] = {{"十件-", 10, "十件-01"}, {"十一件-", 10, "十一件-01"}, {"十一件-", 1, "十一件-01"}, {"無償", 1, "無償"}};
+    } pages[] = {
+        {"十件-", 10, "十件-01"}, {"十一件-", 10, "十一件-01"}, {"十一件-", 1, "十一件-01"}, {"無償", 1, "無償"}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i + 1);
         const QStringList texts = vp.pageTexts(i);
@@ -330,7 +331,7 @@ TEST_F(CertificateScreen, ThePaperCodeNamesNoPaperBeforeTheQuestionAndEnterPress
     EXPECT_EQ(QApplication::focusWidget(), chkOption(screen, 0));
     for (QWidget* b : {static_cast<QWidget*>(screen->cmdF(7)), static_cast<QWidget*>(screen->cmdF(12))}) {
         boxes.clear();
-        boxes.queueAnswer(shell::AnswerNo);   // were 印刷 pressed
+        boxes.queueAnswer(shell::AnswerNo);  // were 印刷 pressed
         b->setFocus();
         masters_test::press(Qt::Key_Return);
         EXPECT_TRUE(boxes.empty());

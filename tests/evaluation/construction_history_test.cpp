@@ -30,9 +30,9 @@ TEST(HistoryRanks, TheRanksGiveTheOrder)
     } cases[] = {
         {"0102300", "BUCD, UKEKB, BASYOCD, KINGAKU DESC"},
         {"0000000", "BUCD, KKYACD, KOJI"},
-        {"2020000", "BUCD, KKYACD, KOJI"},      // equal ranks in item order
-        {"0a10000", "BUCD, KOJI"},              // a letter is no rank
-        {"9000001", "BUCD, ENDYM"},             // nor is 9
+        {"2020000", "BUCD, KKYACD, KOJI"},  // equal ranks in item order
+        {"0a10000", "BUCD, KOJI"},          // a letter is no rank
+        {"9000001", "BUCD, ENDYM"},         // nor is 9
         {"0000120", "BUCD, KINGAKU DESC, STARTYM"},
     };
     for (const auto& c : cases)
@@ -42,8 +42,11 @@ TEST(HistoryRanks, TheRanksGiveTheOrder)
         QVariant stored;
         const char* ranks;
     } stored[] = {
-        {QVariant(), "0102300"}, {QStringLiteral("0000000"), "0102300"}, {QStringLiteral("12"), "1200000"},
-        {QStringLiteral("3000001"), "3000001"}, {QStringLiteral("abc"), "0102300"},
+        {QVariant(), "0102300"},
+        {QStringLiteral("0000000"), "0102300"},
+        {QStringLiteral("12"), "1200000"},
+        {QStringLiteral("3000001"), "3000001"},
+        {QStringLiteral("abc"), "0102300"},
     };
     for (const auto& s : stored)
         EXPECT_EQ(sortRanksOf(s.stored), QString::fromLatin1(s.ranks)) << s.stored.toString().toStdString();
@@ -87,11 +90,11 @@ TEST_F(History, TenRowsAPageAndEachWorkTypeOnPagesOfItsOwnWithItsTotals)
         const char* workType;
         const char* projects;
         int rows;
-        const char* totals;   // none before the work type's last page
+        const char* totals;  // none before the work type's last page
     } pages[] = {
-        {"建築", "三件", 3, "3件"},   {"土木", "十件", 10, nullptr}, {"土木", "十件", 0, "10件"},
+        {"建築", "三件", 3, "3件"},    {"土木", "十件", 10, nullptr}, {"土木", "十件", 0, "10件"},
         {"舗装", "多件", 10, nullptr}, {"舗装", "多件", 10, nullptr}, {"舗装", "多件", 3, "23件"},
-        {"同名", "同名四", 1, "1件"}, {"同名", "同名五", 1, "1件"},   {"", "無名六", 1, "1件"},
+        {"同名", "同名四", 1, "1件"},  {"同名", "同名五", 1, "1件"},  {"", "無名六", 1, "1件"},
         {"", "無名七", 1, "1件"},
     };
     ASSERT_EQ(vp.PageCount(), int(std::size(pages)));
@@ -128,9 +131,9 @@ TEST_F(History, TheRowShowsTheProjectAndItsEraMonths)
     insert(r);
     write();
     const QStringList texts = vp.pageTexts(0);
-    for (const QString& t : {u"山田工務店"_qs, u"元請"_qs, u"工事"_qs, u"(123.00)"_qs + QString(23, u' ') + u'4',
-                             u"本町"_qs, u"佐藤"_qs, u"1,234,567円"_qs, u"89,000円"_qs, u"令和6年4月"_qs,
-                             u"令和1年5月"_qs})
+    for (const QString& t :
+         {u"山田工務店"_qs, u"元請"_qs, u"工事"_qs, u"(123.00)"_qs + QString(23, u' ') + u'4', u"本町"_qs, u"佐藤"_qs,
+          u"1,234,567円"_qs, u"89,000円"_qs, u"令和6年4月"_qs, u"令和1年5月"_qs})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
 }
 
@@ -189,8 +192,8 @@ TEST_F(History, OneWorkTypeInTheRanksOrder)
             n << h.projectName;
         return n.join(u',');
     };
-    EXPECT_EQ(names(ReadHistoryRows(2, u"0102300"_qs)), u"丙,甲,乙"_qs);   // by site, then amount down
-    EXPECT_EQ(names(ReadHistoryRows(2, u"0000000"_qs)), u"乙,丙,甲"_qs);   // by customer, then project
+    EXPECT_EQ(names(ReadHistoryRows(2, u"0102300"_qs)), u"丙,甲,乙"_qs);  // by site, then amount down
+    EXPECT_EQ(names(ReadHistoryRows(2, u"0000000"_qs)), u"乙,丙,甲"_qs);  // by customer, then project
     EXPECT_EQ(names(ReadHistoryRows(0, u"0000100"_qs)), u"他,乙,丙,甲"_qs);
 }
 
@@ -221,13 +224,15 @@ TEST_F(HistoryScreen, TheRanksAreKeptByTheCloseButNotByARun)
     sql(u"UPDATE CONS_MST SET SORT1 = NULL"_qs);
     open();
     EXPECT_EQ(screen->ranks(), u"0102300"_qs);
-    typeRanks(u"12"_qs);   // empty cells are kept as 0
+    typeRanks(u"12"_qs);  // empty cells are kept as 0
     // A preview and a print leave the ranks where they were.
     boxes.queueAnswer(shell::AnswerYes);
-    const auto seen = testing_support::previewing([&] {
-        QTest::mouseClick(screen->CmdPrev, Qt::LeftButton);
-        QTest::keyClick(screen, Qt::Key_F7);
-    }, screen);
+    const auto seen = testing_support::previewing(
+        [&] {
+            QTest::mouseClick(screen->CmdPrev, Qt::LeftButton);
+            QTest::keyClick(screen, Qt::Key_F7);
+        },
+        screen);
     ASSERT_EQ(seen.size(), 2u);
     for (const auto& s : seen) {
         EXPECT_EQ(s.caption, u"工事経歴書"_qs);
@@ -321,7 +326,7 @@ TEST_F(HistoryScreen, ARankTakesOneByteAndAFailedSaveStillCloses)
     auto* editor = qobject_cast<QLineEdit*>(g->editor());
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
-    masters_test::type(u"１"_qs);   // a full-width digit: two bytes, not taken
+    masters_test::type(u"１"_qs);  // a full-width digit: two bytes, not taken
     EXPECT_EQ(g->cellText(2, 0), u"0"_qs);
     editor->selectAll();
     masters_test::type(u"1"_qs);

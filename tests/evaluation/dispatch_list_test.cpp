@@ -44,14 +44,13 @@ TEST_F(DispatchList, TwentyEightLinesAPageUnderTheRepeatedHead)
 
 TEST_F(DispatchList, OneLineANumberItsAmountsSummedAndAFieldWithoutValuesCountingNothing)
 {
-    exec(QStringLiteral(
-        "INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB, KINGAKU, TAX, TEL) VALUES"
-        " (2, 'B', '乙商事', 2, 1000000, NULL, '03-2'),"      // amounts, no tax at all
-        " (1, 'A', '甲建設', 2, 1000, 100, '03-1'),"
-        " (2, 'B', '乙商事（別名）', 2, 500000, NULL, '03-9'),"
-        " (1, 'A', '甲建設', 2, 2000, 200, NULL),"
-        " (3, 'C', '丙工業', 1, 9999, 9, '03-3'),"            // no certificate customer
-        " (4, 'D', '丁興業', 2, NULL, NULL, NULL)"));
+    exec(QStringLiteral("INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB, KINGAKU, TAX, TEL) VALUES"
+                        " (2, 'B', '乙商事', 2, 1000000, NULL, '03-2'),"  // amounts, no tax at all
+                        " (1, 'A', '甲建設', 2, 1000, 100, '03-1'),"
+                        " (2, 'B', '乙商事（別名）', 2, 500000, NULL, '03-9'),"
+                        " (1, 'A', '甲建設', 2, 2000, 200, NULL),"
+                        " (3, 'C', '丙工業', 1, 9999, 9, '03-3'),"  // no certificate customer
+                        " (4, 'D', '丁興業', 2, NULL, NULL, NULL)"));
     const std::vector<evaluation::DispatchLine> lines = evaluation::ReadDispatchLines();
     QStringList shown;
     for (const auto& l : lines)
@@ -61,7 +60,8 @@ TEST_F(DispatchList, OneLineANumberItsAmountsSummedAndAFieldWithoutValuesCountin
 
 TEST_F(DispatchList, PreviewAndPrintShowTheSameWindowWhoseF7Prints)
 {
-    exec(QStringLiteral("INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB, KINGAKU) VALUES (1, 'A', '甲建設', 2, 1000)"));
+    exec(QStringLiteral(
+        "INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB, KINGAKU) VALUES (1, 'A', '甲建設', 2, 1000)"));
     reports::ReportScreen* w = openReport("mnuKeisin_Item(6)", "KSP0040");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "工事証明発送一覧表  【 A4用紙 】");
@@ -73,12 +73,12 @@ TEST_F(DispatchList, PreviewAndPrintShowTheSameWindowWhoseF7Prints)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("A4用紙をセットしてください。印刷してよろしいですか？")});
 
     boxes.queueAnswer(shell::AnswerYes);
-    auto printing = testing_support::previewing([&] { fkey(w, 7); }, w,
-                                                [](shell::PRN0000* prn, size_t) {
-                                                    prn->grab().save(testing_support::testFile(
-                                                        QStringLiteral("KSP0040_preview.png")));
-                                                    QTest::keyClick(prn->pageView(), Qt::Key_F7);
-                                                });
+    auto printing = testing_support::previewing(
+        [&] { fkey(w, 7); }, w,
+        [](shell::PRN0000* prn, size_t) {
+            prn->grab().save(testing_support::testFile(QStringLiteral("KSP0040_preview.png")));
+            QTest::keyClick(prn->pageView(), Qt::Key_F7);
+        });
     EXPECT_EQ(texts().size(), 1);
     auto previewed = testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w);
     for (const auto* shown : {&printing, &previewed}) {
@@ -87,12 +87,13 @@ TEST_F(DispatchList, PreviewAndPrintShowTheSameWindowWhoseF7Prints)
         EXPECT_FALSE(shown->front().printEnabled);
         EXPECT_EQ(shown->front().pages.size(), 1u);
     }
-    EXPECT_EQ(printed, 1);   // the preview's F7
+    EXPECT_EQ(printed, 1);  // the preview's F7
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
     EXPECT_EQ(shell::previewValues().PaperCode, 9);
 
     exec(QStringLiteral("UPDATE KEIS_HYO SET KEISKB = 1"));
-    EXPECT_TRUE(testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w).empty());
+    EXPECT_TRUE(
+        testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w).empty());
     EXPECT_EQ(texts(), QStringList{QStringLiteral("該当するデータがありません。")});
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
 }

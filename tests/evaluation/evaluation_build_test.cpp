@@ -67,7 +67,8 @@ protected:
             "INSERT INTO BASY_MST (BASYOCD, BASYONM) VALUES (3, '本町');"
             "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KKYACD, KEISKB, KINGAKU, Tax, Startym, Endym, TANTOCD, PC,"
             "  UKEKB, BASYOCD, KOJINAME, KOJINM) VALUES"
-            " (101, 2024, 1, 'C01', 2, 1000000, 100000, '2024-04-01', '2024-09-30', '0001', 0, 1, 3, '本町ビル', '本町'),"
+            " (101, 2024, 1, 'C01', 2, 1000000, 100000, '2024-04-01', '2024-09-30', '0001', 0, 1, 3, '本町ビル', "
+            "'本町'),"
             " (103.5, 2024, 2, 'C99', 1, 500, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '橋', NULL),"
             " (102, 2024, 90, 'C01', 2, 9, 0, NULL, NULL, NULL, 0, 1, 3, '事務所', NULL),"
             " (104, 2023, 1, 'C01', 2, 9, 0, NULL, NULL, NULL, 0, 1, 3, '前年', NULL)"));
@@ -90,16 +91,18 @@ TEST_F(EvaluationBuild, CertificateNumbersGoByCustomerCode)
 {
     const struct {
         const char* what;
-        const char* projects;   // KOJICD, KKYACD, KEISKB, KINGAKU
-        QStringList expected;   // in the build's order: BUCD, KKYACD, KINGAKU descending
+        const char* projects;  // KOJICD, KKYACD, KEISKB, KINGAKU
+        QStringList expected;  // in the build's order: BUCD, KKYACD, KINGAKU descending
     } cases[] = {
         {"no certificate class", "(1, 'A', 1, 10), (2, 'B', 1, 10)", {"1:NULL", "2:NULL"}},
         {"two of one customer and one of the next",
          "(1, 'B', 2, 10), (2, 'A', 2, 30), (3, 'A', 2, 20), (4, 'A', 1, 50), (5, 'B', 1, 5)",
          {"4:NULL", "2:1", "3:1", "1:2", "5:NULL"}},
-        {"empty codes first, Null and empty as one", "(1, 'A', 2, 10), (2, NULL, 2, 10), (3, '', 2, 20)",
+        {"empty codes first, Null and empty as one",
+         "(1, 'A', 2, 10), (2, NULL, 2, 10), (3, '', 2, 20)",
          {"2:1", "3:1", "1:2"}},
-        {"codes compare without case", "(1, 'b', 2, 10), (2, 'B', 2, 20), (3, 'a', 2, 10), (4, 'C', 3, 10)",
+        {"codes compare without case",
+         "(1, 'b', 2, 10), (2, 'B', 2, 20), (3, 'a', 2, 10), (4, 'C', 3, 10)",
          {"3:1", "2:2", "1:2", "4:NULL"}},
     };
     for (const auto& c : cases) {
@@ -114,7 +117,7 @@ TEST_F(EvaluationBuild, CertificateNumbersGoByCustomerCode)
     exec(QStringLiteral("UPDATE KOJI_MST SET KEISKB = 1"));
     BuildEvaluationTable(2024, keisin());
     const QList<QByteArray> lines = bytes(evaluation::kKeisinFileName).split('\n');
-    ASSERT_EQ(lines.size(), 6);   // the captions, four rows, the end
+    ASSERT_EQ(lines.size(), 6);  // the captions, four rows, the end
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(lines[i].startsWith("#NULL#,2024,")) << lines[i].toStdString();
 }
@@ -123,16 +126,17 @@ TEST_F(EvaluationBuild, TheFileHoldsTheCaptionsAndEveryRowAsStored)
 {
     projects();
     EXPECT_EQ(BuildEvaluationTable(2024, keisin()), 2);
-    expectFile(evaluation::kKeisinFileName,
-               {u"\"証明№\",\"年度\",\"注文者№\",\"工種\",\"工事№\",\"工事明細№\",\"工事名称\",\"工事略名\",\"工種名称\","
-                "\"工種略名称\",\"国工種№\",\"工事契約金\",\"消費税\",\"着工年月\",\"完成（予定）年月\",\"注文者名称\","
-                "\"注文者名（略）\",\"〒\",\"住所1\",\"住所2\",\"電話\",\"契区分\",\"担当者№\",\"担当者\",\"PC\",\"請CD\","
-                "\"請区分\",\"場所CD\",\"工事場所\""_qs,
-                u"1,2024,\"C01\",1,101,101,\"本町ビル\",\"本町\",\"建築\",\"建\",1,1000000,100000,\"2024/04/01\","
-                "\"2024/09/30\",\"山田工務店\",\"ﾔﾏﾀﾞ\",\"123-4567\",\"東京都\"本町\"1\",\"2F\",\"03-1111-2222\",2,\"0001\","
-                "\"佐藤\",0,1,\"元請\",3,\"本町\""_qs,
-                u"#NULL#,2024,\"C99\",2,103.5,103.5,\"橋\",#NULL#,\"土木\",\"\",2,500,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#,"
-                "#NULL#,#NULL#,#NULL#,#NULL#,1,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#"_qs});
+    expectFile(
+        evaluation::kKeisinFileName,
+        {u"\"証明№\",\"年度\",\"注文者№\",\"工種\",\"工事№\",\"工事明細№\",\"工事名称\",\"工事略名\",\"工種名称\","
+         "\"工種略名称\",\"国工種№\",\"工事契約金\",\"消費税\",\"着工年月\",\"完成（予定）年月\",\"注文者名称\","
+         "\"注文者名（略）\",\"〒\",\"住所1\",\"住所2\",\"電話\",\"契区分\",\"担当者№\",\"担当者\",\"PC\",\"請CD\","
+         "\"請区分\",\"場所CD\",\"工事場所\""_qs,
+         u"1,2024,\"C01\",1,101,101,\"本町ビル\",\"本町\",\"建築\",\"建\",1,1000000,100000,\"2024/04/01\","
+         "\"2024/09/30\",\"山田工務店\",\"ﾔﾏﾀﾞ\",\"123-4567\",\"東京都\"本町\"1\",\"2F\",\"03-1111-2222\",2,\"0001\","
+         "\"佐藤\",0,1,\"元請\",3,\"本町\""_qs,
+         u"#NULL#,2024,\"C99\",2,103.5,103.5,\"橋\",#NULL#,\"土木\",\"\",2,500,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#,"
+         "#NULL#,#NULL#,#NULL#,#NULL#,1,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#,#NULL#"_qs});
     // The file's rows are the table's.
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(KOJICD) FROM KEIS_HYO")).toString(), "101.0,103.5");
 

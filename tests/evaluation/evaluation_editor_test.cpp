@@ -3,11 +3,11 @@
 // from the amount, the row keys, the lists of F9, and the save that keeps
 // the certificate numbers, refuses what it would lose and keeps grid and
 // table when it fails.
-#include "masters/gridmaster_test_support.h"
 #include "entry/number_cells.h"
+#include "masters/gridmaster_test_support.h"
 
-#include "evaluation/evaluation_editor.h"
 #include "evaluation/evaluation_build.h"
+#include "evaluation/evaluation_editor.h"
 #include "evaluation/site_master.h"
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
@@ -48,7 +48,8 @@ protected:
     {
         sql(u"INSERT INTO KEIS_HYO VALUES"
             " (1, 2024, 'C01', 2, 101, 101, '本町ビル', '本町', '土木', '土', 2, 1000, 50, '2024-04-01', NULL,"
-            "  '山田工務店', 'ﾔﾏﾀﾞ', '123-4567', '東京都', '2F', '03-1111', 2, '0001', '佐藤', 7, 1, '元請', 3, '本町'),"
+            "  '山田工務店', 'ﾔﾏﾀﾞ', '123-4567', '東京都', '2F', '03-1111', 2, '0001', '佐藤', 7, 1, '元請', 3, "
+            "'本町'),"
             " (NULL, 2024, 'C02', 1, 102.5, 102.5, '橋', NULL, '建築', NULL, NULL, 500, NULL, NULL, NULL,"
             "  NULL, NULL, NULL, NULL, NULL, NULL, 1, NULL, NULL, NULL, 2, '下請', 4, '中央')"_qs);
     }
@@ -91,22 +92,47 @@ TEST(EvaluationEditorRows, TheSaveRefusesWhatItWouldLoseAndLeavesBlankRowsOut)
     const struct {
         const char* what;
         masters::GridRows rows;
-        int refusedRow, refusedCol;   // -1: saved
+        int refusedRow, refusedCol;  // -1: saved
         QString id, param;
         int saved;
     } cases[] = {
         {"blank rows", {blank, row({{Col::Amount, ""}}), blank}, -1, 0, {}, {}, 0},
-        {"a name without a work type", {row({{0, "1"}}), row({{Col::CustomerName, "山田"}})}, 1, 0, u"MSG0010"_qs,
-         u"工種№"_qs, 0},
+        {"a name without a work type",
+         {row({{0, "1"}}), row({{Col::CustomerName, "山田"}})},
+         1,
+         0,
+         u"MSG0010"_qs,
+         u"工種№"_qs,
+         0},
         {"an amount without a work type", {row({{Col::Amount, "500"}})}, 0, 0, u"MSG0010"_qs, u"工種№"_qs, 0},
         {"a work type of 0", {row({{0, "0"}})}, 0, 0, u"MSG0010"_qs, u"工種№"_qs, 0},
-        {"a work type that is no number", {row({{0, "a"}, {Col::ProjectName, "橋"}})}, 0, 0, u"MSG0010"_qs,
-         u"工種№"_qs, 0},
-        {"a start that is no date", {row({{0, "1"}, {Col::Start, "2024/02/30"}})}, 0, Col::Start, QString(),
-         u"着工年月に正しい日付を入力してください。"_qs, 0},
-        {"an end that is no date", {blank, row({{0, "2"}, {Col::End, "来年"}})}, 1, Col::End, QString(),
-         u"完成予定に正しい日付を入力してください。"_qs, 0},
-        {"dates and no dates", {row({{0, "1"}, {Col::Start, "2024/04/01"}}), blank, row({{0, "90"}})}, -1, 0, {}, {},
+        {"a work type that is no number",
+         {row({{0, "a"}, {Col::ProjectName, "橋"}})},
+         0,
+         0,
+         u"MSG0010"_qs,
+         u"工種№"_qs,
+         0},
+        {"a start that is no date",
+         {row({{0, "1"}, {Col::Start, "2024/02/30"}})},
+         0,
+         Col::Start,
+         QString(),
+         u"着工年月に正しい日付を入力してください。"_qs,
+         0},
+        {"an end that is no date",
+         {blank, row({{0, "2"}, {Col::End, "来年"}})},
+         1,
+         Col::End,
+         QString(),
+         u"完成予定に正しい日付を入力してください。"_qs,
+         0},
+        {"dates and no dates",
+         {row({{0, "1"}, {Col::Start, "2024/04/01"}}), blank, row({{0, "90"}})},
+         -1,
+         0,
+         {},
+         {},
          2},
     };
     for (const auto& c : cases) {
@@ -128,15 +154,15 @@ TEST_F(EvaluationEditor, EachColumnChecksItsCodeAndFillsItsName)
 {
     open();
     EXPECT_EQ(screen->windowTitle(), u"工事経歴書編集"_qs);
-    EXPECT_EQ(grid()->items(), 20);   // an empty table: rows to type into
+    EXPECT_EQ(grid()->items(), 20);  // an empty table: rows to type into
     EXPECT_EQ(at(), u"0,0"_qs);
     const struct {
         int col;
         const char* typed;
-        const char* id;      // nullptr: passes
+        const char* id;  // nullptr: passes
         const char* param;
         int nameCol;
-        const char* name;    // the name cell afterwards
+        const char* name;  // the name cell afterwards
         const char* cursor;
     } cases[] = {
         {Col::WorkType, "", "MSG0010", "工種№", Col::WorkTypeName, "前", "0,0"},
@@ -226,7 +252,10 @@ TEST_F(EvaluationEditor, TheAmountGivesTheTaxAtTheNewRate)
         const char* shown;
         const char* tax;
     } cases[] = {
-        {5, "1,000", "1000", "50"}, {8, "999", "999", "79"}, {8, "0", "0", "0"}, {8, "-300", "-300", "0"},
+        {5, "1,000", "1000", "50"},
+        {8, "999", "999", "79"},
+        {8, "0", "0", "0"},
+        {8, "-300", "-300", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -265,12 +294,12 @@ TEST_F(EvaluationEditor, RowKeysNumberTheRowsAgain)
     built();
     open();
     ASSERT_EQ(grid()->items(), 22);
-    EXPECT_EQ(cell(0, Col::Project), u"102.5"_qs);   // work type 1 first
+    EXPECT_EQ(cell(0, Col::Project), u"102.5"_qs);  // work type 1 first
     EXPECT_EQ(grid()->cellText(21, widgets::Grid::RowHeaderCol), u"0022"_qs);
     EXPECT_EQ(grid()->rowBackColor(1), 0xBBFFBB);
 
     grid()->selectCell(1, Col::CustomerName);
-    functionKey(2);   // 行挿入
+    functionKey(2);  // 行挿入
     EXPECT_EQ(grid()->items(), 23);
     EXPECT_EQ(at(), u"1,0"_qs);
     EXPECT_EQ(cell(1, Col::Project), QString());
@@ -280,12 +309,12 @@ TEST_F(EvaluationEditor, RowKeysNumberTheRowsAgain)
     EXPECT_EQ(grid()->cellText(22, widgets::Grid::RowHeaderCol), u"0023"_qs);
     EXPECT_EQ(grid()->rowBackColor(2), -1);
 
-    functionKey(5);   // 複写 from the row above
+    functionKey(5);  // 複写 from the row above
     EXPECT_EQ(cell(1, Col::WorkType), u"1"_qs);
     EXPECT_EQ(at(), u"1,0"_qs);
 
     boxes.queueAnswer(shell::AnswerNo);
-    functionKey(3);   // 行削除, answered No; the question names the row
+    functionKey(3);  // 行削除, answered No; the question names the row
     EXPECT_EQ(boxTexts(), QStringList{u"2 行目を削除しますか？"_qs});
     EXPECT_EQ(grid()->items(), 23);
     functionKey(3);
@@ -293,7 +322,7 @@ TEST_F(EvaluationEditor, RowKeysNumberTheRowsAgain)
     EXPECT_EQ(cell(1, Col::Project), u"101"_qs);
     EXPECT_EQ(grid()->cellText(21, widgets::Grid::RowHeaderCol), u"0022"_qs);
 
-    functionKey(4);   // 行追加
+    functionKey(4);  // 行追加
     EXPECT_EQ(grid()->items(), 23);
     EXPECT_EQ(at(), u"22,0"_qs);
     EXPECT_EQ(cell(22, Col::Pc), u"0"_qs);
@@ -363,7 +392,8 @@ TEST_F(EvaluationEditor, TheSaveKeepsTheCertificateNumbersAndTheCarriedFields)
     EXPECT_FALSE(screen->isVisible());
     // In grid order: the loaded rows keep theirs (Null becomes 0, missing texts empty), the new one has none.
     EXPECT_EQ(query(QString::fromLatin1(kCarried)),
-              (QList<QStringList>{{"102.5", "0", "2024", "", "", "0", "", "", "", "", ""}, carried[0],
+              (QList<QStringList>{{"102.5", "0", "2024", "", "", "0", "", "", "", "", ""},
+                                  carried[0],
                                   {"0", "0", "0", "", "", "0", "", "", "", "", ""}}));
     EXPECT_EQ(query(u"SELECT BUCD, KKYACD, KKYANM, KEISKB, KINGAKU, TAX, PC, STARTYM, ENDYM FROM KEIS_HYO"
                     " ORDER BY rowid"_qs),
@@ -374,9 +404,9 @@ TEST_F(EvaluationEditor, TheSaveKeepsTheCertificateNumbersAndTheCarriedFields)
     // Opened again, the grid shows what was saved (the new row's code 0 before 101).
     open();
     EXPECT_EQ(grid()->items(), 23);
-    EXPECT_EQ(cell(1, Col::FirstCarried + 2), u"0"_qs);   // KOJICD
+    EXPECT_EQ(cell(1, Col::FirstCarried + 2), u"0"_qs);  // KOJICD
     EXPECT_EQ(cell(2, Col::ContractClassName), u"公共工事"_qs);
-    EXPECT_EQ(cell(2, Col::FirstCarried), u"1"_qs);   // KNO
+    EXPECT_EQ(cell(2, Col::FirstCarried), u"1"_qs);  // KNO
     EXPECT_EQ(cell(2, Col::FirstCarried + 6), u"ﾔﾏﾀﾞ"_qs);
     EXPECT_EQ(cell(2, Col::Start), u"2024/04/01"_qs);
     EXPECT_EQ(grid()->colWidth(Col::FirstCarried), 0);
@@ -524,8 +554,13 @@ TEST_F(EvaluationEditor, ALetterInANumberColumnIsRefused)
 {
     open();
     number_cells::check({grid(), 0, [] { functionKey(1); }},
-                        {{Col::WorkType, "工種№"}, {Col::ContractType, "請"}, {Col::Project, "工事№"},
-                         {Col::Site, "場所№"}, {Col::Amount, "契約金"}, {Col::Tax, "消費税"}, {Col::Pc, "ＰＣ"},
+                        {{Col::WorkType, "工種№"},
+                         {Col::ContractType, "請"},
+                         {Col::Project, "工事№"},
+                         {Col::Site, "場所№"},
+                         {Col::Amount, "契約金"},
+                         {Col::Tax, "消費税"},
+                         {Col::Pc, "ＰＣ"},
                          {Col::ContractClass, "契"}},
                         boxes);
     // "1O00000" in 契約金 is never saved as ¥1.
@@ -551,10 +586,10 @@ TEST_F(EvaluationEditor, TheSearchKeyIsOnInTheProjectNumberAndKeptWhereItKeepsIt
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
     for (int col : {Col::CustomerName, Col::ProjectName, Col::EmployeeName, Col::Amount}) {
         SCOPED_TRACE(col);
-        EXPECT_TRUE(enabledAt(Col::Customer, col));   // kept on from a list column
+        EXPECT_TRUE(enabledAt(Col::Customer, col));  // kept on from a list column
         functionKey(9);
         EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
-        EXPECT_FALSE(enabledAt(Col::WorkTypeName, col));   // and off from a column without
+        EXPECT_FALSE(enabledAt(Col::WorkTypeName, col));  // and off from a column without
     }
     for (int col : {Col::WorkTypeName, Col::Tax, Col::Pc, Col::Start, Col::End, Col::ContractClassName})
         EXPECT_FALSE(enabledAt(Col::Customer, col)) << col;

@@ -24,7 +24,7 @@ struct Row {
     QString customerCode = QStringLiteral("C01");
     QVariant customer = QStringLiteral("山田工務店");
     int keiskb = 2;
-    QVariant kojicd;   // KOJI when empty
+    QVariant kojicd;  // KOJI when empty
     QVariant ryaku = QStringLiteral("建");
     QVariant pc = 0;
     int ukekb = 1;
@@ -53,10 +53,7 @@ protected:
 };
 
 // The page's texts joined, to look for a text anywhere on it.
-inline QString pageText(const print::PageDocument& vp, int page)
-{
-    return vp.pageTexts(page).join(u'\n');
-}
+inline QString pageText(const print::PageDocument& vp, int page) { return vp.pageTexts(page).join(u'\n'); }
 
 inline int countOn(const print::PageDocument& vp, int page, const QString& needle)
 {

@@ -25,10 +25,11 @@ protected:
     void SetUp() override
     {
         CertificateTest::SetUp();
-        exec(QStringLiteral("UPDATE MEMO_MST SET MEMO = '前の本文';"
-                            "CREATE TABLE memo_writes (n INTEGER);"
-                            "CREATE TRIGGER memo_updated AFTER UPDATE ON MEMO_MST BEGIN INSERT INTO memo_writes VALUES (1); END;"
-                            "CREATE TRIGGER memo_added AFTER INSERT ON MEMO_MST BEGIN INSERT INTO memo_writes VALUES (1); END;"));
+        exec(QStringLiteral(
+            "UPDATE MEMO_MST SET MEMO = '前の本文';"
+            "CREATE TABLE memo_writes (n INTEGER);"
+            "CREATE TRIGGER memo_updated AFTER UPDATE ON MEMO_MST BEGIN INSERT INTO memo_writes VALUES (1); END;"
+            "CREATE TRIGGER memo_added AFTER INSERT ON MEMO_MST BEGIN INSERT INTO memo_writes VALUES (1); END;"));
     }
     void TearDown() override
     {
@@ -53,7 +54,7 @@ TEST_F(LetterText, StoresOnlyWhatTheUserAskedFor)
 {
     struct Case {
         const char* name;
-        const char* keys;   // t: type, 1/4/5/9/0: F1, F4, F5, F9, F10, x: close box, p: closed by the program
+        const char* keys;  // t: type, 1/4/5/9/0: F1, F4, F5, F9, F10, x: close box, p: closed by the program
         const char16_t* stored;
         int writes;
         bool open;
@@ -103,7 +104,7 @@ TEST_F(LetterText, KeepsLineBreaksAndAddsTheRowWhenTheTableHasNone)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->ImBunsyou->toPlainText(), "");
     typeText(w, QStringLiteral("拝啓"));
-    masters_test::press(Qt::Key_Return);   // a line break in the text, not a move
+    masters_test::press(Qt::Key_Return);  // a line break in the text, not a move
     typeText(w, QStringLiteral("敬具"));
     masters_test::functionKey(4);
     EXPECT_TRUE(w);
@@ -113,7 +114,7 @@ TEST_F(LetterText, KeepsLineBreaksAndAddsTheRowWhenTheTableHasNone)
     masters_test::functionKey(1);
     settle();
     EXPECT_FALSE(w);
-    EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\n敬具");   // what the next letters print
+    EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\n敬具");  // what the next letters print
 }
 
 TEST_F(LetterText, AFailedStoreIsToldAndKeepsTheTextAndTheWindow)
@@ -127,7 +128,7 @@ TEST_F(LetterText, AFailedStoreIsToldAndKeepsTheTextAndTheWindow)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "エラー");
     boxes.clear();
-    masters_test::functionKey(1);   // 終了 stores first, fails again and stays
+    masters_test::functionKey(1);  // 終了 stores first, fails again and stays
     settle();
     EXPECT_EQ(texts().size(), 1);
     ASSERT_TRUE(w);
@@ -156,12 +157,14 @@ protected:
         CertificateTest::SetUp();
         // Stored out of number order; customer 1002 has two rows, its first naming it.
         exec(QStringLiteral(
-            "UPDATE CONS_MST SET ADDRESS = '東京都中央区1-1', KAISYANM = '匠建設株式会社', DAIHYO = '代表取締役 匠太郎';"
+            "UPDATE CONS_MST SET ADDRESS = '東京都中央区1-1', KAISYANM = '匠建設株式会社', DAIHYO = '代表取締役 "
+            "匠太郎';"
             "UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '工事の証明をお願いします。' || char(10) || '敬具';"
             "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('1001', '甲建設'), ('1002', '乙商事'), ('1003', '丙工業'),"
             " ('1004', '丁興業'), ('1005', '戊物産'), ('A001', '己建設');"
             "INSERT INTO KEIS_HYO (KNO, KKYACD, KKYANM, KEISKB) VALUES"
-            " (2, '1002', '乙商事', 2), (1, '1001', '甲建設', 2), (3, '1003', '丙工業', 2), (2, '1002', '乙商事（別）', 2),"
+            " (2, '1002', '乙商事', 2), (1, '1001', '甲建設', 2), (3, '1003', '丙工業', 2), (2, '1002', "
+            "'乙商事（別）', 2),"
             " (NULL, '1005', '戊物産', 1), (NULL, 'A001', '己建設', 1)"));
     }
     reports::ReportScreen* openLetters() { return openReport("mnuKeisin_Item(5)", "KSP0020"); }
@@ -174,12 +177,12 @@ protected:
     // The letters of a preview, with its caption and print button.
     std::vector<testing_support::ShownPreview> preview(reports::ReportScreen* w)
     {
-        return testing_support::previewing([&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w,
-                                           [](shell::PRN0000* prn, size_t n) {
-                                               if (n == 1)
-                                                   prn->grab().save(testing_support::testFile(
-                                                       QStringLiteral("KSP0020_preview.png")));
-                                           });
+        return testing_support::previewing(
+            [&] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w,
+            [](shell::PRN0000* prn, size_t n) {
+                if (n == 1)
+                    prn->grab().save(testing_support::testFile(QStringLiteral("KSP0020_preview.png")));
+            });
     }
 };
 
@@ -226,7 +229,7 @@ TEST_F(Letters, ChosenCustomersInRowOrderAndTheScreenResetAfterEveryRun)
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 
     enterCode(w, 0, QStringLiteral("1003"));
-    enterCode(w, 3, QStringLiteral("1005"));   // rows of another class still give a letter
+    enterCode(w, 3, QStringLiteral("1005"));  // rows of another class still give a letter
     EXPECT_EQ(g->cellText(3, 1), "戊物産");
     enterCode(w, 4, QStringLiteral("1003"));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("顧客№が重複しています。")});
@@ -249,7 +252,7 @@ TEST_F(Letters, ChosenCustomersInRowOrderAndTheScreenResetAfterEveryRun)
     ASSERT_EQ(shown.size(), 1u);
     ASSERT_EQ(shown[0].pages.size(), 2u);
     EXPECT_EQ(trimmed(shown[0].pages[0].mid(0, 3)), (QStringList{"3", "令和6年5月1日", "丙工業　様"}));
-    EXPECT_EQ(trimmed(shown[0].pages[1].mid(0, 2)), (QStringList{"令和6年5月1日", "戊物産　様"}));   // no number
+    EXPECT_EQ(trimmed(shown[0].pages[1].mid(0, 2)), (QStringList{"令和6年5月1日", "戊物産　様"}));  // no number
     EXPECT_TRUE(optSelect(w, 0)->isChecked());
     EXPECT_FALSE(g->isEnabled());
     EXPECT_EQ(g->cellText(0, 0), "");
@@ -287,8 +290,8 @@ TEST_F(Letters, TheBodyWrapsBetweenTheIndentsAndBreaksWhereTheTextDoes)
     vp.setIndentRight(1000);
     vp.StartDoc();
     const QString longLine(60, QChar(u'証'));
-    evaluation::WriteRequestLetters(vp, {{7, QStringLiteral("甲建設")}}, {}, QStringLiteral("一\r\n二\n三\r") + longLine,
-                                    QDate(2019, 5, 1));
+    evaluation::WriteRequestLetters(vp, {{7, QStringLiteral("甲建設")}}, {},
+                                    QStringLiteral("一\r\n二\n三\r") + longLine, QDate(2019, 5, 1));
     ASSERT_TRUE(vp.EndDoc());
     ASSERT_EQ(vp.PageCount(), 1);
     const QStringList rows = trimmed(testing_support::pageRows(vp, 0));

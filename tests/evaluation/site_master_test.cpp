@@ -1,8 +1,8 @@
 // The site master KSM0010 and the qualification master KSM0020 as a user
 // types them: the row check at the save, the name cut on Enter, the rows
 // they load, the tick of 行挿入, the close box and 中止, and 法区分.
-#include "masters/gridmaster_test_support.h"
 #include "entry/number_cells.h"
+#include "masters/gridmaster_test_support.h"
 
 #include "evaluation/site_master.h"
 #include "shell/menu.h"
@@ -15,8 +15,8 @@ namespace {
 
 struct MasterCase {
     const char* code;
-    const char* table;   // the stored rows, as "code,name[,class]"
-    const char* name;    // MSG0010's subject at the save
+    const char* table;  // the stored rows, as "code,name[,class]"
+    const char* name;   // MSG0010's subject at the save
     int nameBytes;
 };
 
@@ -58,9 +58,9 @@ TEST_F(SiteMasters, TheSaveRefusesEveryRowItWouldHaveDroppedAndWritesNothing)
 {
     const struct {
         const char* what;
-        std::vector<std::pair<QString, QString>> rows;   // code, name
+        std::vector<std::pair<QString, QString>> rows;  // code, name
         const char* id;
-        QString param;   // empty: the master's subject
+        QString param;  // empty: the master's subject
         const char* cursor;
     } cases[] = {
         {"7 and 07 are one code", {{"7", "本町"}, {"07", "中央"}}, "MSG0130", u"%1 7（1行目と2行目）"_qs, "1,0"},
@@ -69,7 +69,8 @@ TEST_F(SiteMasters, TheSaveRefusesEveryRowItWouldHaveDroppedAndWritesNothing)
         {"a code without a name", {{"3", "本町"}, {"5", ""}}, "MSG0010", QString(), "1,1"},
     };
     for (const MasterCase* m : {&kSites, &kQualifications}) {
-        sql(m == &kSites ? u"INSERT INTO BASY_MST VALUES (1, '旧')"_qs : u"INSERT INTO SIKA_MST VALUES (1, '旧', 2)"_qs);
+        sql(m == &kSites ? u"INSERT INTO BASY_MST VALUES (1, '旧')"_qs
+                         : u"INSERT INTO SIKA_MST VALUES (1, '旧', 2)"_qs);
         const QStringList before = table(*m);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(m->code) + ": " + c.what);
@@ -97,7 +98,7 @@ TEST_F(SiteMasters, EnterCutsTheNameToItsBytesAndWalksTheRow)
     for (const MasterCase* m : {&kSites, &kQualifications}) {
         SCOPED_TRACE(m->code);
         open(*m);
-        const QString full = QString(m->nameBytes, QChar(u'場'));   // as many characters as the column takes
+        const QString full = QString(m->nameBytes, QChar(u'場'));  // as many characters as the column takes
         enter(u" 12 "_qs);
         EXPECT_EQ(grid()->cellText(0, 0), u"12"_qs);
         EXPECT_EQ(at(), u"0,1"_qs);

@@ -21,13 +21,12 @@ protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        exec(QStringLiteral(
-            "UPDATE CONS_MST SET SORT5 = '20232023/11/01';"
-            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
-            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
-            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (2024001, 2024, '本町', 1);"
-            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
-            " VALUES ('2024-05-01', 5, 2024001, 1, '足場', 1000, 100, 0)"));
+        exec(QStringLiteral("UPDATE CONS_MST SET SORT5 = '20232023/11/01';"
+                            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
+                            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (2024001, 2024, '本町', 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
+                            " VALUES ('2024-05-01', 5, 2024001, 1, '足場', 1000, 100, 0)"));
     }
 };
 

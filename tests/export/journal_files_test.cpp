@@ -16,27 +16,26 @@ protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        exec(QStringLiteral(
-            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費'), (2, '外注費'), (5, '労務費');"
-            // Completed in the month, earlier, later, never; work types 89, 90, 95 and none.
-            "INSERT INTO KOJI_MST (KOJICD, NENDO, KANSEIYM, BUCD) VALUES"
-            " (2024001, 2024, '2024-05-01', 1), (2024002, 2024, '2024-04-01', 89),"
-            " (2024003, 2024, '2024-06-01', 2), (2024004, 2024, NULL, 90), (2024005, 2024, NULL, NULL),"
-            " (2024006, 2024, NULL, 1), (2024007, 2024, '2024-05-15', 95), (2023050, 2023, NULL, 1);"
-            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
-            // Completed this month: earlier lines of any year go to category 0.
-            " ('2024-03-01', 1, 2024001, 1, 1000), ('2023-12-01', 1, 2024001, 2, 500),"
-            " ('2024-05-01', 1, 2024001, 1, 300), ('2024-06-01', 1, 2024001, 1, 9999),"
-            // Completed earlier: the month's line only.
-            " ('2024-05-01', 2, 2024002, 1, 200), ('2024-04-01', 2, 2024002, 1, 999),"
-            " ('2024-05-01', 2, 2024003, 2, 700), ('2024-05-01', 3, 2024004, 5, 400),"
-            " ('2024-05-01', 3, 2024005, 3, 150),"
-            // Lines that cancel out, and a negative total.
-            " ('2024-05-01', 4, 2024006, 5, 1000), ('2024-05-01', 4, 2024006, 5, -1000),"
-            " ('2024-05-01', 4, 2024006, 1, -3000),"
-            " ('2024-02-01', 5, 2024007, 5, 80), ('2024-05-01', 5, 2024007, 5, 60),"
-            // Another year's project.
-            " ('2024-05-01', 6, 2023050, 1, 5000)"));
+        exec(QStringLiteral("INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費'), (2, '外注費'), (5, '労務費');"
+                            // Completed in the month, earlier, later, never; work types 89, 90, 95 and none.
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, KANSEIYM, BUCD) VALUES"
+                            " (2024001, 2024, '2024-05-01', 1), (2024002, 2024, '2024-04-01', 89),"
+                            " (2024003, 2024, '2024-06-01', 2), (2024004, 2024, NULL, 90), (2024005, 2024, NULL, NULL),"
+                            " (2024006, 2024, NULL, 1), (2024007, 2024, '2024-05-15', 95), (2023050, 2023, NULL, 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+                            // Completed this month: earlier lines of any year go to category 0.
+                            " ('2024-03-01', 1, 2024001, 1, 1000), ('2023-12-01', 1, 2024001, 2, 500),"
+                            " ('2024-05-01', 1, 2024001, 1, 300), ('2024-06-01', 1, 2024001, 1, 9999),"
+                            // Completed earlier: the month's line only.
+                            " ('2024-05-01', 2, 2024002, 1, 200), ('2024-04-01', 2, 2024002, 1, 999),"
+                            " ('2024-05-01', 2, 2024003, 2, 700), ('2024-05-01', 3, 2024004, 5, 400),"
+                            " ('2024-05-01', 3, 2024005, 3, 150),"
+                            // Lines that cancel out, and a negative total.
+                            " ('2024-05-01', 4, 2024006, 5, 1000), ('2024-05-01', 4, 2024006, 5, -1000),"
+                            " ('2024-05-01', 4, 2024006, 1, -3000),"
+                            " ('2024-02-01', 5, 2024007, 5, 80), ('2024-05-01', 5, 2024007, 5, 60),"
+                            // Another year's project.
+                            " ('2024-05-01', 6, 2023050, 1, 5000)"));
     }
 };
 
@@ -51,21 +50,22 @@ TEST_F(SummaryJournalFile, CategoriesTotalsAndLineNumbersByteForByte)
                  QString::fromUtf8(credit), QString::fromUtf8(text));
     };
     expectFile(QStringLiteral("ZAIM_S.TXT"), {
-        line(1, "材料費", "1,000", "工事未払金", "月完成工事前月迄払振替"),
-        line(2, "外注費", "500", "工事未払金", "月完成工事前月迄払振替"),
-        line(3, "労務費", "80", "工事未払金", "月完成工事前月迄払振替"),
-        line(4, "材料費", "500", "工事未払金", "月完成工事払"),
-        line(5, "材料費", "-3,000", "工事未払金", "月未完成工事払"),
-        line(6, "外注費", "700", "工事未払金", "月未完成工事払"),
-        line(7, "", "150", "工事未払金", "月未完成工事払"),
-        line(8, "労務費", "460", "未払金", "月一般費用"),
-    });
+                                                 line(1, "材料費", "1,000", "工事未払金", "月完成工事前月迄払振替"),
+                                                 line(2, "外注費", "500", "工事未払金", "月完成工事前月迄払振替"),
+                                                 line(3, "労務費", "80", "工事未払金", "月完成工事前月迄払振替"),
+                                                 line(4, "材料費", "500", "工事未払金", "月完成工事払"),
+                                                 line(5, "材料費", "-3,000", "工事未払金", "月未完成工事払"),
+                                                 line(6, "外注費", "700", "工事未払金", "月未完成工事払"),
+                                                 line(7, "", "150", "工事未払金", "月未完成工事払"),
+                                                 line(8, "労務費", "460", "未払金", "月一般費用"),
+                                             });
     EXPECT_EQ(exportEntries(), QStringList{"ZAIM_S.TXT"});
 }
 
 TEST_F(SummaryJournalFile, FebruaryOfALeapYearIsDatedThe29th)
 {
-    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES ('2024-02-01', 1, 2024003, 2, 10)"));
+    exec(QStringLiteral(
+        "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES ('2024-02-01', 1, 2024003, 2, 10)"));
     EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/02")), RunEnd::Written);
     expectFile(QStringLiteral("ZAIM_S.TXT"),
                {QStringLiteral("\"0000\",\"000001\",\"20240229\",\"外注費\",\"\",\"\",\"対象外\",\"10\",\"工事未払金\","
@@ -98,14 +98,17 @@ TEST_F(SummaryJournalFile, NothingToWriteLeavesTheEarlierFileAndNoProjectIsNoDat
 TEST_F(SummaryJournalFile, AnAccountCodeOutsideTheTableStopsTheRunAndSaysWhere)
 {
     writeEarlier(QStringLiteral("ZAIM_S.TXT"));
-    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES ('2024-05-01', 12, 2024003, 120, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES ('2024-05-01', 12, 2024003, 120, 1)"));
     EXPECT_EQ(run<KJD0001>(2024, QStringLiteral("2024/05")), RunEnd::Failed);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
-    EXPECT_TRUE(texts()[0].contains(u"120") && texts()[0].contains(u"工事№ 2024003.00") && texts()[0].contains(u"業者№ 0012"))
+    EXPECT_TRUE(texts()[0].contains(u"120") && texts()[0].contains(u"工事№ 2024003.00")
+                && texts()[0].contains(u"業者№ 0012"))
         << texts()[0].toStdString();
 
-    exec(QStringLiteral("DELETE FROM SEIK_HYO WHERE ZAIMCD = 120; INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (100, 'x')"));
+    exec(QStringLiteral(
+        "DELETE FROM SEIK_HYO WHERE ZAIMCD = 120; INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (100, 'x')"));
     boxes.clear();
     const std::function<RunEnd()> screens[] = {
         [this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); },
@@ -152,17 +155,19 @@ TEST_F(DetailJournalFiles, DetailAndVoucherOrdersByteForByte)
 {
     const char* b = "\"0012\",\"山田建材\",\"2005002.00\",\"01\",\"材料費\",\"未払金\",\"事務所:事務用品\",2000,\"\",1";
     const char* d = "\"0040\",\"鈴木工業\",\"2005003.00\",\"01\",\"材料費\",\"工事未払金\",\"駅前:足場\",500,\"25\",0";
-    const char* a = "\"0012\",\"山田建材\",\"2005001.00\",\"02\",\"外注費\",\"工事未払金\",\"本町ビル:ｺﾝｸﾘｰﾄ \"A\" 打設\",1000,\"50\",0";
-    const char* e = "\"0000\",\"ゼロ商会\",\"2005001.00\",\"02\",\"外注費\",\"工事未払金\",\"本町ビル:雑費\",100,\"5\",0";
+    const char* a = "\"0012\",\"山田建材\",\"2005001.00\",\"02\",\"外注費\",\"工事未払金\",\"本町ビル:ｺﾝｸﾘｰﾄ \"A\" "
+                    "打設\",1000,\"50\",0";
+    const char* e
+        = "\"0000\",\"ゼロ商会\",\"2005001.00\",\"02\",\"外注費\",\"工事未払金\",\"本町ビル:雑費\",100,\"5\",0";
     const char* c = "\"0012\",\"山田建材\",\"2005001.00\",\"07\",\"\",\"工事未払金\",\"本町ビル:運搬\",0,\"0\",0";
 
     EXPECT_EQ(run<KJD0002>(2005, QStringLiteral("2005/04")), RunEnd::Written);
-    expectFile(QStringLiteral("ZAIM_M.TXT"), {line("000001", b), line("000002", d), line("000003", a),
-                                              line("000004", e), line("000005", c)});
+    expectFile(QStringLiteral("ZAIM_M.TXT"),
+               {line("000001", b), line("000002", d), line("000003", a), line("000004", e), line("000005", c)});
     // Vendor 0 first keeps voucher 0; vendor 12's three lines on two projects share voucher 1.
     EXPECT_EQ(run<KJD0003>(0, QStringLiteral("2005/04")), RunEnd::Written);
-    expectFile(QStringLiteral("ZAIM_F.TXT"), {line("000000", e), line("000001", a), line("000001", c),
-                                              line("000001", b), line("000002", d)});
+    expectFile(QStringLiteral("ZAIM_F.TXT"),
+               {line("000000", e), line("000001", a), line("000001", c), line("000001", b), line("000002", d)});
     EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
     EXPECT_EQ(exportEntries(), (QStringList{"ZAIM_F.TXT", "ZAIM_M.TXT"}));
 }
@@ -220,18 +225,21 @@ protected:
 TEST_F(InspectionFile, HeadingAndLinesByteForByteThenTheCompletionBox)
 {
     EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
-    expectFile(QStringLiteral("ZAIM_Z.CSV"), {
-        QStringLiteral("\"連番\",\"科目CD\",\"科目名\",\"支払先CD\",\"支払先\",\"支払先所在地\",\"年月日\",\"金額\","
-                       "\"消費税\",\"支払額\",\"数量\",\"課税区分\",\"工事CD\",\"工事名\",\"支払内容\""),
-        QStringLiteral("\"000001\",\"02\",\"外注費\",\"0025\",\"丸山\",\"東京都\",\"20240501\",400,40,440,1,0,"
-                       "\"2024001.00\",\"本町ビル\",\"型枠\""),
-        QStringLiteral("\"000002\",\"07\",\"運搬費\",\"0003\",\"青木\",\"\",\"20250101\",2000,0,2000,0,1,"
-                       "\"2024001.00\",\"本町ビル\",\"残土\""),
-        QStringLiteral("\"000003\",\"07\",\"運搬費\",\"0025\",\"丸山\",\"東京都\",\"20240401\",300,30,330,1,0,"
-                       "\"2024001.00\",\"本町ビル\",\"搬入\""),
-        QStringLiteral("\"000004\",\"07\",\"運搬費\",\"0025\",\"丸山\",\"東京都\",\"20240601\",1000,100,1100,2.5,0,"
-                       "\"0000123.50\",\"小工事\",\"鉄筋, \"加工\"\""),
-    });
+    expectFile(
+        QStringLiteral("ZAIM_Z.CSV"),
+        {
+            QStringLiteral(
+                "\"連番\",\"科目CD\",\"科目名\",\"支払先CD\",\"支払先\",\"支払先所在地\",\"年月日\",\"金額\","
+                "\"消費税\",\"支払額\",\"数量\",\"課税区分\",\"工事CD\",\"工事名\",\"支払内容\""),
+            QStringLiteral("\"000001\",\"02\",\"外注費\",\"0025\",\"丸山\",\"東京都\",\"20240501\",400,40,440,1,0,"
+                           "\"2024001.00\",\"本町ビル\",\"型枠\""),
+            QStringLiteral("\"000002\",\"07\",\"運搬費\",\"0003\",\"青木\",\"\",\"20250101\",2000,0,2000,0,1,"
+                           "\"2024001.00\",\"本町ビル\",\"残土\""),
+            QStringLiteral("\"000003\",\"07\",\"運搬費\",\"0025\",\"丸山\",\"東京都\",\"20240401\",300,30,330,1,0,"
+                           "\"2024001.00\",\"本町ビル\",\"搬入\""),
+            QStringLiteral("\"000004\",\"07\",\"運搬費\",\"0025\",\"丸山\",\"東京都\",\"20240601\",1000,100,1100,2.5,0,"
+                           "\"0000123.50\",\"小工事\",\"鉄筋, \"加工\"\""),
+        });
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "税務署調査用データ処理完了");
     EXPECT_EQ(boxes.last().text, "税務署調査用データを" + exportFolder
@@ -266,7 +274,8 @@ protected:
         exec(QStringLiteral(
             "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
             " KCODE3 = 333;"
-            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601), (2, '外注費', 502, 602);"
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601), (2, '外注費', 502, "
+            "602);"
             "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田建材工業所'), (8, '青木屋');"
             "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
             " (3001, 2019, '本町ビル新築工事', 89), (3002, 2019, '本社経費', 90), (3003, 2019, '駅前改修', NULL);"
@@ -292,26 +301,35 @@ protected:
 TEST_F(PackageJournalFile, EachLayoutByteForByte)
 {
     runPackage(1);
-    expectFile(QStringLiteral("SIWAKE.TXT"), {
-        QStringLiteral("\"5000\",\"2019\",\"9\",\"30\",\"1\",\"1\",\"10\",\"501\",\"0\",\"0\",\"601\",\"111\",\"0\","
-                       "\"0\",\"0\",\"1000\",\"100\",\"1100\",\"0\",\"0\",\"山田建材工本町ビル新\",\"ｺﾝｸﾘｰﾄ\"A\"打\",\"\""),
-        QStringLiteral("\"5001\",\"2019\",\"9\",\"30\",\"1\",\"3\",\"10\",\"502\",\"0\",\"0\",\"602\",\"222\",\"0\","
-                       "\"0\",\"0\",\"2000\",\"0\",\"2000\",\"0\",\"0\",\"山田建材工本社経費\",\"事務所経費\",\"\""),
-        QStringLiteral("\"5002\",\"2019\",\"9\",\"30\",\"1\",\"3\",\"10\",\"501\",\"0\",\"0\",\"601\",\"111\",\"0\","
-                       "\"0\",\"0\",\"500\",\"50\",\"550\",\"0\",\"0\",\"青木屋駅前改修\",\"足場\",\"\""),
-        QStringLiteral("\"5003\",\"2019\",\"9\",\"30\",\"1\",\"1\",\"10\",\"502\",\"0\",\"0\",\"602\",\"111\",\"0\","
-                       "\"0\",\"0\",\"-3000\",\"-300\",\"-3300\",\"0\",\"0\",\"青木屋本町ビル新築工\",\"手直し\",\"\""),
-    });
+    expectFile(
+        QStringLiteral("SIWAKE.TXT"),
+        {
+            QStringLiteral(
+                "\"5000\",\"2019\",\"9\",\"30\",\"1\",\"1\",\"10\",\"501\",\"0\",\"0\",\"601\",\"111\",\"0\","
+                "\"0\",\"0\",\"1000\",\"100\",\"1100\",\"0\",\"0\",\"山田建材工本町ビル新\",\"ｺﾝｸﾘｰﾄ\"A\"打\",\"\""),
+            QStringLiteral(
+                "\"5001\",\"2019\",\"9\",\"30\",\"1\",\"3\",\"10\",\"502\",\"0\",\"0\",\"602\",\"222\",\"0\","
+                "\"0\",\"0\",\"2000\",\"0\",\"2000\",\"0\",\"0\",\"山田建材工本社経費\",\"事務所経費\",\"\""),
+            QStringLiteral(
+                "\"5002\",\"2019\",\"9\",\"30\",\"1\",\"3\",\"10\",\"501\",\"0\",\"0\",\"601\",\"111\",\"0\","
+                "\"0\",\"0\",\"500\",\"50\",\"550\",\"0\",\"0\",\"青木屋駅前改修\",\"足場\",\"\""),
+            QStringLiteral(
+                "\"5003\",\"2019\",\"9\",\"30\",\"1\",\"1\",\"10\",\"502\",\"0\",\"0\",\"602\",\"111\",\"0\","
+                "\"0\",\"0\",\"-3000\",\"-300\",\"-3300\",\"0\",\"0\",\"青木屋本町ビル新築工\",\"手直し\",\"\""),
+        });
 
     runPackage(2);
-    expectFile(QStringLiteral("SIWAKE.TXT"), {
-        QStringLiteral("5000,1,\"20190930\",501,0,0,601,0,0,10,1000,100,111,0,0,,0,3,0,1100,0,"
-                       "\"ｺﾝｸﾘｰﾄ\"A\"打設 本町ビル新築工事\""),
-        QStringLiteral("5001,1,\"20190930\",502,0,0,602,0,3,0,2000,0,222,0,0,,0,3,0,2000,0,\"事務所経費 本社経費\""),
-        QStringLiteral("5002,1,\"20190930\",501,0,0,601,0,3,0,500,50,111,0,0,,0,3,0,550,0,\"足場 駅前改修\""),
-        QStringLiteral("5003,1,\"20190930\",502,0,0,602,0,0,10,-3000,-300,111,0,0,,0,3,0,-3300,0,"
-                       "\"手直し 本町ビル新築工事\""),
-    });
+    expectFile(
+        QStringLiteral("SIWAKE.TXT"),
+        {
+            QStringLiteral("5000,1,\"20190930\",501,0,0,601,0,0,10,1000,100,111,0,0,,0,3,0,1100,0,"
+                           "\"ｺﾝｸﾘｰﾄ\"A\"打設 本町ビル新築工事\""),
+            QStringLiteral(
+                "5001,1,\"20190930\",502,0,0,602,0,3,0,2000,0,222,0,0,,0,3,0,2000,0,\"事務所経費 本社経費\""),
+            QStringLiteral("5002,1,\"20190930\",501,0,0,601,0,3,0,500,50,111,0,0,,0,3,0,550,0,\"足場 駅前改修\""),
+            QStringLiteral("5003,1,\"20190930\",502,0,0,602,0,0,10,-3000,-300,111,0,0,,0,3,0,-3300,0,"
+                           "\"手直し 本町ビル新築工事\""),
+        });
 
     runPackage(3);
     auto entry = [](const char* n, const char* amount, const char* first, const char* second, const char* text) {
@@ -320,17 +338,18 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
                  QString::fromUtf8(text));
     };
     const char* concrete = "ｺﾝｸﾘｰﾄ\"A\"打設 本町ビル新築工事";
-    expectFile(QStringLiteral("SIWAKE.TXT"), {
-        entry("5000", "1000", "501,,0,0", "111,,0,0", concrete),
-        entry("5001", "100", "333,,601,10", "111,,0,0", concrete),
-        entry("5002", "2000", "502,,0,0", "222,,0,0", "事務所経費 本社経費"),
-        // Untaxed with a tax: its entry all the same, at rate 0.
-        entry("5003", "500", "501,,0,0", "111,,0,0", "足場 駅前改修"),
-        entry("5004", "50", "333,,601,0", "111,,0,0", "足場 駅前改修"),
-        // Negative: the sides swap.
-        entry("5005", "3000", "111,,0,0", "502,,602,0", "手直し 本町ビル新築工事"),
-        entry("5006", "300", "111,,0,0", "333,,602,10", "手直し 本町ビル新築工事"),
-    });
+    expectFile(QStringLiteral("SIWAKE.TXT"),
+               {
+                   entry("5000", "1000", "501,,0,0", "111,,0,0", concrete),
+                   entry("5001", "100", "333,,601,10", "111,,0,0", concrete),
+                   entry("5002", "2000", "502,,0,0", "222,,0,0", "事務所経費 本社経費"),
+                   // Untaxed with a tax: its entry all the same, at rate 0.
+                   entry("5003", "500", "501,,0,0", "111,,0,0", "足場 駅前改修"),
+                   entry("5004", "50", "333,,601,0", "111,,0,0", "足場 駅前改修"),
+                   // Negative: the sides swap.
+                   entry("5005", "3000", "111,,0,0", "502,,602,0", "手直し 本町ビル新築工事"),
+                   entry("5006", "300", "111,,0,0", "333,,602,10", "手直し 本町ビル新築工事"),
+               });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -73,8 +73,7 @@ protected:
     {
         const QString text = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         const QByteArray got = bytes(name);
-        EXPECT_EQ(got, cp932::encode(text)) << name.toStdString() << ":\n"
-                                             << cp932::decode(got).toStdString();
+        EXPECT_EQ(got, cp932::encode(text)) << name.toStdString() << ":\n" << cp932::decode(got).toStdString();
     }
     void writeEarlier(const QString& name, const QByteArray& content = "earlier\r\n") const
     {

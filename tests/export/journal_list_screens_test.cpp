@@ -24,19 +24,19 @@ struct Screen {
     const char* code;
     const char16_t* caption;
     bool yearBox;
-    const char16_t* previewCaption;   // with the paper the preview window adds
-    const char16_t* paper;            // the paper question's parameter
-    int orientation;                  // of the document, always on A4
-    const char* firstRow;             // in page 1's first row
+    const char16_t* previewCaption;  // with the paper the preview window adds
+    const char16_t* paper;           // the paper question's parameter
+    int orientation;                 // of the document, always on A4
+    const char* firstRow;            // in page 1's first row
 };
 
 const Screen kScreens[] = {
-    {&exports::journal::summaryListScreen, "KJD0009", u"財務データ表示  【 A4用紙 】", true, u"財務ﾃﾞｰﾀ表示【 A4用紙 】", u"Ａ４用紙", print::Portrait,
-     "2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ|"},
-    {&exports::journal::detailListScreen, "KJD0008", u"財務データ表示  【 A4用紙 】", true, u"財務ﾃﾞｰﾀﾘｽﾄ【 A4用紙 】", u"Ａ４用紙", print::Landscape,
-     "2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ|"},
-    {&exports::journal::transferVoucherScreen, "KJD0007", u"財務データ印刷(伝票形式）", false, u"振替伝票【 A5用紙 】", u"Ａ５用紙", print::Portrait,
-     "振  替  伝  票"},
+    {&exports::journal::summaryListScreen, "KJD0009", u"財務データ表示  【 A4用紙 】", true,
+     u"財務ﾃﾞｰﾀ表示【 A4用紙 】", u"Ａ４用紙", print::Portrait, "2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ|"},
+    {&exports::journal::detailListScreen, "KJD0008", u"財務データ表示  【 A4用紙 】", true, u"財務ﾃﾞｰﾀﾘｽﾄ【 A4用紙 】",
+     u"Ａ４用紙", print::Landscape, "2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ|"},
+    {&exports::journal::transferVoucherScreen, "KJD0007", u"財務データ印刷(伝票形式）", false, u"振替伝票【 A5用紙 】",
+     u"Ａ５用紙", print::Portrait, "振  替  伝  票"},
 };
 
 class JournalListScreens : public masters_test::ScreenTest {
@@ -148,7 +148,7 @@ TEST_F(JournalListScreens, OpenOnTheRememberedPeriodAndMoveOnWithTheirKeys)
         } else {
             EXPECT_EQ(w->findChild<widgets::ImNumber*>(), nullptr);
             EXPECT_EQ(QApplication::focusWidget(), month);
-            masters_test::press(Qt::Key_Up);   // kept in the box
+            masters_test::press(Qt::Key_Up);  // kept in the box
             EXPECT_EQ(QApplication::focusWidget(), month);
         }
         boxes.clear();
@@ -170,15 +170,16 @@ TEST_F(JournalListScreens, APreviewShowsTheDocumentAndClosesTheScreenRemembering
         QPointer<ReportScreen> w = openOn(s, 2024, QStringLiteral("2024/05"));
         boxes.clear();
         int orientation = -1, paper = -1;
-        const auto seen = testing_support::previewing(
-            [&] { button(w.data(), "CmdPrev")->click(); }, w, [&](shell::PRN0000* prn, size_t) {
-                orientation = prn->vsPrinter().docOrientation();
-                paper = prn->vsPrinter().docPaperSize();
-                prn->resize(1200, 900);
-                shoot(prn, QString::fromLatin1(s.code) + QStringLiteral("_preview"));
-            });
+        const auto seen = testing_support::previewing([&] { button(w.data(), "CmdPrev")->click(); }, w,
+                                                      [&](shell::PRN0000* prn, size_t) {
+                                                          orientation = prn->vsPrinter().docOrientation();
+                                                          paper = prn->vsPrinter().docPaperSize();
+                                                          prn->resize(1200, 900);
+                                                          shoot(prn, QString::fromLatin1(s.code)
+                                                                         + QStringLiteral("_preview"));
+                                                      });
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'\n').toStdString();   // no paper question
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'\n').toStdString();  // no paper question
         EXPECT_EQ(seen[0].caption, QString::fromUtf16(s.previewCaption));
         EXPECT_TRUE(seen[0].printEnabled);
         ASSERT_FALSE(seen[0].pages.empty());
@@ -237,8 +238,8 @@ TEST_F(JournalListScreens, NothingToListSaysSoOnceAndClosesTheScreen)
         const char* month;
         bool msg0070;
     } cases[] = {
-        {kScreens[0], 2030, "2024/05", true},    // no project of the year
-        {kScreens[0], 2024, "2024/06", false},   // projects, but every total 0: silent
+        {kScreens[0], 2030, "2024/05", true},   // no project of the year
+        {kScreens[0], 2024, "2024/06", false},  // projects, but every total 0: silent
         {kScreens[1], 2024, "2024/06", true},
         {kScreens[1], 2030, "2024/06", true},
         {kScreens[2], 0, "2024/06", true},
@@ -307,9 +308,18 @@ TEST_F(JournalListScreens, EndF12AndTheCloseBoxRememberThePeriod)
         const char* name;
         std::function<bool(QPointer<ReportScreen>&)> leave;
     } ways[] = {
-        {"終了", [](QPointer<ReportScreen>& w) { button(w.data(), "CmdF12")->click(); return closed(w); }},
-        {"F12", [](QPointer<ReportScreen>& w) { masters_test::functionKey(12); return closed(w); }},
-        {"the close box", [](QPointer<ReportScreen>& w) {
+        {"終了",
+         [](QPointer<ReportScreen>& w) {
+             button(w.data(), "CmdF12")->click();
+             return closed(w);
+         }},
+        {"F12",
+         [](QPointer<ReportScreen>& w) {
+             masters_test::functionKey(12);
+             return closed(w);
+         }},
+        {"the close box",
+         [](QPointer<ReportScreen>& w) {
              const bool let = masters_test::closeBox(w);
              delete w.data();
              return let;

@@ -108,8 +108,8 @@ TEST_F(JournalLists, TheSummaryListShowsTheFilesRowsInItsOrderAndTheGrandTotal)
 {
     const SummaryTotals totals = someTotals();
     const AccountNames names = someNames();
-    const shell::ReportWritten w =
-        writeSummaryList(vp, totals, names, journalListTitle(2024, QStringLiteral("2024/05")), "2024/05", kNow);
+    const shell::ReportWritten w = writeSummaryList(vp, totals, names,
+                                                    journalListTitle(2024, QStringLiteral("2024/05")), "2024/05", kNow);
     EXPECT_TRUE(w.drew);
     EXPECT_EQ(w.rows, 5);
     ASSERT_EQ(vp.PageCount(), 1);
@@ -154,7 +154,8 @@ TEST_F(JournalLists, ALongSummaryListHasItsPageHeadOnceAndItsColumnHeadsOnEveryP
     for (int p = 1; p < vp.PageCount(); ++p) {
         const QStringList rows = pageRows(vp, p);
         EXPECT_FALSE(rows.join(u'\n').contains(u"Page:")) << p;
-        EXPECT_TRUE(rows.value(0).contains(u"金  額") || rows.value(1).contains(u"金  額")) << ::testing::PrintToString(rows);
+        EXPECT_TRUE(rows.value(0).contains(u"金  額") || rows.value(1).contains(u"金  額"))
+            << ::testing::PrintToString(rows);
     }
     EXPECT_EQ(pageRows(vp, vp.PageCount() - 1).last(), "【合計】|105,450");
 
@@ -176,7 +177,8 @@ TEST_F(JournalLists, TheSummaryListThroughARealPdf)
     QString info;
     const QString text = pdfText(QStringLiteral("summary_list.pdf"), &info);
     EXPECT_TRUE(info.contains(u"A4")) << info.toStdString();
-    for (const char* s : {"2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ", "借方科目", "2024/05月完成工事前月迄払振替", "-3,000", "【合計】", "-890"})
+    for (const char* s :
+         {"2024年度 2024/05月財務ﾃﾞｰﾀﾘｽﾄ", "借方科目", "2024/05月完成工事前月迄払振替", "-3,000", "【合計】", "-890"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
@@ -186,7 +188,8 @@ TEST_F(JournalLists, TheDetailListHas35RowsAPageUnderAFullPageHead)
 {
     std::vector<JournalLine> lines;
     for (int i = 1; i <= 36; ++i)
-        lines.push_back(journalLine(12, QStringLiteral("山田建材"), QStringLiteral("足場%1").arg(i), 1000 * i, i == 2 ? 0 : 50));
+        lines.push_back(journalLine(12, QStringLiteral("山田建材"), QStringLiteral("足場%1").arg(i), 1000 * i,
+                                    i == 2 ? 0 : 50));
     lines.back().tax = 0;
     const QString title = journalListTitle(2003, QStringLiteral("2005/04"));
     EXPECT_EQ(title, "2003年度 2005/04月財務ﾃﾞｰﾀﾘｽﾄ");
@@ -213,7 +216,8 @@ TEST_F(JournalLists, TheDetailListThroughARealPdfOnA4Landscape)
     QString info;
     const QString text = pdfText(QStringLiteral("detail_list.pdf"), &info);
     EXPECT_TRUE(info.contains(u"842 x 595 pts (A4)")) << info.toStdString();
-    for (const char* s : {"2005年度 2005/04月財務ﾃﾞｰﾀﾘｽﾄ", "財務科目名", "000001", "20050430", "本町ビル:足場", "1,000"})
+    for (const char* s :
+         {"2005年度 2005/04月財務ﾃﾞｰﾀﾘｽﾄ", "財務科目名", "000001", "20050430", "本町ビル:足場", "1,000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
@@ -240,7 +244,8 @@ TEST_F(JournalLists, NineLinesFillAVoucherAndATenthStartsTheNextPage)
     print::PageDocument two;
     shell::ResetPrinter(two);
     two.setPreview(true);
-    writeTransferVouchers(two, {lines[0], journalLine(40, QStringLiteral("鈴木工業"), QStringLiteral("x"), 5, 0)}, 20050430);
+    writeTransferVouchers(two, {lines[0], journalLine(40, QStringLiteral("鈴木工業"), QStringLiteral("x"), 5, 0)},
+                          20050430);
     ASSERT_EQ(two.PageCount(), 2);
     EXPECT_TRUE(pageRows(two, 1).join(u'\n').contains(u"鈴木工業"));
 }
@@ -255,7 +260,7 @@ TEST_F(JournalLists, AVoucherLineBooksTheTaxUnderTheAmountAndTheSumOnTheCredit)
     EXPECT_TRUE(rows.contains("80|仮払消費税等")) << ::testing::PrintToString(rows);
     EXPECT_TRUE(rows.contains("500|材料費|本町ビル:運搬|工事未払金|500")) << ::testing::PrintToString(rows);
     const qsizetype at = rows.indexOf("500|材料費|本町ビル:運搬|工事未払金|500");
-    EXPECT_EQ(rows.value(at + 1), QString());   // nothing under a line without tax
+    EXPECT_EQ(rows.value(at + 1), QString());  // nothing under a line without tax
     EXPECT_TRUE(rows.value(0).contains(u"振  替  伝  票"));
     EXPECT_EQ(rows.value(1), QString(41, u' ') + "2005年04月30日");
 }
@@ -264,7 +269,8 @@ TEST_F(JournalLists, TheVouchersThroughARealPdf)
 {
     std::vector<JournalLine> lines;
     for (int i = 1; i <= 9; ++i)
-        lines.push_back(journalLine(12, QStringLiteral("山田建材"), QStringLiteral("足場%1").arg(i), 1000, i % 2 ? 80 : 0));
+        lines.push_back(journalLine(12, QStringLiteral("山田建材"), QStringLiteral("足場%1").arg(i), 1000,
+                                    i % 2 ? 80 : 0));
     writeTransferVouchers(vp, lines, 20050430);
     QString info;
     const QString text = pdfText(QStringLiteral("vouchers.pdf"), &info);

@@ -44,7 +44,8 @@ protected:
     QString settings() const
     {
         db::Database d = db::Database::Open(folder.databasePath());
-        db::Recordset rs(d, QStringLiteral("SELECT KCODE1, KCODE2, KCODE3, KAIKEIO, SORT5 FROM CONS_MST"), db::ReadOnly);
+        db::Recordset rs(d, QStringLiteral("SELECT KCODE1, KCODE2, KCODE3, KAIKEIO, SORT5 FROM CONS_MST"),
+                         db::ReadOnly);
         QStringList v;
         for (int i = 0; i < 5; ++i)
             v << rs.value(i).toString();
@@ -98,7 +99,7 @@ TEST_F(PackageScreen, ChecksBeforeARunWriteAndStoreNothing)
 {
     auto w = open();
     fill(w.get());
-    w->cnbKCode2->clear();   // an emptied box reads 0
+    w->cnbKCode2->clear();  // an emptied box reads 0
     w->CmdF7->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "ご注意");

@@ -50,7 +50,8 @@ TEST_F(JournalScreens, OpensOnTheRememberedYearAndMonthAndChecksOnEnter)
     EXPECT_EQ(w->cdtYM->text(), "2023/11");
     EXPECT_EQ(w->focusWidget(), w->cnbNendo);
     // Its lines break between phrases, never inside a word.
-    EXPECT_EQ(w->Label1->text(), "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして\n作成されます\n\n弥生会計に\nコンバート出来ます");
+    EXPECT_EQ(w->Label1->text(),
+              "匠帳DATAフォルダー内に\n\nZAIM_S.TXTとして\n作成されます\n\n弥生会計に\nコンバート出来ます");
 
     // Enter in an empty box: MSG0010, the cursor stays.
     w->cnbNendo->clear();
@@ -95,8 +96,16 @@ TEST_F(JournalScreens, EndF12AndTheCloseBoxStoreTheYearAndMonth)
         const char* name;
         std::function<bool(ExportScreen*)> leave;
     } ways[] = {
-        {"終了", [](ExportScreen* w) { w->CmdF12->click(); return !w->isVisible(); }},
-        {"F12", [](ExportScreen* w) { QTest::keyClick(w->cdtYM, Qt::Key_F12); return !w->isVisible(); }},
+        {"終了",
+         [](ExportScreen* w) {
+             w->CmdF12->click();
+             return !w->isVisible();
+         }},
+        {"F12",
+         [](ExportScreen* w) {
+             QTest::keyClick(w->cdtYM, Qt::Key_F12);
+             return !w->isVisible();
+         }},
         {"the close box", [](ExportScreen* w) { return closeBox(w); }},
     };
     int year = 2030;
@@ -148,7 +157,7 @@ TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
         const char* code;
         const char16_t* caption;
         bool year, month;
-        const char* upFromFirst;   // where Up goes from the first box
+        const char* upFromFirst;  // where Up goes from the first box
     } screens[] = {
         {"KJD0001", u"財務データ作成(集計形式)", true, true, "cdtYM"},
         {"KJD0002", u"財務データ作成(明細形式）", true, true, "cdtYM"},
@@ -172,12 +181,14 @@ TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)
             for (const char16_t* word : {u"フォルダー", u"作成されます", u"コンバート", u"出来ます"}) {
                 const QString whole = QString::fromUtf16(word);
                 if (QString(w->Label1->text()).remove(u'\n').contains(whole))
-                    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(whole); }))
+                    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                            [&](const QString& l) { return l.contains(whole); }))
                         << whole.toStdString() << " in " << w->Label1->text().toStdString();
             }
             EXPECT_LE(w->Label1->geometry().right(), w->width());
             for (const QString& l : lines)
-                EXPECT_LE(w->Label1->fontMetrics().horizontalAdvance(l), w->Label1->contentsRect().width()) << l.toStdString();
+                EXPECT_LE(w->Label1->fontMetrics().horizontalAdvance(l), w->Label1->contentsRect().width())
+                    << l.toStdString();
         }
         EXPECT_TRUE(testing_support::captionFits(w->CmdF7, 2));
         EXPECT_TRUE(testing_support::captionFits(w->CmdF12, 2));
@@ -192,7 +203,8 @@ TEST_F(JournalScreens, TheLastMonthEndsAsAnEmptyMonthDoes)
     const struct {
         const char* code;
         const char* file;
-    } screens[] = {{"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"}, {"KJD0006", "SIWAKE.TXT"}};
+    } screens[] = {
+        {"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"}, {"KJD0006", "SIWAKE.TXT"}};
     for (const auto& s : screens) {
         QStringList said[2];
         QByteArray written[2];

@@ -34,7 +34,8 @@ const QString kRows = QStringLiteral(
     "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU) VALUES "
     "('2003-06-01', 1, 99, 1, 1.01, 100), ('2004-05-01', 1, 99, 2, 1.02, 200),"
     "('2003-07-01', 2, 99, 1, 2.01, 300), ('2003-07-01', 2, 99, 2, 9.99, 400);"
-    "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, KINGAKU) VALUES ('2003-09-01', 1, 1.01, 10), ('2004-09-01', 1, 2.01, 20);"
+    "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, KINGAKU) VALUES ('2003-09-01', 1, 1.01, 10), ('2004-09-01', 1, 2.01, "
+    "20);"
     "INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD) VALUES (1.02, 1, '2003-05-01'), (2.01, 1, '2004-05-01');"
     "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU) VALUES (1.01, 1, 5), (1.01, 2, 6), (2.01, 1, 7);"
     "INSERT INTO TANT_HYO VALUES (1.01, 'A1', 100), (2.01, 'A1', 100);"
@@ -72,9 +73,10 @@ protected:
         sqlite3* h = nullptr;
         sqlite3_open_v2(TAKUCHO_TEMPLATE_DB, &h, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND tbl_name IN "
-                              "('KOJI_MST','SEIK_HYO','NYUK_HYO','CYUM_HYO','MITU_HYO','TANT_HYO','EIGY_HYO',"
-                              "'SIHA_HYO','KEIS_HYO','GYOS_MST','CONS_MST') ORDER BY type DESC",
+        sqlite3_prepare_v2(h,
+                           "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND tbl_name IN "
+                           "('KOJI_MST','SEIK_HYO','NYUK_HYO','CYUM_HYO','MITU_HYO','TANT_HYO','EIGY_HYO',"
+                           "'SIHA_HYO','KEIS_HYO','GYOS_MST','CONS_MST') ORDER BY type DESC",
                            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
             schema << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
@@ -85,8 +87,10 @@ protected:
     std::map<QString, QStringList> everything() const
     {
         std::map<QString, QStringList> all;
-        for (const char* t : kArchived) all[QString::fromLatin1(t)] = tableRows(database(), QString::fromLatin1(t));
-        for (const char* t : kUntouched) all[QString::fromLatin1(t)] = tableRows(database(), QString::fromLatin1(t));
+        for (const char* t : kArchived)
+            all[QString::fromLatin1(t)] = tableRows(database(), QString::fromLatin1(t));
+        for (const char* t : kUntouched)
+            all[QString::fromLatin1(t)] = tableRows(database(), QString::fromLatin1(t));
         return all;
     }
     QStringList archives() const { return QDir(folder()).entryList({QStringLiteral("SV*")}, QDir::Files); }
@@ -100,7 +104,8 @@ protected:
             EXPECT_EQ(rawCount(archive, QStringLiteral("SV_") + t), kTaken[i]) << kArchived[i];
             EXPECT_EQ(rawCount(database(), t), qint64(before.at(t).size()) - kTaken[i]) << kArchived[i];
         }
-        for (const char* t : kUntouched) EXPECT_EQ(tableRows(database(), QString::fromLatin1(t)), before.at(QString::fromLatin1(t)));
+        for (const char* t : kUntouched)
+            EXPECT_EQ(tableRows(database(), QString::fromLatin1(t)), before.at(QString::fromLatin1(t)));
     }
 };
 
@@ -109,7 +114,8 @@ TEST_F(ArchiveTest, TheYearsProjectsAndEveryRowBookedToThemMoveIntoTheArchive)
     const auto before = everything();
     QStringList statuses;
     const ArchiveResult r = ArchiveYear(2003, [&](int, const QString& s) {
-        if (!s.isEmpty() && statuses.value(statuses.size() - 1) != s) statuses << s;
+        if (!s.isEmpty() && statuses.value(statuses.size() - 1) != s)
+            statuses << s;
     });
     ASSERT_EQ(r.outcome, ArchiveOutcome::Done) << r.error.toStdString();
     EXPECT_EQ(r.archivePath, folder() + QStringLiteral("SV2003_0.Mdb"));
@@ -121,8 +127,10 @@ TEST_F(ArchiveTest, TheYearsProjectsAndEveryRowBookedToThemMoveIntoTheArchive)
     EXPECT_EQ(rawRows(r.archivePath, QStringLiteral("SELECT YMD, KOJICD FROM SV_SEIK_HYO ORDER BY YMD")),
               (QStringList{QStringLiteral("t:2003-06-01|r:1.01"), QStringLiteral("t:2004-05-01|r:1.02")}));
     // The archive's tables have the source's columns and types, no index.
-    EXPECT_EQ(rawRows(r.archivePath, QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('SV_KOJI_MST') LIMIT 3")),
-              (QStringList{QStringLiteral("t:KOJICD REAL"), QStringLiteral("t:NENDO INTEGER"), QStringLiteral("t:KANSEIYM DATE")}));
+    EXPECT_EQ(rawRows(r.archivePath,
+                      QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('SV_KOJI_MST') LIMIT 3")),
+              (QStringList{QStringLiteral("t:KOJICD REAL"), QStringLiteral("t:NENDO INTEGER"),
+                           QStringLiteral("t:KANSEIYM DATE")}));
     EXPECT_EQ(rawCount(r.archivePath, QStringLiteral("sqlite_schema WHERE type = 'index'")), 0);
     EXPECT_EQ(QFileInfo(r.archivePath).permissions(), QFileInfo(database()).permissions());
     EXPECT_EQ(statuses.first(), QStringLiteral("請求伝票 削除中....."));
@@ -144,7 +152,8 @@ TEST_F(ArchiveTest, TheArchiveTakesTheFirstFreeNameOfItsYear)
     rawExec(database(), QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (3.01, 999), (3.02, 2005);"));
     EXPECT_EQ(QFileInfo(ArchiveYear(999).archivePath).fileName(), QStringLiteral("SV0999_0.Mdb"));
 
-    for (int n = 0; n <= 9; ++n) rawExec(folder() + QStringLiteral("SV2005_%1.Mdb").arg(n), QStringLiteral("CREATE TABLE X (A)"));
+    for (int n = 0; n <= 9; ++n)
+        rawExec(folder() + QStringLiteral("SV2005_%1.Mdb").arg(n), QStringLiteral("CREATE TABLE X (A)"));
     const auto before = everything();
     EXPECT_EQ(ArchiveYear(2005).outcome, ArchiveOutcome::NoFreeName);
     EXPECT_EQ(everything(), before);
@@ -252,7 +261,8 @@ TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchi
 const RegisterChildWork archiveKilledAfterDeletionWork("archive-killed-after-deletion", [](const QStringList& args) {
     useDatabase(args.value(0));
     ArchiveYear(2003, [](int percent, const QString&) {
-        if (percent == 90) std::raise(SIGKILL);
+        if (percent == 90)
+            std::raise(SIGKILL);
     });
     return 1;
 });
@@ -268,7 +278,8 @@ TEST_F(ArchiveTest, ARunKilledAfterItsDeletionLeavesTheYearForTheNextRunToNameAn
     EXPECT_EQ(rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")), 0);
 
     // Every name of the year taken meanwhile: MSG1020's case, and the file stays.
-    for (int n = 0; n <= 9; ++n) rawExec(folder() + QStringLiteral("SV2003_%1.Mdb").arg(n), QStringLiteral("CREATE TABLE X (A)"));
+    for (int n = 0; n <= 9; ++n)
+        rawExec(folder() + QStringLiteral("SV2003_%1.Mdb").arg(n), QStringLiteral("CREATE TABLE X (A)"));
     ArchiveResult r = ArchiveYear(2003);
     EXPECT_EQ(r.outcome, ArchiveOutcome::NoFreeName);
     EXPECT_EQ(r.archivePath, folder() + QStringLiteral("SV2003_0.Mdb.part"));
@@ -288,9 +299,10 @@ TEST_F(ArchiveTest, ARunKilledAfterItsDeletionLeavesTheYearForTheNextRunToNameAn
 // and gives up with nothing deleted and no archive left.
 TEST_F(ArchiveTest, UnderAnotherComputersReadLockTheRunGivesUpAfterTheOneWait)
 {
-    rawExec(database(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-                                       "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU, NAIYO) "
-                                       "SELECT '2003-08-01', i % 50, 99, 100 + i, 1.01, i, '明細の内容 ' || i FROM n;"));
+    rawExec(database(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU, NAIYO) "
+                           "SELECT '2003-08-01', i % 50, 99, 100 + i, 1.01, i, '明細の内容 ' || i FROM n;"));
     db::Workspace::Default().ReleaseFile(database());
     const auto before = everything();
     testing_support::Child reader({QStringLiteral("hold"), database(), QStringLiteral("read")});
@@ -314,10 +326,12 @@ TEST_F(ArchiveTest, AnArchiveAKilledRunLeftUnnamedIsNamedOrRemovedByTheNextRun)
 {
     // Deleted, but killed before the archive got its name.
     ASSERT_EQ(ArchiveYear(2003).outcome, ArchiveOutcome::Done);
-    ASSERT_TRUE(QFile::rename(folder() + QStringLiteral("SV2003_0.Mdb"), folder() + QStringLiteral("SV2003_0.Mdb.part")));
+    ASSERT_TRUE(QFile::rename(folder() + QStringLiteral("SV2003_0.Mdb"),
+                              folder() + QStringLiteral("SV2003_0.Mdb.part")));
     // Killed before the commit: its projects are all still there.
     rawExec(folder() + QStringLiteral("SV2004_0.Mdb.part"),
-            QStringLiteral("CREATE TABLE SV_KOJI_MST (KOJICD REAL, NENDO INTEGER); INSERT INTO SV_KOJI_MST VALUES (2.01, 2004);"));
+            QStringLiteral(
+                "CREATE TABLE SV_KOJI_MST (KOJICD REAL, NENDO INTEGER); INSERT INTO SV_KOJI_MST VALUES (2.01, 2004);"));
     // Killed while the archive was written: it holds nothing.
     rawExec(folder() + QStringLiteral("SV2005_0.Mdb.part"), QStringLiteral("CREATE TABLE SV_SEIK_HYO (A)"));
     rawExec(database(), QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (5.01, 2006)"));

@@ -13,11 +13,11 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <functional>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <csignal>
+#include <functional>
 
 using namespace maintenance;
 using namespace maintenance_test;
@@ -40,7 +40,8 @@ QList<TableFile> filesIn(const QString& folder)
 TableFile fileFor(const QString& folder, const char* table)
 {
     for (const TableFile& f : filesIn(folder))
-        if (f.table == QLatin1String(table)) return f;
+        if (f.table == QLatin1String(table))
+            return f;
     return {};
 }
 
@@ -53,7 +54,8 @@ const RegisterChildWork backupWork("backup", [](const QStringList& args) {
 // Runs the backup child and kills it with SIGKILL as soon as the folder
 // sees an event of `mask` on a name `match` takes. False when the child
 // ended first.
-bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask, const std::function<bool(const QString&)>& match)
+bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask,
+                 const std::function<bool(const QString&)>& match)
 {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask) < 0) {
@@ -135,7 +137,8 @@ protected:
     QStringList workFiles(const QString& in) const
     {
         QStringList names = QDir(in).entryList({QStringLiteral("*.takucho-*")}, QDir::Files);
-        for (const QString& p : planted) names.removeAll(p);
+        for (const QString& p : planted)
+            names.removeAll(p);
         return names;
     }
     // One more run, in this process: nothing of the killed one is left, and
@@ -197,8 +200,9 @@ TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
         ASSERT_TRUE(BackupTables(filesIn(out)).ok);
         qunsetenv("TMPDIR");
         fill(2);
-        mixed = killOnEvent(args(), out, IN_MOVED_TO, [](const QString& name) { return name == QLatin1String("SEIK_HYO.CSV"); }) &&
-                !workFiles(out).filter(QStringLiteral("ZAIM_MST.CSV.")).isEmpty();
+        mixed = killOnEvent(args(), out, IN_MOVED_TO,
+                            [](const QString& name) { return name == QLatin1String("SEIK_HYO.CSV"); })
+                && !workFiles(out).filter(QStringLiteral("ZAIM_MST.CSV.")).isEmpty();
     }
     ASSERT_TRUE(mixed);
     QFile record(QDir(out).filePath(kBackupRecordName));
@@ -218,7 +222,8 @@ TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
     ASSERT_EQ(r.refusals.size(), 1) << r.error.toStdString();
     EXPECT_EQ(r.refusals[0].title, QStringLiteral("バックアップの内容エラー"));
     const QString text = r.refusals[0].text;
-    EXPECT_TRUE(text.contains(QStringLiteral("そのバックアップで書き出したファイル: SEIK_HYO.CSV"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("そのバックアップで書き出したファイル: SEIK_HYO.CSV")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("書き出す前のままのファイル: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ZAIM_MST.CSV"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("どの表も読み込んでいません"))) << text.toStdString();

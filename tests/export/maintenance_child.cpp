@@ -16,7 +16,8 @@ TEST(DISABLED_MaintenanceChild, Run)
     using testing_support::FaultVfs;
     const QString work = qEnvironmentVariable("TAKUCHO_MAINTENANCE_CHILD");
     const auto it = maintenance_test::childWorks().find(work.toStdString());
-    if (it == maintenance_test::childWorks().end()) std::_Exit(2);
+    if (it == maintenance_test::childWorks().end())
+        std::_Exit(2);
     const QStringList args = qEnvironmentVariable("TAKUCHO_MAINTENANCE_ARGS").split(QChar(0x1F));
     const QStringList fault = qEnvironmentVariable("TAKUCHO_MAINTENANCE_FAULT").split(u' ');
     if (fault.size() == 2) {

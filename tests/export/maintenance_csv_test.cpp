@@ -28,7 +28,8 @@ QList<TableFile> filesFor(const QStringList& tables, const QString& folder)
     QList<TableFile> files;
     for (const BackupTable& t : backupTables()) {
         const QString table = QString::fromLatin1(t.table);
-        if (!tables.contains(table)) continue;
+        if (!tables.contains(table))
+            continue;
         const QString name = QString::fromLatin1(t.fileName);
         files.append({table, QDir(folder).filePath(name), name, QString::fromLatin1(t.sortFields)});
     }
@@ -38,7 +39,8 @@ QList<TableFile> filesFor(const QStringList& tables, const QString& folder)
 QList<TableFile> allFiles(const QString& folder)
 {
     QStringList tables;
-    for (const BackupTable& t : backupTables()) tables << QString::fromLatin1(t.table);
+    for (const BackupTable& t : backupTables())
+        tables << QString::fromLatin1(t.table);
     return filesFor(tables, folder);
 }
 
@@ -46,22 +48,25 @@ TEST(MaintenanceCsv, TwoTablesAreWrittenByteForByte)
 {
     testing_support::DataFolder folder;
     useDatabase(folder.path());
-    rawExec(folder.databasePath(),
-            QStringLiteral("DELETE FROM SIHA_HYO; DELETE FROM KKYA_MST;"
-                           "INSERT INTO SIHA_HYO VALUES ('2024-05-01', 12, 99, 123.5, -5, NULL, 0.1, NULL, 1);"
-                           "INSERT INTO SIHA_HYO VALUES ('2024-04-01', 12, 20, 1e15, 0, -0.25, NULL, '2024-06-30', NULL);"
-                           "INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM, KKYANM2, SIMEBI, BUNCD) "
-                           "VALUES ('A001', ' ﾔﾏﾀﾞ ', '  山田\"工務店\"  ', '', 20, NULL);"));
+    rawExec(
+        folder.databasePath(),
+        QStringLiteral("DELETE FROM SIHA_HYO; DELETE FROM KKYA_MST;"
+                       "INSERT INTO SIHA_HYO VALUES ('2024-05-01', 12, 99, 123.5, -5, NULL, 0.1, NULL, 1);"
+                       "INSERT INTO SIHA_HYO VALUES ('2024-04-01', 12, 20, 1e15, 0, -0.25, NULL, '2024-06-30', NULL);"
+                       "INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM, KKYANM2, SIMEBI, BUNCD) "
+                       "VALUES ('A001', ' ﾔﾏﾀﾞ ', '  山田\"工務店\"  ', '', 20, NULL);"));
     ASSERT_TRUE(BackupTables(filesFor({QStringLiteral("SIHA_HYO"), QStringLiteral("KKYA_MST")}, folder.path())).ok);
 
-    EXPECT_EQ(readAll(folder.file(QStringLiteral("SIHA_HYO.CSV"))),
-              QByteArray("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"TEGATA\",\"ANZEN\",\"TATEKAE\",\"KAIHI2\",\"KESSAIBI\",\"HOUHOU\"\r\n"
-                         "\"2024/04/01\", 12 , 20 , 1000000000000000 , 0 ,-0.25 , 0 ,\"2024/06/30\", 0 \r\n"
-                         "\"2024/05/01\", 12 , 99 , 123.5 ,-5 , 0 , 0.1 ,\"\", 1 \r\n"));
-    const QString kkya =
-        QStringLiteral("\"KKYACD\",\"KKYAKANA\",\"KKYANM\",\"KKYANM2\",\"SIMEBI\",\"TANTOCD\",\"POST\",\"ADDR1\",\"ADDR2\","
-                       "\"TEL\",\"FAX\",\"EMAIL\",\"BUNCD\",\"BIKOU\"\r\n"
-                       "\"A001\",\"ﾔﾏﾀﾞ\",\"山田\"\"工務店\"\"\",\"\", 20 ,\"\",\"\",\"\",\"\",\"\",\"\",\"\", 0 ,\"\"\r\n");
+    EXPECT_EQ(
+        readAll(folder.file(QStringLiteral("SIHA_HYO.CSV"))),
+        QByteArray(
+            "\"YMD\",\"GYOSCD\",\"HARAIBI\",\"TEGATA\",\"ANZEN\",\"TATEKAE\",\"KAIHI2\",\"KESSAIBI\",\"HOUHOU\"\r\n"
+            "\"2024/04/01\", 12 , 20 , 1000000000000000 , 0 ,-0.25 , 0 ,\"2024/06/30\", 0 \r\n"
+            "\"2024/05/01\", 12 , 99 , 123.5 ,-5 , 0 , 0.1 ,\"\", 1 \r\n"));
+    const QString kkya = QStringLiteral(
+        "\"KKYACD\",\"KKYAKANA\",\"KKYANM\",\"KKYANM2\",\"SIMEBI\",\"TANTOCD\",\"POST\",\"ADDR1\",\"ADDR2\","
+        "\"TEL\",\"FAX\",\"EMAIL\",\"BUNCD\",\"BIKOU\"\r\n"
+        "\"A001\",\"ﾔﾏﾀﾞ\",\"山田\"\"工務店\"\"\",\"\", 20 ,\"\",\"\",\"\",\"\",\"\",\"\",\"\", 0 ,\"\"\r\n");
     EXPECT_EQ(readAll(folder.file(QStringLiteral("KKYA_MST.CSV"))), cp932::encode(kkya));
     // The doubled quote reads back as one.
     ASSERT_TRUE(RestoreTables(filesFor({QStringLiteral("KKYA_MST")}, folder.path())).ok);
@@ -145,7 +150,8 @@ QStringList expectedRows(const QString& path, const QString& table)
         const QString q = QStringLiteral("\"%1\"").arg(c.name);
         switch (c.kind) {
         case db::ColumnKind::Integer:
-            if (c.name == QLatin1String("HARAIBI") && (table == QLatin1String("SEIK_HYO") || table == QLatin1String("SIHA_HYO")))
+            if (c.name == QLatin1String("HARAIBI")
+                && (table == QLatin1String("SEIK_HYO") || table == QLatin1String("SIHA_HYO")))
                 cols << QStringLiteral("CASE WHEN ifnull(%1, 0) = 0 THEN 99 ELSE %1 END").arg(q);
             else
                 cols << QStringLiteral("ifnull(%1, 0)").arg(q);
@@ -167,7 +173,8 @@ QStringList restoredRows(const QString& path, const QString& table)
     d.Close();
     QStringList cols;
     for (const db::TableColumn& c : info->columns)
-        cols << (c.kind == db::ColumnKind::Real ? QStringLiteral("\"%1\" + 0.0").arg(c.name) : QStringLiteral("\"%1\"").arg(c.name));
+        cols << (c.kind == db::ColumnKind::Real ? QStringLiteral("\"%1\" + 0.0").arg(c.name)
+                                                : QStringLiteral("\"%1\"").arg(c.name));
     QStringList rows = rawRows(path, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), table));
     rows.sort();
     return rows;
@@ -187,16 +194,15 @@ TEST(MaintenanceCsv, EveryTableOfAGeneratedDatabaseComesBackIntoAFreshOne)
     ASSERT_TRUE(gendata::generate(QStringLiteral(TAKUCHO_TEMPLATE_DB), source, o, &error)) << error.toStdString();
     // Values the generator leaves out: blanks, quotes, a memo-like long
     // text, Nulls, a pay day 0, the tables no screen fills.
-    rawExec(source, QStringLiteral(
-                        "UPDATE SEIK_HYO SET HARAIBI = 0, NAIYO = ' 5\"管 , 継手 ' WHERE rowid % 97 = 0;"
-                        "UPDATE SEIK_HYO SET Suryo = NULL, YOSANCD = NULL WHERE rowid % 89 = 0;"
-                        "INSERT INTO TANT_HYO VALUES (1.01, 'a001', 60), (1.01, 'B002', 40.5);"
-                        "INSERT INTO EIGY_HYO VALUES (2.5, '0003', NULL);"
-                        "INSERT INTO BASY_MST VALUES (91, '本町'), (92, NULL);"
-                        "INSERT INTO SIKA_MST VALUES (1, '一級建築士', 1);"
-                        "INSERT INTO KBUN_MST VALUES (91, '官公庁');"
-                        "INSERT INTO KEIS_HYO (KNO, NENDO, KKYACD, KOJICD, KOJINAME, STARTYM) "
-                        "VALUES (1, 2014, '0000001', 1.01, '駅前\"ビル\"', '2014-04-01');"));
+    rawExec(source, QStringLiteral("UPDATE SEIK_HYO SET HARAIBI = 0, NAIYO = ' 5\"管 , 継手 ' WHERE rowid % 97 = 0;"
+                                   "UPDATE SEIK_HYO SET Suryo = NULL, YOSANCD = NULL WHERE rowid % 89 = 0;"
+                                   "INSERT INTO TANT_HYO VALUES (1.01, 'a001', 60), (1.01, 'B002', 40.5);"
+                                   "INSERT INTO EIGY_HYO VALUES (2.5, '0003', NULL);"
+                                   "INSERT INTO BASY_MST VALUES (91, '本町'), (92, NULL);"
+                                   "INSERT INTO SIKA_MST VALUES (1, '一級建築士', 1);"
+                                   "INSERT INTO KBUN_MST VALUES (91, '官公庁');"
+                                   "INSERT INTO KEIS_HYO (KNO, NENDO, KKYACD, KOJICD, KOJINAME, STARTYM) "
+                                   "VALUES (1, 2014, '0000001', 1.01, '駅前\"ビル\"', '2014-04-01');"));
     // Texts holding the characters whose form reads back as another, stored
     // through the program's own writes: they come back as stored.
     {
@@ -204,7 +210,8 @@ TEST(MaintenanceCsv, EveryTableOfAGeneratedDatabaseComesBackIntoAFreshOne)
         d.Execute(QStringLiteral("UPDATE BUME_MST SET BUNM = ? WHERE BUCD = (SELECT min(BUCD) FROM BUME_MST)"),
                   {QStringLiteral("¥1,000〜−‖")});
         d.Execute(QStringLiteral("UPDATE SEIK_HYO SET NAIYO = ? WHERE rowid % 101 = 0"), {QStringLiteral("‾—¢£¬ 〜")});
-        d.Execute(QStringLiteral("UPDATE KKYA_MST SET KKYANM = ?, BIKOU = ?"), {QStringLiteral("¥¢£"), QStringLiteral("−‖‾")});
+        d.Execute(QStringLiteral("UPDATE KKYA_MST SET KKYANM = ?, BIKOU = ?"),
+                  {QStringLiteral("¥¢£"), QStringLiteral("−‖‾")});
         d.Close();
         db::Workspace::Default().ReleaseFile(source);
     }

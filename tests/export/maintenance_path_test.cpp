@@ -30,7 +30,8 @@ TEST(MaintenancePath, APathBoxNamesItsDatabaseAsThePartsSplitIt)
     } cases[] = {
         {existing + QStringLiteral("/"), existing + QStringLiteral("/"), QStringLiteral("DATA.MDB")},
         // A folder that exists, typed without its separator.
-        {QStringLiteral("  ") + existing + QStringLiteral(" "), existing + QStringLiteral("/"), QStringLiteral("DATA.MDB")},
+        {QStringLiteral("  ") + existing + QStringLiteral(" "), existing + QStringLiteral("/"),
+         QStringLiteral("DATA.MDB")},
         // No such folder: the name is glued on, as the text stands.
         {QStringLiteral("D:\\DATA2"), QStringLiteral("D:\\"), QStringLiteral("DATA2DATA.MDB")},
         {existing + QStringLiteral("/other.mdb"), existing + QStringLiteral("/"), QStringLiteral("other.mdb")},
@@ -52,7 +53,8 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
     shell::MessageRecorder boxes;
     const QString program = folder.file(QStringLiteral("program"));
     ASSERT_TRUE(QDir().mkpath(program));
-    QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")), QDir(program).filePath(QStringLiteral("Message.ini")));
+    QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
+                QDir(program).filePath(QStringLiteral("Message.ini")));
     const QByteArray ini = "[Dataname]\r\nDataname=DATA.MDB\r\nDataPath=" + QFile::encodeName(folder.path()) + "\r\n";
     folder.writeBytes(QStringLiteral("program/Takucho.ini"), ini);
     shell::setProgramFolder(program);
@@ -91,7 +93,8 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
         EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("Takucho.ini"))) << boxes.last().text.toStdString();
     }
     EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database"))
-                    .contains(QStringLiteral("データパス変更で選んだデータ ファイル（%1）").arg(QDir::toNativeSeparators(shell::DatabasePath()))));
+                    .contains(QStringLiteral("データパス変更で選んだデータ ファイル（%1）")
+                                  .arg(QDir::toNativeSeparators(shell::DatabasePath()))));
     // Nothing was written at those paths.
     QFile f(folder.file(QStringLiteral("notes.MDB")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -102,7 +105,8 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
     // The next start reads Takucho.ini again, which nothing changed.
     shell::ApplySettings(shell::ReadSettings());
     EXPECT_EQ(shell::DatabasePath(), folder.databasePath());
-    EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database")).contains(QStringLiteral("Takucho.ini の DataPath")));
+    EXPECT_TRUE(shell::ErrorText(SQLITE_NOTADB, QStringLiteral("file is not a database"))
+                    .contains(QStringLiteral("Takucho.ini の DataPath")));
     QFile again(QDir(program).filePath(QStringLiteral("Takucho.ini")));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), ini);
@@ -117,7 +121,8 @@ protected:
     void SetUp() override
     {
         useDatabase(folder.path());
-        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工');"));
+        rawExec(folder.databasePath(),
+                QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工');"));
     }
     void TearDown() override { db::Workspace::Default().ReleaseFile(folder.databasePath()); }
 };
@@ -138,7 +143,8 @@ TEST_F(FileCopy, ACopyTakenWhileAnotherProcessWritesIsOneConsistentDatabase)
     int copies = 0;
     do {
         r = db::CopyDatabase(folder.databasePath(), copy());
-        if (!r.ok) continue;   // the saver held the file for longer than the wait
+        if (!r.ok)
+            continue;  // the saver held the file for longer than the wait
         ++copies;
         EXPECT_EQ(rawRows(copy(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
         const qint64 rows = rawCount(copy(), QStringLiteral("BUME_MST"));
@@ -177,8 +183,8 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFi
         {folder.databasePath(), "データベースそのもの"},
     };
     for (const auto& c : cases) {
-        const db::CompactResult r =
-            db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), c.source, maintenance::programTables());
+        const db::CompactResult r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), c.source,
+                                                        maintenance::programTables());
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.why))) << r.error.toStdString();
         EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
@@ -190,7 +196,8 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFi
     ASSERT_TRUE(db::CopyDatabase(folder.databasePath(), sound).ok);
     rawExec(sound, QStringLiteral("DELETE FROM BUME_MST"));
     db::Database open = db::Database::Open(folder.databasePath());
-    db::CompactResult r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound, maintenance::programTables());
+    db::CompactResult r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound,
+                                              maintenance::programTables());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("画面を閉じて"))) << r.error.toStdString();
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
@@ -201,8 +208,8 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFi
 }
 
 const RegisterChildWork fileRestoreWork("file-restore", [](const QStringList& args) {
-    const db::CompactResult r =
-        db::RestoreDatabase(args.value(0), QStringLiteral("DATA.MDB"), args.value(1), maintenance::programTables());
+    const db::CompactResult r = db::RestoreDatabase(args.value(0), QStringLiteral("DATA.MDB"), args.value(1),
+                                                    maintenance::programTables());
     return r.ok ? 0 : 1;
 });
 
@@ -218,16 +225,19 @@ TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
     rawExec(folder.databasePath(),
             QStringLiteral("DELETE FROM ZIP_MST;"
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO) SELECT '2024-05-01', 1, 99, i, '明細' || i FROM n;"
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO) SELECT '2024-05-01', 1, 99, i, "
+                           "'明細' || i FROM n;"
                            "VACUUM;"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList planted = {QStringLiteral("BACKUP.MDB.takucho-another-pc-1-abc123"),
                                  QStringLiteral("BACKUP.MDB.") + workfile::marker() + QStringLiteral("-abc123"),
                                  QStringLiteral("BACKUP.MDB.Ab12Cd")};
-    for (const QString& name : planted) folder.writeBytes(name, "kept");
+    for (const QString& name : planted)
+        folder.writeBytes(name, "kept");
     const auto leftovers = [&] {
         QStringList names = QDir(folder.path()).entryList({QStringLiteral("BACKUP.MDB.*")}, QDir::Files);
-        for (const QString& p : planted) names.removeAll(p);
+        for (const QString& p : planted)
+            names.removeAll(p);
         return names;
     };
     int left = 0;
@@ -238,12 +248,14 @@ TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
             QProcess child;
             runChild(child, "file-copy", {folder.databasePath(), copy()}, kindName(kind), n);
             finished = child.exitStatus() == QProcess::NormalExit;
-            if (finished) EXPECT_EQ(child.exitCode(), 0);
+            if (finished)
+                EXPECT_EQ(child.exitCode(), 0);
             left += !leftovers().isEmpty();
             const db::CompactResult r = db::CopyDatabase(folder.databasePath(), copy());
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_EQ(leftovers(), QStringList());
-            for (const QString& name : planted) EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
+            for (const QString& name : planted)
+                EXPECT_TRUE(QFileInfo::exists(folder.file(name))) << name.toStdString();
             EXPECT_EQ(rawCount(copy(), QStringLiteral("SEIK_HYO")), 3000);
         }
         EXPECT_TRUE(finished);
@@ -254,7 +266,9 @@ TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
 TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
 {
     ASSERT_TRUE(db::CopyDatabase(folder.databasePath(), copy()).ok);
-    rawExec(copy(), QStringLiteral("DELETE FROM ZIP_MST; DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (2, '型枠');"));
+    rawExec(copy(),
+            QStringLiteral(
+                "DELETE FROM ZIP_MST; DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (2, '型枠');"));
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM ZIP_MST; VACUUM;"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList old = {"i:1|t:土工|n|n"}, restored = {"i:2|t:型枠|n|n"};
@@ -273,13 +287,15 @@ TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
             if (killed) {
                 EXPECT_TRUE(rows == old || rows == restored) << rows.join(u' ').toStdString();
                 ++(rows == old ? killedOld : killedNew);
-                if (rows == old) continue;
+                if (rows == old)
+                    continue;
             } else {
                 EXPECT_EQ(child.exitCode(), 0);
                 EXPECT_EQ(rows, restored);
                 finished = true;
             }
-            rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工');"));
+            rawExec(folder.databasePath(),
+                    QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工');"));
         }
         EXPECT_TRUE(finished);
         // The fault met the restore before its swap.

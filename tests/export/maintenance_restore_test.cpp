@@ -3,8 +3,8 @@
 // and a full disk during the backup keeps the earlier file whole.
 #include "export/maintenance/table_backup.h"
 #include "maintenance_support.h"
-#include "platform/text/scratch_mount.h"
 #include "platform/text/cp932.h"
+#include "platform/text/scratch_mount.h"
 #include "support/child.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 
 using namespace maintenance;
 using namespace maintenance_test;
@@ -54,7 +53,8 @@ protected:
     std::map<QString, QStringList> snapshot() const
     {
         std::map<QString, QStringList> all;
-        for (const QString& t : tables) all[t] = tableRows(folder.databasePath(), t);
+        for (const QString& t : tables)
+            all[t] = tableRows(folder.databasePath(), t);
         return all;
     }
     void write(const QString& name, const QString& text) const { folder.writeBytes(name, cp932::encode(text)); }
@@ -65,35 +65,46 @@ TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
     const QString bume = QStringLiteral("\"BUCD\",\"BUNM\",\"Ryaku\",\"SYUCD\"\r\n");
     const QString siha = QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\"\r\n");
     QStringList many;
-    for (int i = 0; i < 52; ++i) many << QStringLiteral("\"F%1\"").arg(i);
+    for (int i = 0; i < 52; ++i)
+        many << QStringLiteral("\"F%1\"").arg(i);
     const struct {
         const char* name;
         const char* table;
         QByteArray bytes;   // nullptr-free: "-" stands for no file at all
         const char* where;  // what the box must name
     } cases[] = {
-        {"long text", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"") +
-                                                QString(16, QChar(0x5EFA)) + QStringLiteral("\",\"建\", 1 \r\n")),
+        {"long text", "BUME_MST",
+         cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"") + QString(16, QChar(0x5EFA))
+                       + QStringLiteral("\",\"建\", 1 \r\n")),
          "3 行目、項目 BUNM"},
-        {"bad number", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", x1 \r\n")), "2 行目、項目 SYUCD"},
+        {"bad number", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", x1 \r\n")),
+         "2 行目、項目 SYUCD"},
         {"fraction", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2.5 ,\"土工\",\"土\", 1 \r\n")), "項目 BUCD"},
         {"no code page 932 form", "BUME_MST", QByteArray("\"BUCD\",\"BUNM\"\r\n 2 ,\"\x81\"\r\n"), "2 行目、項目 BUNM"},
-        {"bad date", "SIHA_HYO", cp932::encode(siha + QStringLiteral("\"2024/13/01\", 1 , 99 \r\n")), "2 行目、項目 YMD"},
-        {"extra value", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"型枠\",\"型\", 1 , 9 \r\n")),
+        {"bad date", "SIHA_HYO", cp932::encode(siha + QStringLiteral("\"2024/13/01\", 1 , 99 \r\n")),
+         "2 行目、項目 YMD"},
+        {"extra value", "BUME_MST",
+         cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"型枠\",\"型\", 1 , 9 \r\n")),
          "3 行目: 値が 5 個"},
-        {"missing value", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\", 1 \r\n")), "2 行目: 値が 3 個"},
+        {"missing value", "BUME_MST", cp932::encode(bume + QStringLiteral(" 2 ,\"土工\", 1 \r\n")),
+         "2 行目: 値が 3 個"},
         {"duplicate code", "BUME_MST",
-         cp932::encode(bume + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"型枠\",\"型\", 1 \r\n 2 ,\"鉄筋\",\"鉄\", 1 \r\n")),
+         cp932::encode(
+             bume
+             + QStringLiteral(" 2 ,\"土工\",\"土\", 1 \r\n 3 ,\"型枠\",\"型\", 1 \r\n 2 ,\"鉄筋\",\"鉄\", 1 \r\n")),
          "2 行目と 4 行目"},
         {"pay day 0 and 99", "SIHA_HYO",
-         cp932::encode(siha + QStringLiteral("\"2024/05/01\", 7 , 0 \r\n\"2024/05/01\", 7 , 99 \r\n")), "2 行目と 3 行目"},
+         cp932::encode(siha + QStringLiteral("\"2024/05/01\", 7 , 0 \r\n\"2024/05/01\", 7 , 99 \r\n")),
+         "2 行目と 3 行目"},
         {"codes in two cases", "KKYA_MST",
-         cp932::encode(QStringLiteral("\"KKYACD\",\"KKYANM\"\r\n\"a001\",\"山田\"\r\n\"A001\",\"田中\"\r\n")), "2 行目と 3 行目"},
+         cp932::encode(QStringLiteral("\"KKYACD\",\"KKYANM\"\r\n\"a001\",\"山田\"\r\n\"A001\",\"田中\"\r\n")),
+         "2 行目と 3 行目"},
         {"missing file", "BUME_MST", QByteArray("-"), "ありません"},
         {"empty file", "BUME_MST", QByteArray(), "空"},
         {"52 names", "BUME_MST", cp932::encode(many.join(u',') + QStringLiteral("\r\n")), "52 個"},
         // It would refill the table with rows of defaults.
-        {"no field of the table", "KBUN_MST", QByteArray("\"CODE\",\"NAME\"\r\n 1 ,\"x\"\r\n"), "表 KBUN_MST の項目が一つもありません"},
+        {"no field of the table", "KBUN_MST", QByteArray("\"CODE\",\"NAME\"\r\n 1 ,\"x\"\r\n"),
+         "表 KBUN_MST の項目が一つもありません"},
     };
     // A good file beside every bad one: nothing of it is restored either.
     write(QStringLiteral("ZAIM_MST.CSV"), QStringLiteral("\"ZAIMCD\",\"ZAIMNM\"\r\n 5 ,\"外注費\"\r\n"));
@@ -102,8 +113,10 @@ TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("BAD.CSV");
         QFile::remove(folder.file(name));
-        if (c.bytes != "-") folder.writeBytes(name, c.bytes);
-        const RestoreResult r = RestoreTables({fileOf(folder.path(), "ZAIM_MST"), fileOf(folder.path(), c.table, name)});
+        if (c.bytes != "-")
+            folder.writeBytes(name, c.bytes);
+        const RestoreResult r = RestoreTables({fileOf(folder.path(), "ZAIM_MST"),
+                                               fileOf(folder.path(), c.table, name)});
         EXPECT_FALSE(r.ok);
         ASSERT_EQ(r.refusals.size(), 1);
         EXPECT_EQ(r.refusals[0].title, QStringLiteral("BAD.CSVの内容エラー"));
@@ -116,8 +129,10 @@ TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
 
 TEST_F(RestoreTest, GoodFilesReplaceEveryTickedTableInOneGo)
 {
-    write(QStringLiteral("ZAIM_MST.CSV"), QStringLiteral("\"ZAIMCD\",\"ZAIMNM\",\"UNKNOWN\"\r\n 5 ,\"外注費\",\"x\"\r\n 6 ,\"労務費\",\"y\"\r\n"));
-    write(QStringLiteral("SIHA_HYO.CSV"), QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"KESSAIBI\"\r\n\"2024/06/01\", 7 , 0 ,\"\"\r\n"));
+    write(QStringLiteral("ZAIM_MST.CSV"),
+          QStringLiteral("\"ZAIMCD\",\"ZAIMNM\",\"UNKNOWN\"\r\n 5 ,\"外注費\",\"x\"\r\n 6 ,\"労務費\",\"y\"\r\n"));
+    write(QStringLiteral("SIHA_HYO.CSV"),
+          QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"KESSAIBI\"\r\n\"2024/06/01\", 7 , 0 ,\"\"\r\n"));
     write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\",\"Ryaku\",\"SYUCD\"\r\n"));
     const RestoreResult r = RestoreTables({fileOf(folder.path(), "ZAIM_MST"), fileOf(folder.path(), "SIHA_HYO"),
                                            fileOf(folder.path(), "BUME_MST")});
@@ -129,14 +144,15 @@ TEST_F(RestoreTest, GoodFilesReplaceEveryTickedTableInOneGo)
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SIHA_HYO")),
               QStringList{QStringLiteral("t:2024-06-01|i:7|i:99|n|n|n|n|n|n")});
     EXPECT_TRUE(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")).isEmpty());
-    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("KKYA_MST")).size(), 1);   // not ticked
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("KKYA_MST")).size(), 1);  // not ticked
 }
 
 // The child: a restore of the files named in its arguments.
 const RegisterChildWork restoreWork("restore", [](const QStringList& args) {
     useDatabase(args.value(0));
     QList<TableFile> files;
-    for (const char* t : {"SEIK_HYO", "SIHA_HYO", "BUME_MST"}) files.append(fileOf(args.value(0), t));
+    for (const char* t : {"SEIK_HYO", "SIHA_HYO", "BUME_MST"})
+        files.append(fileOf(args.value(0), t));
     return RestoreTables(files).ok ? 0 : 1;
 });
 
@@ -148,14 +164,17 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
                            "SELECT '2024-05-01', i % 50, 99, i, '旧明細' || i, i * 100 FROM n;"));
     // The files hold other rows than the database.
     QString seik = QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"NAIYO\"\r\n");
-    for (int i = 0; i < 2000; ++i) seik += QStringLiteral("\"2025/01/01\", %1 , 99 , %2 ,\"新明細\"\r\n").arg(i % 40).arg(i);
+    for (int i = 0; i < 2000; ++i)
+        seik += QStringLiteral("\"2025/01/01\", %1 , 99 , %2 ,\"新明細\"\r\n").arg(i % 40).arg(i);
     write(QStringLiteral("SEIK_HYO.CSV"), seik);
-    write(QStringLiteral("SIHA_HYO.CSV"), QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\"\r\n\"2025/01/01\", 3 , 99 \r\n"));
+    write(QStringLiteral("SIHA_HYO.CSV"),
+          QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\"\r\n\"2025/01/01\", 3 , 99 \r\n"));
     write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\"\r\n 9 ,\"新工種\"\r\n"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList all = {QStringLiteral("SEIK_HYO"), QStringLiteral("SIHA_HYO"), QStringLiteral("BUME_MST")};
     std::map<QString, QStringList> before;
-    for (const QString& t : all) before[t] = tableRows(folder.databasePath(), t);
+    for (const QString& t : all)
+        before[t] = tableRows(folder.databasePath(), t);
 
     for (FaultKind kind : {FaultKind::Write, FaultKind::Sync, FaultKind::FileOp}) {
         bool finished = false;
@@ -169,14 +188,16 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
             EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
             if (killed) {
                 ++killedRuns;
-                for (const QString& t : all) EXPECT_EQ(tableRows(folder.databasePath(), t), before[t]) << t.toStdString();
+                for (const QString& t : all)
+                    EXPECT_EQ(tableRows(folder.databasePath(), t), before[t]) << t.toStdString();
                 continue;
             }
             EXPECT_EQ(child.exitCode(), 0);
             EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 2000);
             EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), QStringList{"i:9|t:新工種|n|n"});
             finished = true;
-            rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM SIHA_HYO; DELETE FROM BUME_MST;"));
+            rawExec(folder.databasePath(),
+                    QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM SIHA_HYO; DELETE FROM BUME_MST;"));
             rawExec(folder.databasePath(),
                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                    "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "

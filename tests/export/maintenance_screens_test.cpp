@@ -41,7 +41,8 @@ void keepShot(QWidget* w, const char* name) { testing_support::keepShot(w, QStri
 // A recorded box as the real one shows it, kept the same way.
 void keepBoxShot(const shell::MessageBoxSpec& box, const char* name)
 {
-    if (testing_support::shotsFolder().isEmpty()) return;
+    if (testing_support::shotsFolder().isEmpty())
+        return;
     QTimer::singleShot(0, [name] {
         if (QWidget* shown = QApplication::activeModalWidget()) {
             keepShot(shown, name);
@@ -60,7 +61,8 @@ void key(Qt::Key k)
 
 void typeText(const QString& text)
 {
-    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    for (QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
 class MaintenanceScreens : public ::testing::Test {
@@ -86,13 +88,15 @@ protected:
     {
         QAction* action = main->menuAction(QString::fromLatin1(control));
         EXPECT_NE(action, nullptr);
-        if (!action) return nullptr;
+        if (!action)
+            return nullptr;
         main->updateMenuState();
         EXPECT_TRUE(action->isEnabled()) << control;
         action->trigger();
         auto* w = qobject_cast<Screen*>(main->openedScreen(QString::fromLatin1(code)));
         EXPECT_NE(w, nullptr) << code;
-        if (!w) return nullptr;
+        if (!w)
+            return nullptr;
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         return w;
@@ -100,7 +104,8 @@ protected:
     QString texts() const
     {
         QStringList out;
-        for (const shell::MessageBoxSpec& b : boxes.boxes()) out << b.title + u':' + b.text;
+        for (const shell::MessageBoxSpec& b : boxes.boxes())
+            out << b.title + u':' + b.text;
         return out.join(u'\n');
     }
 };
@@ -113,7 +118,8 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_EQ(w->ctxBackup->text(), shell::shared().ExportFolder);
     ASSERT_EQ(w->PfgFile->items(), 22);
     int ticked = 0;
-    for (int r = 0; r < 22; ++r) ticked += w->PfgFile->cellChecked(r, KJD0040::TickCol);
+    for (int r = 0; r < 22; ++r)
+        ticked += w->PfgFile->cellChecked(r, KJD0040::TickCol);
     EXPECT_EQ(ticked, 21);
     EXPECT_EQ(w->PfgFile->cellText(21, KJD0040::LabelCol), QStringLiteral("郵便番号マスター"));
     EXPECT_FALSE(w->PfgFile->cellChecked(21, KJD0040::TickCol));
@@ -138,8 +144,9 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_TRUE(w->PfgFile->hasFocus() || w->PfgFile->isAncestorOf(QApplication::focusWidget()));
 
     // An emptied file name: MSG0010 "CSVファイル名", the cursor stays in the cell.
-    w->PfgFile->selectCell(11, KJD0040::FileCol);   // 建築工種マスター
-    for (int i = 0; i < 20; ++i) key(Qt::Key_Backspace);
+    w->PfgFile->selectCell(11, KJD0040::FileCol);  // 建築工種マスター
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Backspace);
     key(Qt::Key_Return);
     ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("CSVファイル名")));
@@ -157,8 +164,10 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_EQ(w->PfgFile->col(), KJD0040::FileCol);
 
     // Only the work-type master stays ticked.
-    for (int r = 0; r < 22; ++r) w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
-    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST VALUES (7, '左官', '左', 3);"));
+    for (int r = 0; r < 22; ++r)
+        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST VALUES (7, '左官', '左', 3);"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
 
     // No to either question does nothing.
@@ -170,7 +179,8 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     boxes.queueAnswer(shell::AnswerYes);
     w->Command1->click();
     // The file and the record of the run beside it.
-    EXPECT_EQ(QDir(sub).entryList(QDir::Files), (QStringList{QStringLiteral("KOUSYU.CSV"), QStringLiteral("TAKUCHO_BACKUP.TXT")}));
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files),
+              (QStringList{QStringLiteral("KOUSYU.CSV"), QStringLiteral("TAKUCHO_BACKUP.TXT")}));
 
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST;"));
     boxes.clear();
@@ -212,8 +222,9 @@ TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
     ASSERT_NE(w, nullptr);
     const QString sub = folder.file(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(sub));
-    w->ctxBackup->setText(sub);   // no Enter: the button is clicked at once
-    for (int r = 0; r < 22; ++r) w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    w->ctxBackup->setText(sub);  // no Enter: the button is clicked at once
+    for (int r = 0; r < 22; ++r)
+        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
     boxes.queueAnswer(shell::AnswerYes);
     w->Command1->click();
     EXPECT_TRUE(QFileInfo::exists(QDir(sub).filePath(QStringLiteral("BUME_MST.CSV"))));
@@ -227,7 +238,8 @@ TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
 TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
 {
     rawExec(folder.databasePath(),
-            QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
+            QStringLiteral(
+                "DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
     auto* w = openFromMenu<KJD0010>("mnuZuiji_item(0)", "KJD0010");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("データ削除"));
@@ -275,7 +287,8 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
     QObject::disconnect(watch);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0010")) == nullptr; }));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
-    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")), QStringList{"r:2.0099999999999998"});
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOJICD FROM KOJI_MST")),
+              QStringList{"r:2.0099999999999998"});
 }
 
 // A run killed once its deletion was committed left the year's only copy
@@ -283,7 +296,8 @@ TEST_F(MaintenanceScreens, TheOldYearScreenAsksArchivesAndCloses)
 TEST_F(MaintenanceScreens, TheOldYearScreenTellsWhereAKilledRunLeftTheYear)
 {
     rawExec(folder.databasePath(),
-            QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
+            QStringLiteral(
+                "DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003), (2.01, 2004);"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     QProcess child;
     runChild(child, "archive-killed-after-deletion", {folder.path()});
@@ -298,7 +312,8 @@ TEST_F(MaintenanceScreens, TheOldYearScreenTellsWhereAKilledRunLeftTheYear)
     key(Qt::Key_F7);
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     const QString archive = QDir::toNativeSeparators(folder.file(QStringLiteral("SV2003_0.Mdb")));
-    EXPECT_EQ(boxes.last().text, QStringLiteral("2003年度のデータは、既に %1 に退避して削除してあります。").arg(archive));
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("2003年度のデータは、既に %1 に退避して削除してあります。").arg(archive));
     EXPECT_EQ(boxes.last().title, QStringLiteral("メッセージ"));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
     EXPECT_EQ(rawCount(folder.file(QStringLiteral("SV2003_0.Mdb")), QStringLiteral("SV_KOJI_MST")), 1);
@@ -316,16 +331,18 @@ TEST_F(MaintenanceScreens, TheDataPathScreenPointsTheProgramElsewhereUntilItEnds
     EXPECT_EQ(w->windowTitle(), QStringLiteral("データパス変更"));
     EXPECT_TRUE(w->ctxBackup->text().isEmpty());
     keepShot(w, "KJD0050");
-    for (QPushButton* b : {w->CmdF4, w->CmdF7, w->CmdF12}) EXPECT_TRUE(testing_support::captionFits(b, 2)) << b->objectName().toStdString();
+    for (QPushButton* b : {w->CmdF4, w->CmdF7, w->CmdF12})
+        EXPECT_TRUE(testing_support::captionFits(b, 2)) << b->objectName().toStdString();
     key(Qt::Key_F7);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("データパス変更先")));
 
     const QString other = folder.file(QStringLiteral("other"));
     ASSERT_TRUE(QDir().mkpath(other));
     ASSERT_TRUE(QFile::copy(folder.databasePath(), QDir(other).filePath(QStringLiteral("DATA.MDB"))));
-    rawExec(QDir(other).filePath(QStringLiteral("DATA.MDB")), QStringLiteral("UPDATE CONS_MST SET KAISYANM = '別会社'"));
+    rawExec(QDir(other).filePath(QStringLiteral("DATA.MDB")),
+            QStringLiteral("UPDATE CONS_MST SET KAISYANM = '別会社'"));
     w->ctxBackup->setFocus();
-    typeText(other);   // a folder without its separator
+    typeText(other);  // a folder without its separator
     boxes.queueAnswer(shell::AnswerNo);
     key(Qt::Key_F7);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2040"), other + QStringLiteral("/DATA.MDB")));
@@ -370,7 +387,8 @@ TEST_F(MaintenanceScreens, TheFileDialogStartsInTheExportFolderAndMatchesMdbInAn
         QTimer::singleShot(0, [&, accept] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             found = dialog != nullptr;
-            if (!dialog) return;
+            if (!dialog)
+                return;
             filter = dialog->selectedNameFilter();
             directory = dialog->directory().absolutePath();
             selected = dialog->selectedFiles().value(0);
@@ -440,10 +458,12 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensAreRegisteredOnNoMenuAndAskFirst)
     boxes.queueAnswer(shell::AnswerNo);
     restore->CmdF7->click();
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2020"), copy));
-    EXPECT_NE(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")), QStringList{"t:戻した会社"});
+    EXPECT_NE(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
+              QStringList{"t:戻した会社"});
     boxes.queueAnswer(shell::AnswerYes);
     restore->CmdF7->click();
-    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")), QStringList{"t:戻した会社"});
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
+              QStringList{"t:戻した会社"});
     EXPECT_FALSE(restore->isVisible());
 }
 

@@ -64,10 +64,12 @@ inline QStringList rawRows(const QString& path, const QString& sql)
                 switch (sqlite3_column_type(st, i)) {
                 case SQLITE_NULL: cells << QStringLiteral("n"); break;
                 case SQLITE_INTEGER: cells << QStringLiteral("i:%1").arg(sqlite3_column_int64(st, i)); break;
-                case SQLITE_FLOAT: cells << QStringLiteral("r:") + QString::number(sqlite3_column_double(st, i), 'g', 17); break;
+                case SQLITE_FLOAT:
+                    cells << QStringLiteral("r:") + QString::number(sqlite3_column_double(st, i), 'g', 17);
+                    break;
                 default:
-                    cells << QStringLiteral("t:") +
-                                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                    cells << QStringLiteral("t:")
+                                 + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
                 }
             }
             out << cells.join(u'|');
@@ -123,7 +125,9 @@ inline void startChild(QProcess& p, const char* work, const QStringList& args, c
     QProcessEnvironment env = testing_support::childEnvironment();
     env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_CHILD"), QString::fromLatin1(work));
     env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_ARGS"), args.join(QChar(0x1F)));
-    if (kind) env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_FAULT"), QStringLiteral("%1 %2").arg(QString::fromLatin1(kind)).arg(n));
+    if (kind)
+        env.insert(QStringLiteral("TAKUCHO_MAINTENANCE_FAULT"),
+                   QStringLiteral("%1 %2").arg(QString::fromLatin1(kind)).arg(n));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setProgram(QCoreApplication::applicationFilePath());

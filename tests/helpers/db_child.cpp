@@ -33,10 +33,11 @@ namespace {
 int hold(const char* path, const char* how)
 {
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
     const bool write = std::strcmp(how, "write") == 0;
     // A read: another computer's report, reading inside one transaction.
-    const char* begin = write                             ? "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other');"
+    const char* begin = write ? "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other');"
                         : std::strcmp(how, "read") == 0 ? "BEGIN; SELECT count(*) FROM sqlite_schema;"
                                                         : "BEGIN EXCLUSIVE;";
     char* err = nullptr;
@@ -56,23 +57,28 @@ int hold(const char* path, const char* how)
 int exec(const char* path, const char* sql)
 {
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
     sqlite3_busy_timeout(h, 5000);
     const std::string all = std::string("BEGIN IMMEDIATE;") + sql + ";COMMIT;";
     char* err = nullptr;
     const int rc = sqlite3_exec(h, all.c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) std::fprintf(stderr, "%s\n", err ? err : "?");
+    if (rc != SQLITE_OK)
+        std::fprintf(stderr, "%s\n", err ? err : "?");
     sqlite3_close(h);
     return rc == SQLITE_OK ? 0 : 1;
 }
 
 void armFrom(int argc, char** argv, int at)
 {
-    if (argc <= at + 1) return;
+    if (argc <= at + 1)
+        return;
     const std::string kind = argv[at];
     const std::string end = argc > at + 2 ? argv[at + 2] : "kill";
     FaultVfs::install();
-    FaultVfs::arm(kind == "write" ? FaultKind::Write : kind == "sync" ? FaultKind::Sync : FaultKind::FileOp,
+    FaultVfs::arm(kind == "write"  ? FaultKind::Write
+                  : kind == "sync" ? FaultKind::Sync
+                                   : FaultKind::FileOp,
                   std::atoi(argv[at + 1]),
                   end == "lose"   ? FaultAction::LoseUnsynced
                   : end == "tear" ? FaultAction::TearLast
@@ -83,10 +89,13 @@ void armFrom(int argc, char** argv, int at)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     const std::string what = argv[1];
-    if (what == "hold" && argc >= 4) return hold(argv[2], argv[3]);
-    if (what == "exec" && argc >= 4) return exec(argv[2], argv[3]);
+    if (what == "hold" && argc >= 4)
+        return hold(argv[2], argv[3]);
+    if (what == "exec" && argc >= 4)
+        return exec(argv[2], argv[3]);
     if (what == "save") {
         const bool tell = argc == 4 && std::strcmp(argv[3], "tell") == 0;
         std::function<void()> written;
@@ -110,8 +119,10 @@ int main(int argc, char** argv)
     }
     if (what == "compact" && argc >= 4) {
         armFrom(argc, argv, 4);
-        const db::CompactResult r = db::CompactDatabase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-        if (!r.ok) std::fprintf(stderr, "%s\n", r.error.toLocal8Bit().constData());
+        const db::CompactResult r = db::CompactDatabase(QString::fromLocal8Bit(argv[2]),
+                                                        QString::fromLocal8Bit(argv[3]));
+        if (!r.ok)
+            std::fprintf(stderr, "%s\n", r.error.toLocal8Bit().constData());
         return r.ok ? 0 : 1;
     }
     return 2;

@@ -14,7 +14,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) return 2;
+    if (argc < 2)
+        return 2;
     QCoreApplication app(argc, argv);
     platform::system::SingleInstanceGuard guard(QString::fromLocal8Bit(argv[1]));
     const bool first = guard.claim();

@@ -32,7 +32,10 @@ protected:
         const auto rows = query(u"SELECT SORT1, SORT5, KCODE1, KCODE2, KCODE3, KAIKEIO FROM CONS_MST"_qs);
         return rows.isEmpty() ? QStringList() : rows.front();
     }
-    QString focusName() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    QString focusName() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
     // Replaces what the focused box holds with the text.
     void retype(const QString& text)
     {
@@ -86,7 +89,7 @@ TEST_F(ConstantsScreen, F1WritesOnlyItsOwnColumns)
     press(Qt::Key_Down);
     retype(u" 山田太郎"_qs);
     press(Qt::Key_Return);
-    retype(u"-3"_qs);   // a negative rate passes
+    retype(u"-3"_qs);  // a negative rate passes
     press(Qt::Key_Return);
     retype(u"10"_qs);
     press(Qt::Key_Return);
@@ -119,7 +122,7 @@ TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)
     const auto before = row();
     open();
     EXPECT_EQ(screen->cdtKaiseibi->number(), 0);
-    EXPECT_TRUE(screen->chkDenpyo[0]->isChecked());   // any style but 2 is the normal one
+    EXPECT_TRUE(screen->chkDenpyo[0]->isChecked());  // any style but 2 is the normal one
 
     screen->cnbOldTax->setValue(0);
     functionKey(1);
@@ -138,7 +141,7 @@ TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)
 
     screen->cdtKaiseibi->setText(u"2019/10/01"_qs);
     boxes.clear();
-    EXPECT_TRUE(closeBox(screen.get()));   // the close box stores after the check
+    EXPECT_TRUE(closeBox(screen.get()));  // the close box stores after the check
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(query(u"SELECT OLDTAX, NEWTAX, KAISEIBI, DENPYO FROM CONS_MST"_qs).front(),
               (QStringList{"5", "8", "2019-10-01", "1"}));
@@ -154,7 +157,7 @@ TEST_F(ConstantsScreen, F10DropsTheChangesAndTheMainWindowsExitStoresThem)
     EXPECT_EQ(row(), before);
     open();
     screen->txtAddress->setText(u"変更"_qs);
-    EXPECT_TRUE(screen->close());   // as the main window's exit closes it
+    EXPECT_TRUE(screen->close());  // as the main window's exit closes it
     EXPECT_NE(row(), before);
     EXPECT_TRUE(boxes.empty());
 }

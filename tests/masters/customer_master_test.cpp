@@ -101,15 +101,16 @@ TEST_F(CustomerMasterTest, ANewCustomerTypedBoxByBoxIsStored)
 
 TEST_F(CustomerMasterTest, FoundBySearchDialogAndPickerThenChangedAndDeleted)
 {
-    exec(QStringLiteral("INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM, TANTOCD, BUNCD, SIMEBI) VALUES "
-                        "('C000001', 'ｻｸﾗｼ', 'さくら市役所', 'A01', 3, 20), ('C000002', 'ﾐﾄﾞﾘ', 'みどり工業', '', 0, 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM, TANTOCD, BUNCD, SIMEBI) VALUES "
+        "('C000001', 'ｻｸﾗｼ', 'さくら市役所', 'A01', 3, 20), ('C000002', 'ﾐﾄﾞﾘ', 'みどり工業', '', 0, 0)"));
     auto s = open<KJM0040>();
 
     key(Qt::Key_F9);
     auto* dialog = openWindow<KJM0045>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    key(Qt::Key_F1);   // no criteria: every customer
+    key(Qt::Key_F1);  // no criteria: every customer
     settle();
     shell::SRC0000* p = picker();
     ASSERT_NE(p, nullptr);

@@ -65,7 +65,7 @@ TEST_F(EmployeeMasterTest, ANewEmployeeTypedBoxByBoxIsStored)
     typeEnter(QStringLiteral("9"));
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("技術資格"))});
     EXPECT_EQ(focus(), s->imnGCode);
-    EXPECT_FALSE(s->cmdF(9)->isEnabled());   // a key was pressed here
+    EXPECT_FALSE(s->cmdF(9)->isEnabled());  // a key was pressed here
     retype(QStringLiteral("1"));
     enter();
     EXPECT_EQ(s->lblGijyutu->text(), u"一級建築士"_qs);
@@ -141,7 +141,7 @@ TEST_F(EmployeeMasterTest, FoundBySearchDialogAndPickerThenChangedAndDeleted)
     EXPECT_TRUE(e["BIRTHDAY"].isNull());
     EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 2);
 
-    typeEnter(QStringLiteral("a01"));   // codes match without regard to case, as stored
+    typeEnter(QStringLiteral("a01"));  // codes match without regard to case, as stored
     ASSERT_TRUE(s->recordExists());
     EXPECT_TRUE(s->cdtBirthDay->text().isEmpty());
     boxes.queueAnswer(shell::AnswerYes);

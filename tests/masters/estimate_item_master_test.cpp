@@ -18,7 +18,10 @@ protected:
     }
     widgets::Grid* grid() const { return screen->grid(); }
     QString at() const { return QStringLiteral("%1,%2").arg(grid()->row()).arg(grid()->col()); }
-    QList<QStringList> table() const { return query(u"SELECT MITUCD, MITUNM, DAICD, DAINM FROM MITU_MST ORDER BY MITUCD"_qs); }
+    QList<QStringList> table() const
+    {
+        return query(u"SELECT MITUCD, MITUNM, DAICD, DAINM FROM MITU_MST ORDER BY MITUCD"_qs);
+    }
 
     std::unique_ptr<KJM0070> screen;
 };
@@ -30,11 +33,11 @@ TEST_F(EstimateItemScreen, TypesAFreeGroupAndSavesIt)
     sql(u"INSERT INTO MITU_MST VALUES (1, '仮設工事', NULL, '共通')"_qs);
     open();
     EXPECT_EQ(screen->windowTitle(), u"見積科目ﾏｽﾀ保守"_qs);
-    EXPECT_EQ(grid()->cellText(0, 2), u"0"_qs);   // a Null group shows as 0
+    EXPECT_EQ(grid()->cellText(0, 2), u"0"_qs);  // a Null group shows as 0
     grid()->selectCell(1, 0);
     enter(u"20"_qs);
     enter(u"土工事"_qs);
-    EXPECT_EQ(grid()->cellText(1, 2), QString());   // nothing else is filled
+    EXPECT_EQ(grid()->cellText(1, 2), QString());  // nothing else is filled
     EXPECT_EQ(grid()->cellText(1, 3), QString());
     // A letter is refused as it stands; left empty, the group is 0.
     enter(u"x"_qs);
@@ -52,7 +55,7 @@ TEST_F(EstimateItemScreen, TypesAFreeGroupAndSavesIt)
     enter(u"12"_qs);
     EXPECT_TRUE(boxes.empty());
 
-    grid()->raiseError(u"MSG0080"_qs);   // whatever the grid reports
+    grid()->raiseError(u"MSG0080"_qs);  // whatever the grid reports
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0010")});
     boxes.clear();
 

@@ -60,7 +60,8 @@ TEST_F(FinancialAccountScreen, OpensWideWithOnlyTheCancelKeyAndTheNote)
         EXPECT_FALSE(screen->cmdF(n)->isEnabled()) << n;
     EXPECT_TRUE(screen->cmdF(10)->isEnabled());
     EXPECT_EQ(grid()->items(), 100);
-    EXPECT_EQ((QStringList{grid()->cellText(0, 0), grid()->cellText(0, 3), grid()->cellText(0, 4), grid()->cellText(0, 5)}),
+    EXPECT_EQ((QStringList{grid()->cellText(0, 0), grid()->cellText(0, 3), grid()->cellText(0, 4),
+                           grid()->cellText(0, 5)}),
               (QStringList{"1", "経費", "0", "1110"}));
     auto* note = screen->findChild<QLabel*>(u"Label1"_qs);
     ASSERT_NE(note, nullptr);
@@ -85,7 +86,7 @@ TEST_F(FinancialAccountScreen, TheMajorAccountNameFollowsItsNumber)
     EXPECT_TRUE(screen->cmdF(9)->isEnabled());
     enter(u"3"_qs);
     EXPECT_EQ(grid()->cellText(0, 3), u"経費"_qs);
-    EXPECT_EQ(at(), u"0,4"_qs);   // 大科目名 is passed over
+    EXPECT_EQ(at(), u"0,4"_qs);  // 大科目名 is passed over
     EXPECT_FALSE(screen->cmdF(9)->isEnabled());
 
     struct Case {
@@ -134,7 +135,7 @@ TEST_F(FinancialAccountScreen, TheSearchButtonPicksAMajorAccountIntoTheRow)
 {
     open();
     grid()->selectCell(4, 1);
-    screen->cmdF(9)->click();   // grey outside 大科目№
+    screen->cmdF(9)->click();  // grey outside 大科目№
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 
     grid()->selectCell(4, 2);
@@ -181,8 +182,8 @@ TEST_F(FinancialAccountScreen, SavesEveryNamedRowOrRefuses)
 
     open();
     fillRow(1, {"0", "現金", "", "", "", "", ""});
-    fillRow(5, {"12", QString(10, QChar(0x6F22)), "5", "材料費", "1", "1110", "10"});   // ten 漢
-    fillRow(6, {"", "", "3", "", "9", "", ""});   // no code, no name: a blank row
+    fillRow(5, {"12", QString(10, QChar(0x6F22)), "5", "材料費", "1", "1110", "10"});  // ten 漢
+    fillRow(6, {"", "", "3", "", "9", "", ""});                                        // no code, no name: a blank row
     boxes.clear();
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();

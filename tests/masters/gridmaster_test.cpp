@@ -66,19 +66,25 @@ TEST(GridMasterRows, WorkTypeCheckRefusesEveryRowItWouldDrop)
     const GridMasterConfig config = workTypeConfig();
     const std::vector<CheckCase> cases{
         {"blank rows, and rows without a name or usable code, pass",
-         {{"", "", "", ""}, {"-3", "", "", ""}, {"", "", "x", ""}, {"0", "", "", ""}}, std::nullopt},
+         {{"", "", "", ""}, {"-3", "", "", ""}, {"", "", "x", ""}, {"0", "", "", ""}},
+         std::nullopt},
         {"a letter in a number cell, even of a row without a name",
-         {{"1", "土木", "", ""}, {"", "", "", "1O"}}, refusal(1, 3, "MSG0140", u"国ｺｰﾄﾞ"_qs)},
-        {"a code without its name", {{"1", "土木", "", ""}, {"7", "", "", ""}, {"7", "建築", "", ""}},
+         {{"1", "土木", "", ""}, {"", "", "", "1O"}},
+         refusal(1, 3, "MSG0140", u"国ｺｰﾄﾞ"_qs)},
+        {"a code without its name",
+         {{"1", "土木", "", ""}, {"7", "", "", ""}, {"7", "建築", "", ""}},
          refusal(1, 1, "MSG0010", u"工種"_qs)},
         {"a code of blanks and a name", {{" ", "土木", "", ""}}, refusal(0, 0, "MSG0010", u"1行目の工C"_qs)},
-        {"an empty code and a name", {{"1", "a", "", ""}, {"", "土木", "", ""}}, refusal(1, 0, "MSG0010", u"2行目の工C"_qs)},
+        {"an empty code and a name",
+         {{"1", "a", "", ""}, {"", "土木", "", ""}},
+         refusal(1, 0, "MSG0010", u"2行目の工C"_qs)},
         {"a negative code", {{"-3", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
         {"code 0", {{"0", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
         {"a code that is no number", {{"ab", "", "", ""}}, refusal(0, 0, "MSG0140", u"工C"_qs)},
         {"a code with letters after it", {{"1a", "土木", "", ""}}, refusal(0, 0, "MSG0140", u"工C"_qs)},
         {"a code with a fraction", {{"1.5", "土木", "", ""}}, refusal(0, 0, "MSG0100", u"1行目の工C"_qs)},
-        {"the same code twice", {{"5", "a", "", ""}, {"6", "b", "", ""}, {" 5", "c", "", ""}},
+        {"the same code twice",
+         {{"5", "a", "", ""}, {"6", "b", "", ""}, {" 5", "c", "", ""}},
          refusal(2, 0, "MSG0130", u"工C 5（1行目と3行目）"_qs)},
         {"a name of blanks is a name", {{"", " ", "", ""}}, refusal(0, 0, "MSG0010", u"1行目の工C"_qs)},
     };
@@ -113,7 +119,8 @@ TEST(GridMasterRows, MajorAndFinancialAccountChecks)
              {"a code -1 without a name", {row("-1", "")}, refusal(0, 1, "MSG0010", u"財務科目名"_qs)},
              {"a code -1 with a name", {row("-1", "現金")}, refusal(0, 0, "MSG0100", u"1行目の財務科目№"_qs)},
              {"12 twice, once as 12x", {row("12", "a"), row("12x", "b")}, refusal(1, 0, "MSG0140", u"財務科目№"_qs)},
-             {"12 twice", {row("12", "a"), row("3", "b"), row("12", "c")},
+             {"12 twice",
+              {row("12", "a"), row("3", "b"), row("12", "c")},
               refusal(2, 0, "MSG0130", u"財務科目№ 12（1行目と3行目）"_qs)},
          })
         expectRefusal(accounts, c);
@@ -147,7 +154,10 @@ protected:
     {
         sql(u"INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, '土木', '土', 10), (2, '建築', '建', NULL)"_qs);
     }
-    QList<QStringList> table() const { return query(u"SELECT BUCD, BUNM, Ryaku, SYUCD FROM BUME_MST ORDER BY BUCD"_qs); }
+    QList<QStringList> table() const
+    {
+        return query(u"SELECT BUCD, BUNM, Ryaku, SYUCD FROM BUME_MST ORDER BY BUCD"_qs);
+    }
 
     std::unique_ptr<KJM0050> screen;
 };
@@ -174,7 +184,7 @@ TEST_F(WorkTypeScreen, OpensTheTableIntoStripedRows)
     EXPECT_EQ(grid()->items(), 131);
     EXPECT_EQ(grid()->rowBackColor(129), 0xBBFFBB);
     EXPECT_EQ(grid()->rowBackColor(130), -1);
-    EXPECT_EQ(grid()->cellText(0, 0), u"0"_qs);   // a Null code shows as 0, a Null 国ｺｰﾄﾞ empty
+    EXPECT_EQ(grid()->cellText(0, 0), u"0"_qs);  // a Null code shows as 0, a Null 国ｺｰﾄﾞ empty
     EXPECT_EQ(grid()->cellText(0, 3), QString());
     EXPECT_EQ(grid()->cellText(1, 0), u"1"_qs);
     EXPECT_EQ(grid()->cellText(130, 1), u"工種1"_qs);
@@ -183,7 +193,7 @@ TEST_F(WorkTypeScreen, OpensTheTableIntoStripedRows)
 TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
 {
     open();
-    enter();   // an empty code
+    enter();  // an empty code
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0010")});
     EXPECT_EQ(at(), u"0,0"_qs);
     enter(u"ab"_qs);
@@ -191,7 +201,7 @@ TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
     EXPECT_EQ(boxes.last().text, message("MSG0140", u"工C"_qs));
     boxes.clear();
     grid()->setCellText(0, 0, QString());
-    enter(u"-3"_qs);   // stored nowhere, so refused at once
+    enter(u"-3"_qs);  // stored nowhere, so refused at once
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0100", u"工C"_qs)});
     EXPECT_EQ(at(), u"0,0"_qs);
     boxes.clear();
@@ -201,7 +211,7 @@ TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
     EXPECT_EQ(at(), u"0,1"_qs);
     enter(u" 土木工事 "_qs);
     EXPECT_EQ(grid()->cellText(0, 1), u"土木工事"_qs);
-    EXPECT_EQ(grid()->cellText(0, 2), u"土"_qs);   // the abbreviation defaults to the name's start
+    EXPECT_EQ(grid()->cellText(0, 2), u"土"_qs);  // the abbreviation defaults to the name's start
     EXPECT_EQ(at(), u"0,2"_qs);
     enter();
     enter(u"12"_qs);
@@ -210,15 +220,15 @@ TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
 
     enter(u"6"_qs);
     enter(u"aｱ"_qs);
-    EXPECT_EQ(grid()->cellText(1, 2), u"aｱ"_qs);   // two single-byte characters
+    EXPECT_EQ(grid()->cellText(1, 2), u"aｱ"_qs);  // two single-byte characters
     grid()->setCellText(2, 2, u"X"_qs);
     grid()->selectCell(2, 0);
     enter(u"7"_qs);
     enter(u"a土"_qs);
-    EXPECT_EQ(grid()->cellText(2, 2), u"X"_qs);     // one already typed stays
+    EXPECT_EQ(grid()->cellText(2, 2), u"X"_qs);  // one already typed stays
     grid()->selectCell(3, 1);
     enter(u"a土"_qs);
-    EXPECT_EQ(grid()->cellText(3, 2), u"a"_qs);     // a double-byte character is never split
+    EXPECT_EQ(grid()->cellText(3, 2), u"a"_qs);  // a double-byte character is never split
 }
 
 TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
@@ -243,7 +253,8 @@ TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
-    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木一式", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "電", "30"}}));
+    EXPECT_EQ(table(),
+              (QList<QStringList>{{"1", "土木一式", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "電", "30"}}));
 
     open();
     EXPECT_EQ(grid()->cellText(2, 1), u"電気"_qs);
@@ -280,7 +291,7 @@ TEST_F(WorkTypeScreen, ARowItWouldDropRefusesTheSaveAndWritesNothing)
         EXPECT_TRUE(screen->isVisible());
         EXPECT_EQ(at(), c.cell);
         EXPECT_EQ(table().size(), 2);
-        EXPECT_EQ(grid()->cellText(c.row, 1), QString::fromUtf8(c.name));   // the grid as the user left it
+        EXPECT_EQ(grid()->cellText(c.row, 1), QString::fromUtf8(c.name));  // the grid as the user left it
         screen.reset();
     }
 }
@@ -307,7 +318,7 @@ TEST_F(WorkTypeScreen, ASaveFailingPartWayLeavesTheTableAsItWas)
     // A text the access layer refuses (no code-page-932 form) does the same;
     // the save can be tried again once it is mended.
     sql(u"DROP TRIGGER refuse_nine"_qs);
-    grid()->setCellText(2, 1, QString::fromUtf8("\xED\x95\x9C"));   // a Hangul syllable
+    grid()->setCellText(2, 1, QString::fromUtf8("\xED\x95\x9C"));  // a Hangul syllable
     boxes.clear();
     functionKey(1);
     ASSERT_EQ(boxes.boxes().size(), 1);
@@ -333,18 +344,20 @@ TEST_F(WorkTypeScreen, ASaveHeldUpByAnotherComputersSaveSaysSoKeepsTheEditsAndWo
         functionKey(1);
         ASSERT_EQ(boxes.boxes().size(), 1);
         EXPECT_EQ(boxes.last().title, u"エラー"_qs);
-        EXPECT_TRUE(boxes.last().text.startsWith(u"ほかのユーザーがデータを保存中"_qs)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith(u"ほかのユーザーがデータを保存中"_qs))
+            << boxes.last().text.toStdString();
         EXPECT_TRUE(screen->isVisible());
         EXPECT_FALSE(screen->saved());
         EXPECT_EQ(grid()->cellText(2, 1), u"電気"_qs);
         EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
         other.release();
     }
-    EXPECT_EQ(table().size(), 3);   // the other save: its row 99
+    EXPECT_EQ(table().size(), 3);  // the other save: its row 99
     boxes.clear();
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "", "0"}}));
+    EXPECT_EQ(table(),
+              (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "", "0"}}));
 }
 
 TEST_F(WorkTypeScreen, RowKeys)
@@ -352,7 +365,7 @@ TEST_F(WorkTypeScreen, RowKeys)
     seed();
     open();
     grid()->selectCell(1, 1);
-    functionKey(2);   // 行挿入 at row 1
+    functionKey(2);  // 行挿入 at row 1
     EXPECT_EQ(grid()->items(), 101);
     EXPECT_EQ(at(), u"1,0"_qs);
     EXPECT_EQ(grid()->cellText(1, 1), QString());
@@ -361,11 +374,11 @@ TEST_F(WorkTypeScreen, RowKeys)
     EXPECT_EQ(grid()->rowBackColor(3), 0xBBFFBB);
 
     grid()->selectCell(2, 1);
-    functionKey(5);   // 複写 from the row above: empty
+    functionKey(5);  // 複写 from the row above: empty
     EXPECT_EQ(grid()->cellText(2, 1), QString());
     EXPECT_EQ(at(), u"2,1"_qs);
     grid()->selectCell(0, 1);
-    functionKey(5);   // row 0 has nothing above
+    functionKey(5);  // row 0 has nothing above
     EXPECT_EQ(grid()->cellText(0, 1), u"土木"_qs);
     grid()->selectCell(1, 1);
     functionKey(5);
@@ -373,28 +386,28 @@ TEST_F(WorkTypeScreen, RowKeys)
 
     boxes.queueAnswer(shell::AnswerNo);
     grid()->selectCell(1, 2);
-    functionKey(3);   // 行削除, answered No
+    functionKey(3);  // 行削除, answered No
     EXPECT_EQ(boxes.last().text, message("MSG0080", u"2"_qs));
     EXPECT_EQ(grid()->items(), 101);
     EXPECT_EQ(at(), u"1,0"_qs);
-    functionKey(3);   // Yes
+    functionKey(3);  // Yes
     EXPECT_EQ(grid()->items(), 100);
-    EXPECT_EQ(grid()->cellText(1, 1), QString());   // row 2's blank row moved up
+    EXPECT_EQ(grid()->cellText(1, 1), QString());  // row 2's blank row moved up
     EXPECT_EQ(grid()->rowBackColor(1), 0xBBFFBB);
 
     grid()->selectCell(99, 1);
-    functionKey(3);   // the last row: the cursor goes to the new last one
+    functionKey(3);  // the last row: the cursor goes to the new last one
     EXPECT_EQ(grid()->items(), 99);
     EXPECT_EQ(at(), u"98,0"_qs);
 
-    functionKey(4);   // 行追加
+    functionKey(4);  // 行追加
     EXPECT_EQ(grid()->items(), 100);
     EXPECT_EQ(at(), u"99,0"_qs);
     EXPECT_EQ(grid()->rowBackColor(99), 0xBBFFBB);
 
     while (grid()->items() > 1)
         grid()->removeItem(0);
-    functionKey(3);   // the only row: one blank row stays
+    functionKey(3);  // the only row: one blank row stays
     EXPECT_EQ(grid()->items(), 1);
     EXPECT_EQ(at(), u"0,0"_qs);
 }
@@ -421,7 +434,7 @@ TEST_F(WorkTypeScreen, F10DiscardsAndTheCloseBoxSaves)
 
     open();
     grid()->setCellText(5, 0, u"8"_qs);
-    EXPECT_FALSE(closeBox(screen.get()));   // a code without its name keeps the window open
+    EXPECT_FALSE(closeBox(screen.get()));  // a code without its name keeps the window open
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"工種"_qs)});
     EXPECT_EQ(table(), saved);
     grid()->setCellText(5, 1, u"八"_qs);

@@ -12,18 +12,17 @@
 #include "support/program_data.h"
 #include "support/qt_print.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 
 namespace masters_test {
 

@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -138,7 +138,8 @@ TEST_F(ListWindowTest, MenuOpensItWithTheListsCaptionAndPreviewShowsTheRange)
     EXPECT_TRUE(w->ImEnd->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), w->ImStart);
     for (QPushButton* b : {w->CmdPrev, w->CmdF7, w->CmdF12})
-        EXPECT_TRUE(testing_support::captionFits(b, 2, testing_support::testFile(QStringLiteral("caption_%1.png").arg(b->objectName()))));
+        EXPECT_TRUE(testing_support::captionFits(
+            b, 2, testing_support::testFile(QStringLiteral("caption_%1.png").arg(b->objectName()))));
     EXPECT_NEAR(widgets::pixelsToTwips(w->width(), w), 5000, 30);
     EXPECT_NEAR(widgets::pixelsToTwips(w->height(), w), 4700, 30);
 
@@ -152,11 +153,11 @@ TEST_F(ListWindowTest, MenuOpensItWithTheListsCaptionAndPreviewShowsTheRange)
     EXPECT_EQ(seen.caption, "工種ﾏｽﾀﾘｽﾄ【 A4用紙 】");
     ASSERT_EQ(seen.pages.size(), 1u);
     EXPECT_EQ(seen.pages[0].mid(0, 1), QStringList{"工種マスタリスト"});
-    EXPECT_EQ(seen.pages[0].mid(6), (QStringList{"05", "工種5"}));   // only code 5
+    EXPECT_EQ(seen.pages[0].mid(6), (QStringList{"05", "工種5"}));  // only code 5
     EXPECT_EQ(w->ImEnd->text(), "5");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(printed.empty());
-    EXPECT_TRUE(w->isVisible());   // the window stays for the next list
+    EXPECT_TRUE(w->isVisible());  // the window stays for the next list
     EXPECT_EQ(PRN0000::loaded(), nullptr);
 
     // Another list from the menu: the same window, re-captioned, boxes as they were.
@@ -259,7 +260,7 @@ TEST_F(ListWindowTest, EmployeeCodesSwapIntoTheEndBoxAndCustomersShowTheHourglas
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.caption, "顧客ﾏｽﾀﾘｽﾄ【 B4用紙 】");
     EXPECT_FALSE(seen.hourglass);
-    EXPECT_TRUE(seen.pages[0].contains("十"));   // the person in charge by name
+    EXPECT_TRUE(seen.pages[0].contains("十"));  // the person in charge by name
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes.empty());
 }
@@ -277,7 +278,7 @@ TEST_F(ListWindowTest, F12AndTheCloseLetterCloseTheWindow)
     w = openFromMenu("mnuMast_Item_Sikaku(1)");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "技術資格ﾏｽﾀ出力 【 A4用紙 】");
-    EXPECT_TRUE(w->ImStart->text().isEmpty());   // a new load empties the boxes
+    EXPECT_TRUE(w->ImStart->text().isEmpty());  // a new load empties the boxes
     alive = w;
     mnemonic(w->CmdF12, Qt::Key_E);
     settle();

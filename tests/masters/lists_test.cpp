@@ -95,15 +95,15 @@ TEST_F(MasterListTest, VendorsPrintThreeLinesEachFifteenToAB4LandscapePage)
         SCOPED_TRACE(p);
         const QStringList texts = vp.pageTexts(p);
         EXPECT_EQ(texts.value(0), "業者マスタリスト");
-        EXPECT_EQ(texts.value(1), kRunHead.arg(p + 1));   // the same time on every page
-        EXPECT_EQ(texts.count("カナ"), 1);                 // the header once per page
+        EXPECT_EQ(texts.value(1), kRunHead.arg(p + 1));  // the same time on every page
+        EXPECT_EQ(texts.count("カナ"), 1);               // the header once per page
         EXPECT_EQ(matching(p, "^0(007|003|2\\d\\d)$").size(), p < 3 ? 15 : 6);
     }
     // Ordered by kana, then by code.
     const QStringList first = vp.pageTexts(0);
     EXPECT_EQ(matching(0, "^0(007|003|2\\d\\d)$").mid(0, 4), (QStringList{"0007", "0003", "0201", "0202"}));
-    for (const char* cell : {"ｱｲｻﾞﾜ", "相沢", "相沢建設株式会社", "東京都千代田区1-2", "2", "振込", "0120",
-                             "基礎工事", "41", "外注費", "1", "しない", "みずほ", "新宿", "普通", "1234567", "005"})
+    for (const char* cell : {"ｱｲｻﾞﾜ", "相沢", "相沢建設株式会社", "東京都千代田区1-2", "2", "振込", "0120", "基礎工事",
+                             "41", "外注費", "1", "しない", "みずほ", "新宿", "普通", "1234567", "005"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(cell))) << cell;
     // Telephone and fax line up 23 half-width places in; the second address
     // line is cut or padded to 20 bytes.
@@ -140,18 +140,17 @@ TEST_F(MasterListTest, CustomersPrintTwoLinesEachTwentyThreeToAPage)
 
 TEST_F(MasterListTest, EmployeesByCodeWithTheBirthdayInTheEra)
 {
-    exec(QStringLiteral(
-        "INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM, POST, ADDRESS, TEL, BIRTHDAY) VALUES"
-        " ('0010', 'ｻﾄｳ', '佐藤花子', '150-0001', '渋谷区', '03-5', '1980-05-06'),"
-        " ('0002', 'ｽｽﾞｷ', '鈴木', NULL, NULL, NULL, NULL),"
-        " ('0020', 'ﾀﾅｶ', '田中', NULL, NULL, NULL, '2019-05-01')"));
+    exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM, POST, ADDRESS, TEL, BIRTHDAY) VALUES"
+                        " ('0010', 'ｻﾄｳ', '佐藤花子', '150-0001', '渋谷区', '03-5', '1980-05-06'),"
+                        " ('0002', 'ｽｽﾞｷ', '鈴木', NULL, NULL, NULL, NULL),"
+                        " ('0020', 'ﾀﾅｶ', '田中', NULL, NULL, NULL, '2019-05-01')"));
     EXPECT_EQ(run(2).rows, 3);
     EXPECT_EQ(vp.docPaperSize(), print::PaperA4);
     EXPECT_EQ(vp.docOrientation(), print::Portrait);
     const QStringList texts = vp.pageTexts(0);
     EXPECT_EQ(texts.value(0), "社員マスタリスト");
-    for (const char* cell : {"№", "社員カナ", "生年月日", "佐藤花子", "150-0001", "渋谷区", "S55年05月06日",
-                             "R01年05月01日"})
+    for (const char* cell :
+         {"№", "社員カナ", "生年月日", "佐藤花子", "150-0001", "渋谷区", "S55年05月06日", "R01年05月01日"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(cell))) << cell;
     EXPECT_LT(texts.indexOf("0002"), texts.indexOf("0010"));
     EXPECT_LT(texts.indexOf("0010"), texts.indexOf("0020"));
@@ -177,7 +176,9 @@ TEST_F(MasterListTest, OneLineListsPrintTheirColumnsOnA4Portrait)
         std::vector<const char*> row;
     } lists[] = {
         {4, "工種マスタリスト", {"工C", "工種", "略", "国CD"}, {"03", "型枠工事", "型", "12"}},
-        {5, "財務科目マスタリスト", {"財№", "財務科目名", "大№", "大科目名", "会計王科目", "会計王税区分"},
+        {5,
+         "財務科目マスタリスト",
+         {"財№", "財務科目名", "大№", "大科目名", "会計王科目", "会計王税区分"},
          {"04", "材料費", "02", "原価", "5110", "0"}},
         {6, "見積科目マスタリスト", {"見№", "見積科目名", "大№", "大科目名"}, {"07", "仮設", "01", "共通仮設"}},
         {8, "工事場所マスタリスト", {"場所№", "工事場所"}, {"00012", "千代田区"}},
@@ -206,8 +207,8 @@ TEST_F(MasterListTest, FiftyOneLineRecordsFillAPage)
     EXPECT_EQ(run(4).rows, 51);
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_EQ(matching(0, "^工種\\d+$").size(), 50);
-    EXPECT_EQ(vp.pageTexts(1), (QStringList{"工種マスタリスト", kRunHead.arg(2), "工C", "工種", "略", "国CD", "51",
-                                            "工種51"}));
+    EXPECT_EQ(vp.pageTexts(1),
+              (QStringList{"工種マスタリスト", kRunHead.arg(2), "工C", "工種", "略", "国CD", "51", "工種51"}));
 }
 
 TEST_F(MasterListTest, NumberRangesReadTheLeadingNumberAndIncludeBothEnds)
@@ -220,13 +221,12 @@ TEST_F(MasterListTest, NumberRangesReadTheLeadingNumberAndIncludeBothEnds)
         const char* endAfter;
         int first, last;
     } cases[] = {
-        {"", "", "", 1, 12},        // everything
-        {"", "3", "3", 1, 12},      // no start: the end box is not looked at
-        {"5", "", "5", 5, 5},       // an end below the start becomes the start
-        {"5", "10", "10", 5, 10},
-        {"10", "5", "10", 10, 10},
-        {"5x", "7 ", "7 ", 5, 7},   // the number at the start of the text
-        {"abc", "2", "2", 1, 2},    // no number reads 0
+        {"", "", "", 1, 12},    // everything
+        {"", "3", "3", 1, 12},  // no start: the end box is not looked at
+        {"5", "", "5", 5, 5},   // an end below the start becomes the start
+        {"5", "10", "10", 5, 10},     {"10", "5", "10", 10, 10},
+        {"5x", "7 ", "7 ", 5, 7},  // the number at the start of the text
+        {"abc", "2", "2", 1, 2},   // no number reads 0
         {"3 OR 1=1", "4", "4", 3, 4},
     };
     for (const auto& c : cases) {
@@ -260,7 +260,7 @@ TEST_F(MasterListTest, TextRangesCompareByCharacterCodeAndReachTheQueryAsValues)
     EXPECT_EQ(masterListParams(quoted), (QVariantList{"' OR ''='", "' OR ''='"}));
     const shell::ReportWritten none = run(2, "' OR ''='", "' OR ''='");
     EXPECT_FALSE(none.drew);
-    EXPECT_EQ(vp.PageCount(), 0);   // nothing to print: the document is dropped
+    EXPECT_EQ(vp.PageCount(), 0);  // nothing to print: the document is dropped
     // A stored cell separator prints as itself, inside its cell.
     EXPECT_EQ(run(2, "A|;B", "A|;B").rows, 1);
     EXPECT_EQ(vp.pageTexts(0).mid(9), (QStringList{"A|;B", "区切り"}));
@@ -298,8 +298,8 @@ TEST_F(MasterListTest, PdfOfAListOnEachPaperReadsBack)
         const char* cell;
         const char* size;
     } papers[] = {
-        {1, "業者マスタリスト", "相沢建設", "103[12] x 72[89]"},   // B4 landscape: 364 x 257 mm
-        {4, "工種マスタリスト", "型枠工事", "59[56] x 84[12]"},    // A4 portrait: 210 x 297 mm
+        {1, "業者マスタリスト", "相沢建設", "103[12] x 72[89]"},  // B4 landscape: 364 x 257 mm
+        {4, "工種マスタリスト", "型枠工事", "59[56] x 84[12]"},   // A4 portrait: 210 x 297 mm
     };
     for (const auto& p : papers) {
         SCOPED_TRACE(p.code);

@@ -33,7 +33,7 @@ TEST_F(MajorAccountScreen, EnterMovesOnWithoutChecksAndInsertedRowsAreTicked)
 {
     sql(u"INSERT INTO ZDAI_MST VALUES (1, '売上'), (NULL, 'x')"_qs);
     open();
-    EXPECT_EQ(grid()->cellText(0, 0), u"0"_qs);   // a Null code shows as 0
+    EXPECT_EQ(grid()->cellText(0, 0), u"0"_qs);  // a Null code shows as 0
     grid()->selectCell(2, 0);
     enter();
     EXPECT_EQ(at(), u"2,1"_qs);
@@ -61,10 +61,10 @@ TEST_F(MajorAccountScreen, EveryNamedRowIsSavedOrRefused)
         const char* name;
         QString message;
     };
-    for (const Case& c : {Case{"", "材料費", message("MSG0010", u"3行目の№"_qs)},
-                          Case{"5", "", message("MSG0010", u"財務大科目"_qs)},
-                          Case{"-2", "材料費", message("MSG0100", u"3行目の№"_qs)},
-                          Case{"1", "重複", message("MSG0130", u"№ 1（1行目と3行目）"_qs)}}) {
+    for (const Case& c :
+         {Case{"", "材料費", message("MSG0010", u"3行目の№"_qs)}, Case{"5", "", message("MSG0010", u"財務大科目"_qs)},
+          Case{"-2", "材料費", message("MSG0100", u"3行目の№"_qs)},
+          Case{"1", "重複", message("MSG0130", u"№ 1（1行目と3行目）"_qs)}}) {
         SCOPED_TRACE(c.code);
         open();
         grid()->setCellText(2, 0, QString::fromUtf8(c.code));
@@ -78,10 +78,10 @@ TEST_F(MajorAccountScreen, EveryNamedRowIsSavedOrRefused)
 
     open();
     grid()->selectCell(0, 1);
-    functionKey(2);   // ticked, not stored
+    functionKey(2);  // ticked, not stored
     grid()->setCellText(0, 0, u"0"_qs);
     grid()->setCellText(0, 1, u"その他"_qs);
-    grid()->setCellText(3, 0, u"-1"_qs);   // no name: a blank row
+    grid()->setCellText(3, 0, u"-1"_qs);  // no name: a blank row
     grid()->setCellText(4, 0, u"0"_qs);
     boxes.clear();
     functionKey(1);

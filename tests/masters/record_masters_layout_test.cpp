@@ -54,7 +54,8 @@ TEST_F(RecordMasterLayout, TextBoxesTakeTheirLimitsFromTheSchema)
     exec(QStringLiteral("ALTER TABLE SYAI_MST RENAME TO SYAI_OLD;"
                         "CREATE TABLE SYAI_MST (SYAICD TEXT(4), SYAIKANA TEXT(10), SYAINM TEXT(6), POST TEXT(8),"
                         " ADDRESS TEXT(10), TEL TEXT(12), BIRTHDAY DATE, KKIN REAL, SIKAKUCD INTEGER)"));
-    ensureZip(QStringLiteral("1000001"), QStringLiteral("東京都"), QStringLiteral("千代田区"), QStringLiteral("千代田"));
+    ensureZip(QStringLiteral("1000001"), QStringLiteral("東京都"), QStringLiteral("千代田区"),
+              QStringLiteral("千代田"));
     auto s = open<KJM0030>();
     EXPECT_EQ(s->txtSyaiCD->maxLength(), 4);
     EXPECT_EQ(s->txtSyaiNM->maxLength(), 6);

@@ -122,8 +122,7 @@ protected:
     QVariantMap row(const QString& table, const QString& keyColumn, const QVariant& key) const
     {
         db::Database d = db::Database::Open(data.databasePath());
-        db::Recordset rs(d, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), db::ReadOnly,
-                         {key});
+        db::Recordset rs(d, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), db::ReadOnly, {key});
         QVariantMap m;
         if (!rs.Eof())
             for (int i = 0; i < rs.FieldCount(); ++i)

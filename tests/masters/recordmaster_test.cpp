@@ -26,24 +26,60 @@ struct ScreenCase {
     QVariant key;
     const char* nameBox;
     QString nameColumn;
-    QList<std::pair<const char*, int>> textLimits;   // every text box and its bytes
+    QList<std::pair<const char*, int>> textLimits;  // every text box and its bytes
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 const ScreenCase Screens[] = {
-    {"Vendor", [] { return new KJM0020; }, QStringLiteral("GYOS_MST"), QStringLiteral("GYOSCD"),
-     QStringLiteral("321"), 321, "txtGyosName", QStringLiteral("GYOSNAME"),
-     {{"txtGyosName", 40}, {"txtGyosKana", 10}, {"txtGyosNM", 16}, {"txtPost", 8}, {"txtAddress", 36},
-      {"txtAddress2", 20}, {"txtTel", 12}, {"txtFax", 12}, {"txtBankNM", 20}, {"txtSitenNM", 20},
-      {"cnbKouzaNO", 10}, {"txtKouzaNM", 20}}},
-    {"Employee", [] { return new KJM0030; }, QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"),
-     QStringLiteral(" E7 "), QStringLiteral("E7"), "txtSyaiNM", QStringLiteral("SYAINM"),
+    {"Vendor",
+     [] { return new KJM0020; },
+     QStringLiteral("GYOS_MST"),
+     QStringLiteral("GYOSCD"),
+     QStringLiteral("321"),
+     321,
+     "txtGyosName",
+     QStringLiteral("GYOSNAME"),
+     {{"txtGyosName", 40},
+      {"txtGyosKana", 10},
+      {"txtGyosNM", 16},
+      {"txtPost", 8},
+      {"txtAddress", 36},
+      {"txtAddress2", 20},
+      {"txtTel", 12},
+      {"txtFax", 12},
+      {"txtBankNM", 20},
+      {"txtSitenNM", 20},
+      {"cnbKouzaNO", 10},
+      {"txtKouzaNM", 20}}},
+    {"Employee",
+     [] { return new KJM0030; },
+     QStringLiteral("SYAI_MST"),
+     QStringLiteral("SYAICD"),
+     QStringLiteral(" E7 "),
+     QStringLiteral("E7"),
+     "txtSyaiNM",
+     QStringLiteral("SYAINM"),
      {{"txtSyaiKana", 10}, {"txtSyaiNM", 16}, {"txtPost", 8}, {"txtAddress", 36}, {"txtTel", 12}}},
-    {"Customer", [] { return new KJM0040; }, QStringLiteral("KKYA_MST"), QStringLiteral("KKYACD"),
-     QStringLiteral("K000321"), QStringLiteral("K000321"), "txtKkyaNM", QStringLiteral("KKYANM"),
-     {{"txtKkyaKana", 10}, {"txtKkyaNM", 20}, {"txtKkyaNM2", 20}, {"txtTantoCD", 4}, {"txtPost", 8},
-      {"txtAddr1", 36}, {"txtAddr2", 20}, {"txtTel", 12}, {"txtFax", 12}, {"txtEMail", 30}, {"txtBikou", 12}}},
+    {"Customer",
+     [] { return new KJM0040; },
+     QStringLiteral("KKYA_MST"),
+     QStringLiteral("KKYACD"),
+     QStringLiteral("K000321"),
+     QStringLiteral("K000321"),
+     "txtKkyaNM",
+     QStringLiteral("KKYANM"),
+     {{"txtKkyaKana", 10},
+      {"txtKkyaNM", 20},
+      {"txtKkyaNM2", 20},
+      {"txtTantoCD", 4},
+      {"txtPost", 8},
+      {"txtAddr1", 36},
+      {"txtAddr2", 20},
+      {"txtTel", 12},
+      {"txtFax", 12},
+      {"txtEMail", 30},
+      {"txtBikou", 12}}},
 };
 
 class RecordMasterTest : public recordmaster_test::ScreenTest, public ::testing::WithParamInterface<ScreenCase> {
@@ -146,7 +182,7 @@ TEST_P(RecordMasterTest, EveryTextBoxHoldsItsBytesAndNoMore)
     auto s = openScreen();
     typeEnter(c.typedCode);
     ASSERT_TRUE(s->recordOpen());
-    const QString wide(40, QChar(0x6F22));   // 漢, two bytes each
+    const QString wide(40, QChar(0x6F22));  // 漢, two bytes each
     for (const auto& [name, limit] : c.textLimits) {
         widgets::ImText* b = box(s.get(), name);
         QTest::mouseClick(b, Qt::LeftButton);
@@ -162,9 +198,9 @@ TEST_P(RecordMasterTest, EveryTextBoxHoldsItsBytesAndNoMore)
     EXPECT_TRUE(boxes.empty());
     const QVariantMap stored = row(c.table, c.keyColumn, c.key);
     EXPECT_EQ(bytes(stored.value(c.nameColumn).toString()),
-              std::find_if(c.textLimits.begin(), c.textLimits.end(),
-                           [&](const auto& l) { return QLatin1String(l.first) == QLatin1String(c.nameBox); })
-                  ->second);
+              std::find_if(c.textLimits.begin(), c.textLimits.end(), [&](const auto& l) {
+                  return QLatin1String(l.first) == QLatin1String(c.nameBox);
+              })->second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RecordMasterTest, ::testing::ValuesIn(Screens),
@@ -249,7 +285,7 @@ TEST_F(RecordStoreTest, AReplaceThatCannotAppendChangesNothing)
 {
     exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('A01', '山田太郎')"));
     const RecordValues tooLong{{QStringLiteral("SYAICD"), QStringLiteral("A01")},
-                               {QStringLiteral("SYAINM"), QStringLiteral("山田山田山田山田太")}};   // 18 bytes
+                               {QStringLiteral("SYAINM"), QStringLiteral("山田山田山田山田太")}};  // 18 bytes
     EXPECT_THROW(ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), tooLong),
                  db::Error);
     EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);

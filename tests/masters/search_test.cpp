@@ -2,10 +2,10 @@
 // the picker deciding into the opener's controls.
 #include "masters/search/search_dialogs.h"
 
-#include "platform/widgets/grid.h"
-#include "platform/widgets/inputbox.h"
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
 #include "shell/forms.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
@@ -67,14 +67,13 @@ protected:
     {
         shell::shared().DataFolderPath = folder.path();
         db::Database::Open(folder.databasePath())
-            .Execute(QStringLiteral(
-                "INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNAME) VALUES"
-                " (30, 'ﾀﾅｶｹﾝｾﾂ', '田中建設'), (10, 'ｵｵﾀｺｳｷﾞｮｳ', '  太田工業 '),"
-                " (20, 'ｵﾌﾞﾗｲｴﾝ', 'O''Brien建設'), (40, 'ﾋｬｸ', '100%保証'), (50, 'ｾﾝ', '1000保証');"
-                "INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM) VALUES"
-                " ('0002', 'ｻﾄｳ', '佐藤'), ('0001', 'ｽｽﾞｷ', '鈴木');"
-                "INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM) VALUES"
-                " ('B002', 'ｵﾂ', '乙商事'), ('A001', 'ｺｳ', '甲商事');"));
+            .Execute(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNAME) VALUES"
+                                    " (30, 'ﾀﾅｶｹﾝｾﾂ', '田中建設'), (10, 'ｵｵﾀｺｳｷﾞｮｳ', '  太田工業 '),"
+                                    " (20, 'ｵﾌﾞﾗｲｴﾝ', 'O''Brien建設'), (40, 'ﾋｬｸ', '100%保証'), (50, 'ｾﾝ', '1000保証');"
+                                    "INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM) VALUES"
+                                    " ('0002', 'ｻﾄｳ', '佐藤'), ('0001', 'ｽｽﾞｷ', '鈴木');"
+                                    "INSERT INTO KKYA_MST (KKYACD, KKYAKANA, KKYANM) VALUES"
+                                    " ('B002', 'ｵﾂ', '乙商事'), ('A001', 'ｺｳ', '甲商事');"));
         cnbGyosCD->move(0, 0);
         cfrGyosCD->setGeometry(0, 30, 200, 24);
         txtCode->move(0, 60);
@@ -167,7 +166,7 @@ TEST_F(SearchDialogTest, NoCriterionListsEveryVendorAndTheNumberAndNameAreJoined
 
     dialog = open<KJM0025>(PickerTarget::forControl(cnbGyosCD, cfrGyosCD));
     QTest::keyClicks(dialog->cnbGyosCD, QStringLiteral("50"));
-    QTest::keyClick(dialog->cnbGyosCD, Qt::Key_Up);   // up from the number goes round to the name
+    QTest::keyClick(dialog->cnbGyosCD, Qt::Key_Up);  // up from the number goes round to the name
     EXPECT_EQ(QApplication::focusWidget(), dialog->txtGyosNM);
     type(dialog->txtGyosNM, QStringLiteral("建設"));
     extract(dialog->txtGyosNM);
@@ -239,7 +238,7 @@ TEST_F(SearchDialogTest, EmployeeSearchByCodeOrKana)
     QTest::keyClick(dialog->txtSyaiCD, Qt::Key_Return);
     type(dialog->txtSyaiKana, QStringLiteral("ｽｽﾞ"));
     QTest::keyClick(dialog->txtSyaiKana, Qt::Key_Return);
-    type(dialog->txtSyaiNM, QStringLiteral("鈴木一郎太郎"));   // 8 bytes at most
+    type(dialog->txtSyaiNM, QStringLiteral("鈴木一郎太郎"));  // 8 bytes at most
     EXPECT_LE(cp932::byteLength(dialog->txtSyaiNM->text()), 8);
     SRC0000* picker = extract(dialog->txtSyaiNM);
     ASSERT_NE(picker, nullptr);
@@ -273,8 +272,10 @@ TEST_F(SearchDialogTest, EmployeeEscReturnsToTheCodeBoxCustomerEscDoesNothingMor
 TEST_F(SearchDialogTest, TheButtonsShowTheirCaptionsWholeOnTwoLines)
 {
     auto* dialog = open<KJM0045>(PickerTarget::forControl(txtCode, txtName));
-    EXPECT_TRUE(testing_support::captionFits(dialog->cmdExtract(), 2, testing_support::testFile(QStringLiteral("caption_search_F1.png"))));
-    EXPECT_TRUE(testing_support::captionFits(dialog->cmdEsc(), 2, testing_support::testFile(QStringLiteral("caption_search_esc.png"))));
+    EXPECT_TRUE(testing_support::captionFits(dialog->cmdExtract(), 2,
+                                             testing_support::testFile(QStringLiteral("caption_search_F1.png"))));
+    EXPECT_TRUE(testing_support::captionFits(dialog->cmdEsc(), 2,
+                                             testing_support::testFile(QStringLiteral("caption_search_esc.png"))));
 }
 
 TEST_F(SearchDialogTest, CustomerSearchByName)

@@ -101,7 +101,7 @@ TEST_F(VendorMasterTest, ANewVendorTypedBoxByBoxIsStoredWithItsLookups)
     typeEnter(QStringLiteral("ﾄｳｷｮｳｹﾝｾﾂ"));
     typeEnter(QStringLiteral("7"));
     EXPECT_EQ(focus(), s->cmdF(4));
-    enter();   // 登録 from the end of the chain
+    enter();  // 登録 from the end of the chain
 
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(s->recordOpen());
@@ -278,7 +278,8 @@ TEST_F(VendorMasterTest, NamesAndAddressesFitTheirColumns)
     QString zip = longZip.toString();
     if (zip.isEmpty()) {
         zip = QStringLiteral("0018577");
-        ensureZip(zip, QStringLiteral("北海道"), QStringLiteral("札幌市北区"), QStringLiteral("新琴似７条１１丁目５番２８号"));
+        ensureZip(zip, QStringLiteral("北海道"), QStringLiteral("札幌市北区"),
+                  QStringLiteral("新琴似７条１１丁目５番２８号"));
     }
     const QString full = shell::LookupAddressByZip(zip);
     ASSERT_GT(bytes(full), 36);

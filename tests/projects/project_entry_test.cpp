@@ -36,7 +36,7 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_EQ(focus(), s->imnNENDO);
     typeEnter(QStringLiteral("2004"));
     typeEnter(QStringLiteral("2004/03"));
-    typeEnter(QStringLiteral("さくら市役所庁舎新築工事"));   // 24 bytes: refused past 20
+    typeEnter(QStringLiteral("さくら市役所庁舎新築工事"));  // 24 bytes: refused past 20
     EXPECT_EQ(s->imtKOJINAME->text(), u"さくら市役所庁舎新築"_qs);
     enter();
     enter();
@@ -47,10 +47,10 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     retype(QStringLiteral("1"));
     enter();
     EXPECT_EQ(s->lblBUCD->text(), u"新築"_qs);
-    typeEnter(QStringLiteral("4"));   // a site not on file: no name, on to the next box
+    typeEnter(QStringLiteral("4"));  // a site not on file: no name, on to the next box
     EXPECT_TRUE(s->lblBASYOCD->text().isEmpty());
     EXPECT_EQ(focus(), s->imnMENSEKI);
-    typeEnter(QStringLiteral("1234.56"));   // one decimal only
+    typeEnter(QStringLiteral("1234.56"));  // one decimal only
     EXPECT_EQ(focus(), s->imnKEISKB);
     enter();
     EXPECT_EQ(s->lblKEISKB->text(), u"民間工事"_qs);
@@ -65,17 +65,17 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_EQ(s->imnZIKKOKIN->value(), 987653);
     EXPECT_EQ(s->lblGOUKEI->text(), u"1,333,332"_qs);
     EXPECT_EQ(focus(), s->imnTAX);
-    retype(QStringLiteral("98000"));   // typed over by hand
+    retype(QStringLiteral("98000"));  // typed over by hand
     enter();
     EXPECT_EQ(s->lblGOUKEI->text(), u"1,332,567"_qs);
     key(Qt::Key_Up);
-    key(Qt::Key_Up);   // back to 契約金 and through it unchanged
+    key(Qt::Key_Up);  // back to 契約金 and through it unchanged
     EXPECT_EQ(focus(), s->imnKINGAKU);
     enter();
     EXPECT_EQ(s->imnTAX->value(), 98000);
     enter();
     enter();
-    typeEnter(QStringLiteral("500"));   // ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ
+    typeEnter(QStringLiteral("500"));  // ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ
     EXPECT_EQ(focus(), s->imtKKYACD);
     typeEnter(QStringLiteral("C01"));
     EXPECT_EQ(s->lblKKYACD->text(), u"さくら市"_qs);
@@ -84,7 +84,7 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     typeEnter(QStringLiteral("2004/02/30"));
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0100"), QStringLiteral("完成予定年月"))});
     EXPECT_EQ(focus(), s->imdENDYM);
-    s->imdENDYM->clear();   // an empty box is Null
+    s->imdENDYM->clear();  // an empty box is Null
     enter();
     typeEnter(QStringLiteral("T1"));
     EXPECT_EQ(s->lblTANTOCD->text(), u"山田"_qs);
@@ -129,14 +129,14 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_EQ(s->lblGOUKEI->text(), u"1,332,567"_qs);
     EXPECT_EQ(s->rememberedAmount(), 1234567);
     QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
-    enter();   // the loaded amount passes unchanged: the hand-typed tax stays
+    enter();  // the loaded amount passes unchanged: the hand-typed tax stays
     EXPECT_EQ(s->imnTAX->value(), 98000);
     QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
     retype(QStringLiteral("2000000"));
     enter();
     EXPECT_EQ(s->imnTAX->value(), 160000);
-    EXPECT_EQ(s->imnZIKKOKIN->value(), 987653);   // a budget once set stays
-    key(Qt::Key_F1);   // 終了 stores the open project, then closes
+    EXPECT_EQ(s->imnZIKKOKIN->value(), 987653);  // a budget once set stays
+    key(Qt::Key_F1);                             // 終了 stores the open project, then closes
     EXPECT_FALSE(s->isVisible());
     p = project(12.55);
     EXPECT_EQ(p["KINGAKU"].toDouble(), 2000000);
@@ -164,9 +164,9 @@ TEST_F(ProjectEntryTest, ANewProjectsFirstAmountComputesItsTaxEvenAfterAnotherPr
     typeEnter(QStringLiteral("5"));
     QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
     enter();
-    EXPECT_EQ(s->imnTAX->value(), 70000);   // unchanged since the load
+    EXPECT_EQ(s->imnTAX->value(), 70000);  // unchanged since the load
     key(Qt::Key_F10);
-    typeEnter(QStringLiteral("6"));   // new: amounts start at 0
+    typeEnter(QStringLiteral("6"));  // new: amounts start at 0
     QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
     typeEnter(QStringLiteral("1000000"));
     EXPECT_EQ(s->imnTAX->value(), 80000);
@@ -263,15 +263,15 @@ TEST_P(ProjectEntryPickerTest, EachTargetOffersItsListAndTakesThePick)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, ProjectEntryPickerTest,
-    ::testing::Values(PickerCase{"imnBUCD", "建築工種検索", "12", "改修"}, PickerCase{"imnBASYOCD", "工事場所検索", "3", "東区"},
-                      PickerCase{"imnKEISKB", "契約区分検索", "1", "公共工事"},
-                      PickerCase{"imnUKEKB", "下請区分検索", "2", "下請"},
-                      PickerCase{"imtKKYACD", "顧客名検索", "C02", "みどり工業"},
-                      PickerCase{"imtTANTOCD", "工事担当者検索", "T1", "山田"},
-                      PickerCase{"imtEIGYOCD", "営業担当者検索", "E2", "鈴木"},
-                      PickerCase{"imnKOJICD", "工事検索", "9.00", "丁"}),
-    [](const auto& info) { return std::string(info.param.box); });
+INSTANTIATE_TEST_SUITE_P(Targets, ProjectEntryPickerTest,
+                         ::testing::Values(PickerCase{"imnBUCD", "建築工種検索", "12", "改修"},
+                                           PickerCase{"imnBASYOCD", "工事場所検索", "3", "東区"},
+                                           PickerCase{"imnKEISKB", "契約区分検索", "1", "公共工事"},
+                                           PickerCase{"imnUKEKB", "下請区分検索", "2", "下請"},
+                                           PickerCase{"imtKKYACD", "顧客名検索", "C02", "みどり工業"},
+                                           PickerCase{"imtTANTOCD", "工事担当者検索", "T1", "山田"},
+                                           PickerCase{"imtEIGYOCD", "営業担当者検索", "E2", "鈴木"},
+                                           PickerCase{"imnKOJICD", "工事検索", "9.00", "丁"}),
+                         [](const auto& info) { return std::string(info.param.box); });
 
 }  // namespace

@@ -33,8 +33,10 @@ const QDateTime kMoment(QDate(2026, 12, 15), QTime(9, 5, 7));
 
 void writeList(print::PageDocument& doc, const QString& title, const std::vector<ProjectPrintLine>& lines)
 {
-    const shell::ReportWritten written = shell::WriteReport(
-        ProjectListReport(title, kMoment), doc, [&](shell::ReportPages& pages) { return WriteProjectList(pages, lines); });
+    const shell::ReportWritten written = shell::WriteReport(ProjectListReport(title, kMoment), doc,
+                                                            [&](shell::ReportPages& pages) {
+                                                                return WriteProjectList(pages, lines);
+                                                            });
     ASSERT_TRUE(written.drew);
 }
 
@@ -115,8 +117,9 @@ TEST_F(ProjectListSelection, YearCodeRangeAndNameText)
 
     const std::vector<ProjectPrintLine> lines = ReadProjectPrintLines({0, 120, 120, {}});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].cells, (QStringList{u"新築"_qs, u"120.00"_qs, u"駅前ビル"_qs, u"さくら市"_qs, u"民間工事"_qs, u"元請"_qs,
-                                           u"1,000,000"_qs, u"80,000"_qs, u"1,080,000"_qs, u"800,000"_qs, u"山田"_qs}));
+    EXPECT_EQ(lines[0].cells,
+              (QStringList{u"新築"_qs, u"120.00"_qs, u"駅前ビル"_qs, u"さくら市"_qs, u"民間工事"_qs, u"元請"_qs,
+                           u"1,000,000"_qs, u"80,000"_qs, u"1,080,000"_qs, u"800,000"_qs, u"山田"_qs}));
     EXPECT_EQ(ReadProjectPrintLines({0, 130, 130, {}})[0].cells[6], u"0"_qs);
 }
 
@@ -129,7 +132,8 @@ TEST(ProjectListPrint, ThroughRealPdfOnB4Landscape)
     writeList(doc, ProjectListTitle(0), linesOf(46));
     ASSERT_TRUE(doc.writePdf(pdf));
     const QString meta = testing_support::pdfInfo(pdf);
-    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12](\\.\\d+)? x 72[89](\\.\\d+)? pts"))))
+    EXPECT_TRUE(
+        meta.contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12](\\.\\d+)? x 72[89](\\.\\d+)? pts"))))
         << meta.toStdString();
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << meta.toStdString();
     const QString body = testing_support::pdfText(pdf);

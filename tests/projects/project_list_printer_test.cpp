@@ -87,7 +87,7 @@ TEST_F(ProjectListPrinterTest, PreviewAndPrintOfTheTypedConditions)
     auto s = open<KJM0011>();
     EXPECT_EQ(s->windowTitle(), u"工事名出力  【 B4用紙 】"_qs);
     EXPECT_EQ(focus(), s->cnbYear);
-    enter();   // year 0: the name text is asked for
+    enter();  // year 0: the name text is asked for
     EXPECT_EQ(s->nameSearchText(), u"ビル"_qs);
     EXPECT_EQ(focus(), s->cnbYear);
 

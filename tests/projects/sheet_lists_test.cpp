@@ -5,8 +5,8 @@
 #include "projects/completion_list.h"
 #include "projects/list_entry.h"
 
-#include "masters/gridmaster_test_support.h"
 #include "entry/number_cells.h"
+#include "masters/gridmaster_test_support.h"
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
@@ -33,7 +33,10 @@ protected:
             "(20, 2004, '乙', '乙工事', 10, 90, 3, 0, 2, 1, 2000000, 160000, 1500000, 888, 'C02', '2004-04-01', "
             "NULL, 'T1', 'E2', '工期乙', '2004-09-15')"));
     }
-    static QString at(ProjectListScreen* s) { return QStringLiteral("%1,%2").arg(s->grid()->row()).arg(s->grid()->col()); }
+    static QString at(ProjectListScreen* s)
+    {
+        return QStringLiteral("%1,%2").arg(s->grid()->row()).arg(s->grid()->col());
+    }
     static void enterCell(const QString& text = QString())
     {
         masters_test::enter(text);
@@ -69,7 +72,7 @@ TEST_F(SheetListTest, CompletionListCorrectsAmountsAndMonthsInPlace)
     EXPECT_EQ(g->cellText(0, ManagerName), u"山田"_qs);
     EXPECT_EQ(g->cellText(0, Kouki), u"工期甲"_qs);
     EXPECT_EQ(g->cellText(1, Completion), u"2004/09"_qs);
-    EXPECT_FALSE(g->cellEnabled(1, Completion));   // work type 90
+    EXPECT_FALSE(g->cellEnabled(1, Completion));  // work type 90
     EXPECT_EQ(g->cellText(2, Year), u"2004"_qs);
     EXPECT_EQ(g->colStyle(ShortName), widgets::ColStyle::Label);
 
@@ -104,7 +107,7 @@ TEST_F(SheetListTest, CompletionListCorrectsAmountsAndMonthsInPlace)
     EXPECT_EQ(p["KANSEIYM"].toString(), u"2005-03-01"_qs);
     EXPECT_EQ(p["KOUKI"].toString(), u"工期甲"_qs);
     EXPECT_EQ(project(20)["KINGAKU"].toDouble(), 0);
-    EXPECT_EQ(project(20)["KANSEIYM"].toString(), u"2004-09-01"_qs);   // stored again as the 1st
+    EXPECT_EQ(project(20)["KANSEIYM"].toString(), u"2004-09-01"_qs);  // stored again as the 1st
     EXPECT_EQ(unshown(10), before10);
     EXPECT_EQ(unshown(20), before20);
 }
@@ -143,16 +146,16 @@ TEST_F(SheetListTest, ListEntryUpdatesTheShownFieldsAndKeepsTheRest)
     EXPECT_EQ(at(s.get()), u"0,9"_qs);
     enterCell(u"2005"_qs);
     enterCell(u"甲改"_qs);
-    EXPECT_EQ(g->cellText(0, FullName), u"甲工事"_qs);   // a full name stays
+    EXPECT_EQ(g->cellText(0, FullName), u"甲工事"_qs);  // a full name stays
     enterCell();
-    enterCell();    // 関連工事№
+    enterCell();  // 関連工事№
     enterCell(u"90"_qs);
     EXPECT_TRUE(g->cellText(0, WorkTypeName).isEmpty());
     EXPECT_FALSE(g->cellEnabled(0, Completion));
     EXPECT_EQ(at(s.get()), u"0,4"_qs);
-    enterCell();    // the amount passes unchanged: the stored tax stays
+    enterCell();  // the amount passes unchanged: the stored tax stays
     EXPECT_EQ(g->cellText(0, Tax), u"80000"_qs);
-    EXPECT_EQ(g->cellText(0, Budget), u"800000"_qs);   // the empty budget is filled
+    EXPECT_EQ(g->cellText(0, Budget), u"800000"_qs);  // the empty budget is filled
     enterCell();
     enterCell();
     enterCell(u"６ヶ月"_qs);
@@ -165,7 +168,7 @@ TEST_F(SheetListTest, ListEntryUpdatesTheShownFieldsAndKeepsTheRest)
     enterCell(u"C02"_qs);
     EXPECT_EQ(g->cellText(0, CustomerName), u"みどり工業"_qs);
     enterCell(u"99.5"_qs);
-    EXPECT_EQ(at(s.get()), u"1,0"_qs);   // 完成月 is off in this row: on to the next row
+    EXPECT_EQ(at(s.get()), u"1,0"_qs);  // 完成月 is off in this row: on to the next row
 
     // Row 2: project 20, its amount changed and the cell left with the mouse.
     enterCell(u"20"_qs);
@@ -183,7 +186,7 @@ TEST_F(SheetListTest, ListEntryUpdatesTheShownFieldsAndKeepsTheRest)
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0130"), QStringLiteral("工事№"))});
     EXPECT_EQ(at(s.get()), u"2,0"_qs);
     g->setCellText(2, Code, QString());
-    g->setCellText(1, Code, u"10"_qs);   // 20's data under 10's code
+    g->setCellText(1, Code, u"10"_qs);  // 20's data under 10's code
     EXPECT_FALSE(s->close());
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0130"), QStringLiteral("工事№"))});
     g->setCellText(1, Code, u"20.00"_qs);
@@ -216,7 +219,7 @@ TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNo
     enterCell(u"10"_qs);
     g->selectCell(0, Code);
     ASSERT_TRUE(s->cmdF(9)->isEnabled());
-    key(Qt::Key_F9);   // 検索 has no key here
+    key(Qt::Key_F9);  // 検索 has no key here
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
     s->cmdF(9)->click();
     shell::SRC0000* p = picker();
@@ -224,7 +227,7 @@ TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNo
     EXPECT_EQ(p->windowTitle(), u"工事検索"_qs);
     pick(u"20.00"_qs);
     EXPECT_EQ(g->cellText(0, Code), u"20.00"_qs);
-    EXPECT_EQ(g->cellText(0, FullName), u"乙"_qs);   // the picker's name is the short one
+    EXPECT_EQ(g->cellText(0, FullName), u"乙"_qs);  // the picker's name is the short one
     key(Qt::Key_F1);
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0010"), QStringLiteral("工事№"))});
     EXPECT_TRUE(s->isVisible());
@@ -251,9 +254,14 @@ TEST_F(SheetListTest, ALetterInANumberColumnIsRefused)
     auto s = open<KJM0016>();
     enterCell(u"10"_qs);
     number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
-                        {{Code, "工事№"}, {GroupCode, "関連工事№"}, {WorkType, "部№"}, {Amount, "契約金"},
-                         {Budget, "実行予算"}, {Area, "延面積"}, {Year, "年度"}, {Tax, "消費税"}},
+                        {{Code, "工事№"},
+                         {GroupCode, "関連工事№"},
+                         {WorkType, "部№"},
+                         {Amount, "契約金"},
+                         {Budget, "実行予算"},
+                         {Area, "延面積"},
+                         {Year, "年度"},
+                         {Tax, "消費税"}},
                         boxes);
     EXPECT_EQ(project(10)["KINGAKU"].toDouble(), 1000000);
 }
-

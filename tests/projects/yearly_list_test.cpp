@@ -4,8 +4,8 @@
 // failed save leaves.
 #include "projects/yearly_list.h"
 
-#include "masters/gridmaster_test_support.h"
 #include "entry/number_cells.h"
+#include "masters/gridmaster_test_support.h"
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
@@ -79,12 +79,13 @@ TEST_F(YearlyListTest, AYearFillsTheGridAndItsBlankRowsCarryTheYear)
             EXPECT_EQ(g->cellText(listed - 1, ShortName), QStringLiteral("P%1").arg(listed));
             EXPECT_TRUE(g->cellText(listed, Code).isEmpty());
         }
-        EXPECT_EQ(g->cellText(g->items() - 1, widgets::Grid::RowHeaderCol), QStringLiteral("%1").arg(c.rows, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(g->cellText(g->items() - 1, widgets::Grid::RowHeaderCol),
+                  QStringLiteral("%1").arg(c.rows, 4, 10, QLatin1Char('0')));
         s->cancel();
         EXPECT_EQ(focus(), s->cnbYear);
         EXPECT_EQ(g->items(), 800);
         EXPECT_FALSE(g->isEnabled());
-        EXPECT_TRUE(s->close());   // nothing loaded: nothing written
+        EXPECT_TRUE(s->close());  // nothing loaded: nothing written
     }
     EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 790 + 1000 + 780);
 
@@ -112,14 +113,14 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     EXPECT_EQ(g->cellText(1, GroupCode), u"12.5"_qs);
     EXPECT_EQ(g->cellText(1, Contract), u"2"_qs);
     EXPECT_EQ(at(s.get()), u"1,13"_qs);
-    enterCell(QString());   // 年度 keeps the year
+    enterCell(QString());  // 年度 keeps the year
     enterCell(u"2005/03"_qs);
-    enterCell(u"東区ビル新築工事の第"_qs);   // 20 bytes: the cell takes no more
+    enterCell(u"東区ビル新築工事の第"_qs);  // 20 bytes: the cell takes no more
     EXPECT_EQ(g->cellText(1, ShortName), u"東区ビル新築工事の第"_qs);
     EXPECT_EQ(g->cellText(1, FullName), u"東区ビル新築工事の第"_qs);
     EXPECT_EQ(at(s.get()), u"1,15"_qs);
     enterCell(QString());
-    enterCell(QString());   // 関連工事№
+    enterCell(QString());  // 関連工事№
     EXPECT_EQ(at(s.get()), u"1,3"_qs);
     enterCell(u"7"_qs);
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("工種№"))});
@@ -132,9 +133,9 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     g->selectCell(1, WorkType);
     enterCell(u"12"_qs);
     EXPECT_TRUE(g->cellEnabled(1, Start));
-    enterCell(u"3"_qs);   // 場所
+    enterCell(u"3"_qs);  // 場所
     EXPECT_EQ(g->cellText(1, SiteName), u"東区"_qs);
-    enterCell(QString());   // 契 stays 2
+    enterCell(QString());  // 契 stays 2
     enterCell(u"1"_qs);
     EXPECT_EQ(g->cellText(1, SubcontractName), u"元請"_qs);
     EXPECT_EQ(at(s.get()), u"1,7"_qs);
@@ -142,14 +143,14 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     EXPECT_EQ(g->cellText(1, Amount), u"1234567"_qs);
     EXPECT_EQ(g->cellText(1, Tax), u"98765"_qs);
     EXPECT_EQ(g->cellText(1, Budget), u"987653"_qs);
-    enterCell(u"98000"_qs);   // 消費税 by hand
+    enterCell(u"98000"_qs);  // 消費税 by hand
     enterCell(QString());
-    enterCell(QString());     // ＰＣ
+    enterCell(QString());  // ＰＣ
     EXPECT_EQ(at(s.get()), u"1,9"_qs);
     enterCell(u"C01"_qs);
     EXPECT_EQ(g->cellText(1, CustomerName), u"さくら市"_qs);
     enterCell(u"2004/03/17"_qs);
-    enterCell(u"abc"_qs);     // no date: stored as Null without a word
+    enterCell(u"abc"_qs);  // no date: stored as Null without a word
     enterCell(u"T1"_qs);
     enterCell(u"ZZ"_qs);
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("営業№"))});
@@ -192,7 +193,7 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
 TEST_F(YearlyListTest, DuplicateCodesAreRefusedInTheGridAndAgainstOtherYears)
 {
     addProject(5, 2004, QStringLiteral("甲"));
-    addProject(6, 2003, QStringLiteral("乙"));   // another year
+    addProject(6, 2003, QStringLiteral("乙"));  // another year
     auto s = openYear(2004);
     widgets::Grid* g = s->grid();
     enterCell(u"5"_qs);
@@ -224,10 +225,10 @@ TEST_F(YearlyListTest, DuplicateCodesAreRefusedInTheGridAndAgainstOtherYears)
     EXPECT_EQ(at(s.get()), u"3,0"_qs);
     EXPECT_TRUE(s->isVisible());
     g->setCellText(3, Code, u"8"_qs);
-    EXPECT_FALSE(s->close());   // 6 belongs to 2003
+    EXPECT_FALSE(s->close());  // 6 belongs to 2003
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0130"), QStringLiteral("工事№"))});
     EXPECT_EQ(at(s.get()), u"1,0"_qs);
-    g->setCellText(1, Code, QString());   // a row without a code is neither checked nor saved
+    g->setCellText(1, Code, QString());  // a row without a code is neither checked nor saved
     g->setCellText(4, Completion, u"2004/13"_qs);
     g->setCellText(4, Code, u"9"_qs);
     g->setCellText(4, WorkType, u"1"_qs);
@@ -251,8 +252,8 @@ TEST_F(YearlyListTest, TheAllYearsSearchReplacesOnlyWhatItListedTakingTheTextLit
         const char* text;
         QStringList listed;
     };
-    for (const Case& c : {Case{"ビル", {u"1"_qs, u"2"_qs, u"4"_qs, u"5"_qs}}, Case{"0%", {u"4"_qs}},
-                          Case{"0_", {}}, Case{"*", {}}, Case{"'", {}}}) {
+    for (const Case& c : {Case{"ビル", {u"1"_qs, u"2"_qs, u"4"_qs, u"5"_qs}}, Case{"0%", {u"4"_qs}}, Case{"0_", {}},
+                          Case{"*", {}}, Case{"'", {}}}) {
         SCOPED_TRACE(c.text);
         auto s = openYear(0, QString::fromUtf8(c.text));
         QStringList codes;
@@ -321,7 +322,7 @@ TEST_F(YearlyListTest, RowKeysInsertDeleteAppendAndCopy)
     g->selectCell(0, Code);
     key(Qt::Key_F3);
     shown();
-    EXPECT_EQ(g->cellText(0, Code), QString());   // the inserted blank row moved up
+    EXPECT_EQ(g->cellText(0, Code), QString());  // the inserted blank row moved up
     EXPECT_EQ(g->cellText(1, Code), u"2"_qs);
     key(Qt::Key_F1);
     EXPECT_TRUE(project(1).isEmpty());
@@ -377,9 +378,17 @@ TEST_F(YearlyListTest, ALetterInANumberColumnIsRefused)
     auto s = openYear(2024);
     ASSERT_TRUE(s->listLoaded());
     number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
-                        {{Code, "工事№"}, {GroupCode, "関連工事№"}, {WorkType, "工種№"}, {Contract, "契"},
-                         {Amount, "契約金"}, {Budget, "実行予算"}, {Year, "年度"}, {Site, "場所№"},
-                         {Subcontract, "請"}, {Tax, "消費税"}, {PC, "ＰＣ"}},
+                        {{Code, "工事№"},
+                         {GroupCode, "関連工事№"},
+                         {WorkType, "工種№"},
+                         {Contract, "契"},
+                         {Amount, "契約金"},
+                         {Budget, "実行予算"},
+                         {Year, "年度"},
+                         {Site, "場所№"},
+                         {Subcontract, "請"},
+                         {Tax, "消費税"},
+                         {PC, "ＰＣ"}},
                         boxes);
     // "5万" as 契約金 is never stored as 5.
     number_cells::typeInto(s->grid(), 0, Amount, u"5万"_qs);
@@ -389,4 +398,3 @@ TEST_F(YearlyListTest, ALetterInANumberColumnIsRefused)
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(project(20240001)["KINGAKU"].toDouble(), 1000000);
 }
-

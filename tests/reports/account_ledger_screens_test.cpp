@@ -6,15 +6,15 @@
 // whose totals agree with each other and with the tables.
 #include "reports/ledgers/account_ledger_screens.h"
 
-#include "reports/screen_controls.h"
 #include "reports/ledgers/payment_summary.h"
 #include "reports/ledgers/project_ledger.h"
+#include "reports/screen_controls.h"
 
 #include "entry/estimates/estimate_store.h"
-#include "entry/slips/vendor_slip_store.h"
 #include "entry/slips/detailed_slip_store.h"
 #include "entry/slips/payment_breakdown_store.h"
 #include "entry/slips/project_slip_store.h"
+#include "entry/slips/vendor_slip_store.h"
 #include "platform/db/db.h"
 #include "platform/print/printer.h"
 #include "projects/yearly_list_store.h"
@@ -44,14 +44,13 @@ using testing_support::previewing;
 
 namespace {
 
-const char* const kAccounts =
-    "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE) VALUES"
-    " (1, '材料費', 1, '材料', 0), (2, '労務費', 2, '労務', 0), (3, '外注費', 3, '外注', 0),"
-    " (4, '雑損', 4, '雑', 0), (5, '運搬費', 5, '運搬', 0), (6, '設計料', 6, '設計', 0),"
-    " (7, '現場経費', 7, '経費', 1), (8, '旅費', 7, '経費', 3);"
-    "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, HARAIBI, HOUHOU) VALUES"
-    " (1, '山田建材', '山田建材株式会社', 99, 2), (2, '佐藤工務店', '佐藤工務店', 25, 1);"
-    "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '建築'), (2, '土木');";
+const char* const kAccounts = "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE) VALUES"
+                              " (1, '材料費', 1, '材料', 0), (2, '労務費', 2, '労務', 0), (3, '外注費', 3, '外注', 0),"
+                              " (4, '雑損', 4, '雑', 0), (5, '運搬費', 5, '運搬', 0), (6, '設計料', 6, '設計', 0),"
+                              " (7, '現場経費', 7, '経費', 1), (8, '旅費', 7, '経費', 3);"
+                              "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME, HARAIBI, HOUHOU) VALUES"
+                              " (1, '山田建材', '山田建材株式会社', 99, 2), (2, '佐藤工務店', '佐藤工務店', 25, 1);"
+                              "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '建築'), (2, '土木');";
 
 class AccountLedgerScreenTest : public testing_support::MainWindowTest {
 protected:
@@ -86,10 +85,9 @@ protected:
     void someLines()
     {
         enterProjects();
-        exec(QStringLiteral(
-            "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
-            " ('2024-05-01', 1, 99, 1, 101, 1, 1000, 100), ('2024-05-01', 1, 99, 2, 101, 7, 300, 30),"
-            " ('2024-05-01', 2, 25, 1, 102, 8, 200, 20), ('2024-05-01', 2, 25, 2, 102, 3, 50, 5)"));
+        exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
+                            " ('2024-05-01', 1, 99, 1, 101, 1, 1000, 100), ('2024-05-01', 1, 99, 2, 101, 7, 300, 30),"
+                            " ('2024-05-01', 2, 25, 1, 102, 8, 200, 20), ('2024-05-01', 2, 25, 2, 102, 3, 50, 5)"));
     }
     void enterProjects()
     {
@@ -172,11 +170,12 @@ TEST_F(AccountLedgerScreenTest, TheCumulativeScreenPreviewsEveryLedgerAndGroupWi
         EXPECT_TRUE(chkOption(w, i)->isChecked());
     w->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0160.png")));
 
-    const auto seen = previewing([] { key(Qt::Key_F7); }, w, [](PRN0000* prn, size_t n) {
-        if (n == 1)
-            prn->grab().save(testing_support::testFile(QStringLiteral("h28_PRN0000.png")));
-    });
-    EXPECT_TRUE(boxes.empty());   // no paper question, and something was drawn
+    const auto seen = previewing([] { key(Qt::Key_F7); }, w,
+                                 [](PRN0000* prn, size_t n) {
+                                     if (n == 1)
+                                         prn->grab().save(testing_support::testFile(QStringLiteral("h28_PRN0000.png")));
+                                 });
+    EXPECT_TRUE(boxes.empty());  // no paper question, and something was drawn
     EXPECT_TRUE(printed.empty());
     // The breakdown groups with accounts and amounts: 1 and 3.
     EXPECT_EQ(captions(seen), (QStringList{"累計工事別台帳【 B4用紙 】", "累計工事別経費内訳台帳【 B4用紙 】",
@@ -191,7 +190,8 @@ TEST_F(AccountLedgerScreenTest, TheCumulativeScreenPreviewsEveryLedgerAndGroupWi
         EXPECT_FALSE(s.hourglass);
     }
     EXPECT_TRUE(seen[4].pages[0].value(0).endsWith("ｸﾞﾙｰﾌﾟ:1  Page:1"));
-    EXPECT_EQ(rowOf(seen[3].pages, "【総計】"), (QStringList{"【総計】", "1,000", "0", "50", "0", "0", "500", "1,550", "155", "1,705"}));
+    EXPECT_EQ(rowOf(seen[3].pages, "【総計】"),
+              (QStringList{"【総計】", "1,000", "0", "50", "0", "0", "500", "1,550", "155", "1,705"}));
     EXPECT_EQ(w->windowTitle(), "累計業者別工事別台帳  【 B4用紙 】");
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
     EXPECT_EQ(w->focusWidget(), yearBox(w));
@@ -203,7 +203,7 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
     ReportScreen* w = open("mnuRui_Item(4)", "KJP0140");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "月別「業者別台帳」  【 B4用紙 】");
-    EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("ChkOption(0)")), nullptr);   // its boxes are 1 and 2
+    EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("ChkOption(0)")), nullptr);  // its boxes are 1 and 2
     w->grab().save(testing_support::testFile(QStringLiteral("h28_KJP0140.png")));
     boxes.queueAnswer(shell::AnswerYes);
     key(Qt::Key_F7);
@@ -258,7 +258,7 @@ TEST_F(AccountLedgerScreenTest, ADatabaseTakenMidRunEndsItWithTheErrorBox)
     sqlite3_close_v2(other);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, "工事別台帳【 B4用紙 】");
-    ASSERT_EQ(boxes.boxes().size(), 1);   // no MSG0070 after it
+    ASSERT_EQ(boxes.boxes().size(), 1);  // no MSG0070 after it
     EXPECT_EQ(boxes.last().title, "エラー");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(PRN0000::loaded(), nullptr);
@@ -337,7 +337,7 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     // An estimate (KJI0050), whose execution total becomes the budget, and deposits.
     exec(QStringLiteral("INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '躯体'), (2, '仕上')"));
     const std::vector<entry::estimates::EstimateRow> estimate{{0, 1, {}, 3000000, 2500000, 0},
-                                                               {1, 2, {}, 2000000, 1000000, 0}};
+                                                              {1, 2, {}, 2000000, 1000000, 0}};
     ASSERT_FALSE(entry::estimates::CheckEstimate(estimate).has_value());
     EXPECT_EQ(entry::estimates::SaveEstimate(101, estimate), 3500000);
     exec(QStringLiteral("INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax) VALUES"
@@ -348,7 +348,8 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     const double tax = sum(QStringLiteral("SELECT SUM(Tax) FROM SEIK_HYO"));
     auto ofGroup = [&](int group) {
         return sum(QStringLiteral("SELECT SUM(s.KINGAKU) FROM SEIK_HYO s JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD "
-                                  "WHERE z.DAICD = %1").arg(group));
+                                  "WHERE z.DAICD = %1")
+                       .arg(group));
     };
     ASSERT_EQ(amount, 279900);
 
@@ -373,7 +374,7 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     const auto vendorLedgers = shown("mnuRui_Item(4)", "KJP0140");
     const auto projectLedgers = shown("mnuRui_Item(3)", "KJP0150");
     const auto summaries = shown("mnuRui_Item(5)", "KJP0180");
-    ASSERT_EQ(vendorLedgers.size(), 3u);   // the ledger, groups 1 and 3
+    ASSERT_EQ(vendorLedgers.size(), 3u);  // the ledger, groups 1 and 3
     ASSERT_EQ(projectLedgers.size(), 3u);
     ASSERT_EQ(summaries.size(), 2u);
     EXPECT_TRUE(boxes.empty());
@@ -388,7 +389,7 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
         EXPECT_EQ(amountOf(vendorTotal[1 + c]), ofGroup(groups[c]));
         EXPECT_EQ(amountOf(projectTotal[1 + c]), ofGroup(groups[c]));
     }
-    EXPECT_EQ(amountOf(vendorTotal[7]), amount);   // 合計
+    EXPECT_EQ(amountOf(vendorTotal[7]), amount);  // 合計
     EXPECT_EQ(amountOf(vendorTotal[8]), tax);
     EXPECT_EQ(vendorTotal.mid(1), projectTotal.mid(1));
     for (const auto& s : summaries) {
@@ -402,8 +403,8 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     // ledger's 合計; per vendor the vendor ledger's 総合計 is the summary's 【計】.
     for (const auto& p : projectRows) {
         SCOPED_TRACE(p.code);
-        const QStringList row = rowOf(projectLedgers[0].pages, QString::number(p.workType) + u'|'
-                                                                   + QString::number(p.code, 'f', 2));
+        const QStringList row = rowOf(projectLedgers[0].pages,
+                                      QString::number(p.workType) + u'|' + QString::number(p.code, 'f', 2));
         ASSERT_EQ(row.size(), 12);
         EXPECT_EQ(amountOf(row[9]), p.paid);
     }

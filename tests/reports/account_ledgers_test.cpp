@@ -106,9 +106,12 @@ TEST(AccountGroupsTest, CodesWithoutAPlaceCountInNoGroup)
         int group, column;
         bool expense;
     } cases[] = {
-        {1, 1, 0, false},   {2, 2, 1, false},  {3, 3, 2, false},   {4, 4, -1, false},
-        {5, 5, 3, false},   {6, 6, 4, false},  {0, 7, 5, true},    {19, 7, 5, true},
-        {7, 0, -1, false},  {150, 0, -1, false}, {-1, 0, -1, false}, {QVariant(), 0, -1, false},
+        {1, 1, 0, false},    {2, 2, 1, false},
+        {3, 3, 2, false},    {4, 4, -1, false},
+        {5, 5, 3, false},    {6, 6, 4, false},
+        {0, 7, 5, true},     {19, 7, 5, true},
+        {7, 0, -1, false},   {150, 0, -1, false},
+        {-1, 0, -1, false},  {QVariant(), 0, -1, false},
         {1.5, 0, -1, false}, {QStringLiteral("x"), 0, -1, false},
     };
     for (const auto& c : cases) {
@@ -125,9 +128,9 @@ TEST(AccountGroupsTest, CodesWithoutAPlaceCountInNoGroup)
     EXPECT_EQ(g.expenseColumns(1).back().code, 18);
     EXPECT_EQ(g.expenseColumns(2).size(), 2u);
     EXPECT_TRUE(g.expenseColumns(3).empty());
-    EXPECT_EQ(g.expensePosition(1, 19), 0);   // the tenth: 経費小計 only
+    EXPECT_EQ(g.expensePosition(1, 19), 0);  // the tenth: 経費小計 only
     EXPECT_EQ(g.expensePosition(1, 12), 3);
-    EXPECT_EQ(g.expensePosition(2, 0), 0);    // account 0 meets no empty column
+    EXPECT_EQ(g.expensePosition(2, 0), 0);  // account 0 meets no empty column
     EXPECT_EQ(g.expensePosition(5, 0), 1);
     EXPECT_EQ(g.expensePosition(2, 1), -1);
 }
@@ -136,10 +139,10 @@ TEST_F(AccountLedgerTest, VendorRowTestsOfTheMonthlyAndTheCumulativeForm)
 {
     const std::vector<VendorSums> sums{
         vendor(1, {{1, 1000, 100}, {2, 200, 20}, {0, 70, 7}, {15, 30, 3}}),
-        vendor(2, {{1, 100, 0}, {2, -100, 0}}),                         // offsets: no row
-        vendor(3, {{1, 100, 10}, {2, -100, 0}}),                        // tax alone
-        vendor(4, {{1, 100, -100}}),                                    // 総合計 0
-        vendor(5, {{4, 500, 50}, {150, 60, 6}, {QVariant(), 70, 7}}),   // counts nowhere
+        vendor(2, {{1, 100, 0}, {2, -100, 0}}),                        // offsets: no row
+        vendor(3, {{1, 100, 10}, {2, -100, 0}}),                       // tax alone
+        vendor(4, {{1, 100, -100}}),                                   // 総合計 0
+        vendor(5, {{4, 500, 50}, {150, 60, 6}, {QVariant(), 70, 7}}),  // counts nowhere
         vendor(6, {{6, 5, 0}, {3, 1, 0}, {5, 2, 0}}),
     };
     const struct {
@@ -165,7 +168,8 @@ TEST_F(AccountLedgerTest, VendorRowTestsOfTheMonthlyAndTheCumulativeForm)
               ">+1000|<+2400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400;");
     EXPECT_EQ(vendorLedgerFormat(MonthMode::Cumulative),
               ">+1000|<+2400|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450|>+1450;");
-    EXPECT_EQ(vendorLedgerHead(groups).join(u'|'), "\r業者C\r|業者名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計");
+    EXPECT_EQ(vendorLedgerHead(groups).join(u'|'),
+              "\r業者C\r|業者名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計");
     // Nothing to draw: no lines at all, not even the 【総計】.
     EXPECT_TRUE(vendorLedgerLines(groups, {sums[1], sums[4]}, MonthMode::Monthly).empty());
 }
@@ -191,8 +195,8 @@ TEST_F(AccountLedgerTest, FortyFiveVendorsAPageAndTheTotalOnTheLast)
 TEST_F(AccountLedgerTest, VendorBreakdownColumnsMoreAndFewerThanNine)
 {
     const std::vector<VendorSums> sums{
-        vendor(1, {{19, 500, 0}}),                              // the tenth account alone
-        vendor(2, {{10, 100, 0}, {11, -100, 0}, {20, 300, 0}}),   // columns offset
+        vendor(1, {{19, 500, 0}}),                               // the tenth account alone
+        vendor(2, {{10, 100, 0}, {11, -100, 0}, {20, 300, 0}}),  // columns offset
         vendor(3, {{0, 30, 3}, {1, 999, 0}, {12, 50, 5}, {20, 7, 0}}),
     };
     const struct {
@@ -200,14 +204,16 @@ TEST_F(AccountLedgerTest, VendorBreakdownColumnsMoreAndFewerThanNine)
         QString head;
         QStringList body;
     } cases[] = {
-        {1, "\r業者C\r|業者名|経費10|経費11|経費12|経費13|経費14|経費15|経費16|経費17|経費18|経費小計",
+        {1,
+         "\r業者C\r|業者名|経費10|経費11|経費12|経費13|経費14|経費15|経費16|経費17|経費18|経費小計",
          {"3|業者3|0|0|50|0|0|0|0|0|0|87", "【総計】|0|0|50|0|0|0|0|0|0|87"}},
         // Fewer: the columns without an account are empty and 0; account 0
         // is no account of this group and stays out of them.
-        {2, "\r業者C\r|業者名|旅費|通信費||||||||経費小計",
-         {"2|業者2|300|0|0|0|0|0|0|0|0|300", "3|業者3|7|0|0|0|0|0|0|0|0|87",
-          "【総計】|307|0|0|0|0|0|0|0|0|387"}},
-        {5, "\r業者C\r|業者名|雑費|||||||||経費小計",
+        {2,
+         "\r業者C\r|業者名|旅費|通信費||||||||経費小計",
+         {"2|業者2|300|0|0|0|0|0|0|0|0|300", "3|業者3|7|0|0|0|0|0|0|0|0|87", "【総計】|307|0|0|0|0|0|0|0|0|387"}},
+        {5,
+         "\r業者C\r|業者名|雑費|||||||||経費小計",
          {"3|業者3|30|0|0|0|0|0|0|0|0|87", "【総計】|30|0|0|0|0|0|0|0|0|87"}},
     };
     for (const auto& c : cases) {
@@ -223,7 +229,7 @@ TEST_F(AccountLedgerTest, VendorBreakdownColumnsMoreAndFewerThanNine)
         EXPECT_EQ(r.value(2), expenseNote());
         EXPECT_EQ(body(0, QStringLiteral("経費小計")), c.body);
     }
-    EXPECT_TRUE(vendorExpenseLines(groups, 3, sums).empty());   // no account
+    EXPECT_TRUE(vendorExpenseLines(groups, 3, sums).empty());  // no account
     EXPECT_TRUE(vendorExpenseLines(groups, 1, {sums[0], sums[1]}).empty());
 }
 
@@ -238,17 +244,15 @@ TEST_F(AccountLedgerTest, ProjectSectionsRestartTheirPagesAndTheTotalsEqualThePr
     ASSERT_EQ(projects(projectLedgerLines(groups, sums, kMay2024, MonthMode::Monthly)), 3);
     EXPECT_EQ(texts(0).value(0), "2024年度 2024/05月 工事別台帳(完成工事)");
     EXPECT_EQ(body(0).size(), 45);
-    EXPECT_EQ(body(1), (QStringList{"1|46.00|工事46|100|0|0|0|0|0|100|10|110",
-                                    "【計】|4,600|0|0|0|0|0|4,600|460|5,060",
-                                    "2|100.00|工事100|0|50|0|0|0|0|50|5|55",
-                                    "【計】|0|50|0|0|0|0|50|5|55",
+    EXPECT_EQ(body(1), (QStringList{"1|46.00|工事46|100|0|0|0|0|0|100|10|110", "【計】|4,600|0|0|0|0|0|4,600|460|5,060",
+                                    "2|100.00|工事100|0|50|0|0|0|0|50|5|55", "【計】|0|50|0|0|0|0|50|5|55",
                                     "【中計】|4,600|50|0|0|0|0|4,650|465|5,115"}));
     EXPECT_EQ(texts(1).value(1), "2025.03.31 10:20:30  Page:2");
     EXPECT_EQ(texts(2).value(0), "2024年度 2024/05月 工事別台帳(未完成工事)");
     EXPECT_EQ(texts(2).value(1), "2025.03.31 10:20:30  Page:1");
-    EXPECT_EQ(body(2), (QStringList{"3|200.00|工事200|0|0|7|0|0|0|7|0|7", "【計】|0|0|7|0|0|0|7|0|7",
-                                    "【中計】|0|0|7|0|0|0|7|0|7",
-                                    "【完成・未完成総計】|4,600|50|7|0|0|0|4,657|465|5,122"}));
+    EXPECT_EQ(body(2),
+              (QStringList{"3|200.00|工事200|0|0|7|0|0|0|7|0|7", "【計】|0|0|7|0|0|0|7|0|7",
+                           "【中計】|0|0|7|0|0|0|7|0|7", "【完成・未完成総計】|4,600|50|7|0|0|0|4,657|465|5,122"}));
 
     // Only uncompleted projects: their section starts on the first page.
     SetUp();
@@ -259,19 +263,16 @@ TEST_F(AccountLedgerTest, ProjectSectionsRestartTheirPagesAndTheTotalsEqualThePr
 TEST_F(AccountLedgerTest, AWorkTypeThatCancelsToZeroKeepsItsSubtotalAndItsShareOfTheTotals)
 {
     const std::vector<ProjectSums> sums{
-        project(true, 1, 1, {{1, 100, 10}}),
-        project(true, 1, 2, {{1, -110, 0}}),
+        project(true, 1, 1, {{1, 100, 10}}), project(true, 1, 2, {{1, -110, 0}}),
         // Invalid and group-4 accounts: only their tax counts.
         project(true, 2, 3, {{150, 1000, 8}, {QVariant(), 500, 2}, {4, 40, 4}}),
-        project(true, 2, 4, {{1, 100, 10}, {2, -100, -10}}),   // nothing: no row
+        project(true, 2, 4, {{1, 100, 10}, {2, -100, -10}}),  // nothing: no row
     };
     projects(projectLedgerLines(groups, sums, kMay2024, MonthMode::Cumulative));
     EXPECT_EQ(texts(0).value(0), "2024年度 2024/05月 累計工事別台帳(完成工事)");
-    EXPECT_EQ(body(0), (QStringList{"1|1.00|工事1|100|0|0|0|0|0|100|10|110",
-                                    "1|2.00|工事2|-110|0|0|0|0|0|-110|0|-110",
-                                    "【計】|-10|0|0|0|0|0|-10|10|0",
-                                    "2|3.00|工事3|0|0|0|0|0|0|0|14|14", "【計】|0|0|0|0|0|0|0|14|14",
-                                    "【中計】|-10|0|0|0|0|0|-10|24|14",
+    EXPECT_EQ(body(0), (QStringList{"1|1.00|工事1|100|0|0|0|0|0|100|10|110", "1|2.00|工事2|-110|0|0|0|0|0|-110|0|-110",
+                                    "【計】|-10|0|0|0|0|0|-10|10|0", "2|3.00|工事3|0|0|0|0|0|0|0|14|14",
+                                    "【計】|0|0|0|0|0|0|0|14|14", "【中計】|-10|0|0|0|0|0|-10|24|14",
                                     "【完成・未完成総計】|-10|0|0|0|0|0|-10|24|14"}));
     EXPECT_EQ(projectAccountHead(groups).join(u'|'),
               "\r工種\r|工事C|工事名|材料|労務|外注|運搬|設計|経費小計|合計|消費税|総合計");
@@ -283,9 +284,8 @@ TEST_F(AccountLedgerTest, AWorkTypeThatCancelsToZeroKeepsItsSubtotalAndItsShareO
 TEST_F(AccountLedgerTest, ProjectBreakdownByGroupWithItsSubtotalOnEveryExpense)
 {
     const std::vector<ProjectSums> sums{
-        project(true, 1, 1, {{10, 100, 0}, {20, 40, 0}}),
-        project(true, 1, 2, {{11, -140, 0}}),
-        project(false, 2, 3, {{19, 60, 0}, {1, 999, 99}}),   // the tenth account alone
+        project(true, 1, 1, {{10, 100, 0}, {20, 40, 0}}), project(true, 1, 2, {{11, -140, 0}}),
+        project(false, 2, 3, {{19, 60, 0}, {1, 999, 99}}),  // the tenth account alone
     };
     const auto lines = projectExpenseLines(groups, 1, sums, kMay2024, MonthMode::Cumulative);
     writeProjectExpenseLedger(vp, MonthMode::Cumulative, 1, groups, lines, kRunTime);
@@ -340,35 +340,35 @@ protected:
 TEST_F(AccountReaderTest, GroupsInCodeOrderAndLinesOfTheYearsProjectsPerAccount)
 {
     const AccountGroups g = AccountGroups::read();
-    EXPECT_EQ(g.head(0), "鋼材類");   // the highest code of the group, not the last stored
+    EXPECT_EQ(g.head(0), "鋼材類");  // the highest code of the group, not the last stored
     ASSERT_EQ(g.expenseColumns(1).size(), 3u);
     EXPECT_EQ(g.expenseColumns(1)[0].code, 0);
     EXPECT_EQ(g.expenseColumns(1)[1].name, "経費Ａ");
 
     const auto monthly = readVendorSums(kMay2024, MonthMode::Monthly);
     ASSERT_EQ(monthly.size(), 3u);
-    EXPECT_EQ(monthly[0].vendor, 0);   // Null reads as 0
+    EXPECT_EQ(monthly[0].vendor, 0);  // Null reads as 0
     EXPECT_EQ(monthly[1].vendor, 1);
     EXPECT_EQ(monthly[1].name, "山田建材");
     ASSERT_EQ(monthly[1].accounts.size(), 2u);
     EXPECT_EQ(monthly[1].accounts[0].amount, 20);
     EXPECT_EQ(monthly[1].accounts[0].tax, 5);
     EXPECT_EQ(monthly[1].accounts[1].account.toInt(), 150);
-    EXPECT_EQ(monthly[2].accounts.size(), 1u);   // other years, overhead, no work type, no project: none
-    EXPECT_EQ(monthly[2].accounts[0].tax, 0);    // a Null tax
+    EXPECT_EQ(monthly[2].accounts.size(), 1u);  // other years, overhead, no work type, no project: none
+    EXPECT_EQ(monthly[2].accounts[0].tax, 0);   // a Null tax
     const auto cumulative = readVendorSums(kMay2024, MonthMode::Cumulative);
-    EXPECT_EQ(cumulative[1].accounts[0].amount, 30);   // lines before the year count, later ones not
+    EXPECT_EQ(cumulative[1].accounts[0].amount, 30);  // lines before the year count, later ones not
 
     const auto projects = readProjectSums(kMay2024, MonthMode::Monthly);
     ASSERT_EQ(projects.size(), 2u);
     EXPECT_TRUE(projects[0].completed);
     EXPECT_EQ(projects[0].code, 101);
     EXPECT_EQ(projects[0].name, "本町");
-    EXPECT_FALSE(projects[1].completed);   // completed after the month
+    EXPECT_FALSE(projects[1].completed);  // completed after the month
     ASSERT_EQ(projects[1].accounts.size(), 2u);
     EXPECT_TRUE(projects[1].accounts[0].account.isNull());
     const auto lines = projectLedgerLines(g, projects, kMay2024, MonthMode::Monthly);
-    EXPECT_EQ(lines[1].cells.join(u'|'), "2|101.00|本町|20|0|0|0|0|0|20|9|29");   // account 150: its tax only
+    EXPECT_EQ(lines[1].cells.join(u'|'), "2|101.00|本町|20|0|0|0|0|0|20|9|29");  // account 150: its tax only
 
     print::PageDocument vp;
     shell::ResetPrinter(vp);
@@ -378,9 +378,9 @@ TEST_F(AccountReaderTest, GroupsInCodeOrderAndLinesOfTheYearsProjectsPerAccount)
     const QString pdf = folder.file(QStringLiteral("ledger.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
     const QString out = testing_support::pdfText(pdf);
-    for (const char* s : {"2024年度 2024/05月 工事別台帳(完成工事)", "2024年度 2024/05月 工事別台帳(未完成工事)",
-                          "2025.03.31 10:20:30", "鋼材類", "経費小計", "本町", "101.00", "【計】", "【中計】",
-                          "【完成・未完成総計】"})
+    for (const char* s :
+         {"2024年度 2024/05月 工事別台帳(完成工事)", "2024年度 2024/05月 工事別台帳(未完成工事)", "2025.03.31 10:20:30",
+          "鋼材類", "経費小計", "本町", "101.00", "【計】", "【中計】", "【完成・未完成総計】"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
     testing_support::pdfPictures(pdf, testing_support::testFile(QStringLiteral("h28_project_ledger")));
 }

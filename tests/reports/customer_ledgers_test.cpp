@@ -11,13 +11,12 @@
 #include "support/page_rows.h"
 #include "support/pdf_read.h"
 #include "support/program_data.h"
-#include "support/test_folder.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 using namespace reports;
-
 
 namespace {
 
@@ -47,7 +46,8 @@ protected:
             "INSERT INTO SEIK_HYO (YMD, KOJICD, KINGAKU) VALUES"
             " ('2024-04-01', 201, 1000000), ('2024-05-01', 201, 500000), ('2024-06-01', 201, 7),"
             " ('2024-05-01', 202, 1);"
-            "INSERT INTO NYUK_HYO (YMD, KOJICD, KINGAKU) VALUES ('2024-04-20', 201, 1000000), ('2024-05-01', 204, 500)"));
+            "INSERT INTO NYUK_HYO (YMD, KOJICD, KINGAKU) VALUES ('2024-04-20', 201, 1000000), ('2024-05-01', 204, "
+            "500)"));
     }
     void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
 
@@ -72,7 +72,8 @@ protected:
 TEST_F(CustomerLedgerTest, ConstructionLedgerByCustomerWithEveryGroupClosed)
 {
     const QStringList rows = draw(customerConstructionLedger());
-    EXPECT_EQ(testing_support::pageRows(vp, 0).value(0), "2024年度 顧客別工事台帳 2024/05月現在|2025.03.31 10:20:30  Page:1");
+    EXPECT_EQ(testing_support::pageRows(vp, 0).value(0),
+              "2024年度 顧客別工事台帳 2024/05月現在|2025.03.31 10:20:30  Page:1");
     EXPECT_EQ(rows, (QStringList{
                         // No customer: one group, no name.
                         "2024|1|204.00|旭町|2024/04|500|0|500|0|500|100.0",
@@ -92,28 +93,28 @@ TEST_F(CustomerLedgerTest, ConstructionLedgerByCustomerWithEveryGroupClosed)
                     }));
     EXPECT_EQ(projectLedgerFormat(customerConstructionLedger()),
               ">+600|>+400|>+1150|<+2400|<+2350|<+1000|<+1800|^+1000|>+1400|>+1400|>+1400|>+1400|>+1400|>+1000;");
-    EXPECT_EQ(projectLedgerHead(customerConstructionLedger()).join(u'|'),
-              "\r年度\r|工種|工事C|工事名|発註者名|着工月|担当者|完成月|工事契約金|総支払額|総入金額|未収入金額|入金差額|"
-              "経費率");
+    EXPECT_EQ(
+        projectLedgerHead(customerConstructionLedger()).join(u'|'),
+        "\r年度\r|工種|工事C|工事名|発註者名|着工月|担当者|完成月|工事契約金|総支払額|総入金額|未収入金額|入金差額|"
+        "経費率");
 }
 
 TEST_F(CustomerLedgerTest, ACodeStoredWithABlankIsAGroupOfItsOwnAndBlankCodesJoinNone)
 {
-    exec(QStringLiteral(
-        "INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000002', '丁産業');"
-        "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KKYACD, KINGAKU) VALUES"
-        " (208, 2024, 1, '西町', ' C000002', 10), (209, 2024, 1, '東町', 'C000002', 20),"
-        " (210, 2024, 1, '南町', '', 30), (211, 2024, 1, '北町', '  ', 40)"));
+    exec(QStringLiteral("INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C000002', '丁産業');"
+                        "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KKYACD, KINGAKU) VALUES"
+                        " (208, 2024, 1, '西町', ' C000002', 10), (209, 2024, 1, '東町', 'C000002', 20),"
+                        " (210, 2024, 1, '南町', '', 30), (211, 2024, 1, '北町', '  ', 40)"));
     const QStringList rows = draw(customerConstructionLedger());
     // The Null, the empty and the blank code: one group, first.
-    EXPECT_EQ(rows.mid(0, 4), (QStringList{"2024|1|204.00|旭町|2024/04|500|0|500|0|500|100.0",
-                                           "2024|1|210.00|南町|30|0|0|30|30|100.0",
-                                           "2024|1|211.00|北町|40|0|0|40|40|100.0",
-                                           "【計】|570|0|500|70|570"}));
+    EXPECT_EQ(rows.mid(0, 4),
+              (QStringList{"2024|1|204.00|旭町|2024/04|500|0|500|0|500|100.0", "2024|1|210.00|南町|30|0|0|30|30|100.0",
+                           "2024|1|211.00|北町|40|0|0|40|40|100.0", "【計】|570|0|500|70|570"}));
     // " C000002" and "C000002": two groups, each sorted where its code
     // stands and closed by its own 【計】; the name is looked up on the
     // code without its blank.
-    for (const QString& project : {u"2024|1|208.00|西町|丁産業|10|0|0|10|10|100.0"_qs, u"2024|1|209.00|東町|丁産業|20|0|0|20|20|100.0"_qs}) {
+    for (const QString& project :
+         {u"2024|1|208.00|西町|丁産業|10|0|0|10|10|100.0"_qs, u"2024|1|209.00|東町|丁産業|20|0|0|20|20|100.0"_qs}) {
         const qsizetype at = rows.indexOf(project);
         ASSERT_GT(at, 0) << rows.join('\n').toStdString();
         EXPECT_TRUE(rows.value(at + 1).startsWith("【計】|")) << project.toStdString();
@@ -132,7 +133,8 @@ TEST_F(CustomerLedgerTest, ACodeStoredWithABlankIsAGroupOfItsOwnAndBlankCodesJoi
 TEST_F(CustomerLedgerTest, CompletedAndUncompletedWorksByCustomer)
 {
     const QStringList completed = draw(customerCompletedWorksLedger());
-    EXPECT_TRUE(testing_support::pageRows(vp, 0).value(0).startsWith("2024年度 顧客別工事台帳(完成工事) 2024/05月現在|"));
+    EXPECT_TRUE(
+        testing_support::pageRows(vp, 0).value(0).startsWith("2024年度 顧客別工事台帳(完成工事) 2024/05月現在|"));
     EXPECT_EQ(completed, (QStringList{
                              "2024|1|204.00|旭町|2024/04|500|500|500|0|0|0|500|0.0",
                              "【計】|500|500|500|0|0|0|500",
@@ -167,7 +169,8 @@ TEST_F(CustomerLedgerTest, TheDesignationListsItsCustomersWhateverTheCaseOfThePr
                   "【計】|0|0|0|0|0",
                   "【総計】|1,601,000|1,500,001|1,000,000|601,000|100,999",
               }));
-    // An empty designation and one of customers without projects pass none; no code passes the projects without customer.
+    // An empty designation and one of customers without projects pass none; no code passes the projects without
+    // customer.
     const auto rows = readProjectRows(kMay2024, ProjectSelection::All, ProjectOrder::Customer);
     EXPECT_TRUE(DesignatedProjects(rows, {}).empty());
     EXPECT_TRUE(DesignatedProjects(rows, {QStringLiteral("C999")}).empty());
@@ -180,7 +183,10 @@ TEST_F(CustomerLedgerTest, TheLookupFindsACodeInAnyCaseAndGivesItAsStored)
         const char* typed;
         const char* code;
         const char* name;
-    } cases[] = {{"ABC", "ABC", "甲建設"}, {"abc", "ABC", "甲建設"}, {" b01 ", "B01", "乙商事"}, {"C999", "", ""},
+    } cases[] = {{"ABC", "ABC", "甲建設"},
+                 {"abc", "ABC", "甲建設"},
+                 {" b01 ", "B01", "乙商事"},
+                 {"C999", "", ""},
                  {"' OR 1=1 --", "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -208,7 +214,7 @@ TEST_F(CustomerLedgerTest, AForcedPageBreakAfterFortyFiveRowsOfOneCustomer)
     const QStringList second = testing_support::pageRows(vp, 1);
     EXPECT_TRUE(second.value(0).endsWith("  Page:2")) << second.value(0).toStdString();
     EXPECT_EQ(second.mid(2), (QStringList{"2024|1|345.00|100|0|0|100|100|100.0", "【計】|4,600|0|0|4,600|4,600",
-                                           "【総計】|4,600|0|0|4,600|4,600"}));
+                                          "【総計】|4,600|0|0|4,600|4,600"}));
 }
 
 TEST_F(CustomerLedgerTest, ALedgerThroughARealPdf)

@@ -5,8 +5,8 @@
 // close box storing the year and month.
 #include "reports/ledgers/construction_ledgers.h"
 
-#include "reports/screen_controls.h"
 #include "reports/ledgers/customer_ledgers.h"
+#include "reports/screen_controls.h"
 
 #include "masters/gridmaster_test_support.h"
 #include "platform/print/page_document.h"
@@ -42,7 +42,7 @@ namespace {
 struct Shown {
     QString caption;
     bool printEnabled = false;
-    QStringList rows;   // the first page's lines
+    QStringList rows;  // the first page's lines
 };
 
 class CustomerScreenTest : public testing_support::MainWindowTest {
@@ -162,19 +162,22 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
     control<widgets::Grid>(w, "pfgGyos")->selectCell(2, 0);
     settle();
     EXPECT_TRUE(button(w, "CmdF9")->isEnabled());
-    masters_test::press(Qt::Key_F9);   // not a key of this screen
+    masters_test::press(Qt::Key_F9);  // not a key of this screen
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 
     // Unticking the first ledger turns its whole area off; ticking it turns it on, 検索 staying off.
     chkOption(w, 0)->setFocus();
     masters_test::press(Qt::Key_Space);
     EXPECT_FALSE(chkOption(w, 0)->isChecked());
-    for (QWidget* c : std::initializer_list<QWidget*>{control<QLabel>(w, "lblSetumei"), control<QGroupBox>(w, "frmSitei"), optSelect(w, 0), optSelect(w, 1),
-                                                      control<widgets::Grid>(w, "pfgGyos"), button(w, "CmdF9")})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{control<QLabel>(w, "lblSetumei"), control<QGroupBox>(w, "frmSitei"),
+                                         optSelect(w, 0), optSelect(w, 1), control<widgets::Grid>(w, "pfgGyos"),
+                                         button(w, "CmdF9")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     masters_test::press(Qt::Key_Space);
-    for (QWidget* c : std::initializer_list<QWidget*>{control<QLabel>(w, "lblSetumei"), control<QGroupBox>(w, "frmSitei"), optSelect(w, 0), optSelect(w, 1),
-                                                      control<widgets::Grid>(w, "pfgGyos")})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{control<QLabel>(w, "lblSetumei"), control<QGroupBox>(w, "frmSitei"),
+                                         optSelect(w, 0), optSelect(w, 1), control<widgets::Grid>(w, "pfgGyos")})
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_FALSE(button(w, "CmdF9")->isEnabled());
 
@@ -200,7 +203,8 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
     EXPECT_TRUE(control<widgets::Grid>(w, "pfgGyos")->isEnabled());
 
     // What the grid itself reports is shown as its text.
-    control<widgets::Grid>(w, "pfgGyos")->raiseError(QStringLiteral("セルに入力できません。"), QStringLiteral("pfgGyos"));
+    control<widgets::Grid>(w, "pfgGyos")
+        ->raiseError(QStringLiteral("セルに入力できません。"), QStringLiteral("pfgGyos"));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "メッセージ");
     EXPECT_EQ(boxes.last().text, "セルに入力できません。");
@@ -289,7 +293,7 @@ TEST_F(CustomerScreenTest, TheSearchWritesTheStoredCodeAndAPickIntoATurnedOffGri
     settle();
     EXPECT_EQ(g->cellText(4, 0), "");
     EXPECT_EQ(g->cellText(4, 1), "");
-    button(w, "CmdF9")->click();   // off: nothing opens
+    button(w, "CmdF9")->click();  // off: nothing opens
     EXPECT_EQ(shell::SRC0000::openPicker(), nullptr);
 }
 
@@ -331,7 +335,9 @@ TEST_F(CustomerScreenTest, ADesignationThatIsNotOnFileOrPassesNothingPrintsNothi
     EXPECT_TRUE(previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }).empty());
     EXPECT_EQ(texts(), QStringList{"入力されたコードは登録されていません。　顧客№"});
     EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->cellText(1, 1), "");
-    EXPECT_EQ(QApplication::focusWidget(), control<widgets::Grid>(w, "pfgGyos")->editor() ? control<widgets::Grid>(w, "pfgGyos")->editor() : control<widgets::Grid>(w, "pfgGyos"));
+    EXPECT_EQ(QApplication::focusWidget(), control<widgets::Grid>(w, "pfgGyos")->editor()
+                                               ? control<widgets::Grid>(w, "pfgGyos")->editor()
+                                               : control<widgets::Grid>(w, "pfgGyos"));
     EXPECT_EQ(control<widgets::Grid>(w, "pfgGyos")->row(), 1);
 
     // A customer without projects: the first ledger drops its document; alone, MSG0070.

@@ -26,18 +26,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest/qtestspontaneevent.h>
 
 #include <sqlite3.h>
 
@@ -73,12 +73,11 @@ protected:
             printed.push_back(pages);
             return true;
         });
-        exec(QStringLiteral(
-            "UPDATE CONS_MST SET SORT5 = '20242024/05/01';"
-            "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KANSEIYM, KINGAKU, ZIKKOKIN) VALUES"
-            " (101, 2024, 1, '本町', '2024-05-01', 1000, 800),"
-            " (102, 2024, 2, '中央', NULL, 2000, 1500);"
-            "INSERT INTO SEIK_HYO (YMD, KOJICD, KINGAKU) VALUES ('2024-05-01', 102, 750)"));
+        exec(QStringLiteral("UPDATE CONS_MST SET SORT5 = '20242024/05/01';"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KANSEIYM, KINGAKU, ZIKKOKIN) VALUES"
+                            " (101, 2024, 1, '本町', '2024-05-01', 1000, 800),"
+                            " (102, 2024, 2, '中央', NULL, 2000, 1500);"
+                            "INSERT INTO SEIK_HYO (YMD, KOJICD, KINGAKU) VALUES ('2024-05-01', 102, 750)"));
         // The screen's file registers it; naming its table links it in.
         ASSERT_STREQ(reports::kjp0170().code, "KJP0170");
         openMain();
@@ -157,7 +156,8 @@ TEST_F(LedgerScreenTest, OpensWithTheRememberedPeriodAndPreviewsTheThreeLedgersI
     const auto seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); },
                                  [](PRN0000* prn, size_t n) {
                                      if (n == 3)
-                                         prn->grab().save(testing_support::testFile(QStringLiteral("hledger_PRN0000.png")));
+                                         prn->grab().save(
+                                             testing_support::testFile(QStringLiteral("hledger_PRN0000.png")));
                                  });
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].caption, "工事台帳【 B4用紙 】");
@@ -171,7 +171,7 @@ TEST_F(LedgerScreenTest, OpensWithTheRememberedPeriodAndPreviewsTheThreeLedgersI
     EXPECT_EQ(seen[0].pages[0].value(0), "2024年度 工事台帳 2024/05月現在");
     EXPECT_TRUE(seen[1].pages[0].contains("101.00"));
     EXPECT_FALSE(seen[1].pages[0].contains("102.00"));
-    EXPECT_TRUE(seen[2].pages[0].contains("50.0"));   // 750 of a budget of 1,500
+    EXPECT_TRUE(seen[2].pages[0].contains("50.0"));  // 750 of a budget of 1,500
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(w->focusWidget(), yearBox(w));
@@ -264,7 +264,7 @@ TEST_F(LedgerScreenTest, ADatabaseLockedMidRunEndsItWithTheErrorBox)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(other);
     EXPECT_EQ(seen.size(), 1u);
-    ASSERT_EQ(boxes.boxes().size(), 1);   // no MSG0070 after it
+    ASSERT_EQ(boxes.boxes().size(), 1);  // no MSG0070 after it
     EXPECT_EQ(boxes.last().title, "エラー");
     EXPECT_TRUE(boxes.last().text.contains("locked")) << boxes.last().text.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -279,7 +279,7 @@ TEST_F(LedgerScreenTest, APrinterThatRefusesEndsTheRunWithTheErrorBox)
     ASSERT_NE(w, nullptr);
     printerRefuses = true;
     key(Qt::Key_F7);
-    ASSERT_EQ(boxes.boxes().size(), 2);   // the paper, then the printer: one document tried
+    ASSERT_EQ(boxes.boxes().size(), 2);  // the paper, then the printer: one document tried
     EXPECT_EQ(boxes.last().title, "エラー");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(PRN0000::loaded() == nullptr || PRN0000::loaded()->vsPrinter().PageCount() == 0);
@@ -311,13 +311,14 @@ TEST_F(LedgerScreenTest, AForcedPreviewNeverPrintsEvenAfterADirectPrintLeftThePr
     forced->show();
     forced->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(forced));
-    const auto seen = previewing([] { key(Qt::Key_F7); }, [](PRN0000* prn, size_t) {
-        QTest::keyClick(prn->pageView(), Qt::Key_F7);
-        QTest::mouseClick(prn->CmdPrint, Qt::LeftButton);
-    });
+    const auto seen = previewing([] { key(Qt::Key_F7); },
+                                 [](PRN0000* prn, size_t) {
+                                     QTest::keyClick(prn->pageView(), Qt::Key_F7);
+                                     QTest::mouseClick(prn->CmdPrint, Qt::LeftButton);
+                                 });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].printEnabled);
-    EXPECT_TRUE(boxes.empty());   // no paper question
+    EXPECT_TRUE(boxes.empty());  // no paper question
     EXPECT_EQ(printed.size(), 3u);
     EXPECT_TRUE(shell::previewValues().PreviewPrintEnabled);
     forced->close();

@@ -44,28 +44,27 @@ QStringList texts(const std::vector<LedgerLine>& lines)
 TEST(PaymentSummaryTest, ZeroSuppressionAtEveryLevelByWorkType)
 {
     const std::vector<PaymentGroup> groups{
-        group(1, 1, 1, 1, 100, 10),   group(1, 1, 2, 1, 0, 0),   group(1, 1, 3, 2, -100, 5),
-        group(1, 2, 1, 1, 100, 10),   group(1, 2, 1, 2, -100, -10),   // project cancels: no 【計】
-        group(2, 3, 1, 1, 50, 5),     group(2, 4, 1, 1, -50, -5),     // work type cancels: no 【中計】
+        group(1, 1, 1, 1, 100, 10),     group(1, 1, 2, 1, 0, 0),      group(1, 1, 3, 2, -100, 5),
+        group(1, 2, 1, 1, 100, 10),     group(1, 2, 1, 2, -100, -10),  // project cancels: no 【計】
+        group(2, 3, 1, 1, 50, 5),       group(2, 4, 1, 1, -50, -5),    // work type cancels: no 【中計】
         group(3, 1234, 1, 1, -1200, 0),
     };
-    EXPECT_EQ(texts(workTypeSummaryLines(groups)),
-              (QStringList{
-                  "1|1.00|工事1|1|業者1|1|科目1|100|10|110",
-                  "1|1.00|工事1|3|業者3|2|科目2|-100|5|-95",
-                  "||||||   【計】|0|15|15",
-                  "1|2.00|工事2|1|業者1|1|科目1|100|10|110",
-                  "1|2.00|工事2|1|業者1|2|科目2|-100|-10|-110",
-                  "||||||  【中計】|0|15|15",
-                  "2|3.00|工事3|1|業者1|1|科目1|50|5|55",
-                  "||||||   【計】|50|5|55",
-                  "2|4.00|工事4|1|業者1|1|科目1|-50|-5|-55",
-                  "||||||   【計】|-50|-5|-55",
-                  "3|1234.00|工事1234|1|業者1|1|科目1|-1,200|0|-1,200",
-                  "||||||   【計】|-1,200|0|-1,200",
-                  "||||||  【中計】|-1,200|0|-1,200",
-                  "||||||  【総計】|-1,200|15|-1,185",
-              }));
+    EXPECT_EQ(texts(workTypeSummaryLines(groups)), (QStringList{
+                                                       "1|1.00|工事1|1|業者1|1|科目1|100|10|110",
+                                                       "1|1.00|工事1|3|業者3|2|科目2|-100|5|-95",
+                                                       "||||||   【計】|0|15|15",
+                                                       "1|2.00|工事2|1|業者1|1|科目1|100|10|110",
+                                                       "1|2.00|工事2|1|業者1|2|科目2|-100|-10|-110",
+                                                       "||||||  【中計】|0|15|15",
+                                                       "2|3.00|工事3|1|業者1|1|科目1|50|5|55",
+                                                       "||||||   【計】|50|5|55",
+                                                       "2|4.00|工事4|1|業者1|1|科目1|-50|-5|-55",
+                                                       "||||||   【計】|-50|-5|-55",
+                                                       "3|1234.00|工事1234|1|業者1|1|科目1|-1,200|0|-1,200",
+                                                       "||||||   【計】|-1,200|0|-1,200",
+                                                       "||||||  【中計】|-1,200|0|-1,200",
+                                                       "||||||  【総計】|-1,200|15|-1,185",
+                                                   }));
     // Everything drawn cancels: still the 【総計】, of zeros.
     EXPECT_EQ(texts(workTypeSummaryLines({group(1, 1, 1, 1, 100, 0), group(1, 1, 1, 2, -100, 0)})).last(),
               "||||||  【総計】|0|0|0");
@@ -77,8 +76,7 @@ TEST(PaymentSummaryTest, ZeroSuppressionByVendor)
 {
     const std::vector<PaymentGroup> groups{
         group(1, 1, 1, 1, 100, 10), group(2, 5, 1, 3, 0, 0),  // vendor 1 across two work types
-        group(1, 2, 2, 1, 100, 10), group(1, 2, 2, 2, -100, -10),
-        group(1, 1, 3, 1, 0, 0),
+        group(1, 2, 2, 1, 100, 10), group(1, 2, 2, 2, -100, -10), group(1, 1, 3, 1, 0, 0),
     };
     EXPECT_EQ(texts(vendorSummaryLines(groups)), (QStringList{
                                                      "1|業者1|1.00|工事1|1|科目1|100|10|110",
@@ -133,9 +131,11 @@ TEST_F(SummaryPagesTest, TotalRowsAfterTheFortyFifthStayOnItsPage)
         EXPECT_EQ(body(0).size(), c.pages == 1 ? c.lastLines : 45);
         EXPECT_EQ(body(pages - 1).size(), c.lastLines);
         const QStringList head = vp.pageTexts(pages - 1);
-        EXPECT_EQ(head.value(0), c.byVendor ? "2024年度 2024/05月 業者別支払集計明細" : "2024年度 2024/05月 工事別支払集計明細");
+        EXPECT_EQ(head.value(0),
+                  c.byVendor ? "2024年度 2024/05月 業者別支払集計明細" : "2024年度 2024/05月 工事別支払集計明細");
         EXPECT_EQ(head.value(1), QStringLiteral("2025.03.31 10:20:30  Page:%1").arg(pages));
-        EXPECT_TRUE(body(pages - 1).last().endsWith(QStringLiteral("【総計】|%1|%2|%3").arg(c.details * 10).arg(c.details).arg(c.details * 11)));
+        EXPECT_TRUE(body(pages - 1).last().endsWith(
+            QStringLiteral("【総計】|%1|%2|%3").arg(c.details * 10).arg(c.details).arg(c.details * 11)));
     }
     EXPECT_EQ(vendorSummaryFormat(), ">+600|<+1800|>+1150|<+2200|>+500|<+1200|>+1400|>+1400|>+1400;");
     EXPECT_EQ(workTypeSummaryFormat(), ">+400|>+1150|<+2200|>+600|<+1800|>+500|<+1200|>+1400|>+1400|>+1400;");

@@ -126,7 +126,7 @@ TEST_F(LedgerDocumentTest, FortyFiveRowsAPageWithTheClosingRowsAsLinesFortySixAn
             const QStringList t = texts(p);
             EXPECT_EQ(t.value(0), "2024年度 工事台帳 2024/05月現在");
             EXPECT_EQ(t.value(1), QStringLiteral("2025.03.31 10:20:30  Page:%1").arg(p + 1));
-            EXPECT_EQ(t.count("工事C"), 1);   // the head once: the page document never broke the page itself
+            EXPECT_EQ(t.count("工事C"), 1);  // the head once: the page document never broke the page itself
             EXPECT_EQ(projectRows(p), p + 1 < c.pages ? 45 : c.lastPageRows);
         }
         const QStringList last = texts(c.pages - 1);
@@ -155,7 +155,7 @@ TEST_F(LedgerDocumentTest, AWorkTypeWithOnlyABudgetGetsItsSubtotalAndOneOfZerosN
     std::vector<ProjectRow> rows{project(0, 1, 100), project(3, 2, 0, 700), project(4, 3), project(5, 4, 50)};
     write(constructionLedger(), rows);
     const QStringList t = texts(0);
-    EXPECT_EQ(t.count("【計】"), 3);   // work types 0, 3 and 5; not 4
+    EXPECT_EQ(t.count("【計】"), 3);  // work types 0, 3 and 5; not 4
     // 工事契約金 総支払額 総入金額 未収入金額 実行予算 入金差額
     EXPECT_EQ(from(0, "【総計】", 7), (QStringList{"【総計】", "150", "0", "0", "150", "700", "150"}));
     // The first project opens its group without a subtotal in front of it, work type 0 too.
@@ -174,9 +174,9 @@ TEST_F(LedgerDocumentTest, ConstructionLedgerCells)
     ProjectRow later = project(5, 1024, 100);
     later.completed = QDate(2024, 6, 1);
     write(constructionLedger(), {r, later});
-    EXPECT_EQ(from(0, "5", 14), (QStringList{"5", "1023.00", "本町|新築", "山田不動産", "24/04", "佐藤太郎", "2024/05",
-                                             "2,000,000", "1,500,000", "300,000", "1,700,000", "1,500,000",
-                                             "500,000", "25.0"}));
+    EXPECT_EQ(from(0, "5", 14),
+              (QStringList{"5", "1023.00", "本町|新築", "山田不動産", "24/04", "佐藤太郎", "2024/05", "2,000,000",
+                           "1,500,000", "300,000", "1,700,000", "1,500,000", "500,000", "25.0"}));
     // Completed after the month: no completion month.
     EXPECT_EQ(from(0, "1024.00", 3), (QStringList{"1024.00", "工事1024", "100"}));
     EXPECT_EQ(projectLedgerFormat(constructionLedger()),
@@ -225,7 +225,7 @@ TEST_F(LedgerDocumentTest, TwelveDigitTotalsStandWholeAndApartInTheirCells)
         EXPECT_GE(font.size, 6);
         amounts += op.text.size() >= 14;
     }
-    EXPECT_GE(amounts, 12);   // the amounts too wide for their cells at 10 points were all looked at
+    EXPECT_GE(amounts, 12);  // the amounts too wide for their cells at 10 points were all looked at
 
     const QString pdf = testing_support::testFile(QStringLiteral("twelve_digits.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
@@ -266,10 +266,10 @@ TEST_F(LedgerDocumentTest, CompletedWorksCells)
     r.started = QDate(2023, 11, 1);
     r.completed = QDate(2024, 5, 1);
     write(completedWorksLedger(), {r});
-    EXPECT_EQ(from(0, "9.00", 12), (QStringList{"9.00", "工事9", "23/11", "2024/05", "1,600,000", "0", "0",
-                                                "1,600,000", "1,500,000", "0", "1,000,000", "100,000"}));
+    EXPECT_EQ(from(0, "9.00", 12), (QStringList{"9.00", "工事9", "23/11", "2024/05", "1,600,000", "0", "0", "1,600,000",
+                                                "1,500,000", "0", "1,000,000", "100,000"}));
     EXPECT_EQ(from(0, "100,000", 2).last(), "6.3");
-    EXPECT_EQ(from(0, "【計】", 9).last(), "100,000");   // the label in 完成月, eight sums after it
+    EXPECT_EQ(from(0, "【計】", 9).last(), "100,000");  // the label in 完成月, eight sums after it
 }
 
 class ProjectReaderTest : public ::testing::Test {
@@ -313,18 +313,18 @@ TEST_F(ProjectReaderTest, ProjectsOfTheYearOutsideOverheadWithTheirSumsToTheMont
     const auto rows = readProjectRows(kMay2024, ProjectSelection::All, ProjectOrder::WorkType);
     EXPECT_EQ(codes(rows), (QList<double>{102, 103, 104, 101}));
     const ProjectRow& r = rows.back();
-    EXPECT_EQ(r.paid, 70);          // earlier fiscal years count, later months do not
+    EXPECT_EQ(r.paid, 70);  // earlier fiscal years count, later months do not
     EXPECT_EQ(r.paidInMonth, 40);
     EXPECT_EQ(r.received, 300);
     EXPECT_EQ(r.receivedInMonth, 200);
-    EXPECT_EQ(r.customerName, "山田不動産");   // found whatever the case and blanks of the code
+    EXPECT_EQ(r.customerName, "山田不動産");  // found whatever the case and blanks of the code
     EXPECT_EQ(r.personName, "佐藤太郎");
     EXPECT_EQ(r.started, QDate(2024, 4, 10));
     EXPECT_EQ(r.contract, 1000);
     EXPECT_EQ(r.budget, 800);
-    EXPECT_EQ(rows[0].contract, 0);   // Null amounts read as 0
+    EXPECT_EQ(rows[0].contract, 0);  // Null amounts read as 0
     EXPECT_EQ(rows[0].paid, 7);
-    EXPECT_EQ(rows[1].customerName, "");   // codes not on file
+    EXPECT_EQ(rows[1].customerName, "");  // codes not on file
     EXPECT_EQ(rows[1].personName, "");
     EXPECT_EQ(rows[1].paid, 0);
 }

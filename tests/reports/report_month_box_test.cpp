@@ -45,7 +45,8 @@ protected:
     }
     static QPointer<reports::ReportScreen> open(const char* code)
     {
-        QPointer<reports::ReportScreen> s = qobject_cast<reports::ReportScreen*>(shell::createScreen(QString::fromLatin1(code)));
+        QPointer<reports::ReportScreen> s = qobject_cast<reports::ReportScreen*>(
+            shell::createScreen(QString::fromLatin1(code)));
         EXPECT_TRUE(s) << code;
         if (!s)
             return s;
@@ -130,7 +131,8 @@ TEST_F(ReportMonthBox, EveryWayToRunTellsAMonthThatDoesNotExistOnce)
         Button needs;
         void (*ask)(reports::ReportScreen* s, widgets::ImDate* month);
     } ways[] = {
-        {"Enter", Button::Print, [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_Return); }},
+        {"Enter", Button::Print,
+         [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_Return); }},
         {"F7", Button::Print, [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_F7); }},
         {"F12", Button::Close, [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_F12); }},
         {"a click on プレビュー", Button::Preview,
@@ -165,8 +167,8 @@ TEST_F(ReportMonthBox, EveryWayToRunTellsAMonthThatDoesNotExistOnce)
             boxes.clear();
             way.ask(s, month);
             settle();
-            EXPECT_EQ(texts(), QStringList{u"メッセージ: "_qs + shell::GetMessage(QStringLiteral("MSG0100"),
-                                                                                 month->displayName())});
+            EXPECT_EQ(texts(), QStringList{u"メッセージ: "_qs
+                                           + shell::GetMessage(QStringLiteral("MSG0100"), month->displayName())});
             ASSERT_TRUE(s);
             EXPECT_TRUE(s->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), month);

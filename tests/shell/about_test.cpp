@@ -26,8 +26,7 @@ TEST(VersionBox, ShowsTitleVersionAndNotice)
     EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
               shell::versionText(shell::programVersion()));
     EXPECT_FALSE(box.findChild<QLabel*>(QStringLiteral("lblDisclaimer"))->text().isEmpty());
-    EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->text(),
-              QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
+    EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
 }
 
 TEST(VersionBox, EnterAndEscCloseItAsOkDoes)

@@ -27,7 +27,8 @@ protected:
     {
         db::Database d;
         db::Recordset rs;
-        shell::OpenDataQuery(d, rs, "SELECT group_concat(BUCD, ',') AS c FROM (SELECT BUCD FROM BUME_MST ORDER BY BUCD)", 1);
+        shell::OpenDataQuery(d, rs,
+                             "SELECT group_concat(BUCD, ',') AS c FROM (SELECT BUCD FROM BUME_MST ORDER BY BUCD)", 1);
         return db::NzText(rs["c"]);
     }
 
@@ -74,7 +75,7 @@ TEST_F(DatabaseProcedures, OpenDataQueryModes)
     db::Database d;
     db::Recordset rs;
     shell::OpenDataQuery(d, rs, "SELECT * FROM BUME_MST WHERE BUCD = ?", 1, {2});
-    shell::OpenDataQuery(d, rs, "SELECT * FROM BUME_MST", 0);   // other modes leave the recordset as it was
+    shell::OpenDataQuery(d, rs, "SELECT * FROM BUME_MST", 0);  // other modes leave the recordset as it was
     ASSERT_TRUE(rs.IsOpen());
     EXPECT_EQ(db::NzText(rs["BUNM"]), "工種2");
 
@@ -95,7 +96,7 @@ TEST_F(DatabaseProcedures, FailuresRaiseAndLeaveNothingOpen)
     EXPECT_FALSE(d.IsOpen());
 
     db::Database e;
-    EXPECT_THROW(shell::ExecuteSql(e, "UPDATE BUME_MST SET BUCD = 1"), db::Error);   // the unique code refuses two rows
+    EXPECT_THROW(shell::ExecuteSql(e, "UPDATE BUME_MST SET BUCD = 1"), db::Error);  // the unique code refuses two rows
     EXPECT_FALSE(e.IsOpen());
     EXPECT_EQ(codes(), "1,2,3");
     EXPECT_EQ(shell::ExecuteSql(e, "DELETE FROM BUME_MST WHERE BUCD = ?", {3}), 1);

@@ -191,7 +191,7 @@ TEST_F(DemoScreen, TheBarSwitchedOffTakesF3AwayButF1AlwaysRuns)
     EXPECT_FALSE(screen.cmdF(3)->isEnabled());
     press(Qt::Key_F3);
     EXPECT_EQ(screen.deletes, 0);
-    EXPECT_TRUE(boxKeys.isEmpty());   // the key never reached the box
+    EXPECT_TRUE(boxKeys.isEmpty());  // the key never reached the box
     EXPECT_EQ(screen.cdtYMD->number(), 20240501);
     press(Qt::Key_F1);
     EXPECT_EQ(screen.closed, 1);
@@ -209,7 +209,7 @@ TEST_F(DemoScreen, HeaderInputsMoveOnWithShiftTabAndBackWithUp)
     EXPECT_TRUE(screen.cmdF(9)->isEnabled());
     EXPECT_FALSE(screen.cmdF(7)->isEnabled());
 
-    press(Qt::Key_Return);   // no vendor yet
+    press(Qt::Key_Return);  // no vendor yet
     EXPECT_EQ(QApplication::focusWidget(), screen.cnbGyosCD);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("業者№を入力してください。"));
@@ -254,7 +254,7 @@ TEST_F(DemoScreen, EnterWalksTheExitColumnsARefusedCellHoldsTheCursor)
     press(Qt::Key_F1);
     EXPECT_EQ(screen.saves, 1);
     EXPECT_EQ(screen.closed, 1);
-    EXPECT_EQ(screen.pfgSeik->cellText(2, 2), QString());   // F-keys type nothing into the cell
+    EXPECT_EQ(screen.pfgSeik->cellText(2, 2), QString());  // F-keys type nothing into the cell
 }
 
 TEST_F(DemoScreen, TheGridHas800StripedNumberedRowsAndATotalsRow)

@@ -45,7 +45,8 @@ const char* childKind(FaultKind k)
 void rawExec(const QString& path, const char* sql)
 {
     sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr),
               SQLITE_OK);
     char* err = nullptr;
     const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &err);
@@ -61,10 +62,7 @@ QByteArray contents(const QString& path)
     return f.readAll();
 }
 
-bool saysInJapanese(const QString& text)
-{
-    return !text.isEmpty() && text.front().unicode() >= 0x3000;
-}
+bool saysInJapanese(const QString& text) { return !text.isEmpty() && text.front().unicode() >= 0x3000; }
 
 class FaultTest : public ::testing::Test {
 protected:
@@ -89,7 +87,9 @@ protected:
     void resetRows()
     {
         db::Workspace::Default().ReleaseFile(path());
-        rawExec(path(), "DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工'), (2, '型枠'), (3, '鉄筋');");
+        rawExec(
+            path(),
+            "DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '土工'), (2, '型枠'), (3, '鉄筋');");
     }
     // Bloats the file so a compaction has pages to give back.
     void addDeadSpace(const QString& file)
@@ -195,21 +195,20 @@ TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfACompactionLeavesTheData
             EXPECT_EQ(bumeRows(file), before);
             EXPECT_FALSE(QFileInfo::exists(work));
             EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
-            if (!r.ok) EXPECT_TRUE(saysInJapanese(shell::ErrorText(r.engineCode, r.error))) << r.error.toStdString();
+            if (!r.ok)
+                EXPECT_TRUE(saysInJapanese(shell::ErrorText(r.engineCode, r.error))) << r.error.toStdString();
             if (!fired) {
                 EXPECT_TRUE(r.ok) << r.error.toStdString();
                 EXPECT_GT(n, 1);
                 break;
             }
-            if (r.ok) addDeadSpace(file);
+            if (r.ok)
+                addDeadSpace(file);
         }
     }
 }
 
-TEST_F(FaultTest, ASaveKilledAtAnyWriteSyncOrFileOperationLeavesBeforeOrAfter)
-{
-    savesCutShort("kill");
-}
+TEST_F(FaultTest, ASaveKilledAtAnyWriteSyncOrFileOperationLeavesBeforeOrAfter) { savesCutShort("kill"); }
 
 // The power goes instead: what was not synced is lost, or the last write
 // reached the disk only in part.
@@ -279,7 +278,8 @@ TEST_F(FaultTest, ACompactionWhileAnotherProcessHoldsTheFileIsRefusedAndLeavesNo
     ASSERT_TRUE(other.ready());
     const db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(shell::ErrorText(r.engineCode, r.error).startsWith(QStringLiteral("ほかのユーザー"))) << r.error.toStdString();
+    EXPECT_TRUE(shell::ErrorText(r.engineCode, r.error).startsWith(QStringLiteral("ほかのユーザー")))
+        << r.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_EQ(contents(path()), original);
 
@@ -315,7 +315,7 @@ TEST_F(FaultTest, LookupsAfterAnotherComputerCompactedReadTheNewFile)
 {
     // Lookups in one turn of the event loop skip the check of the file; the
     // next turn makes it, so nobody reads (or writes) the replaced file.
-    testing_support::UseDataFolder(folder);   // the program's own path: the quick way to the connection
+    testing_support::UseDataFolder(folder);  // the program's own path: the quick way to the connection
     const auto name = [&] {
         db::Database d;
         db::Recordset rs;
@@ -323,13 +323,14 @@ TEST_F(FaultTest, LookupsAfterAnotherComputerCompactedReadTheNewFile)
         return rs.Eof() ? QString() : db::NzText(rs["BUNM"]);
     };
     rawExec(path(), "UPDATE BUME_MST SET BUNM = 'before' WHERE BUCD = 1");
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(name(), "before");
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(name(), "before");
     QCoreApplication::processEvents();
     Child other({"compact", folder.path(), "DATA.MDB"});
     ASSERT_TRUE(other.p.waitForFinished(20000));
     ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     rawExec(path(), "UPDATE BUME_MST SET BUNM = 'after' WHERE BUCD = 1");
-    db::Workspace::Default().RecheckFiles();   // not waiting out the moment the file is left alone for
+    db::Workspace::Default().RecheckFiles();  // not waiting out the moment the file is left alone for
     QCoreApplication::processEvents();
     EXPECT_EQ(name(), "after");
     EXPECT_EQ(shell::ExecuteSql("UPDATE BUME_MST SET BUNM = 'written' WHERE BUCD = 1"), 1);
@@ -357,7 +358,8 @@ TEST_F(FaultTest, ADatabaseNamedLikeTheWorkFileIsNeverCompactedOrRemoved)
         SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
         const QByteArray work = QFile::encodeName(folder.file("WORK.Mdb"));
         const QByteArray data = QFile::encodeName(path());
-        ASSERT_EQ(symbolic ? ::symlink(data.constData(), work.constData()) : ::link(data.constData(), work.constData()), 0);
+        ASSERT_EQ(symbolic ? ::symlink(data.constData(), work.constData()) : ::link(data.constData(), work.constData()),
+                  0);
         const db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(bumeRows(path()), before);
@@ -419,7 +421,8 @@ TEST_F(FaultTest, CompactionKeepsOwnerGroupModeAndLinksAndRefusesAReadOnlyFile)
 TEST_F(FaultTest, ACompactionByAUserWhoCannotKeepTheOwnerIsRefusedAndLeavesNothing)
 {
     if (::geteuid() != 0) {
-        if (testing_support::runningInCi()) FAIL() << "CI runs as root: a second user was not tried";
+        if (testing_support::runningInCi())
+            FAIL() << "CI runs as root: a second user was not tried";
         GTEST_SKIP() << "needs a second user to run the compaction as";
     }
     // The shared folder's file belongs to root; the user "nobody" compacts it.
@@ -430,7 +433,8 @@ TEST_F(FaultTest, ACompactionByAUserWhoCannotKeepTheOwnerIsRefusedAndLeavesNothi
     other.setProgram(QStringLiteral(TAKUCHO_DB_CHILD));
     other.setArguments({"compact", folder.path(), "DATA.MDB"});
     other.setChildProcessModifier([] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
     });
     other.start();
     ASSERT_TRUE(other.waitForFinished(20000));
@@ -461,7 +465,8 @@ TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesTextAfterIt)
         SCOPED_TRACE(c.engine);
         const QString text = shell::ErrorText(db::Error(QString::fromUtf8(c.engine), c.code));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("（詳細: %1）").arg(QString::fromUtf8(c.engine)))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("（詳細: %1）").arg(QString::fromUtf8(c.engine))))
+            << text.toStdString();
     }
     // This program's own messages are already the user's.
     EXPECT_EQ(shell::ErrorText(db::Error(QStringLiteral("データベースは閉じられています。"))),

@@ -87,7 +87,8 @@ TEST_F(Forms, ASaveThatFailsShowsTheErrorBoxThenRollsBack)
     EXPECT_EQ(boxes.last().icon(), shell::MsgInformation);
 
     order.clear();
-    EXPECT_TRUE(shell::RunWithErrorBox([&] { order << QStringLiteral("work"); }, [&] { order << QStringLiteral("rollback"); }));
+    EXPECT_TRUE(shell::RunWithErrorBox([&] { order << QStringLiteral("work"); },
+                                       [&] { order << QStringLiteral("rollback"); }));
     EXPECT_EQ(order, QStringList{QStringLiteral("work")});
 }
 

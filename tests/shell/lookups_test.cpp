@@ -57,15 +57,13 @@ TEST_F(LookupsTest, EveryLookupGivesTheTrimmedFieldOrTheEmptyText)
         {"tax class (shipped)", [] { return GetKazeiName(1); }, QStringLiteral("非課税")},
         {"major account", [] { return GetDaiName(3); }, QStringLiteral("材料費")},
         {"customer class", [] { return GetKbunName(2); }, QStringLiteral("個人")},
-        {"estimate item keeps its ideographic space", [] { return GetMituName(101); },
-         QStringLiteral("　仮設工事")},
+        {"estimate item keeps its ideographic space", [] { return GetMituName(101); }, QStringLiteral("　仮設工事")},
         {"estimate item not on file", [] { return GetMituName(103); }, QString()},
         {"account", [] { return GetZaimName(11); }, QStringLiteral("外注費")},
         {"project, full", [] { return GetKojiName(1234.5, 1); }, QStringLiteral("本社ビル新築工事")},
         {"project, short", [] { return GetKojiName(1234.5, 2); }, QStringLiteral("本社ビル")},
         {"project, other kind", [] { return GetKojiName(1234.5, 3); }, QString()},
-        {"project computed in doubles", [] { return GetKojiName(1000.1 + 0.2, 2); },
-         QStringLiteral("倉庫")},
+        {"project computed in doubles", [] { return GetKojiName(1000.1 + 0.2, 2); }, QStringLiteral("倉庫")},
         {"project not on file", [] { return GetKojiName(1234, 1); }, QString()},
         {"vendor, full", [] { return GetGyosText(10, 1); }, QStringLiteral("東京建材株式会社")},
         {"vendor, short", [] { return GetGyosText(10, 2); }, QStringLiteral("東京建材")},
@@ -78,8 +76,7 @@ TEST_F(LookupsTest, EveryLookupGivesTheTrimmedFieldOrTheEmptyText)
         {"contract class (shipped)", [] { return GetUkkbName(1); }, QStringLiteral("元請")},
         {"customer with blanks round the code", [] { return GetKkyaName(QStringLiteral(" A001 ")); },
          QStringLiteral("山田商事")},
-        {"customer code in other case", [] { return GetKkyaName(QStringLiteral("a001")); },
-         QStringLiteral("山田商事")},
+        {"customer code in other case", [] { return GetKkyaName(QStringLiteral("a001")); }, QStringLiteral("山田商事")},
         {"customer not on file", [] { return GetKkyaName(QStringLiteral("A002")); }, QString()},
         {"customer, empty code", [] { return GetKkyaName(QString()); }, QString()},
         {"employee", [] { return GetSyaiName(QStringLiteral("0001 ")); }, QStringLiteral("鈴木　一郎")},
@@ -97,7 +94,7 @@ TEST_F(LookupsTest, PostalCodeWithOrWithoutTheDashFindsTheSameAddress)
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("1234567")), QStringLiteral("東京都千代田区"));
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-4567")), QStringLiteral("東京都千代田区"));
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-0000")), QStringLiteral("北海道札幌市中央区"));
-    EXPECT_EQ(LookupAddressByZip(QStringLiteral("1234-567")), QString());   // a dash elsewhere stays
+    EXPECT_EQ(LookupAddressByZip(QStringLiteral("1234-567")), QString());  // a dash elsewhere stays
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("9999999")), QString());
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("123-4567-8")), QStringLiteral("東京都千代田区"));
 }

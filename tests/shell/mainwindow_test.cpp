@@ -2,10 +2,10 @@
 // data folder, the settings it takes from Takucho.ini, the export folder, the
 // budget rate, data optimisation on a real file, and exit through every open
 // screen's own closing steps.
+#include "shell/mainwindow.h"
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
 #include "platform/widgets/units.h"
-#include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
@@ -33,15 +33,9 @@
 
 namespace {
 
-QByteArray iniBytes(const QString& text)
-{
-    return cp932::encode(cp932::toCrLf(text + QLatin1Char('\n')));
-}
+QByteArray iniBytes(const QString& text) { return cp932::encode(cp932::toCrLf(text + QLatin1Char('\n'))); }
 
-QString uniqueServer()
-{
-    return QStringLiteral("takucho-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-}
+QString uniqueServer() { return QStringLiteral("takucho-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 
 // A program folder (Takucho.ini, Message.ini) and a data folder with a fresh
 // database, and a home of its own for the export folder.
@@ -74,7 +68,7 @@ protected:
         return shell::startProgram(options);
     }
 
-    testing_support::DataFolder program_;   // its DATA.MDB is not the one used
+    testing_support::DataFolder program_;  // its DATA.MDB is not the one used
     testing_support::DataFolder data_;
     QTemporaryDir home_;
     QByteArray savedHome_;
@@ -85,7 +79,7 @@ TEST_F(StartUpTest, StartsMaximisedOnTheDataFolderOfTheSettings)
     writeIni(QStringLiteral("[Caption]\nBackColor=&H00C0FFC0\n[Dataname]\nDataname=DATA.MDB\nDataPath=%1")
                  .arg(data_.databasePath()));
     shell::MessageRecorder boxes;
-    shell::Program program = start();   // how fast: shell_bench
+    shell::Program program = start();  // how fast: shell_bench
     ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
 
     shell::Koji_Main& window = *program.window;
@@ -111,15 +105,15 @@ TEST_F(StartUpTest, SettingsKeysFollowTheirRules)
     const QString other = data_.file(QStringLiteral("OTHER.MDB"));
     QFile::copy(data_.databasePath(), other);
     const struct {
-        const char* ini;        // %1 the data folder
+        const char* ini;  // %1 the data folder
         QColor back;
-        const char* file;       // database file name taken
+        const char* file;  // database file name taken
     } cases[] = {
         {"[Dataname]\nDataPath=%1", Qt::white, "DATA.MDB"},
         {"[caption]\nbackcolor=16777215\n[dataname]\ndatapath=%1", Qt::white, "DATA.MDB"},
         {"[Caption]\nBackColor=abc\n[Dataname]\nDataPath=%1", Qt::black, "DATA.MDB"},
-        {"[Caption]\nBackColor=&HFF0000\n[Dataname]\nDataname=OTHER.MDB\nDataPath=%1IGNORED.MDB",
-         QColor(0, 0, 0xFF), "OTHER.MDB"},
+        {"[Caption]\nBackColor=&HFF0000\n[Dataname]\nDataname=OTHER.MDB\nDataPath=%1IGNORED.MDB", QColor(0, 0, 0xFF),
+         "OTHER.MDB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -169,7 +163,7 @@ TEST_F(StartUpTest, BudgetRateIsReadAndANullRateCountsAsZero)
     {
         shell::Program program = start();
         ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
-        EXPECT_EQ(shell::shared().BudgetRate, 72);   // halves to even
+        EXPECT_EQ(shell::shared().BudgetRate, 72);  // halves to even
     }
     {
         db::Database d = db::Database::Open(data_.databasePath());
@@ -242,7 +236,7 @@ TEST_F(StartUpTest, DataOptimisationCompactsTheDatabase)
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     optimise->trigger();
-    ASSERT_EQ(boxes.boxes().size(), 1);   // the question only: no error box
+    ASSERT_EQ(boxes.boxes().size(), 1);  // the question only: no error box
     // The 10 MB of deleted rows are given back.
     EXPECT_LT(QFileInfo(data_.databasePath()).size(), before - 9000000);
     EXPECT_FALSE(QFile::exists(data_.file(QStringLiteral("WORK.Mdb"))));
@@ -281,7 +275,7 @@ TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItW
     const QByteArray fresh = bytes();
     const struct {
         const char* what;
-        const char* says;   // in the box
+        const char* says;  // in the box
         bool runs;
     } cases[] = {
         {"zero bytes", "データ ファイルが空か", false},
@@ -296,15 +290,20 @@ TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItW
         const std::string what = c.what;
         write(fresh);
         std::unique_ptr<testing_support::Child> other;
-        if (what == "zero bytes") write({});
-        if (what == "truncated") write(fresh.left(8192));
-        if (what == "text") write(cp932::encode(QStringLiteral("工事台帳の控え\r\n").repeated(300)));
+        if (what == "zero bytes")
+            write({});
+        if (what == "truncated")
+            write(fresh.left(8192));
+        if (what == "text")
+            write(cp932::encode(QStringLiteral("工事台帳の控え\r\n").repeated(300)));
         if (what == "locked") {
             other = std::make_unique<testing_support::Child>(QStringList{"hold", path, "exclusive"});
             ASSERT_TRUE(other->ready());
         }
-        if (what == "read-only") QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (what == "no CONS_MST") db::Database::Open(path).Execute(QStringLiteral("DROP TABLE CONS_MST"));
+        if (what == "read-only")
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (what == "no CONS_MST")
+            db::Database::Open(path).Execute(QStringLiteral("DROP TABLE CONS_MST"));
         db::Workspace::Default().ReleaseFile(path);
         const QByteArray damaged = bytes();
 
@@ -315,7 +314,8 @@ TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItW
         EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.says))) << boxes.last().text.toStdString();
         program = shell::Program();
         db::Workspace::Default().ReleaseFile(path);
-        if (other) other->release();
+        if (other)
+            other->release();
         EXPECT_EQ(bytes(), damaged);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -373,19 +373,20 @@ void makeEarlierOffice(const QString& path)
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(h,
-                           "DROP INDEX SEIK_HYO_KOJICD_AMOUNTS; DROP INDEX NYUK_HYO_KOJICD_AMOUNTS;"
-                           "CREATE INDEX SEIK_HYO_KOJICD_YMD ON SEIK_HYO (KOJICD, YMD);"
-                           "CREATE INDEX NYUK_HYO_KOJICD_YMD ON NYUK_HYO (KOJICD, YMD);"
-                           "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KINGAKU) VALUES (2024001, 2024, '本町邸', 3000000),"
-                           " (2024001.01, 2024, '本町邸 追加', 400000);"
-                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, KINGAKU, Tax)"
-                           " VALUES ('2024-05-01', 1, 99, 1, 2024001, '仮設工事', 1, 120000, 12000),"
-                           " ('2024-05-01', 1, 99, 2, 2024001.01, '土工事', 3, 80000, 8000);"
-                           "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax)"
-                           " VALUES ('2024-06-01', 1, 2024001, 1, 500000, 50000);",
-                           nullptr, nullptr, &err),
-              SQLITE_OK)
+    EXPECT_EQ(
+        sqlite3_exec(h,
+                     "DROP INDEX SEIK_HYO_KOJICD_AMOUNTS; DROP INDEX NYUK_HYO_KOJICD_AMOUNTS;"
+                     "CREATE INDEX SEIK_HYO_KOJICD_YMD ON SEIK_HYO (KOJICD, YMD);"
+                     "CREATE INDEX NYUK_HYO_KOJICD_YMD ON NYUK_HYO (KOJICD, YMD);"
+                     "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KINGAKU) VALUES (2024001, 2024, '本町邸', 3000000),"
+                     " (2024001.01, 2024, '本町邸 追加', 400000);"
+                     "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, KINGAKU, Tax)"
+                     " VALUES ('2024-05-01', 1, 99, 1, 2024001, '仮設工事', 1, 120000, 12000),"
+                     " ('2024-05-01', 1, 99, 2, 2024001.01, '土工事', 3, 80000, 8000);"
+                     "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax)"
+                     " VALUES ('2024-06-01', 1, 2024001, 1, 500000, 50000);",
+                     nullptr, nullptr, &err),
+        SQLITE_OK)
         << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(h);
@@ -405,8 +406,9 @@ QStringList readBack(const QString& path, bool tables)
         while (sqlite3_step(st) == SQLITE_ROW) {
             QStringList cells;
             for (int i = 0; i < sqlite3_column_count(st); ++i)
-                cells << QStringLiteral("%1:%2").arg(sqlite3_column_type(st, i)).arg(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+                cells << QStringLiteral("%1:%2")
+                             .arg(sqlite3_column_type(st, i))
+                             .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
             out << cells.join(QLatin1Char('|'));
         }
         sqlite3_finalize(st);
@@ -485,7 +487,8 @@ TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrBeingSavedElsewher
         EXPECT_EQ(readBack(path, false), earlier);
         program = shell::Program();
         db::Workspace::Default().ReleaseFile(path);
-        if (other) other->release();
+        if (other)
+            other->release();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
 }
@@ -503,15 +506,13 @@ TEST(Splash, IsTheFramelessWindowOfItsSize)
 TEST(Splash, WaitsUntilTheClockHasMovedTwoWholeSeconds)
 {
     const struct {
-        qint64 start;       // milliseconds of the epoch
-        qint64 sleepCap;    // the longest one sleep lasts; 0 for as long as asked
+        qint64 start;     // milliseconds of the epoch
+        qint64 sleepCap;  // the longest one sleep lasts; 0 for as long as asked
         qint64 waited;
     } cases[] = {
-        {1'700'000'000'000, 0, 2000},
-        {1'700'000'000'999, 0, 1001},
-        {1'700'000'000'500, 0, 1500},
-        {1'700'000'000'000, 300, 2000},   // woken early: sleeps again for the rest
-        {1'699'919'999'999, 0, 1001},     // the last moment of a day (UTC): not until the next day
+        {1'700'000'000'000, 0, 2000}, {1'700'000'000'999, 0, 1001},
+        {1'700'000'000'500, 0, 1500}, {1'700'000'000'000, 300, 2000},  // woken early: sleeps again for the rest
+        {1'699'919'999'999, 0, 1001},  // the last moment of a day (UTC): not until the next day
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " cap " << c.sleepCap);

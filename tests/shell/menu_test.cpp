@@ -1,11 +1,11 @@
 // The main menu as the user meets it: every caption in order, items of
 // screens not built yet disabled, each screen opened once, the master list
 // window captioned by its list, the add-in workbooks and the version box.
+#include "shell/menu.h"
 #include "platform/db/db.h"
 #include "platform/print/printer.h"
 #include "shell/about.h"
 #include "shell/mainwindow.h"
-#include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/printer.h"
 #include "shell/settings.h"
@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
-#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -29,8 +29,8 @@ namespace {
 struct Caption {
     int depth;
     const char16_t* text;
-    const char* opens = nullptr;   // the screen code the item opens
-    int list = 0;                  // the list code it gives the master list window
+    const char* opens = nullptr;  // the screen code the item opens
+    int list = 0;                 // the list code it gives the master list window
 };
 
 // The menu bar as the user reads it, top to bottom; "-" is a separator line.
@@ -295,8 +295,8 @@ TEST_F(MenuTest, ItemsOfScreensNotBuiltAreDisabledAndOneRegistrationEnablesThem)
     ASSERT_NE(vendor, nullptr);
     EXPECT_FALSE(vendor->isEnabled());
     // Items that act at once work from the start.
-    for (const char* always : {"mnuSystem_Item(1)", "mnuSystem_Item(3)", "mnuSystem_Item(5)",
-                               "mnuZuiji_item(2)", "mnuAddin(0)", "mnuAddin(4)"})
+    for (const char* always : {"mnuSystem_Item(1)", "mnuSystem_Item(3)", "mnuSystem_Item(5)", "mnuZuiji_item(2)",
+                               "mnuAddin(0)", "mnuAddin(4)"})
         EXPECT_TRUE(window.menuAction(QString::fromLatin1(always))->isEnabled()) << always;
 
     shell::registerScreen(QStringLiteral("KJM0020"), [] { return new ProbeScreen; });
@@ -336,9 +336,8 @@ TEST_F(MenuTest, ChoosingAnOpenScreenAgainBringsTheSameWindowForward)
 
 TEST_F(MenuTest, AScreenWhoseLoadFailsSaysWhyAndTheProgramGoesOn)
 {
-    shell::registerScreen(QStringLiteral("KJM0020"), []() -> QWidget* {
-        throw db::Error(QStringLiteral("no such table: GYOS_MST"));
-    });
+    shell::registerScreen(QStringLiteral("KJM0020"),
+                          []() -> QWidget* { throw db::Error(QStringLiteral("no such table: GYOS_MST")); });
     shell::MessageRecorder boxes;
     shell::Koji_Main window;
     window.menuAction(QStringLiteral("mnuMast_Item_Gyos(0)"))->trigger();

@@ -186,10 +186,10 @@ TEST(ShippedCatalogue, HoldsEveryIdentifierInCodePage932WithCrLf)
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
 
-    const char* ids[] = {"MSG0010", "MSG0020", "MSG0030", "MSG0050", "MSG0060", "MSG0070",
-                         "MSG0080", "MSG0090", "MSG0100", "MSG0105", "MSG0110", "MSG0120",
-                         "MSG0130", "MSG0140", "MSG0200", "MSG1010", "MSG1020", "MSG2020", "MSG2030",
-                         "MSG2040", "MSG3010", "MSG4000", "MSG4010", "MSG4020", "MSG5000"};
+    const char* ids[] = {"MSG0010", "MSG0020", "MSG0030", "MSG0050", "MSG0060", "MSG0070", "MSG0080",
+                         "MSG0090", "MSG0100", "MSG0105", "MSG0110", "MSG0120", "MSG0130", "MSG0140",
+                         "MSG0200", "MSG1010", "MSG1020", "MSG2020", "MSG2030", "MSG2040", "MSG3010",
+                         "MSG4000", "MSG4010", "MSG4020", "MSG5000"};
     for (const char* id : ids) {
         SCOPED_TRACE(id);
         const auto found = findMessage(text, QString::fromLatin1(id));

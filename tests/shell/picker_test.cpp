@@ -89,8 +89,7 @@ TEST_F(PickerTest, OpensTitledWithTheListAndOneMarkedRow)
     SRC0000* picker = open(PickerTarget::forControl(caller.code, caller.name));
     EXPECT_EQ(picker->windowTitle(), QStringLiteral("業者検索"));
     ASSERT_EQ(picker->codeList()->model()->rowCount(), 3);
-    EXPECT_EQ(picker->codeList()->model()->headerData(0, Qt::Horizontal).toString(),
-              QStringLiteral("コ ー ド  "));
+    EXPECT_EQ(picker->codeList()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("コ ー ド  "));
     EXPECT_EQ(picker->currentRow(), 0);
     QTest::keyClick(picker->codeList(), Qt::Key_Down);
     auto* m = picker->codeList()->model();
@@ -107,7 +106,7 @@ TEST_F(PickerTest, EnterWritesCodeAndTrimmedNameIntoTheCodeBoxAndFocusesIt)
     QTest::keyClick(picker->codeList(), Qt::Key_Return);
     settle();
     EXPECT_EQ(caller.code->text(), QStringLiteral("30"));
-    EXPECT_EQ(caller.name->text(), QStringLiteral("　名古屋塗装"));   // ideographic space kept
+    EXPECT_EQ(caller.name->text(), QStringLiteral("　名古屋塗装"));  // ideographic space kept
     EXPECT_EQ(QApplication::focusWidget(), caller.code);
     EXPECT_EQ(SRC0000::openPicker(), nullptr);
 }
@@ -177,7 +176,8 @@ TEST_F(PickerTest, ItsButtonsShowTheirCaptionsWholeOnTwoLines)
     for (const char* name : {"cmdEnd", "CmdCancel"}) {
         auto* b = picker->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
-        EXPECT_TRUE(testing_support::captionFits(b, 2, testing_support::testFile(QStringLiteral("caption_picker_%1.png").arg(name))));
+        EXPECT_TRUE(testing_support::captionFits(
+            b, 2, testing_support::testFile(QStringLiteral("caption_picker_%1.png").arg(name))));
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(PickerTest, TypedKeysDeleteAndInsertChangeNothing)
     Caller caller;
     SRC0000* picker = open(PickerTarget::forControl(caller.code, caller.name));
     QTest::keyClick(picker->codeList(), Qt::Key_Down);
-    QTest::keyClicks(picker->codeList(), QStringLiteral("3x1 "));   // no type-to-search jump
+    QTest::keyClicks(picker->codeList(), QStringLiteral("3x1 "));  // no type-to-search jump
     QTest::keyClick(picker->codeList(), Qt::Key_Delete);
     QTest::keyClick(picker->codeList(), Qt::Key_Insert);
     QTest::keyClick(picker->codeList(), Qt::Key_Backspace);
@@ -214,9 +214,8 @@ TEST_F(PickerTest, ASecondRequestReplacesTheListAndTheTarget)
 {
     Caller first, second;
     SRC0000* picker = open(PickerTarget::forControl(first.code, first.name));
-    SRC0000* again = open(PickerTarget::forGrid(second.grid, 4, 0, 1),
-                          {{QStringLiteral("7"), QStringLiteral("only")}});
-    EXPECT_EQ(again, picker);   // loading an open picker does nothing more
+    SRC0000* again = open(PickerTarget::forGrid(second.grid, 4, 0, 1), {{QStringLiteral("7"), QStringLiteral("only")}});
+    EXPECT_EQ(again, picker);  // loading an open picker does nothing more
     ASSERT_EQ(picker->list().size(), 1);
     QTest::keyClick(picker->codeList(), Qt::Key_Down);
     QTest::keyClick(picker->codeList(), Qt::Key_Return);

@@ -69,7 +69,8 @@ TEST_F(PickerListsTest, WorkTypesSortedWithNullAsZeroOrInTheTablesOrder)
 
 TEST_F(PickerListsTest, EachMasterListsItsCodeAndNameInCodeOrder)
 {
-    exec("INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME) VALUES (30, '短', '三番建設株式会社'), (4, '四', '四番工業')");
+    exec(
+        "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME) VALUES (30, '短', '三番建設株式会社'), (4, '四', '四番工業')");
     exec("INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (200, '仮設'), (100, '土工')");
     exec("INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (11, '外注費'), (NULL, '不明')");
     exec("INSERT INTO SIKA_MST (SIKAKUCD, SIKAKUNM) VALUES (50001, '一級建築士')");
@@ -124,9 +125,8 @@ TEST_F(PickerListsTest, ProjectsByYearAndByCompletionGroup)
 TEST_F(PickerListsTest, AListLongerThanThePickerHoldsStopsAtItsLimit)
 {
     auto db = db::Database::Open(folder.databasePath());
-    db.Execute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7050)"
-        " INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM) SELECT i, 2024, 'p' || i FROM n"));
+    db.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7050)"
+                              " INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM) SELECT i, 2024, 'p' || i FROM n"));
     const CodeList rows = FillKojiListByYear(0);
     ASSERT_EQ(rows.size(), PickerMaxRows);
     EXPECT_EQ(rows.front().code, QStringLiteral("7050.00"));
@@ -192,8 +192,7 @@ TEST_F(SearchTest, CriteriaGivenAreJoinedByOr)
     EXPECT_EQ(codes(SearchGyos(99, {}, {})), QStringList());
     EXPECT_EQ(codes(SearchSyai(QStringLiteral(" 0001 "), QStringLiteral("ｻｻ"), {})), list({"0001", "0003"}));
     EXPECT_EQ(codes(SearchSyai({}, {}, QStringLiteral("佐"))), list({"0002", "0003"}));
-    EXPECT_EQ(codes(SearchKkya(QStringLiteral("c003"), {}, QStringLiteral("商事"))),
-              list({"A001", "B002", "C003"}));
+    EXPECT_EQ(codes(SearchKkya(QStringLiteral("c003"), {}, QStringLiteral("商事"))), list({"A001", "B002", "C003"}));
     EXPECT_EQ(codes(SearchKkya(QStringLiteral("Z999"), {}, {})), QStringList());
 }
 

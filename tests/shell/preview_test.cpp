@@ -107,7 +107,7 @@ TEST(ResetPrinter, PutsTheProgramDefaultsBack)
     EXPECT_EQ(vp.PenWidth(), 10);
     EXPECT_EQ(vp.byName("EmptyColor").toLongLong(), 2147483660LL);
     EXPECT_EQ(vp.byName("HdrFontName").toString(), "ＭＳ 明朝");
-    EXPECT_FALSE(vp.isDocOpen());   // setting CurrentX/Y starts nothing
+    EXPECT_FALSE(vp.isDocOpen());  // setting CurrentX/Y starts nothing
 }
 
 TEST(PaperLabel, OnlyTheThreePaperCodesCarryOne)
@@ -124,11 +124,11 @@ TEST_F(PreviewWindow, CaptionCarriesThePaperWhileShown)
 {
     shell::previewValues().PaperCode = 1;
     PRN0000* prn = draw(1);
-    EXPECT_EQ(PRN0000::Load(), prn);   // loaded once
+    EXPECT_EQ(PRN0000::Load(), prn);  // loaded once
     QString shown;
     showing(prn, [&](PRN0000* w) { shown = w->windowTitle(); });
     EXPECT_EQ(shown, "工種ﾏｽﾀﾘｽﾄ【 A4用紙 】");
-    EXPECT_EQ(PRN0000::loaded(), nullptr);   // closing unloads
+    EXPECT_EQ(PRN0000::loaded(), nullptr);  // closing unloads
 
     shell::previewValues().PaperCode = 13;
     prn = draw(1, "工事経歴書");
@@ -146,7 +146,7 @@ TEST_F(PreviewWindow, PagingKeysStayInsideTheDocument)
         key(w, Qt::Key_F2);
         seen.push_back(vp.PreviewPage());
         key(w, Qt::Key_F3);
-        key(w, Qt::Key_F3, Qt::ShiftModifier);   // Shift is not looked at
+        key(w, Qt::Key_F3, Qt::ShiftModifier);  // Shift is not looked at
         seen.push_back(vp.PreviewPage());
         key(w, Qt::Key_F3);
         seen.push_back(vp.PreviewPage());
@@ -174,7 +174,7 @@ TEST_F(PreviewWindow, ZoomStepsByTenBetweenFiftyAndTwoHundred)
         for (int i = 0; i < 20; ++i)
             key(w, Qt::Key_F6);
         high = vp.Zoom();
-        vp.setZoom(55);   // as the mouse may leave it
+        vp.setZoom(55);  // as the mouse may leave it
         QTest::mouseClick(w->CmdSmall, Qt::LeftButton);
         afterMouse = vp.Zoom();
     });

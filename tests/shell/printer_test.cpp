@@ -1,7 +1,7 @@
 // The program's printer as every test meets it, writing into the test's own
 // folder, and the printer after a print it refused.
-#include "platform/print/page_document.h"
 #include "platform/print/printer.h"
+#include "platform/print/page_document.h"
 #include "shell/printer.h"
 #include "support/test_folder.h"
 

@@ -14,7 +14,11 @@ namespace {
 
 class ProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved_ = shell::shared().DataFolderPath; shell::shared().DataFolderPath = data_.path(); }
+    void SetUp() override
+    {
+        saved_ = shell::shared().DataFolderPath;
+        shell::shared().DataFolderPath = data_.path();
+    }
     void TearDown() override { shell::shared().DataFolderPath = saved_; }
     testing_support::DataFolder data_;
     QString saved_;
@@ -52,7 +56,7 @@ TEST_F(ProgressTest, WindowIsUpDuringTheWorkAndGoneAfterwards)
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), QStringLiteral("更新中....."));
         EXPECT_EQ(window->clipPath(), data_.file(QStringLiteral("NewsGroup.avi")));
-        EXPECT_FALSE(window->clipFound());   // no clip in the data folder: the work goes on
+        EXPECT_FALSE(window->clipFound());  // no clip in the data folder: the work goes on
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }

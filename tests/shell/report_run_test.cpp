@@ -115,8 +115,7 @@ TEST_F(ReportRunTest, NoRowsSaysSoAndAFailingBodyShowsTheErrorWithNothingLeftOve
 {
     for (ReportOutput output : {ReportOutput::Preview, ReportOutput::Print}) {
         boxes.clear();
-        EXPECT_EQ(shell::RunReport(report, output, [](ReportPages& p) { return rows(p, 0); }),
-                  ReportOutcome::NoData);
+        EXPECT_EQ(shell::RunReport(report, output, [](ReportPages& p) { return rows(p, 0); }), ReportOutcome::NoData);
         EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
         EXPECT_EQ(PRN0000::loaded(), nullptr);
 
@@ -146,12 +145,12 @@ TEST_F(ReportRunTest, NoRowsSaysSoAndAFailingBodyShowsTheErrorWithNothingLeftOve
 TEST_F(ReportRunTest, TheErrorBoxSaysWhatFailed)
 {
     testing_support::DataFolder folder;
-    EXPECT_EQ(shell::RunReport(report, ReportOutput::Preview,
-                               [&](ReportPages&) -> bool {
-                                   db::Database::Open(folder.databasePath())
-                                       .Execute(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
-                                   return true;
-                               }),
+    EXPECT_EQ(shell::RunReport(
+                  report, ReportOutput::Preview,
+                  [&](ReportPages&) -> bool {
+                      db::Database::Open(folder.databasePath()).Execute(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+                      return true;
+                  }),
               ReportOutcome::Failed);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "エラー");
@@ -247,8 +246,8 @@ TEST_F(ReportRunTest, ASeriesPreviewsEachDocumentInTurnAndSaysNoDataOnce)
         boxes.clear();
         {
             // A forced preview asks nothing even when 印刷 was pressed.
-            shell::ReportSeries run(previewPrints ? ReportOutput::Preview : ReportOutput::Print,
-                                    report.paper, previewPrints);
+            shell::ReportSeries run(previewPrints ? ReportOutput::Preview : ReportOutput::Print, report.paper,
+                                    previewPrints);
             ASSERT_TRUE(run.start());
             for (int n : docRows)
                 EXPECT_TRUE(run.document(report, [n](ReportPages& p) { return rows(p, n); }));
@@ -283,7 +282,7 @@ TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)
         EXPECT_TRUE(run.document(report, [](ReportPages& p) { return rows(p, 4); }));
         EXPECT_EQ(run.finish(), ReportOutcome::Printed);
     }
-    EXPECT_EQ(printed, 2);   // a job each
+    EXPECT_EQ(printed, 2);  // a job each
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(PRN0000::loaded(), nullptr);
 

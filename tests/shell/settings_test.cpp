@@ -47,8 +47,10 @@ TEST(Settings, FolderAndFileFromTakuchoIni)
         const char* exportFolder;
     } cases[] = {
         {"no keys", "[Caption]\nBackColor=0\n", "/opt/takucho/", "DATA.MDB", false, "/home/u/匠帳DATA/"},
-        {"folder of the path", "[Dataname]\nDataPath=/srv/data/DATA.MDB\n", "/srv/data/", "DATA.MDB", true, "/home/u/匠帳DATA/"},
-        {"file part never used", "[Dataname]\nDataPath=/srv/data/OTHER.MDB\n", "/srv/data/", "DATA.MDB", true, "/home/u/匠帳DATA/"},
+        {"folder of the path", "[Dataname]\nDataPath=/srv/data/DATA.MDB\n", "/srv/data/", "DATA.MDB", true,
+         "/home/u/匠帳DATA/"},
+        {"file part never used", "[Dataname]\nDataPath=/srv/data/OTHER.MDB\n", "/srv/data/", "DATA.MDB", true,
+         "/home/u/匠帳DATA/"},
         {"no trailing separator", "[Dataname]\nDataPath=/srv/data\n", "/srv/", "DATA.MDB", true, "/home/u/匠帳DATA/"},
         {"no separator at all", "[Dataname]\nDataPath=data\n", "", "DATA.MDB", true, "/home/u/匠帳DATA/"},
         {"empty value", "[Dataname]\nDataPath=\n", "", "DATA.MDB", true, "/home/u/匠帳DATA/"},
@@ -57,7 +59,8 @@ TEST(Settings, FolderAndFileFromTakuchoIni)
         {"e drive", "[Dataname]\nDataPath=e:\\data\\\n", "e:\\data\\", "DATA.MDB", true, "e:\\匠帳DATA\\"},
         {"e file name", "[dataname]\ndataname=estate.mdb\n", "/opt/takucho/", "estate.mdb", false, "/home/u/匠帳DATA/"},
         {"err file name", "[Dataname]\nDataname=err.mdb\n", "/opt/takucho/", "err.mdb", false, "/home/u/匠帳DATA/"},
-        {"quoted", "[Dataname]\nDataname=\"工事 DATA.MDB\"\nDataPath='/srv/匠帳/'\n", "/srv/匠帳/", "工事 DATA.MDB", true, "/home/u/匠帳DATA/"},
+        {"quoted", "[Dataname]\nDataname=\"工事 DATA.MDB\"\nDataPath='/srv/匠帳/'\n", "/srv/匠帳/", "工事 DATA.MDB",
+         true, "/home/u/匠帳DATA/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +114,7 @@ TEST(Settings, BackColor)
         {"[Caption]\nBackColor=&HFFFFFF\n", QColor(255, 255, 255)},
         {"[Caption]\nBackColor=16777215\n", QColor(255, 255, 255)},
         {"[Caption]\nBackColor=&H00C0FFC0\n", QColor(0xC0, 0xFF, 0xC0)},
-        {"[Caption]\nBackColor=&H0000FF\n", QColor(255, 0, 0)},   // &HBBGGRR
+        {"[Caption]\nBackColor=&H0000FF\n", QColor(255, 0, 0)},  // &HBBGGRR
         {"[caption]\nbackcolor=&hff0000\n", QColor(0, 0, 255)},
         {"[Caption]\nBackColor=abc\n", QColor(0, 0, 0)},
         {"[Caption]\nBackColor=\n", QColor(0, 0, 0)},
@@ -138,7 +141,7 @@ TEST(Settings, MakeFoldersCreatesEveryLevelAndNeverFails)
     const QString deep = dir.path() + QStringLiteral("/a/匠帳DATA/b/");
     EXPECT_TRUE(MakeFolders(deep));
     EXPECT_TRUE(QFileInfo(deep).isDir());
-    EXPECT_TRUE(MakeFolders(deep));   // already there
+    EXPECT_TRUE(MakeFolders(deep));  // already there
     QFile blocker(dir.path() + QStringLiteral("/file"));
     blocker.open(QIODevice::WriteOnly);
     blocker.close();
@@ -170,10 +173,7 @@ protected:
         shared().DatabaseFileName = QStringLiteral("DATA.MDB");
     }
     void TearDown() override { shared() = saved_; }
-    void setRitu(const QVariant& v)
-    {
-        ExecuteSql(QStringLiteral("UPDATE CONS_MST SET RITU = ?"), {v});
-    }
+    void setRitu(const QVariant& v) { ExecuteSql(QStringLiteral("UPDATE CONS_MST SET RITU = ?"), {v}); }
 
     testing_support::DataFolder data_;
     SharedValues saved_;

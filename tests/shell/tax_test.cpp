@@ -20,11 +20,25 @@ TEST(Tax, OnNetAmountRoundsTowardMinusInfinity)
         int rate;
         double expected;
     } cases[] = {
-        {12345, 8, 987},   {-1001, 8, -81}, {0, 8, 0},       {1000, 10, 100}, {999, 10, 99},
-        {1000, 3, 30},     {333, 3, 9},     {100, 5, 5},     {19, 5, 0},      {-19, 5, -1},
-        {1000, 7, 70},     {-1000, 8, -80}, {1e12, 8, 8e10}, {1, 0, 0},       {-1, 10, -1},
+        {12345, 8, 987},
+        {-1001, 8, -81},
+        {0, 8, 0},
+        {1000, 10, 100},
+        {999, 10, 99},
+        {1000, 3, 30},
+        {333, 3, 9},
+        {100, 5, 5},
+        {19, 5, 0},
+        {-19, 5, -1},
+        {1000, 7, 70},
+        {-1000, 8, -80},
+        {1e12, 8, 8e10},
+        {1, 0, 0},
+        {-1, 10, -1},
         // Where rate / 100 × amount in double falls just below the whole number.
-        {100, 29, 29},     {50, 58, 29},    {180, 35, 63},
+        {100, 29, 29},
+        {50, 58, 29},
+        {180, 35, 63},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.amount) + " at " + std::to_string(c.rate));
@@ -40,9 +54,9 @@ TEST(Tax, InGrossAmountIsExact)
         double expected;
     } cases[] = {
         // Double precision gives one yen more on these.
-        {1100, 10, 100}, {1080, 8, 80},  {2200, 10, 200}, {33, 10, 3},   {270, 8, 20},
-        {1000, 8, 75},   {1050, 5, 50},  {1030, 3, 30},   {110, 10, 10}, {0, 10, 0},
-        {12345, 0, 0},   {-1080, 8, -80}, {-1000, 8, -74}, {1, 8, 1},    {108000000000, 8, 8000000000},
+        {1100, 10, 100}, {1080, 8, 80},   {2200, 10, 200}, {33, 10, 3},   {270, 8, 20},
+        {1000, 8, 75},   {1050, 5, 50},   {1030, 3, 30},   {110, 10, 10}, {0, 10, 0},
+        {12345, 0, 0},   {-1080, 8, -80}, {-1000, 8, -74}, {1, 8, 1},     {108000000000, 8, 8000000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.gross) + " at " + std::to_string(c.rate));
@@ -68,10 +82,16 @@ TEST(Tax, RateChoiceByTheVoucherMonth)
         int voucher;
         int expected;
     } cases[] = {
-        {revision, 20191001, 10}, {revision, 20191031, 10}, {revision, 20190930, 8},
-        {revision, 20191115, 10}, {QDate(2019, 10, 15), 20191031, 8},
-        {QDate(2019, 10, 15), 20191101, 10}, {QDate(2019, 10, 2), 20191001, 8},
-        {QDate(), 19000101, 10}, {QDate(), 0, 10}, {QDate(1997, 4, 1), 19970401, 10},
+        {revision, 20191001, 10},
+        {revision, 20191031, 10},
+        {revision, 20190930, 8},
+        {revision, 20191115, 10},
+        {QDate(2019, 10, 15), 20191031, 8},
+        {QDate(2019, 10, 15), 20191101, 10},
+        {QDate(2019, 10, 2), 20191001, 8},
+        {QDate(), 19000101, 10},
+        {QDate(), 0, 10},
+        {QDate(1997, 4, 1), 19970401, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.voucher);
@@ -147,7 +167,7 @@ TEST_F(ConstantsRow, RemembersYearAndMonth)
     setSort5(QStringLiteral("2024"));
     {
         const FixedToday today(QDate(2025, 1, 31));
-        EXPECT_EQ(GetSavedDate(), "2025/01");   // no month kept: today's
+        EXPECT_EQ(GetSavedDate(), "2025/01");  // no month kept: today's
     }
     setSort5(QVariant());
     EXPECT_EQ(GetSavedYear(), 0);

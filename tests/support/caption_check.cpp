@@ -24,7 +24,8 @@ RenderedCaption renderCaption(QPushButton* button, const QString& png)
     for (int y = 0; y < with.height(); ++y) {
         for (int x = 0; x < with.width(); ++x) {
             const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
-            const int diff = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            const int diff = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                             + std::abs(qBlue(a) - qBlue(b));
             if (diff < 60)
                 continue;
             r.ink = r.ink.united(QRect(x, y, 1, 1));

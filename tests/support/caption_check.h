@@ -14,8 +14,8 @@ class QPushButton;
 namespace testing_support {
 
 struct RenderedCaption {
-    QRect ink;        // bounding box of the caption's pixels; empty for none
-    int lines = 0;    // bands of ink rows with blank rows between them
+    QRect ink;      // bounding box of the caption's pixels; empty for none
+    int lines = 0;  // bands of ink rows with blank rows between them
     QSize button;
 };
 

@@ -22,7 +22,8 @@ struct Child {
     bool says(const char* word)
     {
         while (!p.canReadLine())
-            if (!p.waitForReadyRead(10000)) return false;
+            if (!p.waitForReadyRead(10000))
+                return false;
         return p.readLine().trimmed() == word;
     }
     // Waits for "ready": the child holds its lock (or is the running copy).

@@ -50,7 +50,8 @@ QString query(const QString& path, const char* sql)
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW)
                 out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u'\n';
-            if (rc != SQLITE_DONE) out += QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(h));
+            if (rc != SQLITE_DONE)
+                out += QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(h));
         } else {
             out = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(h));
         }

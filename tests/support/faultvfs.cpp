@@ -35,7 +35,7 @@ struct State {
     bool sticky = false;
     bool fired = false;
     int counts[3] = {0, 0, 0};
-    std::vector<HeldWrite> held;   // in the order written
+    std::vector<HeldWrite> held;  // in the order written
     bool tellWait = false;
 };
 
@@ -82,11 +82,14 @@ bool hit(FaultKind kind, const HeldWrite* inFlight = nullptr)
 {
     State& s = state();
     const int seen = ++s.counts[int(kind)];
-    if (!s.armed || kind != s.kind) return false;
+    if (!s.armed || kind != s.kind)
+        return false;
     if (seen == s.n || (s.sticky && seen > s.n)) {
         s.fired = true;
-        if (s.action == FaultAction::Kill) std::raise(SIGKILL);
-        if (holding()) cutPower(inFlight);
+        if (s.action == FaultAction::Kill)
+            std::raise(SIGKILL);
+        if (holding())
+            cutPower(inFlight);
         return true;
     }
     return false;
@@ -105,21 +108,25 @@ sqlite3_int64 heldSize(sqlite3_file* f)
     sqlite3_int64 size = 0;
     real(f)->pMethods->xFileSize(real(f), &size);
     for (const HeldWrite& w : state().held)
-        if (w.file == reinterpret_cast<FaultFile*>(f)) size = std::max(size, w.offset + sqlite3_int64(w.bytes.size()));
+        if (w.file == reinterpret_cast<FaultFile*>(f))
+            size = std::max(size, w.offset + sqlite3_int64(w.bytes.size()));
     return size;
 }
 
 int fRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off)
 {
     const int rc = real(f)->pMethods->xRead(real(f), p, n, off);
-    if (state().held.empty() || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)) return rc;
+    if (state().held.empty() || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ))
+        return rc;
     // What the held writes of the file put there, as a read of the cache sees it.
     auto* out = static_cast<char*>(p);
     for (const HeldWrite& w : state().held) {
-        if (w.file != reinterpret_cast<FaultFile*>(f)) continue;
+        if (w.file != reinterpret_cast<FaultFile*>(f))
+            continue;
         const sqlite3_int64 from = std::max(off, w.offset);
         const sqlite3_int64 to = std::min(off + n, w.offset + sqlite3_int64(w.bytes.size()));
-        if (from < to) std::memcpy(out + (from - off), w.bytes.data() + (from - w.offset), size_t(to - from));
+        if (from < to)
+            std::memcpy(out + (from - off), w.bytes.data() + (from - w.offset), size_t(to - from));
     }
     return off + n <= heldSize(f) ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
 }
@@ -128,19 +135,23 @@ int fWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
 {
     if (holding()) {
         HeldWrite w{reinterpret_cast<FaultFile*>(f), off, std::string(static_cast<const char*>(p), size_t(n))};
-        if (hit(FaultKind::Write, &w)) return SQLITE_IOERR_WRITE;
+        if (hit(FaultKind::Write, &w))
+            return SQLITE_IOERR_WRITE;
         state().held.push_back(std::move(w));
         return SQLITE_OK;
     }
-    if (hit(FaultKind::Write)) return state().action == FaultAction::Full ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    if (hit(FaultKind::Write))
+        return state().action == FaultAction::Full ? SQLITE_FULL : SQLITE_IOERR_WRITE;
     return real(f)->pMethods->xWrite(real(f), p, n, off);
 }
 
 int fTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
-    if (hit(FaultKind::FileOp)) return SQLITE_IOERR_TRUNCATE;
+    if (hit(FaultKind::FileOp))
+        return SQLITE_IOERR_TRUNCATE;
     for (HeldWrite& w : state().held) {
-        if (w.file != reinterpret_cast<FaultFile*>(f)) continue;
+        if (w.file != reinterpret_cast<FaultFile*>(f))
+            continue;
         w.bytes.resize(size_t(std::clamp<sqlite3_int64>(size - w.offset, 0, sqlite3_int64(w.bytes.size()))));
     }
     return real(f)->pMethods->xTruncate(real(f), size);
@@ -148,14 +159,16 @@ int fTruncate(sqlite3_file* f, sqlite3_int64 size)
 
 int fSync(sqlite3_file* f, int flags)
 {
-    if (hit(FaultKind::Sync)) return SQLITE_IOERR_FSYNC;
+    if (hit(FaultKind::Sync))
+        return SQLITE_IOERR_FSYNC;
     flushHeld(reinterpret_cast<FaultFile*>(f));
     return real(f)->pMethods->xSync(real(f), flags);
 }
 
 int fFileSize(sqlite3_file* f, sqlite3_int64* size)
 {
-    if (state().held.empty()) return real(f)->pMethods->xFileSize(real(f), size);
+    if (state().held.empty())
+        return real(f)->pMethods->xFileSize(real(f), size);
     *size = heldSize(f);
     return SQLITE_OK;
 }
@@ -193,9 +206,9 @@ int fFetch(sqlite3_file* f, sqlite3_int64 off, int n, void** p)
 int fUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return real(f)->pMethods->xUnfetch(real(f), off, p); }
 
 const sqlite3_io_methods kMethods = {
-    3,         fClose,      fRead,        fWrite,  fTruncate,   fSync,     fFileSize, fLock,    fUnlock,
-    fCheckReserved, fFileControl, fSectorSize, fDevice, fShmMap, fShmLock, fShmBarrier, fShmUnmap, fFetch,
-    fUnfetch,
+    3,        fClose,      fRead,          fWrite,       fTruncate,   fSync,   fFileSize,
+    fLock,    fUnlock,     fCheckReserved, fFileControl, fSectorSize, fDevice, fShmMap,
+    fShmLock, fShmBarrier, fShmUnmap,      fFetch,       fUnfetch,
 };
 
 int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
@@ -203,16 +216,19 @@ int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     auto* f = reinterpret_cast<FaultFile*>(file);
     f->base.pMethods = nullptr;
     f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-    if (hit(FaultKind::FileOp)) return SQLITE_CANTOPEN;
+    if (hit(FaultKind::FileOp))
+        return SQLITE_CANTOPEN;
     sqlite3_vfs* root = state().root;
     const int rc = root->xOpen(root, name, f->real, flags, outFlags);
-    if (f->real->pMethods) f->base.pMethods = &kMethods;
+    if (f->real->pMethods)
+        f->base.pMethods = &kMethods;
     return rc;
 }
 
 int vDelete(sqlite3_vfs*, const char* name, int syncDir)
 {
-    if (hit(FaultKind::FileOp)) return SQLITE_IOERR_DELETE;
+    if (hit(FaultKind::FileOp))
+        return SQLITE_IOERR_DELETE;
     sqlite3_vfs* root = state().root;
     return root->xDelete(root, name, syncDir);
 }
@@ -228,7 +244,8 @@ sqlite3_vfs& vfs()
 void FaultVfs::install()
 {
     State& s = state();
-    if (s.root) return;
+    if (s.root)
+        return;
     sqlite3_initialize();
     s.root = sqlite3_vfs_find(nullptr);
     sqlite3_vfs& v = vfs();

@@ -10,14 +10,14 @@ namespace testing_support {
 
 enum class FaultKind { Write, Sync, FileOp };
 enum class FaultAction {
-    Fail,   // an I/O error
-    Full,   // a write fails as on a full disk (SQLITE_FULL); other calls as Fail
-    Kill,   // SIGKILL: what was written stays, as in the system's cache
+    Fail,  // an I/O error
+    Full,  // a write fails as on a full disk (SQLITE_FULL); other calls as Fail
+    Kill,  // SIGKILL: what was written stays, as in the system's cache
     // Power loss. While armed, writes stay in this process until their file
     // is synced (or closed), as a disk's cache holds them; at the fault the
     // process is killed and:
-    LoseUnsynced,   // every write not yet synced is lost
-    TearLast,       // so is every one but the last, which reached the disk in part
+    LoseUnsynced,  // every write not yet synced is lost
+    TearLast,      // so is every one but the last, which reached the disk in part
 };
 
 class FaultVfs {

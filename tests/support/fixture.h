@@ -12,7 +12,7 @@ public:
     DataFolder();
     // The folder, with a trailing separator as the program keeps it.
     QString path() const;
-    QString databasePath() const;   // <path>DATA.MDB
+    QString databasePath() const;  // <path>DATA.MDB
     QString file(const QString& name) const;
     // Writes a file of raw bytes (for settings and catalogues in code page 932).
     void writeBytes(const QString& name, const QByteArray& bytes) const;

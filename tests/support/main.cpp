@@ -20,9 +20,10 @@ namespace {
 void closeUnansweredMessageBoxes()
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    ADD_FAILURE() << "unanswered message box \"" << box->windowTitle().toStdString() << "\": "
-                  << box->text().toStdString();
+    if (!box)
+        return;
+    ADD_FAILURE() << "unanswered message box \"" << box->windowTitle().toStdString()
+                  << "\": " << box->text().toStdString();
     box->done(QDialog::Rejected);
 }
 

@@ -18,20 +18,25 @@ namespace testing_support {
 inline ::testing::AssertionResult opensScreen(shell::Koji_Main& main, const char* item, const char* code)
 {
     QAction* action = main.menuAction(QString::fromLatin1(item));
-    if (!action) return ::testing::AssertionFailure() << item << " is not in the menu";
-    if (!action->isEnabled()) return ::testing::AssertionFailure() << item << " is disabled";
+    if (!action)
+        return ::testing::AssertionFailure() << item << " is not in the menu";
+    if (!action->isEnabled())
+        return ::testing::AssertionFailure() << item << " is disabled";
     const QWidgetList before = QApplication::topLevelWidgets();
     action->trigger();
     QWidgetList opened;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isVisible()) opened.append(w);
+        if (!before.contains(w) && w->isVisible())
+            opened.append(w);
     QWidget* screen = main.openedScreen(QString::fromLatin1(code));
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     if (opened.size() != 1 || opened.front() != screen) {
         result = ::testing::AssertionFailure() << item << " did not open " << code << " alone; it opened";
-        for (QWidget* w : opened) result << " \"" << w->windowTitle().toStdString() << '"';
+        for (QWidget* w : opened)
+            result << " \"" << w->windowTitle().toStdString() << '"';
     }
-    for (QWidget* w : opened) w->close();
+    for (QWidget* w : opened)
+        w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -8,8 +8,8 @@
 namespace testing_support {
 
 enum class PdfLayout {
-    Kept,      // pdftotext -layout: the texts where they stand on the page
-    Flowing,   // pdftotext: in reading order
+    Kept,     // pdftotext -layout: the texts where they stand on the page
+    Flowing,  // pdftotext: in reading order
 };
 
 QString pdfText(const QString& pdf, PdfLayout layout = PdfLayout::Kept);

@@ -38,8 +38,11 @@ inline std::vector<ShownPreview> previewing(const std::function<void()>& press, 
         shell::PRN0000* prn = shell::PRN0000::loaded();
         if (!prn || !prn->isVisible() || !prn->isActiveWindow())
             return;
-        ShownPreview s{prn->windowTitle(), prn->CmdPrint->isEnabled(), QApplication::overrideCursor() != nullptr,
-                       screen ? screen->windowTitle() : QString(), {}};
+        ShownPreview s{prn->windowTitle(),
+                       prn->CmdPrint->isEnabled(),
+                       QApplication::overrideCursor() != nullptr,
+                       screen ? screen->windowTitle() : QString(),
+                       {}};
         for (int i = 0; i < prn->vsPrinter().PageCount(); ++i)
             s.pages.push_back(pageRows(prn->vsPrinter(), i));
         seen.push_back(s);

@@ -14,7 +14,8 @@ QString rawValues(const QString& databasePath, const QByteArray& sql)
     QString out;
     if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
-            if (!out.isEmpty()) out += u'|';
+            if (!out.isEmpty())
+                out += u'|';
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             out += t ? QString::fromUtf8(t) : QStringLiteral("<null>");
         }

@@ -38,16 +38,20 @@ void open(const QString& label)
         return;
     QString safe = label;
     for (QChar& c : safe)
-        if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-') c = u'_';
-    auto dir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("takucho-%1-XXXXXX").arg(safe)));
-    if (!dir->isValid()) throw std::runtime_error("cannot make the test's folder");
+        if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-')
+            c = u'_';
+    auto dir = std::make_unique<QTemporaryDir>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("takucho-%1-XXXXXX").arg(safe)));
+    if (!dir->isValid())
+        throw std::runtime_error("cannot make the test's folder");
     current() = std::move(dir);
 }
 
 void close(bool keep)
 {
     std::unique_ptr<QTemporaryDir>& dir = current();
-    if (!dir) return;
+    if (!dir)
+        return;
     // An empty folder has nothing to look at.
     if (keep && !QDir(dir->path()).isEmpty()) {
         dir->setAutoRemove(false);
@@ -63,7 +67,8 @@ QString testFolder()
     if (const QString parent = parentFolder(); !parent.isEmpty())
         return QDir(parent).absolutePath() + QDir::separator();
     // Outside a test (a suite's set-up): a folder until the next test starts.
-    if (!current()) open(QStringLiteral("run"));
+    if (!current())
+        open(QStringLiteral("run"));
     return QDir(current()->path()).absolutePath() + QDir::separator();
 }
 
@@ -109,9 +114,6 @@ void beginTestFolder(const char* suite, const char* test)
         ADD_FAILURE() << "the program's printer would not take the test's file: it is stuck in a print run";
 }
 
-void endTestFolder(bool failed)
-{
-    close(failed || keepAsked());
-}
+void endTestFolder(bool failed) { close(failed || keepAsked()); }
 
 }  // namespace testing_support

@@ -4,12 +4,12 @@
 #include "platform/db/db.h"
 #include "support/fixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <thread>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,8 +27,7 @@ struct Generated {
     bool ok;
     explicit Generated(const gendata::Options& o)
         : ok(dir.isValid() && gendata::generate(QStringLiteral(TAKUCHO_TEMPLATE_DB), path, o, &error))
-    {
-    }
+    {}
 };
 
 gendata::Options small(int projects, int vendors, int lines, int firstYear, int years)
@@ -73,16 +72,20 @@ TEST(GenData, EstimatesAreTheProjectsBudgetsAndOrdersAreTaxedForTheirDate)
     EXPECT_GT(count(database, "SELECT count(DISTINCT KOJICD) FROM MITU_HYO"), 30);
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO"), 60);
     // One row a project and cost item, as the estimate screen keeps them.
-    EXPECT_EQ(count(database, "SELECT count(*) FROM (SELECT 1 FROM MITU_HYO GROUP BY KOJICD, MITUCD HAVING count(*) > 1)"),
+    EXPECT_EQ(count(database,
+                    "SELECT count(*) FROM (SELECT 1 FROM MITU_HYO GROUP BY KOJICD, MITUCD HAVING count(*) > 1)"),
               0);
-    EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST k WHERE EXISTS (SELECT 1 FROM MITU_HYO h WHERE h.KOJICD = k.KOJICD)"
-                              " AND k.ZIKKOKIN <> (SELECT sum(ZIKKOKIN) FROM MITU_HYO h WHERE h.KOJICD = k.KOJICD)"),
+    EXPECT_EQ(count(database,
+                    "SELECT count(*) FROM KOJI_MST k WHERE EXISTS (SELECT 1 FROM MITU_HYO h WHERE h.KOJICD = k.KOJICD)"
+                    " AND k.ZIKKOKIN <> (SELECT sum(ZIKKOKIN) FROM MITU_HYO h WHERE h.KOJICD = k.KOJICD)"),
               0);
-    EXPECT_EQ(count(database, "SELECT count(*) FROM (SELECT 1 FROM CYUM_HYO GROUP BY KOJICD, GYONO HAVING count(*) > 1)"), 0);
-    EXPECT_EQ(count(database, "SELECT count(*) FROM CYUM_HYO c WHERE c.Tax <> CAST(c.KINGAKU *"
-                              " (CASE WHEN c.YMD < '2019-10-01' THEN 8 ELSE 10 END) / 100 AS INTEGER)"
-                              " OR NOT EXISTS (SELECT 1 FROM GYOS_MST g WHERE g.GYOSCD = c.GYOSCD)"
-                              " OR NOT EXISTS (SELECT 1 FROM MITU_HYO h WHERE h.KOJICD = c.KOJICD AND h.MITUCD = c.MITUCD)"),
+    EXPECT_EQ(
+        count(database, "SELECT count(*) FROM (SELECT 1 FROM CYUM_HYO GROUP BY KOJICD, GYONO HAVING count(*) > 1)"), 0);
+    EXPECT_EQ(count(database,
+                    "SELECT count(*) FROM CYUM_HYO c WHERE c.Tax <> CAST(c.KINGAKU *"
+                    " (CASE WHEN c.YMD < '2019-10-01' THEN 8 ELSE 10 END) / 100 AS INTEGER)"
+                    " OR NOT EXISTS (SELECT 1 FROM GYOS_MST g WHERE g.GYOSCD = c.GYOSCD)"
+                    " OR NOT EXISTS (SELECT 1 FROM MITU_HYO h WHERE h.KOJICD = c.KOJICD AND h.MITUCD = c.MITUCD)"),
               0);
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD < '2019-10-01'"), 0);
     EXPECT_GT(count(database, "SELECT count(*) FROM CYUM_HYO WHERE YMD >= '2019-10-01'"), 0);
@@ -131,16 +134,19 @@ TEST(GenData, TheOfficeGivesEveryReportSomethingToDraw)
               0);
     // Every major account 1 to 7 named and booked to; expense groups 1 to 9,
     // some of more than nine accounts.
-    EXPECT_EQ(count(database, "SELECT count(DISTINCT DAICD) FROM ZDAI_MST WHERE DAICD BETWEEN 1 AND 7 AND DAINM <> ''"), 7);
-    EXPECT_EQ(count(database, "SELECT count(DISTINCT z.DAICD) FROM SEIK_HYO s JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD"), 7);
-    EXPECT_EQ(count(database, "SELECT count(DISTINCT GCODE) FROM ZAIM_MST WHERE DAICD = 7 AND GCODE BETWEEN 1 AND 9"), 9);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT DAICD) FROM ZDAI_MST WHERE DAICD BETWEEN 1 AND 7 AND DAINM <> ''"),
+              7);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT z.DAICD) FROM SEIK_HYO s JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD"),
+              7);
+    EXPECT_EQ(count(database, "SELECT count(DISTINCT GCODE) FROM ZAIM_MST WHERE DAICD = 7 AND GCODE BETWEEN 1 AND 9"),
+              9);
     EXPECT_GE(count(database, "SELECT count(*) FROM (SELECT GCODE FROM ZAIM_MST WHERE DAICD = 7 GROUP BY GCODE"
                               " HAVING count(*) > 9)"),
               2);
     // Every bill has its settlement date, months after the slip.
     EXPECT_GT(count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0"), 0);
-    EXPECT_EQ(count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0 AND (KESSAIBI IS NULL OR KESSAIBI <= YMD)"),
-              0);
+    EXPECT_EQ(
+        count(database, "SELECT count(*) FROM SIHA_HYO WHERE TEGATA > 0 AND (KESSAIBI IS NULL OR KESSAIBI <= YMD)"), 0);
     // Sites and classes the projects and customers name are on file.
     EXPECT_EQ(count(database, "SELECT count(*) FROM KOJI_MST k WHERE NOT EXISTS"
                               " (SELECT 1 FROM BASY_MST b WHERE b.BASYOCD = k.BASYOCD)"
@@ -191,7 +197,9 @@ TEST(GenData, TwoProgramsBuildingTheCachedDatabaseTogetherBothGetTheWholeOne)
     const gendata::Options o = small(12, 4, 300, 2023, 2);
     QString paths[2], errors[2];
     {
-        std::thread other([&] { paths[1] = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), o, &errors[1]); });
+        std::thread other([&] {
+            paths[1] = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), o, &errors[1]);
+        });
         paths[0] = gendata::cachedDatabase(QStringLiteral(TAKUCHO_TEMPLATE_DB), o, &errors[0]);
         other.join();
     }

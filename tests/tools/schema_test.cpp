@@ -28,20 +28,23 @@ public:
     int exec(const std::string& sql, const std::vector<std::optional<std::string>>& args = {})
     {
         sqlite3_stmt* st = prepare(sql, args);
-        if (!st) return SQLITE_ERROR;
+        if (!st)
+            return SQLITE_ERROR;
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
         sqlite3_finalize(st);
         return rc;
     }
 
     // All rows of a query, every value as text; NULL as std::nullopt.
-    std::vector<std::vector<std::optional<std::string>>> rows(
-        const std::string& sql, const std::vector<std::optional<std::string>>& args = {})
+    std::vector<std::vector<std::optional<std::string>>> rows(const std::string& sql,
+                                                              const std::vector<std::optional<std::string>>& args = {})
     {
         std::vector<std::vector<std::optional<std::string>>> out;
         sqlite3_stmt* st = prepare(sql, args);
-        if (!st) return out;
+        if (!st)
+            return out;
         while (sqlite3_step(st) == SQLITE_ROW) {
             std::vector<std::optional<std::string>> row;
             for (int i = 0; i < sqlite3_column_count(st); ++i) {
@@ -56,11 +59,11 @@ public:
         return out;
     }
 
-    std::optional<std::string> value(const std::string& sql,
-                                     const std::vector<std::optional<std::string>>& args = {})
+    std::optional<std::string> value(const std::string& sql, const std::vector<std::optional<std::string>>& args = {})
     {
         auto r = rows(sql, args);
-        if (r.empty() || r.front().empty()) return std::nullopt;
+        if (r.empty() || r.front().empty())
+            return std::nullopt;
         return r.front().front();
     }
 
@@ -96,57 +99,48 @@ protected:
 
 TEST_F(SchemaTest, EveryTableThatTheProgramNamesExists)
 {
-    const char* tables[] = {
-        "GYOS_MST", "SYAI_MST", "KKYA_MST", "KOJI_MST", "BUME_MST", "ZAIM_MST", "ZDAI_MST",
-        "MITU_MST", "SKUB_MST", "KBUN_MST", "BASY_MST", "SIKA_MST", "UKKB_MST", "KKUB_MST",
-        "KAZE_MST", "ZIP_MST", "CONS_MST", "MEMO_MST", "SEIK_HYO", "SIHA_HYO", "WSIHA_HYO",
-        "MITU_HYO", "CYUM_HYO", "NYUK_HYO", "TANT_HYO", "EIGY_HYO", "KEIS_HYO", "W_KJP0080",
-        "W_KJP0082", "W_KJP0210_A"};
+    const char* tables[] = {"GYOS_MST", "SYAI_MST", "KKYA_MST",  "KOJI_MST",  "BUME_MST",  "ZAIM_MST",
+                            "ZDAI_MST", "MITU_MST", "SKUB_MST",  "KBUN_MST",  "BASY_MST",  "SIKA_MST",
+                            "UKKB_MST", "KKUB_MST", "KAZE_MST",  "ZIP_MST",   "CONS_MST",  "MEMO_MST",
+                            "SEIK_HYO", "SIHA_HYO", "WSIHA_HYO", "MITU_HYO",  "CYUM_HYO",  "NYUK_HYO",
+                            "TANT_HYO", "EIGY_HYO", "KEIS_HYO",  "W_KJP0080", "W_KJP0082", "W_KJP0210_A"};
     for (const char* t : tables)
-        EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {t}),
-                  "1")
-            << t;
+        EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {t}), "1") << t;
 }
 
 // Declared types are read by the access layer: TEXT(n) is the byte limit,
 // DATE tells a date from a text, TEXT alone is a memo without limit.
 TEST_F(SchemaTest, ColumnsCarryTheirDeclaredTypes)
 {
-    struct Case { const char* table; const char* column; const char* type; };
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+    };
     const Case cases[] = {
-        {"GYOS_MST", "GYOSCD", "INTEGER"},   {"GYOS_MST", "GYOSKANA", "TEXT(10)"},
-        {"GYOS_MST", "GYOSNAME", "TEXT(40)"}, {"GYOS_MST", "ADDRESS", "TEXT(36)"},
-        {"GYOS_MST", "HARAIBI", "INTEGER"},  {"SYAI_MST", "SYAICD", "TEXT(4)"},
-        {"SYAI_MST", "BIRTHDAY", "DATE"},    {"SYAI_MST", "KKIN", "REAL"},
-        {"KKYA_MST", "KKYACD", "TEXT(7)"},   {"KKYA_MST", "EMAIL", "TEXT(30)"},
-        {"KOJI_MST", "KOJICD", "REAL"},      {"KOJI_MST", "KANSEIYM", "DATE"},
-        {"KOJI_MST", "KOJINM", "TEXT(20)"},  {"KOJI_MST", "KOJINAME", "TEXT(40)"},
-        {"KOJI_MST", "MENSEKI", "REAL"},     {"KOJI_MST", "KINGAKU", "REAL"},
-        {"KOJI_MST", "Startym", "DATE"},     {"KOJI_MST", "Endym", "DATE"},
-        {"KOJI_MST", "KOUKI", "TEXT(12)"},   {"BUME_MST", "BUNM", "TEXT(30)"},
-        {"BUME_MST", "Ryaku", "TEXT(2)"},    {"BUME_MST", "SYUCD", "INTEGER"},
-        {"ZAIM_MST", "ZAIMNM", "TEXT(10)"},  {"ZAIM_MST", "KCode", "INTEGER"},
-        {"MITU_MST", "DAINM", "TEXT(18)"},   {"SKUB_MST", "SITANM", "TEXT(18)"},
-        {"SIKA_MST", "SIKAKUNM", "TEXT(80)"}, {"ZIP_MST", "ZIPCODE", "TEXT(7)"},
-        {"CONS_MST", "NEWTAX", "REAL"},      {"CONS_MST", "KAISEIBI", "DATE"},
-        {"CONS_MST", "STAMP8", "TEXT(8)"},   {"CONS_MST", "SORT1", "TEXT(7)"},
-        {"CONS_MST", "SORT5", "TEXT(14)"},   {"CONS_MST", "KCODE3", "INTEGER"},
-        {"MEMO_MST", "MEMO", "TEXT"},        {"SEIK_HYO", "YMD", "DATE"},
-        {"SEIK_HYO", "NAIYO", "TEXT(30)"},   {"SEIK_HYO", "Suryo", "REAL"},
-        {"SEIK_HYO", "Tax", "REAL"},         {"SEIK_HYO", "KAZEI", "INTEGER"},
-        {"SIHA_HYO", "KESSAIBI", "DATE"},    {"SIHA_HYO", "KAIHI2", "REAL"},
-        {"CYUM_HYO", "CYUMNO", "TEXT(6)"},   {"CYUM_HYO", "NAIYO", "TEXT(40)"},
-        {"NYUK_HYO", "NYUYMD", "DATE"},      {"MITU_HYO", "SYUUSEI", "REAL"},
-        {"TANT_HYO", "TANTOCD", "TEXT(4)"},  {"EIGY_HYO", "EIGYOCD", "TEXT(4)"},
-        {"KEIS_HYO", "KNO", "INTEGER"},      {"KEIS_HYO", "KOJI", "REAL"},
-        {"KEIS_HYO", "RYAKU", "TEXT(2)"},    {"KEIS_HYO", "STARTYM", "DATE"},
-        {"KEIS_HYO", "ADDR1", "TEXT(36)"},   {"W_KJP0080", "DEKIDAKA", "REAL"},
+        {"GYOS_MST", "GYOSCD", "INTEGER"},   {"GYOS_MST", "GYOSKANA", "TEXT(10)"}, {"GYOS_MST", "GYOSNAME", "TEXT(40)"},
+        {"GYOS_MST", "ADDRESS", "TEXT(36)"}, {"GYOS_MST", "HARAIBI", "INTEGER"},   {"SYAI_MST", "SYAICD", "TEXT(4)"},
+        {"SYAI_MST", "BIRTHDAY", "DATE"},    {"SYAI_MST", "KKIN", "REAL"},         {"KKYA_MST", "KKYACD", "TEXT(7)"},
+        {"KKYA_MST", "EMAIL", "TEXT(30)"},   {"KOJI_MST", "KOJICD", "REAL"},       {"KOJI_MST", "KANSEIYM", "DATE"},
+        {"KOJI_MST", "KOJINM", "TEXT(20)"},  {"KOJI_MST", "KOJINAME", "TEXT(40)"}, {"KOJI_MST", "MENSEKI", "REAL"},
+        {"KOJI_MST", "KINGAKU", "REAL"},     {"KOJI_MST", "Startym", "DATE"},      {"KOJI_MST", "Endym", "DATE"},
+        {"KOJI_MST", "KOUKI", "TEXT(12)"},   {"BUME_MST", "BUNM", "TEXT(30)"},     {"BUME_MST", "Ryaku", "TEXT(2)"},
+        {"BUME_MST", "SYUCD", "INTEGER"},    {"ZAIM_MST", "ZAIMNM", "TEXT(10)"},   {"ZAIM_MST", "KCode", "INTEGER"},
+        {"MITU_MST", "DAINM", "TEXT(18)"},   {"SKUB_MST", "SITANM", "TEXT(18)"},   {"SIKA_MST", "SIKAKUNM", "TEXT(80)"},
+        {"ZIP_MST", "ZIPCODE", "TEXT(7)"},   {"CONS_MST", "NEWTAX", "REAL"},       {"CONS_MST", "KAISEIBI", "DATE"},
+        {"CONS_MST", "STAMP8", "TEXT(8)"},   {"CONS_MST", "SORT1", "TEXT(7)"},     {"CONS_MST", "SORT5", "TEXT(14)"},
+        {"CONS_MST", "KCODE3", "INTEGER"},   {"MEMO_MST", "MEMO", "TEXT"},         {"SEIK_HYO", "YMD", "DATE"},
+        {"SEIK_HYO", "NAIYO", "TEXT(30)"},   {"SEIK_HYO", "Suryo", "REAL"},        {"SEIK_HYO", "Tax", "REAL"},
+        {"SEIK_HYO", "KAZEI", "INTEGER"},    {"SIHA_HYO", "KESSAIBI", "DATE"},     {"SIHA_HYO", "KAIHI2", "REAL"},
+        {"CYUM_HYO", "CYUMNO", "TEXT(6)"},   {"CYUM_HYO", "NAIYO", "TEXT(40)"},    {"NYUK_HYO", "NYUYMD", "DATE"},
+        {"MITU_HYO", "SYUUSEI", "REAL"},     {"TANT_HYO", "TANTOCD", "TEXT(4)"},   {"EIGY_HYO", "EIGYOCD", "TEXT(4)"},
+        {"KEIS_HYO", "KNO", "INTEGER"},      {"KEIS_HYO", "KOJI", "REAL"},         {"KEIS_HYO", "RYAKU", "TEXT(2)"},
+        {"KEIS_HYO", "STARTYM", "DATE"},     {"KEIS_HYO", "ADDR1", "TEXT(36)"},    {"W_KJP0080", "DEKIDAKA", "REAL"},
         {"W_KJP0082", "GYOSCD", "INTEGER"},  {"W_KJP0210_A", "MENTAN_Tb", "REAL"},
     };
     for (const Case& c : cases) {
         // Names are matched without regard to case, as every query does.
-        EXPECT_EQ(db.value("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
-                           {c.table, c.column}),
+        EXPECT_EQ(db.value("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE", {c.table, c.column}),
                   c.type)
             << c.table << "." << c.column;
     }
@@ -160,17 +154,15 @@ TEST_F(SchemaTest, ColumnOrderFollowsTheRecordLayouts)
             s += (s.empty() ? "" : ",") + *r[0];
         return s;
     };
-    EXPECT_EQ(columns("SEIK_HYO"),
-              "YMD,GYOSCD,HARAIBI,GYONO,KOJICD,NAIYO,ZAIMCD,Suryo,TANI,TANKA,KINGAKU,Tax,MITUCD,"
-              "TATEKAE,YOSANCD,KAZEI");
+    EXPECT_EQ(columns("SEIK_HYO"), "YMD,GYOSCD,HARAIBI,GYONO,KOJICD,NAIYO,ZAIMCD,Suryo,TANI,TANKA,KINGAKU,Tax,MITUCD,"
+                                   "TATEKAE,YOSANCD,KAZEI");
     EXPECT_EQ(columns("W_KJP0082"),
               "KOJICD,MITUCD,GYOSCD,MITUKIN,TAIOU,ZIKKOKIN,SHIHARAI,CYUMON,YOSANGAI,CYUMKIN,SAGAKU,"
               "DEKIDAKA,KONKAI");
     // The evaluation data file writes KEIS_HYO in this field order.
-    EXPECT_EQ(columns("KEIS_HYO"),
-              "KNO,NENDO,KKYACD,BUCD,KOJI,KOJICD,KOJINAME,KOJINM,BUNM,RYAKU,SYUCD,KINGAKU,TAX,"
-              "STARTYM,ENDYM,KKYANM,KKYANM2,POST,ADDR1,ADDR2,TEL,KEISKB,TANTOCD,SYAINM,PC,UKEKB,"
-              "UKENM,BASYOCD,BASYONM");
+    EXPECT_EQ(columns("KEIS_HYO"), "KNO,NENDO,KKYACD,BUCD,KOJI,KOJICD,KOJINAME,KOJINM,BUNM,RYAKU,SYUCD,KINGAKU,TAX,"
+                                   "STARTYM,ENDYM,KKYANM,KKYANM2,POST,ADDR1,ADDR2,TEL,KEISKB,TANTOCD,SYAINM,PC,UKEKB,"
+                                   "UKENM,BASYOCD,BASYONM");
     // "INSERT INTO SIHA_HYO SELECT WSIHA_HYO.* FROM WSIHA_HYO" pairs columns
     // by position in SQLite, so the two must match one for one.
     EXPECT_EQ(columns("WSIHA_HYO"), columns("SIHA_HYO"));
@@ -198,8 +190,8 @@ TEST_F(SchemaTest, ConstantsAndLetterTextShipWithOneRowEach)
     EXPECT_EQ(db.rows("SELECT OLDTAX, typeof(NEWTAX), CAST(NEWTAX AS INTEGER), KAISEIBI, typeof(KAISEIBI),"
                       " DENPYO, CAST(RITU AS INTEGER), SORT1, KCODE1, KCODE2, KCODE3, KAIKEIO,"
                       " ADDRESS, KAISYANM, KAINM, DAIHYO, STAMP1, STAMP8 FROM CONS_MST"),
-              (std::vector<Row>{{"8", "real", "10", "2019-10-01", "text", "1", "0", "0102300", "0",
-                                 "0", "0", "1", "", "", "", "", "", ""}}));
+              (std::vector<Row>{{"8", "real", "10", "2019-10-01", "text", "1", "0", "0102300", "0", "0", "0", "1", "",
+                                 "", "", "", "", ""}}));
     // Year slot of the remembered period holds a year; no month yet, so
     // month boxes open on the current month.
     const auto sort5 = db.value("SELECT SORT5 FROM CONS_MST");
@@ -220,11 +212,15 @@ TEST_F(SchemaTest, ConstantsAndLetterTextShipWithOneRowEach)
 TEST_F(SchemaTest, DatesStayIsoTextAndMonthRangesFindThem)
 {
     ASSERT_EQ(db.exec("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU) "
-                      "VALUES (?, 12, 99, 1, 101.5, 30000)", {"2024-05-01"}), SQLITE_DONE);
+                      "VALUES (?, 12, 99, 1, 101.5, 30000)",
+                      {"2024-05-01"}),
+              SQLITE_DONE);
     ASSERT_EQ(db.exec("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU) "
-                      "VALUES (?, 12, 99, 1, 101.5, 1)", {"2024-06-01"}), SQLITE_DONE);
-    ASSERT_EQ(db.exec("INSERT INTO KOJI_MST (KOJICD, KANSEIYM, Startym) VALUES (1, NULL, ?)",
-                      {"2023-12-31"}), SQLITE_DONE);
+                      "VALUES (?, 12, 99, 1, 101.5, 1)",
+                      {"2024-06-01"}),
+              SQLITE_DONE);
+    ASSERT_EQ(db.exec("INSERT INTO KOJI_MST (KOJICD, KANSEIYM, Startym) VALUES (1, NULL, ?)", {"2023-12-31"}),
+              SQLITE_DONE);
 
     EXPECT_EQ(db.rows("SELECT YMD, typeof(YMD) FROM SEIK_HYO ORDER BY YMD"),
               (std::vector<Row>{{"2024-05-01", "text"}, {"2024-06-01", "text"}}));
@@ -246,8 +242,7 @@ TEST_F(SchemaTest, ColumnsAcceptNullAndEmptyTextAndLargeAmounts)
               (std::vector<Row>{{"", std::nullopt, std::nullopt}}));
     // Eleven-digit contract amounts and two-decimal project codes stay exact.
     ASSERT_EQ(db.exec("INSERT INTO KOJI_MST (KOJICD, KINGAKU) VALUES (1234567.89, 99999999999)"), SQLITE_DONE);
-    EXPECT_EQ(db.value("SELECT printf('%.2f|%.0f', KOJICD, KINGAKU) FROM KOJI_MST"),
-              "1234567.89|99999999999");
+    EXPECT_EQ(db.value("SELECT printf('%.2f|%.0f', KOJICD, KINGAKU) FROM KOJI_MST"), "1234567.89|99999999999");
 }
 
 TEST_F(SchemaTest, MasterCodesAreUniqueWhereOneCodeMeansOneRow)
@@ -268,12 +263,12 @@ TEST_F(SchemaTest, MasterCodesAreUniqueWhereOneCodeMeansOneRow)
     // One payment header per month, vendor and pay day; another pay day of
     // the same vendor and month is a header of its own.
     ASSERT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99)"), SQLITE_DONE);
-    EXPECT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99)"),
-              SQLITE_CONSTRAINT);
+    EXPECT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 99)"), SQLITE_CONSTRAINT);
     EXPECT_EQ(db.exec("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01', 1, 25)"), SQLITE_DONE);
     // Voucher lines repeat their slip keys freely.
     EXPECT_EQ(db.exec("INSERT INTO SEIK_HYO (YMD, GYOSCD, GYONO) VALUES "
-                      "('2024-05-01', 1, 1), ('2024-05-01', 1, 1)"), SQLITE_DONE);
+                      "('2024-05-01', 1, 1), ('2024-05-01', 1, 1)"),
+              SQLITE_DONE);
 }
 
 TEST_F(SchemaTest, TextCodesCompareWithoutCase)

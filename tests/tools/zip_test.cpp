@@ -31,9 +31,11 @@ struct Db {
     QStringList rows(const char* sql, const QString& bound = {}) const
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
         const QByteArray value = bound.toUtf8();
-        if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_text(st, 1, value.constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_bind_parameter_count(st) > 0)
+            sqlite3_bind_text(st, 1, value.constData(), -1, SQLITE_TRANSIENT);
         QStringList out;
         while (sqlite3_step(st) == SQLITE_ROW) {
             QStringList cols;
@@ -55,7 +57,8 @@ struct Db {
 QString address(const ZipTable& t, const char* code)
 {
     const auto it = t.rows().find(QString::fromLatin1(code));
-    if (it == t.rows().end()) return QStringLiteral("(none)");
+    if (it == t.rows().end())
+        return QStringLiteral("(none)");
     return it->second.ken + u'|' + it->second.sicyou + u'|' + it->second.banti;
 }
 
@@ -63,7 +66,8 @@ ZipTable fixtureTable()
 {
     ZipTable t;
     QString error;
-    if (!t.addFolder(fixtureFolder(), &error)) throw std::runtime_error(error.toStdString());
+    if (!t.addFolder(fixtureFolder(), &error))
+        throw std::runtime_error(error.toStdString());
     return t;
 }
 
@@ -77,17 +81,18 @@ TEST(ZipRead, PackageFilesGiveOneRowPerSevenDigitCode)
         const char* expected;
     } cases[] = {
         {"1000001", "東京都|千代田区|千代田"},
-        {"1000000", "東京都|千代田区|"},                        // the data's "no district"
-        {"0600000", "北海道|札幌市中央区|"},                    // Japan Post's words for it
+        {"1000000", "東京都|千代田区|"},                          // the data's "no district"
+        {"0600000", "北海道|札幌市中央区|"},                      // Japan Post's words for it
         {"1001498", "東京都|八丈島八丈町|大賀郷２５５１番地２"},  // a business's code with its lot
-        {"4520961", "愛知県|清須市|春日"},                      // four districts share 春日
+        {"4520961", "愛知県|清須市|春日"},                        // four districts share 春日
         {"4520962", "愛知県|清須市|春日県"},
-        {"0791571", "北海道|富良野市|山部西"},                  // 山部西１２線, １３線: no "１"
-        {"5950000", "大阪府||"},                                // 泉大津市, 泉北郡忠岡町: no "泉"
-        {"100", "(none)"},                                       // the three-digit index records
+        {"0791571", "北海道|富良野市|山部西"},  // 山部西１２線, １３線: no "１"
+        {"5950000", "大阪府||"},                // 泉大津市, 泉北郡忠岡町: no "泉"
+        {"100", "(none)"},                      // the three-digit index records
         {"452", "(none)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(address(t, c.code), QString::fromUtf8(c.expected)) << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(address(t, c.code), QString::fromUtf8(c.expected)) << c.code;
     EXPECT_EQ(t.rows().size(), 10u);
     EXPECT_EQ(t.recordsRead(), 15);
     EXPECT_EQ(t.dataVersion(), QStringLiteral("ver2.13 2025-09-25 2025-09-30"));
@@ -106,12 +111,15 @@ TEST(ZipRead, AddressesOfOneCodeKeepWhatTheyShare)
         {a("新潟県", "新潟市西区", "x"), a("新潟県", "新潟市西蒲区", "x"), a("新潟県", "新潟市", "")},
         {a("愛知県", "弥富市", ""), a("三重県", "桑名郡木曽岬町", ""), a("", "", "")},
         {a("福井県", "勝山市", "遅羽町大袋"), a("福井県", "勝山市", "遅羽町新道"), a("福井県", "勝山市", "遅羽町")},
-        {a("北海道", "札幌市北区", "北十条西"), a("北海道", "札幌市北区", "北十一条西"), a("北海道", "札幌市北区", "北")},
+        {a("北海道", "札幌市北区", "北十条西"), a("北海道", "札幌市北区", "北十一条西"),
+         a("北海道", "札幌市北区", "北")},
         // the same lot written two ways keeps the lot; one cut inside a number drops it
         {a("東京都", "港区", "芝３丁目８番２号"), a("東京都", "港区", "芝３－８－２"), a("東京都", "港区", "芝３")},
-        {a("千葉県", "野田市", "上小林１３９－１"), a("千葉県", "野田市", "上小林１３７"), a("千葉県", "野田市", "上小林")},
+        {a("千葉県", "野田市", "上小林１３９－１"), a("千葉県", "野田市", "上小林１３７"),
+         a("千葉県", "野田市", "上小林")},
         {a("滋賀県", "守山市", "吉身"), a("滋賀県", "守山市", "吉身町"), a("滋賀県", "守山市", "吉身")},
-        {a("愛知県", "名古屋市", "名駅（高層棟）"), a("愛知県", "名古屋市", "名駅（低層棟）"), a("愛知県", "名古屋市", "名駅")},
+        {a("愛知県", "名古屋市", "名駅（高層棟）"), a("愛知県", "名古屋市", "名駅（低層棟）"),
+         a("愛知県", "名古屋市", "名駅")},
     };
     for (const auto& c : cases) {
         const Address m = zipload::mergeAddresses(c.first, c.second);
@@ -155,12 +163,14 @@ TEST(ZipRead, MalformedFilesAreRefusedWholeWithTheirPlace)
         {"cb([[\"_100000１\",\"東京都\",\"千代田区\",\"\"]]);", "is not a postal code"},
         {"cb([[\"1000001\",\"東京都\",\"千代田区\",\"\"]]);", "is not a postal code"},
         {"cb([[\"_1000001\",\"東京都\",\"千代田区\",\"千\\u0007代田\"]]);", "(1000001): the district holds a control"},
-        {"cb([[\"_1000001\",\"東京都\",\"千代田区\",\"\\ud842\\udfb7野\"]]);", "the district holds a character with no Shift-JIS"},
+        {"cb([[\"_1000001\",\"東京都\",\"千代田区\",\"\\ud842\\udfb7野\"]]);",
+         "the district holds a character with no Shift-JIS"},
     };
     for (const auto& c : cases) {
         ZipTable t;
         QString error;
-        ASSERT_TRUE(t.addFile("cb([[\"_1000002\",\"東京都\",\"千代田区\",\"皇居外苑\"]]);", QStringLiteral("a.json"), &error));
+        ASSERT_TRUE(t.addFile("cb([[\"_1000002\",\"東京都\",\"千代田区\",\"皇居外苑\"]]);", QStringLiteral("a.json"),
+                              &error));
         EXPECT_FALSE(t.addFile(QByteArray(c.content), QStringLiteral("100.json"), &error)) << c.content;
         EXPECT_TRUE(error.startsWith(QStringLiteral("100.json: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << c.content << " -> " << error.toStdString();
@@ -217,7 +227,9 @@ TEST(ZipWrite, DatabaseWithoutTheTableIsAnError)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("DATA.MDB"));
-    { Db db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
+    {
+        Db db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    }
     QString error;
     EXPECT_FALSE(zipload::writeZipMst(path, fixtureTable(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("no ZIP_MST table"))) << error.toStdString();
@@ -269,9 +281,9 @@ TEST(ZipShipped, FreshDatabaseHoldsEveryPostalCodeOnceUnderAnIndex)
     EXPECT_EQ(db.one("SELECT COUNT(*) FROM ZIP_MST WHERE length(ZIPCODE) <> 7 OR ZIPCODE GLOB '*[^0-9]*'"),
               QStringLiteral("0"));
 
-    const QString plan =
-        db.rows("EXPLAIN QUERY PLAN SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?", QStringLiteral("1000001"))
-            .join(u'\n');
+    const QString plan = db.rows("EXPLAIN QUERY PLAN SELECT KEN, SICYOU, BANTI FROM ZIP_MST WHERE ZIPCODE = ?",
+                                 QStringLiteral("1000001"))
+                             .join(u'\n');
     EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX")) || plan.contains(QStringLiteral("USING COVERING INDEX")))
         << plan.toStdString();
 }

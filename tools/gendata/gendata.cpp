@@ -38,7 +38,8 @@ public:
     ~Db() { sqlite3_close_v2(h_); }
     void exec(const char* sql)
     {
-        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
     }
     [[noreturn]] void fail() { throw Failure(sqlite3_errmsg(h_)); }
     sqlite3* h_ = nullptr;
@@ -49,7 +50,8 @@ class Insert {
 public:
     Insert(Db& db, const char* sql) : db_(db)
     {
-        if (sqlite3_prepare_v2(db.h_, sql, -1, &st_, nullptr) != SQLITE_OK) db.fail();
+        if (sqlite3_prepare_v2(db.h_, sql, -1, &st_, nullptr) != SQLITE_OK)
+            db.fail();
     }
     ~Insert() { sqlite3_finalize(st_); }
     void row(std::initializer_list<QVariant> values)
@@ -73,7 +75,8 @@ public:
             }
             }
         }
-        if (sqlite3_step(st_) != SQLITE_DONE) db_.fail();
+        if (sqlite3_step(st_) != SQLITE_DONE)
+            db_.fail();
         sqlite3_reset(st_);
     }
 
@@ -87,7 +90,11 @@ public:
     explicit Random(unsigned seed) : g_(seed) {}
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(g_); }
-    template <typename T, size_t N> const T& pick(const T (&list)[N]) { return list[between(0, int(N) - 1)]; }
+    template <typename T, size_t N>
+    const T& pick(const T (&list)[N])
+    {
+        return list[between(0, int(N) - 1)];
+    }
 
 private:
     std::mt19937 g_;
@@ -95,16 +102,16 @@ private:
 
 const char* const kSurnames[] = {"山田", "田中", "佐藤", "鈴木", "高橋", "伊藤", "渡辺", "中村", "小林", "加藤",
                                  "吉田", "山本", "松本", "井上", "木村", "林",   "清水", "山口", "森",   "池田"};
-const char* const kKana[] = {"ﾔﾏﾀﾞ", "ﾀﾅｶ", "ｻﾄｳ", "ｽｽﾞｷ", "ﾀｶﾊｼ", "ｲﾄｳ", "ﾜﾀﾅﾍﾞ", "ﾅｶﾑﾗ", "ｺﾊﾞﾔｼ", "ｶﾄｳ",
-                             "ﾖｼﾀﾞ", "ﾔﾏﾓﾄ", "ﾏﾂﾓﾄ", "ｲﾉｳｴ", "ｷﾑﾗ", "ﾊﾔｼ", "ｼﾐｽﾞ", "ﾔﾏｸﾞﾁ", "ﾓﾘ", "ｲｹﾀﾞ"};
+const char* const kKana[] = {"ﾔﾏﾀﾞ", "ﾀﾅｶ",  "ｻﾄｳ",  "ｽｽﾞｷ", "ﾀｶﾊｼ", "ｲﾄｳ", "ﾜﾀﾅﾍﾞ", "ﾅｶﾑﾗ",  "ｺﾊﾞﾔｼ", "ｶﾄｳ",
+                             "ﾖｼﾀﾞ", "ﾔﾏﾓﾄ", "ﾏﾂﾓﾄ", "ｲﾉｳｴ", "ｷﾑﾗ",  "ﾊﾔｼ", "ｼﾐｽﾞ",  "ﾔﾏｸﾞﾁ", "ﾓﾘ",    "ｲｹﾀﾞ"};
 const char* const kTrades[] = {"建設", "工業", "電気", "設備", "塗装", "商店", "組", "鉄筋", "左官", "産業"};
-const char* const kWorks[] = {"仮設工事", "土工事", "鉄筋工事", "型枠工事", "コンクリート", "鉄骨工事", "防水工事",
-                              "屋根工事", "金属工事", "左官工事", "建具工事", "ガラス工事", "塗装工事", "内装工事",
-                              "電気設備", "給排水設備", "空調設備", "外構工事", "解体工事", "諸経費"};
+const char* const kWorks[] = {"仮設工事", "土工事",     "鉄筋工事", "型枠工事", "コンクリート", "鉄骨工事", "防水工事",
+                              "屋根工事", "金属工事",   "左官工事", "建具工事", "ガラス工事",   "塗装工事", "内装工事",
+                              "電気設備", "給排水設備", "空調設備", "外構工事", "解体工事",     "諸経費"};
 const char* const kUnits[] = {"式", "m2", "m3", "人工", "本", "枚", "t", "台", "ｍ", "個"};
 const char* const kPlaces[] = {"本町", "中央", "緑が丘", "桜台", "東町", "西区", "南台", "北野", "若葉", "旭町"};
-const char* const kBuildings[] = {"邸新築工事", "ビル改修", "倉庫新築", "店舗内装", "工場増築", "マンション", "事務所",
-                                  "集会所", "保育園", "診療所"};
+const char* const kBuildings[] = {"邸新築工事", "ビル改修", "倉庫新築", "店舗内装", "工場増築",
+                                  "マンション", "事務所",   "集会所",   "保育園",   "診療所"};
 
 // The financial accounts 1 to kAccounts, and the expense accounts among
 // them that a line of 経費 may go to.
@@ -141,7 +148,8 @@ void fill(Db& db, const Options& o)
         Insert bume(db, "INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (?, ?, ?, ?)");
         const char* const names[] = {"建築", "土木", "舗装", "管", "電気", "内装", "解体", "造園", "塗装"};
         const char* const ryaku[] = {"建", "土", "舗", "管", "電", "内", "解", "園", "塗"};
-        for (int i = 0; i < 9; ++i) bume.row({i + 1, QString::fromUtf8(names[i]), QString::fromUtf8(ryaku[i]), i + 1});
+        for (int i = 0; i < 9; ++i)
+            bume.row({i + 1, QString::fromUtf8(names[i]), QString::fromUtf8(ryaku[i]), i + 1});
         bume.row({90, QString::fromUtf8("一般管理"), QString::fromUtf8("管"), 90});
     }
     // The major accounts the ledgers spread their amounts over, 1 to 7, and
@@ -153,8 +161,10 @@ void fill(Db& db, const Options& o)
         const struct {
             int code;
             const char* name;
-        } majors[] = {{1, "材料費"}, {2, "労務費"}, {3, "外注費"}, {4, "販売管理費"}, {5, "機械経費"}, {6, "設計費"}, {7, "経費"}};
-        for (const auto& m : majors) zdai.row({m.code, QString::fromUtf8(m.name)});
+        } majors[] = {{1, "材料費"},   {2, "労務費"}, {3, "外注費"}, {4, "販売管理費"},
+                      {5, "機械経費"}, {6, "設計費"}, {7, "経費"}};
+        for (const auto& m : majors)
+            zdai.row({m.code, QString::fromUtf8(m.name)});
     }
     {
         Insert zaim(db, "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD, DAINM, GCODE, KCode, HCode) "
@@ -165,23 +175,31 @@ void fill(Db& db, const Options& o)
             const char* majorName;
             int group;
         } accounts[] = {
-            {"材料費", 1, "材料費", 0},   {"労務費", 2, "労務費", 0},   {"外注費", 3, "外注費", 0},
-            {"経費", 7, "経費", 1},       {"機械損料", 5, "機械経費", 0}, {"運搬費", 7, "経費", 1},
-            {"産廃処分", 7, "経費", 2},   {"設計料", 6, "設計費", 0},   {"旅費交通費", 7, "経費", 1},
-            {"通信費", 7, "経費", 1},     {"消耗品費", 7, "経費", 2},   {"水道光熱費", 7, "経費", 2},
-            {"保険料", 7, "経費", 2},     {"租税公課", 7, "経費", 3},   {"地代家賃", 7, "経費", 3},
-            {"事務用品費", 7, "経費", 3}, {"修繕費", 7, "経費", 3},     {"雑費", 7, "経費", 3},
+            {"材料費", 1, "材料費", 0},         {"労務費", 2, "労務費", 0},
+            {"外注費", 3, "外注費", 0},         {"経費", 7, "経費", 1},
+            {"機械損料", 5, "機械経費", 0},     {"運搬費", 7, "経費", 1},
+            {"産廃処分", 7, "経費", 2},         {"設計料", 6, "設計費", 0},
+            {"旅費交通費", 7, "経費", 1},       {"通信費", 7, "経費", 1},
+            {"消耗品費", 7, "経費", 2},         {"水道光熱費", 7, "経費", 2},
+            {"保険料", 7, "経費", 2},           {"租税公課", 7, "経費", 3},
+            {"地代家賃", 7, "経費", 3},         {"事務用品費", 7, "経費", 3},
+            {"修繕費", 7, "経費", 3},           {"雑費", 7, "経費", 3},
             {"販売促進費", 4, "販売管理費", 0}, {"広告宣伝費", 4, "販売管理費", 0},
-            {"安全対策費", 7, "経費", 4}, {"警備費", 7, "経費", 4},     {"仮設電気", 7, "経費", 4},
-            {"仮設水道", 7, "経費", 4},   {"現場事務所", 7, "経費", 4}, {"駐車場代", 7, "経費", 4},
-            {"交際費", 7, "経費", 4},     {"会議費", 7, "経費", 4},     {"福利厚生費", 7, "経費", 4},
-            {"研修費", 7, "経費", 4},     {"車両費", 7, "経費", 5},     {"燃料費", 7, "経費", 5},
-            {"リース料", 7, "経費", 5},   {"支払手数料", 7, "経費", 6}, {"諸会費", 7, "経費", 6},
-            {"広報費", 7, "経費", 7},     {"図書費", 7, "経費", 7},     {"寄付金", 7, "経費", 8},
-            {"補償費", 7, "経費", 9},     {"近隣対策費", 7, "経費", 9}, {"清掃費", 7, "経費", 9},
-            {"写真費", 7, "経費", 9},     {"測量費", 7, "経費", 9},     {"試験費", 7, "経費", 9},
-            {"調査費", 7, "経費", 9},     {"申請費", 7, "経費", 9},     {"検査費", 7, "経費", 9},
-            {"完成図書費", 7, "経費", 9}, {"雑損失", 7, "経費", 9},
+            {"安全対策費", 7, "経費", 4},       {"警備費", 7, "経費", 4},
+            {"仮設電気", 7, "経費", 4},         {"仮設水道", 7, "経費", 4},
+            {"現場事務所", 7, "経費", 4},       {"駐車場代", 7, "経費", 4},
+            {"交際費", 7, "経費", 4},           {"会議費", 7, "経費", 4},
+            {"福利厚生費", 7, "経費", 4},       {"研修費", 7, "経費", 4},
+            {"車両費", 7, "経費", 5},           {"燃料費", 7, "経費", 5},
+            {"リース料", 7, "経費", 5},         {"支払手数料", 7, "経費", 6},
+            {"諸会費", 7, "経費", 6},           {"広報費", 7, "経費", 7},
+            {"図書費", 7, "経費", 7},           {"寄付金", 7, "経費", 8},
+            {"補償費", 7, "経費", 9},           {"近隣対策費", 7, "経費", 9},
+            {"清掃費", 7, "経費", 9},           {"写真費", 7, "経費", 9},
+            {"測量費", 7, "経費", 9},           {"試験費", 7, "経費", 9},
+            {"調査費", 7, "経費", 9},           {"申請費", 7, "経費", 9},
+            {"検査費", 7, "経費", 9},           {"完成図書費", 7, "経費", 9},
+            {"雑損失", 7, "経費", 9},
         };
         static_assert(std::size(accounts) == kAccounts);
         for (int i = 0; i < int(std::size(accounts)); ++i)
@@ -190,12 +208,14 @@ void fill(Db& db, const Options& o)
     }
     {
         Insert basy(db, "INSERT INTO BASY_MST (BASYOCD, BASYONM) VALUES (?, ?)");
-        for (int i = 0; i < 10; ++i) basy.row({i + 1, QString::fromUtf8(kPlaces[i]) + QString::fromUtf8("地区")});
+        for (int i = 0; i < 10; ++i)
+            basy.row({i + 1, QString::fromUtf8(kPlaces[i]) + QString::fromUtf8("地区")});
     }
     {
         Insert kbun(db, "INSERT INTO KBUN_MST (BUNCD, BUNNM) VALUES (?, ?)");
         const char* const classes[] = {"個人", "法人", "官公庁", "不動産業", "その他"};
-        for (int i = 0; i < 5; ++i) kbun.row({i + 1, QString::fromUtf8(classes[i])});
+        for (int i = 0; i < 5; ++i)
+            kbun.row({i + 1, QString::fromUtf8(classes[i])});
     }
     {
         Insert mitu(db, "INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD, DAINM) VALUES (?, ?, ?, ?)");
@@ -203,7 +223,8 @@ void fill(Db& db, const Options& o)
             mitu.row({i + 1, QString::fromUtf8(kWorks[i]), 1 + i / 5, QString::fromUtf8("直接工事費")});
     }
     {
-        Insert syai(db, "INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM, TEL, KKIN, SIKAKUCD) VALUES (?, ?, ?, ?, ?, ?)");
+        Insert syai(db,
+                    "INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM, TEL, KKIN, SIKAKUCD) VALUES (?, ?, ?, ?, ?, ?)");
         for (int i = 1; i <= 30; ++i) {
             const int s = (i * 7) % 20;
             syai.row({QString::asprintf("%04d", i), QString::fromUtf8(kKana[s]),
@@ -218,12 +239,15 @@ void fill(Db& db, const Options& o)
             const int s = i % 20;
             kkya.row({QString::asprintf("%07d", i), QString::fromUtf8(kKana[s]),
                       QString::fromUtf8(kSurnames[s]) + QString::fromUtf8(i % 3 ? "不動産" : "商事"), 20 + i % 11,
-                      QString::asprintf("%04d", 1 + i % 30), QStringLiteral("06-1111-%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
-                      1 + i % 5});
+                      QString::asprintf("%04d", 1 + i % 30),
+                      QStringLiteral("06-1111-%1").arg(i % 10000, 4, 10, QLatin1Char('0')), 1 + i % 5});
         }
     }
 
-    struct Vendor { int code; int payDay; };
+    struct Vendor {
+        int code;
+        int payDay;
+    };
     std::vector<Vendor> vendors;
     {
         Insert gyos(db, "INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM, GYOSNAME, POST, ADDRESS, TEL, MITUCD, "
@@ -235,8 +259,9 @@ void fill(Db& db, const Options& o)
             const int payDay = i % 4 == 0 ? 25 : 99;
             vendors.push_back({i, payDay});
             gyos.row({i, QString::fromUtf8(kKana[s]), name, QString::fromUtf8("株式会社") + name,
-                      QStringLiteral("%1").arg(1000000 + i * 37 % 9000000), QString::fromUtf8("東京都") +
-                      QString::fromUtf8(kPlaces[i % 10]) + QString::number(i % 50 + 1) + QString::fromUtf8("丁目"),
+                      QStringLiteral("%1").arg(1000000 + i * 37 % 9000000),
+                      QString::fromUtf8("東京都") + QString::fromUtf8(kPlaces[i % 10]) + QString::number(i % 50 + 1)
+                          + QString::fromUtf8("丁目"),
                       QStringLiteral("03-%1").arg(1000 + i % 9000), 1 + i % 20, 1 + i % 8, 1 + i % 2, 0,
                       QString::fromUtf8("みずほ銀行"), QString::fromUtf8(kPlaces[i % 10]) + QString::fromUtf8("支店"),
                       1, QString::asprintf("%07d", i * 91 % 10000000), QString::fromUtf8(kKana[s]), i % 1000, payDay});
@@ -244,7 +269,10 @@ void fill(Db& db, const Options& o)
     }
 
     // Projects: an even share per fiscal year, numbered within it (projectCode).
-    struct Project { double code; int year; };
+    struct Project {
+        double code;
+        int year;
+    };
     std::vector<std::vector<Project>> byYear(o.years);
     {
         if ((o.projects + o.years - 1) / o.years > kProjectsPerYear)
@@ -262,14 +290,28 @@ void fill(Db& db, const Options& o)
             const double amount = double(r.between(30, 5000)) * 100000.0;
             const QString place = QString::fromUtf8(kPlaces[i % 10]);
             const bool admin = i % 97 == 0;
-            koji.row({code, year, end < QDate(o.firstYear + o.years, 4, 1) ? QVariant(QDate(end.year(), end.month(), 1)) : QVariant(),
+            koji.row({code,
+                      year,
+                      end < QDate(o.firstYear + o.years, 4, 1) ? QVariant(QDate(end.year(), end.month(), 1))
+                                                               : QVariant(),
                       place + QString::fromUtf8(kBuildings[i % 10]).left(5),
-                      QString::fromUtf8(kSurnames[i % 20]) + QString::fromUtf8("様 ") + place +
-                          QString::fromUtf8(kBuildings[i % 10]),
-                      code, admin ? 90 : 1 + i % 9, 1 + i % 10, double(r.between(50, 3000)), 1 + i % 2, 1 + i % 2,
-                      amount, std::floor(amount * (start < QDate(2019, 10, 1) ? 8 : 10) / 100), amount * 0.8, 0.0,
-                      QString::asprintf("%07d", 1 + i % o.customers), start, end,
-                      QString::asprintf("%04d", 1 + i % 30), QString::asprintf("%04d", 1 + (i / 7) % 30),
+                      QString::fromUtf8(kSurnames[i % 20]) + QString::fromUtf8("様 ") + place
+                          + QString::fromUtf8(kBuildings[i % 10]),
+                      code,
+                      admin ? 90 : 1 + i % 9,
+                      1 + i % 10,
+                      double(r.between(50, 3000)),
+                      1 + i % 2,
+                      1 + i % 2,
+                      amount,
+                      std::floor(amount * (start < QDate(2019, 10, 1) ? 8 : 10) / 100),
+                      amount * 0.8,
+                      0.0,
+                      QString::asprintf("%07d", 1 + i % o.customers),
+                      start,
+                      end,
+                      QString::asprintf("%04d", 1 + i % 30),
+                      QString::asprintf("%04d", 1 + (i / 7) % 30),
                       QString::fromUtf8("%1ヶ月").arg(start.daysTo(end) / 30)});
         }
     }
@@ -278,11 +320,15 @@ void fill(Db& db, const Options& o)
     // pay day with 5 to 40 lines. Vendor 1 bills every month. A vendor drawn
     // twice in a month adds to its slip (line numbers go on), and every slip
     // gets one payment header, as the slip screens keep them.
-    Insert seik(db, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
-                    "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Insert seik(
+        db, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
+            "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     Insert siha(db, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    struct Slip { int lines = 0; double total = 0; };
+    struct Slip {
+        int lines = 0;
+        double total = 0;
+    };
     const int months = o.years * 12;
     int written = 0;
     for (int m = 0; m < months && written < o.lines; ++m) {
@@ -319,8 +365,8 @@ void fill(Db& db, const Options& o)
                                            : kExpenses[(expense - 1 + 10 * (line % 4)) % std::size(kExpenses)];
                 }
                 seik.row({ymd, v.code, v.payDay, line, p.code,
-                          QString::fromUtf8(kWorks[work]) + QString::fromUtf8("　") + QString::number(line) +
-                              QString::fromUtf8("階"),
+                          QString::fromUtf8(kWorks[work]) + QString::fromUtf8("　") + QString::number(line)
+                              + QString::fromUtf8("階"),
                           account, qty, QString::fromUtf8(kUnits[work % 10]), price, amount,
                           exempt ? 0.0 : std::floor(amount * rate / 100), 1 + work, 0.0, r.chance(0.5) ? 1 : 0,
                           exempt ? 1 : 0});
@@ -329,7 +375,8 @@ void fill(Db& db, const Options& o)
         }
         for (size_t vi = 0; vi < vendors.size(); ++vi) {
             const Slip& slip = slips[vi];
-            if (slip.lines == 0) continue;
+            if (slip.lines == 0)
+                continue;
             const Vendor& v = vendors[vi];
             const double bill = r.chance(0.2) ? std::floor(slip.total / 2) : 0.0;
             // A bill falls due at the end of the second to fourth month on.
@@ -343,7 +390,8 @@ void fill(Db& db, const Options& o)
     // from their own sequence so the rows above stay as they were.
     {
         Random d(o.seed + 1);
-        Insert nyuk(db, "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        Insert nyuk(
+            db, "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES (?, ?, ?, ?, ?, ?, ?)");
         for (int y = 0; y < o.years; ++y) {
             int line = 0;
             for (const Project& p : byYear[y]) {
@@ -353,7 +401,7 @@ void fill(Db& db, const Options& o)
                     const double amount = double(d.between(10, 2000)) * 10000.0;
                     const int kind = d.between(1, 3);
                     const QDate received = ymd.addDays(d.between(0, 27));
-                    const int rate = ymd < QDate(2019, 10, 1) ? 8 : 10;   // the month's rate
+                    const int rate = ymd < QDate(2019, 10, 1) ? 8 : 10;  // the month's rate
                     nyuk.row({ymd, ++line, p.code, kind, amount, std::floor(amount * rate / 100), received});
                 }
             }
@@ -371,12 +419,14 @@ void fill(Db& db, const Options& o)
         db.exec("DELETE FROM MITU_HYO");
         db.exec("DELETE FROM CYUM_HYO");
         Insert mituHyo(db, "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
-        Insert cyum(db, "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Insert cyum(db,
+                    "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Insert budget(db, "UPDATE KOJI_MST SET ZIKKOKIN = ? WHERE KOJICD = ?");
         for (int y = 0; y < o.years; ++y) {
             for (const Project& p : byYear[y]) {
-                if (!e.chance(0.8)) continue;
+                if (!e.chance(0.8))
+                    continue;
                 estimated.push_back(p);
                 const int items = e.between(4, 12);
                 const int first = e.between(1, 21 - items);
@@ -415,7 +465,8 @@ void fill(Db& db, const Options& o)
         for (const std::vector<Project>& projects : byYear) {
             for (size_t i = 0; i < projects.size();) {
                 const size_t n = std::min(projects.size() - i, size_t(c.between(1, 4)));
-                for (size_t k = 0; k < n; ++k) group.row({projects[i].code, projects[i + k].code});
+                for (size_t k = 0; k < n; ++k)
+                    group.row({projects[i].code, projects[i + k].code});
                 i += n;
             }
         }
@@ -423,20 +474,23 @@ void fill(Db& db, const Options& o)
             int code;
             const char* name;
             int major;
-        } outside[] = {{5000, "設計監理", 6}, {5001, "確認申請", 7}, {5002, "現場管理", 8}, {5003, "外構工事", 59},
-                       {5004, "植栽工事", 60}, {5005, "家具備品", 75}, {5006, "工事保険", 89}, {5007, "別途諸経費", 90}};
+        } outside[] = {{5000, "設計監理", 6},  {5001, "確認申請", 7},   {5002, "現場管理", 8},
+                       {5003, "外構工事", 59}, {5004, "植栽工事", 60},  {5005, "家具備品", 75},
+                       {5006, "工事保険", 89}, {5007, "別途諸経費", 90}};
         Insert mitu(db, "INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD, DAINM) VALUES (?, ?, ?, ?)");
         for (const auto& item : outside)
             mitu.row({item.code, QString::fromUtf8(item.name), item.major, QString::fromUtf8("別途工事")});
         Insert mituHyo(db, "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, 0, 0)");
-        Insert cyum(db, "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Insert cyum(db,
+                    "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         constexpr int kItems = int(std::size(outside));
         for (const Project& p : estimated) {
-            if (!c.chance(0.3)) continue;
+            if (!c.chance(0.3))
+                continue;
             const int count = c.between(1, 3);
             const int first = c.between(0, kItems - count);
-            int line = 100;   // after the project's own orders
+            int line = 100;  // after the project's own orders
             for (int k = first; k < first + count; ++k) {
                 mituHyo.row({p.code, outside[k].code, double(c.between(10, 500)) * 10000.0});
                 const int orders = c.between(0, 2);
@@ -464,8 +518,8 @@ bool generate(const QString& templatePath, const QString& outPath, const Options
     // two programs generating one file together never take each other's
     // half-made copy.
     static std::atomic<int> serial{0};
-    const QString part =
-        QStringLiteral("%1.%2-%3.part").arg(outPath).arg(QCoreApplication::applicationPid()).arg(++serial);
+    const QString part
+        = QStringLiteral("%1.%2-%3.part").arg(outPath).arg(QCoreApplication::applicationPid()).arg(++serial);
     try {
         if (options.vendors < 1 || options.projects < options.years || options.years < 1 || options.customers < 1)
             throw Failure("at least one vendor, one customer and one project per year are needed");
@@ -481,7 +535,8 @@ bool generate(const QString& templatePath, const QString& outPath, const Options
         return true;
     } catch (const std::exception& e) {
         QFile::remove(part);
-        if (error) *error = QString::fromUtf8(e.what());
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -491,14 +546,23 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
     const QFileInfo t(templatePath);
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|7")
-                  .arg(o.projects).arg(o.vendors).arg(o.customers).arg(o.lines).arg(o.firstYear).arg(o.years)
-                  .arg(o.seed).arg(t.size()).arg(t.lastModified().toMSecsSinceEpoch())
+                  .arg(o.projects)
+                  .arg(o.vendors)
+                  .arg(o.customers)
+                  .arg(o.lines)
+                  .arg(o.firstYear)
+                  .arg(o.years)
+                  .arg(o.seed)
+                  .arg(t.size())
+                  .arg(t.lastModified().toMSecsSinceEpoch())
                   .toUtf8());
     h.addData(QByteArrayLiteral("|estimates|groups"));
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
-    if (QFileInfo::exists(path)) return path;
-    if (!generate(templatePath, path, o, error)) return QString();
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("takucho-gendata-%1.MDB").arg(QString::fromLatin1(h.result().toHex().left(16))));
+    if (QFileInfo::exists(path))
+        return path;
+    if (!generate(templatePath, path, o, error))
+        return QString();
     return path;
 }
 

@@ -12,11 +12,11 @@
 namespace gendata {
 
 struct Options {
-    int projects = 5000;        // KOJI_MST
-    int vendors = 800;          // GYOS_MST
-    int customers = 300;        // KKYA_MST
-    int lines = 500000;         // SEIK_HYO
-    int firstYear = 2014;       // the first fiscal year (April to March)
+    int projects = 5000;   // KOJI_MST
+    int vendors = 800;     // GYOS_MST
+    int customers = 300;   // KKYA_MST
+    int lines = 500000;    // SEIK_HYO
+    int firstYear = 2014;  // the first fiscal year (April to March)
     int years = 10;
     unsigned seed = 1;
 };
@@ -35,8 +35,7 @@ inline Options scaled(int factor)
 
 // Copies the template to outPath and fills it. The file appears only when
 // complete; false with *error otherwise.
-bool generate(const QString& templatePath, const QString& outPath, const Options& options,
-              QString* error = nullptr);
+bool generate(const QString& templatePath, const QString& outPath, const Options& options, QString* error = nullptr);
 
 // A generated database kept in the temporary folder under a name made from
 // the options and the template, written on first use. Callers that change

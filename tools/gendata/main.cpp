@@ -24,25 +24,38 @@ int main(int argc, char** argv)
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
-            if (!out.isEmpty()) return usage();
+            if (!out.isEmpty())
+                return usage();
             out = a;
             continue;
         }
-        if (i + 1 >= args.size()) return usage();
+        if (i + 1 >= args.size())
+            return usage();
         const QString v = args[++i];
         bool ok = true;
-        if (a == QLatin1String("--projects")) o.projects = v.toInt(&ok);
-        else if (a == QLatin1String("--vendors")) o.vendors = v.toInt(&ok);
-        else if (a == QLatin1String("--customers")) o.customers = v.toInt(&ok);
-        else if (a == QLatin1String("--lines")) o.lines = v.toInt(&ok);
-        else if (a == QLatin1String("--first-year")) o.firstYear = v.toInt(&ok);
-        else if (a == QLatin1String("--years")) o.years = v.toInt(&ok);
-        else if (a == QLatin1String("--seed")) o.seed = v.toUInt(&ok);
-        else if (a == QLatin1String("--template")) templatePath = v;
-        else return usage();
-        if (!ok) return usage();
+        if (a == QLatin1String("--projects"))
+            o.projects = v.toInt(&ok);
+        else if (a == QLatin1String("--vendors"))
+            o.vendors = v.toInt(&ok);
+        else if (a == QLatin1String("--customers"))
+            o.customers = v.toInt(&ok);
+        else if (a == QLatin1String("--lines"))
+            o.lines = v.toInt(&ok);
+        else if (a == QLatin1String("--first-year"))
+            o.firstYear = v.toInt(&ok);
+        else if (a == QLatin1String("--years"))
+            o.years = v.toInt(&ok);
+        else if (a == QLatin1String("--seed"))
+            o.seed = v.toUInt(&ok);
+        else if (a == QLatin1String("--template"))
+            templatePath = v;
+        else
+            return usage();
+        if (!ok)
+            return usage();
     }
-    if (out.isEmpty()) return usage();
+    if (out.isEmpty())
+        return usage();
     QString error;
     if (!gendata::generate(templatePath, out, o, &error)) {
         std::fprintf(stderr, "takucho-gendata: %s\n", qPrintable(error));

@@ -11,7 +11,8 @@
 static bool readFile(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
@@ -48,8 +49,10 @@ int main(int argc, char** argv)
             ok = false;
         }
     }
-    if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok && err) sqlite3_free(err);
+    if (ok)
+        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok && err)
+        sqlite3_free(err);
     sqlite3_close(db);
     if (!ok || std::rename(tmp.c_str(), out.c_str()) != 0) {
         std::remove(tmp.c_str());

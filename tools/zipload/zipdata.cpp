@@ -38,15 +38,18 @@ bool isNumberChar(QChar c)
 bool allAsciiDigits(const QString& s)
 {
     for (QChar c : s)
-        if (c < u'0' || c > u'9') return false;
+        if (c < u'0' || c > u'9')
+            return false;
     return !s.isEmpty();
 }
 
 QString trimmed(const QString& s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && (s[b].isSpace() || s[b] == u'\u3000')) ++b;
-    while (e > b && (s[e - 1].isSpace() || s[e - 1] == u'\u3000')) --e;
+    while (b < e && (s[b].isSpace() || s[b] == u'\u3000'))
+        ++b;
+    while (e > b && (s[e - 1].isSpace() || s[e - 1] == u'\u3000'))
+        --e;
     return s.mid(b, e - b);
 }
 
@@ -55,7 +58,8 @@ QString district(const QString& text)
 {
     static const QString none = QStringLiteral("以下に掲載がない場合");
     static const QString lotFollows = QStringLiteral("の次に番地がくる場合");
-    if (text == none || text.endsWith(lotFollows)) return {};
+    if (text == none || text.endsWith(lotFollows))
+        return {};
     return text;
 }
 
@@ -63,7 +67,8 @@ qsizetype commonLength(const QString& a, const QString& b)
 {
     qsizetype n = 0;
     const qsizetype m = std::min(a.size(), b.size());
-    while (n < m && a[n] == b[n]) ++n;
+    while (n < m && a[n] == b[n])
+        ++n;
     return n;
 }
 
@@ -72,7 +77,8 @@ qsizetype commonLength(const QString& a, const QString& b)
 QString sharedUnits(const QString& a, const QString& b, const QString& unitEnds)
 {
     qsizetype n = commonLength(a, b);
-    while (n > 0 && !unitEnds.contains(a[n - 1])) --n;
+    while (n > 0 && !unitEnds.contains(a[n - 1]))
+        --n;
     return a.left(n);
 }
 
@@ -84,8 +90,10 @@ QString sharedDistrict(const QString& a, const QString& b)
     qsizetype n = commonLength(a, b);
     const bool numberGoesOn = (n < a.size() && isNumberChar(a[n])) || (n < b.size() && isNumberChar(b[n]));
     if (numberGoesOn)
-        while (n > 0 && isNumberChar(a[n - 1])) --n;
-    while (n > 0 && separators.contains(a[n - 1])) --n;
+        while (n > 0 && isNumberChar(a[n - 1]))
+            --n;
+    while (n > 0 && separators.contains(a[n - 1]))
+        --n;
     return a.left(n);
 }
 
@@ -93,7 +101,8 @@ QString sharedDistrict(const QString& a, const QString& b)
 
 Address mergeAddresses(const Address& a, const Address& b)
 {
-    if (a == b) return a;
+    if (a == b)
+        return a;
     Address m;
     if (a.ken != b.ken) {
         m.ken = sharedUnits(a.ken, b.ken, QStringLiteral("都道府県"));
@@ -120,29 +129,37 @@ namespace {
 bool parseFile(const QByteArray& content, const QString& name, ParsedFile& out, QString* error)
 {
     auto fail = [&](const QString& why) {
-        if (error) *error = name + QStringLiteral(": ") + why;
+        if (error)
+            *error = name + QStringLiteral(": ") + why;
         return false;
     };
 
     // callbackName( [ ... ] ); around the JSON, or the bare array.
     qsizetype begin = 0, end = content.size();
-    if (content.startsWith("\xEF\xBB\xBF")) begin = 3;
+    if (content.startsWith("\xEF\xBB\xBF"))
+        begin = 3;
     auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (begin < end && isBlank(content[begin])) ++begin;
-    while (end > begin && isBlank(content[end - 1])) --end;
+    while (begin < end && isBlank(content[begin]))
+        ++begin;
+    while (end > begin && isBlank(content[end - 1]))
+        --end;
     if (begin < end && content[begin] != '[') {
         qsizetype i = begin;
         auto isNameChar = [](char c) {
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
                    || c == '.';
         };
-        while (i < end && isNameChar(content[i])) ++i;
-        while (i < end && isBlank(content[i])) ++i;
+        while (i < end && isNameChar(content[i]))
+            ++i;
+        while (i < end && isBlank(content[i]))
+            ++i;
         if (i == begin || i == end || content[i] != '(')
             return fail(QStringLiteral("not a postal-code data file (expected a callback around a JSON array)"));
         begin = i + 1;
-        if (end > begin && content[end - 1] == ';') --end;
-        while (end > begin && isBlank(content[end - 1])) --end;
+        if (end > begin && content[end - 1] == ';')
+            --end;
+        while (end > begin && isBlank(content[end - 1]))
+            --end;
         if (end <= begin || content[end - 1] != ')')
             return fail(QStringLiteral("the callback's closing parenthesis is missing (the file is cut short?)"));
         --end;
@@ -154,19 +171,22 @@ bool parseFile(const QByteArray& content, const QString& name, ParsedFile& out, 
         return fail(QStringLiteral("malformed JSON at byte %1: %2")
                         .arg(begin + parseError.offset)
                         .arg(parseError.errorString()));
-    if (!doc.isArray()) return fail(QStringLiteral("expected a JSON array of records"));
+    if (!doc.isArray())
+        return fail(QStringLiteral("expected a JSON array of records"));
 
     std::map<QString, Address>& parsed = out.rows;
     const QJsonArray list = doc.array();
     for (qsizetype r = 0; r < list.size(); ++r) {
         const QString where = QStringLiteral("record %1").arg(r + 1);
-        if (!list[r].isArray()) return fail(where + QStringLiteral(" is not a list of fields"));
+        if (!list[r].isArray())
+            return fail(where + QStringLiteral(" is not a list of fields"));
         const QJsonArray fields = list[r].toArray();
         if (fields.size() < 4)
             return fail(where + QStringLiteral(" has %1 fields, at least 4 expected").arg(fields.size()));
         const qsizetype used = std::min<qsizetype>(fields.size(), 5);
         for (qsizetype f = 0; f < used; ++f)
-            if (!fields[f].isString()) return fail(where + QStringLiteral(": field %1 is not a text").arg(f + 1));
+            if (!fields[f].isString())
+                return fail(where + QStringLiteral(": field %1 is not a text").arg(f + 1));
 
         const QString key = fields[0].toString();
         const QString code = key.mid(1);
@@ -174,7 +194,8 @@ bool parseFile(const QByteArray& content, const QString& name, ParsedFile& out, 
             out.version = trimmed(fields[2].toString());
             continue;
         }
-        if (key.startsWith(u'_') && code.size() == 3 && allAsciiDigits(code)) continue;
+        if (key.startsWith(u'_') && code.size() == 3 && allAsciiDigits(code))
+            continue;
         if (!key.startsWith(u'_') || code.size() != 7 || !allAsciiDigits(code))
             return fail(where + QStringLiteral(": \"%1\" is not a postal code (\"_\" and seven digits)").arg(key));
 
@@ -182,9 +203,11 @@ bool parseFile(const QByteArray& content, const QString& name, ParsedFile& out, 
         a.ken = trimmed(fields[1].toString());
         a.sicyou = trimmed(fields[2].toString());
         a.banti = district(trimmed(fields[3].toString()));
-        if (used > 4) a.banti += trimmed(fields[4].toString());
-        const std::pair<const char*, const QString*> texts[] = {
-            {"prefecture", &a.ken}, {"city", &a.sicyou}, {"district", &a.banti}};
+        if (used > 4)
+            a.banti += trimmed(fields[4].toString());
+        const std::pair<const char*, const QString*> texts[] = {{"prefecture", &a.ken},
+                                                                {"city", &a.sicyou},
+                                                                {"district", &a.banti}};
         for (const auto& [what, text] : texts) {
             const QString at = where + QStringLiteral(" (%1): the %2 ").arg(code, QLatin1String(what));
             for (QChar c : *text)
@@ -195,7 +218,8 @@ bool parseFile(const QByteArray& content, const QString& name, ParsedFile& out, 
         }
         ++out.records;
         auto [it, added] = parsed.try_emplace(code, a);
-        if (!added) it->second = mergeAddresses(it->second, a);
+        if (!added)
+            it->second = mergeAddresses(it->second, a);
     }
 
     return true;
@@ -210,17 +234,20 @@ void ZipTable::merge(ParsedFile&& file)
     } else {
         for (auto& [code, address] : file.rows) {
             auto [it, added] = rows_.try_emplace(code, address);
-            if (!added) it->second = mergeAddresses(it->second, address);
+            if (!added)
+                it->second = mergeAddresses(it->second, address);
         }
     }
     recordsRead_ += file.records;
-    if (!file.version.isEmpty()) dataVersion_ = file.version;
+    if (!file.version.isEmpty())
+        dataVersion_ = file.version;
 }
 
 bool ZipTable::addFile(const QByteArray& content, const QString& name, QString* error)
 {
     ParsedFile file;
-    if (!parseFile(content, name, file, error)) return false;
+    if (!parseFile(content, name, file, error))
+        return false;
     merge(std::move(file));
     return true;
 }
@@ -229,12 +256,14 @@ bool ZipTable::addFolder(const QString& folder, QString* error)
 {
     const QDir dir(folder);
     if (!dir.exists()) {
-        if (error) *error = folder + QStringLiteral(": no such folder");
+        if (error)
+            *error = folder + QStringLiteral(": no such folder");
         return false;
     }
     const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
-        if (error) *error = folder + QStringLiteral(": no .json files");
+        if (error)
+            *error = folder + QStringLiteral(": no .json files");
         return false;
     }
     // The files are independent: read them in name order, parse them side
@@ -245,7 +274,8 @@ bool ZipTable::addFolder(const QString& folder, QString* error)
     for (qsizetype i = 0; i < n; ++i) {
         QFile file(dir.filePath(names[i]));
         if (!file.open(QIODevice::ReadOnly)) {
-            if (error) *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+            if (error)
+                *error = file.fileName() + QStringLiteral(": ") + file.errorString();
             return false;
         }
         contents[i] = file.readAll();
@@ -262,16 +292,20 @@ bool ZipTable::addFolder(const QString& folder, QString* error)
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
     work();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     for (qsizetype i = 0; i < n; ++i) {
         if (!ok[i]) {
-            if (error) *error = errors[i];
+            if (error)
+                *error = errors[i];
             return false;
         }
     }
-    for (auto& file : parsed) merge(std::move(file));
+    for (auto& file : parsed)
+        merge(std::move(file));
     return true;
 }
 
@@ -294,7 +328,8 @@ bool readLimits(sqlite3* db, int limits[4], QString* why)
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
         const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 2)));
         for (int i = 0; i < 4; ++i) {
-            if (name.compare(QLatin1String(columns[i]), Qt::CaseInsensitive) != 0) continue;
+            if (name.compare(QLatin1String(columns[i]), Qt::CaseInsensitive) != 0)
+                continue;
             found[i] = true;
             const auto m = textN.match(type);
             limits[i] = m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -303,7 +338,8 @@ bool readLimits(sqlite3* db, int limits[4], QString* why)
     sqlite3_finalize(info);
     QStringList missing;
     for (int i = 0; i < 4; ++i)
-        if (!found[i]) missing << QLatin1String(columns[i]);
+        if (!found[i])
+            missing << QLatin1String(columns[i]);
     if (missing.size() == 4) {
         *why = QStringLiteral("the database has no ZIP_MST table");
         return false;
@@ -323,20 +359,25 @@ bool writeZipMst(const QString& databasePath, const ZipTable& table, QString* er
     sqlite3_stmt* insert = nullptr;
     bool inTransaction = false;
     auto fail = [&](const QString& why) {
-        if (error) *error = databasePath + QStringLiteral(": ") + why;
+        if (error)
+            *error = databasePath + QStringLiteral(": ") + why;
         sqlite3_finalize(insert);
-        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (inTransaction)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         return false;
     };
     auto engineError = [&] { return QString::fromUtf8(sqlite3_errmsg(db)); };
 
     // The file must exist: this fills a database that the schema has written.
-    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        != SQLITE_OK)
         return fail(QStringLiteral("cannot open: ") + engineError());
     int limits[4] = {-1, -1, -1, -1};
     QString why;
-    if (!readLimits(db, limits, &why)) return fail(why);
+    if (!readLimits(db, limits, &why))
+        return fail(why);
 
     // A value over its column's limit is refused, never cut: a cut address
     // is a wrong address. Checked before anything is written.
@@ -347,19 +388,23 @@ bool writeZipMst(const QString& databasePath, const ZipTable& table, QString* er
             // (a character is at most two bytes: most values need no count)
             if (limits[i] >= 0 && values[i]->size() * 2 > limits[i] && cp932::byteLength(*values[i]) > limits[i])
                 return fail(QStringLiteral("postal code %1: %2 \"%3\" is longer than the %4 bytes of ZIP_MST.%5")
-                                .arg(code, QLatin1String(i == 0 ? "the code" : i == 1 ? "the prefecture"
-                                                                          : i == 2 ? "the city" : "the district"),
+                                .arg(code,
+                                     QLatin1String(i == 0   ? "the code"
+                                                   : i == 1 ? "the prefecture"
+                                                   : i == 2 ? "the city"
+                                                            : "the district"),
                                      *values[i])
                                 .arg(limits[i])
                                 .arg(QLatin1String(columns[i])));
     }
 
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(engineError());
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(engineError());
     inTransaction = true;
     if (sqlite3_exec(db, "DELETE FROM ZIP_MST", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("cannot write ZIP_MST: ") + engineError());
-    if (sqlite3_prepare_v2(db, "INSERT INTO ZIP_MST (ZIPCODE, KEN, SICYOU, BANTI) VALUES (?1, ?2, ?3, ?4)", -1,
-                           &insert, nullptr)
+    if (sqlite3_prepare_v2(db, "INSERT INTO ZIP_MST (ZIPCODE, KEN, SICYOU, BANTI) VALUES (?1, ?2, ?3, ?4)", -1, &insert,
+                           nullptr)
         != SQLITE_OK)
         return fail(QStringLiteral("cannot write ZIP_MST: ") + engineError());
     for (const auto& [code, a] : table.rows()) {
@@ -372,7 +417,8 @@ bool writeZipMst(const QString& databasePath, const ZipTable& table, QString* er
     }
     sqlite3_finalize(insert);
     insert = nullptr;
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(engineError());
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(engineError());
     sqlite3_close(db);
     return true;
 }

@@ -88,12 +88,28 @@ EntryLayout monthLayout()
     };
 }
 
-constexpr AssignColumns kProjectColumns{.costItem = 0, .costItemName = 1, .budgetClass = 2, .budgetClassName = 9,
-                                        .vendor = 3, .vendorName = 4, .text = 5, .amount = 6, .month = 7,
+constexpr AssignColumns kProjectColumns{.costItem = 0,
+                                        .costItemName = 1,
+                                        .budgetClass = 2,
+                                        .budgetClassName = 9,
+                                        .vendor = 3,
+                                        .vendorName = 4,
+                                        .text = 5,
+                                        .amount = 6,
+                                        .month = 7,
                                         .lineNo = 8};
-constexpr AssignColumns kMonthColumns{.project = 0, .projectName = 8, .costItem = 2, .costItemName = 3,
-                                      .budgetClass = 9, .budgetClassName = 10, .vendor = 4, .vendorName = 5,
-                                      .text = 11, .amount = 12, .month = 6, .lineNo = 7};
+constexpr AssignColumns kMonthColumns{.project = 0,
+                                      .projectName = 8,
+                                      .costItem = 2,
+                                      .costItemName = 3,
+                                      .budgetClass = 9,
+                                      .budgetClassName = 10,
+                                      .vendor = 4,
+                                      .vendorName = 5,
+                                      .text = 11,
+                                      .amount = 12,
+                                      .month = 6,
+                                      .lineNo = 7};
 
 // A code cell read as a number: the number its text begins with.
 double codeValue(const QString& text) { return widgets::leadingNumber(text); }
@@ -169,7 +185,8 @@ bool CostAssignment::fillLines(const std::vector<AssignLine>& lines)
             g->setCellText(r, cols_.vendorName, line.vendorName);
             g->setCellText(r, cols_.text, line.text);
             g->setCellText(r, cols_.amount, NumberText(line.amount));
-            g->setCellText(r, cols_.month, line.month.isValid() ? line.month.toString(QStringLiteral("yyyy/MM")) : QString());
+            g->setCellText(r, cols_.month,
+                           line.month.isValid() ? line.month.toString(QStringLiteral("yyyy/MM")) : QString());
             g->setCellText(r, cols_.lineNo, QString::number(line.lineNo));
             loaded_.push_back(line);
         }

@@ -48,9 +48,9 @@ private:
 
     AssignBy by_;
     AssignColumns cols_;
-    ProjectBox project_;                      // by project
-    widgets::ImDate* month_ = nullptr;        // by month
-    std::vector<AssignLine> loaded_;          // by grid row
+    ProjectBox project_;                // by project
+    widgets::ImDate* month_ = nullptr;  // by month
+    std::vector<AssignLine> loaded_;    // by grid row
 };
 
 class KJI0030 : public CostAssignment {

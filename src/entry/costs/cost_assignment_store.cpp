@@ -90,8 +90,10 @@ std::vector<size_t> SaveAssignments(const std::vector<LineWrite>& lines)
 {
     static const QString identity = QStringLiteral(
         "YMD = ? AND GYOSCD = ? AND HARAIBI IS ? AND KOJICD IS ? AND GYONO = ? AND KINGAKU IS ? AND NAIYO IS ?");
-    const QString byRowId = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ? AND ") + identity;
-    const QString candidates = QStringLiteral("SELECT rowid FROM SEIK_HYO WHERE ") + identity + QStringLiteral(" ORDER BY rowid");
+    const QString byRowId = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ? AND ")
+                            + identity;
+    const QString candidates = QStringLiteral("SELECT rowid FROM SEIK_HYO WHERE ") + identity
+                               + QStringLiteral(" ORDER BY rowid");
     const QString byRow = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ?");
     const auto identityOf = [](const LineIdentity& id) {
         return db::Params{id.month, id.vendor, id.payDay, id.project, id.lineNo, id.amount, id.text};

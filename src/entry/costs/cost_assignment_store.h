@@ -24,28 +24,28 @@ namespace entry::costs {
 // Which line of SEIK_HYO a grid row stands for, as loaded.
 struct LineIdentity {
     qint64 rowId = 0;
-    QVariant month;     // YMD as stored; a Null one is never written back
-    int vendor = 0;     // GYOSCD
-    QVariant payDay;    // HARAIBI as stored
-    QVariant project;   // KOJICD as stored
-    int lineNo = 0;     // GYONO
-    QVariant amount;    // KINGAKU as stored
-    QVariant text;      // NAIYO as stored
+    QVariant month;    // YMD as stored; a Null one is never written back
+    int vendor = 0;    // GYOSCD
+    QVariant payDay;   // HARAIBI as stored
+    QVariant project;  // KOJICD as stored
+    int lineNo = 0;    // GYONO
+    QVariant amount;   // KINGAKU as stored
+    QVariant text;     // NAIYO as stored
 };
 
 struct AssignLine {
     LineIdentity id;
-    double project = 0;       // KOJICD, Null 0
-    QString projectName;      // KOJINAME
-    int costItem = 0;         // MITUCD, Null 0
-    QString costItemName;     // MITUNM
-    int budgetClass = 0;      // YOSANCD, Null 0
-    int vendor = 0;           // GYOSCD, Null 0
-    QString vendorName;       // GYOSNM
-    QString text;             // NAIYO
-    double amount = 0;        // KINGAKU, Null 0
-    QDate month;              // YMD, Null invalid
-    int lineNo = 0;           // GYONO, Null 0
+    double project = 0;    // KOJICD, Null 0
+    QString projectName;   // KOJINAME
+    int costItem = 0;      // MITUCD, Null 0
+    QString costItemName;  // MITUNM
+    int budgetClass = 0;   // YOSANCD, Null 0
+    int vendor = 0;        // GYOSCD, Null 0
+    QString vendorName;    // GYOSNM
+    QString text;          // NAIYO
+    double amount = 0;     // KINGAKU, Null 0
+    QDate month;           // YMD, Null invalid
+    int lineNo = 0;        // GYONO, Null 0
 };
 
 // The lines of a project over every month, vendor and slip, by MITUCD,

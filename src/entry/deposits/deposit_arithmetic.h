@@ -10,9 +10,9 @@
 namespace entry::deposits {
 
 struct DepositAmounts {
-    double amount = 0;   // 入金額, KINGAKU
-    double tax = 0;      // 消費税, Tax
-    double total = 0;    // 入金総額, not stored
+    double amount = 0;  // 入金額, KINGAKU
+    double tax = 0;     // 消費税, Tax
+    double total = 0;   // 入金総額, not stored
 };
 
 // Enter in 入金額 with the typed number. Tax-added: the amount's whole yen

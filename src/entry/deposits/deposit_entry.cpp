@@ -16,23 +16,47 @@ void AddDepositColumns(std::vector<EntryColumn>& columns, const DepositWidths& w
     using namespace Trait;
     const int kind = static_cast<int>(columns.size());
     const QString yen = QStringLiteral("0;[赤]-0");
-    columns.insert(columns.end(), {
-        {.caption = QStringLiteral("入区"), .width = widths.kind, .bytes = 1, .format = widths.kindFormat, .searchKind = 2,
-         .copiesAlso = kind + 1, .rule = Rule::OnEnter, .next = kind + 2, .nameCol = kind + 1,
-         .picker = codes::DepositKindList()},
-        {.caption = QStringLiteral("入金区分"), .width = widths.kindName, .traits = Label},
-        {.caption = QStringLiteral("入金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
-         .rule = Rule::OnEnter, .next = kind + 3},
-        {.caption = QStringLiteral("消費税"), .width = widths.tax, .bytes = 10, .format = yen,
-         .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = kind + 5},
-        {.caption = QStringLiteral("入金総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
-        {.caption = QStringLiteral("入金日   "), .width = 100, .bytes = 10, .rule = Rule::OnEnter, .next = 0,
-         .nextRow = true},
-    });
+    columns.insert(columns.end(),
+                   {
+                       {.caption = QStringLiteral("入区"),
+                        .width = widths.kind,
+                        .bytes = 1,
+                        .format = widths.kindFormat,
+                        .searchKind = 2,
+                        .copiesAlso = kind + 1,
+                        .rule = Rule::OnEnter,
+                        .next = kind + 2,
+                        .nameCol = kind + 1,
+                        .picker = codes::DepositKindList()},
+                       {.caption = QStringLiteral("入金区分"), .width = widths.kindName, .traits = Label},
+                       {.caption = QStringLiteral("入金額"),
+                        .width = 95,
+                        .bytes = 11,
+                        .format = yen,
+                        .traits = Zero | Total | Number,
+                        .rule = Rule::OnEnter,
+                        .next = kind + 3},
+                       {.caption = QStringLiteral("消費税"),
+                        .width = widths.tax,
+                        .bytes = 10,
+                        .format = yen,
+                        .traits = Zero | Total | Number,
+                        .rule = Rule::OnEnter,
+                        .next = kind + 5},
+                       {.caption = QStringLiteral("入金総額"),
+                        .width = 95,
+                        .format = yen,
+                        .traits = Label | Zero | Total | Number},
+                       {.caption = QStringLiteral("入金日   "),
+                        .width = 100,
+                        .bytes = 10,
+                        .rule = Rule::OnEnter,
+                        .next = 0,
+                        .nextRow = true},
+                   });
 }
 
-DepositEntry::DepositEntry(EntryLayout layout, const DepositColumns& cols)
-    : EntryFrame(std::move(layout)), cols_(cols)
+DepositEntry::DepositEntry(EntryLayout layout, const DepositColumns& cols) : EntryFrame(std::move(layout)), cols_(cols)
 {
     useTaxRates();
     taxIncluded_ = new QCheckBox(QStringLiteral("内税で入力"), this);
@@ -40,10 +64,7 @@ DepositEntry::DepositEntry(EntryLayout layout, const DepositColumns& cols)
     taxIncluded_->setFocusPolicy(Qt::ClickFocus);
 }
 
-int DepositEntry::rateFor(int row) const
-{
-    return taxRates().rateAt(voucherDate(row));
-}
+int DepositEntry::rateFor(int row) const { return taxRates().rateAt(voucherDate(row)); }
 
 double DepositEntry::cell(int row, int col) const { return AmountValue(grid()->cellText(row, col)); }
 
@@ -52,7 +73,7 @@ void DepositEntry::setNumber(int row, int col, double value) { grid()->setCellTe
 void DepositEntry::fillRow(int r, const Deposit& d)
 {
     widgets::Grid* g = grid();
-    g->setRowData(r, true);   // a stored row
+    g->setRowData(r, true);  // a stored row
     g->setCellText(r, cols_.kind, QString::number(d.kind));
     g->setCellText(r, cols_.kindName, DepositKindName(d.kind));
     setNumber(r, cols_.amount, d.amount);
@@ -64,8 +85,7 @@ void DepositEntry::fillRow(int r, const Deposit& d)
 void DepositEntry::retax(int row, int before)
 {
     const DepositAmounts now{cell(row, cols_.amount), cell(row, cols_.tax), cell(row, cols_.total)};
-    if ((now.amount == 0 && now.tax == 0 && now.total == 0)
-        || taxRates().rateAt(before) == rateFor(row))
+    if ((now.amount == 0 && now.tax == 0 && now.total == 0) || taxRates().rateAt(before) == rateFor(row))
         return;
     const DepositAmounts out = RateChanged(now, taxIncluded_->isChecked(), rateFor(row));
     setNumber(row, cols_.amount, out.amount);

@@ -2,10 +2,10 @@
 
 #include "entry/entry_values.h"
 #include "entry/frame/code_columns.h"
-#include "platform/widgets/form_helpers.h"
 #include "platform/db/db.h"
-#include "platform/widgets/units.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
 #include "shell/forms.h"
 #include "shell/menu.h"
 #include "shell/tax.h"

@@ -2,9 +2,9 @@
 
 #include "entry/entry_values.h"
 #include "entry/frame/code_columns.h"
-#include "platform/widgets/form_helpers.h"
 #include "platform/db/db.h"
 #include "platform/text/format.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/forms.h"
@@ -43,17 +43,18 @@ int monthNumber(const QString& text) { return shell::VoucherDateNumber(monthOf(P
 }  // namespace
 
 KJI0080::KJI0080()
-    : DepositEntry(DepositsByProjectLayout(), {ProjectCol::Month, true, ProjectCol::Kind, ProjectCol::KindName,
-                                               ProjectCol::Amount, ProjectCol::Tax, ProjectCol::Total,
-                                               ProjectCol::Received})
+    : DepositEntry(DepositsByProjectLayout(),
+                   {ProjectCol::Month, true, ProjectCol::Kind, ProjectCol::KindName, ProjectCol::Amount,
+                    ProjectCol::Tax, ProjectCol::Total, ProjectCol::Received})
 {
     setObjectName(QStringLiteral("KJI0080"));
-    widgets::AddControls(this, {
-        {&project_, "cnbKojiCD", QStringLiteral("######0.00"), {}, {240, 300, 1300, 375}, 0, 9999999.99},
-        {&projectName_, "cfrKojiNM", {}, {}, {1600, 300, 5400, 375}},
-        {&contractLabel_, "Label1", QStringLiteral("工事契約金"), {}, {240, 780, 1300, 375}},
-        {&contract_, "lblKINGAKU", {}, {}, {1600, 780, 2000, 375}},
-    });
+    widgets::AddControls(
+        this, {
+                  {&project_, "cnbKojiCD", QStringLiteral("######0.00"), {}, {240, 300, 1300, 375}, 0, 9999999.99},
+                  {&projectName_, "cfrKojiNM", {}, {}, {1600, 300, 5400, 375}},
+                  {&contractLabel_, "Label1", QStringLiteral("工事契約金"), {}, {240, 780, 1300, 375}},
+                  {&contract_, "lblKINGAKU", {}, {}, {1600, 780, 2000, 375}},
+              });
     contract_->setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
     widgets::placeTwips(taxIncluded_, 9600, 300, 1800, 375);
     setHeader({project_}, {{project_, projectName_, codes::ProjectList()}});

@@ -35,7 +35,7 @@ private:
     widgets::ImFrame3D* projectName_ = nullptr;
     QLabel* contractLabel_ = nullptr;
     widgets::ImFrame3D* contract_ = nullptr;
-    double loaded_ = 0;   // the loaded project
+    double loaded_ = 0;  // the loaded project
 };
 
 }  // namespace entry::deposits

@@ -72,9 +72,10 @@ std::vector<Deposit> LoadMonthDeposits(const QDate& month)
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT ") + kColumns + QStringLiteral(", k.KOJINAME FROM NYUK_HYO n"
-                                        " LEFT JOIN KOJI_MST k ON k.KOJICD = n.KOJICD"
-                                        " WHERE n.YMD >= ? AND n.YMD <= ? ORDER BY n.GYONO, n.rowid"),
+                         QStringLiteral("SELECT ") + kColumns
+                             + QStringLiteral(", k.KOJINAME FROM NYUK_HYO n"
+                                              " LEFT JOIN KOJI_MST k ON k.KOJICD = n.KOJICD"
+                                              " WHERE n.YMD >= ? AND n.YMD <= ? ORDER BY n.GYONO, n.rowid"),
                          db::ReadOnly, {range.first, range.last});
     std::vector<Deposit> out;
     for (; !rs.Eof(); rs.MoveNext()) {

@@ -44,15 +44,15 @@ inline constexpr int Count = 7;
 }  // namespace ProjectCol
 
 struct Deposit {
-    int row = 0;              // grid row
-    double project = 0;       // KOJICD
-    QString monthText;        // 処理月 as shown or typed (KJI0080); a loaded YMD as "yyyy/mm"
-    int kind = 0;             // NYUKB
-    double amount = 0;        // KINGAKU
-    double tax = 0;           // Tax
-    QString receivedText;     // 入金日 as shown or typed; "" for Null
-    QString projectName;      // KOJINAME trimmed (KJI0070's load)
-    bool loaded = false;      // a stored row, not one typed (KJI0070)
+    int row = 0;           // grid row
+    double project = 0;    // KOJICD
+    QString monthText;     // 処理月 as shown or typed (KJI0080); a loaded YMD as "yyyy/mm"
+    int kind = 0;          // NYUKB
+    double amount = 0;     // KINGAKU
+    double tax = 0;        // Tax
+    QString receivedText;  // 入金日 as shown or typed; "" for Null
+    QString projectName;   // KOJINAME trimmed (KJI0070's load)
+    bool loaded = false;   // a stored row, not one typed (KJI0070)
 };
 
 // A month's deposits in the order its last save numbered them.
@@ -61,8 +61,8 @@ std::vector<Deposit> LoadMonthDeposits(const QDate& month);
 std::vector<Deposit> LoadProjectDeposits(double project);
 
 struct ProjectHead {
-    QVariant fullName;   // KOJINAME as stored (Null stays Null)
-    QVariant contract;   // KINGAKU as stored
+    QVariant fullName;  // KOJINAME as stored (Null stays Null)
+    QVariant contract;  // KINGAKU as stored
 };
 std::optional<ProjectHead> ReadProject(double code);
 

@@ -119,13 +119,14 @@ EntryLayout orderLayout()
 
 KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
 {
-    note_ = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"), this);
+    note_ = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"),
+                       this);
     note_->setObjectName(QStringLiteral("Label1"));
     note_->setWordWrap(true);
     note_->setFrameShape(QFrame::Box);
     note_->setAutoFillBackground(true);
     QPalette p = note_->palette();
-    p.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));   // &H00FFFF00: cyan
+    p.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));  // &H00FFFF00: cyan
     note_->setPalette(p);
     widgets::placeTwips(note_, 7800, 900, 3900, 900);
 }
@@ -211,7 +212,8 @@ void KJI0060::showGross(int row)
 {
     widgets::Grid* g = grid();
     g->setCellText(row, OrderCol::Gross,
-                   NumberText(amountValue(g->cellText(row, OrderCol::Amount)) + amountValue(g->cellText(row, OrderCol::Tax))));
+                   NumberText(amountValue(g->cellText(row, OrderCol::Amount))
+                              + amountValue(g->cellText(row, OrderCol::Tax))));
     recalcTotals();
 }
 
@@ -233,11 +235,8 @@ bool KJI0060::cellRule(int row, int col, bool told)
     switch (col) {
     case OrderCol::Amount:
     case OrderCol::Text:
-    case OrderCol::Tax:
-        g->setCellText(row, col, db::NzText(g->cellText(row, col)));
-        break;
-    default:
-        break;
+    case OrderCol::Tax: g->setCellText(row, col, db::NzText(g->cellText(row, col))); break;
+    default: break;
     }
     const QString cell = g->cellText(row, col);
     switch (col) {
@@ -266,9 +265,7 @@ bool KJI0060::cellRule(int row, int col, bool told)
         g->setCellText(row, col, yenText(amountValue(cell)));
         showGross(row);
         return true;
-    case OrderCol::Text:
-        g->setCellText(row, col, OrderText(cell));
-        return true;
+    case OrderCol::Text: g->setCellText(row, col, OrderText(cell)); return true;
     case OrderCol::NoteShare:
         return codeValue(cell) <= 100 || refuse(told, QStringLiteral("MSG0030"), QStringLiteral("手形割合"));
     }

@@ -69,8 +69,8 @@ double SaveEstimate(double project, const std::vector<EstimateRow>& rows)
     shell::ScopedTransaction tx;
     db::Database database = shell::OpenDatabase();
     database.Execute(QStringLiteral("DELETE FROM MITU_HYO WHERE KOJICD = ?"), {project});
-    const QString insert =
-        QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
+    const QString insert = QStringLiteral(
+        "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (?, ?, ?, ?, ?)");
     double total = 0;
     for (const EstimateRow& row : rows) {
         if (!isSavedEstimate(row))
@@ -166,8 +166,8 @@ void SaveOrders(double project, const std::vector<OrderRow>& rows)
         if (row.dateText.isEmpty())
             continue;
         WriteLine(row.row, [&] {
-            database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor,
-                                      row.costItem, OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
+            database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor, row.costItem,
+                                      OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
                                       std::nearbyint(row.noteShare)});
         });
     }

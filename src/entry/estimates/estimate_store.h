@@ -18,12 +18,12 @@ namespace entry::estimates {
 // --- estimates (MITU_HYO) ---
 
 struct EstimateRow {
-    int row = 0;              // grid row
-    double costItem = 0;      // MITUCD
-    QString costItemName;     // MITUNM, filled by the load
-    double amount = 0;        // KINGAKU 見積金額
-    double budget = 0;        // ZIKKOKIN 実行金額
-    double discount = 0;      // SYUUSEI 値引対応額
+    int row = 0;           // grid row
+    double costItem = 0;   // MITUCD
+    QString costItemName;  // MITUNM, filled by the load
+    double amount = 0;     // KINGAKU 見積金額
+    double budget = 0;     // ZIKKOKIN 実行金額
+    double discount = 0;   // SYUUSEI 値引対応額
 };
 
 // The project's rows in cost-item order.
@@ -44,19 +44,19 @@ double SaveEstimate(double project, const std::vector<EstimateRow>& rows);
 // --- orders (CYUM_HYO) ---
 
 struct OrderRow {
-    int row = 0;              // grid row; saved as GYONO = row + 1
-    QString orderNo;          // CYUMNO
-    QString dateText;         // 日付 as typed; rows without one are not saved
-    QDate date;               // YMD, Null when the text is no date
-    double vendor = 0;        // GYOSCD
-    QString vendorName;       // GYOSNM, filled by the load
-    double costItem = 0;      // MITUCD
-    QString costItemName;     // MITUNM, filled by the load
-    QString text;             // NAIYO
-    double amount = 0;        // KINGAKU
-    double tax = 0;           // Tax
-    bool taxNull = false;     // a stored Tax that is Null
-    double noteShare = 0;     // TEGAWARI 手形割合, percent
+    int row = 0;           // grid row; saved as GYONO = row + 1
+    QString orderNo;       // CYUMNO
+    QString dateText;      // 日付 as typed; rows without one are not saved
+    QDate date;            // YMD, Null when the text is no date
+    double vendor = 0;     // GYOSCD
+    QString vendorName;    // GYOSNM, filled by the load
+    double costItem = 0;   // MITUCD
+    QString costItemName;  // MITUNM, filled by the load
+    QString text;          // NAIYO
+    double amount = 0;     // KINGAKU
+    double tax = 0;        // Tax
+    bool taxNull = false;  // a stored Tax that is Null
+    double noteShare = 0;  // TEGAWARI 手形割合, percent
 };
 
 // The order text a line stores: trimmed, cut to CYUM_HYO.NAIYO's bytes on a

@@ -25,10 +25,7 @@
 
 namespace entry {
 
-int TaxRates::rateAt(int voucherDate) const
-{
-    return shell::ApplicableRate(oldRate, newRate, revision, voucherDate);
-}
+int TaxRates::rateAt(int voucherDate) const { return shell::ApplicableRate(oldRate, newRate, revision, voucherDate); }
 
 double TaxRates::onNet(double amount, int voucherDate) const
 {
@@ -79,7 +76,7 @@ void EntryFrame::buildGrid()
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
         // What the stored column holds is the schema's to say.
-        const int bytes = column.bytes != 0 ? column.bytes
+        const int bytes = column.bytes != 0        ? column.bytes
                           : column.field.isEmpty() ? 0
                                                    : shell::TextLimit(layout_.table, column.field);
         if (bytes > 0)
@@ -141,7 +138,8 @@ void EntryFrame::setUpFunctionKeys()
         setFunctionKey(7, QStringLiteral("   登録         ( &U )"), [this] { save(); });
     setFunctionKey(8, QString(), {});
     // A list is read from the database: its failure is told, the screen stays.
-    setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { shell::RunWithErrorBox([this] { search(); }); });
+    setFunctionKey(9, QStringLiteral("   検索         ( &S )"),
+                   [this] { shell::RunWithErrorBox([this] { search(); }); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
     setFunctionKey(11, QString(), {});
     setFunctionKey(12, QString(), {});
@@ -154,7 +152,7 @@ void EntryFrame::setUpFunctionKeys()
 const EntryColumn* EntryFrame::columnAt(int col) const
 {
     return col >= 0 && col < static_cast<int>(layout_.columns.size()) ? &layout_.columns[static_cast<size_t>(col)]
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 bool EntryFrame::isHeader(const QWidget* w) const
@@ -342,7 +340,8 @@ bool EntryFrame::openTable(const std::function<void()>& fill)
     });
     QApplication::restoreOverrideCursor();
     if (!loaded) {
-        QMetaObject::invokeMethod(this, [this] { unload(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { unload(); }, Qt::QueuedConnection);
         return false;
     }
     numberRows();
@@ -477,8 +476,8 @@ void EntryFrame::showRefusedLine(const LineRefused& e)
 
 void EntryFrame::deleteSlip()
 {
-    if (shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認")) !=
-        shell::AnswerYes)
+    if (shell::MsgBox(QStringLiteral("本当に削除しますか？"), shell::MsgYesNo, QStringLiteral("確認"))
+        != shell::AnswerYes)
         return;
     if (!dataLoaded_) {
         cancel();
@@ -627,8 +626,8 @@ void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
 bool EntryFrame::pendingChange() const
 {
     const EntryColumn* column = columnAt(entered_.col);
-    return column && column->rule == Rule::OnLeave && entered_.row >= 0 && entered_.row < grid_->items() &&
-           grid_->cellText(entered_.row, entered_.col) != entered_.text;
+    return column && column->rule == Rule::OnLeave && entered_.row >= 0 && entered_.row < grid_->items()
+           && grid_->cellText(entered_.row, entered_.col) != entered_.text;
 }
 
 void EntryFrame::commitPendingCell()
@@ -638,8 +637,8 @@ void EntryFrame::commitPendingCell()
     if (side_.grid && side_.grid->isAncestorOf(QApplication::focusWidget())) {
         const int d = side_.grid->row();
         // A text that is not a number is the save's to refuse, never read.
-        if (d >= 0 && d < side_.grid->items() && shell::TakeNumberCell(side_.grid, d, side_.col) &&
-            side_.grid->cellText(d, side_.col) != sideEntered_) {
+        if (d >= 0 && d < side_.grid->items() && shell::TakeNumberCell(side_.grid, d, side_.col)
+            && side_.grid->cellText(d, side_.col) != sideEntered_) {
             side_.rule(d, false);
             sideEntered_ = side_.grid->cellText(d, side_.col);
         }
@@ -677,8 +676,8 @@ void EntryFrame::runQuietRule(int row, int col)
 void EntryFrame::onCellLostFocus(int row, int col)
 {
     grid_->setColIMEMode(col, widgets::ImeMode::Off);
-    if (dataLoaded_ && !isStoring() && isNumberCell(grid_, col) && row >= 0 && row < grid_->items() &&
-        !shell::TakeNumberCell(grid_, row, col)) {
+    if (dataLoaded_ && !isStoring() && isNumberCell(grid_, col) && row >= 0 && row < grid_->items()
+        && !shell::TakeNumberCell(grid_, row, col)) {
         refuseLeftNumber(grid_, row, col, row == entered_.row && col == entered_.col ? entered_.text : QString());
         return;
     }
@@ -696,9 +695,9 @@ bool EntryFrame::isNumberCell(const widgets::Grid* g, int col) const
     if (side_.grid && g == side_.grid)
         return col == side_.col;
     const EntryColumn* column = columnAt(col);
-    return g == grid_ && column && !(column->traits & Trait::Label) &&
-           ((column->traits & (Trait::Number | Trait::Numeric)) || !column->format.isEmpty() ||
-            (column->lookup && !column->lookup.master->textCodes()));
+    return g == grid_ && column && !(column->traits & Trait::Label)
+           && ((column->traits & (Trait::Number | Trait::Numeric)) || !column->format.isEmpty()
+               || (column->lookup && !column->lookup.master->textCodes()));
 }
 
 QString EntryFrame::numberName(const widgets::Grid* g, int row, int col) const
@@ -826,8 +825,8 @@ void EntryFrame::deleteRow()
 {
     runRowCommand([this] {
         int r = std::max(0, grid_->row());
-        if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1)) ==
-            shell::AnswerYes) {
+        if (shell::ShowMessage(QStringLiteral("MSG0080"), shell::MsgYesNo, QString::number(r + 1))
+            == shell::AnswerYes) {
             suppressKeyUp_ = true;
             r = widgets::RemoveRowAtCursor(grid_);
             markEdited();
@@ -863,9 +862,9 @@ void EntryFrame::copyAbove()
     runRowCommand([this] {
         const int r = grid_->row(), c = grid_->col();
         const EntryColumn* column = columnAt(c);
-        if (column && !(column->traits & Trait::NoCopy) && widgets::CopyCellAbove(grid_, column->copiesAlso) &&
-            column->rule == Rule::OnLeave && entered_.row == r && entered_.col == c &&
-            grid_->cellText(r, c) != entered_.text) {
+        if (column && !(column->traits & Trait::NoCopy) && widgets::CopyCellAbove(grid_, column->copiesAlso)
+            && column->rule == Rule::OnLeave && entered_.row == r && entered_.col == c
+            && grid_->cellText(r, c) != entered_.text) {
             // A copied cell is left as a typed one is: its rule runs, quietly.
             runQuietRule(r, c);
             entered_.text = grid_->cellText(r, c);

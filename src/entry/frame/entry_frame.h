@@ -6,8 +6,8 @@
 // the grid's focus, click, error and key-up events, where Enter goes, the
 // cells' rules and lookups, the number cells (a typed text that is not
 // wholly a number is refused however the cell is left and by the save),
-// F9's lists, the check's fault shown at its cell and the slip delete. A screen is its layout (a column table), its header
-// boxes and its store functions:
+// F9's lists, the check's fault shown at its cell and the slip delete. A screen is its layout (a column table), its
+// header boxes and its store functions:
 //
 //     using namespace entry::Trait;
 //     const entry::EntryLayout kLayout{
@@ -73,13 +73,13 @@ namespace entry {
 
 // What the frame does with a column, as flags.
 namespace Trait {
-inline constexpr int ZeroOnInsert = 1;   // 行挿入 writes "0" into the new row
-inline constexpr int ZeroOnAppend = 2;   // 行追加 writes "0" into the new row
+inline constexpr int ZeroOnInsert = 1;  // 行挿入 writes "0" into the new row
+inline constexpr int ZeroOnAppend = 2;  // 行追加 writes "0" into the new row
 inline constexpr int Zero = ZeroOnInsert | ZeroOnAppend;
-inline constexpr int Total = 4;          // summed into the totals row
-inline constexpr int Label = 8;          // shown only (a looked-up name), never typed into
-inline constexpr int Number = 16;        // right-aligned number without a display format
-inline constexpr int NoCopy = 32;        // 複写 leaves it as it is (a line's identity)
+inline constexpr int Total = 4;    // summed into the totals row
+inline constexpr int Label = 8;    // shown only (a looked-up name), never typed into
+inline constexpr int Number = 16;  // right-aligned number without a display format
+inline constexpr int NoCopy = 32;  // 複写 leaves it as it is (a line's identity)
 // Read as a number though nothing else says so (a code without a lookup, a
 // pay day). Columns with a display format, Number or a lookup are numbers
 // already. A typed text that is not wholly a number is refused however the
@@ -100,9 +100,9 @@ enum class Rule {
 
 // What an empty code cell does under its lookup.
 enum class EmptyCode {
-    AsZero,       // looked up as the code 0
-    Refused,      // MSG0010 and the parameter
-    ClearsName,   // its name emptied; it passes
+    AsZero,      // looked up as the code 0
+    Refused,     // MSG0010 and the parameter
+    ClearsName,  // its name emptied; it passes
 };
 
 // A code column's name: the name of the code's master row goes into the
@@ -111,12 +111,12 @@ enum class EmptyCode {
 // text begins with and the cell rewritten so; a text code is kept as typed
 // and looked up without its half-width blanks.
 struct EntryLookup {
-    const shell::MasterTable* master = nullptr;   // none: no lookup
-    QString param{};                              // "財務№"
+    const shell::MasterTable* master = nullptr;  // none: no lookup
+    QString param{};                             // "財務№"
     shell::NameLength name = shell::NameLength::Short;
-    bool zeroIsNone = false;             // a number code not above 0 has no name and passes
+    bool zeroIsNone = false;  // a number code not above 0 has no name and passes
     EmptyCode empty = EmptyCode::AsZero;
-    bool keepsNameWhenMissing = false;   // a code not on file leaves the name shown as it is
+    bool keepsNameWhenMissing = false;  // a code not on file leaves the name shown as it is
     explicit operator bool() const { return master != nullptr; }
 };
 
@@ -126,48 +126,48 @@ struct EntryPicker {
     std::function<shell::CodeList()> list{};
     QString title{};
     std::function<void(shell::PickerTarget*)> dialog{};
-    bool passKeyUp = false;   // the grid's next key release is not swallowed
+    bool passKeyUp = false;  // the grid's next key release is not swallowed
     explicit operator bool() const { return bool(list) || bool(dialog); }
 };
 
 // What 検索 does while a cell of a column has the cursor.
 enum class SearchButton {
-    ByList,   // on with the column's list (searchKind above 0), else off
-    On,       // on, with no list: F9 does nothing
-    Kept,     // keeps the state it had; F9 does nothing
+    ByList,  // on with the column's list (searchKind above 0), else off
+    On,      // on, with no list: F9 does nothing
+    Kept,    // keeps the state it had; F9 does nothing
 };
 
 struct EntryColumn {
-    static constexpr int NoLimit = -1;        // bytes: typed without a limit, whatever the field holds
+    static constexpr int NoLimit = -1;  // bytes: typed without a limit, whatever the field holds
 
     QString caption{};
-    int width = 50;                           // grid units
-    int bytes = 0;                            // typing limit in code-page-932 bytes; 0: the field's, or none
-    QString format{};                         // display of plain numbers; right-aligns the column
-    int ime = widgets::ImeMode::Off;          // input method while a cell of it has the cursor
-    int searchKind = 0;                       // F9's list from it (SearchKind); 0: F9 off
-    int traits = 0;                           // Trait flags
-    int copiesAlso = -1;                      // 複写 in it also copies this column (a name)
+    int width = 50;                   // grid units
+    int bytes = 0;                    // typing limit in code-page-932 bytes; 0: the field's, or none
+    QString format{};                 // display of plain numbers; right-aligns the column
+    int ime = widgets::ImeMode::Off;  // input method while a cell of it has the cursor
+    int searchKind = 0;               // F9's list from it (SearchKind); 0: F9 off
+    int traits = 0;                   // Trait flags
+    int copiesAlso = -1;              // 複写 in it also copies this column (a name)
     Rule rule = Rule::None;
-    int next = -1;                            // where Enter goes once the rule passed; -1 stays
-    bool nextRow = false;                     // ... on the next row
-    QString field{};                          // the layout table's TEXT column it is stored in
-    int nameCol = -1;                         // the column its code's name is shown in
-    EntryLookup lookup{};                     // the name looked up (no master: none)
-    EntryPicker picker{};                     // F9's list (with searchKind above 0)
+    int next = -1;         // where Enter goes once the rule passed; -1 stays
+    bool nextRow = false;  // ... on the next row
+    QString field{};       // the layout table's TEXT column it is stored in
+    int nameCol = -1;      // the column its code's name is shown in
+    EntryLookup lookup{};  // the name looked up (no master: none)
+    EntryPicker picker{};  // F9's list (with searchKind above 0)
     SearchButton search = SearchButton::ByList;
 };
 
 // How the check's fault is shown (each screen as its own form has it).
 enum class FaultShown {
-    InCell,     // the cursor to the cell, the message through the grid's error event, the cell held
-    ThenCell,   // the message, then the cursor to the cell
+    InCell,    // the cursor to the cell, the message through the grid's error event, the cell held
+    ThenCell,  // the message, then the cursor to the cell
 };
 
 // Where a fault that the store's check names by its field is shown: the
 // column the field is typed in.
 struct FaultColumn {
-    QString field{};   // the stored column, "KINGAKU"
+    QString field{};  // the stored column, "KINGAKU"
     int col = 0;
 };
 
@@ -184,16 +184,16 @@ struct EntryLayout {
     std::vector<EntryColumn> columns{};
     int totalsLabelCol = -1;
     QString totalsLabel{};
-    QString table{};               // where the columns' fields are stored
-    bool slipDelete = false;       // F6 伝票削除 (the slip screens)
-    bool passUnusedKeys = false;   // F8, F11, F12 reach the focused control
-    int startRows = 300;           // blank rows of header entry
-    bool rowCommands = true;       // F2 行挿入, F3 行削除, F4 行追加 (off: captionless and idle)
-    bool totalsRow = true;         // the fixed grey totals row
+    QString table{};              // where the columns' fields are stored
+    bool slipDelete = false;      // F6 伝票削除 (the slip screens)
+    bool passUnusedKeys = false;  // F8, F11, F12 reach the focused control
+    int startRows = 300;          // blank rows of header entry
+    bool rowCommands = true;      // F2 行挿入, F3 行削除, F4 行追加 (off: captionless and idle)
+    bool totalsRow = true;        // the fixed grey totals row
     // A whole table in the grid, without header boxes: the screen loads its
     // rows on opening (openTable), 中止 closes without saving, no 登録.
     bool wholeTable = false;
-    bool rowNumbers = false;       // the row headers show 0001, 0002, ... after every row change
+    bool rowNumbers = false;  // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
     std::vector<FaultColumn> faultColumns{};
     FaultShown faultShown = FaultShown::ThenCell;

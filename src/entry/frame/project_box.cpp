@@ -26,7 +26,7 @@ ProjectBox ProjectBox::add(QWidget* screen, int leftTwips, int topTwips)
     p.box = new widgets::ImNumber(screen);
     p.box->setObjectName(QStringLiteral("cnbKojiCD"));
     p.box->setCaption(QStringLiteral("工事№"));
-    p.box->setRange(0, 9999999.99);   // every KOJICD: seven digits and two decimals
+    p.box->setRange(0, 9999999.99);  // every KOJICD: seven digits and two decimals
     p.box->setFormat(QStringLiteral("#######.00"));
     widgets::placeTwips(p.box, leftTwips, topTwips, 2100, 375);
     p.name = new widgets::ImFrame3D(screen);

@@ -18,7 +18,7 @@ namespace entry {
 
 struct ProjectRow {
     bool nameNull = false;
-    QString name;   // KOJINAME, trimmed
+    QString name;  // KOJINAME, trimmed
 };
 
 // The project of the code, or none when KOJI_MST does not hold it.

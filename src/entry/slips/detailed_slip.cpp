@@ -94,26 +94,28 @@ EntryLayout DetailedLayout(LineCode code)
         .barTopTwips = 6700,
     };
     if (!byVendor)
-        layout.columns.push_back(
-            {.caption = QStringLiteral("払"), .width = 30, .traits = Numeric, .rule = Rule::OnLeave, .next = Code,
-             .nextRow = true});
+        layout.columns.push_back({.caption = QStringLiteral("払"),
+                                  .width = 30,
+                                  .traits = Numeric,
+                                  .rule = Rule::OnLeave,
+                                  .next = Code,
+                                  .nextRow = true});
     return layout;
 }
 
 // --- the grid shared by both screens ---
 
-DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code)
-    : EntryFrame(layout), lineCode_(code)
+DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code) : EntryFrame(layout), lineCode_(code)
 {
     useTaxRates();
     functionKeyBar()->setButtonLefts(kButtonLefts);
     grid()->setExitAtMaxLength(true);
     widgets::AddControls(this, {
-        {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), {}, {570, 195, 2205, 330}},
-        {&code_, "cnbGyosCD"},
-        {&codeName_, "cfrGyosCD"},
-        {&sama_, "Label1", QStringLiteral("様"), {}, {7900, 660, 450, 260}},
-    });
+                                   {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), {}, {570, 195, 2205, 330}},
+                                   {&code_, "cnbGyosCD"},
+                                   {&codeName_, "cfrGyosCD"},
+                                   {&sama_, "Label1", QStringLiteral("様"), {}, {7900, 660, 450, 260}},
+                               });
     QFont font(QStringLiteral("ＭＳ 明朝"));
     font.setPointSizeF(11.25);
     font.setBold(true);
@@ -140,13 +142,9 @@ bool DetailedSlipForm::cellRule(int row, int col, bool told)
 {
     const QString typed = cell(row, col).trimmed();
     switch (col) {
-    case Code:
-        setCell(row, col, typed);
-        return codeRule(row, told);
+    case Code: setCell(row, col, typed); return codeRule(row, told);
     case Text:
-    case CostItem:
-        setCell(row, col, typed);
-        return lookUp(row, col, told);
+    case CostItem: setCell(row, col, typed); return lookUp(row, col, told);
     case Budget: {
         setCell(row, col, typed);
         const double budget = value(row, col);
@@ -163,11 +161,8 @@ bool DetailedSlipForm::cellRule(int row, int col, bool told)
         setCell(row, col, NumberText(std::floor(AmountValue(typed))));
         rowTotal(row);
         return true;
-    case PayDay:
-        setCell(row, col, NumberText(AmountValue(typed)));
-        return true;
-    default:
-        return EntryFrame::cellRule(row, col, told);
+    case PayDay: setCell(row, col, NumberText(AmountValue(typed))); return true;
+    default: return EntryFrame::cellRule(row, col, told);
     }
 }
 
@@ -295,12 +290,13 @@ KJI0010::KJI0010() : DetailedSlipForm(DetailedLayout(LineCode::Project), LineCod
     // another day typed saves the open slip and loads that day's.
     QLabel* payDayLabel = nullptr;
     widgets::AddControls(this, {
-        {&payDayLabel, "lblHaraibi", QStringLiteral("支払日"), {}, {11760, 120, 885, 360}},
-        {&payDay_, "imHaraibi", QStringLiteral("#0"), {}, {11760, 500, 885, 445}, 0, 99},
-    });
+                                   {&payDayLabel, "lblHaraibi", QStringLiteral("支払日"), {}, {11760, 120, 885, 360}},
+                                   {&payDay_, "imHaraibi", QStringLiteral("#0"), {}, {11760, 500, 885, 445}, 0, 99},
+                               });
     payDayLabel->setAlignment(Qt::AlignCenter);
     payDay_->setAlignment(Qt::AlignCenter);
-    payDayBox_ = new PayDayBox(this, payDay_, [this] { return key_.payDay; }, [this] { loadSlip(); });
+    payDayBox_ = new PayDayBox(
+        this, payDay_, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
     setHeader({month_, code_}, {{code_, codeName_, codes::VendorList()}});
     setInputOrder({month_, code_});
@@ -338,8 +334,8 @@ void KJI0010::loadSlip()
     key_ = key;
     payDay_->setValue(key_.payDay);
     int method = vendorMethod_;
-    if (slip.headerMethod && (*slip.headerMethod == shell::codes::PayCollected ||
-                              *slip.headerMethod == shell::codes::PayTransfer))
+    if (slip.headerMethod
+        && (*slip.headerMethod == shell::codes::PayCollected || *slip.headerMethod == shell::codes::PayTransfer))
         method = *slip.headerMethod;
     // The checked one of the pair cannot be unchecked, only the other checked.
     (method == shell::codes::PayCollected ? collected_ : transfer_)->setChecked(true);
@@ -364,7 +360,8 @@ bool KJI0010::codeRule(int row, bool told)
 
 void KJI0010::storeLines()
 {
-    SaveVendorDetail(key_, gridLines(), collected_->isChecked() ? shell::codes::PayCollected : shell::codes::PayTransfer);
+    SaveVendorDetail(key_, gridLines(),
+                     collected_->isChecked() ? shell::codes::PayCollected : shell::codes::PayTransfer);
 }
 
 void KJI0010::eraseSlip() { DeleteSlip(key_); }

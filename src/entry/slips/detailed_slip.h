@@ -80,7 +80,7 @@ protected:
     void setCell(int row, int col, const QString& text);
 
     widgets::ImDate* month_ = nullptr;
-    widgets::ImNumber* code_ = nullptr;          // the vendor or the project
+    widgets::ImNumber* code_ = nullptr;  // the vendor or the project
     widgets::ImFrame3D* codeName_ = nullptr;
 
 private:

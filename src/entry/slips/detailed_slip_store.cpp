@@ -70,7 +70,7 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
                              " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
             + kDetailJoins
             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
-                       " ORDER BY s.GYONO, s.rowid"),
+                             " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
@@ -85,8 +85,8 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
     rs.Close();
 
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT HOUHOU FROM SIHA_HYO") + SlipWhere() +
-                             QStringLiteral(" ORDER BY HARAIBI DESC"),
+                         QStringLiteral("SELECT HOUHOU FROM SIHA_HYO") + SlipWhere()
+                             + QStringLiteral(" ORDER BY HARAIBI DESC"),
                          db::ReadOnly, SlipParams(key));
     if (!rs.Eof())
         slip.headerMethod = intOf(rs.value(u"HOUHOU"));
@@ -108,8 +108,8 @@ HeaderWrite SaveVendorDetail(const SlipKey& key, const std::vector<DetailLine>& 
 
     shell::ScopedTransaction tx;
     const int removed = DeleteSlipLines(key);
-    const Appended saved =
-        AppendDetailLines(month, keyed, LineCode::Project, [vendorCostItem](const DetailLine&) { return vendorCostItem; });
+    const Appended saved = AppendDetailLines(month, keyed, LineCode::Project,
+                                             [vendorCostItem](const DetailLine&) { return vendorCostItem; });
 
     HeaderWrite result = HeaderWrite::Kept;
     if (saved.count == 0 && removed > 0) {

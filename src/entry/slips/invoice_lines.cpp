@@ -22,9 +22,10 @@ std::optional<Vendor> ReadVendor(int code)
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD FROM GYOS_MST WHERE GYOSCD = ?"),
-                         db::ReadOnly, {code});
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD FROM GYOS_MST WHERE GYOSCD = ?"),
+        db::ReadOnly, {code});
     if (rs.Eof())
         return std::nullopt;
     Vendor v;
@@ -55,10 +56,9 @@ db::Params SlipParams(const SlipKey& key)
 const QString kDetailSelect = QStringLiteral(
     "s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI, c.KAZEINM, s.ZAIMCD, z.ZAIMNM, s.MITUCD, m.MITUNM, s.YOSANCD,"
     " s.Suryo, s.TANI, s.TANKA, s.TATEKAE,");
-const QString kDetailJoins = QStringLiteral(
-    " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-    " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-    " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
+const QString kDetailJoins = QStringLiteral(" LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
+                                            " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+                                            " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
 
 void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
 {
@@ -165,8 +165,8 @@ std::optional<PaymentHeader> ReadHeader(const SlipKey& key)
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") +
-                             kSlipWhere + QStringLiteral(" ORDER BY HARAIBI DESC"),
+                         QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO")
+                             + kSlipWhere + QStringLiteral(" ORDER BY HARAIBI DESC"),
                          db::ReadOnly, SlipParams(key));
     if (rs.Eof())
         return std::nullopt;
@@ -212,14 +212,15 @@ int AddMissingPaymentHeaders(const QDate& month)
     // One header a vendor and keyed pay day; the unique index of SIHA_HYO
     // stays intact however often a slip of the month is saved.
     return shell::ExecuteSql(
-        QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
-                       " SELECT ?, k.GYOSCD, k.PAY, 0, 0, 0, 0, NULL,"
-                       " CASE WHEN g.HOUHOU = 2 THEN 2 ELSE 1 END"
-                       " FROM (SELECT DISTINCT GYOSCD, CASE WHEN HARAIBI = 0 THEN 99 ELSE HARAIBI END AS PAY"
-                       " FROM SEIK_HYO WHERE YMD >= ? AND YMD <= ? AND GYOSCD IS NOT NULL AND HARAIBI IS NOT NULL) k"
-                       " LEFT JOIN GYOS_MST g ON g.GYOSCD = k.GYOSCD"
-                       " WHERE NOT EXISTS (SELECT 1 FROM SIHA_HYO h WHERE h.YMD >= ? AND h.YMD <= ?"
-                       " AND h.GYOSCD = k.GYOSCD AND h.HARAIBI IN (k.PAY, CASE WHEN k.PAY = 99 THEN 0 ELSE k.PAY END))"),
+        QStringLiteral(
+            "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+            " SELECT ?, k.GYOSCD, k.PAY, 0, 0, 0, 0, NULL,"
+            " CASE WHEN g.HOUHOU = 2 THEN 2 ELSE 1 END"
+            " FROM (SELECT DISTINCT GYOSCD, CASE WHEN HARAIBI = 0 THEN 99 ELSE HARAIBI END AS PAY"
+            " FROM SEIK_HYO WHERE YMD >= ? AND YMD <= ? AND GYOSCD IS NOT NULL AND HARAIBI IS NOT NULL) k"
+            " LEFT JOIN GYOS_MST g ON g.GYOSCD = k.GYOSCD"
+            " WHERE NOT EXISTS (SELECT 1 FROM SIHA_HYO h WHERE h.YMD >= ? AND h.YMD <= ?"
+            " AND h.GYOSCD = k.GYOSCD AND h.HARAIBI IN (k.PAY, CASE WHEN k.PAY = 99 THEN 0 ELSE k.PAY END))"),
         {m.first, m.first, m.last, m.first, m.last});
 }
 

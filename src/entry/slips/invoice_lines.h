@@ -31,19 +31,19 @@ class Recordset;
 namespace entry::slips {
 
 struct SlipKey {
-    QDate month;      // any day of the slip's month
+    QDate month;  // any day of the slip's month
     int vendor = 0;
-    int payDay = 0;   // keyed as shell::codes::PayDayKey
+    int payDay = 0;  // keyed as shell::codes::PayDayKey
 };
 
 struct Vendor {
     bool nameNull = false;
-    QString fullName;     // GYOSNAME, trimmed
-    QString shortName;    // GYOSNM, trimmed
-    int payDay = 0;       // HARAIBI keyed (Null and 0: the month end)
-    int method = 1;       // HOUHOU, any value but 1 or 2 taken as 1
-    int account = 0;      // ZAIMCD, Null 0
-    int costItem = 0;     // MITUCD, Null 0
+    QString fullName;   // GYOSNAME, trimmed
+    QString shortName;  // GYOSNM, trimmed
+    int payDay = 0;     // HARAIBI keyed (Null and 0: the month end)
+    int method = 1;     // HOUHOU, any value but 1 or 2 taken as 1
+    int account = 0;    // ZAIMCD, Null 0
+    int costItem = 0;   // MITUCD, Null 0
 };
 
 std::optional<Vendor> ReadVendor(int code);
@@ -58,21 +58,21 @@ int OtherPayDaySpelling(int payDay);
 
 // One SEIK_HYO line as a detailed slip holds it.
 struct DetailLine {
-    int row = 0;            // grid row; saved as GYONO = row + 1
-    double project = 0;     // KOJICD
-    int vendor = 0;         // GYOSCD
-    int payDay = 0;         // HARAIBI
-    QString text;           // NAIYO
-    double amount = 0;      // KINGAKU
-    double tax = 0;         // Tax
-    int taxClass = 0;       // KAZEI
-    int account = 0;        // ZAIMCD
-    int costItem = 0;       // MITUCD; 0 takes the vendor's at the save
-    int budgetClass = 0;    // YOSANCD
-    double quantity = 0;    // Suryo
-    QString unit;           // TANI
-    double unitPrice = 0;   // TANKA
-    double advance = 0;     // TATEKAE
+    int row = 0;           // grid row; saved as GYONO = row + 1
+    double project = 0;    // KOJICD
+    int vendor = 0;        // GYOSCD
+    int payDay = 0;        // HARAIBI
+    QString text;          // NAIYO
+    double amount = 0;     // KINGAKU
+    double tax = 0;        // Tax
+    int taxClass = 0;      // KAZEI
+    int account = 0;       // ZAIMCD
+    int costItem = 0;      // MITUCD; 0 takes the vendor's at the save
+    int budgetClass = 0;   // YOSANCD
+    double quantity = 0;   // Suryo
+    QString unit;          // TANI
+    double unitPrice = 0;  // TANKA
+    double advance = 0;    // TATEKAE
     // Filled by the loads.
     QString projectName, vendorName, accountName, costItemName, taxClassName;
 };
@@ -86,11 +86,11 @@ void ReadDetailFields(const db::Recordset& rs, DetailLine& line);
 // A SEIK_HYO row as it is written; the hidden fields of a loaded line keep
 // their Null.
 struct LineRecord {
-    int row = 0;              // grid row: GYONO = row + 1
+    int row = 0;  // grid row: GYONO = row + 1
     int vendor = 0;
     int payDay = 0;
-    double project = 0;       // stored rounded to two decimals
-    QString text;             // cut to NAIYO's bytes
+    double project = 0;  // stored rounded to two decimals
+    QString text;        // cut to NAIYO's bytes
     int account = 0;
     QVariant quantity, unit, unitPrice;
     double amount = 0;
@@ -121,7 +121,7 @@ enum class LineCode { Project, Vendor };
 // text cut to its bytes; a cost item of 0 takes defaultCostItem(line).
 struct Appended {
     int count = 0;
-    double total = 0;   // KINGAKU + Tax of the lines written
+    double total = 0;  // KINGAKU + Tax of the lines written
 };
 Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& lines, LineCode code,
                            const std::function<int(const DetailLine&)>& defaultCostItem);
@@ -135,12 +135,12 @@ int DeleteSlipLines(const SlipKey& key);
 // --- payment headers ---
 
 struct PaymentHeader {
-    double anzen = 0;     // 安全会
-    double tatekae = 0;   // 立替金他
-    double tegata = 0;    // 手形
-    double kaihi2 = 0;    // 会費Ⅱ
-    QDate settlement;     // 手形決済日, Null when invalid
-    int method = 0;       // HOUHOU as stored (Null 0); written as 1 or 2
+    double anzen = 0;    // 安全会
+    double tatekae = 0;  // 立替金他
+    double tegata = 0;   // 手形
+    double kaihi2 = 0;   // 会費Ⅱ
+    QDate settlement;    // 手形決済日, Null when invalid
+    int method = 0;      // HOUHOU as stored (Null 0); written as 1 or 2
 };
 
 // The header of the key as stored, if any (of the two spellings, 99 first).
@@ -153,7 +153,7 @@ void PutHeader(const SlipKey& key, const PaymentHeader& header);
 void SetHeaderMethod(const SlipKey& key, int method);
 void DeleteHeader(const SlipKey& key);
 
-using PayKeys = std::set<std::pair<int, int>>;   // vendor, keyed pay day
+using PayKeys = std::set<std::pair<int, int>>;  // vendor, keyed pay day
 
 // A header, without deductions and with the vendor's payment method, for
 // every vendor and pay day of the month's lines (of every project) that has

@@ -12,8 +12,8 @@ PayDayBox::PayDayBox(EntryFrame* screen, widgets::ImNumber* box, std::function<i
     : QObject(screen), screen_(screen), box_(box), loadedDay_(std::move(loadedDay)), load_(std::move(load))
 {
     connect(box_, &widgets::ImBox::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return || key->keyCode == widgets::Key::Tab ||
-            key->keyCode == widgets::Key::Down) {
+        if (key->keyCode == widgets::Key::Return || key->keyCode == widgets::Key::Tab
+            || key->keyCode == widgets::Key::Down) {
             key->swallow();
             confirm();
         }
@@ -37,7 +37,7 @@ bool PayDayBox::confirm()
     if (!screen_->dataLoaded())
         return true;
     if (pay == loadedDay_()) {
-        box_->setValue(pay);   // 0 is the month end the slip is keyed by
+        box_->setValue(pay);  // 0 is the month end the slip is keyed by
         return true;
     }
     // The open slip is saved under its own pay day first, so its lines are

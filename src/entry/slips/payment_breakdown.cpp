@@ -4,6 +4,7 @@
 #include "entry/entry_values.h"
 #include "entry/frame/code_columns.h"
 #include "platform/widgets/form_helpers.h"
+#include "platform/widgets/units.h"
 #include "shell/codes.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
@@ -11,7 +12,6 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/today.h"
-#include "platform/widgets/units.h"
 
 #include <cmath>
 
@@ -65,16 +65,20 @@ EntryLayout breakdownLayout()
     };
 }
 
-QString methodName(int method) { return method == shell::codes::PayCollected ? QStringLiteral("集金") : QStringLiteral("振込"); }
+QString methodName(int method)
+{
+    return method == shell::codes::PayCollected ? QStringLiteral("集金") : QStringLiteral("振込");
+}
 
 }  // namespace
 
 KJI0020::KJI0020() : EntryFrame(breakdownLayout())
 {
     setObjectName(QStringLiteral("KJI0020"));
-    widgets::AddControls(this, {
-        {&monthBox_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {120, 240, 2205, 330}},
-    });
+    widgets::AddControls(
+        this, {
+                  {&monthBox_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {120, 240, 2205, 330}},
+              });
     setHeader({monthBox_});
     setInputOrder({monthBox_});
     setEnterCheck(monthBox_, [this] { return loadMonth(); });
@@ -158,7 +162,7 @@ bool KJI0020::vendorRule(int row, bool told)
         showPayDayOf(row, code, payDay);
     }
     g->setCellText(row, PayCol::Invoiced, NumberText(VendorPayTotal(month_, code, payDay)));
-    recalcTotals();   // the new 総支払額 counts at once
+    recalcTotals();  // the new 総支払額 counts at once
     return true;
 }
 
@@ -168,7 +172,7 @@ bool KJI0020::payDayRule(int row, bool told)
     // 0 is the month end; a day of the month or 99.
     const double value = AmountValue(g->cellText(row, PayCol::PayDay));
     if (!IsPayDay(value))
-        return refuse(told, QStringLiteral("MSG0110"), QStringLiteral("支払日"));   // kept for the check
+        return refuse(told, QStringLiteral("MSG0110"), QStringLiteral("支払日"));  // kept for the check
     const int day = shell::codes::PayDayKey(int(value));
     const int vendor = int(AmountValue(g->cellText(row, PayCol::Vendor)));
     showPayDayOf(row, vendor, day);
@@ -186,8 +190,8 @@ bool KJI0020::methodRule(int row, bool told)
         return false;
     // Only 集金 and 振込 are stored; another code would be saved as 振込.
     const double value = AmountValue(grid()->cellText(row, PayCol::Method));
-    return value == shell::codes::PayCollected || value == shell::codes::PayTransfer ||
-           refuse(told, QStringLiteral("MSG0110"), QStringLiteral("支払方法"));
+    return value == shell::codes::PayCollected || value == shell::codes::PayTransfer
+           || refuse(told, QStringLiteral("MSG0110"), QStringLiteral("支払方法"));
 }
 
 bool KJI0020::cellRule(int row, int col, bool told)
@@ -195,8 +199,7 @@ bool KJI0020::cellRule(int row, int col, bool told)
     Grid* g = grid();
     g->setCellText(row, col, g->cellText(row, col).trimmed());
     switch (col) {
-    case PayCol::Vendor:
-        return vendorRule(row, told);
+    case PayCol::Vendor: return vendorRule(row, told);
     case PayCol::Tegata:
     case PayCol::Anzen:
     case PayCol::Kaihi2:
@@ -208,12 +211,9 @@ bool KJI0020::cellRule(int row, int col, bool told)
         recalcTotals();
         return true;
     }
-    case PayCol::PayDay:
-        return payDayRule(row, told);
-    case PayCol::Method:
-        return methodRule(row, told);
-    default:
-        return true;
+    case PayCol::PayDay: return payDayRule(row, told);
+    case PayCol::Method: return methodRule(row, told);
+    default: return true;
     }
 }
 
@@ -230,7 +230,7 @@ std::vector<PaymentRow> KJI0020::gridRows() const
             continue;
         PaymentRow p;
         p.row = r;
-        p.vendor = vendor < 100000 ? int(vendor) : 100000;   // beyond any code: refused as not on file
+        p.vendor = vendor < 100000 ? int(vendor) : 100000;  // beyond any code: refused as not on file
         // The stored pay day while the row keeps its vendor; else the vendor's.
         const QString payDay = cell(PayCol::PayDay);
         const double day = AmountValue(payDay);

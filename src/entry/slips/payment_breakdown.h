@@ -23,7 +23,7 @@ inline constexpr int Kaihi2 = 6;
 inline constexpr int Tatekae = 7;
 inline constexpr int Method = 8;
 inline constexpr int MethodName = 9;
-inline constexpr int PayDay = 10;   // typed on new rows only: part of a header's key
+inline constexpr int PayDay = 10;  // typed on new rows only: part of a header's key
 inline constexpr int Count = 11;
 }  // namespace PayCol
 

@@ -29,19 +29,21 @@ LoadedPayments LoadPayments(const QDate& month)
     db::Recordset rs;
     // The month's lines summed once per vendor and pay day, joined to the
     // headers: one grouped query, not a sum per row.
-    shell::OpenDataQuery(
-        database, rs,
-        QStringLiteral("SELECT h.GYOSCD, " PAYDAY_KEY("h.HARAIBI") " AS PD, g.GYOSNM, s.SKIN, s.STAX,"
-                       " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
-                       " FROM SIHA_HYO h"
-                       " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
-                       " LEFT JOIN (SELECT GYOSCD, " PAYDAY_KEY("HARAIBI") " AS PD,"
-                       "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-                       "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
-                       "   ON s.GYOSCD = h.GYOSCD AND s.PD = " PAYDAY_KEY("h.HARAIBI") ""
-                       " WHERE h.YMD >= ? AND h.YMD <= ?"
-                       " ORDER BY h.GYOSCD, PD"),
-        db::ReadOnly, {m.first, m.last, m.first, m.last});
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT h.GYOSCD, " PAYDAY_KEY(
+                             "h.HARAIBI") " AS PD, g.GYOSNM, s.SKIN, s.STAX,"
+                                          " h.TEGATA, h.KESSAIBI, h.ANZEN, h.KAIHI2, h.TATEKAE, h.HOUHOU"
+                                          " FROM SIHA_HYO h"
+                                          " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
+                                          " LEFT JOIN (SELECT GYOSCD, " PAYDAY_KEY(
+                                              "HARAIBI") " AS PD,"
+                                                         "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
+                                                         "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
+                                                         "   ON s.GYOSCD = h.GYOSCD AND s.PD = " PAYDAY_KEY(
+                                                             "h.HARAIBI") ""
+                                                                          " WHERE h.YMD >= ? AND h.YMD <= ?"
+                                                                          " ORDER BY h.GYOSCD, PD"),
+                         db::ReadOnly, {m.first, m.last, m.first, m.last});
     for (; !rs.Eof(); rs.MoveNext()) {
         PaymentRow r;
         r.row = int(out.rows.size());

@@ -23,22 +23,22 @@ struct PayKey {
 };
 
 struct PaymentRow {
-    int row = 0;                 // grid row
-    int vendor = 0;              // GYOSCD
-    int payDay = -1;             // HARAIBI keyed; -1: the vendor's own, looked up by the check
-    QString vendorName;          // GYOSNM (load)
-    double invoiced = 0;         // KINGAKU + Tax of the vendor's lines of this pay day (load)
+    int row = 0;          // grid row
+    int vendor = 0;       // GYOSCD
+    int payDay = -1;      // HARAIBI keyed; -1: the vendor's own, looked up by the check
+    QString vendorName;   // GYOSNM (load)
+    double invoiced = 0;  // KINGAKU + Tax of the vendor's lines of this pay day (load)
     double tegata = 0;
-    QString settlementText;      // 手形決済日 as typed
+    QString settlementText;  // 手形決済日 as typed
     double anzen = 0;
     double kaihi2 = 0;
     double tatekae = 0;
-    int method = 0;              // 支払 as typed (0 for an empty cell)
+    int method = 0;  // 支払 as typed (0 for an empty cell)
 };
 
 struct LoadedPayments {
-    std::vector<PaymentRow> rows;   // by vendor, then pay day
-    std::vector<PayKey> keys;       // what a save replaces
+    std::vector<PaymentRow> rows;  // by vendor, then pay day
+    std::vector<PayKey> keys;      // what a save replaces
 };
 
 LoadedPayments LoadPayments(const QDate& month);

@@ -98,11 +98,12 @@ KJI0002::KJI0002() : EntryFrame(normalLayout())
     useTaxRates();
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
     grid()->setExitAtMaxLength(true);
-    widgets::AddControls(this, {
-        {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
-        {&project_, "cnbGyosCD", {}, QStringLiteral("工事№"), {570, 600, 2500, 330}},
-        {&projectName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
-    });
+    widgets::AddControls(
+        this, {
+                  {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
+                  {&project_, "cnbGyosCD", {}, QStringLiteral("工事№"), {570, 600, 2500, 330}},
+                  {&projectName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
+              });
     setUpProjectBox(project_);
     widgets::AddRule(this, 0, 8520, 15000);
 
@@ -177,9 +178,7 @@ bool KJI0002::cellRule(int row, int col, bool told)
     using namespace NormalCol;
     const QString typed = grid()->cellText(row, col).trimmed();
     switch (col) {
-    case VendorCode:
-        setCell(row, col, typed);
-        return vendorRule(row, told);
+    case VendorCode: setCell(row, col, typed); return vendorRule(row, told);
     case Amount:
         setCell(row, col, NumberText(AmountValue(typed)));
         setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(month_->value()))));
@@ -189,11 +188,8 @@ bool KJI0002::cellRule(int row, int col, bool told)
         setCell(row, col, NumberText(std::floor(AmountValue(typed))));
         rowTotal(row);
         return true;
-    case PayDay:
-        setCell(row, col, NumberText(AmountValue(typed)));
-        return true;
-    default:
-        return EntryFrame::cellRule(row, col, told);
+    case PayDay: setCell(row, col, NumberText(AmountValue(typed))); return true;
+    default: return EntryFrame::cellRule(row, col, told);
     }
 }
 

@@ -50,15 +50,14 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
     std::vector<DetailLine> lines;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(
-        database, rs,
-        QStringLiteral("SELECT s.GYOSCD, g.GYOSNM, ") + kDetailSelect
-            + QStringLiteral(" s.HARAIBI, s.KOJICD FROM SEIK_HYO s"
-                             " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(s.GYOSCD, 0)")
-            + kDetailJoins
-            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.KOJICD = ?"
-                       " ORDER BY s.GYONO, s.rowid"),
-        db::ReadOnly, projectParams(key));
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT s.GYOSCD, g.GYOSNM, ") + kDetailSelect
+                             + QStringLiteral(" s.HARAIBI, s.KOJICD FROM SEIK_HYO s"
+                                              " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(s.GYOSCD, 0)")
+                             + kDetailJoins
+                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.KOJICD = ?"
+                                              " ORDER BY s.GYONO, s.rowid"),
+                         db::ReadOnly, projectParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(lines.size());

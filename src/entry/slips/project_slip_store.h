@@ -17,8 +17,8 @@
 namespace entry::slips {
 
 struct ProjectKey {
-    QDate month;          // any day of the slip's month
-    double project = 0;   // KOJICD
+    QDate month;         // any day of the slip's month
+    double project = 0;  // KOJICD
 };
 
 // The slip's lines in line-number order, each with its vendor's short name
@@ -40,8 +40,8 @@ std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines);
 
 // What a line's cost item 0 is saved as.
 enum class CostItemDefault {
-    None,     // stays 0 (the normal slip)
-    Vendor,   // the line's own vendor's GYOS_MST.MITUCD (the detailed slip)
+    None,    // stays 0 (the normal slip)
+    Vendor,  // the line's own vendor's GYOS_MST.MITUCD (the detailed slip)
 };
 
 // Replaces the slip's lines (those with a vendor above 0, GYONO = row + 1)

@@ -97,7 +97,8 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
     trackEdits(settlement_);
     trackEdits(collected_);
     trackEdits(transfer_);
-    payDayBox_ = new PayDayBox(this, payDay_, [this] { return key_.payDay; }, [this] { loadSlip(); });
+    payDayBox_ = new PayDayBox(
+        this, payDay_, [this] { return key_.payDay; }, [this] { loadSlip(); });
 
     useTaxRates();
     month_->setValue(shell::Today());
@@ -111,15 +112,26 @@ KJI0001::KJI0001() : EntryFrame(slipLayout())
 
 void KJI0001::addControls()
 {
-    widgets::AddControls(this, {
-        {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
-        {&vendor_, "cnbGyosCD", QStringLiteral("####"), QStringLiteral("業者№"), {570, 600, 2500, 330}, -9999, 9999},
-        {&vendorName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
-        {&sama_, "Label1", QStringLiteral("様"), {}, {8160, 630, 400, 300}},
-        {&payDay_, "imHaraibi", QStringLiteral("#0"), QStringLiteral("支払日"), {12600, 195, 2000, 330}, 0, 99},
-        {&settlement_, "imdKESSAIBI", QStringLiteral("yyyy/mm/dd"), QStringLiteral("手形決済日"),
-         {11500, 6600, 3000, 330}},
-    });
+    widgets::AddControls(
+        this,
+        {
+            {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
+            {&vendor_,
+             "cnbGyosCD",
+             QStringLiteral("####"),
+             QStringLiteral("業者№"),
+             {570, 600, 2500, 330},
+             -9999,
+             9999},
+            {&vendorName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
+            {&sama_, "Label1", QStringLiteral("様"), {}, {8160, 630, 400, 300}},
+            {&payDay_, "imHaraibi", QStringLiteral("#0"), QStringLiteral("支払日"), {12600, 195, 2000, 330}, 0, 99},
+            {&settlement_,
+             "imdKESSAIBI",
+             QStringLiteral("yyyy/mm/dd"),
+             QStringLiteral("手形決済日"),
+             {11500, 6600, 3000, 330}},
+        });
     methodFrame_ = new QGroupBox(QStringLiteral("支払方法"), this);
     methodFrame_->setObjectName(QStringLiteral("Frm_SKBN"));
     widgets::placeTwips(methodFrame_, 5400, 6700, 2400, 900);
@@ -265,9 +277,7 @@ bool KJI0001::cellRule(int row, int col, bool told)
         return found || refuse(told, QStringLiteral("MSG0060"), QStringLiteral("工事№"));
     }
     case Account:
-    case TaxClass:
-        g->setCellText(row, col, NumberText(toInt(AmountValue(text))));
-        return lookUp(row, col, told);
+    case TaxClass: g->setCellText(row, col, NumberText(toInt(AmountValue(text)))); return lookUp(row, col, told);
     case Amount: {
         const double amount = AmountValue(text);
         const double tax = taxRates().onNet(amount, voucherDate());
@@ -288,8 +298,7 @@ bool KJI0001::cellRule(int row, int col, bool told)
         recalc();
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -298,8 +307,8 @@ void KJI0001::linesChanged() { recalc(); }
 void KJI0001::rowTotal(int row)
 {
     using namespace LineCol;
-    grid()->setCellText(row, Total,
-                        NumberText(AmountValue(grid()->cellText(row, Amount)) + AmountValue(grid()->cellText(row, Tax))));
+    grid()->setCellText(
+        row, Total, NumberText(AmountValue(grid()->cellText(row, Amount)) + AmountValue(grid()->cellText(row, Tax))));
 }
 
 void KJI0001::resetDeductions()

@@ -39,9 +39,8 @@ LoadedSlip LoadSlip(const SlipKey& key)
         line.remark = db::NzText(rs.value(u"NAIYO"));
         line.taxClass = intOf(rs.value(u"KAZEI"));
         line.taxClassName = db::NzText(rs.value(u"KAZEINM"));
-        line.stored = StoredLine{rs.value(u"Suryo"),   rs.value(u"TANI"),    rs.value(u"TANKA"),
-                                 rs.value(u"MITUCD"),  rs.value(u"TATEKAE"), rs.value(u"YOSANCD"),
-                                 line.amount};
+        line.stored = StoredLine{rs.value(u"Suryo"),   rs.value(u"TANI"),    rs.value(u"TANKA"), rs.value(u"MITUCD"),
+                                 rs.value(u"TATEKAE"), rs.value(u"YOSANCD"), line.amount};
         slip.lines.push_back(std::move(line));
     }
     rs.Close();
@@ -90,10 +89,11 @@ bool KeepsStoredHeader(const std::vector<SlipLine>& lines, const std::optional<S
         return true;
     if (!stored)
         return typed.anzen == 0 && typed.tatekae == 0 && typed.tegata == 0 && typed.kaihi2 == 0;
-    const bool storedMethod = stored->method == shell::codes::PayCollected || stored->method == shell::codes::PayTransfer;
-    return typed.anzen == stored->anzen && typed.tatekae == stored->tatekae && typed.tegata == stored->tegata &&
-           typed.kaihi2 == stored->kaihi2 && typed.settlement == stored->settlement &&
-           (!storedMethod || typed.method == stored->method);
+    const bool storedMethod = stored->method == shell::codes::PayCollected
+                              || stored->method == shell::codes::PayTransfer;
+    return typed.anzen == stored->anzen && typed.tatekae == stored->tatekae && typed.tegata == stored->tegata
+           && typed.kaihi2 == stored->kaihi2 && typed.settlement == stored->settlement
+           && (!storedMethod || typed.method == stored->method);
 }
 
 HeaderWrite SaveSlip(const SlipKey& key, const std::vector<SlipLine>& lines, const SlipHeader& header)

@@ -30,14 +30,14 @@ struct StoredLine {
 };
 
 struct SlipLine {
-    int row = 0;              // grid row; saved as GYONO = row + 1
-    double project = 0;       // KOJICD
-    int account = 0;          // ZAIMCD
-    double amount = 0;        // KINGAKU
-    double tax = 0;           // Tax
-    QString remark;           // NAIYO
-    int taxClass = 0;         // KAZEI
-    std::optional<StoredLine> stored;   // none for a typed line
+    int row = 0;                       // grid row; saved as GYONO = row + 1
+    double project = 0;                // KOJICD
+    int account = 0;                   // ZAIMCD
+    double amount = 0;                 // KINGAKU
+    double tax = 0;                    // Tax
+    QString remark;                    // NAIYO
+    int taxClass = 0;                  // KAZEI
+    std::optional<StoredLine> stored;  // none for a typed line
     // Filled by the load.
     QString projectName, accountName, taxClassName;
 };
@@ -45,7 +45,7 @@ struct SlipLine {
 using SlipHeader = PaymentHeader;
 
 struct LoadedSlip {
-    std::vector<SlipLine> lines;        // in line-number order
+    std::vector<SlipLine> lines;  // in line-number order
     std::optional<SlipHeader> header;
 };
 

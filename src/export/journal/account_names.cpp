@@ -9,10 +9,7 @@
 
 namespace exports::journal {
 
-QString masterPlace()
-{
-    return QStringLiteral("財務科目マスター");
-}
+QString masterPlace() { return QStringLiteral("財務科目マスター"); }
 
 QString linePlace(const QVariant& project, const QVariant& vendor)
 {
@@ -34,8 +31,9 @@ int accountSlot(const QVariant& code)
 void rejectAccount(const QVariant& code, const QString& place)
 {
     const QString shown = code.isNull() ? QStringLiteral("（空）") : code.toString();
-    const QString fix = place == masterPlace() ? QStringLiteral("財務科目マスターを直してから、もう一度実行してください。")
-                                               : QStringLiteral("請求伝票の財務科目を直してから、もう一度実行してください。");
+    const QString fix = place == masterPlace()
+                            ? QStringLiteral("財務科目マスターを直してから、もう一度実行してください。")
+                            : QStringLiteral("請求伝票の財務科目を直してから、もう一度実行してください。");
     throw std::runtime_error(QStringLiteral("%1に、使えない財務科目コード %2 があります（使えるのは 0～99 です）。\n%3")
                                  .arg(place, shown, fix)
                                  .toStdString());
@@ -58,9 +56,6 @@ AccountNames AccountNames::read()
     return names;
 }
 
-int journalDate(int monthNumber)
-{
-    return monthNumber / 100 * 100 + shell::LastDayOfMonth(monthNumber);
-}
+int journalDate(int monthNumber) { return monthNumber / 100 * 100 + shell::LastDayOfMonth(monthNumber); }
 
 }  // namespace exports::journal

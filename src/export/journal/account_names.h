@@ -14,8 +14,8 @@ namespace exports::journal {
 inline constexpr int kAccountSlots = 100;
 
 // Where an account code was met, for the error text.
-QString masterPlace();                                                   // the account master
-QString linePlace(const QVariant& project, const QVariant& vendor);     // an invoice line
+QString masterPlace();                                               // the account master
+QString linePlace(const QVariant& project, const QVariant& vendor);  // an invoice line
 
 // The slot of a code: the code itself, or -1 when it is Null, not whole or
 // outside 0 to 99.

@@ -14,8 +14,9 @@ QString journalSql(JournalOrder order)
         "SELECT s.GYOSCD, g.GYOSNM, s.KOJICD, s.ZAIMCD, k.BUCD, k.KOJINM, s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI"
         " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
         " WHERE s.YMD >= ? AND s.YMD <= ?");
-    return select + (order == JournalOrder::Detail ? QStringLiteral(" ORDER BY s.ZAIMCD, s.rowid")
-                                                   : QStringLiteral(" ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD, s.rowid"));
+    return select
+           + (order == JournalOrder::Detail ? QStringLiteral(" ORDER BY s.ZAIMCD, s.rowid")
+                                            : QStringLiteral(" ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD, s.rowid"));
 }
 
 std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order, const AccountNames& names)

@@ -20,23 +20,23 @@ class CsvWriter;
 namespace exports::journal {
 
 enum class JournalOrder {
-    Detail,    // by account
-    Voucher,   // by vendor, project, account
+    Detail,   // by account
+    Voucher,  // by vendor, project, account
 };
 
 // What a journal line shows of one invoice line.
 struct JournalLine {
-    int vendor = 0;            // GYOSCD
-    QString vendorName;        // GYOSNM, trimmed
-    double project = 0;        // KOJICD
-    int account = 0;           // ZAIMCD, Null as 0
-    QString debit;             // the account's name, "" without a row
-    QString credit;            // "工事未払金", or "未払金" for general administration
-    QString description;       // KOJINM ":" NAIYO, each trimmed
-    double amount = 0;         // KINGAKU, Null as 0
-    bool taxNull = true;       // Tax is Null
-    double tax = 0;            // Tax, Null as 0
-    int taxClass = 0;          // KAZEI, Null as 0
+    int vendor = 0;       // GYOSCD
+    QString vendorName;   // GYOSNM, trimmed
+    double project = 0;   // KOJICD
+    int account = 0;      // ZAIMCD, Null as 0
+    QString debit;        // the account's name, "" without a row
+    QString credit;       // "工事未払金", or "未払金" for general administration
+    QString description;  // KOJINM ":" NAIYO, each trimmed
+    double amount = 0;    // KINGAKU, Null as 0
+    bool taxNull = true;  // Tax is Null
+    double tax = 0;       // Tax, Null as 0
+    int taxClass = 0;     // KAZEI, Null as 0
 };
 
 // The selection, bound to the month's first day and the next month's:

@@ -46,8 +46,9 @@ std::vector<InspectionLine> readInspectionLines(int year)
 
 void writeInspectionHeading(text::CsvWriter& out)
 {
-    for (const char16_t* caption : {u"連番", u"科目CD", u"科目名", u"支払先CD", u"支払先", u"支払先所在地", u"年月日",
-                                    u"金額", u"消費税", u"支払額", u"数量", u"課税区分", u"工事CD", u"工事名", u"支払内容"})
+    for (const char16_t* caption :
+         {u"連番", u"科目CD", u"科目名", u"支払先CD", u"支払先", u"支払先所在地", u"年月日", u"金額", u"消費税",
+          u"支払額", u"数量", u"課税区分", u"工事CD", u"工事名", u"支払内容"})
         out.text(QString::fromUtf16(caption));
     out.endLine();
 }

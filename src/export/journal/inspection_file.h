@@ -18,18 +18,18 @@ class CsvWriter;
 namespace exports::journal {
 
 struct InspectionLine {
-    int account = 0;       // ZAIMCD, Null as 0
-    int vendor = 0;        // GYOSCD
-    QDate ymd;             // YMD, invalid for Null
-    double amount = 0;     // KINGAKU, Null as 0
-    double tax = 0;        // Tax, Null as 0
-    double quantity = 0;   // Suryo, Null as 0
-    double taxClass = 0;   // KAZEI, Null as 0
-    double project = 0;    // KOJICD
-    QString text;          // NAIYO, trimmed
-    QString vendorName;    // GYOSNM, trimmed
-    QString address;       // GYOS_MST.ADDRESS, trimmed
-    QString projectName;   // KOJINM, trimmed
+    int account = 0;      // ZAIMCD, Null as 0
+    int vendor = 0;       // GYOSCD
+    QDate ymd;            // YMD, invalid for Null
+    double amount = 0;    // KINGAKU, Null as 0
+    double tax = 0;       // Tax, Null as 0
+    double quantity = 0;  // Suryo, Null as 0
+    double taxClass = 0;  // KAZEI, Null as 0
+    double project = 0;   // KOJICD
+    QString text;         // NAIYO, trimmed
+    QString vendorName;   // GYOSNM, trimmed
+    QString address;      // GYOS_MST.ADDRESS, trimmed
+    QString projectName;  // KOJINM, trimmed
 };
 
 // The selection, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,

@@ -13,10 +13,10 @@ using reports::BoxKind;
 using reports::BoxStart;
 using reports::Button;
 using reports::EnterRule;
+using reports::Month;
 using reports::ReportRun;
 using reports::ReportScreenSpec;
 using reports::UpRule;
-using reports::Month;
 
 constexpr widgets::Place kBoxInFrame{900, 360, 1155, 345};
 
@@ -37,27 +37,30 @@ ReportScreenSpec listScreen(const char* code, const char16_t* caption, const pri
     };
     if (withYear) {
         // Up goes round: from the year to the month and back.
-        spec.boxes = {{"cfrNendo", u"対象年度.", {1390, 300, 2220, 795},
+        spec.boxes = {{"cfrNendo",
+                       u"対象年度.",
+                       {1390, 300, 2220, 795},
                        {{"cnbNendo", BoxKind::Year, kBoxInFrame, BoxStart::SavedYear, EnterRule::CheckStays,
                          UpRule::PreviousOrLast}}},
-                      {"cfrYM", u"対象年月.", {1390, 1200, 2220, 795},
+                      {"cfrYM",
+                       u"対象年月.",
+                       {1390, 1200, 2220, 795},
                        {{"cdtYM", BoxKind::Month, kBoxInFrame, BoxStart::SavedMonth, EnterRule::CheckStays,
                          UpRule::PreviousOrLast}}}};
     } else {
-        spec.boxes = {{"cfrYM", u"対象年月.", {1390, 750, 2220, 795},
-                       {{"cdtYM", BoxKind::Month, kBoxInFrame, BoxStart::SavedMonth, EnterRule::CheckStays,
-                         UpRule::Swallowed}}}};
+        spec.boxes = {
+            {"cfrYM",
+             u"対象年月.",
+             {1390, 750, 2220, 795},
+             {{"cdtYM", BoxKind::Month, kBoxInFrame, BoxStart::SavedMonth, EnterRule::CheckStays, UpRule::Swallowed}}}};
     }
     return spec;
 }
 
-int numberOf(const QDate& firstDay)
-{
-    return firstDay.year() * 10000 + firstDay.month() * 100 + 1;
-}
+int numberOf(const QDate& firstDay) { return firstDay.year() * 10000 + firstDay.month() * 100 + 1; }
 
-using LinesWriter =
-    std::function<shell::ReportWritten(print::PageDocument& vp, const std::vector<JournalLine>& lines, const Month& m)>;
+using LinesWriter = std::function<shell::ReportWritten(print::PageDocument& vp, const std::vector<JournalLine>& lines,
+                                                       const Month& m)>;
 
 // The month's journal lines in `order`, drawn by `write`; none: MSG0070.
 bool journalLinesDocument(ReportRun& run, const char16_t* caption, JournalOrder order, const LinesWriter& write)
@@ -97,8 +100,7 @@ bool detailList(ReportRun& run)
     return journalLinesDocument(run, u"財務ﾃﾞｰﾀﾘｽﾄ", JournalOrder::Detail,
                                 [year](print::PageDocument& vp, const std::vector<JournalLine>& lines, const Month& m) {
                                     return writeDetailList(vp, lines, journalListTitle(year, m.key),
-                                                           journalDate(numberOf(m.from)),
-                                                           QDateTime::currentDateTime());
+                                                           journalDate(numberOf(m.from)), QDateTime::currentDateTime());
                                 });
 }
 
@@ -121,9 +123,9 @@ const ReportScreenSpec& summaryListScreen()
 
 const ReportScreenSpec& detailListScreen()
 {
-    static const ReportScreenSpec spec =
-        listScreen("KJD0008", u"財務データ表示  【 A4用紙 】", print::Paper(print::PaperKind::A4, print::Landscape), true,
-                   &detailList);
+    static const ReportScreenSpec spec = listScreen("KJD0008", u"財務データ表示  【 A4用紙 】",
+                                                    print::Paper(print::PaperKind::A4, print::Landscape), true,
+                                                    &detailList);
     return spec;
 }
 

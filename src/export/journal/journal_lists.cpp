@@ -42,10 +42,7 @@ void startDocument(print::PageDocument& vp, int orientation)
     vp.StartDoc();
 }
 
-QString amount(double yen)
-{
-    return text::Format(yen, QStringLiteral("#,##0"));
-}
+QString amount(double yen) { return text::Format(yen, QStringLiteral("#,##0")); }
 
 }  // namespace
 
@@ -55,9 +52,8 @@ QString journalListTitle(int year, const QString& monthKey)
            + QStringLiteral("月財務ﾃﾞｰﾀﾘｽﾄ");
 }
 
-shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTotals& totals,
-                                      const AccountNames& names, const QString& title, const QString& monthKey,
-                                      const QDateTime& now)
+shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTotals& totals, const AccountNames& names,
+                                      const QString& title, const QString& monthKey, const QDateTime& now)
 {
     const QString heads = CR + QStringLiteral("借方科目") + CR + QStringLiteral("|金  額|貸方科目|摘    要;");
     const QString rowFormat = QStringLiteral("<+1400|>+1800|<+1400|<+3000;");
@@ -86,8 +82,8 @@ shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTota
 shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<JournalLine>& lines,
                                      const QString& title, int journalDate, const QDateTime& now)
 {
-    const QString format =
-        QStringLiteral(">+1000|<+1000|>+700|<+2000|>+1200|>+400|<+1200|<+1200|<+4300|>+1400|>+1000;");
+    const QString format = QStringLiteral(
+        ">+1000|<+1000|>+700|<+2000|>+1200|>+400|<+1200|<+1200|<+4300|>+1400|>+1000;");
     const QString heads = CR + QStringLiteral("連番") + CR + QStringLiteral("|日付|業者№|業者名|工事№|財務№|借方") + CR
                           + QStringLiteral("財務科目名|貸方") + CR + QStringLiteral("財務科目|摘要|金額|消費税;");
     const QString stamp = print::stampText(now);
@@ -130,8 +126,8 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
     const QString bodyFormat = QStringLiteral(">+1400|<+1500|<+3000|<+1500|>+1400;");
     const QString heads = CR + QStringLiteral("金  額") + CR + QStringLiteral("|借方科目|摘    要|貸方科目|金  額;");
     const QStringList empty{CR};
-    const QString date =
-        text::Format(QDate(journalDate / 10000, journalDate / 100 % 100, journalDate % 100), QStringLiteral("yyyy年mm月dd日"));
+    const QString date = text::Format(QDate(journalDate / 10000, journalDate / 100 % 100, journalDate % 100),
+                                      QStringLiteral("yyyy年mm月dd日"));
     auto row = [&](const QStringList& cells) {
         vp.setTableBorder(print::BorderAll);
         vp.AddTable(bodyFormat, heads, cells, 0, 0, true);

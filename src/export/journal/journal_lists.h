@@ -30,9 +30,8 @@ QString journalListTitle(int year, const QString& monthKey);
 
 // The rows of the totals that are not 0 and the grand total; drew is false
 // (and nothing is left in the document) when every total is 0.
-shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTotals& totals,
-                                      const AccountNames& names, const QString& title, const QString& monthKey,
-                                      const QDateTime& now);
+shell::ReportWritten writeSummaryList(print::PageDocument& vp, const SummaryTotals& totals, const AccountNames& names,
+                                      const QString& title, const QString& monthKey, const QDateTime& now);
 
 // The lines in the detail order, numbered from 1; drew is false for none.
 shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<JournalLine>& lines,
@@ -43,6 +42,6 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
                                            int journalDate);
 
 inline constexpr int kDetailRowsPerPage = 35;
-inline constexpr int kVoucherBodyRows = 10;   // the vendor row and nine line rows
+inline constexpr int kVoucherBodyRows = 10;  // the vendor row and nine line rows
 
 }  // namespace exports::journal

@@ -24,8 +24,8 @@ RunEnd writeSummaryJournal(ExportRun& run)
 {
     const AccountNames names = AccountNames::read();
     const reports::Month month = reports::monthOf(run.month());
-    const SummaryTotals totals =
-        readSummaryTotals(run.year(), month.from, [&](qint64 done, qint64 all) { run.progress(done, all); });
+    const SummaryTotals totals = readSummaryTotals(run.year(), month.from,
+                                                   [&](qint64 done, qint64 all) { run.progress(done, all); });
     // Nothing to write leaves an earlier file as it was.
     if (totals.projects == 0)
         return noData("MSG0070");
@@ -43,8 +43,7 @@ RunEnd writeJournalFile(ExportRun& run, JournalOrder order, const QString& fileN
     const AccountNames names = AccountNames::read();
     text::CsvFile file(run.exportPath(fileName));
     file.open();
-    const std::vector<JournalLine> lines =
-        readJournalLines(reports::monthOf(run.month()).from, order, names);
+    const std::vector<JournalLine> lines = readJournalLines(reports::monthOf(run.month()).from, order, names);
     if (lines.empty()) {
         // The earlier file is replaced by an empty one.
         shell::ShowMessage(QStringLiteral("MSG0070"));
@@ -119,7 +118,8 @@ const ExportScreenSpec kDetailJournalScreen{
     .code = "KJD0002",
     .caption = u"財務データ作成(明細形式）",
     .status = u"明細形式財務ﾃﾞｰﾀ作成中......",
-    .label = u"匠帳DATAフォルダー内に\r\n\r\nZAIM_M.TXTとして作成されます\r\n\r\n弥生会計、ひまわり等にコンバート出来ます",
+    .label
+    = u"匠帳DATAフォルダー内に\r\n\r\nZAIM_M.TXTとして作成されます\r\n\r\n弥生会計、ひまわり等にコンバート出来ます",
     .body = &writeDetailJournal,
 };
 

@@ -15,15 +15,9 @@ namespace {
 
 const QString kSettingsSql = QStringLiteral("SELECT KCODE1, KCODE2, KCODE3, KAIKEIO FROM CONS_MST");
 
-QString whole(double value)
-{
-    return text::Format(value, QStringLiteral("#0"));
-}
+QString whole(double value) { return text::Format(value, QStringLiteral("#0")); }
 
-QString whole(qint64 value)
-{
-    return QString::number(value);
-}
+QString whole(qint64 value) { return QString::number(value); }
 
 }  // namespace
 
@@ -74,12 +68,12 @@ PackageAccounts readPackageAccounts()
         const QVariant packageCode = rs.value(u"KCode");
         const QVariant taxClass = rs.value(u"HCode");
         if (packageCode.isNull() || taxClass.isNull())
-            throw std::runtime_error(
-                QStringLiteral("財務科目 %1「%2」の%3が入力されていません。\n"
-                               "財務科目マスターで入力してから、もう一度実行してください。")
-                    .arg(text::Format(slot, QStringLiteral("00")), db::NzText(rs[u"ZAIMNM"]),
-                         packageCode.isNull() ? QStringLiteral("会計王科目") : QStringLiteral("会計王税区分"))
-                    .toStdString());
+            throw std::runtime_error(QStringLiteral("財務科目 %1「%2」の%3が入力されていません。\n"
+                                                    "財務科目マスターで入力してから、もう一度実行してください。")
+                                         .arg(text::Format(slot, QStringLiteral("00")), db::NzText(rs[u"ZAIMNM"]),
+                                              packageCode.isNull() ? QStringLiteral("会計王科目")
+                                                                   : QStringLiteral("会計王税区分"))
+                                         .toStdString());
         accounts[size_t(slot)] = {packageCode.toInt(), taxClass.toInt()};
     }
     return accounts;
@@ -126,12 +120,12 @@ qint64 writePackageEntries(text::CsvWriter& out, const PackageRun& run, const Pa
 {
     const PackageSettings& s = run.settings;
     const PackageAccount& account = accounts[size_t(line.account)];
-    const int payable =
-        line.workType < shell::codes::OverheadWorkType ? s.constructionPayable : s.otherPayable;
+    const int payable = line.workType < shell::codes::OverheadWorkType ? s.constructionPayable : s.otherPayable;
     const bool taxed = line.taxExempt == 0 && line.tax != 0;
     const int rate = taxed || s.package == Kaikeio3 ? run.rate : 0;
-    const QString taxCode = !taxed ? QStringLiteral("3") : s.package == Kaikeio3 ? QStringLiteral("1")
-                                                                                  : QStringLiteral("0");
+    const QString taxCode = !taxed                  ? QStringLiteral("3")
+                            : s.package == Kaikeio3 ? QStringLiteral("1")
+                                                    : QStringLiteral("0");
     const int year = run.journalDate / 10000, month = run.journalDate / 100 % 100, day = run.journalDate % 100;
     const QString zero = QStringLiteral("0");
     auto number = [](qint64 n) {

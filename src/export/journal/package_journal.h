@@ -19,16 +19,16 @@ class CsvWriter;
 namespace exports::journal {
 
 enum Package : int {
-    Kaikeio3 = 1,     // layout 1: record lines, every value a text
-    KaikeioDX = 2,    // layout 2: bare values, the date and the remark quoted
-    EpsonZaimu = 3,   // layout 3: a tax entry of its own after a taxed line
+    Kaikeio3 = 1,    // layout 1: record lines, every value a text
+    KaikeioDX = 2,   // layout 2: bare values, the date and the remark quoted
+    EpsonZaimu = 3,  // layout 3: a tax entry of its own after a taxed line
 };
 
 // KCODE1, KCODE2, KCODE3 and KAIKEIO of the company row.
 struct PackageSettings {
-    int constructionPayable = 0;   // 工事未払金
-    int otherPayable = 0;          // 未払金
-    int inputTax = 0;              // 仮払消費税, layout 3 only
+    int constructionPayable = 0;  // 工事未払金
+    int otherPayable = 0;         // 未払金
+    int inputTax = 0;             // 仮払消費税, layout 3 only
     int package = Kaikeio3;
     bool operator==(const PackageSettings&) const = default;
 };
@@ -51,14 +51,14 @@ PackageAccounts readPackageAccounts();
 
 // What an entry takes of one invoice line.
 struct PackageLine {
-    int account = 0;          // ZAIMCD
-    double amount = 0;        // KINGAKU, Null as 0
-    double tax = 0;           // Tax, Null as 0
-    int taxExempt = 0;        // KAZEI, Null as 0 (taxable)
-    int workType = 0;         // KOJI_MST.BUCD, Null as 0
-    QString text;             // NAIYO, trimmed
-    QString vendorName;       // GYOSNM, trimmed
-    QString projectName;      // KOJINM, trimmed
+    int account = 0;      // ZAIMCD
+    double amount = 0;    // KINGAKU, Null as 0
+    double tax = 0;       // Tax, Null as 0
+    int taxExempt = 0;    // KAZEI, Null as 0 (taxable)
+    int workType = 0;     // KOJI_MST.BUCD, Null as 0
+    QString text;         // NAIYO, trimmed
+    QString vendorName;   // GYOSNM, trimmed
+    QString projectName;  // KOJINM, trimmed
 };
 
 // The month's lines with an account, vendor and project on file, by vendor,
@@ -70,8 +70,8 @@ std::vector<PackageLine> readPackageLines(const QDate& month);
 
 struct PackageRun {
     PackageSettings settings;
-    int rate = 0;          // NEWTAX
-    int journalDate = 0;   // yyyymmdd, the month's last day
+    int rate = 0;         // NEWTAX
+    int journalDate = 0;  // yyyymmdd, the month's last day
 };
 
 // Writes one line's entry (two in layout 3 when it carries tax), numbered

@@ -14,8 +14,8 @@
 #include "shell/tax.h"
 
 #include <QGroupBox>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <stdexcept>
@@ -43,7 +43,7 @@ const ExportScreenSpec kPackageJournalScreen{
     .closeButton = {3360, 4395, 1095, 735},
 };
 
-constexpr int kInfoBack = 0xFFFFC0;   // &H00FFFFC0
+constexpr int kInfoBack = 0xFFFFC0;  // &H00FFFFC0
 
 void boxed(QLabel* label)
 {
@@ -63,12 +63,19 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
     const QString digits6 = QStringLiteral("#####0"), digits8 = QStringLiteral("#######0");
     widgets::AddControls(this, {
-        {.member = &ImFrame3D1, .objectName = "ImFrame3D1", .caption = QStringLiteral("開始伝票№."),
-         .twips = {195, 1080, 2220, 795}, .align = above},
-        {.member = &cnbBangou, .objectName = "cnbBangou", .format = digits6, .twips = {900, 360, 1155, 345},
-         .max = 999999, .in = "ImFrame3D1"},
-        {.member = &lblInfo, .objectName = "lblInfo", .twips = {2520, 120, 2415, 3015}},
-    });
+                                   {.member = &ImFrame3D1,
+                                    .objectName = "ImFrame3D1",
+                                    .caption = QStringLiteral("開始伝票№."),
+                                    .twips = {195, 1080, 2220, 795},
+                                    .align = above},
+                                   {.member = &cnbBangou,
+                                    .objectName = "cnbBangou",
+                                    .format = digits6,
+                                    .twips = {900, 360, 1155, 345},
+                                    .max = 999999,
+                                    .in = "ImFrame3D1"},
+                                   {.member = &lblInfo, .objectName = "lblInfo", .twips = {2520, 120, 2415, 3015}},
+                               });
     for (QLabel* label : {lblInfo, Label1})
         boxed(label);
     fitLabelText(Label1);
@@ -80,28 +87,60 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     widgets::placeTwips(Line1, 5160 - 15, 0, 30, 5280);
 
     widgets::AddControls(this, {
-        {.member = &Frame1, .objectName = "Frame1", .format = QStringLiteral("会計王種別"),
-         .twips = {5400, 1080, 4575, 855}},
-        {.member = &opt1, .objectName = "opt1", .format = QStringLiteral("会計王3"), .twips = {240, 360, 1095, 255},
-         .in = "Frame1"},
-        {.member = &opt2, .objectName = "opt2", .format = QStringLiteral("会計王DX"), .twips = {1680, 240, 1215, 495},
-         .in = "Frame1"},
-        // Two lines, as the option's place is made for.
-        {.member = &opt3, .objectName = "opt3", .format = QStringLiteral("EPSON/\n財務応援"),
-         .twips = {3240, 240, 1095, 495}, .in = "Frame1"},
-        {.member = &cfrKCode1, .objectName = "cfrNendo", .caption = QStringLiteral("工事未払金"),
-         .twips = {5400, 2100, 3300, 1035}, .align = above},
-        {.member = &cnbKCode1, .objectName = "cnbKCode1", .format = digits8, .twips = {360, 360, 2475, 345},
-         .max = 99999999, .in = "cfrNendo"},
-        {.member = &ImFrame3D3, .objectName = "ImFrame3D3", .caption = QStringLiteral("未払金"),
-         .twips = {5400, 3240, 3300, 1035}, .align = above},
-        {.member = &cnbKCode2, .objectName = "cnbKCode2", .format = digits8, .twips = {360, 360, 2475, 345},
-         .max = 99999999, .in = "ImFrame3D3"},
-        {.member = &imfTax, .objectName = "imfTax", .caption = QStringLiteral("仮払消費税"),
-         .twips = {5400, 4320, 3300, 1035}, .align = above},
-        {.member = &cnbKCode3, .objectName = "cnbKCode3", .format = digits8, .twips = {360, 360, 2475, 345},
-         .max = 99999999, .in = "imfTax"},
-    });
+                                   {.member = &Frame1,
+                                    .objectName = "Frame1",
+                                    .format = QStringLiteral("会計王種別"),
+                                    .twips = {5400, 1080, 4575, 855}},
+                                   {.member = &opt1,
+                                    .objectName = "opt1",
+                                    .format = QStringLiteral("会計王3"),
+                                    .twips = {240, 360, 1095, 255},
+                                    .in = "Frame1"},
+                                   {.member = &opt2,
+                                    .objectName = "opt2",
+                                    .format = QStringLiteral("会計王DX"),
+                                    .twips = {1680, 240, 1215, 495},
+                                    .in = "Frame1"},
+                                   // Two lines, as the option's place is made for.
+                                   {.member = &opt3,
+                                    .objectName = "opt3",
+                                    .format = QStringLiteral("EPSON/\n財務応援"),
+                                    .twips = {3240, 240, 1095, 495},
+                                    .in = "Frame1"},
+                                   {.member = &cfrKCode1,
+                                    .objectName = "cfrNendo",
+                                    .caption = QStringLiteral("工事未払金"),
+                                    .twips = {5400, 2100, 3300, 1035},
+                                    .align = above},
+                                   {.member = &cnbKCode1,
+                                    .objectName = "cnbKCode1",
+                                    .format = digits8,
+                                    .twips = {360, 360, 2475, 345},
+                                    .max = 99999999,
+                                    .in = "cfrNendo"},
+                                   {.member = &ImFrame3D3,
+                                    .objectName = "ImFrame3D3",
+                                    .caption = QStringLiteral("未払金"),
+                                    .twips = {5400, 3240, 3300, 1035},
+                                    .align = above},
+                                   {.member = &cnbKCode2,
+                                    .objectName = "cnbKCode2",
+                                    .format = digits8,
+                                    .twips = {360, 360, 2475, 345},
+                                    .max = 99999999,
+                                    .in = "ImFrame3D3"},
+                                   {.member = &imfTax,
+                                    .objectName = "imfTax",
+                                    .caption = QStringLiteral("仮払消費税"),
+                                    .twips = {5400, 4320, 3300, 1035},
+                                    .align = above},
+                                   {.member = &cnbKCode3,
+                                    .objectName = "cnbKCode3",
+                                    .format = digits8,
+                                    .twips = {360, 360, 2475, 345},
+                                    .max = 99999999,
+                                    .in = "imfTax"},
+                               });
     for (QRadioButton* o : {opt1, opt2, opt3})
         connect(o, &QRadioButton::toggled, this, [this] { imfTax->setVisible(opt3->isChecked()); });
     opt1->setChecked(true);
@@ -149,10 +188,7 @@ void KJD0006::load()
     imfTax->setVisible(opt3->isChecked());
 }
 
-int KJD0006::package() const
-{
-    return opt3->isChecked() ? EpsonZaimu : opt2->isChecked() ? KaikeioDX : Kaikeio3;
-}
+int KJD0006::package() const { return opt3->isChecked() ? EpsonZaimu : opt2->isChecked() ? KaikeioDX : Kaikeio3; }
 
 void KJD0006::SaveJournalSettings()
 {

@@ -29,7 +29,7 @@ public:
     QRadioButton* opt1 = nullptr;
     QRadioButton* opt2 = nullptr;
     QRadioButton* opt3 = nullptr;
-    widgets::ImFrame3D* cfrKCode1 = nullptr;   // "cfrNendo"
+    widgets::ImFrame3D* cfrKCode1 = nullptr;  // "cfrNendo"
     widgets::ImNumber* cnbKCode1 = nullptr;
     widgets::ImFrame3D* ImFrame3D3 = nullptr;
     widgets::ImNumber* cnbKCode2 = nullptr;
@@ -44,5 +44,5 @@ protected:
 private:
     void load();
 
-    exports::journal::PackageSettings loaded_;   // as the screen opened on them
+    exports::journal::PackageSettings loaded_;  // as the screen opened on them
 };

@@ -11,14 +11,11 @@ namespace exports::journal {
 QString categoryText(int category)
 {
     static const char16_t* const texts[kCategories] = {u"月完成工事前月迄払振替", u"月完成工事払", u"月未完成工事払",
-                                                        u"月一般費用"};
+                                                       u"月一般費用"};
     return QString::fromUtf16(texts[category]);
 }
 
-QString summaryCredit(int category)
-{
-    return category == 3 ? QStringLiteral("未払金") : QStringLiteral("工事未払金");
-}
+QString summaryCredit(int category) { return category == 3 ? QStringLiteral("未払金") : QStringLiteral("工事未払金"); }
 
 std::vector<SummaryRow> summaryRows(const SummaryTotals& totals)
 {
@@ -35,16 +32,15 @@ QString summaryLinesSql()
     // The month's lines, and the earlier lines of the projects completed in
     // the month: two ranges on the project's lines, so the line index
     // serves both and a project's older lines are read only when needed.
-    return QStringLiteral(
-               "SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU,"
-               " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM <= ?2 THEN 1 ELSE 2 END AS KIND"
-               " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-               " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD <= ?2"
-               " UNION ALL"
-               " SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU, 0"
-               " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-               " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM <= ?2 AND s.YMD < ?1"
-               " ORDER BY 1")
+    return QStringLiteral("SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU,"
+                          " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM <= ?2 THEN 1 ELSE 2 END AS KIND"
+                          " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+                          " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD <= ?2"
+                          " UNION ALL"
+                          " SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU, 0"
+                          " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+                          " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM <= ?2 AND s.YMD < ?1"
+                          " ORDER BY 1")
         .arg(shell::codes::OverheadWorkType);
 }
 

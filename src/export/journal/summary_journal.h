@@ -31,8 +31,8 @@ QString categoryText(int category);
 QString summaryCredit(int category);
 
 struct SummaryTotals {
-    int projects = 0;     // projects of the year
-    qint64 lines = 0;     // invoice lines read
+    int projects = 0;  // projects of the year
+    qint64 lines = 0;  // invoice lines read
     std::array<std::array<double, kAccountSlots>, kCategories> sum{};
 };
 

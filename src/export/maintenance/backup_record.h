@@ -20,9 +20,9 @@ namespace maintenance {
 extern const QString kBackupRecordName;
 
 struct WrittenFile {
-    QString name;       // in the record's folder
+    QString name;  // in the record's folder
     qint64 size = 0;
-    QByteArray sum;     // fileSum of its bytes
+    QByteArray sum;  // fileSum of its bytes
 };
 
 struct BackupRun {

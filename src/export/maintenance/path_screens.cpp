@@ -35,7 +35,8 @@ QString chooseDatabaseFile(QWidget* owner)
     dialog.setNameFilter(QStringLiteral("実行可能ﾌｧｲﾙ (*.MDB)"));
     dialog.setDirectory(shell::shared().ExportFolder);
     dialog.selectFile(shell::shared().DatabaseFileName);
-    if (dialog.exec() != QDialog::Accepted) return QString();
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
     return dialog.selectedFiles().value(0);
 }
 
@@ -48,7 +49,8 @@ PathScreen::PathScreen(const char* code, const QString& caption, const QString& 
     widgets::placeTwips(ctxBackup, 180, 420, 6060, 345);
     connect(ctxBackup, &widgets::ImText::lostFocus, this, [this] { widgets::MarkFocus(ctxBackup, 2); });
     connect(ctxBackup, &widgets::ImText::keyDown, this, [this](widgets::KeyArgs* key) {
-        if (key->keyCode == widgets::Key::Return || key->keyCode == widgets::Key::Tab || key->keyCode == widgets::Key::Down) {
+        if (key->keyCode == widgets::Key::Return || key->keyCode == widgets::Key::Tab
+            || key->keyCode == widgets::Key::Down) {
             key->swallow();
             CmdF7->setFocus();
         }
@@ -78,7 +80,8 @@ PathScreen::PathScreen(const char* code, const QString& caption, const QString& 
 void PathScreen::browse()
 {
     const QString chosen = chooseDatabaseFile(this).trimmed();
-    if (!chosen.isEmpty()) ctxBackup->setText(QDir::toNativeSeparators(chosen));
+    if (!chosen.isEmpty())
+        ctxBackup->setText(QDir::toNativeSeparators(chosen));
     ctxBackup->setFocus();
 }
 
@@ -96,38 +99,38 @@ void PathScreen::run()
         done = runWith(path);
         return done;
     });
-    if (done) unload();
+    if (done)
+        unload();
 }
 
 KJD0050::KJD0050(QWidget* parent)
     : PathScreen("KJD0050", QStringLiteral("データパス変更"), QStringLiteral("データパス変更先"), parent)
-{
-}
+{}
 
 bool KJD0050::runWith(const QString& path)
 {
-    if (shell::ShowMessage(QStringLiteral("MSG2040"), shell::MsgYesNo, path) != shell::AnswerYes) return false;
+    if (shell::ShowMessage(QStringLiteral("MSG2040"), shell::MsgYesNo, path) != shell::AnswerYes)
+        return false;
     shell::ChangeDataPath(path);
     return true;
 }
 
 KJD0020::KJD0020(QWidget* parent)
     : PathScreen("KJD0020", QStringLiteral("データ・バックアップ"), QStringLiteral("バックアップ先"), parent)
-{
-}
+{}
 
 bool KJD0020::runWith(const QString& path)
 {
     shell::ProgressWindow progress(QStringLiteral("バックアップ中....."), QStringLiteral("FileCopy.avi"));
     const db::CompactResult r = db::CopyDatabase(shell::DatabasePath(), path);
-    if (!r.ok) shell::ShowErrorBox(shell::ErrorText(r.engineCode, r.error));
+    if (!r.ok)
+        shell::ShowErrorBox(shell::ErrorText(r.engineCode, r.error));
     return true;
 }
 
 KJD0030::KJD0030(QWidget* parent)
     : PathScreen("KJD0030", QStringLiteral("データ・リストア"), QStringLiteral("バックアップ元"), parent)
-{
-}
+{}
 
 bool KJD0030::runWith(const QString& path)
 {
@@ -136,11 +139,13 @@ bool KJD0030::runWith(const QString& path)
         ctxBackup->setFocus();
         return false;
     }
-    if (shell::ShowMessage(QStringLiteral("MSG2020"), shell::MsgYesNo, path) != shell::AnswerYes) return false;
+    if (shell::ShowMessage(QStringLiteral("MSG2020"), shell::MsgYesNo, path) != shell::AnswerYes)
+        return false;
     shell::ProgressWindow progress(QStringLiteral("リストア中....."), QStringLiteral("FileCopy.avi"));
-    const db::CompactResult r =
-        db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName, path, programTables());
-    if (!r.ok) shell::ShowErrorBox(shell::ErrorText(r.engineCode, r.error));
+    const db::CompactResult r = db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
+                                                    path, programTables());
+    if (!r.ok)
+        shell::ShowErrorBox(shell::ErrorText(r.engineCode, r.error));
     return true;
 }
 

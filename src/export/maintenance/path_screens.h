@@ -27,8 +27,8 @@ public:
     // `item` names the path box: its caption and MSG0010's parameter.
     PathScreen(const char* code, const QString& caption, const QString& item, QWidget* parent = nullptr);
 
-    void browse();   // F4
-    void run();      // F7
+    void browse();  // F4
+    void run();     // F7
 
     widgets::ImFrame3D* cfrPath = nullptr;
     widgets::ImText* ctxBackup = nullptr;

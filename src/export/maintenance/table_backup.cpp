@@ -17,14 +17,14 @@
 #include <QHash>
 #include <QMap>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace maintenance {
 
@@ -82,17 +82,23 @@ public:
     {
         const QFileInfo info(target);
         const QString folder = info.absolutePath();
-        if (!QFileInfo(folder).isDir()) throw text::FileError(target, text::FileError::FolderMissing, QString());
-        if (info.isDir()) throw text::FileError(target, text::FileError::Other, qt_error_string(EISDIR));
+        if (!QFileInfo(folder).isDir())
+            throw text::FileError(target, text::FileError::FolderMissing, QString());
+        if (info.isDir())
+            throw text::FileError(target, text::FileError::Other, qt_error_string(EISDIR));
         struct stat st {};
-        const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
+        const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777)
+                                                                                    : newFileMode();
         fd_ = workfile::create(target, int(mode), &part_);
-        if (fd_ < 0) fileFailed(target);
+        if (fd_ < 0)
+            fileFailed(target);
     }
     ~PartFile()
     {
-        if (fd_ >= 0) ::close(fd_);
-        if (!part_.isEmpty()) QFile::remove(part_);
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!part_.isEmpty())
+            QFile::remove(part_);
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
@@ -105,8 +111,10 @@ public:
         qsizetype left = bytes.size();
         while (left > 0) {
             const ssize_t n = ::write(fd_, p, size_t(left));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fileFailed(target_);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fileFailed(target_);
             p += n;
             left -= n;
         }
@@ -117,7 +125,8 @@ public:
         const bool ok = ::fsync(fd_) == 0;
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-        if (!ok || !closed) fileFailed(target_);
+        if (!ok || !closed)
+            fileFailed(target_);
     }
     void commit()
     {
@@ -125,7 +134,8 @@ public:
             fileFailed(target_);
         part_.clear();
         // The new name on disk too.
-        const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
@@ -152,7 +162,8 @@ public:
         const QString folder = QDir::tempPath();
         workfile::removeLeftovers(folder);
         const int fd = workfile::create(QDir(folder).filePath(QFileInfo(source).fileName()), 0600, &path_);
-        if (fd < 0) fileFailed(QDir(folder).filePath(QFileInfo(source).fileName()));
+        if (fd < 0)
+            fileFailed(QDir(folder).filePath(QFileInfo(source).fileName()));
         ::close(fd);
         try {
             db::SnapshotCopy(source, path_);
@@ -188,7 +199,8 @@ void writeRecord(const QString& folder, const QList<BackupRun>& runs)
 QList<BackupRun> readRecord(const QString& folder)
 {
     QFile f(QDir(folder).filePath(kBackupRecordName));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return parseRecord(f.readAll());
 }
 
@@ -198,7 +210,8 @@ QString nothingRestored() { return QStringLiteral("どの表も読み込んで�
 // (a lock, a full disk) had sound files.
 QString fixOrUntick()
 {
-    return nothingRestored() + QStringLiteral("\nファイルを直すか、その表のチェックを外してから、もう一度実行してください。");
+    return nothingRestored()
+           + QStringLiteral("\nファイルを直すか、その表のチェックを外してから、もう一度実行してください。");
 }
 
 // The refusal of a ticked set that mixes the files of a backup killed among
@@ -210,8 +223,8 @@ QString mixedSetText(const QString& folder, const MixedSet& set)
                           "そのバックアップで書き出す前のままのファイル: %4\n"
                           "一緒に読み込むと、表どうしが合わなくなります。もう一度バックアップしてください。\n\n%5")
         .arg(QDir::toNativeSeparators(QDir(folder).filePath(kBackupRecordName)),
-             set.run.started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")), set.written.join(QStringLiteral("、")),
-             set.notWritten.join(QStringLiteral("、")), fixOrUntick());
+             set.run.started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")),
+             set.written.join(QStringLiteral("、")), set.notWritten.join(QStringLiteral("、")), fixOrUntick());
 }
 
 // A unique index of the table: the columns it keys, and whether texts
@@ -229,7 +242,8 @@ std::vector<UniqueKey> uniqueKeys(db::Database& database, const db::TableInfo& t
     {
         db::Recordset rs(database, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"),
                          db::ReadOnly, {table.name});
-        for (; !rs.Eof(); rs.MoveNext()) names << rs.value(u"name").toString();
+        for (; !rs.Eof(); rs.MoveNext())
+            names << rs.value(u"name").toString();
     }
     for (const QString& name : names) {
         UniqueKey key;
@@ -241,11 +255,14 @@ std::vector<UniqueKey> uniqueKeys(db::Database& database, const db::TableInfo& t
         for (; !rs.Eof(); rs.MoveNext()) {
             const QVariant field = rs.value(u"name");
             const int column = field.isNull() ? -1 : table.indexOf(field.toString());
-            if (column < 0) usable = false;   // an expression: not compared here
+            if (column < 0)
+                usable = false;  // an expression: not compared here
             key.columns.push_back(column);
-            key.noCase.push_back(rs.value(u"coll").toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+            key.noCase.push_back(rs.value(u"coll").toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive)
+                                 == 0);
         }
-        if (usable && !key.columns.empty()) keys.push_back(std::move(key));
+        if (usable && !key.columns.empty())
+            keys.push_back(std::move(key));
     }
     return keys;
 }
@@ -257,7 +274,8 @@ bool keyText(const UniqueKey& key, const std::vector<int>& slotOf, const QVarian
     out->clear();
     for (size_t i = 0; i < key.columns.size(); ++i) {
         const int slot = slotOf[size_t(key.columns[i])];
-        if (slot < 0) return false;
+        if (slot < 0)
+            return false;
         const QVariant& v = row[slot];
         switch (db::typeOf(v)) {
         case QMetaType::UnknownType: return false;
@@ -265,8 +283,10 @@ bool keyText(const UniqueKey& key, const std::vector<int>& slotOf, const QVarian
         case QMetaType::LongLong: *out += QStringLiteral("i%1").arg(v.toLongLong()); break;
         case QMetaType::Double: {
             const double x = v.toDouble();
-            if (x == std::trunc(x) && std::fabs(x) < 9.0e15) *out += QStringLiteral("i%1").arg(qint64(x));
-            else *out += QStringLiteral("d") + QString::number(x, 'g', 17);
+            if (x == std::trunc(x) && std::fabs(x) < 9.0e15)
+                *out += QStringLiteral("i%1").arg(qint64(x));
+            else
+                *out += QStringLiteral("d") + QString::number(x, 'g', 17);
             break;
         }
         case QMetaType::QDate: *out += QStringLiteral("t") + v.toDate().toString(Qt::ISODate); break;
@@ -274,7 +294,8 @@ bool keyText(const UniqueKey& key, const std::vector<int>& slotOf, const QVarian
             QString s = v.toString();
             if (key.noCase[i])
                 for (QChar& c : s)
-                    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+                    if (c >= u'a' && c <= u'z')
+                        c = QChar(c.unicode() - 32);
             *out += QStringLiteral("t") + s;
         }
         }
@@ -298,10 +319,10 @@ struct TableData {
     TableFile file;
     QByteArray bytes;
     std::shared_ptr<const db::TableInfo> info;
-    std::vector<int> insertColumns;   // table columns the file fills, in header order
-    std::vector<int> slotOfField;     // per header field: its place in a row, -1 skipped
-    std::vector<int> slotOfColumn;    // per table column: its place in a row, -1 not in the file
-    int payDay = -1;                  // the slot of HARAIBI where 0 is stored as 99
+    std::vector<int> insertColumns;  // table columns the file fills, in header order
+    std::vector<int> slotOfField;    // per header field: its place in a row, -1 skipped
+    std::vector<int> slotOfColumn;   // per table column: its place in a row, -1 not in the file
+    int payDay = -1;                 // the slot of HARAIBI where 0 is stored as 99
     QString insertSql;
 };
 
@@ -317,7 +338,9 @@ bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
         return false;
     }
     if (int(header.size()) > kMaxHeaderNames) {
-        *problem = QStringLiteral("1 行目の項目名が %1 個あります（%2 個までです）。").arg(header.size()).arg(kMaxHeaderNames);
+        *problem = QStringLiteral("1 行目の項目名が %1 個あります（%2 個までです）。")
+                       .arg(header.size())
+                       .arg(kMaxHeaderNames);
         return false;
     }
     const auto& columns = t.info->columns;
@@ -327,7 +350,8 @@ bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
         name.remove(u'"');
         int column = -1;
         for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].name == name) column = int(c);   // case as written
+            if (columns[c].name == name)
+                column = int(c);  // case as written
         if (column < 0) {
             t.slotOfField.push_back(-1);
             continue;
@@ -348,14 +372,16 @@ bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
     const QString table = t.file.table.toUpper();
     if (table == QLatin1String("SEIK_HYO") || table == QLatin1String("SIHA_HYO")) {
         const int c = t.info->indexOf(u"HARAIBI");
-        if (c >= 0) t.payDay = t.slotOfColumn[size_t(c)];
+        if (c >= 0)
+            t.payDay = t.slotOfColumn[size_t(c)];
     }
     QStringList names, marks;
     for (int c : t.insertColumns) {
         names << columns[size_t(c)].name;
         marks << QStringLiteral("?");
     }
-    t.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.file.table, names.join(u','), marks.join(u','));
+    t.insertSql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.file.table, names.join(u','), marks.join(u','));
     return true;
 }
 
@@ -371,7 +397,7 @@ bool eachRow(const TableData& t, const std::function<void(const QVariantList&, i
     CsvRecords records(t.bytes);
     std::vector<CsvRecords::Field> fields;
     CsvFault fault;
-    records.next(fields, &fault);   // the header, read before
+    records.next(fields, &fault);  // the header, read before
     QVariantList row;
     const auto& columns = t.info->columns;
     while (records.next(fields, &fault)) {
@@ -386,7 +412,8 @@ bool eachRow(const TableData& t, const std::function<void(const QVariantList&, i
         row.fill(QVariant(), qsizetype(t.insertColumns.size()));
         for (size_t i = 0; i < fields.size(); ++i) {
             const int slot = t.slotOfField[i];
-            if (slot < 0) continue;
+            if (slot < 0)
+                continue;
             const db::TableColumn& column = columns[size_t(t.insertColumns[size_t(slot)])];
             QString reason;
             QVariant v;
@@ -401,7 +428,8 @@ bool eachRow(const TableData& t, const std::function<void(const QVariantList&, i
             } catch (const db::Error& e) {
                 QString why = e.text();
                 const QString prefix = QStringLiteral("%1.%2: ").arg(t.info->name, column.name);
-                if (why.startsWith(prefix)) why = why.mid(prefix.size());
+                if (why.startsWith(prefix))
+                    why = why.mid(prefix.size());
                 *problem = fieldFault(line, column.name, shownValue(fields[i]), why);
                 return false;
             }
@@ -410,8 +438,10 @@ bool eachRow(const TableData& t, const std::function<void(const QVariantList&, i
         take(row, line);
     }
     if (!fault.reason.isEmpty()) {
-        *problem = fault.field >= 0 ? QStringLiteral("%1 行目、%2 番目の値: %3").arg(fault.line).arg(fault.field + 1).arg(fault.reason)
-                                    : QStringLiteral("%1 行目: %2").arg(fault.line).arg(fault.reason);
+        *problem
+            = fault.field >= 0
+                  ? QStringLiteral("%1 行目、%2 番目の値: %3").arg(fault.line).arg(fault.field + 1).arg(fault.reason)
+                  : QStringLiteral("%1 行目: %2").arg(fault.line).arg(fault.reason);
         return false;
     }
     return true;
@@ -426,38 +456,45 @@ bool checkFile(db::Database& database, TableData& t, QString* problem)
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("ファイル %1 を読めません: %2").arg(QDir::toNativeSeparators(t.file.path), file.errorString());
+        *problem = QStringLiteral("ファイル %1 を読めません: %2")
+                       .arg(QDir::toNativeSeparators(t.file.path), file.errorString());
         return false;
     }
     t.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *problem = QStringLiteral("ファイル %1 を読めません: %2").arg(QDir::toNativeSeparators(t.file.path), file.errorString());
+        *problem = QStringLiteral("ファイル %1 を読めません: %2")
+                       .arg(QDir::toNativeSeparators(t.file.path), file.errorString());
         return false;
     }
     t.info = database.Layout(t.file.table);
     CsvRecords records(t.bytes);
-    if (!matchHeader(t, records, problem)) return false;
+    if (!matchHeader(t, records, problem))
+        return false;
 
     struct Seen {
         UniqueKey key;
         QHash<QString, int> lines;
     };
     std::vector<Seen> seen;
-    for (UniqueKey& k : uniqueKeys(database, *t.info)) seen.push_back({std::move(k), {}});
+    for (UniqueKey& k : uniqueKeys(database, *t.info))
+        seen.push_back({std::move(k), {}});
     QString key, duplicate;
     const bool read = eachRow(
         t,
         [&](const QVariantList& row, int line) {
-            if (!duplicate.isEmpty()) return;
+            if (!duplicate.isEmpty())
+                return;
             for (Seen& s : seen) {
-                if (!keyText(s.key, t.slotOfColumn, row, &key)) continue;
+                if (!keyText(s.key, t.slotOfColumn, row, &key))
+                    continue;
                 const auto it = s.lines.constFind(key);
                 if (it == s.lines.cend()) {
                     s.lines.insert(key, line);
                     continue;
                 }
                 QStringList names;
-                for (int c : s.key.columns) names << t.info->columns[size_t(c)].name;
+                for (int c : s.key.columns)
+                    names << t.info->columns[size_t(c)].name;
                 duplicate = QStringLiteral("%1 行目と %2 行目: 重ねて登録できない項目 (%3) の値が同じです: %4")
                                 .arg(it.value())
                                 .arg(line)
@@ -466,7 +503,8 @@ bool checkFile(db::Database& database, TableData& t, QString* problem)
             }
         },
         problem);
-    if (!read) return false;
+    if (!read)
+        return false;
     if (!duplicate.isEmpty()) {
         *problem = duplicate;
         return false;
@@ -481,7 +519,8 @@ std::span<const BackupTable> backupTables() { return kTables; }
 QStringList programTables()
 {
     QStringList names;
-    for (const BackupTable& t : kTables) names << QString::fromLatin1(t.table);
+    for (const BackupTable& t : kTables)
+        names << QString::fromLatin1(t.table);
     names << QStringLiteral("CONS_MST");
     return names;
 }
@@ -496,13 +535,17 @@ BackupResult BackupTables(const QList<TableFile>& files)
         QStringList folders;
         for (const TableFile& f : files) {
             const QString folder = QFileInfo(f.path).absolutePath();
-            if (!folders.contains(folder)) folders << folder;
+            if (!folders.contains(folder))
+                folders << folder;
             if (QFileInfo(f.path).fileName().compare(kBackupRecordName, Qt::CaseInsensitive) == 0)
-                throw text::FileError(f.path, text::FileError::Other,
-                                      QStringLiteral("%1 はバックアップの記録に使う名前です。別のファイル名にしてください。").arg(kBackupRecordName));
+                throw text::FileError(
+                    f.path, text::FileError::Other,
+                    QStringLiteral("%1 はバックアップの記録に使う名前です。別のファイル名にしてください。")
+                        .arg(kBackupRecordName));
         }
         // What an earlier run that was killed left there.
-        for (const QString& folder : folders) workfile::removeLeftovers(folder);
+        for (const QString& folder : folders)
+            workfile::removeLeftovers(folder);
         QString source;
         {
             db::Database database;
@@ -529,7 +572,8 @@ BackupResult BackupTables(const QList<TableFile>& files)
                     throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
                 for (; !rs.Eof(); rs.MoveNext()) {
                     CsvLine line(out);
-                    for (const db::TableColumn& column : info->columns) line.value(column, rs.value(column.name));
+                    for (const db::TableColumn& column : info->columns)
+                        line.value(column, rs.value(column.name));
                     line.end();
                     if (out.size() >= kFlushBytes) {
                         part.write(out);
@@ -589,10 +633,12 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
         db::Recordset none;
         shell::OpenDataQuery(database, none, QString(), 0);
         std::vector<TableData> tables;
-        QMap<QString, QList<TickedFile>> ticked;   // by folder
-        for (const TableFile& f : files) ticked[QFileInfo(f.path).absolutePath()];
+        QMap<QString, QList<TickedFile>> ticked;  // by folder
+        for (const TableFile& f : files)
+            ticked[QFileInfo(f.path).absolutePath()];
         // What a backup that was killed left there.
-        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it) workfile::removeLeftovers(it.key());
+        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
+            workfile::removeLeftovers(it.key());
         for (const TableFile& f : files) {
             TableData t;
             t.file = f;
@@ -609,14 +655,16 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
             for (const MixedSet& set : mixedSets(readRecord(it.key()), it.value()))
                 result.refusals.append({QStringLiteral("バックアップの内容エラー"), mixedSetText(it.key(), set)});
-        if (!result.refusals.isEmpty()) return result;
+        if (!result.refusals.isEmpty())
+            return result;
 
         shell::ScopedTransaction tx;
         for (const TableData& t : tables) {
             database.Execute(QStringLiteral("DELETE FROM %1").arg(t.file.table));
             QString problem;
-            if (!eachRow(t, [&](const QVariantList& row, int) { database.Execute(t.insertSql, row); }, &problem))
-                throw db::Error(problem);   // the file was checked: only a changed file gets here
+            if (!eachRow(
+                    t, [&](const QVariantList& row, int) { database.Execute(t.insertSql, row); }, &problem))
+                throw db::Error(problem);  // the file was checked: only a changed file gets here
         }
         tx.Commit();
         result.ok = true;

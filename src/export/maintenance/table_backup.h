@@ -16,7 +16,7 @@
 namespace maintenance {
 
 struct BackupTable {
-    const char16_t* label;   // the grid's DATA column
+    const char16_t* label;  // the grid's DATA column
     const char* table;
     const char* fileName;    // the default CSV file
     const char* sortFields;  // the order the rows are written in
@@ -30,14 +30,14 @@ QStringList programTables();
 // One ticked table and the file it goes to or comes from.
 struct TableFile {
     QString table;
-    QString path;       // the folder box's text and the grid's file name
-    QString fileName;   // as the grid shows it, for the messages
+    QString path;      // the folder box's text and the grid's file name
+    QString fileName;  // as the grid shows it, for the messages
     QString sortFields;
 };
 
 struct BackupResult {
     bool ok = false;
-    QString error;   // for the "エラー" box
+    QString error;  // for the "エラー" box
 };
 // Writes every file or, on a failure before the renames, leaves every
 // earlier file as it was (and no work file behind).
@@ -50,8 +50,8 @@ struct Refusal {
 };
 struct RestoreResult {
     bool ok = false;
-    QList<Refusal> refusals;   // every refused file; nothing was restored
-    QString error;             // a failure while writing; nothing was restored
+    QList<Refusal> refusals;  // every refused file; nothing was restored
+    QString error;            // a failure while writing; nothing was restored
 };
 RestoreResult RestoreTables(const QList<TableFile>& files);
 

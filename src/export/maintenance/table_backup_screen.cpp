@@ -30,15 +30,15 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
 {
     setFont(widgets::screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     widgets::AddControls(this, {
-        {&ctxBackup, "ctxBackup", {}, {}, {240, 240, 6240, 345}},
-        {&cmdPath, "cmdPath", QStringLiteral("場所指定")},
-    });
+                                   {&ctxBackup, "ctxBackup", {}, {}, {240, 240, 6240, 345}},
+                                   {&cmdPath, "cmdPath", QStringLiteral("場所指定")},
+                               });
     buildGrid();
     widgets::AddControls(this, {
-        {&Command1, "Command1", QStringLiteral("書き出し (バックアップ)")},
-        {&Command2, "Command2", QStringLiteral("読み込み　　　　　　(リストア）")},
-        {&Command3, "Command3", QStringLiteral("終了")},
-    });
+                                   {&Command1, "Command1", QStringLiteral("書き出し (バックアップ)")},
+                                   {&Command2, "Command2", QStringLiteral("読み込み　　　　　　(リストア）")},
+                                   {&Command3, "Command3", QStringLiteral("終了")},
+                               });
     for (QPushButton* b : {cmdPath, Command1, Command2, Command3})
         b->setAutoDefault(false);
     widgets::SetUpFixedWindow(this, {.code = "KJD0040",
@@ -84,7 +84,8 @@ void KJD0040::buildGrid()
     shell::ConnectGridError(PfgFile);
     connect(PfgFile, &widgets::Grid::keyDown, this, &KJD0040::gridKey);
     connect(PfgFile, &widgets::Grid::cellGotFocus, this, [this](int, int col) {
-        if (!PfgFile->cellErrorHold()) PfgFile->setColExitCol(col, -1);
+        if (!PfgFile->cellErrorHold())
+            PfgFile->setColExitCol(col, -1);
     });
 
     const auto tables = backupTables();
@@ -101,7 +102,8 @@ void KJD0040::buildGrid()
 void KJD0040::folderKey(widgets::KeyArgs* key)
 {
     using namespace widgets::Key;
-    if (key->keyCode != Return && key->keyCode != Tab && key->keyCode != Down) return;
+    if (key->keyCode != Return && key->keyCode != Tab && key->keyCode != Down)
+        return;
     key->swallow();
     ctxBackup->setText(shell::withTrailingSeparator(ctxBackup->text().trimmed()));
     PfgFile->setFocus();
@@ -110,13 +112,15 @@ void KJD0040::folderKey(widgets::KeyArgs* key)
 void KJD0040::choosePath()
 {
     const QString folder = widgets::BrowseFolder(this);
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty())
+        return;
     ctxBackup->setText(shell::withTrailingSeparator(folder));
 }
 
 void KJD0040::gridKey(widgets::KeyArgs* key)
 {
-    if (key->keyCode != widgets::Key::Return) return;
+    if (key->keyCode != widgets::Key::Return)
+        return;
     const int col = PfgFile->col();
     if (col == FileCol) {
         if (PfgFile->text().trimmed().isEmpty()) {
@@ -138,7 +142,8 @@ QList<TableFile> KJD0040::tickedFiles() const
     const auto tables = backupTables();
     const QString folder = ctxBackup->text();
     for (int row = 0; row < int(tables.size()); ++row) {
-        if (!PfgFile->cellChecked(row, TickCol)) continue;
+        if (!PfgFile->cellChecked(row, TickCol))
+            continue;
         const QString name = PfgFile->cellText(row, FileCol);
         files.append({QString::fromLatin1(tables[size_t(row)].table), shell::fileInFolder(folder, name), name,
                       QString::fromLatin1(tables[size_t(row)].sortFields)});
@@ -148,19 +153,24 @@ QList<TableFile> KJD0040::tickedFiles() const
 
 void KJD0040::backup()
 {
-    if (shell::ShowMessage(QStringLiteral("MSG4010"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes) return;
+    if (shell::ShowMessage(QStringLiteral("MSG4010"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
+        return;
     shell::ProgressWindow progress(shell::Progress::Writing);
     const BackupResult r = BackupTables(tickedFiles());
-    if (!r.ok) shell::ShowErrorBox(r.error);
+    if (!r.ok)
+        shell::ShowErrorBox(r.error);
 }
 
 void KJD0040::restore()
 {
-    if (shell::ShowMessage(QStringLiteral("MSG4020"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes) return;
+    if (shell::ShowMessage(QStringLiteral("MSG4020"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
+        return;
     shell::ProgressWindow progress(shell::Progress::Reading);
     const RestoreResult r = RestoreTables(tickedFiles());
-    for (const Refusal& refusal : r.refusals) shell::MsgBox(refusal.text, shell::MsgOk | shell::MsgInformation, refusal.title);
-    if (!r.error.isEmpty()) shell::ShowErrorBox(r.error);
+    for (const Refusal& refusal : r.refusals)
+        shell::MsgBox(refusal.text, shell::MsgOk | shell::MsgInformation, refusal.title);
+    if (!r.error.isEmpty())
+        shell::ShowErrorBox(r.error);
 }
 
 }  // namespace maintenance

@@ -23,9 +23,9 @@ class KJD0040 : public QWidget {
 public:
     explicit KJD0040(QWidget* parent = nullptr);
 
-    void choosePath();   // 場所指定
-    void backup();       // 書き出し (バックアップ)
-    void restore();      // 読み込み (リストア)
+    void choosePath();  // 場所指定
+    void backup();      // 書き出し (バックアップ)
+    void restore();     // 読み込み (リストア)
 
     // The ticked rows as the runs take them: folder box text + file name.
     QList<TableFile> tickedFiles() const;

@@ -18,25 +18,31 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 QByteArrayView trimmed(QByteArrayView b)
 {
     qsizetype from = 0, to = b.size();
-    while (from < to && isBlank(b[from])) ++from;
-    while (to > from && isBlank(b[to - 1])) --to;
+    while (from < to && isBlank(b[from]))
+        ++from;
+    while (to > from && isBlank(b[to - 1]))
+        --to;
     return b.sliced(from, to - from);
 }
 
 QVariant integerValue(qint64 n)
 {
-    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        return int(n);
     return qlonglong(n);
 }
 
 // "12", "-5", "+3", "123.5", ".5", "1e3": a decimal number, nothing else.
 bool parseDouble(QByteArrayView t, double* out)
 {
-    if (t.startsWith('+')) t = t.sliced(1);
+    if (t.startsWith('+'))
+        t = t.sliced(1);
     const qsizetype digitAt = t.startsWith('-') ? 1 : 0;
-    if (t.size() <= digitAt) return false;
+    if (t.size() <= digitAt)
+        return false;
     const char c = t[digitAt];
-    if (!(c >= '0' && c <= '9') && c != '.') return false;
+    if (!(c >= '0' && c <= '9') && c != '.')
+        return false;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), *out, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
@@ -45,8 +51,10 @@ int breaksIn(QByteArrayView b)
 {
     int n = 0;
     for (qsizetype i = 0; i < b.size(); ++i) {
-        if (b[i] == '\n') ++n;
-        else if (b[i] == '\r' && (i + 1 >= b.size() || b[i + 1] != '\n')) ++n;
+        if (b[i] == '\n')
+            ++n;
+        else if (b[i] == '\r' && (i + 1 >= b.size() || b[i + 1] != '\n'))
+            ++n;
     }
     return n;
 }
@@ -55,7 +63,8 @@ int breaksIn(QByteArrayView b)
 
 void CsvLine::separate()
 {
-    if (!first_) out_.append(',');
+    if (!first_)
+        out_.append(',');
     first_ = false;
 }
 
@@ -64,7 +73,8 @@ void CsvLine::integer(qint64 n)
     separate();
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    if (n >= 0) out_.append(' ');
+    if (n >= 0)
+        out_.append(' ');
     out_.append(buf, r.ptr - buf);
     out_.append(' ');
 }
@@ -75,7 +85,8 @@ void CsvLine::real(double x)
         throw db::Error(QStringLiteral("%1: 数値でない値（無限大、非数）は書き出せません。").arg(what_));
     separate();
     const QString digits = text::numberText(x);
-    if (!digits.startsWith(u'-')) out_.append(' ');
+    if (!digits.startsWith(u'-'))
+        out_.append(' ');
     out_.append(digits.toLatin1());
     out_.append(' ');
 }
@@ -84,7 +95,8 @@ void CsvLine::date(const QDate& d)
 {
     separate();
     out_.append('"');
-    if (d.isValid()) out_.append(d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+    if (d.isValid())
+        out_.append(d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
     out_.append('"');
 }
 
@@ -92,11 +104,13 @@ void CsvLine::quoted(const QString& s)
 {
     bool ok = true;
     const QByteArray bytes = cp932::encode(s, &ok);
-    if (!ok) throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
+    if (!ok)
+        throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
     out_.append('"');
     if (bytes.contains('"')) {
         for (char c : bytes) {
-            if (c == '"') out_.append('"');
+            if (c == '"')
+                out_.append('"');
             out_.append(c);
         }
     } else {
@@ -126,7 +140,8 @@ void CsvLine::memo(const QString& s)
     }
     bool ok = true;
     out_.append(cp932::encode(s, &ok));
-    if (!ok) throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
+    if (!ok)
+        throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
 }
 
 void CsvLine::header(const QString& name)
@@ -151,7 +166,8 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
         case QMetaType::UInt:
         case QMetaType::Bool: integer(v.toLongLong()); return;
         default:
-            throw db::Error(QStringLiteral("%1: 数値の項目に数値でない値があるため書き出せません: %2").arg(column.name, v.toString()));
+            throw db::Error(QStringLiteral("%1: 数値の項目に数値でない値があるため書き出せません: %2")
+                                .arg(column.name, v.toString()));
         }
     case db::ColumnKind::Date:
         if (type == QMetaType::QDate || type == QMetaType::UnknownType) {
@@ -159,13 +175,17 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
         } else {
             // Not a date the program wrote: kept as it is, for the user to see.
             const QString s = db::NzText(v);
-            if (s.isEmpty()) date(QDate());
-            else text(s);
+            if (s.isEmpty())
+                date(QDate());
+            else
+                text(s);
         }
         return;
     case db::ColumnKind::Text:
-        if (column.maxBytes < 0) memo(db::NzText(v));
-        else text(db::NzText(v));
+        if (column.maxBytes < 0)
+            memo(db::NzText(v));
+        else
+            text(db::NzText(v));
         return;
     case db::ColumnKind::Other:
         separate();
@@ -184,7 +204,8 @@ QByteArray csvHeader(const db::TableInfo& table)
 {
     QByteArray out;
     CsvLine line(out);
-    for (const db::TableColumn& c : table.columns) line.header(c.name);
+    for (const db::TableColumn& c : table.columns)
+        line.header(c.name);
     line.end();
     return out;
 }
@@ -198,7 +219,8 @@ bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
     const qsizetype size = data_.size();
     // Line breaks alone up to the end are no record.
     qsizetype rest = pos_;
-    while (rest < size && (data_[rest] == '\r' || data_[rest] == '\n')) ++rest;
+    while (rest < size && (data_[rest] == '\r' || data_[rest] == '\n'))
+        ++rest;
     if (rest >= size) {
         pos_ = size;
         return false;
@@ -211,7 +233,8 @@ bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
     std::vector<Pending> pending;
     const char* d = data_.data();
     for (;;) {
-        while (pos_ < size && isBlank(d[pos_])) ++pos_;
+        while (pos_ < size && isBlank(d[pos_]))
+            ++pos_;
         if (pos_ < size && d[pos_] == '"') {
             ++pos_;
             const qsizetype begin = pos_;
@@ -219,7 +242,8 @@ bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
             bool inScratch = false;
             for (;;) {
                 qsizetype q = pos_;
-                while (q < size && d[q] != '"') ++q;
+                while (q < size && d[q] != '"')
+                    ++q;
                 if (q >= size) {
                     *fault = {recordLine_, int(pending.size()), QStringLiteral("引用符 \" が閉じられていません。")};
                     return false;
@@ -240,31 +264,38 @@ bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
                 pos_ = q + 1;
                 break;
             }
-            while (pos_ < size && isBlank(d[pos_])) ++pos_;
+            while (pos_ < size && isBlank(d[pos_]))
+                ++pos_;
             if (pos_ < size && d[pos_] != ',' && d[pos_] != '\r' && d[pos_] != '\n') {
-                *fault = {recordLine_, int(pending.size()) - 1,
-                          QStringLiteral("引用符で囲んだ値の後に余分な文字があります（値の中の \" は \"\" と書きます）。")};
+                *fault = {
+                    recordLine_, int(pending.size()) - 1,
+                    QStringLiteral("引用符で囲んだ値の後に余分な文字があります（値の中の \" は \"\" と書きます）。")};
                 return false;
             }
         } else {
             const qsizetype begin = pos_;
-            while (pos_ < size && d[pos_] != ',' && d[pos_] != '\r' && d[pos_] != '\n') ++pos_;
+            while (pos_ < size && d[pos_] != ',' && d[pos_] != '\r' && d[pos_] != '\n')
+                ++pos_;
             qsizetype end = pos_;
-            while (end > begin && isBlank(d[end - 1])) --end;
+            while (end > begin && isBlank(d[end - 1]))
+                --end;
             pending.push_back({begin, end - begin, false, false});
         }
         if (pos_ < size && d[pos_] == ',') {
             ++pos_;
             continue;
         }
-        if (pos_ < size && d[pos_] == '\r') ++pos_;
-        if (pos_ < size && d[pos_] == '\n') ++pos_;
+        if (pos_ < size && d[pos_] == '\r')
+            ++pos_;
+        if (pos_ < size && d[pos_] == '\n')
+            ++pos_;
         ++lineNo_;
         break;
     }
     fields.reserve(pending.size());
     for (const Pending& p : pending)
-        fields.push_back({p.inScratch ? QByteArrayView(scratch_.data() + p.start, p.length) : data_.sliced(p.start, p.length),
+        fields.push_back({p.inScratch ? QByteArrayView(scratch_.data() + p.start, p.length)
+                                      : data_.sliced(p.start, p.length),
                           p.quoted});
     return true;
 }
@@ -332,17 +363,19 @@ bool readValue(const db::TableColumn& column, const CsvRecords::Field& field, QV
         bool ok = true;
         for (char c : t) {
             if (c == '/') {
-                if (++k > 2) ok = false;
+                if (++k > 2)
+                    ok = false;
             } else if (c >= '0' && c <= '9' && k <= 2) {
                 part[k] = part[k] * 10 + (c - '0');
                 ++digits[k];
             } else {
                 ok = false;
             }
-            if (!ok) break;
+            if (!ok)
+                break;
         }
-        const QDate d = ok && k == 2 && digits[0] == 4 && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1 &&
-                                digits[2] <= 2
+        const QDate d = ok && k == 2 && digits[0] == 4 && digits[1] >= 1 && digits[1] <= 2 && digits[2] >= 1
+                                && digits[2] <= 2
                             ? QDate(part[0], part[1], part[2])
                             : QDate();
         if (!d.isValid()) {
@@ -352,12 +385,12 @@ bool readValue(const db::TableColumn& column, const CsvRecords::Field& field, QV
         *out = d;
         return true;
     }
-    case db::ColumnKind::Text:
-        *out = cp932::decode(field.bytes.toByteArray());
-        return true;
+    case db::ColumnKind::Text: *out = cp932::decode(field.bytes.toByteArray()); return true;
     case db::ColumnKind::Other:
-        if (!field.quoted && field.bytes == "Null") *out = QVariant();
-        else *out = cp932::decode(field.bytes.toByteArray());
+        if (!field.quoted && field.bytes == "Null")
+            *out = QVariant();
+        else
+            *out = cp932::decode(field.bytes.toByteArray());
         return true;
     }
     return true;
@@ -366,7 +399,8 @@ bool readValue(const db::TableColumn& column, const CsvRecords::Field& field, QV
 QString shownValue(const CsvRecords::Field& field)
 {
     QString s = cp932::decode(field.bytes.toByteArray());
-    if (s.size() > 40) s = s.left(40) + QStringLiteral("…");
+    if (s.size() > 40)
+        s = s.left(40) + QStringLiteral("…");
     return s;
 }
 

@@ -35,8 +35,8 @@ public:
     void integer(qint64 n);
     void real(double x);
     void date(const QDate& d);
-    void text(const QString& s);   // TEXT(n)
-    void memo(const QString& s);   // TEXT without a limit
+    void text(const QString& s);  // TEXT(n)
+    void memo(const QString& s);  // TEXT without a limit
     void header(const QString& name);
     void end();
 
@@ -45,7 +45,7 @@ private:
     void quoted(const QString& s);
     QByteArray& out_;
     bool first_ = true;
-    QString what_;   // the column being written, for an error
+    QString what_;  // the column being written, for an error
 };
 
 // The header line of a table's file, with its CR LF.
@@ -65,13 +65,13 @@ public:
     explicit CsvRecords(QByteArrayView data);
 
     struct Field {
-        QByteArrayView bytes;   // unquoted, doubled quotes made single; bare values trimmed
+        QByteArrayView bytes;  // unquoted, doubled quotes made single; bare values trimmed
         bool quoted = false;
     };
     // The next record, false at the end of the file (blank lines at its end
     // are no records). A malformed record fills *fault and returns false.
     bool next(std::vector<Field>& fields, CsvFault* fault);
-    int line() const { return recordLine_; }   // the line the last record started on
+    int line() const { return recordLine_; }  // the line the last record started on
 
 private:
     QByteArrayView data_;

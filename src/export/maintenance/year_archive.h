@@ -13,7 +13,7 @@ namespace maintenance {
 
 struct ArchiveStep {
     const char* table;
-    const char16_t* status;   // the status line while the step runs
+    const char16_t* status;  // the status line while the step runs
 };
 // The seven tables in the order of the run; the project master last.
 std::span<const ArchiveStep> archiveSteps();
@@ -23,20 +23,20 @@ std::span<const ArchiveStep> archiveSteps();
 QString freeArchiveName(const QString& folder, int year);
 
 enum class ArchiveOutcome {
-    Done,           // archived, deleted and compacted
-    NoProjects,     // the year has no projects: nothing written
-    NoFreeName,     // all ten archive names exist: nothing written (archivePath: an
-                    // archive of the year a killed run left unnamed, if any)
-    AlreadyArchived,   // no projects: a killed run had archived and deleted them
-                       // into archivePath, which now has its name
-    Failed,         // nothing deleted, no archive left
-    NotCompacted,   // archived and deleted, but the compaction failed
+    Done,             // archived, deleted and compacted
+    NoProjects,       // the year has no projects: nothing written
+    NoFreeName,       // all ten archive names exist: nothing written (archivePath: an
+                      // archive of the year a killed run left unnamed, if any)
+    AlreadyArchived,  // no projects: a killed run had archived and deleted them
+                      // into archivePath, which now has its name
+    Failed,           // nothing deleted, no archive left
+    NotCompacted,     // archived and deleted, but the compaction failed
 };
 
 struct ArchiveResult {
     ArchiveOutcome outcome = ArchiveOutcome::Failed;
     QString archivePath;
-    QString error;   // what failed (Failed, NotCompacted)
+    QString error;  // what failed (Failed, NotCompacted)
 };
 
 // Reports the run's progress: the bar's value and the status line.

@@ -65,9 +65,11 @@ void KJD0010::endRun()
 
 exports::RunEnd KJD0010::body(exports::ExportRun& run)
 {
-    if (shell::ShowMessage(QStringLiteral("MSG1010"), shell::MsgYesNo) != shell::AnswerYes) return exports::RunEnd::Stayed;
-    const ArchiveResult result =
-        ArchiveYear(run.year(), [this](int percent, const QString& status) { showProgress(percent, status); });
+    if (shell::ShowMessage(QStringLiteral("MSG1010"), shell::MsgYesNo) != shell::AnswerYes)
+        return exports::RunEnd::Stayed;
+    const ArchiveResult result = ArchiveYear(run.year(), [this](int percent, const QString& status) {
+        showProgress(percent, status);
+    });
     switch (result.outcome) {
     case ArchiveOutcome::NoProjects:
         shell::ShowMessage(QStringLiteral("MSG0070"), QString());
@@ -88,11 +90,8 @@ exports::RunEnd KJD0010::body(exports::ExportRun& run)
         shell::ShowErrorBox(result.error);
         endRun();
         return exports::RunEnd::Stayed;
-    case ArchiveOutcome::NotCompacted:
-        shell::ShowErrorBox(result.error);
-        break;
-    case ArchiveOutcome::Done:
-        break;
+    case ArchiveOutcome::NotCompacted: shell::ShowErrorBox(result.error); break;
+    case ArchiveOutcome::Done: break;
     }
     endRun();
     return exports::RunEnd::Written;

@@ -51,10 +51,7 @@ void fitColumnsBesideScrollBar(widgets::Grid* grid)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QString rowName(int row, const QString& what)
-{
-    return QStringLiteral("%1行目の%2").arg(row + 1).arg(what);
-}
+QString rowName(int row, const QString& what) { return QStringLiteral("%1行目の%2").arg(row + 1).arg(what); }
 
 QString cellOf(const GridRows& rows, int row, int col)
 {
@@ -146,9 +143,9 @@ std::optional<CellFault> checkRows(const GridMasterConfig& config, const GridRow
             return refusal;
         const qint64 value = *codeOf(code);
         if (const auto earlier = seen.constFind(value); earlier != seen.constEnd())
-            return CellFault{r, 0, QStringLiteral("MSG0130"),
-                              QStringLiteral("%1 %2（%3行目と%4行目）")
-                                  .arg(codeHeader).arg(value).arg(*earlier + 1).arg(r + 1)};
+            return CellFault{
+                r, 0, QStringLiteral("MSG0130"),
+                QStringLiteral("%1 %2（%3行目と%4行目）").arg(codeHeader).arg(value).arg(*earlier + 1).arg(r + 1)};
         seen.insert(value, r);
     }
     return std::nullopt;
@@ -296,7 +293,8 @@ void GridMaster::loadRows()
     // and a save from there would empty the table, so the window closes.
     GridRows rows;
     if (!shell::RunWithErrorBox([&] { rows = loadTable(config_); })) {
-        QMetaObject::invokeMethod(this, [this] { unload(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { unload(); }, Qt::QueuedConnection);
         return;
     }
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -434,8 +432,8 @@ void GridMaster::onCellLostFocus(int row, int col)
 {
     if (config_.imeOffOnLeave)
         grid_->setColIMEMode(col, widgets::ImeMode::Off);
-    if (row < 0 || row >= grid_->items() || !isNumberColumn(config_.columns[static_cast<size_t>(col)]) ||
-        shell::TakeNumberCell(grid_, row, col))
+    if (row < 0 || row >= grid_->items() || !isNumberColumn(config_.columns[static_cast<size_t>(col)])
+        || shell::TakeNumberCell(grid_, row, col))
         return;
     // Left by a key or the mouse: once the cursor has gone, it comes back to
     // the cell, which keeps its text, and the message names the column.
@@ -446,8 +444,8 @@ void GridMaster::onCellLostFocus(int row, int col)
 bool GridMaster::refuseNumberAt(int row, int col)
 {
     numberRefusal_->stop();
-    if (row < 0 || row >= grid_->items() || col < 0 || col >= grid_->cols() ||
-        !isNumberColumn(config_.columns[static_cast<size_t>(col)]) || shell::TakeNumberCell(grid_, row, col))
+    if (row < 0 || row >= grid_->items() || col < 0 || col >= grid_->cols()
+        || !isNumberColumn(config_.columns[static_cast<size_t>(col)]) || shell::TakeNumberCell(grid_, row, col))
         return false;
     activateWindow();
     goTo(row, col);

@@ -33,14 +33,14 @@ class QTimer;
 namespace masters {
 
 enum class CellKind {
-    Number,   // stored as the number of the cell
-    Text,     // stored as the text cut to its byte limit
+    Number,  // stored as the number of the cell
+    Text,    // stored as the text cut to its byte limit
 };
 
 // What Enter does to the typed text before the cell's check.
 enum class OnEnter {
-    Trim,         // blanks at both ends removed
-    TrimAndCut,   // and cut to the column's byte limit
+    Trim,        // blanks at both ends removed
+    TrimAndCut,  // and cut to the column's byte limit
     AsTyped,
 };
 
@@ -49,43 +49,43 @@ enum class OnEnter {
 //    Enter rule, exit row, exit column[, style, enabled]}
 struct GridMasterColumn {
     QString header;
-    QString field;                 // column of the table; empty: never stored
-    int width = 80;                // grid units (pixels at 96 dpi)
-    int maxLength = 0;             // characters a cell takes while typing
-    int imeMode = widgets::ImeMode::NoControl;   // switched to when a cell gets the focus
+    QString field;                              // column of the table; empty: never stored
+    int width = 80;                             // grid units (pixels at 96 dpi)
+    int maxLength = 0;                          // characters a cell takes while typing
+    int imeMode = widgets::ImeMode::NoControl;  // switched to when a cell gets the focus
     CellKind kind = CellKind::Text;
     OnEnter onEnter = OnEnter::Trim;
-    int exitRow = 0;               // where a passed Enter goes: rows down ...
-    int exitCol = -1;              // ... and the column; -1 keeps the cursor
+    int exitRow = 0;   // where a passed Enter goes: rows down ...
+    int exitCol = -1;  // ... and the column; -1 keeps the cursor
     int style = widgets::ColStyle::Text;
     bool enabled = true;
-    bool nullShowsEmpty = false;   // a Null number loads as "" rather than "0"
+    bool nullShowsEmpty = false;  // a Null number loads as "" rather than "0"
 };
 
 // Which rows must carry a name.
 enum class NameNeeded {
-    CodeAboveZero,   // rows whose code reads as a number above 0
-    CodeNotEmpty,    // rows whose code cell holds any text at all
+    CodeAboveZero,  // rows whose code reads as a number above 0
+    CodeNotEmpty,   // rows whose code cell holds any text at all
 };
 
 struct GridMasterConfig {
     QString caption;
     QString table;
-    QString codeField;               // the load order
-    std::vector<GridMasterColumn> columns;   // column 0 is the code
+    QString codeField;                      // the load order
+    std::vector<GridMasterColumn> columns;  // column 0 is the code
     int nameCol = 1;
-    QString nameCaption;             // MSG0010's parameter for a code without a name
-    qint64 lowestCode = 1;           // lowest code a row may be saved under
+    QString nameCaption;    // MSG0010's parameter for a code without a name
+    qint64 lowestCode = 1;  // lowest code a row may be saved under
     NameNeeded nameNeeded = NameNeeded::CodeAboveZero;
-    bool codeCheckOnEnter = true;    // Enter in the code cell refuses an unusable code
-    bool rowKeys = true;             // F2 .. F5
-    int insertMarkCol = -1;          // check-box column ticked on rows inserted with F2
-    bool gridErrorIsRequired = false;   // every error of the grid shows "MSG0010"
-    bool imeOffOnLeave = false;      // a cell losing the focus turns the input method off
+    bool codeCheckOnEnter = true;      // Enter in the code cell refuses an unusable code
+    bool rowKeys = true;               // F2 .. F5
+    int insertMarkCol = -1;            // check-box column ticked on rows inserted with F2
+    bool gridErrorIsRequired = false;  // every error of the grid shows "MSG0010"
+    bool imeOffOnLeave = false;        // a cell losing the focus turns the input method off
     int widthTwips = 12000;
     int heightTwips = 8000;
     widgets::Place gridTwips;
-    QList<int> buttonLefts;          // the function-key bar; empty: the usual places
+    QList<int> buttonLefts;  // the function-key bar; empty: the usual places
     int startRows = 100;
 };
 
@@ -133,13 +133,13 @@ public:
 
     // 終了: checks and rewrites the table; true when it was written. A
     // refusal or an error has shown its message and left the grid as it was.
-    bool save();           // also the store step of F1, the close box and the exit
-    void cancel();         // F10: closes, nothing saved, nothing asked
+    bool save();    // also the store step of F1, the close box and the exit
+    void cancel();  // F10: closes, nothing saved, nothing asked
 
-    void insertRow();      // F2
-    void deleteRow();      // F3
-    void appendRow();      // F4
-    void copyAbove();      // F5
+    void insertRow();  // F2
+    void deleteRow();  // F3
+    void appendRow();  // F4
+    void copyAbove();  // F5
 
     bool saved() const { return saved_; }
 
@@ -164,10 +164,10 @@ private:
     void goTo(int row, int col);
 
     GridMasterConfig config_;
-    std::vector<int> textLimits_;   // per column: its TEXT(n) bytes, 0 for none
+    std::vector<int> textLimits_;  // per column: its TEXT(n) bytes, 0 for none
     widgets::Grid* grid_;
     QTimer* numberRefusal_;
-    QPoint refusedCell_;   // x the column, y the row
+    QPoint refusedCell_;  // x the column, y the row
     bool saved_ = false;
 };
 

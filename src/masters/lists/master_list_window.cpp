@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-
 namespace masters {
 
 KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent)
@@ -78,15 +77,9 @@ KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     ImStart->setFocus();
 }
 
-void KJM9999::previewList()
-{
-    buildList(true);
-}
+void KJM9999::previewList() { buildList(true); }
 
-void KJM9999::printList()
-{
-    buildList(false);
-}
+void KJM9999::printList() { buildList(false); }
 
 void KJM9999::setListCode(int code)
 {

@@ -19,10 +19,7 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-QString blanks(int n)
-{
-    return QString(n, u' ');
-}
+QString blanks(int n) { return QString(n, u' '); }
 
 QStringList vendorRow(const ListRecord& r)
 {
@@ -50,8 +47,13 @@ QStringList employeeRow(const ListRecord& r)
 {
     const QVariant birthday = r.value("BIRTHDAY");
     const QDate date = birthday.isNull() ? QDate() : QDate::fromString(db::NzText(birthday).left(10), Qt::ISODate);
-    return {r.text("SYAICD"), r.text("SYAIKANA"), r.text("SYAINM"), r.text("POST"), r.text("ADDRESS"),
-            r.text("TEL"), text::Format(date, QStringLiteral("gee年mm月dd日"))};
+    return {r.text("SYAICD"),
+            r.text("SYAIKANA"),
+            r.text("SYAINM"),
+            r.text("POST"),
+            r.text("ADDRESS"),
+            r.text("TEL"),
+            text::Format(date, QStringLiteral("gee年mm月dd日"))};
 }
 
 QStringList customerRow(const ListRecord& r)
@@ -79,8 +81,8 @@ QStringList workTypeRow(const ListRecord& r)
 
 QStringList financialAccountRow(const ListRecord& r)
 {
-    return {r.number("ZAIMCD", "00"), r.text("ZAIMNM"), r.number("DAICD", "00"), r.text("DAINM"),
-            r.plainNumber("KCode"), r.plainNumber("HCode")};
+    return {r.number("ZAIMCD", "00"), r.text("ZAIMNM"),       r.number("DAICD", "00"),
+            r.text("DAINM"),          r.plainNumber("KCode"), r.plainNumber("HCode")};
 }
 
 QStringList estimateItemRow(const ListRecord& r)
@@ -88,98 +90,166 @@ QStringList estimateItemRow(const ListRecord& r)
     return {r.number("MITUCD", "00"), r.text("MITUNM"), r.number("DAICD", "00"), r.text("DAINM")};
 }
 
-QStringList siteRow(const ListRecord& r)
-{
-    return {r.number("BASYOCD", "00000"), r.text("BASYONM")};
-}
+QStringList siteRow(const ListRecord& r) { return {r.number("BASYOCD", "00000"), r.text("BASYONM")}; }
 
 QStringList qualificationRow(const ListRecord& r)
 {
     return {r.number("SIKAKUCD", "00000"), r.text("SIKAKUNM"), r.number("HOUKB", "00")};
 }
 
-QStringList customerClassRow(const ListRecord& r)
-{
-    return {r.number("BUNCD", "00"), r.text("BUNNM")};
-}
+QStringList customerClassRow(const ListRecord& r) { return {r.number("BUNCD", "00"), r.text("BUNNM")}; }
 
-QStringList majorAccountRow(const ListRecord& r)
-{
-    return {r.number("DAICD", "0"), r.text("DAINM")};
-}
+QStringList majorAccountRow(const ListRecord& r) { return {r.number("DAICD", "0"), r.text("DAINM")}; }
 
 using print::Landscape;
 using print::Paper;
 using print::PaperKind;
 
 const MasterList kLists[] = {
-    {.code = 1, .table = "GYOS_MST", .codeField = "GYOSCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::B4, Landscape), .previewCaption = u"業者ﾏｽﾀﾘｽﾄ", .title = u"業者マスタリスト",
-     .orderBy = "GYOSKANA, GYOSCD", .linesPerRecord = 3, .pageLimit = 45, .hourglass = true,
+    {.code = 1,
+     .table = "GYOS_MST",
+     .codeField = "GYOSCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::B4, Landscape),
+     .previewCaption = u"業者ﾏｽﾀﾘｽﾄ",
+     .title = u"業者マスタリスト",
+     .orderBy = "GYOSKANA, GYOSCD",
+     .linesPerRecord = 3,
+     .pageLimit = 45,
+     .hourglass = true,
      .format = u">+1200|<+4050|<+3700|<+800|<+1900|<+1200|<+800|<+2100|>+600|<+2150|<+600;",
      .header = u"カナ\r業者C|業者名(略)\r業者名|〒                     TEL\r住所\r                       FAX"
                u"|支払方法|見積科目|財務科目|支払|銀行名\r支店名|科目|口座番号\r口座名義|備考;",
      .row = vendorRow},
-    {.code = 2, .table = "SYAI_MST", .codeField = "SYAICD", .codeKind = CodeKind::Text,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"社員ﾏｽﾀﾘｽﾄ", .title = u"社員マスタリスト",
-     .orderBy = "SYAICD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 2,
+     .table = "SYAI_MST",
+     .codeField = "SYAICD",
+     .codeKind = CodeKind::Text,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"社員ﾏｽﾀﾘｽﾄ",
+     .title = u"社員マスタリスト",
+     .orderBy = "SYAICD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+600|<+1150|<+1750|<+950|<+3700|<+1400|<+1500;",
      .header = u"\r№\r|社員カナ|社員名|〒|住所|ＴＥＬ|生年月日;",
      .row = employeeRow},
-    {.code = 3, .table = "KKYA_MST", .codeField = "KKYACD", .codeKind = CodeKind::Text,
-     .paper = Paper(PaperKind::B4, Landscape), .previewCaption = u"顧客ﾏｽﾀﾘｽﾄ", .title = u"顧客マスタリスト",
-     .orderBy = "KKYACD", .linesPerRecord = 2, .pageLimit = 45, .hourglass = true,
+    {.code = 3,
+     .table = "KKYA_MST",
+     .codeField = "KKYACD",
+     .codeKind = CodeKind::Text,
+     .paper = Paper(PaperKind::B4, Landscape),
+     .previewCaption = u"顧客ﾏｽﾀﾘｽﾄ",
+     .title = u"顧客マスタリスト",
+     .orderBy = "KKYACD",
+     .linesPerRecord = 2,
+     .pageLimit = 45,
+     .hourglass = true,
      .format = u">+1000|<+1400|<+2400|<+1000|<+4000|<+1400|<+3200|>+600|>+600|<+1800|<+1400;",
      .header = u"№|顧客カナ|顧客名|郵便番号|住所|ＴＥＬ\rＦＡＸ|Ｅメール|締日|担当|担当者名|備考;",
      .row = customerRow},
-    {.code = 4, .table = "BUME_MST", .codeField = "BUCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"工種ﾏｽﾀﾘｽﾄ", .title = u"工種マスタリスト",
-     .orderBy = "BUCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 4,
+     .table = "BUME_MST",
+     .codeField = "BUCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"工種ﾏｽﾀﾘｽﾄ",
+     .title = u"工種マスタリスト",
+     .orderBy = "BUCD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+500|<+2000|<+1000|>+1000;",
      .header = u"\r工C\r|工種|略|国CD;",
      .row = workTypeRow},
-    {.code = 5, .table = "ZAIM_MST", .codeField = "ZAIMCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"財務科目ﾏｽﾀﾘｽﾄ", .title = u"財務科目マスタリスト",
-     .orderBy = "ZAIMCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 5,
+     .table = "ZAIM_MST",
+     .codeField = "ZAIMCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"財務科目ﾏｽﾀﾘｽﾄ",
+     .title = u"財務科目マスタリスト",
+     .orderBy = "ZAIMCD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+800|<+2000|>+800|<+2000|>+1600|>+1600;",
      .header = u"\r財№\r|財務科目名|大№|大科目名|会計王科目|会計王税区分;",
      .row = financialAccountRow},
-    {.code = 6, .table = "MITU_MST", .codeField = "MITUCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"見積科目ﾏｽﾀﾘｽﾄ", .title = u"見積科目マスタリスト",
-     .orderBy = "MITUCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 6,
+     .table = "MITU_MST",
+     .codeField = "MITUCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"見積科目ﾏｽﾀﾘｽﾄ",
+     .title = u"見積科目マスタリスト",
+     .orderBy = "MITUCD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+800|<+2000|>+800|<+2000;",
      .header = u"\r見№\r|見積科目名|大№|大科目名;",
      .row = estimateItemRow},
-    {.code = 8, .table = "BASY_MST", .codeField = "BASYOCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"工事場所ﾏｽﾀﾘｽﾄ", .title = u"工事場所マスタリスト",
-     .orderBy = "BASYOCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 8,
+     .table = "BASY_MST",
+     .codeField = "BASYOCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"工事場所ﾏｽﾀﾘｽﾄ",
+     .title = u"工事場所マスタリスト",
+     .orderBy = "BASYOCD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+800|<+2000;",
      .header = u"\r場所№\r|工事場所;",
      .row = siteRow},
-    {.code = 9, .table = "SIKA_MST", .codeField = "SIKAKUCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"技術資格ﾏｽﾀﾘｽﾄ", .title = u"技術資格マスタリスト",
-     .orderBy = "SIKAKUCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 9,
+     .table = "SIKA_MST",
+     .codeField = "SIKAKUCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"技術資格ﾏｽﾀﾘｽﾄ",
+     .title = u"技術資格マスタリスト",
+     .orderBy = "SIKAKUCD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+800|<+6000|>+800;",
      .header = u"\r資格№\r|技術資格名|法区分;",
      .row = qualificationRow},
-    {.code = 10, .table = "KBUN_MST", .codeField = "BUNCD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"顧客分類ﾏｽﾀﾘｽﾄ", .title = u"顧客分類マスタリスト",
-     .orderBy = "BUNCD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 10,
+     .table = "KBUN_MST",
+     .codeField = "BUNCD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"顧客分類ﾏｽﾀﾘｽﾄ",
+     .title = u"顧客分類マスタリスト",
+     .orderBy = "BUNCD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+800|<+6000;",
      .header = u"\r分類№\r|顧客分類名;",
      .row = customerClassRow},
-    {.code = 11, .table = "ZDAI_MST", .codeField = "DAICD", .codeKind = CodeKind::Number,
-     .paper = Paper(PaperKind::A4), .previewCaption = u"財務大科目ﾏｽﾀﾘｽﾄ", .title = u"財務大科目マスタリスト",
-     .orderBy = "DAICD", .linesPerRecord = 1, .pageLimit = 50, .hourglass = false,
+    {.code = 11,
+     .table = "ZDAI_MST",
+     .codeField = "DAICD",
+     .codeKind = CodeKind::Number,
+     .paper = Paper(PaperKind::A4),
+     .previewCaption = u"財務大科目ﾏｽﾀﾘｽﾄ",
+     .title = u"財務大科目マスタリスト",
+     .orderBy = "DAICD",
+     .linesPerRecord = 1,
+     .pageLimit = 50,
+     .hourglass = false,
      .format = u">+500|<+2000;",
      .header = u"\r№\r|科目;",
      .row = majorAccountRow},
 };
 
-QString str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+QString str(const char16_t* s) { return QString::fromUtf16(s); }
 
 // The page head: title, run time and page number, and the table's header row.
 void pageHead(print::PageDocument& vp, const MasterList& list, const QString& runTime, int page)
@@ -191,15 +261,9 @@ void pageHead(print::PageDocument& vp, const MasterList& list, const QString& ru
 
 }  // namespace
 
-QVariant ListRecord::value(const char* field) const
-{
-    return rs_.value(QLatin1StringView(field));
-}
+QVariant ListRecord::value(const char* field) const { return rs_.value(QLatin1StringView(field)); }
 
-QString ListRecord::text(const char* field) const
-{
-    return db::NzText(value(field));
-}
+QString ListRecord::text(const char* field) const { return db::NzText(value(field)); }
 
 QString ListRecord::number(const char* field, const char* pattern) const
 {
@@ -227,10 +291,7 @@ int ListRecord::code(const char* field) const
     return int(std::nearbyint(d));
 }
 
-std::span<const MasterList> masterLists()
-{
-    return kLists;
-}
+std::span<const MasterList> masterLists() { return kLists; }
 
 const MasterList* masterListByCode(int code)
 {

@@ -29,7 +29,7 @@ namespace shell {
 class Lookups;
 class ReportPages;
 struct ReportDescription;
-}
+}  // namespace shell
 
 namespace masters {
 
@@ -56,20 +56,20 @@ private:
 enum class CodeKind { Number, Text };
 
 struct MasterList {
-    int code;                  // the list code the menu passes (1 .. 6, 8 .. 11)
+    int code;  // the list code the menu passes (1 .. 6, 8 .. 11)
     const char* table;
     const char* codeField;
     CodeKind codeKind;
-    print::Paper paper;        // also the preview's PaperCode and the paper question's "Ａ４用紙"
+    print::Paper paper;  // also the preview's PaperCode and the paper question's "Ａ４用紙"
     const char16_t* previewCaption;
-    const char16_t* title;     // the page title
+    const char16_t* title;  // the page title
     const char* orderBy;
     int linesPerRecord;
-    int pageLimit;             // a page is full once the line counter passes it
-    bool hourglass;            // the long lists show the hourglass while they read
+    int pageLimit;   // a page is full once the line counter passes it
+    bool hourglass;  // the long lists show the hourglass while they read
     const char16_t* format;
     const char16_t* header;
-    QStringList (*row)(const ListRecord& record);   // the body row's cells
+    QStringList (*row)(const ListRecord& record);  // the body row's cells
 };
 
 // All ten, in the order of their codes.
@@ -78,9 +78,9 @@ const MasterList* masterListByCode(int code);
 
 // The range of codes of a run, from the two code boxes.
 struct ListRange {
-    bool all = true;     // an empty start box: the whole table
-    QVariant from, to;   // numbers or texts, both included
-    QString endText;     // what the end box holds afterwards
+    bool all = true;    // an empty start box: the whole table
+    QVariant from, to;  // numbers or texts, both included
+    QString endText;    // what the end box holds afterwards
 };
 // An end below the start (as numbers for number codes, by character code
 // for text codes) becomes the start: the end box takes the start's text.

@@ -19,8 +19,8 @@ std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyCo
     return row;
 }
 
-void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key,
-                   const RecordValues& values, const QStringList& kept)
+void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key, const RecordValues& values,
+                   const QStringList& kept)
 {
     shell::ScopedTransaction tx;
     RecordValues row = values;

@@ -31,8 +31,8 @@ std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyCo
 // Columns named in `kept` are not the screen's: they take the values the
 // replaced row held (Null when there was none), read inside the same
 // transaction.
-void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key,
-                   const RecordValues& values, const QStringList& kept = {});
+void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key, const RecordValues& values,
+                   const QStringList& kept = {});
 
 // Deletes every row of the key; returns how many went.
 int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant& key);

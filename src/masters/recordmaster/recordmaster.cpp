@@ -3,8 +3,8 @@
 
 #include "masters/recordmaster/record_store.h"
 #include "platform/text/bytetext.h"
-#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/fonts.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
@@ -26,18 +26,15 @@ namespace masters {
 
 RecordColumn::RecordColumn(const char* column, widgets::ImText* box)
     : column(QString::fromLatin1(column)), kind(Text), box(box)
-{
-}
+{}
 
 RecordColumn::RecordColumn(const char* column, widgets::ImNumber* box, Kind kind)
     : column(QString::fromLatin1(column)), kind(kind), box(box)
-{
-}
+{}
 
 RecordColumn::RecordColumn(const char* column, widgets::ImDate* box)
     : column(QString::fromLatin1(column)), kind(Date), box(box)
-{
-}
+{}
 
 RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Entry, parent)
 {
@@ -58,10 +55,7 @@ RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::
 
 RecordMaster::~RecordMaster() = default;
 
-QString RecordMaster::storedText(const QString& boxText)
-{
-    return db::NzText(QVariant(boxText));
-}
+QString RecordMaster::storedText(const QString& boxText) { return db::NzText(QVariant(boxText)); }
 
 QString RecordMaster::fitToColumn(const QString& text, int bytes)
 {
@@ -155,8 +149,7 @@ bool RecordMaster::eventFilter(QObject* watched, QEvent* event)
     // by the picker) gets it when the window activates, and the boxes take
     // that for no focus change of the screen's: no typing mode for a number
     // box, no code entry. Give it the focus once more as the screen's own.
-    if (event->type() == QEvent::FocusIn
-        && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
         auto* box = qobject_cast<widgets::ImBox*>(watched);
         if (box && box->window() == this && box != lastFocusedBox_) {
             QPointer<widgets::ImBox> guard(box);
@@ -174,10 +167,7 @@ bool RecordMaster::eventFilter(QObject* watched, QEvent* event)
     return widgets::FunctionKeyForm::eventFilter(watched, event);
 }
 
-void RecordMaster::setSearch(QWidget* box, std::function<void()> search)
-{
-    searches_.insert(box, std::move(search));
-}
+void RecordMaster::setSearch(QWidget* box, std::function<void()> search) { searches_.insert(box, std::move(search)); }
 
 void RecordMaster::setPickers(std::initializer_list<Picker> pickers)
 {
@@ -250,16 +240,10 @@ void RecordMaster::clearScreen()
 {
     for (const RecordColumn& c : std::as_const(columns_)) {
         switch (c.kind) {
-        case RecordColumn::Text:
-            static_cast<widgets::ImText*>(c.box)->clear();
-            break;
+        case RecordColumn::Text: static_cast<widgets::ImText*>(c.box)->clear(); break;
         case RecordColumn::Integer:
-        case RecordColumn::Amount:
-            static_cast<widgets::ImNumber*>(c.box)->setValue(0);
-            break;
-        case RecordColumn::Date:
-            static_cast<widgets::ImDate*>(c.box)->clear();
-            break;
+        case RecordColumn::Amount: static_cast<widgets::ImNumber*>(c.box)->setValue(0); break;
+        case RecordColumn::Date: static_cast<widgets::ImDate*>(c.box)->clear(); break;
         }
     }
     for (const auto& l : std::as_const(nameLabels_))
@@ -323,13 +307,9 @@ void RecordMaster::loadRow(const QVariantMap& row)
     for (const RecordColumn& c : std::as_const(columns_)) {
         const QVariant v = row.value(c.column);
         switch (c.kind) {
-        case RecordColumn::Text:
-            static_cast<widgets::ImText*>(c.box)->setText(db::NzText(v));
-            break;
+        case RecordColumn::Text: static_cast<widgets::ImText*>(c.box)->setText(db::NzText(v)); break;
         case RecordColumn::Integer:
-        case RecordColumn::Amount:
-            static_cast<widgets::ImNumber*>(c.box)->setValue(db::NzValue(v).toDouble());
-            break;
+        case RecordColumn::Amount: static_cast<widgets::ImNumber*>(c.box)->setValue(db::NzValue(v).toDouble()); break;
         case RecordColumn::Date: {
             auto* box = static_cast<widgets::ImDate*>(c.box);
             const QDate d = v.isNull() ? QDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
@@ -347,15 +327,9 @@ RecordValues RecordMaster::rowValues() const
     for (const RecordColumn& c : std::as_const(columns_)) {
         QVariant v;
         switch (c.kind) {
-        case RecordColumn::Text:
-            v = storedText(static_cast<widgets::ImText*>(c.box)->text());
-            break;
-        case RecordColumn::Integer:
-            v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value()));
-            break;
-        case RecordColumn::Amount:
-            v = static_cast<widgets::ImNumber*>(c.box)->value();
-            break;
+        case RecordColumn::Text: v = storedText(static_cast<widgets::ImText*>(c.box)->text()); break;
+        case RecordColumn::Integer: v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value())); break;
+        case RecordColumn::Amount: v = static_cast<widgets::ImNumber*>(c.box)->value(); break;
         case RecordColumn::Date: {
             const QDate d = static_cast<widgets::ImDate*>(c.box)->value();
             v = d.isValid() ? QVariant(d) : QVariant();
@@ -377,7 +351,7 @@ bool RecordMaster::save()
     const RecordValues values = rowValues();
     const bool ok = databaseWork([&] { ReplaceRecord(table_, keyColumn_, key_, values, keptColumns_); });
     if (!ok)
-        return false;   // the record stays open with its edits
+        return false;  // the record stays open with its edits
     cancel();
     return true;
 }
@@ -426,10 +400,7 @@ widgets::ControlSpec RecordMaster::nameLabel(QLabel** label, const char* name, c
 
 // --- helpers ---
 
-bool RecordMaster::databaseWork(const std::function<void()>& work)
-{
-    return shell::RunWithErrorBox(work);
-}
+bool RecordMaster::databaseWork(const std::function<void()>& work) { return shell::RunWithErrorBox(work); }
 
 std::optional<QString> RecordMaster::readName(const shell::MasterTable& master, const QVariant& key, bool* failed)
 {
@@ -473,8 +444,8 @@ void RecordMaster::copyName(const QString& fullName, widgets::ImText* shortName)
         shortName->setText(fitToColumn(fullName, shortName->maxLength()));
 }
 
-void RecordMaster::offerPicker(widgets::ImBox* codeBox, QLabel* label,
-                               const std::function<shell::CodeList()>& fill, const QString& caption)
+void RecordMaster::offerPicker(widgets::ImBox* codeBox, QLabel* label, const std::function<shell::CodeList()>& fill,
+                               const QString& caption)
 {
     shell::CodeList rows;
     if (!databaseWork([&] { rows = fill(); }))

@@ -77,10 +77,10 @@ public:
     QVariant recordKey() const { return key_; }
 
     // The steps as the keys and buttons run them.
-    bool save();          // 登録: true when stored (or nothing was open)
-    void remove();        // 削除
-    void cancel();        // 中止
-    void search();        // 検索
+    bool save();    // 登録: true when stored (or nothing was open)
+    void remove();  // 削除
+    void cancel();  // 中止
+    void search();  // 検索
 
     // The texts of a row as the boxes would store them, for callers that
     // prepare a row without a window.
@@ -97,8 +97,8 @@ protected:
     // to its decimals), a text box any code not empty once trimmed.
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImNumber* keyBox,
                       const QString& messageId, const QString& messageParam = QString());
-    void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox,
-                      const QString& messageId, const QString& messageParam = QString());
+    void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox, const QString& messageId,
+                      const QString& messageParam = QString());
     // The columns after the key, in the order the row is written. A text
     // box takes its column's byte limit from the schema.
     void setColumns(const QList<RecordColumn>& columns);
@@ -173,8 +173,8 @@ private:
     bool confirmKey();
     void clearScreen();
     // What both key kinds share; the overloads add the typed box.
-    void setRecordKey(const QString& table, const QString& keyColumn, QWidget* keyBox,
-                      const QString& messageId, const QString& messageParam);
+    void setRecordKey(const QString& table, const QString& keyColumn, QWidget* keyBox, const QString& messageId,
+                      const QString& messageParam);
     void loadRow(const QVariantMap& row);
     RecordValues rowValues() const;
     void setRecordBoxesEnabled(bool enabled);

@@ -16,12 +16,11 @@ namespace masters {
 
 namespace {
 
-constexpr int BoxHeight = 360;   // twips
+constexpr int BoxHeight = 360;  // twips
 constexpr int ButtonWidth = 1215;
 constexpr int ButtonHeight = 540;
 
-widgets::ImText* textBox(QWidget* parent, const char* name, const QString& caption, int maxBytes,
-                         int imeMode)
+widgets::ImText* textBox(QWidget* parent, const char* name, const QString& caption, int maxBytes, int imeMode)
 {
     auto* box = new widgets::ImText(parent);
     box->setObjectName(QLatin1String(name));
@@ -36,12 +35,11 @@ widgets::ImText* textBox(QWidget* parent, const char* name, const QString& capti
 PartySearchDialog::PartySearchDialog(shell::PickerTarget* target, const QString& caption)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Search),
       lblMessage_(new QLabel(QStringLiteral("検索対象条件を下記へ入力して下さい。"), this)),
-      cmdEsc_(new widgets::CaptionButton(QStringLiteral("  中    止        ( &E )"), this)),
-      target_(target)
+      cmdEsc_(new widgets::CaptionButton(QStringLiteral("  中    止        ( &E )"), this)), target_(target)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(caption);
 
@@ -66,8 +64,8 @@ PartySearchDialog::~PartySearchDialog()
         delete target_.data();
 }
 
-void PartySearchDialog::layOut(widgets::ImBox* code, widgets::ImText* kana, widgets::ImText* name,
-                               int messageLeft, int messageTop, int buttonsLeft, int buttonsTop)
+void PartySearchDialog::layOut(widgets::ImBox* code, widgets::ImText* kana, widgets::ImText* name, int messageLeft,
+                               int messageTop, int buttonsLeft, int buttonsTop)
 {
     widgets::placeTwips(lblMessage_, messageLeft, messageTop, 4425, 300);
     // The bar holds only CmdF1 here, placed where the dialog has its 抽出.
@@ -98,7 +96,7 @@ void PartySearchDialog::extract()
     if (!shell::RunWithErrorBox([&] { rows = search(); }))
         return;
     shell::PickerTarget* target = target_;
-    target_ = nullptr;   // the picker owns it from here
+    target_ = nullptr;  // the picker owns it from here
     const QString title = pickerTitle();
     close();
     shell::ShowPicker(target, rows, title);
@@ -111,8 +109,7 @@ void PartySearchDialog::cancel()
 }
 
 KJM0025::KJM0025(shell::PickerTarget* target)
-    : PartySearchDialog(target, QStringLiteral("業者検索")),
-      cnbGyosCD(new widgets::ImNumber(this)),
+    : PartySearchDialog(target, QStringLiteral("業者検索")), cnbGyosCD(new widgets::ImNumber(this)),
       txtGyosKana(textBox(this, "txtGyosKana", QStringLiteral("業者ｶﾅ."), 10, widgets::ImeMode::KatakanaHalf)),
       txtGyosNM(textBox(this, "txtGyosNM", QStringLiteral("業者名."), 40, widgets::ImeMode::Hiragana)),
       Label1(new QLabel(this))
@@ -130,12 +127,11 @@ KJM0025::KJM0025(shell::PickerTarget* target)
     // The search finds the typed text anywhere in the kana and the name, and
     // the explanation says so.
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setText(QStringLiteral(
-        "■業者№が入力された場合は、その№で検索します。\n"
-        "■業者カナが入力された場合は、入力されたカナと部分一致するものを検索します。\n"
-        "■業者名が入力された場合は、入力された業者名と部分一致するものを検索します。\n"
-        "■複数の項目を入力した場合は、それぞれ該当したものを合わせて検索します。\n"
-        "■全ての項目に入力が無い場合は、登録されている全件が検索されます。\n"));
+    Label1->setText(QStringLiteral("■業者№が入力された場合は、その№で検索します。\n"
+                                   "■業者カナが入力された場合は、入力されたカナと部分一致するものを検索します。\n"
+                                   "■業者名が入力された場合は、入力された業者名と部分一致するものを検索します。\n"
+                                   "■複数の項目を入力した場合は、それぞれ該当したものを合わせて検索します。\n"
+                                   "■全ての項目に入力が無い場合は、登録されている全件が検索されます。\n"));
     Label1->setFrameShape(QFrame::Box);
     Label1->setAutoFillBackground(true);
     QPalette palette = Label1->palette();

@@ -31,8 +31,8 @@ class PartySearchDialog : public widgets::FunctionKeyForm {
 public:
     ~PartySearchDialog() override;
 
-    void extract();   // 抽出: search, close, show the picker
-    void cancel();    // 中止
+    void extract();  // 抽出: search, close, show the picker
+    void cancel();   // 中止
 
     QLabel* lblMessage() const { return lblMessage_; }
     QPushButton* cmdExtract() const { return cmdF(1); }
@@ -43,8 +43,8 @@ protected:
     // The dialog takes over the target; it goes to the picker on 抽出.
     PartySearchDialog(shell::PickerTarget* target, const QString& caption);
     // Places the boxes and buttons and opens the dialog empty and centred.
-    void layOut(widgets::ImBox* code, widgets::ImText* kana, widgets::ImText* name,
-                int messageLeft, int messageTop, int buttonsLeft, int buttonsTop);
+    void layOut(widgets::ImBox* code, widgets::ImText* kana, widgets::ImText* name, int messageLeft, int messageTop,
+                int buttonsLeft, int buttonsTop);
 
     virtual shell::CodeList search() = 0;
     virtual QString pickerTitle() const = 0;

@@ -11,12 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace db {
 
@@ -29,17 +29,15 @@ QString systemError(const QString& what, const QString& path)
     return QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool statPath(const QString& path, struct stat* st)
-{
-    return ::stat(QFile::encodeName(path).constData(), st) == 0;
-}
+bool statPath(const QString& path, struct stat* st) { return ::stat(QFile::encodeName(path).constData(), st) == 0; }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 void syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -66,12 +64,14 @@ bool isWorkName(const QString& fileName)
 void vacuumInto(sqlite3* h, const QString& target)
 {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK) fail(h);
+    if (sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
+        fail(h);
     const QByteArray t = target.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) fail(h);
+    if (rc != SQLITE_DONE)
+        fail(h);
 }
 
 // A connection of its own, outside the pool, that keeps the database locked
@@ -95,7 +95,8 @@ public:
 private:
     void run(const char* sql)
     {
-        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(h_);
+        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(h_);
     }
     sqlite3* h_ = nullptr;
 };
@@ -151,17 +152,20 @@ QString fileProblem(const QString& path, const QStringList& required, int* code)
     st = nullptr;
     if (problem.isEmpty() && !required.isEmpty()) {
         if (sqlite3_prepare_v2(h, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE", -1,
-                               &st, nullptr) != SQLITE_OK) {
+                               &st, nullptr)
+            != SQLITE_OK) {
             problem = QString::fromUtf8(sqlite3_errmsg(h));
             *code = sqlite3_extended_errcode(h);
         }
         for (const QString& table : required) {
-            if (!problem.isEmpty()) break;
+            if (!problem.isEmpty())
+                break;
             const QByteArray name = table.toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
-            if (rc == SQLITE_DONE) problem = QStringLiteral("表 %1 がありません").arg(table);
+            if (rc == SQLITE_DONE)
+                problem = QStringLiteral("表 %1 がありません").arg(table);
             else if (rc != SQLITE_ROW) {
                 problem = QString::fromUtf8(sqlite3_errmsg(h));
                 *code = sqlite3_extended_errcode(h);
@@ -170,7 +174,8 @@ QString fileProblem(const QString& path, const QStringList& required, int* code)
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(h);
-    if ((*code & 0xFF) == SQLITE_NOTADB) problem = QStringLiteral("データベース ファイルではありません");
+    if ((*code & 0xFF) == SQLITE_NOTADB)
+        problem = QStringLiteral("データベース ファイルではありません");
     return problem;
 }
 
@@ -178,7 +183,8 @@ void checkCopy(const QString& path, const QStringList& required = {})
 {
     int code = 0;
     const QString problem = fileProblem(path, required, &code);
-    if (!problem.isEmpty()) throw Error(QStringLiteral("書き込んだコピーが壊れています: %1").arg(problem), code);
+    if (!problem.isEmpty())
+        throw Error(QStringLiteral("書き込んだコピーが壊れています: %1").arg(problem), code);
 }
 
 // Gives the copy the database's owner, group and mode and puts it on disk;
@@ -186,14 +192,17 @@ void checkCopy(const QString& path, const QStringList& required = {})
 void matchAndSync(const QString& work, const struct stat& source)
 {
     const int fd = ::open(QFile::encodeName(work).constData(), O_RDWR);
-    if (fd < 0) throw Error(systemError(QStringLiteral("開けません"), work));
+    if (fd < 0)
+        throw Error(systemError(QStringLiteral("開けません"), work));
     struct stat now {};
     bool ok = ::fstat(fd, &now) == 0;
     if (ok && (now.st_uid != source.st_uid || now.st_gid != source.st_gid))
         ok = ::fchown(fd, source.st_uid, source.st_gid) == 0;
-    if (ok) ok = ::fchmod(fd, source.st_mode & 07777) == 0;
-    if (ok) ok = ::fstat(fd, &now) == 0 && now.st_uid == source.st_uid && now.st_gid == source.st_gid &&
-                 (now.st_mode & 07777) == (source.st_mode & 07777);
+    if (ok)
+        ok = ::fchmod(fd, source.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fstat(fd, &now) == 0 && now.st_uid == source.st_uid && now.st_gid == source.st_gid
+             && (now.st_mode & 07777) == (source.st_mode & 07777);
     if (!ok) {
         ::close(fd);
         throw Error(QStringLiteral("データベースの所有者・グループ・アクセス権 (%1:%2, %3) を新しいファイル '%4' に"
@@ -205,14 +214,16 @@ void matchAndSync(const QString& work, const struct stat& source)
     }
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    if (!synced) throw Error(systemError(QStringLiteral("書き込めません"), work));
+    if (!synced)
+        throw Error(systemError(QStringLiteral("書き込めません"), work));
 }
 
 // The file the database name stands for: the target of a symbolic link.
 QString resolvedSource(const QString& source)
 {
     const QFileInfo info(source);
-    if (!info.isSymLink()) return source;
+    if (!info.isSymLink())
+        return source;
     const QString target = info.canonicalFilePath();
     if (target.isEmpty())
         throw Error(QStringLiteral("データベース '%1' のリンク先が見つかりません。").arg(source));
@@ -224,11 +235,13 @@ QString resolvedSource(const QString& source)
 void removeLeftover(const QString& work, const struct stat& sourceStat)
 {
     const QFileInfo leftover(work);
-    if (!leftover.exists() && !leftover.isSymLink()) return;
+    if (!leftover.exists() && !leftover.isSymLink())
+        return;
     struct stat st {};
     if (statPath(work, &st) && sameFile(st, sourceStat))
         throw Error(QStringLiteral("'%1' はデータベースそのものなので削除できません。最適化をやめました。").arg(work));
-    if (!QFile::remove(work)) throw Error(QStringLiteral("'%1' を削除できません。").arg(work));
+    if (!QFile::remove(work))
+        throw Error(QStringLiteral("'%1' を削除できません。").arg(work));
     QFile::remove(work + QStringLiteral("-journal"));
 }
 
@@ -259,8 +272,8 @@ CompactResult failed(const std::exception& e)
 // The database file a replacement goes to: the checks every replacement
 // makes before it starts, and the file's identity to swap against.
 struct Replaced {
-    QString target;    // the file itself (a link's target)
-    QString work;      // WORK.Mdb beside it
+    QString target;  // the file itself (a link's target)
+    QString work;    // WORK.Mdb beside it
     struct stat st {};
 };
 
@@ -272,20 +285,30 @@ Replaced replacedFile(const QString& source, const QString& fileName, const QStr
                                    "データベースの名前を変えてください。")
                         .arg(kWorkName, doing));
     if (!Workspace::Default().ReleaseFile(source))
-        throw Error(QStringLiteral("データベース '%1' が使用中のため%2できません。開いている画面を閉じてから、もう一度実行してください。").arg(source, doing));
+        throw Error(
+            QStringLiteral(
+                "データベース '%1' が使用中のため%2できません。開いている画面を閉じてから、もう一度実行してください。")
+                .arg(source, doing));
     if (!QFileInfo(source).isFile())
         throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(source));
     r.target = resolvedSource(source);
     if (isWorkName(r.target))
-        throw Error(QStringLiteral("データベースのリンク先 '%1' の名前が %2 のため%3できません。").arg(r.target, kWorkName, doing));
+        throw Error(QStringLiteral("データベースのリンク先 '%1' の名前が %2 のため%3できません。")
+                        .arg(r.target, kWorkName, doing));
     if (r.target != source && !Workspace::Default().ReleaseFile(r.target))
-        throw Error(QStringLiteral("データベース '%1' が使用中のため%2できません。開いている画面を閉じてから、もう一度実行してください。").arg(r.target, doing));
+        throw Error(
+            QStringLiteral(
+                "データベース '%1' が使用中のため%2できません。開いている画面を閉じてから、もう一度実行してください。")
+                .arg(r.target, doing));
     r.work = QDir(QFileInfo(r.target).absolutePath()).filePath(kWorkName);
-    if (!statPath(r.target, &r.st)) throw Error(systemError(QStringLiteral("読めません"), r.target));
+    if (!statPath(r.target, &r.st))
+        throw Error(systemError(QStringLiteral("読めません"), r.target));
     if ((r.st.st_mode & 0222) == 0 || ::access(QFile::encodeName(r.target).constData(), W_OK) != 0)
-        throw Error(QStringLiteral("データベース '%1' は読み取り専用のため%2できません。").arg(r.target, doing), SQLITE_READONLY);
+        throw Error(QStringLiteral("データベース '%1' は読み取り専用のため%2できません。").arg(r.target, doing),
+                    SQLITE_READONLY);
     if (::access(QFile::encodeName(QFileInfo(r.target).absolutePath()).constData(), W_OK | X_OK) != 0)
-        throw Error(QStringLiteral("フォルダ '%1' に書き込めないため%2できません。").arg(QFileInfo(r.target).absolutePath(), doing),
+        throw Error(QStringLiteral("フォルダ '%1' に書き込めないため%2できません。")
+                        .arg(QFileInfo(r.target).absolutePath(), doing),
                     SQLITE_READONLY);
     return r;
 }
@@ -324,7 +347,8 @@ CompactResult CompactDatabase(const QString& folder, const QString& fileName)
         swapIn(r, doing);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
-        if (workOurs) removeWork(r.work);
+        if (workOurs)
+            removeWork(r.work);
         return failed(e);
     }
 }
@@ -337,25 +361,31 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
     bool workOurs = false;
     try {
         const QString database = absolutePath(QDir(folder).filePath(fileName));
-        struct stat from {}, to {};
+        struct stat from {
+        }, to{};
         if (!statPath(source, &from) || !S_ISREG(from.st_mode))
             throw Error(QStringLiteral("復元元のファイル '%1' が見つかりません。").arg(source));
         if (statPath(database, &to) && sameFile(from, to))
-            throw Error(QStringLiteral("復元元の '%1' はデータベースそのものです。別のファイルを指定してください。").arg(source));
+            throw Error(QStringLiteral("復元元の '%1' はデータベースそのものです。別のファイルを指定してください。")
+                            .arg(source));
         int code = 0;
         if (const QString problem = fileProblem(source, requiredTables, &code); !problem.isEmpty())
-            throw Error(QStringLiteral("'%1' はこのプログラムのデータベースとして使えません（%2）。何も変えていません。")
-                            .arg(source, problem));
+            throw Error(
+                QStringLiteral("'%1' はこのプログラムのデータベースとして使えません（%2）。何も変えていません。")
+                    .arg(source, problem));
         r = replacedFile(database, fileName, doing);
-        if (struct stat w {}; statPath(r.work, &w) && sameFile(w, from))
-            throw Error(QStringLiteral("復元元の '%1' は最適化の作業ファイルです。別の名前のファイルを指定してください。").arg(source));
+        if (struct stat w{}; statPath(r.work, &w) && sameFile(w, from))
+            throw Error(
+                QStringLiteral("復元元の '%1' は最適化の作業ファイルです。別の名前のファイルを指定してください。")
+                    .arg(source));
         // A file whose header the engine does not know cannot be locked,
         // and no other program can be using it either.
         std::unique_ptr<LockedSource> lock;
         try {
             lock = std::make_unique<LockedSource>(r.target);
         } catch (const Error& e) {
-            if ((e.engineCode() & 0xFF) != SQLITE_NOTADB) throw;
+            if ((e.engineCode() & 0xFF) != SQLITE_NOTADB)
+                throw;
         }
         removeLeftover(r.work, r.st);
         workOurs = true;
@@ -367,7 +397,8 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
         swapIn(r, doing);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
-        if (workOurs) removeWork(r.work);
+        if (workOurs)
+            removeWork(r.work);
         return failed(e);
     }
 }
@@ -378,21 +409,26 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
     try {
         const QString source = absolutePath(sourcePath);
         const QString target = absolutePath(targetPath);
-        struct stat from {}, to {};
+        struct stat from {
+        }, to{};
         if (!statPath(source, &from) || !S_ISREG(from.st_mode))
             throw Error(QStringLiteral("データベース ファイル '%1' が見つかりません。").arg(source));
         if (statPath(target, &to)) {
             if (sameFile(from, to))
-                throw Error(QStringLiteral("コピー先の '%1' はデータベースそのものです。別の場所を指定してください。").arg(target));
-            if (S_ISDIR(to.st_mode)) throw Error(QStringLiteral("コピー先の '%1' はフォルダです。").arg(target));
+                throw Error(QStringLiteral("コピー先の '%1' はデータベースそのものです。別の場所を指定してください。")
+                                .arg(target));
+            if (S_ISDIR(to.st_mode))
+                throw Error(QStringLiteral("コピー先の '%1' はフォルダです。").arg(target));
         }
         const QString folder = QFileInfo(target).absolutePath();
-        if (!QFileInfo(folder).isDir()) throw Error(QStringLiteral("フォルダ '%1' がありません。").arg(folder));
+        if (!QFileInfo(folder).isDir())
+            throw Error(QStringLiteral("フォルダ '%1' がありません。").arg(folder));
         // What an earlier copy that was killed left beside its target.
         workfile::removeLeftovers(folder);
         // An empty file of our own beside the target: the engine writes into it.
         const int fd = workfile::create(QDir(folder).filePath(QFileInfo(target).fileName()), 0600, &part);
-        if (fd < 0) throw Error(systemError(QStringLiteral("書き込めません"), folder));
+        if (fd < 0)
+            throw Error(systemError(QStringLiteral("書き込めません"), folder));
         ::close(fd);
         const QByteArray name = QFile::encodeName(part);
         {
@@ -402,15 +438,18 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
         checkCopy(part);
         const int out = ::open(name.constData(), O_RDWR);
         const bool written = out >= 0 && ::fchmod(out, from.st_mode & 0777) == 0 && ::fsync(out) == 0;
-        if (out >= 0) ::close(out);
-        if (!written) throw Error(systemError(QStringLiteral("書き込めません"), part));
+        if (out >= 0)
+            ::close(out);
+        if (!written)
+            throw Error(systemError(QStringLiteral("書き込めません"), part));
         if (std::rename(name.constData(), QFile::encodeName(target).constData()) != 0)
             throw Error(systemError(QStringLiteral("置き換えられません"), target));
         part.clear();
         syncFolder(folder);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
-        if (!part.isEmpty()) removeWork(part);
+        if (!part.isEmpty())
+            removeWork(part);
         return failed(e);
     }
 }
@@ -426,11 +465,13 @@ void SnapshotCopy(const QString& source, const QString& target)
     if (sqlite3_exec(in.handle(), "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(in.handle());
     sqlite3_backup* b = sqlite3_backup_init(out.handle(), "main", in.handle(), "main");
-    if (!b) fail(out.handle());
+    if (!b)
+        fail(out.handle());
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     sqlite3_exec(in.handle(), "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_DONE) throw Error(QString::fromUtf8(sqlite3_errmsg(out.handle())), rc);
+    if (rc != SQLITE_DONE)
+        throw Error(QString::fromUtf8(sqlite3_errmsg(out.handle())), rc);
 }
 
 void CheckDatabaseFile(const QString& path)
@@ -443,30 +484,35 @@ void CheckDatabaseFile(const QString& path)
 void AdoptOwnerAndMode(const QString& file, const QString& like)
 {
     struct stat st {};
-    if (!statPath(like, &st)) throw Error(systemError(QStringLiteral("読めません"), like));
+    if (!statPath(like, &st))
+        throw Error(systemError(QStringLiteral("読めません"), like));
     matchAndSync(file, st);
 }
 
 bool RemoveLeftoverWork(const QString& folder, const QString& fileName)
 {
-    if (isWorkName(fileName)) return false;
+    if (isWorkName(fileName))
+        return false;
     const QString source = absolutePath(QDir(folder).filePath(fileName));
     const QString work = CompactWorkPath(folder, fileName);
     const QFileInfo leftover(work);
     if (!leftover.exists() && !leftover.isSymLink() && !QFileInfo::exists(work + QStringLiteral("-journal")))
         return false;
-    struct stat sourceStat {}, workStat {};
+    struct stat sourceStat {
+    }, workStat{};
     const bool haveSource = statPath(source, &sourceStat);
-    if (haveSource && statPath(work, &workStat) && sameFile(sourceStat, workStat)) return false;
-    if (!haveSource) return false;
+    if (haveSource && statPath(work, &workStat) && sameFile(sourceStat, workStat))
+        return false;
+    if (!haveSource)
+        return false;
 
     // A compaction holds the database locked from its start to its rename;
     // whoever gets the write lock now knows none is running, and keeps any
     // from starting until the leftover is gone.
     sqlite3* h = nullptr;
     bool removed = false;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
         removeWork(work);
         removed = !QFileInfo::exists(work);
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,9 +3,9 @@
 #include "platform/text/cp932.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 
@@ -16,8 +16,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace db {
 
@@ -30,28 +30,30 @@ ColumnKind kindOf(const QString& declared, int* maxBytes)
 {
     *maxBytes = -1;
     const QString t = declared.toUpper();
-    if (t.startsWith(QLatin1String("DATE"))) return ColumnKind::Date;
-    if (t.contains(QLatin1String("INT"))) return ColumnKind::Integer;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) ||
-        t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("MEMO"))) {
+    if (t.startsWith(QLatin1String("DATE")))
+        return ColumnKind::Date;
+    if (t.contains(QLatin1String("INT")))
+        return ColumnKind::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB"))
+        || t.contains(QLatin1String("MEMO"))) {
         const qsizetype open = t.indexOf(u'(');
         const qsizetype close = t.indexOf(u')', open + 1);
         if (open >= 0 && close > open) {
             bool ok = false;
             const int n = t.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
-            if (ok && n > 0) *maxBytes = n;
+            if (ok && n > 0)
+                *maxBytes = n;
         }
         return ColumnKind::Text;
     }
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
-        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
-        t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURR")) ||
-        t.contains(QLatin1String("SINGLE")))
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB"))
+        || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURR"))
+        || t.contains(QLatin1String("SINGLE")))
         return ColumnKind::Real;
     return ColumnKind::Other;
 }
 
-inline quint32 mixName(quint32 h, char16_t c) { return (h ^ c) * 16777619u; }   // FNV-1a
+inline quint32 mixName(quint32 h, char16_t c) { return (h ^ c) * 16777619u; }  // FNV-1a
 constexpr quint32 kNameSeed = 2166136261u;
 
 template <typename View>
@@ -80,8 +82,10 @@ void toUtf8(const QString& s, std::string& out)
             *o++ = char(c);
             continue;
         }
-        if (!storedAsAnother) storedAsAnother = cp932::storedChangeBits();
-        if (storedAsAnother[c >> 6] >> (c & 63) & 1) c = cp932::storedChar(char16_t(c));
+        if (!storedAsAnother)
+            storedAsAnother = cp932::storedChangeBits();
+        if (storedAsAnother[c >> 6] >> (c & 63) & 1)
+            c = cp932::storedChar(char16_t(c));
         if (c < 0x800) {
             *o++ = char(0xC0 | c >> 6);
             *o++ = char(0x80 | (c & 0x3F));
@@ -112,7 +116,7 @@ void SetBusyTimeoutMs(int ms) { busyTimeoutMs.store(ms, std::memory_order_relaxe
 
 qint64 coarseNow()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
@@ -126,7 +130,8 @@ quint64& schemaGeneration()
 int TableInfo::indexOf(QAnyStringView column) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
-        if (QAnyStringView::compare(column, columns[i].name, Qt::CaseInsensitive) == 0) return int(i);
+        if (QAnyStringView::compare(column, columns[i].name, Qt::CaseInsensitive) == 0)
+            return int(i);
     return -1;
 }
 
@@ -134,7 +139,7 @@ void StatementColumns::add(const QString& name, bool date)
 {
     names.push_back(name);
     isDate.push_back(date);
-    rebuild();   // a statement's columns are listed once, when it is prepared
+    rebuild();  // a statement's columns are listed once, when it is prepared
 }
 
 namespace {
@@ -144,7 +149,8 @@ struct FoldTable {
     unsigned char up[256];
     constexpr FoldTable() : up()
     {
-        for (int c = 1; c < 0x80; ++c) up[c] = (c >= 'a' && c <= 'z') ? c - 32 : c;
+        for (int c = 1; c < 0x80; ++c)
+            up[c] = (c >= 'a' && c <= 'z') ? c - 32 : c;
     }
 };
 constexpr FoldTable kFold;
@@ -154,11 +160,13 @@ constexpr FoldTable kFold;
 void StatementColumns::rebuild()
 {
     size_t capacity = 8;
-    while (capacity < size_t(names.size()) * 2) capacity *= 2;
+    while (capacity < size_t(names.size()) * 2)
+        capacity *= 2;
     slots_.assign(capacity, -1);
     memo_.assign(capacity * 2, Memo());
     memoShift_ = 64;
-    for (size_t c = capacity * 2; c > 1; c >>= 1) --memoShift_;
+    for (size_t c = capacity * 2; c > 1; c >>= 1)
+        --memoShift_;
     folded_.assign(size_t(names.size()), QByteArray());
     nonAscii_ = false;
     const size_t mask = capacity - 1;
@@ -185,7 +193,8 @@ void StatementColumns::rebuild()
             i = (i + 1) & mask;
         }
         folded_[size_t(k)] = up;
-        if (!taken) slots_[i] = int(k);   // the first of equal names answers
+        if (!taken)
+            slots_[i] = int(k);  // the first of equal names answers
     }
 }
 
@@ -194,11 +203,14 @@ int StatementColumns::probe(size_t home, QAnyStringView name) const
     quint64 key[2];
     std::memcpy(key, &name, sizeof key);
     const size_t mask = memo_.size() - 1;
-    if (memo_[home].key[0] == 0) return remember(memo_[home], name);
+    if (memo_[home].key[0] == 0)
+        return remember(memo_[home], name);
     for (size_t k = 1; k < kProbes; ++k) {
         Memo& m = memo_[(home + k) & mask];
-        if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes)) return m.index;
-        if (m.key[0] == 0) return remember(m, name);
+        if (m.key[0] == key[0] && m.key[1] == key[1] && sameBytes(m.text, name.data(), m.bytes))
+            return m.index;
+        if (m.key[0] == 0)
+            return remember(m, name);
     }
     return remember(memo_[home], name);
 }
@@ -206,7 +218,8 @@ int StatementColumns::probe(size_t home, QAnyStringView name) const
 int StatementColumns::remember(Memo& m, QAnyStringView name) const
 {
     const int index = lookUp(name);
-    if (name.size_bytes() > kMemoBytes || name.data() == nullptr) return index;   // asked afresh each time
+    if (name.size_bytes() > kMemoBytes || name.data() == nullptr)
+        return index;  // asked afresh each time
     std::memcpy(m.key, &name, sizeof m.key);
     m.bytes = name.size_bytes();
     m.index = index;
@@ -218,27 +231,33 @@ int StatementColumns::lookUp(QAnyStringView name) const
 {
     const auto linear = [&] {
         for (qsizetype i = 0; i < names.size(); ++i)
-            if (QAnyStringView::compare(name, names[i], Qt::CaseInsensitive) == 0) return int(i);
+            if (QAnyStringView::compare(name, names[i], Qt::CaseInsensitive) == 0)
+                return int(i);
         return -1;
     };
     return name.visit([&](auto view) -> int {
         const qsizetype n = view.size();
-        if (n == 0 || slots_.empty()) return linear();
+        if (n == 0 || slots_.empty())
+            return linear();
         quint32 h = kNameSeed;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = unitAt(view, i);
             const unsigned char f = c < 0x80 ? kFold.up[c] : 0;
-            if (!f) return linear();
+            if (!f)
+                return linear();
             h = mixName(h, f);
         }
         const size_t mask = slots_.size() - 1;
         for (size_t i = h & mask; slots_[i] >= 0; i = (i + 1) & mask) {
             const QByteArray& candidate = folded_[size_t(slots_[i])];
-            if (candidate.size() != n) continue;
+            if (candidate.size() != n)
+                continue;
             const char* q = candidate.constData();
             qsizetype j = 0;
-            while (j < n && kFold.up[unitAt(view, j)] == static_cast<unsigned char>(q[j])) ++j;
-            if (j == n) return slots_[i];
+            while (j < n && kFold.up[unitAt(view, j)] == static_cast<unsigned char>(q[j]))
+                ++j;
+            if (j == n)
+                return slots_[i];
         }
         // Full case folding may still match an ASCII name to another one.
         return nonAscii_ ? linear() : -1;
@@ -247,7 +266,8 @@ int StatementColumns::lookUp(QAnyStringView name) const
 
 int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8)
 {
-    if (!d.isValid()) return sqlite3_bind_null(stmt, index);
+    if (!d.isValid())
+        return sqlite3_bind_null(stmt, index);
     // The texts of the last two dates are kept: a save or a fill binds one
     // month on every row, a month's query its two bounds, and working out
     // the calendar date costs more than the bind.
@@ -262,7 +282,8 @@ int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8)
     if (!iso) {
         int y = 0, m = 0, dd = 0;
         d.getDate(&y, &m, &dd);
-        if (y < 1 || y > 9999) return SQLITE_RANGE;
+        if (y < 1 || y > 9999)
+            return SQLITE_RANGE;
         iso = &kept[older];
         older ^= 1;
         // By hand: snprintf costs more than the whole lookup it serves.
@@ -296,15 +317,11 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
         rc = sqlite3_bind_null(stmt, index);
     } else {
         switch (typeOf(v)) {
-        case QMetaType::Int:
-            rc = sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData()));
-            break;
+        case QMetaType::Int: rc = sqlite3_bind_int(stmt, index, *static_cast<const int*>(v.constData())); break;
         case QMetaType::Double:
             rc = sqlite3_bind_double(stmt, index, *static_cast<const double*>(v.constData()));
             break;
-        case QMetaType::QString:
-            rc = bindText(stmt, index, *static_cast<const QString*>(v.constData()), utf8);
-            break;
+        case QMetaType::QString: rc = bindText(stmt, index, *static_cast<const QString*>(v.constData()), utf8); break;
         case QMetaType::Bool:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -314,18 +331,10 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
         case QMetaType::SChar:
         case QMetaType::UChar:
         case QMetaType::Long:
-        case QMetaType::ULong:
-            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-            break;
-        case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
-            break;
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, index, v.toDouble());
-            break;
-        case QMetaType::QDate:
-            rc = bindDate(stmt, index, *static_cast<const QDate*>(v.constData()), utf8);
-            break;
+        case QMetaType::ULong: rc = sqlite3_bind_int64(stmt, index, v.toLongLong()); break;
+        case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt, index, qint64(v.toULongLong())); break;
+        case QMetaType::Float: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
+        case QMetaType::QDate: rc = bindDate(stmt, index, *static_cast<const QDate*>(v.constData()), utf8); break;
         case QMetaType::QDateTime: {
             const QDateTime t = v.toDateTime();
             if (!t.isValid()) {
@@ -361,7 +370,8 @@ QVariant columnObject(sqlite3_value* v, bool isDate)
     const int n = sqlite3_value_bytes(v);
     if (isDate && n == 10) {
         const QDate d = QDate::fromString(QLatin1String(p, n), Qt::ISODate);
-        if (d.isValid()) return QVariant(d);
+        if (d.isValid())
+            return QVariant(d);
     }
     return QVariant(QString::fromUtf8(p, n));
 }
@@ -372,7 +382,8 @@ bool hasDatabaseHeader(const QByteArray& file)
 {
     static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     std::FILE* f = std::fopen(file.constData(), "rb");
-    if (!f) return true;   // unreadable: the engine says why
+    if (!f)
+        return true;  // unreadable: the engine says why
     char head[16] = {};
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
@@ -403,9 +414,10 @@ Connection::Connection(const QString& path, bool create) : path_(path)
 
     // A file marked read-only (no write permission for anyone) stays so,
     // whoever runs the program.
-    int flags = (!create && (st.st_mode & 0222) == 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                SQLITE_OPEN_NOMUTEX;
-    if (create) flags |= SQLITE_OPEN_CREATE;
+    int flags = (!create && (st.st_mode & 0222) == 0 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.constData(), &h_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -435,7 +447,7 @@ namespace {
 
 qint64 monotonicMs()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
@@ -448,10 +460,11 @@ qint64 monotonicMs()
 int Connection::lockWait(void* connection, int count)
 {
     auto* c = static_cast<Connection*>(connection);
-    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};   // the engine's own steps
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};  // the engine's own steps
     const qint64 left = BusyTimeoutMs() - c->lockWaitedMs_;
     if (left <= 0) {
-        if (c->level > 0) c->lockWaitSpent_ = true;
+        if (c->level > 0)
+            c->lockWaitSpent_ = true;
         return 0;
     }
     const qint64 delay = std::min<qint64>(left, kDelays[std::min<size_t>(size_t(count), std::size(kDelays) - 1)]);
@@ -471,7 +484,8 @@ void ConnectionHandle::destroy(Connection* c) { delete c; }
 
 Connection::~Connection()
 {
-    for (const QMetaObject::Connection& hook : loopHooks_) QObject::disconnect(hook);
+    for (const QMetaObject::Connection& hook : loopHooks_)
+        QObject::disconnect(hook);
     releaseSnapshot();
     sqlite3_finalize(begin_);
     sqlite3_finalize(commit_);
@@ -488,7 +502,8 @@ void Connection::raise() const
     QString text = QString::fromUtf8(sqlite3_errmsg(h_));
     // A missing table most often means the file is not this program's
     // database: the user needs to know which file was opened.
-    if (text.startsWith(QLatin1String("no such table"))) text += QStringLiteral(" - データベース ファイル '%1'").arg(path_);
+    if (text.startsWith(QLatin1String("no such table")))
+        text += QStringLiteral(" - データベース ファイル '%1'").arg(path_);
     throw Error(text, sqlite3_extended_errcode(h_));
 }
 
@@ -504,7 +519,8 @@ void Connection::exec(const char* sql)
 
 void Connection::detachReaders()
 {
-    while (readers_) readers_->detach();   // each removes itself
+    while (readers_)
+        readers_->detach();  // each removes itself
     releaseSnapshot();
 }
 
@@ -515,15 +531,18 @@ void Connection::takeSnapshot(qint64 now)
     // that end inside it skip the engine's commit at every halt, which cost
     // more than the lookup itself. Writes end it first (detachReaders, and
     // Statement::step for any write that comes another way).
-    if (!sqlite3_get_autocommit(h_)) return;   // not ours to hold
+    if (!sqlite3_get_autocommit(h_))
+        return;  // not ours to hold
     if (!begin_ && sqlite3_prepare_v3(h_, "BEGIN", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr) != SQLITE_OK)
-        return;   // reads simply go without
+        return;  // reads simply go without
     const int rc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
-    if (rc != SQLITE_DONE) return;
+    if (rc != SQLITE_DONE)
+        return;
     holding_ = true;
     heldSince_ = now;
-    if (!watching_) watchEventLoop();
+    if (!watching_)
+        watchEventLoop();
 }
 
 // The snapshot ends when the event loop next turns: at the start of every
@@ -532,13 +551,16 @@ void Connection::takeSnapshot(qint64 now)
 void Connection::watchEventLoop()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return;
+    if (!app || QThread::currentThread() != app->thread())
+        return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread());
-    if (!dispatcher) return;
+    if (!dispatcher)
+        return;
     watching_ = true;
     const auto release = [this] {
         ++turn_;
-        if (pins_ == 0) releaseSnapshot();
+        if (pins_ == 0)
+            releaseSnapshot();
     };
     loopHooks_[0] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, release);
     loopHooks_[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, release);
@@ -546,7 +568,8 @@ void Connection::watchEventLoop()
 
 void Connection::pinSnapshot()
 {
-    if (pins_++ > 0 || level > 0) return;
+    if (pins_++ > 0 || level > 0)
+        return;
     takeSnapshot(coarseNow());
     if (!holding_) {
         --pins_;
@@ -556,17 +579,21 @@ void Connection::pinSnapshot()
 
 void Connection::unpinSnapshot()
 {
-    if (pins_ > 0 && --pins_ == 0) releaseSnapshot();
+    if (pins_ > 0 && --pins_ == 0)
+        releaseSnapshot();
 }
 
 void Connection::releaseSnapshot()
 {
-    if (!holding_) return;
+    if (!holding_)
+        return;
     holding_ = false;
-    if (sqlite3_get_autocommit(h_)) return;   // the engine ended it already
+    if (sqlite3_get_autocommit(h_))
+        return;  // the engine ended it already
     // Only reads ran inside it, so the commit has nothing to write; readers
     // still stepping keep their rows.
-    if (!commit_) sqlite3_prepare_v3(h_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
+    if (!commit_)
+        sqlite3_prepare_v3(h_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
     int rc = SQLITE_ERROR;
     if (commit_) {
         rc = sqlite3_step(commit_);
@@ -578,7 +605,7 @@ void Connection::releaseSnapshot()
 
 Statement Connection::prepareText(const QString& sql)
 {
-    const bool literal = !sql.data_ptr().isMutable();   // static data, as QStringLiteral makes it
+    const bool literal = !sql.data_ptr().isMutable();  // static data, as QStringLiteral makes it
     const char16_t* address = reinterpret_cast<const char16_t*>(sql.constData());
     if (literal) {
         auto it = literals_.find(address);
@@ -598,7 +625,8 @@ Statement Connection::prepareText(const QString& sql)
     try {
         st = take(slot);
     } catch (...) {
-        if (slot.statements.empty()) cache_.erase(it);   // a failing text is not remembered
+        if (slot.statements.empty())
+            cache_.erase(it);  // a failing text is not remembered
         throw;
     }
     if (literal) {
@@ -628,12 +656,13 @@ Statement Connection::compile(Slot& slot)
     const QByteArray utf8 = slot.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                           &tail) != SQLITE_OK)
+    if (sqlite3_prepare_v3(h_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK)
         raise();
     if (!stmt) {
         // Only blanks or comments: an empty statement the caller may step.
-        if (sqlite3_prepare_v3(h_, "SELECT 1 WHERE 0", -1, 0, &stmt, nullptr) != SQLITE_OK) raise();
+        if (sqlite3_prepare_v3(h_, "SELECT 1 WHERE 0", -1, 0, &stmt, nullptr) != SQLITE_OK)
+            raise();
     }
     auto* e = new CachedStatement;
     e->stmt = stmt;
@@ -657,7 +686,8 @@ Statement Connection::compile(Slot& slot)
     e->columns = std::move(columns);
     e->text.resize(size_t(sqlite3_bind_parameter_count(stmt)));
     slot.statements.push_back(e);
-    if (++cached_ > kCacheLimit) evict();
+    if (++cached_ > kCacheLimit)
+        evict();
     return Statement(this, e);
 }
 
@@ -667,7 +697,8 @@ void Connection::evict()
     std::vector<CachedStatement*> idle;
     for (auto& [sql, slot] : cache_)
         for (CachedStatement* e : slot->statements)
-            if (!e->inUse) idle.push_back(e);
+            if (!e->inUse)
+                idle.push_back(e);
     std::sort(idle.begin(), idle.end(),
               [](const CachedStatement* a, const CachedStatement* b) { return a->lastUse < b->lastUse; });
     idle.resize(idle.size() / 2);
@@ -680,7 +711,8 @@ void Connection::evict()
         delete e;
         --cached_;
     }
-    if (!emptied) return;
+    if (!emptied)
+        return;
     std::fill(std::begin(recent_), std::end(recent_), Literal());
     for (auto it = literals_.begin(); it != literals_.end();)
         it = it->second->statements.empty() ? literals_.erase(it) : std::next(it);
@@ -695,7 +727,8 @@ std::shared_ptr<const TableInfo> Connection::table(const QString& name)
         tablesGeneration_ = schemaGeneration();
     }
     const QString key = name.toUpper();
-    if (auto it = tables_.find(key); it != tables_.end()) return *it;
+    if (auto it = tables_.find(key); it != tables_.end())
+        return *it;
 
     auto info = std::make_shared<TableInfo>();
     info->name = name;
@@ -722,13 +755,16 @@ namespace {
 {
     throw Error(QStringLiteral("SQL の ? は %1 個、値は %2 個です: %3").arg(expected).arg(count).arg(sql));
 }
-[[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc) { throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc); }
+[[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc)
+{
+    throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+}
 }  // namespace
 
 [[gnu::hot]] void Statement::bind(const QVariant* params, qsizetype count)
 {
     sqlite3_stmt* s = e_->stmt;
-    const int expected = int(e_->text.size());   // the statement's parameter count
+    const int expected = int(e_->text.size());  // the statement's parameter count
     if (expected != count) [[unlikely]]
         refuseCount(expected, count, e_->sql);
     for (int i = 0; i < expected; ++i) {
@@ -778,7 +814,8 @@ const WriteTarget& Statement::target()
         e_->target = std::make_shared<const WriteTarget>(writeTarget(e_->sql, [conn](const QString& table) {
             QStringList names;
             try {
-                for (const TableColumn& c : conn->table(table)->columns) names << c.name;
+                for (const TableColumn& c : conn->table(table)->columns)
+                    names << c.name;
             } catch (const Error&) {
             }
             return names;
@@ -792,7 +829,8 @@ void Statement::resolveColumns()
     BoundColumns& b = e_->bound;
     const quint64 generation = schemaGeneration();
     // A column list left out of an INSERT is the table's, which a schema change may alter.
-    if (b.generation != 0) e_->target.reset();
+    if (b.generation != 0)
+        e_->target.reset();
     const WriteTarget& t = target();
     b.table.reset();
     b.columns.assign(e_->text.size(), -1);
@@ -804,7 +842,8 @@ void Statement::resolveColumns()
     }
     if (b.table)
         for (size_t i = 0; i < b.columns.size(); ++i)
-            if (!t.columns[qsizetype(i)].isEmpty()) b.columns[i] = b.table->indexOf(t.columns[qsizetype(i)]);
+            if (!t.columns[qsizetype(i)].isEmpty())
+                b.columns[i] = b.table->indexOf(t.columns[qsizetype(i)]);
     b.generation = generation;
 }
 
@@ -817,7 +856,8 @@ bool schemaWordAt(const char* p, const char* end)
 {
     for (const char* w : {"CREATE", "DROP", "ALTER"}) {
         const size_t n = std::strlen(w);
-        if (size_t(end - p) >= n && qstrnicmp(p, w, n) == 0 && (p + n == end || !isWordChar(p[n]))) return true;
+        if (size_t(end - p) >= n && qstrnicmp(p, w, n) == 0 && (p + n == end || !isWordChar(p[n])))
+            return true;
     }
     return false;
 }
@@ -831,13 +871,16 @@ bool changesSchema(const QByteArray& utf8, bool several)
     if (several) {
         // Any such word anywhere: reading a layout again is cheap, a stale one is not.
         for (; p < end; ++p)
-            if ((p == utf8.constData() || !isWordChar(p[-1])) && schemaWordAt(p, end)) return true;
+            if ((p == utf8.constData() || !isWordChar(p[-1])) && schemaWordAt(p, end))
+                return true;
         return false;
     }
     for (;;) {
-        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
         if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
-            while (p < end && *p != '\n') ++p;
+            while (p < end && *p != '\n')
+                ++p;
         } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
             const char* close = std::strstr(p + 2, "*/");
             p = close ? close + 2 : end;

@@ -17,9 +17,9 @@
 
 #include <cstring>
 #include <functional>
-#include <type_traits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -38,11 +38,11 @@ enum class ColumnKind { Integer, Real, Text, Date, Other };
 struct TableColumn {
     QString name;
     ColumnKind kind = ColumnKind::Other;
-    int maxBytes = -1;   // TEXT(n): n code-page-932 bytes; -1 unlimited
+    int maxBytes = -1;  // TEXT(n): n code-page-932 bytes; -1 unlimited
 };
 
 struct TableInfo {
-    QString name;        // as the caller wrote it
+    QString name;  // as the caller wrote it
     std::vector<TableColumn> columns;
     int indexOf(QAnyStringView column) const;
 };
@@ -60,7 +60,7 @@ void checkStorable(int parameter, const QVariant& v);
 // of their names so that a field asked by name on every row costs one probe.
 struct StatementColumns {
     QStringList names;
-    std::vector<char> isDate;   // declared DATE: ISO text reads as QDate
+    std::vector<char> isDate;  // declared DATE: ISO text reads as QDate
     void add(const QString& name, bool date);
     // A name asked again from the same text (a literal at one call site,
     // on every row) is answered from a memo checked against a copy of the
@@ -90,7 +90,7 @@ private:
     static constexpr qsizetype kMemoBytes = 40;
     static constexpr size_t kProbes = 4;
     struct Memo {
-        quint64 key[2] = {0, 0};   // never a view's: its address is null
+        quint64 key[2] = {0, 0};  // never a view's: its address is null
         qsizetype bytes = 0;
         int index = -1;
         char text[kMemoBytes];
@@ -108,22 +108,25 @@ private:
         };
         if (n >= 8) {
             for (qsizetype at = 0; at + 8 < n; at += 8)
-                if (!same(quint64(), at)) return false;
+                if (!same(quint64(), at))
+                    return false;
             return same(quint64(), n - 8);
         }
-        if (n >= 4) return same(quint32(), 0) && same(quint32(), n - 4);
-        if (n >= 2) return same(quint16(), 0) && same(quint16(), n - 2);
+        if (n >= 4)
+            return same(quint32(), 0) && same(quint32(), n - 4);
+        if (n >= 2)
+            return same(quint16(), 0) && same(quint16(), n - 2);
         return n == 0 || *a == *q;
     }
     int lookUp(QAnyStringView name) const;
     int probe(size_t home, QAnyStringView name) const;
     int remember(Memo& m, QAnyStringView name) const;
     void rebuild();
-    mutable std::vector<Memo> memo_ = std::vector<Memo>(2);   // sized to the field count
-    int memoShift_ = 63;   // 64 - log2 of the memo's size
-    std::vector<int> slots_;    // open addressing over names folded to upper case; -1 free
-    std::vector<QByteArray> folded_;   // an ASCII name in upper case, else empty
-    bool nonAscii_ = false;     // some name needs Qt's full case folding
+    mutable std::vector<Memo> memo_ = std::vector<Memo>(2);  // sized to the field count
+    int memoShift_ = 63;                                     // 64 - log2 of the memo's size
+    std::vector<int> slots_;                                 // open addressing over names folded to upper case; -1 free
+    std::vector<QByteArray> folded_;                         // an ASCII name in upper case, else empty
+    bool nonAscii_ = false;                                  // some name needs Qt's full case folding
 };
 
 // A value's type without a call into the library (QVariant::typeId is not
@@ -135,7 +138,7 @@ inline int typeOf(const QVariant& v) { return v.data_ptr().type().id(); }
 // are held as themselves, so keeping and binding them costs no QVariant
 // work; anything else is kept as given.
 struct KeptValue {
-    int type = QMetaType::UnknownType;   // Null
+    int type = QMetaType::UnknownType;  // Null
     union {
         int i;
         double d;
@@ -182,7 +185,7 @@ struct KeptValue {
 // each plain "?" stands for (empty when it is not simply a column's value).
 struct WriteTarget {
     QString table;
-    QStringList columns;        // per parameter, in order
+    QStringList columns;  // per parameter, in order
 };
 // tableColumns(table): a table's columns in order, for an INSERT without a
 // column list ({} when unknown).
@@ -192,9 +195,9 @@ WriteTarget writeTarget(const QString& sql, const std::function<QStringList(cons
 // the column of each (-1 when it is not simply a column's value), worked
 // out once and again only after this program has changed a schema.
 struct BoundColumns {
-    std::shared_ptr<const TableInfo> table;   // null when no parameter has a column
-    std::vector<int> columns;                 // per parameter
-    quint64 generation = 0;                   // schemaGeneration() it was resolved in
+    std::shared_ptr<const TableInfo> table;  // null when no parameter has a column
+    std::vector<int> columns;                // per parameter
+    quint64 generation = 0;                  // schemaGeneration() it was resolved in
 };
 
 // CREATE, DROP or ALTER: a statement after which table layouts are read
@@ -205,14 +208,14 @@ struct CachedStatement {
     sqlite3_stmt* stmt = nullptr;
     QString sql;
     bool inUse = false;
-    bool hasTail = false;       // more statements follow the first
-    bool writes = false;        // not read-only
-    bool ddl = false;           // changesSchema()
+    bool hasTail = false;  // more statements follow the first
+    bool writes = false;   // not read-only
+    bool ddl = false;      // changesSchema()
     quint64 lastUse = 0;
     std::shared_ptr<const StatementColumns> columns;
-    std::shared_ptr<const WriteTarget> target;   // write statements, worked out on first use
-    BoundColumns bound;                          // the same against the table's layout
-    std::vector<std::string> text;               // UTF-8 of the bound texts, kept until rebound
+    std::shared_ptr<const WriteTarget> target;  // write statements, worked out on first use
+    BoundColumns bound;                         // the same against the table's layout
+    std::vector<std::string> text;              // UTF-8 of the bound texts, kept until rebound
 };
 
 class Connection;
@@ -224,8 +227,10 @@ class Connection;
 class Reader {
 public:
     virtual void detach() = 0;
+
 protected:
     ~Reader() = default;
+
 private:
     friend class Connection;
     // The connection's readers, linked through themselves: a lookup adds
@@ -278,7 +283,8 @@ public:
     [[noreturn]] void fail();
     void release()
     {
-        if (!e_) return;
+        if (!e_)
+            return;
         // Bindings stay: every use binds all of them again (bind() checks the count).
         sqlite3_reset(e_->stmt);
         e_->inUse = false;
@@ -318,8 +324,8 @@ public:
             return take(*l.slot);
         return prepareText(sql);
     }
-    void exec(const char* sql);                  // raw statements of this layer
-    [[noreturn]] void raise() const;             // the engine's last error
+    void exec(const char* sql);       // raw statements of this layer
+    [[noreturn]] void raise() const;  // the engine's last error
     // The layout of a table, read once (PRAGMA table_info); an unknown table
     // is an error.
     std::shared_ptr<const TableInfo> table(const QString& name);
@@ -329,8 +335,8 @@ public:
     // by itself (so no later statement runs outside it unnoticed).
     void checkTransaction()
     {
-        if (level == 0 && workspaceLevel() == 0) [[likely]] {   // the common case: no transaction at all
-            lockWaitedMs_ = 0;   // the statement is a transaction of its own
+        if (level == 0 && workspaceLevel() == 0) [[likely]] {  // the common case: no transaction at all
+            lockWaitedMs_ = 0;                                 // the statement is a transaction of its own
             return;
         }
         joinTransaction();
@@ -343,13 +349,17 @@ public:
     // the engine's file locking once instead of per lookup.
     void holdSnapshot()
     {
-        if (level > 0) return;   // the transaction holds the file already
-        if (pins_ > 0 && holding_) return;   // a ReadSnapshot keeps this one
+        if (level > 0)
+            return;  // the transaction holds the file already
+        if (pins_ > 0 && holding_)
+            return;  // a ReadSnapshot keeps this one
         // Within one turn of the event loop the clock is read only now and
         // then: the age limit is for long runs of lookups.
-        if (holding_ && watching_ && (++heldReads_ & 63) != 0) return;
+        if (holding_ && watching_ && (++heldReads_ & 63) != 0)
+            return;
         const qint64 now = coarseNow();
-        if (holding_ && now - heldSince_ <= kSnapshotMs) return;
+        if (holding_ && now - heldSince_ <= kSnapshotMs)
+            return;
         takeSnapshot(now);
     }
     // Counts the turns of the event loop (0 when it is not watched).
@@ -370,14 +380,18 @@ public:
     {
         r->prevReader_ = nullptr;
         r->nextReader_ = readers_;
-        if (readers_) readers_->prevReader_ = r;
+        if (readers_)
+            readers_->prevReader_ = r;
         readers_ = r;
     }
     void removeReader(Reader* r)
     {
-        if (r->prevReader_) r->prevReader_->nextReader_ = r->nextReader_;
-        else if (readers_ == r) readers_ = r->nextReader_;
-        if (r->nextReader_) r->nextReader_->prevReader_ = r->prevReader_;
+        if (r->prevReader_)
+            r->prevReader_->nextReader_ = r->nextReader_;
+        else if (readers_ == r)
+            readers_ = r->nextReader_;
+        if (r->nextReader_)
+            r->nextReader_->prevReader_ = r->prevReader_;
         r->prevReader_ = r->nextReader_ = nullptr;
     }
 
@@ -408,7 +422,7 @@ private:
         std::vector<CachedStatement*> statements;
     };
     Statement take(Slot& slot);
-    [[gnu::noinline]] Statement compile(Slot& slot);   // a text not yet compiled, or all its copies busy
+    [[gnu::noinline]] Statement compile(Slot& slot);  // a text not yet compiled, or all its copies busy
     void evict();
 
     sqlite3* h_ = nullptr;
@@ -429,7 +443,10 @@ private:
     };
     static constexpr size_t kRecent = 64;
     Literal recent_[kRecent];
-    Literal& recentFor(const QString& sql) { return recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent]; }
+    Literal& recentFor(const QString& sql)
+    {
+        return recent_[(reinterpret_cast<quintptr>(sql.constData()) >> 4) % kRecent];
+    }
     int cached_ = 0;
     quint64 tick_ = 0;
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
@@ -452,12 +469,12 @@ private:
     bool lockWaitSpent_ = false;
 };
 
-
 int Statement::step()
 {
     // A write never lands inside the read snapshot, where it would wait for
     // the next event loop to reach the file.
-    if (e_->writes && conn_->holding_) conn_->detachReaders();
+    if (e_->writes && conn_->holding_)
+        conn_->detachReaders();
     const int rc = sqlite3_step(e_->stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) [[likely]]
         return rc;

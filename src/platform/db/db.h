@@ -67,7 +67,8 @@ template <size_t N>
 inline QAnyStringView nameOf(const char16_t (&name)[N])
 {
     if constexpr (N >= 2)
-        if (name[N - 1] == 0 && name[N - 2] != 0) return QStringView(name, qsizetype(N - 1));
+        if (name[N - 1] == 0 && name[N - 2] != 0)
+            return QStringView(name, qsizetype(N - 1));
     return QAnyStringView(name);
 }
 }  // namespace detail
@@ -83,7 +84,8 @@ public:
     ConnectionHandle(Connection* c, int* count) : c_(c), n_(count) { ++*n_; }
     ConnectionHandle(const ConnectionHandle& o) : c_(o.c_), n_(o.n_)
     {
-        if (n_) ++*n_;
+        if (n_)
+            ++*n_;
     }
     ConnectionHandle(ConnectionHandle&& o) noexcept : c_(o.c_), n_(o.n_)
     {
@@ -97,7 +99,8 @@ public:
     }
     ~ConnectionHandle()
     {
-        if (n_ && --*n_ == 0) destroy(c_);
+        if (n_ && --*n_ == 0)
+            destroy(c_);
     }
     void reset() { ConnectionHandle().swap(*this); }
     void swap(ConnectionHandle& o) noexcept
@@ -159,7 +162,7 @@ public:
     // User tables in the file, and a table's columns in the table's order.
     QStringList TableNames() const;
     QStringList ColumnNames(const QString& table) const;
-    bool TableExists(const QString& table) const;   // names match without regard to case
+    bool TableExists(const QString& table) const;  // names match without regard to case
     // The code-page-932 bytes a TEXT(n) column takes: n; -1 for a column
     // without a limit. An unknown table or column raises db::Error.
     int TextBytes(const QString& table, const QString& column) const;
@@ -195,9 +198,9 @@ private:
 
 // Recordset modes, as the callers pass them.
 enum Mode : int {
-    ReadOnly = 1,     // read only
-    Dynaset = 2,      // read, Edit/Update, AddNew, Delete
-    AppendOnly = 3,   // AddNew/Update only; no existing row is fetched
+    ReadOnly = 1,    // read only
+    Dynaset = 2,     // read, Edit/Update, AddNew, Delete
+    AppendOnly = 3,  // AddNew/Update only; no existing row is fetched
 };
 
 // One field of the current row (or of the row being edited or added). It reads
@@ -253,7 +256,7 @@ public:
     // with no current row is an error; an unknown name is an error.
     int FieldCount() const;
     QString FieldName(int index) const;
-    int FieldIndex(QAnyStringView name) const;   // -1 when absent
+    int FieldIndex(QAnyStringView name) const;  // -1 when absent
     Field operator[](QAnyStringView name);
     Field operator[](int index);
     template <size_t N>
@@ -299,15 +302,15 @@ private:
 
 // The default workspace: one per program. Its transaction spans every
 // database object used while it is pending (the file's connection joins at
-// its next statement), also those closed before the commit. BeginTrans may nest (an inner CommitTrans merges into the outer
-// transaction, an inner Rollback undoes only the inner part).
+// its next statement), also those closed before the commit. BeginTrans may nest (an inner CommitTrans merges into the
+// outer transaction, an inner Rollback undoes only the inner part).
 class Workspace {
 public:
     static Workspace& Default();
 
     void BeginTrans();
-    void CommitTrans();          // an error when no transaction is pending
-    void Rollback();             // nothing happens when no transaction is pending
+    void CommitTrans();  // an error when no transaction is pending
+    void Rollback();     // nothing happens when no transaction is pending
     int TransactionLevel() const;
 
     // Closes the connection of a file (before the file is replaced,
@@ -349,8 +352,8 @@ void SetBusyTimeoutMs(int ms);
 // on the file must be closed.
 struct CompactResult {
     bool ok = false;
-    QString error;        // the error text when !ok
-    int engineCode = 0;   // the engine's result code behind it, 0 when none
+    QString error;       // the error text when !ok
+    int engineCode = 0;  // the engine's result code behind it, 0 when none
 };
 CompactResult CompactDatabase(const QString& folder, const QString& fileName);
 // Where a compaction of folder + fileName writes its work file.
@@ -395,8 +398,8 @@ void AdoptOwnerAndMode(const QString& file, const QString& like);
 // program holds is left as it is, without waiting for the lock.
 struct IndexUpgrade {
     enum Outcome { UpToDate, Upgraded, LeftAsItWas } outcome = UpToDate;
-    QStringList created, dropped, failed;   // index names; failed with the engine's text
-    QString why;                            // LeftAsItWas: the reason
+    QStringList created, dropped, failed;  // index names; failed with the engine's text
+    QString why;                           // LeftAsItWas: the reason
 };
 IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql);
 
@@ -417,7 +420,8 @@ QVariant NzValue(const QVariant& v);
 // these run for every field of every line of a report.
 inline int intOf(const QVariant& v)
 {
-    if (v.data_ptr().type().id() == QMetaType::Int) return *static_cast<const int*>(v.constData());
+    if (v.data_ptr().type().id() == QMetaType::Int)
+        return *static_cast<const int*>(v.constData());
     return v.isNull() ? 0 : v.toInt();
 }
 inline double numberOf(const QVariant& v)

@@ -56,14 +56,16 @@ public:
     }
     ~Handle()
     {
-        if (h_ && !sqlite3_get_autocommit(h_)) sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (h_ && !sqlite3_get_autocommit(h_))
+            sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(h_);
     }
     sqlite3* get() const { return h_; }
     const QString& why() const { return why_; }
     bool exec(const char* sql)
     {
-        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
         why_ = QString::fromUtf8(sqlite3_errmsg(h_));
         return false;
     }
@@ -71,7 +73,8 @@ public:
     bool names(const char* type, QSet<QString>* out)
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_, "SELECT upper(name) FROM sqlite_schema WHERE type = ?", -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(h_, "SELECT upper(name) FROM sqlite_schema WHERE type = ?", -1, &st, nullptr)
+            != SQLITE_OK) {
             why_ = QString::fromUtf8(sqlite3_errmsg(h_));
             return false;
         }
@@ -79,7 +82,8 @@ public:
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             out->insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        if (rc != SQLITE_DONE) why_ = QString::fromUtf8(sqlite3_errmsg(h_));
+        if (rc != SQLITE_DONE)
+            why_ = QString::fromUtf8(sqlite3_errmsg(h_));
         sqlite3_finalize(st);
         return rc == SQLITE_DONE;
     }
@@ -103,12 +107,16 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
 {
     const QByteArray file = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return leftAsItWas(QStringLiteral("no file"));
+    if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return leftAsItWas(QStringLiteral("no file"));
     // As the access layer: a file marked read-only stays so, whoever runs the program.
-    if ((st.st_mode & 0222) == 0) return leftAsItWas(QStringLiteral("read-only"));
+    if ((st.st_mode & 0222) == 0)
+        return leftAsItWas(QStringLiteral("read-only"));
     Handle h(file);
-    if (!h.get()) return leftAsItWas(h.why());
-    if (sqlite3_db_readonly(h.get(), "main") == 1) return leftAsItWas(QStringLiteral("read-only"));
+    if (!h.get())
+        return leftAsItWas(h.why());
+    if (sqlite3_db_readonly(h.get(), "main") == 1)
+        return leftAsItWas(QStringLiteral("read-only"));
 
     // Another computer saving holds the write lock: this start goes without
     // rather than keep the user waiting, and the next one tries again.
@@ -119,12 +127,15 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
         int n = 0;
         for (const Wanted& w : wanted.creates)
             n += !indexes.contains(w.name.toUpper()) && tables.contains(w.table.toUpper());
-        for (const QString& name : wanted.drops) n += indexes.contains(name.toUpper());
+        for (const QString& name : wanted.drops)
+            n += indexes.contains(name.toUpper());
         return n;
     };
     // Looked at first without the write lock, which an office up to date never takes.
-    if (!h.names("table", &tables) || !h.names("index", &indexes)) return leftAsItWas(h.why());
-    if (missing() == 0) return IndexUpgrade();
+    if (!h.names("table", &tables) || !h.names("index", &indexes))
+        return leftAsItWas(h.why());
+    if (missing() == 0)
+        return IndexUpgrade();
     tables.clear();
     indexes.clear();
     if (!h.exec("BEGIN IMMEDIATE") || !h.names("table", &tables) || !h.names("index", &indexes))
@@ -134,24 +145,30 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
     IndexUpgrade r;
     const auto run = [&](const QString& name, const QString& statement, QStringList* done) {
         const QByteArray utf8 = statement.toUtf8();
-        if (!h.exec("SAVEPOINT upgrade_index")) return false;
+        if (!h.exec("SAVEPOINT upgrade_index"))
+            return false;
         if (h.exec(utf8.constData())) {
             *done << name;
             return h.exec("RELEASE upgrade_index");
         }
         const int code = sqlite3_extended_errcode(h.get());
         r.failed << QStringLiteral("%1: %2").arg(name, h.why());
-        if (!h.exec("ROLLBACK TO upgrade_index") || !h.exec("RELEASE upgrade_index")) return false;
+        if (!h.exec("ROLLBACK TO upgrade_index") || !h.exec("RELEASE upgrade_index"))
+            return false;
         // A lock or the disk is no fault of the one index: then nothing is kept.
         return (code & 0xff) == SQLITE_CONSTRAINT;
     };
     for (const Wanted& w : wanted.creates) {
-        if (indexes.contains(w.name.toUpper()) || !tables.contains(w.table.toUpper())) continue;
-        if (!run(w.name, w.sql, &r.created)) return leftAsItWas(h.why());
+        if (indexes.contains(w.name.toUpper()) || !tables.contains(w.table.toUpper()))
+            continue;
+        if (!run(w.name, w.sql, &r.created))
+            return leftAsItWas(h.why());
     }
     for (const QString& name : wanted.drops) {
-        if (!indexes.contains(name.toUpper())) continue;
-        if (!run(name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped)) return leftAsItWas(h.why());
+        if (!indexes.contains(name.toUpper()))
+            continue;
+        if (!run(name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped))
+            return leftAsItWas(h.why());
     }
     if (r.created.isEmpty() && r.dropped.isEmpty()) {
         r.outcome = IndexUpgrade::LeftAsItWas;
@@ -162,10 +179,12 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
     if (tables.contains(QStringLiteral("SQLITE_STAT1"))) {
         for (const QString& name : r.created) {
             const QByteArray analyze = ("ANALYZE " + name).toUtf8();
-            if (!h.exec(analyze.constData())) return leftAsItWas(h.why());
+            if (!h.exec(analyze.constData()))
+                return leftAsItWas(h.why());
         }
     }
-    if (!h.exec("COMMIT")) return leftAsItWas(h.why());
+    if (!h.exec("COMMIT"))
+        return leftAsItWas(h.why());
     r.outcome = IndexUpgrade::Upgraded;
     return r;
 }

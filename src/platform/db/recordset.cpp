@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace db {
 
@@ -39,9 +39,12 @@ bool parseSingleTable(const QString& sql, QString* list, QString* table, QString
         QStringLiteral("\\b(JOIN|GROUP\\s+BY|HAVING|UNION|INTERSECT|EXCEPT|DISTINCT|LIMIT)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(sql);
-    if (!m.hasMatch()) return false;
-    if (m.captured(1).contains(refused) || m.captured(4).contains(refused)) return false;
-    if (m.captured(1).contains(u'(')) return false;  // computed fields cannot be written back
+    if (!m.hasMatch())
+        return false;
+    if (m.captured(1).contains(refused) || m.captured(4).contains(refused))
+        return false;
+    if (m.captured(1).contains(u'('))
+        return false;  // computed fields cannot be written back
     *list = m.captured(1);
     QString t = m.captured(2);
     if ((t.startsWith(u'[') && t.endsWith(u']')) || (t.startsWith(u'"') && t.endsWith(u'"')))
@@ -53,14 +56,16 @@ bool parseSingleTable(const QString& sql, QString* list, QString* table, QString
 
 QString stripTail(QString sql)
 {
-    while (!sql.isEmpty() && (sql.back().isSpace() || sql.back() == u';')) sql.chop(1);
+    while (!sql.isEmpty() && (sql.back().isSpace() || sql.back() == u';'))
+        sql.chop(1);
     return sql;
 }
 
 // As an integer column reads back: int when it fits.
 QVariant integerValue(qlonglong n)
 {
-    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) return int(n);
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        return int(n);
     return n;
 }
 
@@ -85,14 +90,16 @@ QString notFiniteText() { return QStringLiteral("数値でない値（無限大�
 void checkText(const TableInfo& table, const TableColumn& col, const QString& s)
 {
     const int bytes = cp932::checkedLength(s);
-    if (bytes < 0) throw columnError(table, col, noFormText());
+    if (bytes < 0)
+        throw columnError(table, col, noFormText());
     if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && bytes > col.maxBytes)
         throw columnError(table, col, QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
 }
 
 void checkNumber(const TableInfo& table, const TableColumn& col, double x)
 {
-    if (!std::isfinite(x)) throw columnError(table, col, notFiniteText());
+    if (!std::isfinite(x))
+        throw columnError(table, col, notFiniteText());
     if (col.kind == ColumnKind::Integer && !fitsInteger(std::nearbyint(x)))
         throw columnError(table, col, QStringLiteral("整数の範囲を超えています: %1").arg(x));
 }
@@ -103,22 +110,16 @@ void checkStorable(const TableInfo& table, int column, const QVariant& v)
 {
     const TableColumn& col = table.columns[size_t(column)];
     switch (typeOf(v)) {
-    case QMetaType::QString:
-        checkText(table, col, *static_cast<const QString*>(v.constData()));
-        break;
-    case QMetaType::Double:
-        checkNumber(table, col, *static_cast<const double*>(v.constData()));
-        break;
-    case QMetaType::Float:
-        checkNumber(table, col, v.toDouble());
-        break;
+    case QMetaType::QString: checkText(table, col, *static_cast<const QString*>(v.constData())); break;
+    case QMetaType::Double: checkNumber(table, col, *static_cast<const double*>(v.constData())); break;
+    case QMetaType::Float: checkNumber(table, col, v.toDouble()); break;
     case QMetaType::QDate:
         // Bound as its ISO text.
-        if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && col.maxBytes < 10 && static_cast<const QDate*>(v.constData())->isValid())
+        if (col.kind == ColumnKind::Text && col.maxBytes >= 0 && col.maxBytes < 10
+            && static_cast<const QDate*>(v.constData())->isValid())
             throw columnError(table, col, QStringLiteral("%1 バイトを超えています。").arg(col.maxBytes));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -133,10 +134,10 @@ void checkStorable(int parameter, const QVariant& v)
         break;
     case QMetaType::Double:
     case QMetaType::Float:
-        if (!std::isfinite(v.toDouble())) throw Error(QStringLiteral("%1: %2").arg(what(), notFiniteText()));
+        if (!std::isfinite(v.toDouble()))
+            throw Error(QStringLiteral("%1: %2").arg(what(), notFiniteText()));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -144,28 +145,29 @@ struct Recordset::Impl final : Reader {
     ConnectionHandle conn;
     int mode = 0;
     QString sql;
-    std::vector<KeptValue> params;   // keeps its room while the object is recycled
+    std::vector<KeptValue> params;  // keeps its room while the object is recycled
 
     // Mode 1: the live statement, whose row is the current row, until the
     // reader is detached: then the rows from the current one on are held in
     // `rest`.
     Statement stmt;
-    const StatementColumns* readColumns = nullptr;   // the statement's, kept below once it is let go
+    const StatementColumns* readColumns = nullptr;  // the statement's, kept below once it is let go
     std::shared_ptr<const StatementColumns> keptColumns;
     bool eof = true;
     bool empty = true;
-    bool streaming = false;      // registered with the connection as a reader
+    bool streaming = false;  // registered with the connection as a reader
     bool detached = false;
     std::vector<std::vector<QVariant>> rest;
     size_t restPos = 0;
-    QString detachError;         // why the detached rows ended early
+    QString detachError;  // why the detached rows ended early
     int detachCode = 0;
     int stepped = 0;
     int count = -1;
 
     ~Impl()
     {
-        if (streaming) conn->removeReader(this);
+        if (streaming)
+            conn->removeReader(this);
     }
     // Back to the state of a new read-only recordset; the editable part is
     // never used by one.
@@ -185,9 +187,11 @@ struct Recordset::Impl final : Reader {
     void resetRows()
     {
         detached = false;
-        if (rest.capacity()) std::vector<std::vector<QVariant>>().swap(rest);
+        if (rest.capacity())
+            std::vector<std::vector<QVariant>>().swap(rest);
         restPos = 0;
-        if (!detachError.isNull()) QString().swap(detachError);
+        if (!detachError.isNull())
+            QString().swap(detachError);
         detachCode = 0;
         stepped = 0;
         count = -1;
@@ -195,13 +199,15 @@ struct Recordset::Impl final : Reader {
     // Hands the statement back; the field names stay readable.
     void letGo()
     {
-        if (stmt && !keptColumns) keptColumns = stmt.sharedColumns();
+        if (stmt && !keptColumns)
+            keptColumns = stmt.sharedColumns();
         stmt.release();
     }
     void detach() override;
     void stopStreaming()
     {
-        if (streaming) conn->removeReader(this);
+        if (streaming)
+            conn->removeReader(this);
         streaming = false;
     }
 
@@ -210,20 +216,20 @@ struct Recordset::Impl final : Reader {
     std::shared_ptr<const TableInfo> info;
     std::vector<Row> rows;
     int pos = 0;
-    StatementColumns columns;    // the fields of the recordset
-    std::vector<int> toTable;    // field -> column of the base table, -1 none
+    StatementColumns columns;  // the fields of the recordset
+    std::vector<int> toTable;  // field -> column of the base table, -1 none
 
     EditState edit = EditState::None;
-    std::vector<KeptValue> buffer;    // per table column
-    std::vector<QVariant> stored;     // the checked values of Update, per table column
+    std::vector<KeptValue> buffer;  // per table column
+    std::vector<QVariant> stored;   // the checked values of Update, per table column
     std::vector<char> assigned;
     std::vector<char> lastSignature;  // the columns of the last INSERT
     QString lastInsert;
-    Statement insert;                 // kept for the next row of the same columns
+    Statement insert;  // kept for the next row of the same columns
 
     const StatementColumns& fields() const { return mode == 1 ? *readColumns : columns; }
     void stepOnce();
-    [[gnu::cold]] void endOfRows(int rc);   // SQLITE_DONE or an error
+    [[gnu::cold]] void endOfRows(int rc);  // SQLITE_DONE or an error
     void openReadOnly();
     void openEditable();
     QVariant current(int index) const;
@@ -242,7 +248,8 @@ struct Recordset::Impl final : Reader {
     if (detached) [[unlikely]] {
         ++restPos;
         eof = restPos >= rest.size();
-        if (eof && !detachError.isEmpty()) throw Error(detachError, detachCode);
+        if (eof && !detachError.isEmpty())
+            throw Error(detachError, detachCode);
         return;
     }
     // A read-only statement: nothing to let go of before it steps.
@@ -277,7 +284,10 @@ void Recordset::Impl::endOfRows(int rc)
 }
 
 namespace {
-[[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc) { throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc); }
+[[noreturn, gnu::cold, gnu::noinline]] void refuseBinding(int rc)
+{
+    throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+}
 [[noreturn, gnu::cold, gnu::noinline]] void refuseWrite(const QString& sql)
 {
     throw Error(QStringLiteral("レコードセットは SELECT で開いてください: %1").arg(sql));
@@ -301,14 +311,16 @@ namespace {
 void Recordset::Impl::detach()
 {
     stopStreaming();
-    if (detached || eof) return;
+    if (detached || eof)
+        return;
     const int n = int(readColumns->names.size());
     sqlite3_stmt* s = stmt.get();
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row.push_back(columnValue(s, i, readColumns->isDate[i]));
+        for (int i = 0; i < n; ++i)
+            row.push_back(columnValue(s, i, readColumns->isDate[i]));
         rest.push_back(std::move(row));
         rc = sqlite3_step(s);
     }
@@ -338,7 +350,8 @@ void Recordset::Impl::openEditable()
         columns = check.columns();
         check.bind(params);
     }
-    for (const QString& name : columns.names) toTable.push_back(info->indexOf(name));
+    for (const QString& name : columns.names)
+        toTable.push_back(info->indexOf(name));
     buffer = std::vector<KeptValue>(info->columns.size());
     stored.assign(info->columns.size(), QVariant());
     assigned.assign(info->columns.size(), 0);
@@ -351,12 +364,14 @@ void Recordset::Impl::openEditable()
     st.bind(params);
     const int n = int(columns.names.size());
     std::vector<char> isDate(n, 0);
-    for (int i = 0; i < n; ++i) isDate[i] = st.columns().isDate[i + 1];
+    for (int i = 0; i < n; ++i)
+        isDate[i] = st.columns().isDate[i + 1];
     while (st.step() == SQLITE_ROW) {
         Row r;
         r.rowid = sqlite3_column_int64(st.get(), 0);
         r.values.reserve(n);
-        for (int i = 0; i < n; ++i) r.values.push_back(columnValue(st.get(), i + 1, isDate[i]));
+        for (int i = 0; i < n; ++i)
+            r.values.push_back(columnValue(st.get(), i + 1, isDate[i]));
         rows.push_back(std::move(r));
     }
     empty = rows.empty();
@@ -364,7 +379,10 @@ void Recordset::Impl::openEditable()
 }
 
 namespace {
-[[noreturn, gnu::cold, gnu::noinline]] void throwNoRow() { throw Error(QStringLiteral("カレント レコードがありません。")); }
+[[noreturn, gnu::cold, gnu::noinline]] void throwNoRow()
+{
+    throw Error(QStringLiteral("カレント レコードがありません。"));
+}
 }  // namespace
 
 [[gnu::hot]] QVariant Recordset::Impl::current(int index) const
@@ -372,13 +390,16 @@ namespace {
     if (mode == 1) {
         if (eof) [[unlikely]]
             throwNoRow();
-        if (detached) return rest[restPos][index];
+        if (detached)
+            return rest[restPos][index];
         return columnValue(stmt.get(), index, readColumns->isDate[index]);
     }
     if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
         return buffer[toTable[index]].value();
-    if (edit == EditState::Adding) return QVariant();
-    if (pos >= int(rows.size()) || rows[pos].deleted) throwNoRow();
+    if (edit == EditState::Adding)
+        return QVariant();
+    if (pos >= int(rows.size()) || rows[pos].deleted)
+        throwNoRow();
     return rows[pos].values[index];
 }
 
@@ -388,8 +409,10 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
 {
     const TableColumn& col = info->columns[column];
     const auto fail = [&](const QString& why) { return columnError(*info, col, why); };
-    if (typeOf(v) == QMetaType::UnknownType) return QVariant();
-    if (typeOf(v) == QMetaType::QDate && !static_cast<const QDate*>(v.constData())->isValid()) return QVariant();
+    if (typeOf(v) == QMetaType::UnknownType)
+        return QVariant();
+    if (typeOf(v) == QMetaType::QDate && !static_cast<const QDate*>(v.constData())->isValid())
+        return QVariant();
     switch (col.kind) {
     case ColumnKind::Text: {
         QString s;
@@ -399,7 +422,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
             s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             s = v.toString();
-        return cp932::storedText(storedText(col, s));   // as the row will read back
+        return cp932::storedText(storedText(col, s));  // as the row will read back
     }
     case ColumnKind::Date: {
         QDate d;
@@ -408,16 +431,19 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         case QMetaType::QDateTime: d = v.toDateTime().date(); break;
         case QMetaType::QString: {
             const QString s = v.toString().trimmed();
-            if (s.isEmpty()) return QVariant();
+            if (s.isEmpty())
+                return QVariant();
             for (const char* f : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d"}) {
                 d = QDate::fromString(s, QLatin1String(f));
-                if (d.isValid()) break;
+                if (d.isValid())
+                    break;
             }
             break;
         }
         default: break;
         }
-        if (!d.isValid()) throw fail(QStringLiteral("日付に変換できません: %1").arg(v.toString()));
+        if (!d.isValid())
+            throw fail(QStringLiteral("日付に変換できません: %1").arg(v.toString()));
         return d;
     }
     case ColumnKind::Integer:
@@ -425,34 +451,32 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         double x = 0;
         switch (typeOf(v)) {
         case QMetaType::Int:
-            if (col.kind == ColumnKind::Integer) return v;
+            if (col.kind == ColumnKind::Integer)
+                return v;
             return double(*static_cast<const int*>(v.constData()));
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Long:
-            if (col.kind == ColumnKind::Integer) return integerValue(v.toLongLong());
+            if (col.kind == ColumnKind::Integer)
+                return integerValue(v.toLongLong());
             return double(v.toLongLong());
-        case QMetaType::Bool:
-            return v.toBool() ? 1 : 0;
-        case QMetaType::Double:
-            x = *static_cast<const double*>(v.constData());
-            break;
-        case QMetaType::Float:
-            x = v.toDouble();
-            break;
+        case QMetaType::Bool: return v.toBool() ? 1 : 0;
+        case QMetaType::Double: x = *static_cast<const double*>(v.constData()); break;
+        case QMetaType::Float: x = v.toDouble(); break;
         default:
-            if (!parseNumber(v.toString(), &x)) throw fail(QStringLiteral("数値に変換できません: %1").arg(v.toString()));
+            if (!parseNumber(v.toString(), &x))
+                throw fail(QStringLiteral("数値に変換できません: %1").arg(v.toString()));
         }
         checkNumber(*info, col, x);
-        if (col.kind == ColumnKind::Integer) return integerValue(qlonglong(std::nearbyint(x)));   // halves to even
-        if (typeOf(v) == QMetaType::Double) return v;
+        if (col.kind == ColumnKind::Integer)
+            return integerValue(qlonglong(std::nearbyint(x)));  // halves to even
+        if (typeOf(v) == QMetaType::Double)
+            return v;
         return x;
     }
-    case ColumnKind::Other:
-        checkStorable(*info, column, v);
-        return v;
+    case ColumnKind::Other: checkStorable(*info, column, v); return v;
     }
     return v;
 }
@@ -464,10 +488,11 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
 {
     const KeptValue& v = buffer[size_t(column)];
     const TableColumn& col = info->columns[size_t(column)];
-    const bool asStored = v.type == QMetaType::UnknownType || (v.type == QMetaType::Int && col.kind == ColumnKind::Integer) ||
-                          (v.type == QMetaType::Double && col.kind == ColumnKind::Real) ||
-                          (v.type == QMetaType::QDate && col.kind == ColumnKind::Date) ||
-                          (v.type == QMetaType::QString && col.kind == ColumnKind::Text);
+    const bool asStored = v.type == QMetaType::UnknownType
+                          || (v.type == QMetaType::Int && col.kind == ColumnKind::Integer)
+                          || (v.type == QMetaType::Double && col.kind == ColumnKind::Real)
+                          || (v.type == QMetaType::QDate && col.kind == ColumnKind::Date)
+                          || (v.type == QMetaType::QString && col.kind == ColumnKind::Text);
     if (!asStored) {
         insert.bindAt(parameter, prepareValue(column, v.value()));
         return SQLITE_OK;
@@ -479,7 +504,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         if (!std::isfinite(v.d)) [[unlikely]]
             checkNumber(*info, col, v.d);
         return sqlite3_bind_double(s, parameter, v.d);
-    case QMetaType::QDate: return bindDate(s, parameter, v.date, insert.textBuffer(parameter));   // invalid: NULL
+    case QMetaType::QDate: return bindDate(s, parameter, v.date, insert.textBuffer(parameter));  // invalid: NULL
     case QMetaType::QString: return bindText(s, parameter, storedText(col, v.text), insert.textBuffer(parameter));
     default: return sqlite3_bind_null(s, parameter);
     }
@@ -495,7 +520,8 @@ struct Recordset::Recycle::Spare {
     std::vector<Impl*> free;
     ~Spare()
     {
-        for (Impl* d : free) delete d;
+        for (Impl* d : free)
+            delete d;
     }
 };
 Recordset::Recycle::Spare Recordset::Recycle::spare_;
@@ -529,7 +555,8 @@ inline Recordset::Impl& Recordset::live(const Handle& d)
     open(database, sql, mode, params.constData(), params.size());
 }
 
-[[gnu::hot]] Recordset::Recordset(Database& database, const QString& sql, int mode, std::initializer_list<QVariant> params)
+[[gnu::hot]] Recordset::Recordset(Database& database, const QString& sql, int mode,
+                                  std::initializer_list<QVariant> params)
 {
     open(database, sql, mode, params.begin(), qsizetype(params.size()));
 }
@@ -538,12 +565,14 @@ namespace {
 // Raised out of line: the paths that open a recordset stay short.
 [[noreturn, gnu::cold, gnu::noinline]] void refuseOpen(int mode)
 {
-    if (mode < 1 || mode > 3) throw Error(QStringLiteral("レコードセットのモード %1 はありません。").arg(mode));
+    if (mode < 1 || mode > 3)
+        throw Error(QStringLiteral("レコードセットのモード %1 はありません。").arg(mode));
     throw Error(QStringLiteral("データベースは閉じられています。"));
 }
 }  // namespace
 
-[[gnu::hot]] void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params, qsizetype count)
+[[gnu::hot]] void Recordset::open(Database& database, const QString& sql, int mode, const QVariant* params,
+                                  qsizetype count)
 {
     if (mode < 1 || mode > 3 || !database.conn_) [[unlikely]]
         refuseOpen(mode);
@@ -557,19 +586,20 @@ namespace {
     d_->conn = database.conn_;
     d_->conn->checkTransaction();
     d_->mode = mode;
-    QString(sql).swap(d_->sql);   // inline, unlike the assignment
-    for (qsizetype i = 0; i < count; ++i) d_->params.emplace_back().keep(params[i]);
+    QString(sql).swap(d_->sql);  // inline, unlike the assignment
+    for (qsizetype i = 0; i < count; ++i)
+        d_->params.emplace_back().keep(params[i]);
     if (mode == 1)
         d_->openReadOnly();
     else
         d_->openEditable();
 }
 
-
 [[gnu::hot]] bool Recordset::Eof() const
 {
     const Impl& d = live(d_);
-    if (d.mode == 1) return d.eof;
+    if (d.mode == 1)
+        return d.eof;
     return d.pos >= int(d.rows.size());
 }
 
@@ -585,8 +615,10 @@ bool Recordset::Bof() const { return live(d_).empty; }
         d.stepOnce();
         return;
     }
-    if (d.pos >= int(d.rows.size())) throwNoRow();
-    do ++d.pos;
+    if (d.pos >= int(d.rows.size()))
+        throwNoRow();
+    do
+        ++d.pos;
     while (d.pos < int(d.rows.size()) && d.rows[d.pos].deleted);
 }
 
@@ -602,7 +634,8 @@ void Recordset::MoveFirst()
         return;
     }
     d.pos = 0;
-    while (d.pos < int(d.rows.size()) && d.rows[d.pos].deleted) ++d.pos;
+    while (d.pos < int(d.rows.size()) && d.rows[d.pos].deleted)
+        ++d.pos;
 }
 
 void Recordset::MoveLast()
@@ -612,27 +645,32 @@ void Recordset::MoveLast()
     if (d.mode == 1) {
         if (d.eof) {
             MoveFirst();
-            if (d.eof) return;
+            if (d.eof)
+                return;
         }
         d.detach();
         d.restPos = d.rest.size() - 1;
         return;
     }
     int p = int(d.rows.size()) - 1;
-    while (p >= 0 && d.rows[p].deleted) --p;
+    while (p >= 0 && d.rows[p].deleted)
+        --p;
     d.pos = p < 0 ? int(d.rows.size()) : p;
 }
 
 int Recordset::RecordCount()
 {
     Impl& d = live(d_);
-    if (d.mode == 3) return 0;
+    if (d.mode == 3)
+        return 0;
     if (d.mode == 2) {
         int n = 0;
-        for (const Row& r : d.rows) n += r.deleted ? 0 : 1;
+        for (const Row& r : d.rows)
+            n += r.deleted ? 0 : 1;
         return n;
     }
-    if (d.count >= 0) return d.count;
+    if (d.count >= 0)
+        return d.count;
     Statement st = d.conn->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(stripTail(d.sql)));
     st.bind(d.params);
     st.step();
@@ -645,7 +683,8 @@ int Recordset::FieldCount() const { return int(live(d_).fields().names.size()); 
 QString Recordset::FieldName(int index) const
 {
     const auto& names = live(d_).fields().names;
-    if (index < 0 || index >= names.size()) throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    if (index < 0 || index >= names.size())
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
     return names[index];
 }
 
@@ -668,7 +707,8 @@ namespace {
 
 Field Recordset::operator[](int index)
 {
-    if (index < 0 || index >= FieldCount()) throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    if (index < 0 || index >= FieldCount())
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
     return Field(this, index);
 }
 
@@ -678,7 +718,7 @@ Field Recordset::operator[](int index)
     const int i = d.fields().indexOf(name);
     if (i < 0) [[unlikely]]
         throwNoField(name);
-    if (d.mode == 1 && !d.eof && !d.detached) [[likely]]   // a row of the live statement
+    if (d.mode == 1 && !d.eof && !d.detached) [[likely]]  // a row of the live statement
         return columnValue(d.stmt.get(), i, d.readColumns->isDate[size_t(i)]);
     return d.current(i);
 }
@@ -696,7 +736,8 @@ void Recordset::setValue(QAnyStringView name, const QVariant& v) { (*this)[name]
 void Recordset::AddNew()
 {
     Impl& d = live(d_);
-    if (d.mode == 1) throw Error(QStringLiteral("読み取り専用のレコードセットには追加できません。"));
+    if (d.mode == 1)
+        throw Error(QStringLiteral("読み取り専用のレコードセットには追加できません。"));
     d.edit = EditState::Adding;
     std::fill(d.assigned.begin(), d.assigned.end(), 0);
 }
@@ -704,7 +745,8 @@ void Recordset::AddNew()
 void Recordset::Edit()
 {
     Impl& d = live(d_);
-    if (d.mode != 2) throw Error(QStringLiteral("このレコードセットの行は編集できません。"));
+    if (d.mode != 2)
+        throw Error(QStringLiteral("このレコードセットの行は編集できません。"));
     if (d.pos >= int(d.rows.size()) || d.rows[d.pos].deleted)
         throw Error(QStringLiteral("カレント レコードがありません。"));
     d.edit = EditState::Editing;
@@ -720,7 +762,8 @@ void Recordset::CancelUpdate()
 void Recordset::Update()
 {
     Impl& d = live(d_);
-    if (d.edit == EditState::None) throw Error(QStringLiteral("AddNew または Edit をしていない更新です。"));
+    if (d.edit == EditState::None)
+        throw Error(QStringLiteral("AddNew または Edit をしていない更新です。"));
     d.conn->checkTransaction();
     const int n = int(d.info->columns.size());
 
@@ -742,7 +785,8 @@ void Recordset::Update()
             d.lastSignature = d.assigned;
             d.insert.release();
         }
-        if (!d.insert) d.insert = d.conn->prepare(d.lastInsert);
+        if (!d.insert)
+            d.insert = d.conn->prepare(d.lastInsert);
         // Bound one by one: no list of values per row. Every value passes
         // before anything is written.
         int k = 0;
@@ -761,18 +805,21 @@ void Recordset::Update()
 
     // Every value passes before anything is bound or written.
     for (int c = 0; c < n; ++c)
-        if (d.assigned[c]) d.stored[c] = d.prepareValue(c, d.buffer[c].value());
+        if (d.assigned[c])
+            d.stored[c] = d.prepareValue(c, d.buffer[c].value());
     d.conn->detachReaders();
 
     Row& row = d.rows[d.pos];
     Params values;
     for (int c = 0; c < n; ++c)
-        if (d.assigned[c]) values.push_back(d.stored[c]);
+        if (d.assigned[c])
+            values.push_back(d.stored[c]);
     if (!values.isEmpty()) {
         QString set;
         for (int c = 0; c < n; ++c)
             if (d.assigned[c]) {
-                if (!set.isEmpty()) set += u',';
+                if (!set.isEmpty())
+                    set += u',';
                 set += quoted(d.info->columns[c].name) + QStringLiteral(" = ?");
             }
         values.push_back(row.rowid);
@@ -786,7 +833,8 @@ void Recordset::Update()
             if (d.assigned[c]) {
                 const QVariant& stored = values[k++];
                 for (size_t f = 0; f < d.toTable.size(); ++f)
-                    if (d.toTable[f] == c) row.values[f] = stored;
+                    if (d.toTable[f] == c)
+                        row.values[f] = stored;
             }
     }
     d.edit = EditState::None;
@@ -795,7 +843,8 @@ void Recordset::Update()
 void Recordset::Delete()
 {
     Impl& d = live(d_);
-    if (d.mode != 2) throw Error(QStringLiteral("このレコードセットの行は削除できません。"));
+    if (d.mode != 2)
+        throw Error(QStringLiteral("このレコードセットの行は削除できません。"));
     if (d.pos >= int(d.rows.size()) || d.rows[d.pos].deleted)
         throw Error(QStringLiteral("カレント レコードがありません。"));
     d.conn->checkTransaction();
@@ -815,8 +864,10 @@ namespace {
 // Raised out of line: an assignment runs for every field of every line.
 [[noreturn, gnu::cold, gnu::noinline]] void refuseAssignment(int mode, const QString& field)
 {
-    if (mode == 1) throw Error(QStringLiteral("読み取り専用のレコードセットです。"));
-    if (field.isNull()) throw Error(QStringLiteral("AddNew または Edit をしてから値を入れてください。"));
+    if (mode == 1)
+        throw Error(QStringLiteral("読み取り専用のレコードセットです。"));
+    if (field.isNull())
+        throw Error(QStringLiteral("AddNew または Edit をしてから値を入れてください。"));
     throw Error(QStringLiteral("フィールド '%1' には書き込めません。").arg(field));
 }
 }  // namespace
@@ -841,8 +892,10 @@ QString trimBlanks(const QString& s)
 {
     const QStringView view(s);
     qsizetype b = 0, e = view.size();
-    while (b < e && view[b] == u' ') ++b;
-    while (e > b && view[e - 1] == u' ') --e;
+    while (b < e && view[b] == u' ')
+        ++b;
+    while (e > b && view[e - 1] == u' ')
+        --e;
     return (b == 0 && e == view.size()) ? s : view.sliced(b, e - b).toString();
 }
 
@@ -867,8 +920,10 @@ QString trimBlanks(const QString& s)
             // U+0020 is the byte 0x20 in UTF-8 and part of no other character.
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             int b = 0, e = sqlite3_value_bytes(v);
-            while (b < e && p[b] == ' ') ++b;
-            while (e > b && p[e - 1] == ' ') --e;
+            while (b < e && p[b] == ' ')
+                ++b;
+            while (e > b && p[e - 1] == ' ')
+                --e;
             return QString::fromUtf8(p + b, e - b);
         }
     }

@@ -3,8 +3,8 @@
 #include "platform/db/connection.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -17,8 +17,7 @@ namespace db {
 
 Error::Error(const QString& text, int engineCode, const QString& column)
     : std::runtime_error(text.toStdString()), text_(text), code_(engineCode), column_(column)
-{
-}
+{}
 
 // One connection per file, kept open for the whole run so its statement
 // cache stays warm; every database object on the file shares it. Sharing
@@ -32,9 +31,9 @@ struct CoarseClock {
 };
 
 struct Workspace::State {
-    int& level = Connection::workspaceLevel();   // read by every statement's check
+    int& level = Connection::workspaceLevel();  // read by every statement's check
     CoarseClock clock;
-    QHash<QString, QString> keys;   // paths as callers give them -> absolute
+    QHash<QString, QString> keys;  // paths as callers give them -> absolute
     // The file of the last open, for the run of opens on one file.
     QString lastPath;
     ConnectionHandle lastConn;
@@ -58,14 +57,17 @@ void run(Connection& c, const QByteArray& sql) { c.exec(sql.constData()); }
 void Connection::joinTransaction()
 {
     Workspace::State& s = Workspace::Default().state();
-    if (level > 0 && !transactionLost && sqlite3_get_autocommit(h_)) transactionLost = true;
+    if (level > 0 && !transactionLost && sqlite3_get_autocommit(h_))
+        transactionLost = true;
     if (transactionLost)
         throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
     // The transaction has waited for another computer's lock as long as it
     // may: it goes no further (the engine may have carried on without the
     // lock, keeping the pages in memory).
-    if (level > 0 && lockWaitSpent_) throw Error(QStringLiteral("database is locked"), SQLITE_BUSY);
-    if (level >= s.level) return;
+    if (level > 0 && lockWaitSpent_)
+        throw Error(QStringLiteral("database is locked"), SQLITE_BUSY);
+    if (level >= s.level)
+        return;
     detachReaders();
     if (level == 0) {
         lockWaitedMs_ = 0;
@@ -130,10 +132,12 @@ void Workspace::CommitTrans()
 void Workspace::Rollback()
 {
     State& s = *state_;
-    if (s.level == 0) return;
+    if (s.level == 0)
+        return;
     if (s.level > 1) {
         for (auto& c : s.joined) {
-            if (c->level != s.level) continue;
+            if (c->level != s.level)
+                continue;
             if (c->transactionLost || sqlite3_get_autocommit(c->handle())) {
                 c->transactionLost = true;
                 continue;
@@ -153,7 +157,8 @@ void Workspace::Rollback()
             try {
                 c->exec("ROLLBACK");
             } catch (const Error& e) {
-                if (firstError.isEmpty()) firstError = e.text();
+                if (firstError.isEmpty())
+                    firstError = e.text();
             }
         }
         c->level = 0;
@@ -161,16 +166,20 @@ void Workspace::Rollback()
     }
     s.joined.clear();
     s.level = 0;
-    if (!firstError.isEmpty()) throw Error(firstError);
+    if (!firstError.isEmpty())
+        throw Error(firstError);
 }
 
 bool Workspace::ReleaseFile(const QString& path)
 {
     State& s = *state_;
     auto it = s.open.find(absolutePath(path));
-    if (it == s.open.end()) return true;
-    if (it->second == s.lastConn) s.lastConn.reset();
-    if (it->second.use_count() > 1) return false;   // a database object or the transaction holds it
+    if (it == s.open.end())
+        return true;
+    if (it->second == s.lastConn)
+        s.lastConn.reset();
+    if (it->second.use_count() > 1)
+        return false;  // a database object or the transaction holds it
     s.open.erase(it);
     return true;
 }
@@ -181,7 +190,7 @@ void Workspace::RecheckFiles()
     const qint64 due = s.clock.elapsed() - kVerifyAfterMs;
     for (auto& [key, conn] : s.open)
         conn->verifiedAt = std::min(conn->verifiedAt, due);
-    s.lastTurn = ~quint64(0);   // no turn of the event loop has this number
+    s.lastTurn = ~quint64(0);  // no turn of the event loop has this number
 }
 
 void Workspace::AgeSnapshots()
@@ -204,7 +213,8 @@ QString absolutePath(const QString& path)
         // Within one turn of the event loop the clock is read now and then
         // only; the first open of every turn reads it.
         Connection& c = *s.lastConn;
-        if (c.loopTurn() != 0 && c.loopTurn() == s.lastTurn && (++s.opensThisTurn & 255) != 0) return s.lastConn;
+        if (c.loopTurn() != 0 && c.loopTurn() == s.lastTurn && (++s.opensThisTurn & 255) != 0)
+            return s.lastConn;
         if (s.clock.elapsed() - c.verifiedAt < kVerifyAfterMs) {
             s.lastTurn = c.loopTurn();
             return s.lastConn;
@@ -212,10 +222,12 @@ QString absolutePath(const QString& path)
     }
     auto known = s.keys.constFind(path);
     const QString key = known != s.keys.cend() ? *known : absolutePath(path);
-    if (known == s.keys.cend() && s.keys.size() < 64) s.keys.insert(path, key);
+    if (known == s.keys.cend() && s.keys.size() < 64)
+        s.keys.insert(path, key);
     auto it = s.open.find(key);
     if (it != s.open.end()) {
-        if (create) throw Error(QStringLiteral("データベース ファイル '%1' は既にあります。").arg(key));
+        if (create)
+            throw Error(QStringLiteral("データベース ファイル '%1' は既にあります。").arg(key));
         const bool idle = it->second.use_count() - (s.lastConn == it->second ? 1 : 0) == 1;
         // The file is looked at again once it has not been for a moment:
         // a check per lookup would cost more than the lookup.
@@ -252,17 +264,16 @@ QString absolutePath(const QString& path)
     return conn;
 }
 
-
 Database Database::Open(const QString& path) { return Database(acquireConnection(path, false)); }
 
 Database Database::Create(const QString& path) { return Database(acquireConnection(path, true)); }
 
 QString Database::Path() const { return conn_ ? conn_->path() : QString(); }
 
-
 Connection& Database::connection() const
 {
-    if (!conn_) throw Error(QStringLiteral("データベースは閉じられています。"));
+    if (!conn_)
+        throw Error(QStringLiteral("データベースは閉じられています。"));
     return *conn_;
 }
 
@@ -275,16 +286,19 @@ namespace {
 // statement's, resolved once: this runs for every row of a fill.
 void checkValues(Statement& st, const Params& params)
 {
-    if (params.isEmpty()) return;
+    if (params.isEmpty())
+        return;
     const BoundColumns& bound = st.boundColumns();
-    if (bound.columns.size() != size_t(params.size())) return;   // the binding refuses the count
+    if (bound.columns.size() != size_t(params.size()))
+        return;  // the binding refuses the count
     for (qsizetype i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
-        if (typeOf(v) == QMetaType::Int || typeOf(v) == QMetaType::UnknownType) continue;   // nothing to check
+        if (typeOf(v) == QMetaType::Int || typeOf(v) == QMetaType::UnknownType)
+            continue;  // nothing to check
         const int column = bound.columns[size_t(i)];
         // A finite amount fits any column but a whole-number one.
-        if (typeOf(v) == QMetaType::Double && std::isfinite(*static_cast<const double*>(v.constData())) &&
-            (column < 0 || bound.table->columns[size_t(column)].kind != ColumnKind::Integer))
+        if (typeOf(v) == QMetaType::Double && std::isfinite(*static_cast<const double*>(v.constData()))
+            && (column < 0 || bound.table->columns[size_t(column)].kind != ColumnKind::Integer))
             continue;
         if (column >= 0)
             checkStorable(*bound.table, column, v);
@@ -323,7 +337,8 @@ int Database::Execute(const QString& sql, const Params& params)
         }
         c.exec("RELEASE execute_all");
         affected_ = sqlite3_total_changes(c.handle()) - before;
-        if (ddl) ++schemaGeneration();
+        if (ddl)
+            ++schemaGeneration();
         return affected_;
     }
     if (st.writes()) {
@@ -334,7 +349,8 @@ int Database::Execute(const QString& sql, const Params& params)
     while (st.step() == SQLITE_ROW) {
     }
     affected_ = st.writes() ? sqlite3_changes(c.handle()) : 0;
-    if (ddl) ++schemaGeneration();
+    if (ddl)
+        ++schemaGeneration();
     return affected_;
 }
 
@@ -342,9 +358,9 @@ QStringList Database::TableNames() const
 {
     Connection& c = connection();
     QStringList names;
-    Statement st = c.prepare(QStringLiteral(
-        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "ORDER BY name"));
+    Statement st = c.prepare(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                       "ORDER BY name"));
     st.bind(Params{});
     while (st.step() == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
@@ -354,7 +370,8 @@ QStringList Database::TableNames() const
 QStringList Database::ColumnNames(const QString& table) const
 {
     QStringList names;
-    for (const TableColumn& col : connection().table(table)->columns) names << col.name;
+    for (const TableColumn& col : connection().table(table)->columns)
+        names << col.name;
     return names;
 }
 
@@ -364,10 +381,7 @@ quint64& statementsPrepared()
     return count;
 }
 
-quint64 StatementsPrepared()
-{
-    return statementsPrepared();
-}
+quint64 StatementsPrepared() { return statementsPrepared(); }
 
 int Database::TextBytes(const QString& table, const QString& column) const
 {
@@ -380,10 +394,7 @@ int Database::TextBytes(const QString& table, const QString& column) const
 
 std::shared_ptr<const TableInfo> Database::Layout(const QString& table) const { return connection().table(table); }
 
-ReadSnapshot::ReadSnapshot(const Database& database) : conn_(database.connection().self())
-{
-    conn_->pinSnapshot();
-}
+ReadSnapshot::ReadSnapshot(const Database& database) : conn_(database.connection().self()) { conn_->pinSnapshot(); }
 
 ReadSnapshot::~ReadSnapshot() { conn_->unpinSnapshot(); }
 

@@ -19,8 +19,8 @@ namespace {
 
 struct Token {
     enum Kind { Word, Name, Param, Open, Close, Comma, Dot, Equals, Other } kind;
-    QString text;   // a word upper-cased, a quoted name without its quotes
-    int param = -1; // the parameter's position (from 0) for Param
+    QString text;    // a word upper-cased, a quoted name without its quotes
+    int param = -1;  // the parameter's position (from 0) for Param
 };
 
 // Blanks, comments and literals are passed over; a named or numbered
@@ -34,7 +34,8 @@ bool tokenize(const QString& sql, std::vector<Token>& out)
         if (c.isSpace()) {
             ++i;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n') ++i;
+            while (i < n && sql[i] != u'\n')
+                ++i;
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
@@ -53,18 +54,21 @@ bool tokenize(const QString& sql, std::vector<Token>& out)
                 }
                 text += sql[i++];
             }
-            if (i >= n) return false;
+            if (i >= n)
+                return false;
             ++i;
             out.push_back({c == u'\'' ? Token::Other : Token::Name, text});
         } else if (c == u'?') {
             ++i;
-            if (i < n && sql[i].isDigit()) return false;
+            if (i < n && sql[i].isDigit())
+                return false;
             out.push_back({Token::Param, QString(), params++});
         } else if (c == u':' || c == u'@' || c == u'$') {
             return false;
         } else if (c.isLetter() || c == u'_') {
             const qsizetype start = i;
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$')) ++i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$'))
+                ++i;
             out.push_back({Token::Word, sql.mid(start, i - start)});
         } else {
             Token::Kind kind = Token::Other;
@@ -76,7 +80,8 @@ bool tokenize(const QString& sql, std::vector<Token>& out)
             case u'=': kind = Token::Equals; break;
             default: break;
             }
-            if (c == u'=' && i + 1 < n && sql[i + 1] == u'=') ++i;
+            if (c == u'=' && i + 1 < n && sql[i + 1] == u'=')
+                ++i;
             out.push_back({kind, QString(c)});
             ++i;
         }
@@ -99,27 +104,31 @@ public:
     }
     bool accept(const char* w)
     {
-        if (!word(w)) return false;
+        if (!word(w))
+            return false;
         ++p_;
         return true;
     }
     void skip()
     {
-        if (!atEnd()) ++p_;
+        if (!atEnd())
+            ++p_;
     }
     bool accept(Token::Kind k)
     {
-        if (peek().kind != k) return false;
+        if (peek().kind != k)
+            return false;
         ++p_;
         return true;
     }
     // A name, perhaps "schema.name": the last part.
     bool name(QString* out)
     {
-        if (peek().kind != Token::Word && peek().kind != Token::Name) return false;
+        if (peek().kind != Token::Word && peek().kind != Token::Name)
+            return false;
         *out = t_[p_++].text;
-        if (peek().kind == Token::Dot && p_ + 1 < t_.size() &&
-            (t_[p_ + 1].kind == Token::Word || t_[p_ + 1].kind == Token::Name)) {
+        if (peek().kind == Token::Dot && p_ + 1 < t_.size()
+            && (t_[p_ + 1].kind == Token::Word || t_[p_ + 1].kind == Token::Name)) {
             *out = t_[p_ + 1].text;
             p_ += 2;
         }
@@ -135,14 +144,20 @@ public:
         while (!atEnd()) {
             const Token& t = peek();
             if (depth == 0) {
-                if (t.kind == Token::Comma || t.kind == Token::Close) break;
+                if (t.kind == Token::Comma || t.kind == Token::Close)
+                    break;
                 bool stop = false;
-                for (const char* s : stops) stop = stop || word(s);
-                if (stop) break;
+                for (const char* s : stops)
+                    stop = stop || word(s);
+                if (stop)
+                    break;
             }
-            if (t.kind == Token::Open) ++depth;
-            if (t.kind == Token::Close) --depth;
-            if (t.kind == Token::Param) param = t.param;
+            if (t.kind == Token::Open)
+                ++depth;
+            if (t.kind == Token::Close)
+                --depth;
+            if (t.kind == Token::Param)
+                param = t.param;
             ++tokens;
             ++p_;
         }
@@ -156,13 +171,16 @@ private:
 
 void place(WriteTarget& target, int param, const QString& column)
 {
-    if (param >= 0 && param < target.columns.size()) target.columns[param] = column;
+    if (param >= 0 && param < target.columns.size())
+        target.columns[param] = column;
 }
 
 void readInsert(TokenReader& r, WriteTarget& target, const std::function<QStringList()>& tableColumns)
 {
-    if (r.accept("OR")) r.skip();   // the conflict clause's word
-    if (!r.accept("INTO") || !r.name(&target.table)) return;
+    if (r.accept("OR"))
+        r.skip();  // the conflict clause's word
+    if (!r.accept("INTO") || !r.name(&target.table))
+        return;
     if (r.accept("AS")) {
         QString alias;
         r.name(&alias);
@@ -172,9 +190,11 @@ void readInsert(TokenReader& r, WriteTarget& target, const std::function<QString
         QString c;
         while (r.name(&c)) {
             columns << c;
-            if (!r.accept(Token::Comma)) break;
+            if (!r.accept(Token::Comma))
+                break;
         }
-        if (!r.accept(Token::Close)) return;
+        if (!r.accept(Token::Close))
+            return;
     } else {
         columns = tableColumns();
     }
@@ -182,35 +202,46 @@ void readInsert(TokenReader& r, WriteTarget& target, const std::function<QString
         while (r.accept(Token::Open)) {
             for (qsizetype i = 0;; ++i) {
                 const int param = r.item({});
-                if (i < columns.size()) place(target, param, columns[i]);
-                if (!r.accept(Token::Comma)) break;
+                if (i < columns.size())
+                    place(target, param, columns[i]);
+                if (!r.accept(Token::Comma))
+                    break;
             }
-            if (!r.accept(Token::Close) || !r.accept(Token::Comma)) return;
+            if (!r.accept(Token::Close) || !r.accept(Token::Comma))
+                return;
         }
     } else if (r.accept("SELECT")) {
-        if (!r.accept("DISTINCT")) r.accept("ALL");
+        if (!r.accept("DISTINCT"))
+            r.accept("ALL");
         for (qsizetype i = 0;; ++i) {
             const int param = r.item({"FROM", "WHERE", "GROUP", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT"});
-            if (i < columns.size()) place(target, param, columns[i]);
-            if (!r.accept(Token::Comma)) break;
+            if (i < columns.size())
+                place(target, param, columns[i]);
+            if (!r.accept(Token::Comma))
+                break;
         }
     }
 }
 
 void readUpdate(TokenReader& r, WriteTarget& target)
 {
-    if (r.accept("OR")) r.skip();
-    if (!r.name(&target.table)) return;
+    if (r.accept("OR"))
+        r.skip();
+    if (!r.name(&target.table))
+        return;
     if (r.accept("AS") || (!r.word("SET") && r.peek().kind == Token::Word)) {
         QString alias;
         r.name(&alias);
     }
-    if (!r.accept("SET")) return;
+    if (!r.accept("SET"))
+        return;
     for (;;) {
         QString column;
-        if (!r.name(&column) || !r.accept(Token::Equals)) return;   // "(a, b) = (...)" maps nothing
+        if (!r.name(&column) || !r.accept(Token::Equals))
+            return;  // "(a, b) = (...)" maps nothing
         place(target, r.item({"WHERE", "FROM", "RETURNING", "ORDER", "LIMIT"}), column);
-        if (!r.accept(Token::Comma)) return;
+        if (!r.accept(Token::Comma))
+            return;
     }
 }
 
@@ -220,9 +251,11 @@ WriteTarget writeTarget(const QString& sql, const std::function<QStringList(cons
 {
     WriteTarget target;
     std::vector<Token> tokens;
-    if (!tokenize(sql, tokens)) return target;
+    if (!tokenize(sql, tokens))
+        return target;
     int params = 0;
-    for (const Token& t : tokens) params += t.kind == Token::Param ? 1 : 0;
+    for (const Token& t : tokens)
+        params += t.kind == Token::Param ? 1 : 0;
     target.columns.resize(params);
     TokenReader r(tokens);
     if (r.accept("INSERT") || r.accept("REPLACE")) {
@@ -231,8 +264,10 @@ WriteTarget writeTarget(const QString& sql, const std::function<QStringList(cons
         readUpdate(r, target);
     }
     bool any = false;
-    for (const QString& c : target.columns) any = any || !c.isEmpty();
-    if (!any) target.table.clear();
+    for (const QString& c : target.columns)
+        any = any || !c.isEmpty();
+    if (!any)
+        target.table.clear();
     return target;
 }
 

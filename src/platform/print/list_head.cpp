@@ -6,10 +6,7 @@
 
 namespace print {
 
-QString stampText(const QDateTime& moment)
-{
-    return text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
-}
+QString stampText(const QDateTime& moment) { return text::Format(moment, QStringLiteral("yyyy.mm.dd hh:nn:ss")); }
 
 void drawListHead(PageDocument& vp, const ListHead& head, int page)
 {

@@ -42,8 +42,8 @@ PageDocument::~PageDocument() = default;
 QSizeF PageDocument::paperMillimetres(int code)
 {
     switch (code) {
-    case PaperB4: return {257, 364};   // JIS B4, as Japanese printers take it
-    case PaperB5: return {182, 257};   // JIS B5
+    case PaperB4: return {257, 364};  // JIS B4, as Japanese printers take it
+    case PaperB5: return {182, 257};  // JIS B5
     case PaperA5: return {148, 210};
     case PaperA4:
     default: return {210, 297};
@@ -55,10 +55,7 @@ void PageDocument::setPaperSize(int code)
     paperSize_ = (code == PaperA4 || code == PaperA5 || code == PaperB4 || code == PaperB5) ? code : PaperA4;
 }
 
-void PageDocument::setOrientation(int code)
-{
-    orientation_ = code == Landscape ? Landscape : Portrait;
-}
+void PageDocument::setOrientation(int code) { orientation_ = code == Landscape ? Landscape : Portrait; }
 
 double PageDocument::PageWidth() const
 {
@@ -217,10 +214,7 @@ quint16 PageDocument::fontId(const PageFont& f)
     return quint16(fonts_.size() - 1);
 }
 
-double PageDocument::lineLeft() const
-{
-    return marginLeft_ + indentLeft_;
-}
+double PageDocument::lineLeft() const { return marginLeft_ + indentLeft_; }
 
 double PageDocument::lineRight() const
 {
@@ -234,15 +228,9 @@ double PageDocument::bottomLimit() const
     return height - 2 * printableOffset() - marginBottom_;
 }
 
-bool PageDocument::pageHasContent() const
-{
-    return !pages_.back().ops.empty() || y_ > marginTop_ + 0.5;
-}
+bool PageDocument::pageHasContent() const { return !pages_.back().ops.empty() || y_ > marginTop_ + 0.5; }
 
-QRgb PageDocument::penRgb() const
-{
-    return basicColor(penColor_);
-}
+QRgb PageDocument::penRgb() const { return basicColor(penColor_); }
 
 double PageDocument::CurrentX() const
 {
@@ -257,15 +245,9 @@ double PageDocument::CurrentX() const
     return nextX_ ? *nextX_ : x;
 }
 
-void PageDocument::setCurrentX(double v)
-{
-    nextX_ = v;
-}
+void PageDocument::setCurrentX(double v) { nextX_ = v; }
 
-double PageDocument::CurrentY() const
-{
-    return y_;
-}
+double PageDocument::CurrentY() const { return y_; }
 
 void PageDocument::setCurrentY(double v)
 {
@@ -288,7 +270,11 @@ void PageDocument::Text(const QString& text)
     auto add = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
-        Segment s{text.mid(from, to - from), font, color, align, 0,
+        Segment s{text.mid(from, to - from),
+                  font,
+                  color,
+                  align,
+                  0,
                   nextX_ ? *nextX_ : std::numeric_limits<double>::quiet_NaN()};
         s.width = metrics(font).advance(s.text);
         nextX_.reset();
@@ -528,7 +514,7 @@ const std::vector<PageDocument::Column>& PageDocument::parseFormat(const QString
                 c.align = AlignCenter;
             else if (t[0] == u'>')
                 c.align = AlignRight;
-            t.remove(0, 1);   // "+" and the other flags are read and pass
+            t.remove(0, 1);  // "+" and the other flags are read and pass
         }
         c.width = std::max(0.0, t.toDouble());
         lastFormat_.columns.push_back(c);
@@ -558,7 +544,7 @@ void PageDocument::parseRows(QStringView text, RowViews& rows) const
         if (end || ch == rowSep) {
             rows.starts.push_back(rows.cells.size());
             if (!end && i + 1 == text.size())
-                break;   // the separator ended the text
+                break;  // the separator ended the text
         }
     }
 }
@@ -642,20 +628,20 @@ void PageDocument::cellLines(QStringView cell, quint16 font, double width, std::
     add(cell.mid(start));
 }
 
-void PageDocument::AddTable(const QString& format, const QString& header, const QString& body,
-                            long headerShade, long bodyShade, bool append)
+void PageDocument::AddTable(const QString& format, const QString& header, const QString& body, long headerShade,
+                            long bodyShade, bool append)
 {
     addTable(format, &header, nullptr, &body, nullptr, headerShade, bodyShade, append);
 }
 
-void PageDocument::AddTable(const QString& format, const QString& header, const TableRows& body,
-                            long headerShade, long bodyShade, bool append)
+void PageDocument::AddTable(const QString& format, const QString& header, const TableRows& body, long headerShade,
+                            long bodyShade, bool append)
 {
     addTable(format, &header, nullptr, nullptr, &body, headerShade, bodyShade, append);
 }
 
-void PageDocument::AddTable(const QString& format, const TableRows& header, const TableRows& body,
-                            long headerShade, long bodyShade, bool append)
+void PageDocument::AddTable(const QString& format, const TableRows& header, const TableRows& body, long headerShade,
+                            long bodyShade, bool append)
 {
     addTable(format, nullptr, &header, nullptr, &body, headerShade, bodyShade, append);
 }
@@ -696,8 +682,13 @@ void PageDocument::addTable(const QString& format, const QString* headerText, co
             parseRows(*headerText, headRows);
         header_.reset();
         if (headRows.count() > 0)
-            header_ = HeaderMemo{cols, headerText ? *headerText : QString(), headerCells ? *headerCells : TableRows(),
-                                 x, font, tableBorder_, hShade};
+            header_ = HeaderMemo{cols,
+                                 headerText ? *headerText : QString(),
+                                 headerCells ? *headerCells : TableRows(),
+                                 x,
+                                 font,
+                                 tableBorder_,
+                                 hShade};
         drawRows(cols, headRows, true, x, font, tableBorder_, hShade, block, std::nullopt);
     }
     if (bodyCells)
@@ -709,8 +700,8 @@ void PageDocument::addTable(const QString& format, const QString* headerText, co
     paragraphStart_ = true;
 }
 
-void PageDocument::drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header,
-                            double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
+void PageDocument::drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header, double x, quint16 font,
+                            int border, QRgb shade, std::vector<BlockRow>& block,
                             const std::optional<HeaderMemo>& repeat)
 {
     const detail::Metrics& m = metrics(font);
@@ -782,7 +773,7 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const RowViews& row
                     tx = cx + (col.width - tw) / 2;
                 else if (tx + tw > cx + col.width)
                     tx = std::max(cx, cx + col.width - tw);
-                PageOp& op = page.ops.emplace_back();   // built in place
+                PageOp& op = page.ops.emplace_back();  // built in place
                 op.kind = PageOp::Text;
                 op.font = t.font;
                 op.color = color;
@@ -819,7 +810,7 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
         return;
     const double top = block.front().top;
     const double bottom = block.back().bottom;
-    std::vector<double>& edges = edges_;   // buffers kept from table to table
+    std::vector<double>& edges = edges_;  // buffers kept from table to table
     edges.assign(1, x);
     for (const Column& c : cols)
         edges.push_back(edges.back() + c.width);
@@ -846,7 +837,10 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
     case 7: top_ = bottom_ = outer = inner = rows = true; break;
     case 8: top_ = bottom_ = outer = rows = true; break;
     case 9: top_ = bottom_ = outer = inner = true; break;
-    default: block.clear(); rules_.clear(); return;
+    default:
+        block.clear();
+        rules_.clear();
+        return;
     }
 
     if (top_)
@@ -943,11 +937,13 @@ bool PageDocument::setByName(const QString& name, const QVariant& value)
         {"text", [](PageDocument& d, const QVariant& v) { d.Text(v.toString()); }},
     };
     // Kept for the printer or the preview, without effect on the layout.
-    static const QStringList kept = {
-        "physicalpage", "abortwindow", "abortwindowpos", "action", "collate", "colormode", "columns",
-        "copies", "duplex", "emptycolor", "footer", "header", "hdrcolor", "hdrfontbold", "hdrfontitalic",
-        "hdrfontname", "hdrfontsize", "hdrfontstrikethru", "hdrfontunderline", "mousepage", "mousescroll",
-        "mousezoom", "pageborder", "paperbin", "previewmode", "textangle"};
+    static const QStringList kept = {"physicalpage", "abortwindow",       "abortwindowpos",   "action",
+                                     "collate",      "colormode",         "columns",          "copies",
+                                     "duplex",       "emptycolor",        "footer",           "header",
+                                     "hdrcolor",     "hdrfontbold",       "hdrfontitalic",    "hdrfontname",
+                                     "hdrfontsize",  "hdrfontstrikethru", "hdrfontunderline", "mousepage",
+                                     "mousescroll",  "mousezoom",         "pageborder",       "paperbin",
+                                     "previewmode",  "textangle"};
     const QString key = name.toLower();
     const auto it = setters.constFind(key);
     if (it != setters.constEnd()) {

@@ -56,13 +56,13 @@ struct PageFont {
 struct PageOp {
     enum Kind : quint8 { Text, Line, Box, Fill };
     Kind kind = Text;
-    quint8 penStyle = 0;    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
-    quint16 font = 0;       // index into PageDocument::fonts()
+    quint8 penStyle = 0;      // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
+    quint16 font = 0;         // index into PageDocument::fonts()
     QRgb color = 0xff000000;  // text or pen colour
     QRgb fill = 0;            // box or fill colour; alpha 0: none
     float x = 0, y = 0;
-    float w = 0, h = 0;       // text advance and line height
-    float x2 = 0, y2 = 0;     // line end, box corner
+    float w = 0, h = 0;    // text advance and line height
+    float x2 = 0, y2 = 0;  // line end, box corner
     float baseline = 0;
     float penWidth = 0;
     QString text;
@@ -141,7 +141,7 @@ public:
     void setSpaceBefore(double v) { spaceBefore_ = v; }
     double SpaceAfter() const { return spaceAfter_; }
     void setSpaceAfter(double v) { spaceAfter_ = v; }
-    int LineSpacing() const { return lineSpacing_; }   // percent of a single line
+    int LineSpacing() const { return lineSpacing_; }  // percent of a single line
     void setLineSpacing(int v) { lineSpacing_ = v > 0 ? v : 100; }
 
     // Font and text.
@@ -157,7 +157,7 @@ public:
     void setFontUnderline(bool v) { font_.underline = v; }
     bool FontStrikethru() const { return font_.strikeout; }
     void setFontStrikethru(bool v) { font_.strikeout = v; }
-    int TextAlign() const { return textAlign_; }   // 0 left, 1 centre, 2 right
+    int TextAlign() const { return textAlign_; }  // 0 left, 1 centre, 2 right
     void setTextAlign(int v) { textAlign_ = v; }
     long TextColor() const { return textColor_; }  // a Basic colour, &HBBGGRR
     void setTextColor(long v) { textColor_ = v; }
@@ -183,7 +183,7 @@ public:
     void setPenStyle(int v) { penStyle_ = v; }
     long PenColor() const { return penColor_; }
     void setPenColor(long v) { penColor_ = v; }
-    int BrushStyle() const { return brushStyle_; }   // 0 solid, 1 transparent
+    int BrushStyle() const { return brushStyle_; }  // 0 solid, 1 transparent
     void setBrushStyle(int v) { brushStyle_ = v; }
     long BrushColor() const { return brushColor_; }
     void setBrushColor(long v) { brushColor_ = v; }
@@ -227,12 +227,12 @@ public:
     // A header row's cells stand centred between its top and bottom. A line
     // wider than its cell less the cell's padding is drawn in a smaller size
     // that fits, down to 6 points; one that does not fit even so wraps.
-    void AddTable(const QString& format, const QString& header, const QString& body,
-                  long headerShade = 0, long bodyShade = 0, bool append = false);
-    void AddTable(const QString& format, const QString& header, const TableRows& body,
-                  long headerShade = 0, long bodyShade = 0, bool append = false);
-    void AddTable(const QString& format, const TableRows& header, const TableRows& body,
-                  long headerShade = 0, long bodyShade = 0, bool append = false);
+    void AddTable(const QString& format, const QString& header, const QString& body, long headerShade = 0,
+                  long bodyShade = 0, bool append = false);
+    void AddTable(const QString& format, const QString& header, const TableRows& body, long headerShade = 0,
+                  long bodyShade = 0, bool append = false);
+    void AddTable(const QString& format, const TableRows& header, const TableRows& body, long headerShade = 0,
+                  long bodyShade = 0, bool append = false);
 
     // A line or box in the current pen (and brush), twips.
     void DrawLine(double x1, double y1, double x2, double y2);
@@ -248,9 +248,9 @@ public:
     // Pages and preview.
     int PageCount() const { return int(pages_.size()); }
     int PreviewPage() const { return previewPage_; }
-    void setPreviewPage(int page);   // kept within 1 .. PageCount (0 with no pages)
+    void setPreviewPage(int page);  // kept within 1 .. PageCount (0 with no pages)
     int Zoom() const { return zoom_; }
-    void setZoom(int percent);       // kept within 10 .. 400
+    void setZoom(int percent);  // kept within 10 .. 400
     // Sends the whole document to the program's printer (see printer.h).
     bool PrintDoc();
 
@@ -277,10 +277,10 @@ public:
     // Output (renderer in page_render.cpp).
     bool writePdf(const QString& path) const;
     bool print(QPrinter& printer) const;
-    void renderPage(int index, QPainter& painter) const;   // painter in paper twips
+    void renderPage(int index, QPainter& painter) const;  // painter in paper twips
 
 signals:
-    void changed();   // pages, preview page or zoom changed
+    void changed();  // pages, preview page or zoom changed
 
 private:
     struct Segment {
@@ -289,7 +289,7 @@ private:
         QRgb color;
         int align;
         double width;
-        double x;   // NaN: after the text before it
+        double x;  // NaN: after the text before it
     };
     struct Column {
         int align;
@@ -309,7 +309,7 @@ private:
     struct CellLine {
         QStringView text;
         double width;
-        quint16 font;   // the table's, or a smaller one the line fits in
+        quint16 font;  // the table's, or a smaller one the line fits in
     };
     struct HeaderMemo {
         std::vector<Column> columns;
@@ -340,13 +340,11 @@ private:
     static void viewRows(const TableRows& table, RowViews& rows);
     void headerRows(const HeaderMemo& memo, RowViews& rows) const;
     void addTable(const QString& format, const QString* headerText, const TableRows* headerCells,
-                  const QString* bodyText, const TableRows* bodyCells, long headerShade, long bodyShade,
-                  bool append);
+                  const QString* bodyText, const TableRows* bodyCells, long headerShade, long bodyShade, bool append);
     void cellLines(QStringView cell, quint16 font, double width, std::vector<CellLine>& out);
     std::optional<quint16> fittingFont(QStringView line, quint16 font, double room);
-    void drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header,
-                  double x, quint16 font, int border, QRgb shade, std::vector<BlockRow>& block,
-                  const std::optional<HeaderMemo>& repeat);
+    void drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header, double x, quint16 font,
+                  int border, QRgb shade, std::vector<BlockRow>& block, const std::optional<HeaderMemo>& repeat);
     void closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block);
     void hLine(double x1, double x2, double y);
     void addLine(double x1, double y1, double x2, double y2);

@@ -39,8 +39,7 @@ QFont drawingFont(const PageFont& font)
     return f;
 }
 
-Metrics::Metrics(const PageFont& font)
-    : font_(drawingFont(font)), em_(font.size * kTwipsPerPoint)
+Metrics::Metrics(const PageFont& font) : font_(drawingFont(font)), em_(font.size * kTwipsPerPoint)
 {
     // The Windows fonts the reports were laid out with are one em high with
     // 0.86 of it above the base line; the lines keep that pitch whatever

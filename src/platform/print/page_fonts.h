@@ -24,7 +24,7 @@ QFont drawingFont(const PageFont& font);
 class Metrics {
 public:
     explicit Metrics(const PageFont& font);
-    double em() const { return em_; }           // line height of a single line
+    double em() const { return em_; }              // line height of a single line
     double baseline() const { return baseline_; }  // from the top of the line
     double advance(QStringView text) const;
     // How many characters of text fit in width (at least one when text is

@@ -85,7 +85,7 @@ void PageDocument::renderPage(int index, QPainter& painter) const
         case PageOp::Line:
             painter.setPen(pen(op));
             painter.drawLine(QPointF(op.x, op.y), QPointF(op.x2, op.y2));
-            currentColor = 0x1;   // force the text pen back
+            currentColor = 0x1;  // force the text pen back
             break;
         case PageOp::Box:
             painter.setPen(op.penStyle == 5 ? QPen(Qt::NoPen) : pen(op));
@@ -95,8 +95,7 @@ void PageDocument::renderPage(int index, QPainter& painter) const
             currentColor = 0x1;
             break;
         case PageOp::Fill:
-            painter.fillRect(QRectF(QPointF(op.x, op.y), QPointF(op.x2, op.y2)).normalized(),
-                             QColor::fromRgb(op.fill));
+            painter.fillRect(QRectF(QPointF(op.x, op.y), QPointF(op.x2, op.y2)).normalized(), QColor::fromRgb(op.fill));
             break;
         }
     }

@@ -11,7 +11,7 @@
 namespace print {
 
 namespace {
-constexpr int kGap = 12;   // pixels of workspace round the page
+constexpr int kGap = 12;  // pixels of workspace round the page
 }
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)

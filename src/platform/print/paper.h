@@ -37,8 +37,7 @@ public:
     constexpr Paper() = default;
     constexpr Paper(PaperKind kind, OrientationCodes orientation = Portrait, bool halfWidthText = false)
         : kind_(kind), orientation_(orientation), halfWidth_(halfWidthText)
-    {
-    }
+    {}
 
     constexpr PaperKind kind() const { return kind_; }
     constexpr int orientation() const { return orientation_; }

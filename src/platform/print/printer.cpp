@@ -60,10 +60,7 @@ QPrinter& programPrinter()
     return *g_printer;
 }
 
-void setPrintHandler(PrintHandler h)
-{
-    handler() = std::move(h);
-}
+void setPrintHandler(PrintHandler h) { handler() = std::move(h); }
 
 bool sendToPrinter(const PageDocument& document)
 {
@@ -81,9 +78,6 @@ bool sendToPrinter(const PageDocument& document)
     return false;
 }
 
-PrintFailure lastPrintFailure()
-{
-    return failure();
-}
+PrintFailure lastPrintFailure() { return failure(); }
 
 }  // namespace print

@@ -26,7 +26,7 @@ bool sendToPrinter(const PageDocument& document);
 
 // Why the last send did not go through; both empty after one that did.
 struct PrintFailure {
-    QString printer;   // the printer's name, or the file it was to write
+    QString printer;  // the printer's name, or the file it was to write
     QString reason;
 };
 PrintFailure lastPrintFailure();

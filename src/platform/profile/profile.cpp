@@ -11,10 +11,7 @@
 
 namespace profile {
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 QString trimBlanks(const QString& s)
 {
@@ -29,10 +26,7 @@ QString trimBlanks(const QString& s)
 
 namespace {
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Splits on LF, CR LF or CR. An LF or CR byte is never part of a
 // double-byte character, so bytes can be split before decoding.
@@ -55,8 +49,7 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
 
 QString stripQuotes(const QString& v)
 {
-    if (v.size() > 1 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-        && v.back() == v.front())
+    if (v.size() > 1 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
         return v.mid(1, v.size() - 2);
     return v;
 }
@@ -141,7 +134,7 @@ void ProfileFile::parse(const QString& text, const QList<int>& badLines)
             const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
             if (close > 0)
                 sections_.append(Section{trimBlanks(line.mid(1, close - 1)), {}});
-            continue;   // a header without "]" is no header and no key
+            continue;  // a header without "]" is no header and no key
         }
         Entry e;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -166,8 +159,7 @@ const ProfileFile::Entry* ProfileFile::find(const QString& section, const QStrin
     return nullptr;
 }
 
-std::optional<QString> ProfileFile::value(const QString& section, const QString& key,
-                                          int bufferSize) const
+std::optional<QString> ProfileFile::value(const QString& section, const QString& key, int bufferSize) const
 {
     const Entry* e = find(section, key);
     if (!e)
@@ -198,8 +190,8 @@ bool ProfileFile::badValue(const QString& section, const QString& key) const
     return e && e->bad;
 }
 
-QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& path, int bufferSize)
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& path, int bufferSize)
 {
     const std::optional<QString> v = ProfileFile::load(path).value(section, key, bufferSize);
     if (v)

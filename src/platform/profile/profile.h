@@ -25,14 +25,14 @@ class ProfileFile {
 public:
     enum class Status {
         Ok,
-        Missing,      // no such file: every key is missing
-        Unreadable,   // it could not be opened or read
+        Missing,     // no such file: every key is missing
+        Unreadable,  // it could not be opened or read
     };
 
     ProfileFile() = default;
 
     static ProfileFile load(const QString& path);
-    static ProfileFile fromBytes(const QByteArray& bytes);   // code page 932
+    static ProfileFile fromBytes(const QByteArray& bytes);  // code page 932
     static ProfileFile fromText(const QString& text);
 
     Status status() const { return status_; }
@@ -41,8 +41,7 @@ public:
 
     // The value, or none when the section or the key is not there. A value
     // whose bytes were not code page 932 holds U+FFFD there; badValue tells.
-    std::optional<QString> value(const QString& section, const QString& key,
-                                 int bufferSize = kBufferSize) const;
+    std::optional<QString> value(const QString& section, const QString& key, int bufferSize = kBufferSize) const;
     bool hasSection(const QString& section) const;
     // True when the value of the key came from bytes that are not code page 932.
     bool badValue(const QString& section, const QString& key) const;
@@ -74,9 +73,8 @@ private:
 
 // The service itself: the value of the key, or the default (its trailing
 // blanks dropped) when the file, section or key is missing.
-QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, const QString& path,
-                                int bufferSize = kBufferSize);
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                const QString& path, int bufferSize = kBufferSize);
 
 // The numeric value of a text as the Basic Val function reads it: blanks
 // skipped, a sign, decimal digits with a point and an exponent, or

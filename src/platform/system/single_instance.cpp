@@ -16,8 +16,7 @@ const QByteArray kActivate = QByteArrayLiteral("activate\n");
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& serverName, QObject* parent)
     : QObject(parent), name_(serverName)
-{
-}
+{}
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {

@@ -14,8 +14,7 @@ class SingleInstanceGuard : public QObject {
 public:
     // serverName: the socket's name; defaultServerName() for the program,
     // any other name for a test that wants guards of its own.
-    explicit SingleInstanceGuard(const QString& serverName = defaultServerName(),
-                                 QObject* parent = nullptr);
+    explicit SingleInstanceGuard(const QString& serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstanceGuard() override;
 
     // True when no other copy runs: this one now answers later copies.

@@ -7,9 +7,12 @@ namespace platform::system {
 
 QStringList systemInfoCandidates()
 {
-    return {QStringLiteral("msinfo32"),     QStringLiteral("hardinfo2"),
-            QStringLiteral("hardinfo"),     QStringLiteral("kinfocenter"),
-            QStringLiteral("gnome-system-monitor"), QStringLiteral("mate-system-monitor"),
+    return {QStringLiteral("msinfo32"),
+            QStringLiteral("hardinfo2"),
+            QStringLiteral("hardinfo"),
+            QStringLiteral("kinfocenter"),
+            QStringLiteral("gnome-system-monitor"),
+            QStringLiteral("mate-system-monitor"),
             QStringLiteral("xfce4-taskmanager")};
 }
 

@@ -3,14 +3,10 @@
 #include "platform/text/cp932.h"
 #include "platform/text/format.h"
 
-
 namespace text {
 namespace {
 
-bool isLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // One character of a text: where it starts, how many UTF-16 units and how
 // many code-page-932 bytes it takes.
@@ -30,8 +26,8 @@ QList<Piece> pieces(const QString& text)
     const QByteArray bytes = cp932::encode(text);
     qsizetype b = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units =
-            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const qsizetype units = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
+                                                                                                                   : 1;
         const int n = (b < bytes.size() && isLeadByte(static_cast<unsigned char>(bytes[b]))) ? 2 : 1;
         out.append({i, units, n});
         b += n;
@@ -40,10 +36,7 @@ QList<Piece> pieces(const QString& text)
     return out;
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QChar(0x3000);
-}
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); }
 
 QString trimBlanks(const QString& s)
 {

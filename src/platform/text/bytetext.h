@@ -25,7 +25,6 @@ QString FitBytes(const QString& text, int n);
 // each character of the formatted text counting two (the letters' print
 // measure). Alignment "R", "M" or "L" in either case; anything else is "R".
 // A text already as wide as the width is returned unpadded, never cut.
-QString PadBytes(int width, const QString& alignment, const QVariant& value,
-                 const QString& format);
+QString PadBytes(int width, const QString& alignment, const QVariant& value, const QString& format);
 
 }  // namespace text

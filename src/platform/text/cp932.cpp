@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -79,14 +79,16 @@ Converter& decoder()
 bool isAscii(const QString& text)
 {
     for (QChar c : text)
-        if (c.unicode() >= 0x80) return false;
+        if (c.unicode() >= 0x80)
+            return false;
     return true;
 }
 
 bool isAscii(const QByteArray& bytes)
 {
     for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     return true;
 }
 
@@ -107,25 +109,34 @@ public:
     {
         Iconv to("CP932", "UTF-16LE"), from("UTF-16LE", "CP932");
         for (char32_t c = 1; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
             char in[2] = {char(c & 0xFF), char(c >> 8)};
             unsigned char out[4] = {};
             const size_t n = to.convert(in, 2, reinterpret_cast<char*>(out), sizeof out);
-            if (n == 1) code_[c] = out[0];
-            else if (n == 2) code_[c] = quint16(out[0] << 8 | out[1]);
-            if (c < 0x80 || (n != 1 && n != 2)) continue;
+            if (n == 1)
+                code_[c] = out[0];
+            else if (n == 2)
+                code_[c] = quint16(out[0] << 8 | out[1]);
+            if (c < 0x80 || (n != 1 && n != 2))
+                continue;
             unsigned char back[4] = {};
-            if (from.convert(reinterpret_cast<char*>(out), n, reinterpret_cast<char*>(back), sizeof back) != 2) continue;
+            if (from.convert(reinterpret_cast<char*>(out), n, reinterpret_cast<char*>(back), sizeof back) != 2)
+                continue;
             const char16_t read = char16_t(back[0] | back[1] << 8);
-            if (read != c) stored_.push_back({char16_t(c), read});
+            if (read != c)
+                stored_.push_back({char16_t(c), read});
         }
         for (Stored& s : stored_) {
-            if (s.as >= 0x80) continue;
+            if (s.as >= 0x80)
+                continue;
             for (const auto& [sign, wide] : kFullWidthSigns)
-                if (s.from == sign && code_[wide] > 0xFF) s.as = wide;
+                if (s.from == sign && code_[wide] > 0xFF)
+                    s.as = wide;
             code_[s.from] = code_[s.as];
         }
-        for (const Stored& s : stored_) changes_[s.from >> 6] |= quint64(1) << (s.from & 63);
+        for (const Stored& s : stored_)
+            changes_[s.from >> 6] |= quint64(1) << (s.from & 63);
     }
     // The code of one unit: 0 for none; U+0000 is its own code 0.
     quint16 code(char16_t u) const { return code_[u]; }
@@ -133,9 +144,11 @@ public:
     bool changes(char16_t u) const { return changes_[u >> 6] >> (u & 63) & 1; }
     char16_t stored(char16_t u) const
     {
-        if (!changes(u)) return u;
+        if (!changes(u))
+            return u;
         for (const Stored& s : stored_)
-            if (s.from == u) return s.as;
+            if (s.from == u)
+                return s.as;
         return u;
     }
     const quint64* changeBits() const { return changes_.data(); }
@@ -151,7 +164,8 @@ private:
     public:
         Iconv(const char* to, const char* from) : cd_(iconv_open(to, from))
         {
-            if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932 converter");
+            if (cd_ == reinterpret_cast<iconv_t>(-1))
+                throw std::runtime_error("iconv has no CP932 converter");
         }
         ~Iconv() { iconv_close(cd_); }
         Iconv(const Iconv&) = delete;
@@ -162,7 +176,8 @@ private:
             char* dst = out;
             size_t dstLeft = outBytes;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd_, &in, &inBytes, &dst, &dstLeft) == static_cast<size_t>(-1) || inBytes != 0) return 0;
+            if (iconv(cd_, &in, &inBytes, &dst, &dstLeft) == static_cast<size_t>(-1) || inBytes != 0)
+                return 0;
             return outBytes - dstLeft;
         }
 
@@ -194,7 +209,8 @@ void eachChar(const QString& text, Fn fn)
         if (u < 0x80) {
             fn(quint16(u), true);
         } else if (QChar::isSurrogate(u)) {
-            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) ++i;
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+                ++i;
             fn(quint16('?'), false);
         } else if (t.hasForm(u)) {
             fn(t.code(u), true);
@@ -209,7 +225,8 @@ void eachChar(const QString& text, Fn fn)
 QByteArray encode(const QString& text, bool* ok)
 {
     if (isAscii(text)) {
-        if (ok) *ok = true;
+        if (ok)
+            *ok = true;
         return text.toLatin1();
     }
     QByteArray out;
@@ -217,10 +234,12 @@ QByteArray encode(const QString& text, bool* ok)
     bool clean = true;
     eachChar(text, [&](quint16 code, bool has) {
         clean = clean && has;
-        if (code > 0xFF) out.append(char(code >> 8));
+        if (code > 0xFF)
+            out.append(char(code >> 8));
         out.append(char(code & 0xFF));
     });
-    if (ok) *ok = clean;
+    if (ok)
+        *ok = clean;
     return out;
 }
 
@@ -230,11 +249,14 @@ QString storedText(const QString& text)
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && !t.changes(p[i])) ++i;
-    if (i == n) return text;
+    while (i < n && !t.changes(p[i]))
+        ++i;
+    if (i == n)
+        return text;
     QString out = text;
     char16_t* q = reinterpret_cast<char16_t*>(out.data());
-    for (; i < n; ++i) q[i] = t.stored(q[i]);
+    for (; i < n; ++i)
+        q[i] = t.stored(q[i]);
     return out;
 }
 
@@ -245,13 +267,15 @@ const quint64* storedChangeBits() { return table().changeBits(); }
 QString decode(const QByteArray& bytes, bool* ok)
 {
     if (isAscii(bytes)) {
-        if (ok) *ok = true;
+        if (ok)
+            *ok = true;
         return QString::fromLatin1(bytes);
     }
     QByteArray out;
     const bool clean = decoder().run(bytes, out, QByteArrayLiteral("\xEF\xBF\xBD"),
                                      [](const QByteArray&, qsizetype) { return 1; });
-    if (ok) *ok = clean;
+    if (ok)
+        *ok = clean;
     return QString::fromUtf8(out);
 }
 
@@ -261,7 +285,8 @@ bool isEncodable(const QString& text)
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0, n = text.size(); i < n; ++i) {
         const char16_t u = p[i];
-        if (u >= 0x80 && (QChar::isSurrogate(u) || !t.hasForm(u))) return false;
+        if (u >= 0x80 && (QChar::isSurrogate(u) || !t.hasForm(u)))
+            return false;
     }
     return true;
 }
@@ -288,12 +313,14 @@ bool readFile(const QString& path, QString& text, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
         return false;
     }
     bool ok = true;
     text = decode(f.readAll(), &ok);
-    if (!ok && error) *error = QStringLiteral("%1: not a code page 932 text").arg(path);
+    if (!ok && error)
+        *error = QStringLiteral("%1: not a code page 932 text").arg(path);
     return ok;
 }
 
@@ -302,13 +329,15 @@ bool writeFile(const QString& path, const QString& text, QString* error)
     bool ok = true;
     const QByteArray bytes = encode(text, &ok);
     if (!ok) {
-        if (error) *error = QStringLiteral("%1: text has characters outside code page 932").arg(path);
+        if (error)
+            *error = QStringLiteral("%1: text has characters outside code page 932").arg(path);
         return false;
     }
     QSaveFile f(path);
     // Unbuffered: a buffer flushed by the commit fails only after the rename.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
         return false;
     }
     return true;

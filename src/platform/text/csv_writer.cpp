@@ -63,10 +63,7 @@ QString numberText(double value)
     return out;
 }
 
-QString numberText(double value, int significantDigits)
-{
-    return numberText(rounded(value, significantDigits));
-}
+QString numberText(double value, int significantDigits) { return numberText(rounded(value, significantDigits)); }
 
 // --- FileError ---
 
@@ -76,15 +73,15 @@ QString reasonText(FileError::Reason reason, const QString& path)
 {
     switch (reason) {
     case FileError::FolderMissing:
-        return QStringLiteral("書き込み先のフォルダ「%1」がありません。\nフォルダがあるか、名前が正しいかを確認してください。")
+        return QStringLiteral(
+                   "書き込み先のフォルダ「%1」がありません。\nフォルダがあるか、名前が正しいかを確認してください。")
             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     case FileError::WriteProtected:
         return QStringLiteral("ファイルか書き込み先のフォルダが書き込み禁止になっています。\n"
                               "読み取り専用になっていないか、書き込みの権限があるかを確認してください。");
     case FileError::DiskFull:
         return QStringLiteral("ディスクがいっぱいです。\nディスクの空きを作ってから、もう一度実行してください。");
-    case FileError::Other:
-        break;
+    case FileError::Other: break;
     }
     return QStringLiteral("ファイルの書き込みに失敗しました。");
 }
@@ -104,13 +101,11 @@ QString FileError::compose(const QString& path, Reason reason, const QString& sy
 
 FileError::FileError(const QString& path, Reason reason, const QString& systemText)
     : FileError(path, reason, systemText, compose(path, reason, systemText))
-{
-}
+{}
 
 FileError::FileError(const QString& path, Reason reason, const QString& systemText, const QString& text)
     : std::runtime_error(text.toStdString()), path_(path), reason_(reason), system_(systemText), text_(text)
-{
-}
+{}
 
 FileError::Reason FileError::reasonOf(const QString& systemText)
 {
@@ -118,9 +113,8 @@ FileError::Reason FileError::reasonOf(const QString& systemText)
         int code;
         Reason reason;
     } known[] = {
-        {ENOSPC, DiskFull}, {EDQUOT, DiskFull}, {EFBIG, DiskFull},
-        {EROFS, WriteProtected}, {EACCES, WriteProtected}, {EPERM, WriteProtected},
-        {ENOENT, FolderMissing}, {ENOTDIR, FolderMissing},
+        {ENOSPC, DiskFull},       {EDQUOT, DiskFull},      {EFBIG, DiskFull},       {EROFS, WriteProtected},
+        {EACCES, WriteProtected}, {EPERM, WriteProtected}, {ENOENT, FolderMissing}, {ENOTDIR, FolderMissing},
     };
     for (const auto& k : known)
         if (systemText.contains(qt_error_string(k.code), Qt::CaseInsensitive))
@@ -130,10 +124,7 @@ FileError::Reason FileError::reasonOf(const QString& systemText)
 
 // --- CsvWriter ---
 
-CsvWriter::CsvWriter(QIODevice* device, QString name) : device_(device), name_(std::move(name))
-{
-    line_.reserve(512);
-}
+CsvWriter::CsvWriter(QIODevice* device, QString name) : device_(device), name_(std::move(name)) { line_.reserve(512); }
 
 CsvWriter::~CsvWriter() = default;
 
@@ -161,10 +152,7 @@ CsvWriter& CsvWriter::number(double value)
     return *this;
 }
 
-CsvWriter& CsvWriter::number(double value, int significantDigits)
-{
-    return number(rounded(value, significantDigits));
-}
+CsvWriter& CsvWriter::number(double value, int significantDigits) { return number(rounded(value, significantDigits)); }
 
 CsvWriter& CsvWriter::bare(const QString& value)
 {

@@ -49,9 +49,9 @@ QString numberText(double value, int significantDigits);
 class FileError : public std::runtime_error {
 public:
     enum Reason {
-        FolderMissing,    // the folder the file goes into is not there
-        WriteProtected,   // the file or its folder may not be written
-        DiskFull,         // no room left on the disk
+        FolderMissing,   // the folder the file goes into is not there
+        WriteProtected,  // the file or its folder may not be written
+        DiskFull,        // no room left on the disk
         Other,
     };
     FileError(const QString& path, Reason reason, const QString& systemText);
@@ -106,9 +106,9 @@ private:
 
     QIODevice* device_;
     QString name_;
-    QString line_;        // the line being built
-    QByteArray pending_;  // encoded lines not yet written
-    std::vector<qsizetype> fieldStarts_;   // where the line's fields begin
+    QString line_;                        // the line being built
+    QByteArray pending_;                  // encoded lines not yet written
+    std::vector<qsizetype> fieldStarts_;  // where the line's fields begin
     bool lineStarted_ = false;
     qint64 lines_ = 0;
     qint64 bytes_ = 0;

@@ -56,7 +56,7 @@ QStringList sections(const QString& pattern)
 
 struct Token {
     enum Kind { Digit, Point, Comma, Percent, Literal } kind;
-    QString text;   // the literal, or "0"/"#" of a digit place
+    QString text;  // the literal, or "0"/"#" of a digit place
 };
 
 QList<Token> numberTokens(const QString& section)
@@ -99,7 +99,7 @@ void decimalDigits(double value, int significant, int decimals, QString& intPart
     value = std::fabs(value);
     if (!std::isfinite(value))
         value = 0;
-    const QString e = QString::number(value, 'e', significant - 1);   // d.ddddde+XX
+    const QString e = QString::number(value, 'e', significant - 1);  // d.ddddde+XX
     const qsizetype ePos = e.indexOf(u'e');
     QString mantissa = e.left(ePos);
     mantissa.remove(u'.');
@@ -191,8 +191,9 @@ QString formatSection(double value, const QString& section, int significant, boo
     while (!fracDigits.isEmpty() && fracPlaces[fracDigits.size() - 1] == u'#' && fracDigits.endsWith(u'0'))
         fracDigits.chop(1);
     // Every amount of every report passes here: no pattern compiled per call.
-    const bool nonZero = !intDigits.isEmpty()
-                         || std::any_of(fracDigits.cbegin(), fracDigits.cend(), [](QChar d) { return d > u'0' && d <= u'9'; });
+    const bool nonZero = !intDigits.isEmpty() || std::any_of(fracDigits.cbegin(), fracDigits.cend(), [](QChar d) {
+        return d > u'0' && d <= u'9';
+    });
 
     QString out;
     if (firstDigit < 0) {
@@ -316,9 +317,9 @@ QString formatMoment(const QDate& date, const QTime& time, const QString& patter
         i += n;
         switch (l.unicode()) {
         case 'y':
-            out += n <= 1 ? QString::number(date.dayOfYear())
-                 : n == 2 ? pad2(date.year() % 100, true)
-                          : QString::number(date.year());
+            out += n <= 1   ? QString::number(date.dayOfYear())
+                   : n == 2 ? pad2(date.year() % 100, true)
+                            : QString::number(date.year());
             break;
         case 'm':
             if (afterHour)
@@ -326,25 +327,15 @@ QString formatMoment(const QDate& date, const QTime& time, const QString& patter
             else
                 out += pad2(date.month(), n >= 2);
             break;
-        case 'd':
-            out += pad2(date.day(), n >= 2);
-            break;
-        case 'h':
-            out += pad2(time.hour(), n >= 2);
-            break;
-        case 'n':
-            out += pad2(time.minute(), n >= 2);
-            break;
-        case 's':
-            out += pad2(time.second(), n >= 2);
-            break;
+        case 'd': out += pad2(date.day(), n >= 2); break;
+        case 'h': out += pad2(time.hour(), n >= 2); break;
+        case 'n': out += pad2(time.minute(), n >= 2); break;
+        case 's': out += pad2(time.second(), n >= 2); break;
         case 'g':
             if (era)
                 out += n == 1 ? era->initial : n == 2 ? era->name.left(1) : era->name;
             break;
-        case 'e':
-            out += era ? pad2(eraYear(date), n >= 2) : QString::number(date.year());
-            break;
+        case 'e': out += era ? pad2(eraYear(date), n >= 2) : QString::number(date.year()); break;
         }
         afterHour = l == u'h';
     }
@@ -365,8 +356,9 @@ bool readsAsNumber(const QString& text, double& value)
 bool readsAsMoment(const QString& text, QDateTime& moment)
 {
     const QString t = text.trimmed();
-    static const char* const forms[] = {"yyyy/M/d H:m:s", "yyyy/M/d H:m", "yyyy-MM-ddTHH:mm:ss",
-                                        "yyyy-MM-dd HH:mm:ss", "yyyy/M/d", "yyyy-M-d", "yyyy/M"};
+    static const char* const forms[] = {
+        "yyyy/M/d H:m:s", "yyyy/M/d H:m", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy/M/d",
+        "yyyy-M-d",       "yyyy/M"};
     for (const char* form : forms) {
         moment = QDateTime::fromString(t, QString::fromLatin1(form));
         if (moment.isValid())
@@ -410,20 +402,11 @@ int eraYear(const QDate& date)
     return era ? date.year() - era->start.year() + 1 : 0;
 }
 
-QString Format(double value, const QString& pattern)
-{
-    return formatNumber(value, pattern, 15);
-}
+QString Format(double value, const QString& pattern) { return formatNumber(value, pattern, 15); }
 
-QString FormatSingle(float value, const QString& pattern)
-{
-    return formatNumber(double(value), pattern, 7);
-}
+QString FormatSingle(float value, const QString& pattern) { return formatNumber(double(value), pattern, 7); }
 
-QString Format(const QDate& date, const QString& pattern)
-{
-    return formatMoment(date, QTime(0, 0), pattern);
-}
+QString Format(const QDate& date, const QString& pattern) { return formatMoment(date, QTime(0, 0), pattern); }
 
 QString Format(const QDateTime& moment, const QString& pattern)
 {
@@ -437,12 +420,9 @@ QString Format(const QVariant& value, const QString& pattern)
         return secs.size() >= 4 ? formatSection(0, secs[3], 15, false) : QString();
     }
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return Format(value.toDate(), pattern);
-    case QMetaType::QDateTime:
-        return Format(value.toDateTime(), pattern);
-    case QMetaType::Float:
-        return FormatSingle(value.toFloat(), pattern);
+    case QMetaType::QDate: return Format(value.toDate(), pattern);
+    case QMetaType::QDateTime: return Format(value.toDateTime(), pattern);
+    case QMetaType::Float: return FormatSingle(value.toFloat(), pattern);
     case QMetaType::QString: {
         const QString s = value.toString();
         double number = 0;
@@ -453,8 +433,7 @@ QString Format(const QVariant& value, const QString& pattern)
             return Format(moment, pattern);
         return formatText(s, pattern);
     }
-    default:
-        break;
+    default: break;
     }
     bool ok = false;
     const double number = value.toDouble(&ok);

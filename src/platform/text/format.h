@@ -37,14 +37,17 @@ QString Format(const QVariant& value, const QString& pattern);
 // The ambiguity of int and qint64 against double and QVariant.
 inline QString Format(int value, const QString& pattern) { return Format(double(value), pattern); }
 inline QString Format(qint64 value, const QString& pattern) { return Format(double(value), pattern); }
-inline QString Format(const char* value, const QString& pattern) { return Format(QVariant(QString::fromUtf8(value)), pattern); }
+inline QString Format(const char* value, const QString& pattern)
+{
+    return Format(QVariant(QString::fromUtf8(value)), pattern);
+}
 inline QString Format(const QString& value, const QString& pattern) { return Format(QVariant(value), pattern); }
 
 // Japanese eras, from 明治 to 令和.
 struct Era {
-    QDate start;       // first day of the era
-    QString name;      // 平成
-    QString initial;   // H
+    QDate start;      // first day of the era
+    QString name;     // 平成
+    QString initial;  // H
 };
 // The era of a date; nullptr before the first era or for an invalid date.
 const Era* eraOf(const QDate& date);

@@ -6,10 +6,10 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
-#include <cerrno>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace workfile {
 
@@ -21,7 +21,8 @@ QString computer()
     static const QString name = [] {
         QString n = QSysInfo::machineHostName();
         for (QChar& c : n)
-            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'.') c = u'_';
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'.')
+                c = u'_';
         return n.isEmpty() ? QStringLiteral("computer") : n;
     }();
     return name;
@@ -29,7 +30,8 @@ QString computer()
 
 bool running(qint64 pid)
 {
-    if (pid <= 0 || pid == qint64(::getpid())) return pid > 0;
+    if (pid <= 0 || pid == qint64(::getpid()))
+        return pid > 0;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
@@ -41,7 +43,8 @@ int create(const QString& target, int mode, QString* path)
 {
     QByteArray name = QFile::encodeName(target + u'.' + marker() + QStringLiteral("-XXXXXX"));
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     ::fchmod(fd, mode_t(mode));
     *path = QFile::decodeName(name);
     return fd;
@@ -49,14 +52,15 @@ int create(const QString& target, int mode, QString* path)
 
 int removeLeftovers(const QString& folder)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^.+\\.takucho-(.+)-(\\d+)-[A-Za-z0-9]{6}(-journal)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.takucho-(.+)-(\\d+)-[A-Za-z0-9]{6}(-journal)?$"));
     const QDir dir(folder);
     int removed = 0;
     for (const QString& name : dir.entryList({QStringLiteral("*.takucho-*")}, QDir::Files | QDir::Hidden)) {
         const auto m = pattern.match(name);
-        if (!m.hasMatch() || m.captured(1) != computer() || running(m.captured(2).toLongLong())) continue;
-        if (QFile::remove(dir.filePath(name))) ++removed;
+        if (!m.hasMatch() || m.captured(1) != computer() || running(m.captured(2).toLongLong()))
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
     }
     return removed;
 }

@@ -16,8 +16,8 @@ void SetUpFixedWindow(QWidget* window, const FixedWindow& spec)
         window->setWindowTitle(spec.caption);
     if (spec.deleteOnClose)
         window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const QFont mincho = screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
     for (const WindowButton& b : spec.buttons) {
         if (b.button->parentWidget() != window)

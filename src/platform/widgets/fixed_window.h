@@ -29,10 +29,10 @@ struct WindowButton {
 };
 
 struct FixedWindow {
-    const char* code;                      // the object name
-    QString caption{};                     // none: the screen sets its own later
+    const char* code;   // the object name
+    QString caption{};  // none: the screen sets its own later
     std::vector<WindowButton> buttons{};
-    bool wrappedCaptions = false;          // each caption on two lines, the label over its key
+    bool wrappedCaptions = false;  // each caption on two lines, the label over its key
     bool deleteOnClose = true;
 };
 

@@ -7,7 +7,11 @@ namespace widgets {
 void installFontSubstitutions()
 {
     static const bool done = [] {
-        struct Pair { const char16_t* windows; const char16_t* ipa; const char16_t* fallback; };
+        struct Pair {
+            const char16_t* windows;
+            const char16_t* ipa;
+            const char16_t* fallback;
+        };
         // Both the full-width and the half-width spellings occur in layouts.
         static const Pair pairs[] = {
             {u"ＭＳ ゴシック", u"IPAGothic", u"IPAゴシック"},

@@ -29,37 +29,37 @@ void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
         Q_ASSERT(in);
         QWidget* w = nullptr;
         if (auto* date = std::get_if<ImDate**>(&c.member)) {
-            auto* d = **date = new ImDate(in);
+            auto* d = ** date = new ImDate(in);
             if (!c.format.isEmpty())
                 d->setFormat(c.format);
             w = d;
         } else if (auto* number = std::get_if<ImNumber**>(&c.member)) {
-            auto* n = **number = new ImNumber(in);
+            auto* n = ** number = new ImNumber(in);
             if (!c.format.isEmpty())
                 n->setFormat(c.format, c.displayFormat);
             if (c.min != 0 || c.max != 0)
                 n->setRange(c.min, c.max);
             w = n;
         } else if (auto* text = std::get_if<ImText**>(&c.member)) {
-            w = **text = new ImText(in);
+            w = ** text = new ImText(in);
         } else if (auto* frame = std::get_if<ImFrame3D**>(&c.member)) {
-            auto* f = **frame = new ImFrame3D(in);
+            auto* f = ** frame = new ImFrame3D(in);
             if (!c.caption.isEmpty())
                 f->setCaption(c.caption);
             if (c.align)
                 f->setCaptionAlignment(c.align);
             w = f;
         } else if (auto* label = std::get_if<QLabel**>(&c.member)) {
-            w = **label = new QLabel(c.format, in);
+            w = ** label = new QLabel(c.format, in);
         } else if (auto* group = std::get_if<QGroupBox**>(&c.member)) {
-            w = **group = new QGroupBox(c.format, in);
+            w = ** group = new QGroupBox(c.format, in);
         } else if (auto* option = std::get_if<QRadioButton**>(&c.member)) {
-            w = **option = new QRadioButton(c.format, in);
+            w = ** option = new QRadioButton(c.format, in);
         } else if (auto* button = std::get_if<QPushButton**>(&c.member)) {
-            w = **button = new CaptionButton(c.format, in);
+            w = ** button = new CaptionButton(c.format, in);
         } else if (auto* bar = std::get_if<QProgressBar**>(&c.member)) {
             // From min at the start, without the percentage.
-            auto* p = **bar = new QProgressBar(in);
+            auto* p = ** bar = new QProgressBar(in);
             p->setRange(int(c.min), int(c.max));
             p->setValue(int(c.min));
             p->setTextVisible(false);

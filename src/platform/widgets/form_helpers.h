@@ -44,14 +44,14 @@ struct ControlSpec {
     Place twips{};
     double min = 0;
     double max = 0;
-    QString displayFormat{};       // a number box's, where it is not its format
-    int ime = 0;                   // a box's input method mode (ImeMode); 0: no control
-    const char* in = nullptr;      // the control that holds it, by object name, made before it; none: the form
-    double mincho = 0;             // "ＭＳ 明朝" in points; 0: the form's font
+    QString displayFormat{};   // a number box's, where it is not its format
+    int ime = 0;               // a box's input method mode (ImeMode); 0: no control
+    const char* in = nullptr;  // the control that holds it, by object name, made before it; none: the form
+    double mincho = 0;         // "ＭＳ 明朝" in points; 0: the form's font
     bool bold = false;
-    Qt::Alignment align{};         // a label's text or a frame's caption; none: its own
-    int back = -1;                 // a label bordered and filled with this colour (&HBBGGRR); -1: neither
-    bool wrap = false;             // a label's text wrapped at its width
+    Qt::Alignment align{};  // a label's text or a frame's caption; none: its own
+    int back = -1;          // a label bordered and filled with this colour (&HBBGGRR); -1: neither
+    bool wrap = false;      // a label's text wrapped at its width
 };
 
 // Makes the controls, in the table's order.

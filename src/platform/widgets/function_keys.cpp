@@ -61,10 +61,8 @@ bool takesInput(QEvent::Type type)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-    case QEvent::InputMethod:
-        return true;
-    default:
-        return false;
+    case QEvent::InputMethod: return true;
+    default: return false;
     }
 }
 
@@ -86,9 +84,7 @@ FunctionKeyForm::FunctionKeyForm(KeyRegime regime, QWidget* parent) : QWidget(pa
         mappings_[12] = KeyMapping::Always;
         mappings_[9] = KeyMapping::WhenEnabled;
         break;
-    case KeyRegime::Search:
-        mappings_[1] = KeyMapping::Always;
-        break;
+    case KeyRegime::Search: mappings_[1] = KeyMapping::Always; break;
     }
     // Screens without the full bar show only the buttons they use.
     if (regime != KeyRegime::Entry)
@@ -147,10 +143,7 @@ bool FunctionKeyForm::refusesDatesFirst(int n) const
     return !(unchecked && unchecked());
 }
 
-void FunctionKeyForm::setEscapeAction(std::function<void()> action)
-{
-    escape_ = std::move(action);
-}
+void FunctionKeyForm::setEscapeAction(std::function<void()> action) { escape_ = std::move(action); }
 
 bool FunctionKeyForm::pressFunctionKey(int n)
 {
@@ -172,20 +165,14 @@ bool FunctionKeyForm::pressFunctionKey(int n)
     return true;
 }
 
-void FunctionKeyForm::enableFunctionKeys(bool enabled)
-{
-    EnableFunctionKeys(this, enabled);
-}
+void FunctionKeyForm::enableFunctionKeys(bool enabled) { EnableFunctionKeys(this, enabled); }
 
 void FunctionKeyForm::setSizeTwips(int width, int height)
 {
     resize(twipsToPixels(width, this), twipsToPixels(height, this));
 }
 
-void FunctionKeyForm::placeFunctionKeyBar(int topTwips)
-{
-    bar_->move(0, twipsToPixels(topTwips, this));
-}
+void FunctionKeyForm::placeFunctionKeyBar(int topTwips) { bar_->move(0, twipsToPixels(topTwips, this)); }
 
 bool FunctionKeyForm::formKey(KeyArgs& key)
 {
@@ -241,10 +228,7 @@ bool FunctionKeyForm::eventFilter(QObject* watched, QEvent* event)
 
 // --- input navigation ---
 
-FunctionKeyForm::Navigation& FunctionKeyForm::navigation(QWidget* input)
-{
-    return navigation_[input];
-}
+FunctionKeyForm::Navigation& FunctionKeyForm::navigation(QWidget* input) { return navigation_[input]; }
 
 void FunctionKeyForm::attach(QWidget* input)
 {
@@ -308,8 +292,8 @@ bool FunctionKeyForm::navigate(QWidget* input, KeyArgs& key)
     const auto it = navigation_.find(input);
     if (it == navigation_.end())
         return false;
-    const bool enter = key.keyCode == Key::Return || key.keyCode == Key::Tab || key.keyCode == Key::Down ||
-                       it->enterKeys.contains(key.keyCode);
+    const bool enter = key.keyCode == Key::Return || key.keyCode == Key::Tab || key.keyCode == Key::Down
+                       || it->enterKeys.contains(key.keyCode);
     const bool up = key.keyCode == Key::Up || it->upKeys.contains(key.keyCode);
     if (!enter && !up)
         return false;
@@ -324,7 +308,7 @@ bool FunctionKeyForm::navigate(QWidget* input, KeyArgs& key)
             return true;
         const QWidget* f = QApplication::focusWidget();
         if (f && f != input && isAncestorOf(f))
-            return true;   // the check has put the cursor where it belongs
+            return true;  // the check has put the cursor where it belongs
     }
     focusNext(input);
     return true;
@@ -371,10 +355,7 @@ void FunctionKeyForm::focusPrevious(QWidget* input)
 
 // --- storing and closing ---
 
-void FunctionKeyForm::setStoreStep(std::function<bool()> store)
-{
-    store_ = std::move(store);
-}
+void FunctionKeyForm::setStoreStep(std::function<bool()> store) { store_ = std::move(store); }
 
 bool FunctionKeyForm::storeAndClose()
 {

@@ -31,7 +31,7 @@ class FunctionKeyBar : public QWidget {
     Q_OBJECT
 public:
     explicit FunctionKeyBar(QWidget* parent = nullptr);
-    QPushButton* button(int n) const;   // 1 .. 12
+    QPushButton* button(int n) const;  // 1 .. 12
     // Button lefts in twips, and their size (950 by 615 as a rule).
     void setButtonLefts(const QList<int>& leftsTwips, int widthTwips = 950, int heightTwips = 615);
 
@@ -40,15 +40,15 @@ private:
 };
 
 enum class KeyRegime {
-    Entry,    // entry screens, masters, list editors, evaluation editors
-    Report,   // report, export and maintenance screens
-    Search,   // search dialogs and the project list printer: F1 and Esc
+    Entry,   // entry screens, masters, list editors, evaluation editors
+    Report,  // report, export and maintenance screens
+    Search,  // search dialogs and the project list printer: F1 and Esc
 };
 
 enum class KeyMapping {
-    PassOn,        // the key goes on to the focused control
-    WhenEnabled,   // runs the button's action while the button is enabled; swallowed always
-    Always,        // runs the action whatever the button's state; swallowed
+    PassOn,       // the key goes on to the focused control
+    WhenEnabled,  // runs the button's action while the button is enabled; swallowed always
+    Always,       // runs the action whatever the button's state; swallowed
 };
 
 class FunctionKeyForm : public QWidget {
@@ -64,15 +64,15 @@ public:
     // Key Fn and its button run the action; the caption goes on the button.
     // On report screens only the buttons given a key are shown.
     void setFunctionKey(int n, const QString& caption, std::function<void()> action);
-    void setKeyMapping(int n, KeyMapping mapping);   // changes the regime's rule for Fn
+    void setKeyMapping(int n, KeyMapping mapping);  // changes the regime's rule for Fn
     KeyMapping keyMapping(int n) const;
     // Before Fn's action a date box holding no date is refused, unless `when`
     // holds: 終了 of a screen with nothing loaded closes whatever a box holds.
     void setLeavesDatesUnchecked(int n, std::function<bool()> when);
-    void setEscapeAction(std::function<void()> action);   // CmdESC of the search regime
+    void setEscapeAction(std::function<void()> action);  // CmdESC of the search regime
     // Runs Fn as the key does (its mapping decides); true when the key was taken.
     bool pressFunctionKey(int n);
-    void enableFunctionKeys(bool enabled);   // CmdF2 .. CmdF12
+    void enableFunctionKeys(bool enabled);  // CmdF2 .. CmdF12
 
     // Outer size in twips, and the bar's top in twips.
     void setSizeTwips(int width, int height);

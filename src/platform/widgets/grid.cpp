@@ -16,8 +16,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <functional>
 
@@ -50,9 +50,9 @@ struct GridRow {
     QList<QString> cells;
     QString header;
     int back = VbColor::Default;
-    QList<int> cellBack;     // empty until a cell colour is set
-    QList<quint8> flags;     // empty until a cell is ticked or disabled
-    std::any data;           // the screen's own, moving with the row
+    QList<int> cellBack;  // empty until a cell colour is set
+    QList<quint8> flags;  // empty until a cell is ticked or disabled
+    std::any data;        // the screen's own, moving with the row
 
     quint8 flag(int col) const { return col < flags.size() ? flags[col] : 0; }
     void setFlag(int col, quint8 bit, bool on, int cols)
@@ -70,10 +70,10 @@ const QColor kGreyText(0x80, 0x80, 0x80);
 // How a body cell looks: what the model answers for its roles and what the
 // delegate paints come from here alone.
 struct CellLook {
-    int back = VbColor::Default;   // -1: the grid's own colour
+    int back = VbColor::Default;  // -1: the grid's own colour
     Qt::Alignment align;
-    QString text;                  // as shown: a plain number in its column's format
-    QColor fore;                   // invalid: the grid's own text colour
+    QString text;  // as shown: a plain number in its column's format
+    QColor fore;   // invalid: the grid's own text colour
 };
 
 CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
@@ -82,7 +82,7 @@ CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
     look.back = col < r.cellBack.size() ? r.cellBack[col] : VbColor::Default;
     if (look.back < 0)
         look.back = r.back;
-    look.align = c.align ? c.align
+    look.align = c.align                               ? c.align
                  : (c.mag != 0 || !c.format.isEmpty()) ? (Qt::AlignRight | Qt::AlignVCenter)
                                                        : (Qt::AlignLeft | Qt::AlignVCenter);
     const QString& raw = r.cells[col];
@@ -119,8 +119,7 @@ QString tooWide(const QFontMetrics& metrics, int cellWidth)
 
 class GridModel : public QAbstractTableModel {
 public:
-    GridModel(std::vector<GridColumn>& columns, QObject* parent)
-        : QAbstractTableModel(parent), columns_(columns) {}
+    GridModel(std::vector<GridColumn>& columns, QObject* parent) : QAbstractTableModel(parent), columns_(columns) {}
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -146,16 +145,14 @@ public:
             if (c.style == ColStyle::CheckBox)
                 return {};
             return cellLook(c, r, col).text;
-        case Qt::EditRole:
-            return r.cells[col];
+        case Qt::EditRole: return r.cells[col];
         case Qt::BackgroundRole: {
             const int bg = cellLook(c, r, col).back;
             if (bg < 0)
                 return {};
             return QBrush(fromVbColor(bg));
         }
-        case Qt::TextAlignmentRole:
-            return static_cast<int>(cellLook(c, r, col).align);
+        case Qt::TextAlignmentRole: return static_cast<int>(cellLook(c, r, col).align);
         case Qt::CheckStateRole:
             if (c.style != ColStyle::CheckBox)
                 return {};
@@ -172,8 +169,7 @@ public:
                 return {};
             return look.text;
         }
-        default:
-            return {};
+        default: return {};
         }
     }
 
@@ -228,7 +224,7 @@ public:
             columns_[c].exitCol = c + 1 < count ? c + 1 : 0;
             columns_[c].exitRow = c + 1 < count ? 0 : 1;
         }
-        if (old > 0 && old < count) {   // the old last column now leads on
+        if (old > 0 && old < count) {  // the old last column now leads on
             columns_[old - 1].exitCol = old;
             columns_[old - 1].exitRow = 0;
         }
@@ -455,7 +451,8 @@ private:
             if (!cp932::isEncodable(input))
                 return Invalid;
             if (max_ > 0) {
-                const int length = unit_ == LengthUnit::Bytes ? cp932::byteLength(input) : static_cast<int>(input.size());
+                const int length = unit_ == LengthUnit::Bytes ? cp932::byteLength(input)
+                                                              : static_cast<int>(input.size());
                 if (length > max_)
                     return Invalid;
             }
@@ -505,13 +502,15 @@ public:
         const CellLook look = cellLook(c, row, col);
         // A grid that takes no input has no cell to show as the current one.
         const bool selected = (option.state & QStyle::State_Selected) && (option.state & QStyle::State_Enabled);
-        const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+        const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
         if (selected)
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         else if (look.back >= 0)
             painter->fillRect(option.rect, fromVbColor(look.back));
         else if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.brush(QPalette::Disabled, QPalette::Base));   // over the row's selection
+            painter->fillRect(option.rect,
+                              option.palette.brush(QPalette::Disabled, QPalette::Base));  // over the row's selection
         if (look.text.isEmpty())
             return;
         painter->setPen(selected              ? option.palette.color(group, QPalette::HighlightedText)
@@ -620,8 +619,7 @@ private:
 
 // --- the grid ---
 
-Grid::Grid(QWidget* parent)
-    : QWidget(parent), columns_(std::make_unique<std::vector<GridColumn>>())
+Grid::Grid(QWidget* parent) : QWidget(parent), columns_(std::make_unique<std::vector<GridColumn>>())
 {
     model_ = new GridModel(*columns_, this);
     model_->onTextChanged = [this](int row, int col) { emit cellTextChanged(row, col); };
@@ -663,15 +661,9 @@ Grid::Grid(QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
 }
 
-Grid::~Grid()
-{
-    disconnect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
-}
+Grid::~Grid() { disconnect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged); }
 
-GridColumn& Grid::column(int col)
-{
-    return (*columns_)[static_cast<size_t>(col)];
-}
+GridColumn& Grid::column(int col) { return (*columns_)[static_cast<size_t>(col)]; }
 
 const GridColumn* Grid::columnOrNull(int col) const
 {
@@ -1083,7 +1075,7 @@ void Grid::onFocusChanged(QWidget*, QWidget* now)
         return;
     const bool inside = now == this || isAncestorOf(now);
     if (inside && focused_ && now == view_ && editor_)
-        editor_->setFocus(Qt::OtherFocusReason);   // the grid focused as a whole types into its cell
+        editor_->setFocus(Qt::OtherFocusReason);  // the grid focused as a whole types into its cell
     if (inside == focused_)
         return;
     focused_ = inside;
@@ -1201,26 +1193,20 @@ bool Grid::handleKeyPress(QKeyEvent* event, bool fromEditor)
         return true;
     auto* e = fromEditor ? qobject_cast<QLineEdit*>(editor_.data()) : nullptr;
     switch (k.keyCode) {
-    case Key::Return:
-        exitCell();
-        return true;
-    case Key::Tab:
-        nextTabCell(!k.isShift());
-        return true;
-    case Key::Up:
-        moveBy(-1, 0);
-        return true;
-    case Key::Down:
-        moveBy(1, 0);
-        return true;
+    case Key::Return: exitCell(); return true;
+    case Key::Tab: nextTabCell(!k.isShift()); return true;
+    case Key::Up: moveBy(-1, 0); return true;
+    case Key::Down: moveBy(1, 0); return true;
     case Key::PageUp:
     case Key::PageDown: {
-        const int page = std::max(1, view_->viewport()->height() / std::max(1, view_->verticalHeader()->defaultSectionSize()) - 1);
+        const int page = std::max(
+            1, view_->viewport()->height() / std::max(1, view_->verticalHeader()->defaultSectionSize()) - 1);
         moveBy(k.keyCode == Key::PageUp ? -page : page, 0);
         return true;
     }
     case Key::Left:
-        if (e && (e->cursorPosition() > 0 || e->hasSelectedText()) && !e->text().isEmpty() && e->selectedText() != e->text())
+        if (e && (e->cursorPosition() > 0 || e->hasSelectedText()) && !e->text().isEmpty()
+            && e->selectedText() != e->text())
             return false;
         moveBy(0, -1);
         return true;
@@ -1243,8 +1229,7 @@ bool Grid::handleKeyPress(QKeyEvent* event, bool fromEditor)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -1323,10 +1308,7 @@ void Grid::nextTabCell(bool forward)
     }
 }
 
-Grid::Batch::Batch(Grid* grid) : grid_(grid)
-{
-    grid_->model_->beginBatch();
-}
+Grid::Batch::Batch(Grid* grid) : grid_(grid) { grid_->model_->beginBatch(); }
 
 Grid::Batch::~Batch()
 {

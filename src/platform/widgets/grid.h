@@ -44,7 +44,7 @@ inline constexpr int CheckBox = 3;
 // Where Enter takes the cursor (setExitMode).
 namespace ExitMode {
 inline constexpr int NextCell = 0;
-inline constexpr int RowStepAndColumn = 2;   // ColExitRow a step, ColExitCol an absolute column
+inline constexpr int RowStepAndColumn = 2;  // ColExitRow a step, ColExitCol an absolute column
 }  // namespace ExitMode
 
 enum class LengthUnit { Characters, Bytes };
@@ -75,50 +75,50 @@ public:
     // --- columns ---
     void setCols(int count);
     int cols() const;
-    void setColWidth(int col, int units);      // col -1: the row-header column, 0 hides it
+    void setColWidth(int col, int units);  // col -1: the row-header column, 0 hides it
     int colWidth(int col) const;
-    void setColStyle(int col, int style);      // ColStyle::Label, Text, CheckBox
+    void setColStyle(int col, int style);  // ColStyle::Label, Text, CheckBox
     int colStyle(int col) const;
     // The typing limit; counted in characters unless told otherwise.
     void setColMaxLength(int col, int length, LengthUnit unit = LengthUnit::Characters);
     int colMaxLength(int col) const;
-    void setColFormatString(int col, const QString& format);   // display of plain-number cells
+    void setColFormatString(int col, const QString& format);  // display of plain-number cells
     void setColIMEMode(int col, int mode);
     int colIMEMode(int col) const;
-    void setColMagValue(int col, double value);   // marks a number column (right-aligned)
+    void setColMagValue(int col, double value);  // marks a number column (right-aligned)
     void setColAlignment(int col, Qt::Alignment alignment);
     void setColEnabled(int col, bool enabled);
     bool colEnabled(int col) const;
 
     // --- where Enter goes ---
-    void setExitMode(int mode);                // ExitMode::RowStepAndColumn or NextCell
+    void setExitMode(int mode);  // ExitMode::RowStepAndColumn or NextCell
     int exitMode() const { return exitMode_; }
     void setColExitRow(int col, int step);
-    void setColExitCol(int col, int target);   // -1 keeps the cursor in the cell
+    void setColExitCol(int col, int target);  // -1 keeps the cursor in the cell
     int colExitCol(int col) const;
     void setExitAtMaxLength(bool on) { exitAtMaxLength_ = on; }
     bool exitAtMaxLength() const { return exitAtMaxLength_; }
 
     // --- rows ---
     int items() const;
-    void setTextAtAddItem(const QString& text);   // the text of every cell of an added row
-    void addItem(int index);                      // a blank row before index (items(): at the end)
+    void setTextAtAddItem(const QString& text);  // the text of every cell of an added row
+    void addItem(int index);                     // a blank row before index (items(): at the end)
     void addItems(int index, int count);
     void removeItem(int index);
     void removeItems(int index, int count);
     void setRowHeight(int units);
-    void setTotalsRowVisible(bool visible);       // the fixed grey row 32701
+    void setTotalsRowVisible(bool visible);  // the fixed grey row 32701
     bool totalsRowVisible() const;
 
     // --- cells ---
     QString cellText(int row, int col) const;
     void setCellText(int row, int col, const QString& text);
-    double cellValue(int row, int col) const;   // the text read as a leading number
+    double cellValue(int row, int col) const;  // the text read as a leading number
     // The text a cell shows as painted: a number in its column's format,
     // "###" for a number wider than its cell (whose tooltip holds it whole;
     // fewer marks where even those do not fit).
     QString shownText(int row, int col) const;
-    int rowBackColor(int row) const;            // &HBBGGRR, -1 the default colour
+    int rowBackColor(int row) const;  // &HBBGGRR, -1 the default colour
     void setRowBackColor(int row, int bgr);
     int cellBackColor(int row, int col) const;
     void setCellBackColor(int row, int col, int bgr);
@@ -140,7 +140,7 @@ public:
     // --- the cursor ---
     int row() const;
     int col() const;
-    QString text() const;                 // the current cell as being typed
+    QString text() const;  // the current cell as being typed
     void setText(const QString& text);
     void selectCell(int row, int col);
     void visibleRow(int row);
@@ -159,9 +159,9 @@ public:
     // named by the description.
     void raiseError(const QString& description, const QString& source = QString(), int number = 0);
 
-    QTableView* view() const;        // the body, for tests and pickers
+    QTableView* view() const;  // the body, for tests and pickers
     QTableView* totalsView() const;
-    QWidget* editor() const;         // the open cell editor, if any
+    QWidget* editor() const;  // the open cell editor, if any
 
 signals:
     void keyDown(widgets::KeyArgs* key);
@@ -199,7 +199,7 @@ private:
     void editorTextEdited(const QString& text);
     void toggleCheck();
     void syncWidths(int col);
-    int shownWidth(int col) const;   // a body cell's width as painted
+    int shownWidth(int col) const;  // a body cell's width as painted
 
     std::unique_ptr<std::vector<GridColumn>> columns_;
     GridModel* model_;

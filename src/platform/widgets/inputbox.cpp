@@ -6,13 +6,13 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QHash>
-#include <QPointer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QValidator>
@@ -40,10 +40,7 @@ bool fitsBytes(const QString& text, int maxBytes)
 class Cp932Validator : public QValidator {
 public:
     Cp932Validator(const int* maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
-    State validate(QString& input, int&) const override
-    {
-        return fitsBytes(input, *maxBytes_) ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return fitsBytes(input, *maxBytes_) ? Acceptable : Invalid; }
 
 private:
     const int* maxBytes_;
@@ -56,14 +53,9 @@ void applyImeMode(QWidget* widget, int mode)
     Qt::InputMethodHints hints = widget->inputMethodHints();
     hints &= ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin | Qt::ImhHiddenText);
     switch (mode) {
-    case ImeMode::Off:
-        hints |= Qt::ImhPreferLatin | Qt::ImhLatinOnly;
-        break;
-    case ImeMode::Disable:
-        hints |= Qt::ImhLatinOnly;
-        break;
-    default:
-        break;
+    case ImeMode::Off: hints |= Qt::ImhPreferLatin | Qt::ImhLatinOnly; break;
+    case ImeMode::Disable: hints |= Qt::ImhLatinOnly; break;
+    default: break;
     }
     widget->setInputMethodHints(hints);
     widget->setAttribute(Qt::WA_InputMethodEnabled, mode != ImeMode::Disable);
@@ -73,10 +65,7 @@ void applyImeMode(QWidget* widget, int mode)
 
 // --- ImBox ---
 
-ImBox::ImBox(QWidget* parent) : QLineEdit(parent)
-{
-    setBackColor(VbColor::White);
-}
+ImBox::ImBox(QWidget* parent) : QLineEdit(parent) { setBackColor(VbColor::White); }
 
 void ImBox::setCaption(const QString& caption)
 {
@@ -223,15 +212,9 @@ void ImBox::paintEvent(QPaintEvent* event)
 
 // --- ImText ---
 
-ImText::ImText(QWidget* parent) : ImBox(parent)
-{
-    setValidator(new Cp932Validator(&maxBytes_, this));
-}
+ImText::ImText(QWidget* parent) : ImBox(parent) { setValidator(new Cp932Validator(&maxBytes_, this)); }
 
-void ImText::setMaxLength(int bytes)
-{
-    maxBytes_ = bytes;
-}
+void ImText::setMaxLength(int bytes) { maxBytes_ = bytes; }
 
 // --- ImNumber ---
 
@@ -263,10 +246,7 @@ ImNumber::ImNumber(QWidget* parent) : ImBox(parent)
     });
 }
 
-int ImNumber::decimals() const
-{
-    return std::max(formatDecimals(format_), formatDecimals(display_));
-}
+int ImNumber::decimals() const { return std::max(formatDecimals(format_), formatDecimals(display_)); }
 
 bool ImNumber::acceptable(const QString& text) const
 {
@@ -296,10 +276,7 @@ double ImNumber::value() const
     return t.trimmed().isEmpty() ? 0 : leadingNumber(t);
 }
 
-bool ImNumber::isEmpty() const
-{
-    return editing_ ? QLineEdit::text().trimmed().isEmpty() : empty_;
-}
+bool ImNumber::isEmpty() const { return editing_ ? QLineEdit::text().trimmed().isEmpty() : empty_; }
 
 void ImNumber::setValue(double value)
 {
@@ -362,10 +339,7 @@ void ImNumber::focusLeft()
 
 // --- ImDate ---
 
-ImDate::ImDate(QWidget* parent) : ImBox(parent)
-{
-    setFormat(QStringLiteral("yyyy/mm"));
-}
+ImDate::ImDate(QWidget* parent) : ImBox(parent) { setFormat(QStringLiteral("yyyy/mm")); }
 
 void ImDate::setFormat(const QString& format)
 {
@@ -429,14 +403,12 @@ void ImDate::setNumber(int yyyymmdd)
 QString ImDate::text() const
 {
     const QDate d = value();
-    return d.isValid() ? d.toString(month_ ? QStringLiteral("yyyy/MM") : QStringLiteral("yyyy/MM/dd"))
-                       : QString();
+    return d.isValid() ? d.toString(month_ ? QStringLiteral("yyyy/MM") : QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
 QDate ParseBoxDate(const QString& text, bool month)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{4})[/\\-.]?(\\d{1,2})(?:[/\\-.]?(\\d{1,2}))?\\s*$"));
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})[/\\-.]?(\\d{1,2})(?:[/\\-.]?(\\d{1,2}))?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return {};
@@ -444,15 +416,9 @@ QDate ParseBoxDate(const QString& text, bool month)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), month ? 1 : day);
 }
 
-void ImDate::setText(const QString& text)
-{
-    setValue(ParseBoxDate(text, month_));
-}
+void ImDate::setText(const QString& text) { setValue(ParseBoxDate(text, month_)); }
 
-void ImDate::clear()
-{
-    setValue({});
-}
+void ImDate::clear() { setValue({}); }
 
 namespace {
 
@@ -464,8 +430,8 @@ ImDate::RefusalHandler& refusalHandler()
 
 bool isLeavingKey(int key)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-           key == Qt::Key_Down || key == Qt::Key_Up;
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
+           || key == Qt::Key_Down || key == Qt::Key_Up;
 }
 
 }  // namespace
@@ -475,10 +441,7 @@ ImDate::RefusalHandler ImDate::setRefusalHandler(RefusalHandler handler)
     return std::exchange(refusalHandler(), std::move(handler));
 }
 
-bool ImDate::holdsInvalidDate() const
-{
-    return !digitsOf(QLineEdit::text()).isEmpty() && !value().isValid();
-}
+bool ImDate::holdsInvalidDate() const { return !digitsOf(QLineEdit::text()).isEmpty() && !value().isValid(); }
 
 bool ImDate::refuseInvalidDate()
 {
@@ -509,9 +472,9 @@ QString ImDate::displayName() const
 
 bool ImDate::event(QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isLeavingKey(static_cast<QKeyEvent*>(event)->key()) &&
-        !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        refuseInvalidDate()) {
+    if (event->type() == QEvent::KeyPress && isLeavingKey(static_cast<QKeyEvent*>(event)->key())
+        && !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && refuseInvalidDate()) {
         event->accept();
         return true;
     }

@@ -45,7 +45,7 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
 
-    int backColor() const { return backColor_; }   // &HBBGGRR
+    int backColor() const { return backColor_; }  // &HBBGGRR
     void setBackColor(int bgr);
 
     int imeMode() const { return imeMode_; }
@@ -114,7 +114,7 @@ public:
 
     double value() const;
     void setValue(double value);
-    bool isEmpty() const;   // nothing typed: Value reads 0
+    bool isEmpty() const;  // nothing typed: Value reads 0
     void clear();
 
     void setRange(double minValue, double maxValue);
@@ -171,16 +171,16 @@ public:
     // frame it sits in.
     QString displayName() const;
 
-    void setFormat(const QString& format);   // "yyyy/mm" or "yyyy/mm/dd"
+    void setFormat(const QString& format);  // "yyyy/mm" or "yyyy/mm/dd"
     QString format() const { return month_ ? QStringLiteral("yyyy/mm") : QStringLiteral("yyyy/mm/dd"); }
     bool isMonth() const { return month_; }
 
     int number() const;
-    void setNumber(int yyyymmdd);           // 0 empties the box
-    QDate value() const;                    // invalid when empty
+    void setNumber(int yyyymmdd);  // 0 empties the box
+    QDate value() const;           // invalid when empty
     void setValue(const QDate& date);
     QString text() const;
-    void setText(const QString& text);      // "2024/05", "2024/05/01", "20240501"; "" empties
+    void setText(const QString& text);  // "2024/05", "2024/05/01", "20240501"; "" empties
     void clear();
 
 protected:
@@ -190,7 +190,7 @@ protected:
 private:
     bool month_ = true;
     bool refusing_ = false;
-    bool refusalDue_ = false;   // left by a click: the refusal follows the focus change
+    bool refusalDue_ = false;  // left by a click: the refusal follows the focus change
     friend bool RefuseInvalidDates(QWidget* window);
 };
 
@@ -230,7 +230,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool fits(const QString& inserted) const;   // with the selection replaced
+    bool fits(const QString& inserted) const;  // with the selection replaced
     int maxBytes_ = 0;
     bool screenFocus_ = false;
 };

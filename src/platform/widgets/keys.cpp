@@ -9,7 +9,7 @@ int keyCodeOf(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
         return Key::F1 + (qtKey - Qt::Key_F1);
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-        return qtKey;   // Qt uses the ASCII codes for these
+        return qtKey;  // Qt uses the ASCII codes for these
     switch (qtKey) {
     case Qt::Key_Backspace: return Key::Back;
     case Qt::Key_Tab:

@@ -25,10 +25,10 @@ inline constexpr int Right = 39;
 inline constexpr int Down = 40;
 inline constexpr int Insert = 45;
 inline constexpr int Delete = 46;
-inline constexpr int F1 = 112;   // F1 + n - 1 for Fn, up to F12 = 123
+inline constexpr int F1 = 112;  // F1 + n - 1 for Fn, up to F12 = 123
 inline constexpr int F12 = 123;
-inline constexpr int None = 0;   // a swallowed key
-inline constexpr int Other = -1; // a key with no code of its own (letters typed through the input method)
+inline constexpr int None = 0;    // a swallowed key
+inline constexpr int Other = -1;  // a key with no code of its own (letters typed through the input method)
 constexpr int F(int n) { return F1 + n - 1; }
 }  // namespace Key
 
@@ -42,7 +42,7 @@ inline constexpr int Alt = 4;
 struct KeyArgs {
     int keyCode = Key::Other;
     int shift = 0;
-    int qtKey = 0;   // the key as Qt named it
+    int qtKey = 0;  // the key as Qt named it
 
     bool swallowed() const { return keyCode == Key::None; }
     void swallow() { keyCode = Key::None; }

@@ -11,10 +11,10 @@ namespace {
 
 struct Picture {
     QString prefix, suffix;
-    int intZeros = 0;      // '0' placeholders before the point: minimum integer digits
-    int intPlaces = 0;     // all placeholders before the point
-    int decZeros = 0;      // '0' after the point: decimals always shown
-    int decPlaces = 0;     // all placeholders after the point
+    int intZeros = 0;   // '0' placeholders before the point: minimum integer digits
+    int intPlaces = 0;  // all placeholders before the point
+    int decZeros = 0;   // '0' after the point: decimals always shown
+    int decPlaces = 0;  // all placeholders after the point
     bool grouping = false;
     bool point = false;
 };
@@ -143,10 +143,7 @@ FormattedNumber formatNumberWithColour(double value, const QString& format)
     return {formatPicture(value, section), colour};
 }
 
-QString formatNumber(double value, const QString& format)
-{
-    return formatNumberWithColour(value, format).text;
-}
+QString formatNumber(double value, const QString& format) { return formatNumberWithColour(value, format).text; }
 
 namespace {
 

@@ -51,8 +51,8 @@ int pixelsToUnits(int pixels, const QWidget* widget)
 
 void placeTwips(QWidget* widget, int left, int top, int width, int height)
 {
-    widget->setGeometry(twipsToPixels(left, widget), twipsToPixels(top, widget),
-                        twipsToPixels(width, widget), twipsToPixels(height, widget));
+    widget->setGeometry(twipsToPixels(left, widget), twipsToPixels(top, widget), twipsToPixels(width, widget),
+                        twipsToPixels(height, widget));
 }
 
 void placeTwips(QWidget* widget, const Place& place)

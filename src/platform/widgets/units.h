@@ -11,10 +11,10 @@ namespace widgets {
 
 // Colours the screens name.
 namespace VbColor {
-inline constexpr int Default = -1;           // the control's own colour
+inline constexpr int Default = -1;  // the control's own colour
 inline constexpr int White = 0xFFFFFF;
-inline constexpr int LightCyan = 0xFFFF00;   // &HFFFF00
-inline constexpr int Stripe = 0xBBFFBB;      // light green of every other grid row
+inline constexpr int LightCyan = 0xFFFF00;  // &HFFFF00
+inline constexpr int Stripe = 0xBBFFBB;     // light green of every other grid row
 inline constexpr int TotalsGrey = 0xE0E0E0;
 }  // namespace VbColor
 

@@ -33,14 +33,11 @@ QString sectionLabel(AccountSection section)
 
 QStringList totalRow(const char16_t* label, double amount, double tax)
 {
-    return {QString::fromUtf16(label), QString(), QString(), amountText(amount), amountText(tax),
-            amountText(amount + tax)};
+    return {QString::fromUtf16(label), QString(),       QString(),
+            amountText(amount),        amountText(tax), amountText(amount + tax)};
 }
 
-double amountOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 }  // namespace
 
@@ -73,8 +70,7 @@ LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const Ledg
     return {sql, params};
 }
 
-std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthMode mode,
-                                                  const LedgerPeriod& period)
+std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthMode mode, const LedgerPeriod& period)
 {
     const LedgerQuery q = majorAccountQuery(section, mode, period);
     std::vector<MajorAccountSum> sums;
@@ -93,8 +89,12 @@ std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthM
 
 QStringList majorAccountRow(AccountSection section, const MajorAccountSum& sum)
 {
-    return {sectionLabel(section), text::Format(sum.major, QStringLiteral("#0")), sum.name, amountText(sum.amount),
-            amountText(sum.tax), amountText(sum.amount + sum.tax)};
+    return {sectionLabel(section),
+            text::Format(sum.major, QStringLiteral("#0")),
+            sum.name,
+            amountText(sum.amount),
+            amountText(sum.tax),
+            amountText(sum.amount + sum.tax)};
 }
 
 const ListLayout& accountTotalsLayout(MonthMode mode)
@@ -102,12 +102,12 @@ const ListLayout& accountTotalsLayout(MonthMode mode)
     static const QString format = QStringLiteral("^+1200|^+1000|<+2400|>+1400|>+1400|>+1400;");
     // Every head between line ends, so that all of them read on the middle
     // line of the three that the first one takes.
-    static const QString header =
-        QStringLiteral("\r完成区分\r|\r大科目C\r|\r大科目名\r|\r支払金額\r|\r消費税\r|\r総支払額\r;");
-    static const ListLayout monthlyLayout{print::Paper(print::PaperKind::A4), true, 40, format, header,
-                                          print::BorderAll};
-    static const ListLayout cumulativeLayout{print::Paper(print::PaperKind::A4), true, 45, format, header,
-                                             print::BorderAll};
+    static const QString header = QStringLiteral(
+        "\r完成区分\r|\r大科目C\r|\r大科目名\r|\r支払金額\r|\r消費税\r|\r総支払額\r;");
+    static const ListLayout monthlyLayout{
+        print::Paper(print::PaperKind::A4), true, 40, format, header, print::BorderAll};
+    static const ListLayout cumulativeLayout{
+        print::Paper(print::PaperKind::A4), true, 45, format, header, print::BorderAll};
     return mode == MonthMode::Monthly ? monthlyLayout : cumulativeLayout;
 }
 
@@ -118,15 +118,14 @@ QString accountTotalsTitle(MonthMode mode, const LedgerPeriod& period)
                                                      : QStringLiteral("月 財務大科目集計（累計）"));
 }
 
-bool writeAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeriod& period,
-                        const QDateTime& printedAt)
+bool writeAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeriod& period, const QDateTime& printedAt)
 {
     return drawAccountTotals(vp, mode, period, printedAt,
                              [&](AccountSection section) { return readMajorAccountSums(section, mode, period); });
 }
 
-bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeriod& period,
-                       const QDateTime& printedAt, const SectionReader& read)
+bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeriod& period, const QDateTime& printedAt,
+                       const SectionReader& read)
 {
     // Begun before the sections are read, as the document it stands for.
     ListPrinter out(vp, accountTotalsLayout(mode), accountTotalsTitle(mode, period), printedAt);
@@ -137,7 +136,7 @@ bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeri
         bool sectionDrew = false;
         for (const MajorAccountSum& sum : read(section)) {
             if (sum.amount == 0 && sum.tax == 0)
-                continue;   // lines that cancel out
+                continue;  // lines that cancel out
             out.bodyRow(majorAccountRow(section, sum));
             sectionAmount += sum.amount;
             sectionTax += sum.tax;
@@ -169,20 +168,14 @@ bool printAccountTotals(ReportRun& run, MonthMode mode)
 
 }  // namespace
 
-bool printMonthlyAccountTotals(ReportRun& run)
-{
-    return printAccountTotals(run, MonthMode::Monthly);
-}
+bool printMonthlyAccountTotals(ReportRun& run) { return printAccountTotals(run, MonthMode::Monthly); }
 
-bool printCumulativeAccountTotals(ReportRun& run)
-{
-    return printAccountTotals(run, MonthMode::Cumulative);
-}
+bool printCumulativeAccountTotals(ReportRun& run) { return printAccountTotals(run, MonthMode::Cumulative); }
 
 const ReportScreenSpec& kjp0260()
 {
-    static const ReportScreenSpec spec =
-        analysisScreen("KJP0260", {&printMonthlyAccountTotals, &printCumulativeAccountTotals});
+    static const ReportScreenSpec spec = analysisScreen("KJP0260",
+                                                        {&printMonthlyAccountTotals, &printCumulativeAccountTotals});
     return spec;
 }
 

@@ -37,8 +37,7 @@ struct MajorAccountSum {
 // and tax, by major account and code.
 LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const LedgerPeriod& period);
 // The section's major accounts in code order, those whose lines cancel out left in.
-std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthMode mode,
-                                                  const LedgerPeriod& period);
+std::vector<MajorAccountSum> readMajorAccountSums(AccountSection section, MonthMode mode, const LedgerPeriod& period);
 
 // "完成工事|1|材料費|1,000|100|1,100;"
 QStringList majorAccountRow(AccountSection section, const MajorAccountSum& sum);
@@ -55,8 +54,8 @@ bool writeAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPer
 
 // The same with the sections read by `read`, each once its turn comes.
 using SectionReader = std::function<std::vector<MajorAccountSum>(AccountSection)>;
-bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeriod& period,
-                       const QDateTime& printedAt, const SectionReader& read);
+bool drawAccountTotals(print::PageDocument& vp, MonthMode mode, const LedgerPeriod& period, const QDateTime& printedAt,
+                       const SectionReader& read);
 
 bool printMonthlyAccountTotals(ReportRun& run);
 bool printCumulativeAccountTotals(ReportRun& run);

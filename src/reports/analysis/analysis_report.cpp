@@ -81,7 +81,7 @@ void DataFile::commit()
 void DataFile::fail(const text::FileError& e)
 {
     writer_ = nullptr;
-    file_.reset();   // the temporary goes; the earlier file is untouched
+    file_.reset();  // the temporary goes; the earlier file is untouched
     unencodableFields_ = 0;
     error_ = e.text();
 }

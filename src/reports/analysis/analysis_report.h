@@ -27,7 +27,7 @@ QString monthText(const QVariant& ymd);
 // the table's header row (centred) under `border`.
 struct PageHead {
     QString title;
-    QString stamp;   // print::stampText
+    QString stamp;  // print::stampText
     QString format;
     QString header;
     int border;

@@ -21,13 +21,13 @@ struct ScreenRow {
     const char16_t* caption;
     int height, width;
     print::Paper paper;
-    const char16_t* monthCaption = nullptr;            // cfrYM
-    std::array<const char16_t*, 2> checks{};           // ChkOption(0), ChkOption(1)
-    std::array<const char16_t*, 2> progress{};         // the window caption while each runs
-    bool secondByGroup = false;                        // ChkOption(1) once per group 1 to 9
-    const char16_t* csvFile = nullptr;                 // the CSV option's default file
-    const char16_t* allCodes = nullptr;                // Option1, all codes
-    bool vendors = false;                              // the grid's codes are vendors
+    const char16_t* monthCaption = nullptr;     // cfrYM
+    std::array<const char16_t*, 2> checks{};    // ChkOption(0), ChkOption(1)
+    std::array<const char16_t*, 2> progress{};  // the window caption while each runs
+    bool secondByGroup = false;                 // ChkOption(1) once per group 1 to 9
+    const char16_t* csvFile = nullptr;          // the CSV option's default file
+    const char16_t* allCodes = nullptr;         // Option1, all codes
+    bool vendors = false;                       // the grid's codes are vendors
 };
 
 constexpr print::Paper kA4 = print::Paper(print::PaperKind::A4, print::Landscape);
@@ -37,34 +37,85 @@ const std::vector<ScreenRow>& screenRows()
 {
     using enum Family;
     static const std::vector<ScreenRow> rows{
-        {.code = "KJP0090", .family = Projects, .caption = u"工事別支払見積科目明細  【 A4用紙 】 ", .height = 8160,
-         .width = 7000, .paper = kA4, .csvFile = u"MEISAI.CSV"},
-        {.code = "KJP0190", .family = Projects, .caption = u"工事別支払財務科目明細  【 A4用紙 】", .height = 5700,
-         .width = 7000, .paper = kA4},
-        {.code = "KJP0210", .family = Projects, .caption = u"完成工事実績算定  【 A4用紙 】", .height = 5700, .width = 7000,
+        {.code = "KJP0090",
+         .family = Projects,
+         .caption = u"工事別支払見積科目明細  【 A4用紙 】 ",
+         .height = 8160,
+         .width = 7000,
+         .paper = kA4,
+         .csvFile = u"MEISAI.CSV"},
+        {.code = "KJP0190",
+         .family = Projects,
+         .caption = u"工事別支払財務科目明細  【 A4用紙 】",
+         .height = 5700,
+         .width = 7000,
          .paper = kA4},
-        {.code = "KJP0120", .family = YearMonth, .caption = u"完成工事入金明細表  【 B4用紙 】", .height = 5820,
-         .width = 5820, .paper = kB4, .monthCaption = u"出力完成年月.", .checks = {u"工種別集計", u"顧客別集計"}},
-        {.code = "KJP0130", .family = YearMonth, .caption = u"月別「入金明細」  【 B4用紙 】", .height = 5820,
-         .width = 5820, .paper = kB4, .monthCaption = u"出力対象年月.",
+        {.code = "KJP0210",
+         .family = Projects,
+         .caption = u"完成工事実績算定  【 A4用紙 】",
+         .height = 5700,
+         .width = 7000,
+         .paper = kA4},
+        {.code = "KJP0120",
+         .family = YearMonth,
+         .caption = u"完成工事入金明細表  【 B4用紙 】",
+         .height = 5820,
+         .width = 5820,
+         .paper = kB4,
+         .monthCaption = u"出力完成年月.",
+         .checks = {u"工種別集計", u"顧客別集計"}},
+        {.code = "KJP0130",
+         .family = YearMonth,
+         .caption = u"月別「入金明細」  【 B4用紙 】",
+         .height = 5820,
+         .width = 5820,
+         .paper = kB4,
+         .monthCaption = u"出力対象年月.",
          .checks = {u"入金明細表（完成工事）", u"入金明細表（未完成工事）"}},
-        {.code = "KJP0200", .family = YearMonth, .caption = u"完成工事支払集計  【 B4用紙 】", .height = 5820,
-         .width = 5820, .paper = kB4, .monthCaption = u"出力対象年月.",
+        {.code = "KJP0200",
+         .family = YearMonth,
+         .caption = u"完成工事支払集計  【 B4用紙 】",
+         .height = 5820,
+         .width = 5820,
+         .paper = kB4,
+         .monthCaption = u"出力対象年月.",
          .checks = {u"完成工事支払累計", u"完成工事経費内訳累計"},
          .progress = {u"完成工事支払累計を計算中です。しばらくお待ちください。",
                       u"完成工事経費内訳累計のグループ%1を計算中です。しばらくお待ちください。"},
          .secondByGroup = true},
-        {.code = "KJP0260", .family = YearMonth, .caption = u"財務大科目集計  【 A4用紙 】", .height = 5820,
-         .width = 5820, .paper = print::Paper(print::PaperKind::A4), .monthCaption = u"出力対象年月.",
+        {.code = "KJP0260",
+         .family = YearMonth,
+         .caption = u"財務大科目集計  【 A4用紙 】",
+         .height = 5820,
+         .width = 5820,
+         .paper = print::Paper(print::PaperKind::A4),
+         .monthCaption = u"出力対象年月.",
          .checks = {u"財務大科目集計（月別）", u"財務大科目集計（累計）"}},
-        {.code = "KJP0280", .family = Vendors, .caption = u"指定業者支払集計  【 B4用紙 】", .height = 7000,
-         .width = 7000, .paper = kB4, .monthCaption = u"出力対象年月(～まで）", .vendors = true},
-        {.code = "KJP0300", .family = MonthRange, .caption = u"仕入帳  【 A4用紙 】", .height = 7875, .width = 7365,
-         .paper = print::Paper(print::PaperKind::A4, print::Landscape, true), .csvFile = u"SIIRE.CSV",
-         .allCodes = u"全ての仕入先", .vendors = true},
-        {.code = "KJP0310", .family = MonthRange, .caption = u"工事別支払明細台帳  【 B4用紙 】", .height = 7875,
-         .width = 7365, .paper = print::Paper(print::PaperKind::B4, print::Landscape, true),
-         .csvFile = u"KMEISAI.CSV", .allCodes = u"全ての工事"},
+        {.code = "KJP0280",
+         .family = Vendors,
+         .caption = u"指定業者支払集計  【 B4用紙 】",
+         .height = 7000,
+         .width = 7000,
+         .paper = kB4,
+         .monthCaption = u"出力対象年月(～まで）",
+         .vendors = true},
+        {.code = "KJP0300",
+         .family = MonthRange,
+         .caption = u"仕入帳  【 A4用紙 】",
+         .height = 7875,
+         .width = 7365,
+         .paper = print::Paper(print::PaperKind::A4, print::Landscape, true),
+         .csvFile = u"SIIRE.CSV",
+         .allCodes = u"全ての仕入先",
+         .vendors = true},
+        {.code = "KJP0310",
+         .family = MonthRange,
+         .caption = u"工事別支払明細台帳  【 B4用紙 】",
+         .height = 7875,
+         .width = 7365,
+         .paper = print::Paper(print::PaperKind::B4, print::Landscape, true),
+         .csvFile = u"KMEISAI.CSV",
+         .allCodes = u"全ての工事"},
     };
     return rows;
 }
@@ -154,25 +205,29 @@ ReportScreenSpec yearMonthScreen(const ScreenRow& row, const std::vector<ReportP
 
 ReportScreenSpec projectScreen(const ScreenRow& row)
 {
-    const bool costItems = row.csvFile != nullptr;   // KJP0090
+    const bool costItems = row.csvFile != nullptr;  // KJP0090
     const bool floorArea = std::strcmp(row.code, "KJP0210") == 0;
     const bool meisai = std::strcmp(row.code, "KJP0190") == 0;
-    const widgets::Place message =
-        floorArea ? widgets::Place{150, 240, 6700, 375} : widgets::Place{360, costItems ? 180 : 150, 6200, 300};
+    const widgets::Place message = floorArea ? widgets::Place{150, 240, 6700, 375}
+                                             : widgets::Place{360, costItems ? 180 : 150, 6200, 300};
     ReportScreenSpec spec = screenOf(row);
     spec.labels = {{"lblMessage", u"出力対象工事を指定してください。  （最大１０件まで）", message}};
     spec.grid = projectGrid(floorArea, floorArea ? widgets::Place{150, 720, 6720, 3360}
                                        : meisai  ? widgets::Place{360, 480, 6200, 2880}
                                                  : widgets::Place{360, 540, 6200, 3360});
     spec.buttons = fourButtons(360, floorArea ? 4320 : meisai ? 4440 : 6840, 1440, 1560);
-    spec.tabOrder = {"pfgKoji", "opt1(0)", "opt1(1)", "Option3", "Option4", "txtPath", "cmdPath", "CmdPrev", "CmdF7",
-                     "CmdF9", "CmdF12"};
+    spec.tabOrder = {"pfgKoji", "opt1(0)", "opt1(1)", "Option3", "Option4", "txtPath",
+                     "cmdPath", "CmdPrev", "CmdF7",   "CmdF9",   "CmdF12"};
     // The codes are checked before the paper question; KJP0210 starts
     // afresh even when the print is declined.
     spec.flags = {.gridCheckedFirst = true, .declineResetsGrid = floorArea};
     if (meisai)
-        spec.labels.push_back({.name = "lblMsg", .text = u"", .place = {360, 3450, 6200, 780}, .note = true,
-                               .noteColor = 0xC0FFFF, .atLoad = &meisaiNote});
+        spec.labels.push_back({.name = "lblMsg",
+                               .text = u"",
+                               .place = {360, 3450, 6200, 780},
+                               .note = true,
+                               .noteColor = 0xC0FFFF,
+                               .atLoad = &meisaiNote});
     if (costItems) {
         spec.options = {{.key = "order",
                          .options = {{"opt1(0)", u"業者順", {480, 360, 1800, 300}},
@@ -181,8 +236,10 @@ ReportScreenSpec projectScreen(const ScreenRow& row)
                          .frameName = "Frame1",
                          .frameCaption = u"出力順序",
                          .framePlace = {360, 4020, 6200, 780}}};
-        spec.csv = CsvOption{row.csvFile,       {360, 4920, 6200, 1500}, {480, 360, 1600, 300}, {2640, 360, 1800, 300},
-                             {480, 720, 5600, 270}, {480, 1020, 5060, 345}, {5580, 1020, 450, 345}};
+        spec.csv = CsvOption{row.csvFile,           {360, 4920, 6200, 1500},
+                             {480, 360, 1600, 300}, {2640, 360, 1800, 300},
+                             {480, 720, 5600, 270}, {480, 1020, 5060, 345},
+                             {5580, 1020, 450, 345}};
     }
     return spec;
 }
@@ -190,9 +247,13 @@ ReportScreenSpec projectScreen(const ScreenRow& row)
 ReportScreenSpec vendorScreen(const ScreenRow& row)
 {
     ReportScreenSpec spec = screenOf(row);
-    spec.boxes = {{"cfrNendo", u"出力対象年度.", {570, 240, 2220, 795},
+    spec.boxes = {{"cfrNendo",
+                   u"出力対象年度.",
+                   {570, 240, 2220, 795},
                    {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear, EnterRule::MovesOn}}},
-                  {"cfrYM", row.monthCaption, {2940, 240, 2700, 795},
+                  {"cfrYM",
+                   row.monthCaption,
+                   {2940, 240, 2700, 795},
                    {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn}}}};
     spec.grid = textGrid(true, {570, 1200, 5880, 3900});
     spec.buttons = fourButtons(360, 5400, 1440, 1560);
@@ -206,25 +267,27 @@ ReportScreenSpec vendorScreen(const ScreenRow& row)
 ReportScreenSpec monthRangeScreen(const ScreenRow& row)
 {
     ReportScreenSpec spec = screenOf(row);
-    spec.boxes = {{"cfrYM", u"出力対象年月", {300, 240, 3960, 1095},
-                   {{"cdtYM(0)", BoxKind::Month, {240, 480, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn},
-                    {"cdtYM(1)", BoxKind::LastMonth, {1800, 480, 1155, 345}, BoxStart::SavedMonth,
-                     EnterRule::MovesOn}}}};
-    spec.options = {{.key = "selection",
-                     .options = {{"Option1", row.allCodes, {240, 330, 2200, 300}},
-                                 {"Option2", u"指定", {240, 690, 2200, 300}}},
-                     .role = OptionRole::Selection,
-                     .frame = FrameKind::Panel,
-                     .frameName = "Frame1",
-                     .frameCaption = u"出力選択",
-                     .framePlace = {4440, 240, 2640, 1095}}};
+    spec.boxes = {
+        {"cfrYM",
+         u"出力対象年月",
+         {300, 240, 3960, 1095},
+         {{"cdtYM(0)", BoxKind::Month, {240, 480, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn},
+          {"cdtYM(1)", BoxKind::LastMonth, {1800, 480, 1155, 345}, BoxStart::SavedMonth, EnterRule::MovesOn}}}};
+    spec.options = {
+        {.key = "selection",
+         .options = {{"Option1", row.allCodes, {240, 330, 2200, 300}}, {"Option2", u"指定", {240, 690, 2200, 300}}},
+         .role = OptionRole::Selection,
+         .frame = FrameKind::Panel,
+         .frameName = "Frame1",
+         .frameCaption = u"出力選択",
+         .framePlace = {4440, 240, 2640, 1095}}};
     spec.grid = textGrid(row.vendors, {300, 1440, row.vendors ? 5880 : 6780, 3330});
-    spec.csv = CsvOption{row.csvFile,        {300, 4890, 6780, 1500}, {480, 360, 1600, 300}, {2640, 360, 1800, 300},
-                         {480, 720, 6000, 270}, {480, 1020, 5640, 345}, {6180, 1020, 450, 345}};
+    spec.csv = CsvOption{row.csvFile,           {300, 4890, 6780, 1500}, {480, 360, 1600, 300}, {2640, 360, 1800, 300},
+                         {480, 720, 6000, 270}, {480, 1020, 5640, 345},  {6180, 1020, 450, 345}};
     spec.buttons = fourButtons(622, 6600, 1440, 1560);
     spec.searchKey = widgets::KeyMapping::PassOn;
-    spec.tabOrder = {"cdtYM(0)", "cdtYM(1)", "Option1", "Option2", "pfgGyos", "Option3", "Option4", "txtPath",
-                     "cmdPath", "CmdPrev", "CmdF7", "CmdF9", "CmdF12"};
+    spec.tabOrder = {"cdtYM(0)", "cdtYM(1)", "Option1", "Option2", "pfgGyos", "Option3", "Option4",
+                     "txtPath",  "cmdPath",  "CmdPrev", "CmdF7",   "CmdF9",   "CmdF12"};
     // Options, grid and path stay as they were for the next run.
     spec.flags = {.resetsGrid = false, .searchOffAtLoad = true};
     return spec;
@@ -237,7 +300,7 @@ ReportScreenSpec analysisScreen(const char* code, const std::vector<ReportProced
     const ScreenRow& row = rowOf(code);
     if (row.family == Family::YearMonth)
         return yearMonthScreen(row, reports);
-    ReportScreenSpec spec = row.family == Family::Projects ? projectScreen(row)
+    ReportScreenSpec spec = row.family == Family::Projects  ? projectScreen(row)
                             : row.family == Family::Vendors ? vendorScreen(row)
                                                             : monthRangeScreen(row);
     if (!reports.empty())

@@ -24,16 +24,20 @@ namespace {
 
 using Amounts = std::array<double, 9>;
 
-double amountOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 Amounts amountsOf(const CompletedDeposit& d)
 {
     const double contract = d.contract + d.contractTax, received = d.deposits + d.depositTax;
-    return {d.contract,           d.contractTax,           contract,       d.deposits, d.depositTax, received,
-            d.contract - d.deposits, d.contractTax - d.depositTax, contract - received};
+    return {d.contract,
+            d.contractTax,
+            contract,
+            d.deposits,
+            d.depositTax,
+            received,
+            d.contract - d.deposits,
+            d.contractTax - d.depositTax,
+            contract - received};
 }
 
 QStringList amountCells(QStringList cells, const Amounts& a)
@@ -60,12 +64,11 @@ std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, co
 {
     const QString last = shell::MonthEnd(period.month).toString(Qt::ISODate);
     // Deposits of every month up to the chosen one, also before the year.
-    const QString sql = QStringLiteral(
-                            "SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
-                            "SUM(n.KINGAKU) AS DEPOSITS, SUM(n.Tax) AS DEPOSITTAX FROM KOJI_MST k "
-                            "LEFT JOIN NYUK_HYO n ON n.KOJICD = k.KOJICD AND n.YMD <= ? "
-                            "WHERE k.NENDO = ? AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? "
-                            "GROUP BY k.rowid ORDER BY %1, k.KOJICD")
+    const QString sql = QStringLiteral("SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
+                                       "SUM(n.KINGAKU) AS DEPOSITS, SUM(n.Tax) AS DEPOSITTAX FROM KOJI_MST k "
+                                       "LEFT JOIN NYUK_HYO n ON n.KOJICD = k.KOJICD AND n.YMD <= ? "
+                                       "WHERE k.NENDO = ? AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? "
+                                       "GROUP BY k.rowid ORDER BY %1, k.KOJICD")
                             .arg(grouping == DepositGrouping::ByWorkType ? QStringLiteral("k.BUCD")
                                                                          : QStringLiteral("k.KKYACD COLLATE NOCASE"));
     std::vector<CompletedDeposit> rows;
@@ -95,13 +98,12 @@ bool writeCompletedDeposits(print::PageDocument& vp, DepositGrouping grouping, c
     const QString format = (byCustomer ? QStringLiteral("<+2400") : QStringLiteral("^+400"))
                            + QStringLiteral("|>+1150|<+2400|^+1000|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|>+1400|"
                                             ">+1400|>+1400;");
-    const QStringList head = ledgerHead({byCustomer ? QStringLiteral("顧客") : QStringLiteral("工種"),
-                                     QStringLiteral("工事C"), QStringLiteral("工事名"), QStringLiteral("完成月"),
-                                     QStringLiteral("工事契約金"), QStringLiteral("契約消費税"),
-                                     QStringLiteral("契約総額"), QStringLiteral("総入金額"),
-                                     QStringLiteral("入金消費税"), QStringLiteral("入金総額"),
-                                     QStringLiteral("未収金額"), QStringLiteral("未収消費税"),
-                                     QStringLiteral("未収総額")});
+    const QStringList head = ledgerHead(
+        {byCustomer ? QStringLiteral("顧客") : QStringLiteral("工種"), QStringLiteral("工事C"),
+         QStringLiteral("工事名"), QStringLiteral("完成月"), QStringLiteral("工事契約金"), QStringLiteral("契約消費税"),
+         QStringLiteral("契約総額"), QStringLiteral("総入金額"), QStringLiteral("入金消費税"),
+         QStringLiteral("入金総額"), QStringLiteral("未収金額"), QStringLiteral("未収消費税"),
+         QStringLiteral("未収総額")});
     LedgerDocument doc(vp, title, format, head, printedAt);
     doc.begin();
     shell::Lookups names;
@@ -121,8 +123,8 @@ bool writeCompletedDeposits(print::PageDocument& vp, DepositGrouping grouping, c
         started = true;
         key = keyOf(d);
         const Amounts a = amountsOf(d);
-        const QString first =
-            byCustomer ? names.GetKkyaName(d.customer) : text::Format(d.workType, QStringLiteral("#0"));
+        const QString first = byCustomer ? names.GetKkyaName(d.customer)
+                                         : text::Format(d.workType, QStringLiteral("#0"));
         doc.detailRow(amountCells({first, projectCodeText(d.code), d.name, d.completed}, a));
         addInto(group, a);
     }
@@ -140,7 +142,9 @@ bool printCompletedDeposits(ReportRun& run, DepositGrouping grouping)
     const QDateTime printedAt = QDateTime::currentDateTime();
     return run.draw(grouping == DepositGrouping::ByCustomer ? QStringLiteral("完成工事入金明細表(顧客別)")
                                                             : QStringLiteral("完成工事入金明細表(工種別)"),
-                    [&](print::PageDocument& vp) { return writeCompletedDeposits(vp, grouping, periodOf(run), printedAt); });
+                    [&](print::PageDocument& vp) {
+                        return writeCompletedDeposits(vp, grouping, periodOf(run), printedAt);
+                    });
 }
 
 }  // namespace
@@ -157,8 +161,8 @@ bool printCompletedDepositsByCustomer(ReportRun& run)
 
 const ReportScreenSpec& kjp0120()
 {
-    static const ReportScreenSpec spec =
-        analysisScreen("KJP0120", {&printCompletedDepositsByWorkType, &printCompletedDepositsByCustomer});
+    static const ReportScreenSpec spec = analysisScreen("KJP0120", {&printCompletedDepositsByWorkType,
+                                                                    &printCompletedDepositsByCustomer});
     return spec;
 }
 

@@ -21,12 +21,12 @@ enum class DepositGrouping { ByWorkType, ByCustomer };
 
 struct CompletedDeposit {
     int workType;
-    QString customer;       // KKYACD trimmed
+    QString customer;  // KKYACD trimmed
     double code;
     QString name;
-    QString completed;      // "yyyy/mm"
+    QString completed;  // "yyyy/mm"
     double contract, contractTax;
-    double deposits, depositTax;   // up to the month
+    double deposits, depositTax;  // up to the month
 };
 // In the document's order: by work type (Null first), or by customer code
 // regardless of letter case (none first); by project code within.

@@ -42,15 +42,9 @@ int accountCode(const QVariant& v)
     return int(d);
 }
 
-int wholeOf(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
+int wholeOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
-double amountOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 QStringList sumsRow(const char16_t* label, const Sums& s)
 {
@@ -70,10 +64,7 @@ const char16_t* const kNote = u"※経費小計は全ての経費の小計です
 
 }  // namespace
 
-int accountCodeOf(const QVariant& code)
-{
-    return accountCode(code);
-}
+int accountCodeOf(const QVariant& code) { return accountCode(code); }
 
 AccountChart readAccountChart()
 {
@@ -82,7 +73,8 @@ AccountChart readAccountChart()
     db::Recordset rs;
     // The master's own order decides which account names a column and
     // which nine fill a group.
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT ZAIMCD, DAICD, DAINM, GCODE, ZAIMNM FROM ZAIM_MST ORDER BY rowid"),
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT ZAIMCD, DAICD, DAINM, GCODE, ZAIMNM FROM ZAIM_MST ORDER BY rowid"),
                          db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext())
         chart.accounts.push_back({accountCode(rs.value(u"ZAIMCD")), wholeOf(rs.value(u"DAICD")),
@@ -136,8 +128,11 @@ std::vector<CompletedProject> readCompletedProjects(const LedgerPeriod& period)
         for (; !rs.Eof(); rs.MoveNext()) {
             const double code = amountOf(rs.value(u"KOJICD"));
             index.insert(code, projects.size());
-            projects.push_back({code, wholeOf(rs.value(u"BUCD")), db::NzText(rs.value(u"KOJINM")),
-                                amountOf(rs.value(u"KINGAKU")), {}});
+            projects.push_back({code,
+                                wholeOf(rs.value(u"BUCD")),
+                                db::NzText(rs.value(u"KOJINM")),
+                                amountOf(rs.value(u"KINGAKU")),
+                                {}});
         }
     }
     if (projects.empty())
@@ -148,8 +143,8 @@ std::vector<CompletedProject> readCompletedProjects(const LedgerPeriod& period)
     for (; !rs.Eof(); rs.MoveNext()) {
         const auto it = index.constFind(amountOf(rs.value(u"KOJICD")));
         if (it != index.cend())
-            projects[*it].costs.push_back(
-                {accountCode(rs.value(u"ZAIMCD")), amountOf(rs.value(u"KINGAKU")), amountOf(rs.value(u"TAX"))});
+            projects[*it].costs.push_back({accountCode(rs.value(u"ZAIMCD")), amountOf(rs.value(u"KINGAKU")),
+                                           amountOf(rs.value(u"TAX"))});
     }
     return projects;
 }
@@ -199,8 +194,8 @@ Sums paymentAmounts(const AccountChart& chart, const CompletedProject& project)
 
 QStringList completedRow(const CompletedProject& project, const Sums& amounts)
 {
-    QStringList cells{text::Format(project.workType, QStringLiteral("#0")),
-                      projectCodeText(project.code), project.name};
+    QStringList cells{text::Format(project.workType, QStringLiteral("#0")), projectCodeText(project.code),
+                      project.name};
     for (double v : amounts)
         cells << amountText(v);
     return cells;
@@ -305,12 +300,11 @@ bool writeCompletedPaymentTotals(print::PageDocument& vp, const LedgerPeriod& pe
     return true;
 }
 
-bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, int group,
-                           const QDateTime& printedAt)
+bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, int group, const QDateTime& printedAt)
 {
     const AccountChart chart = readAccountChart();
     if (expenseSlots(chart, group).codes.empty())
-        return false;   // the group has no account
+        return false;  // the group has no account
     QStringList head;
     const std::vector<CompletedProject> projects = readCompletedProjects(period);
     const std::vector<LedgerLine> lines = expenseBreakdownLines(chart, group, projects, &head);
@@ -323,9 +317,8 @@ bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, 
 bool printCompletedPaymentTotals(ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
-    return run.draw(QStringLiteral("完成工事支払累計"), [&](print::PageDocument& vp) {
-        return writeCompletedPaymentTotals(vp, periodOf(run), printedAt);
-    });
+    return run.draw(QStringLiteral("完成工事支払累計"),
+                    [&](print::PageDocument& vp) { return writeCompletedPaymentTotals(vp, periodOf(run), printedAt); });
 }
 
 bool printCompletedExpenseBreakdown(ReportRun& run)
@@ -338,8 +331,8 @@ bool printCompletedExpenseBreakdown(ReportRun& run)
 
 const ReportScreenSpec& kjp0200()
 {
-    static const ReportScreenSpec spec =
-        analysisScreen("KJP0200", {&printCompletedPaymentTotals, &printCompletedExpenseBreakdown});
+    static const ReportScreenSpec spec = analysisScreen("KJP0200", {&printCompletedPaymentTotals,
+                                                                    &printCompletedExpenseBreakdown});
     return spec;
 }
 

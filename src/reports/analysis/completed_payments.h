@@ -26,13 +26,13 @@ namespace reports::analysis {
 
 // The account master as the two documents read it, in the order it was saved.
 struct AccountChart {
-    static constexpr int kCodes = 100;   // financial account codes 0 to 99
+    static constexpr int kCodes = 100;  // financial account codes 0 to 99
     struct Account {
-        int code;            // -1: empty or outside 0 to 99, in no column
-        int major;           // DAICD, 0 for none
-        QString majorName;   // DAINM
-        int group;           // GCODE, 0 for none
-        QString name;        // ZAIMNM
+        int code;           // -1: empty or outside 0 to 99, in no column
+        int major;          // DAICD, 0 for none
+        QString majorName;  // DAINM
+        int group;          // GCODE, 0 for none
+        QString name;       // ZAIMNM
     };
     std::vector<Account> accounts;
 };
@@ -42,7 +42,7 @@ int accountCodeOf(const QVariant& code);
 
 // A project's invoice lines up to the month, summed by account.
 struct AccountCost {
-    int account;   // -1: no account code of 0 to 99
+    int account;  // -1: no account code of 0 to 99
     double amount;
     double tax;
 };
@@ -83,11 +83,10 @@ void writeCompletedDocument(print::PageDocument& vp, const LedgerPeriod& period,
 
 // Read and draw; false when there was nothing to draw.
 bool writeCompletedPaymentTotals(print::PageDocument& vp, const LedgerPeriod& period, const QDateTime& printedAt);
-bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, int group,
-                           const QDateTime& printedAt);
+bool writeExpenseBreakdown(print::PageDocument& vp, const LedgerPeriod& period, int group, const QDateTime& printedAt);
 
 bool printCompletedPaymentTotals(ReportRun& run);
-bool printCompletedExpenseBreakdown(ReportRun& run);   // the run's group
+bool printCompletedExpenseBreakdown(ReportRun& run);  // the run's group
 
 // The screen of the two documents.
 const ReportScreenSpec& kjp0200();

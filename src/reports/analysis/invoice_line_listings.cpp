@@ -73,15 +73,9 @@ QStringList totalsRow(int blanks, const QString& label, const Sums& s)
     return cells;
 }
 
-int codeOf(const QVariant& v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
+int codeOf(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
-double amountOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 }  // namespace
 
@@ -136,24 +130,38 @@ std::vector<ListedLine> readListedLines(Listing listing, LineOrder order, double
 QStringList lineRow(Listing listing, const ListedLine& l)
 {
     if (listing == Listing::Accounts)
-        return {QString::number(l.vendor), l.vendorName, l.itemName, l.text, l.month, amountText(l.amount),
-                amountText(l.tax), amountText(l.amount + l.tax)};
+        return {QString::number(l.vendor),
+                l.vendorName,
+                l.itemName,
+                l.text,
+                l.month,
+                amountText(l.amount),
+                amountText(l.tax),
+                amountText(l.amount + l.tax)};
     // A budget class of 0 shows nothing.
-    return {l.month, QString::number(l.vendor), l.vendorName, l.text, QString::number(l.costItem), l.itemName,
-            l.budget == 0 ? QString() : QString::number(l.budget), amountText(l.amount), amountText(l.tax),
+    return {l.month,
+            QString::number(l.vendor),
+            l.vendorName,
+            l.text,
+            QString::number(l.costItem),
+            l.itemName,
+            l.budget == 0 ? QString() : QString::number(l.budget),
+            amountText(l.amount),
+            amountText(l.tax),
             amountText(l.amount + l.tax)};
 }
 
 void writeCsvCaptions(text::CsvWriter& csv, Listing listing)
 {
-    static const QStringList accounts{QStringLiteral("工事C"), QStringLiteral("工事名"), QStringLiteral("業者C"),
-                                      QStringLiteral("業者名"), QStringLiteral("科目C"), QStringLiteral("科目名"),
-                                      QStringLiteral("摘要"), QStringLiteral("年月"), QStringLiteral("支払金額"),
+    static const QStringList accounts{QStringLiteral("工事C"),  QStringLiteral("工事名"),  QStringLiteral("業者C"),
+                                      QStringLiteral("業者名"), QStringLiteral("科目C"),   QStringLiteral("科目名"),
+                                      QStringLiteral("摘要"),   QStringLiteral("年月"),    QStringLiteral("支払金額"),
                                       QStringLiteral("消費税"), QStringLiteral("総支払額")};
-    static const QStringList costItems{QStringLiteral("日付"), QStringLiteral("業者C"), QStringLiteral("業者名"),
-                                       QStringLiteral("支払内訳名"), QStringLiteral("見積C"), QStringLiteral("見積科目"),
-                                       QStringLiteral("予C"), QStringLiteral("支払金額"), QStringLiteral("消費税"),
-                                       QStringLiteral("総支払額")};
+    static const QStringList costItems{QStringLiteral("日付"),   QStringLiteral("業者C"),
+                                       QStringLiteral("業者名"), QStringLiteral("支払内訳名"),
+                                       QStringLiteral("見積C"),  QStringLiteral("見積科目"),
+                                       QStringLiteral("予C"),    QStringLiteral("支払金額"),
+                                       QStringLiteral("消費税"), QStringLiteral("総支払額")};
     for (const QString& c : listing == Listing::Accounts ? accounts : costItems)
         csv.text(c);
 }
@@ -285,15 +293,9 @@ bool printListing(ReportRun& run, Listing listing)
 
 }  // namespace
 
-bool printAccountDetails(ReportRun& run)
-{
-    return printListing(run, Listing::Accounts);
-}
+bool printAccountDetails(ReportRun& run) { return printListing(run, Listing::Accounts); }
 
-bool printCostItemDetails(ReportRun& run)
-{
-    return printListing(run, Listing::CostItems);
-}
+bool printCostItemDetails(ReportRun& run) { return printListing(run, Listing::CostItems); }
 
 const ReportScreenSpec& kjp0190()
 {

@@ -31,27 +31,27 @@ class CsvWriter;
 namespace reports::analysis {
 
 enum class Listing {
-    Accounts,    // KJP0190: by vendor, with the financial account
-    CostItems,   // KJP0090: with the estimate cost item and the budget class
+    Accounts,   // KJP0190: by vendor, with the financial account
+    CostItems,  // KJP0090: with the estimate cost item and the budget class
 };
 enum class LineOrder {
-    ByVendor,     // 業者順: vendor, month, cost item
-    ByCostItem,   // 見積CD順: cost item, vendor, month
+    ByVendor,    // 業者順: vendor, month, cost item
+    ByCostItem,  // 見積CD順: cost item, vendor, month
 };
 
 // One invoice line with the names it is listed under. Null codes and
 // amounts read as 0, a Null text as "".
 struct ListedLine {
-    int vendor = 0;          // GYOSCD
-    QString month;           // "yyyy/mm"
-    QString text;            // NAIYO, trimmed
-    int account = 0;         // ZAIMCD
-    int costItem = 0;        // MITUCD
-    int budget = 0;          // YOSANCD
-    double amount = 0;       // KINGAKU
+    int vendor = 0;     // GYOSCD
+    QString month;      // "yyyy/mm"
+    QString text;       // NAIYO, trimmed
+    int account = 0;    // ZAIMCD
+    int costItem = 0;   // MITUCD
+    int budget = 0;     // YOSANCD
+    double amount = 0;  // KINGAKU
     double tax = 0;
-    QString vendorName;      // GYOSNAME on KJP0190, GYOSNM on KJP0090
-    QString itemName;        // ZAIMNM or MITUNM
+    QString vendorName;  // GYOSNAME on KJP0190, GYOSNM on KJP0090
+    QString itemName;    // ZAIMNM or MITUNM
 };
 
 // The lines of one project (bound: its code), in the listing's order.
@@ -67,7 +67,7 @@ void writeCsvLine(text::CsvWriter& csv, Listing listing, double project, const Q
 
 struct ListingRequest {
     Listing listing = Listing::Accounts;
-    QList<double> projects;                // the grid's codes in order; 0 is passed over
+    QList<double> projects;  // the grid's codes in order; 0 is passed over
     LineOrder order = LineOrder::ByVendor;
 };
 
@@ -80,7 +80,7 @@ bool writeListing(print::PageDocument& vp, const ListingRequest& request, DataFi
 // once its turn comes.
 struct ListingSource {
     std::function<std::vector<ListedLine>(double project)> lines;
-    std::function<QString(double project)> projectName;   // KOJINAME
+    std::function<QString(double project)> projectName;  // KOJINAME
 };
 bool drawListing(print::PageDocument& vp, const ListingRequest& request, DataFile* file, const QDateTime& start,
                  const ListingSource& source);

@@ -19,10 +19,7 @@ namespace reports::analysis {
 
 namespace {
 
-double amountOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 }  // namespace
 
@@ -32,12 +29,11 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
     const QString from = period.month.toString(Qt::ISODate);
     const QString last = shell::MonthEnd(period.month).toString(Qt::ISODate);
     // Deposits without a date received come first.
-    const QString sql =
-        QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
-                       "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
-                       "AND n.YMD >= ? AND n.YMD <= ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
-            .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ?")
-                           : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM > ?)"));
+    const QString sql = QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
+                                       "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
+                                       "AND n.YMD >= ? AND n.YMD <= ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
+                            .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ?")
+                                           : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM > ?)"));
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {period.year, last, from, last});
@@ -78,25 +74,21 @@ bool printDeposits(ReportRun& run, bool completed)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     return run.draw(completed ? QStringLiteral("入金明細(完成工事)") : QStringLiteral("入金明細(未完成工事)"),
-                    [&](print::PageDocument& vp) { return writeMonthlyDeposits(vp, completed, periodOf(run), printedAt); });
+                    [&](print::PageDocument& vp) {
+                        return writeMonthlyDeposits(vp, completed, periodOf(run), printedAt);
+                    });
 }
 
 }  // namespace
 
-bool printCompletedDeposits(ReportRun& run)
-{
-    return printDeposits(run, true);
-}
+bool printCompletedDeposits(ReportRun& run) { return printDeposits(run, true); }
 
-bool printUncompletedDeposits(ReportRun& run)
-{
-    return printDeposits(run, false);
-}
+bool printUncompletedDeposits(ReportRun& run) { return printDeposits(run, false); }
 
 const ReportScreenSpec& kjp0130()
 {
-    static const ReportScreenSpec spec =
-        analysisScreen("KJP0130", {&printCompletedDeposits, &printUncompletedDeposits});
+    static const ReportScreenSpec spec = analysisScreen("KJP0130",
+                                                        {&printCompletedDeposits, &printUncompletedDeposits});
     return spec;
 }
 

@@ -30,16 +30,10 @@ const QString kRatio = QStringLiteral("###,##0.0");
 const QString kUnitPrice = QStringLiteral("###,###,##0");
 const QString kCr = QStringLiteral("\r");
 
-QString amount(double v)
-{
-    return amountText(v);
-}
+QString amount(double v) { return amountText(v); }
 
 // One decimal of a percentage, halves up.
-double tenths(double ratio)
-{
-    return std::floor(ratio * 1000 + 0.5) / 10;
-}
+double tenths(double ratio) { return std::floor(ratio * 1000 + 0.5) / 10; }
 
 // "Page:" and the number right-aligned in three characters.
 QString pageText(int page)
@@ -61,7 +55,8 @@ struct Table {
 
 const Table kFirstColumns{
     QStringLiteral("<+2200|>+1600|>+1600|+^100|>+1600|^+100|>+1300|^+100|>+1600|>+1600|^+100|>+1600|>+1300"),
-    QStringLiteral("見積科目名|見積金額|予算額||支払累計金額||予算実績％||実行差額金額|予算外支払額||注文書発行\r金額|注文率％;"),
+    QStringLiteral(
+        "見積科目名|見積金額|予算額||支払累計金額||予算実績％||実行差額金額|予算外支払額||注文書発行\r金額|注文率％;"),
 };
 const Table kSecondColumns{
     QStringLiteral("<+2200|>+1600|>+1600|+^100|>+1600|^+100|>+1300|^+100|>+1600|>+1600;"),
@@ -70,7 +65,9 @@ const Table kSecondColumns{
 
 class SheetWriter {
 public:
-    SheetWriter(print::PageDocument& vp, const QDate& day) : vp_(vp), date_(text::Format(day, QStringLiteral("yyyy/mm/dd"))) {}
+    SheetWriter(print::PageDocument& vp, const QDate& day)
+        : vp_(vp), date_(text::Format(day, QStringLiteral("yyyy/mm/dd")))
+    {}
 
     void firstSheet(const PerformanceSheets& p);
     void secondSheet(const PerformanceSheets& p);
@@ -137,22 +134,21 @@ void SheetWriter::firstHead(const PerformanceSheets& p, int page)
                           QStringLiteral("【延面積"), text::Format(p.area, kRatio) + QStringLiteral("㎡】"),
                           QStringLiteral("【粗利"), text::FormatSingle(margin, kRatio) + QStringLiteral("％】")},
               print::BorderNone);
-    headTable(QStringLiteral(">+1200|>+1500|>+1400|>+1700|>+1600|>+1700|>+1600|>+1000|>+1400|>+1700;"),
-              QStringList{QStringLiteral("【契約額"), amount(p.contract) + QStringLiteral("】"),
-                          QStringLiteral("【契約単価"),
-                          amount(double(tsuboPrice(p.contract, p.area))) + QStringLiteral("/坪】"),
-                          QStringLiteral("【実施施工単価"), amount(double(tsuboPrice(paid, p.area))) + QStringLiteral("/坪】"),
-                          QStringLiteral("【予算実績粗利"),
-                          text::Format(100 - budgetRatio, QStringLiteral("##0.0")) + QStringLiteral("%】"),
-                          QStringLiteral("【希望単価"),
-                          amount(double(tsuboPrice(paid, p.area, 120))) + QStringLiteral("/坪】")},
-              print::BorderBox);
+    headTable(
+        QStringLiteral(">+1200|>+1500|>+1400|>+1700|>+1600|>+1700|>+1600|>+1000|>+1400|>+1700;"),
+        QStringList{
+            QStringLiteral("【契約額"), amount(p.contract) + QStringLiteral("】"), QStringLiteral("【契約単価"),
+            amount(double(tsuboPrice(p.contract, p.area))) + QStringLiteral("/坪】"), QStringLiteral("【実施施工単価"),
+            amount(double(tsuboPrice(paid, p.area))) + QStringLiteral("/坪】"), QStringLiteral("【予算実績粗利"),
+            text::Format(100 - budgetRatio, QStringLiteral("##0.0")) + QStringLiteral("%】"),
+            QStringLiteral("【希望単価"), amount(double(tsuboPrice(paid, p.area, 120))) + QStringLiteral("/坪】")},
+        print::BorderBox);
     headTable(kFirstColumns.format, kFirstColumns.header, print::BorderAll);
 }
 
 void SheetWriter::firstSheet(const PerformanceSheets& p)
 {
-    double sums[6] = {};   // estimate, budget, paid, difference, outside, ordered
+    double sums[6] = {};  // estimate, budget, paid, difference, outside, ordered
     for (const PerformanceItem& r : p.items) {
         if (at_ > kFirstSheetRows) {
             if (at_ != kNothingDrawn) {
@@ -162,10 +158,10 @@ void SheetWriter::firstSheet(const PerformanceSheets& p)
             firstHead(p, page_);
             at_ = 1;
         }
-        row(kFirstColumns, QStringList{itemCell(r), amount(r.estimate), amount(r.budget), QString(), amount(r.paid),
-                                       QString(), text::Format(r.budgetRatio, kRatio), QString(),
-                                       amount(r.difference), amount(r.outside), QString(), amount(r.ordered),
-                                       text::Format(r.orderRatio, kRatio)});
+        row(kFirstColumns,
+            QStringList{itemCell(r), amount(r.estimate), amount(r.budget), QString(), amount(r.paid), QString(),
+                        text::Format(r.budgetRatio, kRatio), QString(), amount(r.difference), amount(r.outside),
+                        QString(), amount(r.ordered), text::Format(r.orderRatio, kRatio)});
         ++at_;
         const double add[6] = {r.estimate, r.budget, r.paid, r.difference, r.outside, r.ordered};
         for (int i = 0; i < 6; ++i)
@@ -175,10 +171,10 @@ void SheetWriter::firstSheet(const PerformanceSheets& p)
         return;
     const double budgetRatio = sums[1] > 0 ? tenths(sums[2] / sums[1]) : 0;
     const double orderRatio = sums[2] > 0 ? tenths(sums[5] / sums[2]) : 0;
-    row(kFirstColumns, QStringList{QStringLiteral("【合計】"), amount(sums[0]), amount(sums[1]), QString(),
-                                   amount(sums[2]), QString(), text::Format(budgetRatio, kRatio), QString(),
-                                   amount(sums[3]), amount(sums[4]), QString(), amount(sums[5]),
-                                   text::Format(orderRatio, kRatio)});
+    row(kFirstColumns,
+        QStringList{QStringLiteral("【合計】"), amount(sums[0]), amount(sums[1]), QString(), amount(sums[2]), QString(),
+                    text::Format(budgetRatio, kRatio), QString(), amount(sums[3]), amount(sums[4]), QString(),
+                    amount(sums[5]), text::Format(orderRatio, kRatio)});
     for (++at_; at_ <= kFirstSheetRows; ++at_)
         row(kFirstColumns, QStringLiteral("||||||||||||;"));
     at_ = kSheetDone;
@@ -210,7 +206,8 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
     const double budgetMargin = budget > 0 ? 100 - tenths(paid / budget) : 0;
     headTable(QStringLiteral("^+1400|>+800|>+1100|^+100|<+4050|>+1100|>+1400|<+5000;"),
               QStringList{QString(), QStringLiteral("工事№"), projectCodeText(p.code), QString(), p.name,
-                          QStringLiteral("【延面積"), text::FormatSingle(float(p.area), kRatio) + QStringLiteral("㎡】"),
+                          QStringLiteral("【延面積"),
+                          text::FormatSingle(float(p.area), kRatio) + QStringLiteral("㎡】"),
                           QStringLiteral("注)支払には、本社経費が含まれていません。")},
               print::BorderNone);
     headTable(QStringLiteral(">+800|>+1300|>+1700|>+1000|>+1500|>+2000|>+1500|>+2000;"),
@@ -218,7 +215,8 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
                           text::FormatSingle(margin, QStringLiteral("##0.0")) + QStringLiteral("％】"),
                           QStringLiteral("【予算実績粗利"),
                           text::Format(budgetMargin, QStringLiteral("##0.0")) + QStringLiteral("】"),
-                          QStringLiteral("【施工単価"), amount(double(tsuboPrice(paid, p.ownArea))) + QStringLiteral("/坪】"),
+                          QStringLiteral("【施工単価"),
+                          amount(double(tsuboPrice(paid, p.ownArea))) + QStringLiteral("/坪】"),
                           QStringLiteral("【契約単価"),
                           amount(double(tsuboPrice(p.contract, p.ownArea))) + QStringLiteral("/坪】")},
               print::BorderBox);
@@ -227,7 +225,7 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
 
 void SheetWriter::secondSheet(const PerformanceSheets& p)
 {
-    double sums[5] = {};   // estimate, budget, paid, per m², per tsubo
+    double sums[5] = {};  // estimate, budget, paid, per m², per tsubo
     for (const PerformanceItem& r : p.items)
         if (isBuildingMainWork(r.major)) {
             const double add[5] = {r.estimate, r.budget, r.paid, r.perM2, r.perTsubo};
@@ -261,16 +259,14 @@ void SheetWriter::secondSheet(const PerformanceSheets& p)
 
 }  // namespace
 
-bool isBuildingMainWork(int major)
-{
-    return major != 6 && major != 7 && major != 8 && (major < 60 || major > 89);
-}
+bool isBuildingMainWork(int major) { return major != 6 && major != 7 && major != 8 && (major < 60 || major > 89); }
 
 std::optional<PerformanceSheets> readPerformanceSheets(const PerformancePick& pick, shell::Lookups& names)
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT KOJINAME, KANKOJICD, MENSEKI FROM KOJI_MST WHERE KOJICD = ?"),
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT KOJINAME, KANKOJICD, MENSEKI FROM KOJI_MST WHERE KOJICD = ?"),
                          db::ReadOnly, {pick.code});
     if (rs.Eof())
         return std::nullopt;

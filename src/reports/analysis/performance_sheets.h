@@ -37,11 +37,11 @@ struct PerformanceItem {
 struct PerformanceSheets {
     double code = 0;
     double group = 0;
-    QString name;             // KOJINAME, trimmed
-    double area = 0;          // the grid's floor area
-    double contract = 0;      // the group's contract sum
-    double ownArea = 0;       // the project's own MENSEKI
-    std::vector<PerformanceItem> items;   // by cost item
+    QString name;                        // KOJINAME, trimmed
+    double area = 0;                     // the grid's floor area
+    double contract = 0;                 // the group's contract sum
+    double ownArea = 0;                  // the project's own MENSEKI
+    std::vector<PerformanceItem> items;  // by cost item
 };
 
 // The sheets of a pick as the table holds them; none when its project is

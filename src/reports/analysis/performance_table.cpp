@@ -33,10 +33,7 @@ QString groupedSql(const char* sums, const char* table)
         .arg(QLatin1StringView(sums), QLatin1StringView(table));
 }
 
-double floorHalf(double x)
-{
-    return std::floor(x + 0.5);
-}
+double floorHalf(double x) { return std::floor(x + 0.5); }
 
 }  // namespace
 
@@ -95,8 +92,7 @@ bool fillPerformanceTable(const std::vector<PerformancePick>& picks)
             group = completionGroupOf(project.value(u"KANKOJICD"), pick.code);
         }
         std::vector<double> members;
-        for (db::Recordset rs(database, sql.members, db::ReadOnly, {group});
-             !rs.Eof(); rs.MoveNext())
+        for (db::Recordset rs(database, sql.members, db::ReadOnly, {group}); !rs.Eof(); rs.MoveNext())
             members.push_back(rs.value(u"KOJICD").toDouble());
 
         std::map<int, ItemSums> items;
@@ -122,7 +118,7 @@ bool fillPerformanceTable(const std::vector<PerformancePick>& picks)
         for (const auto& [item, s] : items) {
             const PerformanceFigures f = performanceFigures(item, s.budget, s.paid, s.ordered, pick.area);
             database.Execute(sql.insert, {group, pick.code, item, s.major, s.estimate, f.budget, s.paid, s.outside,
-                                      s.ordered, f.budgetRatio, f.difference, f.orderRatio, f.perM2, f.perTsubo});
+                                          s.ordered, f.budgetRatio, f.difference, f.orderRatio, f.perM2, f.perTsubo});
         }
     }
     return found;

@@ -12,8 +12,8 @@
 namespace reports::analysis {
 
 struct PerformancePick {
-    double code = 0;   // the picked project
-    double area = 0;   // its floor area as the grid holds it, m²
+    double code = 0;  // the picked project
+    double area = 0;  // its floor area as the grid holds it, m²
 };
 
 // The completion group a pick's rows are filed under: its KANKOJICD, or
@@ -22,11 +22,11 @@ double completionGroupOf(const QVariant& kankojicd, double code);
 
 // The per-row figures of one cost item from its sums.
 struct PerformanceFigures {
-    double budget = 0;        // a cost item of 5000 and above without a budget takes its payments
-    double budgetRatio = 0;   // payments against the budget, %
-    double difference = 0;    // budget less payments
-    double orderRatio = 0;    // orders against the payments, %
-    double perM2 = 0;         // payments per m² of floor area
+    double budget = 0;       // a cost item of 5000 and above without a budget takes its payments
+    double budgetRatio = 0;  // payments against the budget, %
+    double difference = 0;   // budget less payments
+    double orderRatio = 0;   // orders against the payments, %
+    double perM2 = 0;        // payments per m² of floor area
     double perTsubo = 0;
 };
 PerformanceFigures performanceFigures(int item, double budget, double paid, double ordered, double area);

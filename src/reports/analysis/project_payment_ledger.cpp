@@ -27,15 +27,9 @@ const QString kFormat = QStringLiteral(
 // The major accounts with a column, in column order.
 constexpr std::array<int, 6> kColumns{1, 2, 3, 5, 6, 7};
 
-double valueOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double valueOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-QString yen(double v)
-{
-    return text::Format(v, QStringLiteral("#,##0"));
-}
+QString yen(double v) { return text::Format(v, QStringLiteral("#,##0")); }
 
 // Sums by major account (slots 1 to 7), of the amounts (10), of the tax
 // (11) and of both (12).
@@ -176,8 +170,7 @@ QString projectHeaderLine(const QVariant& code, const QVariant& name, const QVar
            + text::Format(completed, QStringLiteral("yyyy/mm")) + QStringLiteral("    工種:") + workType.toString();
 }
 
-bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
-                        const QDateTime& start)
+bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)
 {
     std::optional<RecordsetRows> rows;
     return drawProjectLedger(vp, request, file, start, readMajorAccountNames(),
@@ -202,7 +195,9 @@ bool drawProjectLedger(print::PageDocument& vp, const RangeRequest& request, Dat
         return false;
     if (file && file->open())
         file->line([&](text::CsvWriter& csv) {
-            for (const QString& c : {QStringLiteral("工事CD"), QStringLiteral("工事名"), QStringLiteral("年月日"), QStringLiteral("No"), QStringLiteral("支払先"), QStringLiteral("支払内容（備考）")})
+            for (const QString& c :
+                 {QStringLiteral("工事CD"), QStringLiteral("工事名"), QStringLiteral("年月日"), QStringLiteral("No"),
+                  QStringLiteral("支払先"), QStringLiteral("支払内容（備考）")})
                 csv.text(c);
             for (const int c : kColumns)
                 csv.text(names[size_t(c)]);
@@ -248,10 +243,7 @@ bool drawProjectLedger(print::PageDocument& vp, const RangeRequest& request, Dat
     return drew;
 }
 
-bool printProjectPaymentLedger(ReportRun& run)
-{
-    return printRangeReport(run, kTitle, &writeProjectLedger);
-}
+bool printProjectPaymentLedger(ReportRun& run) { return printRangeReport(run, kTitle, &writeProjectLedger); }
 
 const ReportScreenSpec& kjp0310()
 {

@@ -38,20 +38,19 @@ QString projectHeaderLine(const QVariant& code, const QVariant& name, const QVar
 // Draws the ledger (begins the document; the caller ends it) and, when the
 // query finds lines, opens `file` and writes them to it. True when a project
 // was drawn. Database errors raise db::Error.
-bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
-                        const QDateTime& start);
+bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start);
 
 // One line of projectLedgerSql() as the ledger reads it: Null codes and
 // amounts as 0, the texts trimmed; the names as stored for the data file.
 struct PaymentLedgerLine {
-    double project = 0;     // KOJICD
-    QVariant ymd, payDay;   // YMD, PAYDAY
-    int vendor = 0;         // GYOSCD
-    QString vendorName;     // GYOSNM
-    QString text;           // NAIYO
-    int major = 0;          // DAICD
+    double project = 0;    // KOJICD
+    QVariant ymd, payDay;  // YMD, PAYDAY
+    int vendor = 0;        // GYOSCD
+    QString vendorName;    // GYOSNM
+    QString text;          // NAIYO
+    int major = 0;         // DAICD
     double amount = 0, tax = 0;
-    QString storedProjectName, storedVendorName;   // KOJINM, GYOSNM, read for the data file only
+    QString storedProjectName, storedVendorName;  // KOJINM, GYOSNM, read for the data file only
 };
 // The query's lines one by one: the program's reader, or any other that
 // reads the same statement.

@@ -19,8 +19,7 @@ namespace reports::analysis {
 namespace {
 
 const QString kTitle = QStringLiteral("仕入帳");
-const QString kFormat =
-    QStringLiteral("^+1008|<+4320|<+1152|<+1152|>+864|^+864|>+1440|>+1440|>+1440|<+1008;");
+const QString kFormat = QStringLiteral("^+1008|<+4320|<+1152|<+1152|>+864|^+864|>+1440|>+1440|>+1440|<+1008;");
 // The first head stands between line ends; the others with it, so that
 // they all read on the middle line of the head row.
 const QString kHeader = QStringLiteral("\r日付\r|\r品名\r|\r工事CD\r|\r財務科目\r|\r数量\r|\r単位\r|\r単価\r|\r金額\r|"
@@ -28,15 +27,9 @@ const QString kHeader = QStringLiteral("\r日付\r|\r品名\r|\r工事CD\r|\r財
 // Lines a page holds; the next opens another.
 constexpr int kLinesPerPage = 35;
 
-double valueOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double valueOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-QString yen(double v)
-{
-    return text::Format(v, QStringLiteral("#,##0"));
-}
+QString yen(double v) { return text::Format(v, QStringLiteral("#,##0")); }
 
 }  // namespace
 
@@ -91,20 +84,27 @@ QString PurchaseNames::taxClass(int code)
 
 QStringList purchaseRow(const PurchaseLine& l, const QString& accountName)
 {
-    return {l.month, l.text, text::Format(l.project, QStringLiteral("######0.00")), accountName,
-            text::Format(l.quantity, QStringLiteral("###0.00")), l.unit, yen(l.price), yen(l.amount), yen(l.tax),
+    return {l.month,
+            l.text,
+            text::Format(l.project, QStringLiteral("######0.00")),
+            accountName,
+            text::Format(l.quantity, QStringLiteral("###0.00")),
+            l.unit,
+            yen(l.price),
+            yen(l.amount),
+            yen(l.tax),
             PurchaseNames::taxClass(l.taxClass)};
 }
 
 void writeSiireCaptions(text::CsvWriter& csv)
 {
-    for (const char16_t* c : {u"仕入先CD", u"仕入先名", u"日付", u"品名", u"工事CD", u"工事名", u"科目CD", u"科目名", u"数量",
-                              u"単位", u"単価", u"金額", u"消費税", u"課税区分CD", u"課税区分"})
+    for (const char16_t* c : {u"仕入先CD", u"仕入先名", u"日付", u"品名", u"工事CD", u"工事名", u"科目CD", u"科目名",
+                              u"数量", u"単位", u"単価", u"金額", u"消費税", u"課税区分CD", u"課税区分"})
         csv.text(QString::fromUtf16(c));
 }
 
-void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName,
-                    const QString& projectName, const QString& accountName)
+void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName, const QString& projectName,
+                    const QString& accountName)
 {
     csv.number(l.vendor).text(vendorName).text(l.month).text(l.text).number(l.project, kCsvDigits);
     csv.text(projectName).number(l.account).text(accountName).number(l.quantity, kCsvDigits);
@@ -112,8 +112,7 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& 
     csv.number(l.taxClass).text(PurchaseNames::taxClass(l.taxClass));
 }
 
-bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
-                       const QDateTime& start)
+bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)
 {
     const PurchaseNames names;
     vp.setPaper(print::Paper(print::PaperKind::A4, print::Landscape));
@@ -177,10 +176,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     return drew;
 }
 
-bool printPurchaseBook(ReportRun& run)
-{
-    return printRangeReport(run, kTitle, &writePurchaseBook);
-}
+bool printPurchaseBook(ReportRun& run) { return printRangeReport(run, kTitle, &writePurchaseBook); }
 
 const ReportScreenSpec& kjp0300()
 {

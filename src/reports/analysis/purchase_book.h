@@ -29,17 +29,17 @@ namespace reports::analysis {
 
 // One line of the book. Null codes and amounts read as 0, a Null text as "".
 struct PurchaseLine {
-    int vendor = 0;        // GYOSCD
-    QString month;         // "yyyy/mm"
-    QString text;          // NAIYO, trimmed
-    double project = 0;    // KOJICD
-    int account = 0;       // ZAIMCD
-    double quantity = 0;   // Suryo
-    QString unit;          // TANI, trimmed
-    double price = 0;      // TANKA
-    double amount = 0;     // KINGAKU
+    int vendor = 0;       // GYOSCD
+    QString month;        // "yyyy/mm"
+    QString text;         // NAIYO, trimmed
+    double project = 0;   // KOJICD
+    int account = 0;      // ZAIMCD
+    double quantity = 0;  // Suryo
+    QString unit;         // TANI, trimmed
+    double price = 0;     // TANKA
+    double amount = 0;    // KINGAKU
     double tax = 0;
-    int taxClass = 0;      // KAZEI
+    int taxClass = 0;  // KAZEI
 };
 
 // The lines of the range (bound: its bounds), by vendor and month.
@@ -49,7 +49,7 @@ QString purchaseLinesSql();
 // outside has the empty text.
 class PurchaseNames {
 public:
-    PurchaseNames();   // reads ZAIM_MST
+    PurchaseNames();  // reads ZAIM_MST
     QString account(int code) const;
     static QString taxClass(int code);
 
@@ -69,8 +69,7 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& line, const QStrin
 // Draws the book (begins the document; the caller ends it) and, when the
 // query finds lines, opens `file` and writes them to it. True when a vendor
 // was drawn. Database errors raise db::Error.
-bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file,
-                       const QDateTime& start);
+bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start);
 
 bool printPurchaseBook(ReportRun& run);
 

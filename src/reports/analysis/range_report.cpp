@@ -13,7 +13,8 @@ QString RangeRequest::title(const QString& name) const
     const QString f = text::Format(first, QStringLiteral("yyyy/mm"));
     if (first == last)
         return f + QStringLiteral("月分 ") + name;
-    return f + QStringLiteral("月～") + text::Format(last, QStringLiteral("yyyy/mm")) + QStringLiteral("月まで ") + name;
+    return f + QStringLiteral("月～") + text::Format(last, QStringLiteral("yyyy/mm")) + QStringLiteral("月まで ")
+           + name;
 }
 
 RangeRequest rangeRequest(const ReportConditions& c)

@@ -23,9 +23,9 @@ class PageDocument;
 namespace reports::analysis {
 
 struct RangeRequest {
-    QDate first;                          // first days of the first and the last month
+    QDate first;  // first days of the first and the last month
     QDate last;
-    std::optional<QList<double>> codes;   // 指定: the grid's codes; none: every code
+    std::optional<QList<double>> codes;  // 指定: the grid's codes; none: every code
 
     // Slip months are selected with YMD >= from() AND YMD <= to(), the last
     // month's last day; a first month after the last selects nothing.
@@ -43,8 +43,8 @@ RangeRequest rangeRequest(const ReportConditions& c);
 // Draws the document through `write` (true: it drew; the document ended by
 // the caller), with the data file of 出力する, which `write` opens once its
 // query has found lines. The file takes its name before the preview shows.
-using RangeWriter =
-    std::function<bool(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)>;
+using RangeWriter
+    = std::function<bool(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)>;
 bool printRangeReport(ReportRun& run, const QString& caption, const RangeWriter& write);
 
 }  // namespace reports::analysis

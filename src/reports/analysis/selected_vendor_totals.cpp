@@ -24,7 +24,8 @@ const QString kTitle = QStringLiteral("指定業者支払集計");
 const QString kFormat = QStringLiteral(">+600|<+1800|>+1150|<+2200|>+500|<+1200|>+1400|>+1400|>+1400;");
 const QStringList kHeader = ledgerHead({QStringLiteral("業C"), QStringLiteral("業者名"), QStringLiteral("工事C"),
                                         QStringLiteral("工事名"), QStringLiteral("科C"), QStringLiteral("科目名"),
-                                        QStringLiteral("支払金額"), QStringLiteral("消費税"), QStringLiteral("総支払額")});
+                                        QStringLiteral("支払金額"), QStringLiteral("消費税"),
+                                        QStringLiteral("総支払額")});
 
 struct Sums {
     double amount = 0, tax = 0, total = 0;
@@ -70,17 +71,21 @@ QString vendorTotalsTitle(const VendorTotalsRequest& request)
 QStringList vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
                             int account, const QString& accountName, double amount, double tax)
 {
-    return {text::Format(vendor, QStringLiteral("###0")), vendorName,
-            text::Format(project, QStringLiteral("######0.00")), projectName,
-            text::Format(account, QStringLiteral("#0")), accountName,
-            amountText(amount), amountText(tax), amountText(amount + tax)};
+    return {text::Format(vendor, QStringLiteral("###0")),
+            vendorName,
+            text::Format(project, QStringLiteral("######0.00")),
+            projectName,
+            text::Format(account, QStringLiteral("#0")),
+            accountName,
+            amountText(amount),
+            amountText(tax),
+            amountText(amount + tax)};
 }
 
 struct VendorTotalsDocument::State {
     State(print::PageDocument& vp, const VendorTotalsRequest& request, const QDateTime& start)
         : doc(vp, vendorTotalsTitle(request), kFormat, kHeader, start)
-    {
-    }
+    {}
     LedgerDocument doc;
     Sums vendorSums, grand;
     int vendor = 0;

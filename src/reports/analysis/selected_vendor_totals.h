@@ -21,9 +21,9 @@ class PageDocument;
 namespace reports::analysis {
 
 struct VendorTotalsRequest {
-    int year = 0;                 // the projects' fiscal year (NENDO)
-    QDate month;                  // the last slip month, its first day
-    QList<double> vendors;        // the grid's codes; a repeated one counts once
+    int year = 0;           // the projects' fiscal year (NENDO)
+    QDate month;            // the last slip month, its first day
+    QList<double> vendors;  // the grid's codes; a repeated one counts once
 };
 
 // The sums of amount and tax by vendor, project and account, in that order

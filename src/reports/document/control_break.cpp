@@ -20,14 +20,9 @@ void addInto(Sums& to, const Sums& from)
 }
 
 ControlBreak::ControlBreak(size_t width, std::vector<TotalRow> levels, TotalRow grand)
-    : width_(width),
-      levels_(std::move(levels)),
-      grandRow_(std::move(grand)),
-      keys_(levels_.size(), 0.0),
-      sums_(levels_.size(), Sums(width, 0.0)),
-      grand_(width, 0.0)
-{
-}
+    : width_(width), levels_(std::move(levels)), grandRow_(std::move(grand)), keys_(levels_.size(), 0.0),
+      sums_(levels_.size(), Sums(width, 0.0)), grand_(width, 0.0)
+{}
 
 void ControlBreak::close(size_t level)
 {

@@ -26,9 +26,9 @@ using Sums = std::vector<double>;
 
 struct LedgerLine {
     enum Kind {
-        Detail,    // may start a page
-        Total,     // boxed, never starts a page
-        Section,   // a new section: its title the one cell, page numbers from 1 on a new page
+        Detail,   // may start a page
+        Total,    // boxed, never starts a page
+        Section,  // a new section: its title the one cell, page numbers from 1 on a new page
     };
     Kind kind;
     QStringList cells;

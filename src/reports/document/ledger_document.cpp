@@ -10,13 +10,9 @@ namespace reports {
 
 LedgerDocument::LedgerDocument(print::PageDocument& vp, QString title, QString format, QStringList head,
                                QDateTime printedAt)
-    : vp_(vp),
-      title_(std::move(title)),
-      format_(std::move(format)),
-      head_(std::move(head)),
+    : vp_(vp), title_(std::move(title)), format_(std::move(format)), head_(std::move(head)),
       printedAt_(print::stampText(printedAt))
-{
-}
+{}
 
 void LedgerDocument::begin()
 {
@@ -79,10 +75,7 @@ void LedgerDocument::closingRow(const QStringList& cells)
     vp_.AddTable(format_, QString(), cells, 0, 0, true);
 }
 
-void LedgerDocument::end()
-{
-    vp_.setTableBorder(print::BorderAll);
-}
+void LedgerDocument::end() { vp_.setTableBorder(print::BorderAll); }
 
 void LedgerDocument::breakPage()
 {
@@ -104,10 +97,7 @@ void LedgerDocument::setBreakdown(int group, const QString& note)
     note_ = note;
 }
 
-QString tableRow(const QStringList& pieces)
-{
-    return pieces.join(u'|') + u';';
-}
+QString tableRow(const QStringList& pieces) { return pieces.join(u'|') + u';'; }
 
 QStringList ledgerHead(const QStringList& heads)
 {

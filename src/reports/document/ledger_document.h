@@ -32,8 +32,8 @@ inline constexpr int kLedgerLinesPerPage = 45;
 
 // How a ledger lays out its group and closing rows.
 struct LedgerRules {
-    bool groupRowsOpenPages = false;          // a group row may open a page, as a detail row does
-    int totalsBorder = print::BorderBox;      // TableBorder of group and closing rows
+    bool groupRowsOpenPages = false;      // a group row may open a page, as a detail row does
+    int totalsBorder = print::BorderBox;  // TableBorder of group and closing rows
 };
 
 class LedgerDocument {

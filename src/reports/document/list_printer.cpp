@@ -8,8 +8,7 @@ namespace reports {
 
 ListPrinter::ListPrinter(print::PageDocument& document, const ListLayout& layout, const QString& title,
                          const QDateTime& runTime)
-    : vp_(document), layout_(&layout), title_(title),
-      stamp_(print::stampText(runTime))
+    : vp_(document), layout_(&layout), title_(title), stamp_(print::stampText(runTime))
 {
     vp_.setPaper(layout_->paper);
     border(print::BorderBelow);
@@ -59,10 +58,7 @@ void ListPrinter::totalRow(const QStringList& cells, bool counted)
         ++lines_;
 }
 
-void ListPrinter::endTotals()
-{
-    border(layout_->rowBorder);
-}
+void ListPrinter::endTotals() { border(layout_->rowBorder); }
 
 void ListPrinter::startSection(const ListLayout& layout, const QString& title)
 {
@@ -73,9 +69,6 @@ void ListPrinter::startSection(const ListLayout& layout, const QString& title)
     page_ = 0;
 }
 
-bool ListPrinter::finish()
-{
-    return vp_.EndDoc();
-}
+bool ListPrinter::finish() { return vp_.EndDoc(); }
 
 }  // namespace reports

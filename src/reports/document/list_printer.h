@@ -21,19 +21,19 @@ namespace reports {
 
 struct ListLayout {
     print::Paper paper;
-    bool borders;         // TableBorder 1, 7 and the rows' border of the head and rows
-    int pageLimit;        // a page is full once the line counter passes it
-    QString format;       // column format text "…|…;"
-    QString header;       // column-head text "…|…;"
-    int rowBorder = print::BorderColumnsAboveBelow;   // the body rows' TableBorder
+    bool borders;                                    // TableBorder 1, 7 and the rows' border of the head and rows
+    int pageLimit;                                   // a page is full once the line counter passes it
+    QString format;                                  // column format text "…|…;"
+    QString header;                                  // column-head text "…|…;"
+    int rowBorder = print::BorderColumnsAboveBelow;  // the body rows' TableBorder
 };
 
 // What a list run gives back to the screen's report run.
 struct ListRun {
-    int records = 0;   // 0: nothing was drawn and no document was asked for
+    int records = 0;  // 0: nothing was drawn and no document was asked for
     int pages = 0;
-    bool sent = true;  // a direct print reached the printer
-    QStringList notes; // records left out of the report, told to the user
+    bool sent = true;   // a direct print reached the printer
+    QStringList notes;  // records left out of the report, told to the user
 };
 
 // Supplies the page document of a run, reset and with Preview set, once the
@@ -43,7 +43,7 @@ using Clock = std::function<QDateTime()>;
 
 class ListPrinter {
 public:
-    static constexpr int kNoPage = 99;   // the line counter before the first page
+    static constexpr int kNoPage = 99;  // the line counter before the first page
 
     // Sets paper, orientation and the first border on the document and
     // starts it. `title` is the page title ("2024/05月業者別支払一覧表");

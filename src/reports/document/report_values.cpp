@@ -24,10 +24,7 @@ Month monthOf(int yyyymmdd)
     return monthOf(QDate(year, month, 1));
 }
 
-QString monthText(const QDate& month)
-{
-    return text::Format(month, QStringLiteral("yyyy/mm"));
-}
+QString monthText(const QDate& month) { return text::Format(month, QStringLiteral("yyyy/mm")); }
 
 QString amountText(qint64 yen)
 {

@@ -13,7 +13,7 @@ namespace reports {
 // and last day: records are selected with YMD >= from AND YMD <= last so the
 // month index serves them, 9999/12 too.
 struct Month {
-    QString key;   // "2024/05"
+    QString key;  // "2024/05"
     QDate from;
     QDate last;
     bool isValid() const { return from.isValid(); }

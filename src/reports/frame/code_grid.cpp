@@ -28,10 +28,7 @@ constexpr int kCodeCol = 0;
 constexpr int kNameCol = 1;
 constexpr int kAreaCol = 2;
 
-QString str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+QString str(const char16_t* s) { return QString::fromUtf16(s); }
 
 // The master of a code table, and which of its names the grid shows.
 struct TableName {
@@ -103,10 +100,7 @@ std::optional<CodeOnFile> lookUpCode(CodeTable table, const QString& code)
     return lookUp(table, code.trimmed());
 }
 
-std::optional<CodeOnFile> lookUpCode(CodeTable table, double code)
-{
-    return lookUp(table, code);
-}
+std::optional<CodeOnFile> lookUpCode(CodeTable table, double code) { return lookUp(table, code); }
 
 // The picker's hand-off into the grid. A pick counts only while the grid
 // takes input and still holds the rows it was asked for.
@@ -115,12 +109,8 @@ public:
     PickTarget(CodeGrid* owner, int row)
         : shell::PickerTarget(owner->grid_, true, row, kCodeCol, kNameCol), owner_(owner),
           generation_(owner->generation_)
-    {
-    }
-    bool isAlive() const override
-    {
-        return owner_ && owner_->grid_->isEnabled() && owner_->generation_ == generation_;
-    }
+    {}
+    bool isAlive() const override { return owner_ && owner_->grid_->isEnabled() && owner_->generation_ == generation_; }
     void write(const QString& code, const QString& name) override
     {
         owner_->grid_->setCellText(row(), codeCol(), code);
@@ -171,7 +161,7 @@ CodeGrid::CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* searc
     // seals' twelve rows have 15.5 units each).
     constexpr int kHeaderUnits = 20;
     constexpr int kFrameUnits = 2;
-    const int heightUnits = spec.place.height / 15;   // grid units are pixels at 96 dpi
+    const int heightUnits = spec.place.height / 15;  // grid units are pixels at 96 dpi
     grid_->setRowHeight(std::max(1, (heightUnits - kHeaderUnits - kFrameUnits) / spec.rows));
     grid_->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -190,10 +180,7 @@ CodeGrid::CodeGrid(const CodeGridSpec& spec, QWidget* screen, QPushButton* searc
     grid_->setCellErrorHold(true);
 }
 
-CodeGrid::~CodeGrid()
-{
-    closeOwnPicker();
-}
+CodeGrid::~CodeGrid() { closeOwnPicker(); }
 
 void CodeGrid::fillRows()
 {
@@ -218,10 +205,7 @@ void CodeGrid::closeOwnPicker()
         picker->close();
 }
 
-void CodeGrid::setEnabled(bool on)
-{
-    grid_->setEnabled(on);
-}
+void CodeGrid::setEnabled(bool on) { grid_->setEnabled(on); }
 
 bool CodeGrid::isNoCode(const QString& text) const
 {
@@ -310,7 +294,7 @@ void CodeGrid::keyDown(widgets::KeyArgs* key)
     const int col = curCol_;
     if (!(area ? areaEntry() : entry())) {
         // A refused entry keeps the cursor in its cell, Tab too.
-        grid_->holdCell();   // the grid drops the key release itself
+        grid_->holdCell();  // the grid drops the key release itself
         if (tab)
             key->swallow();
         return;
@@ -462,7 +446,7 @@ void CodeGrid::search()
 {
     if (!searchReady_ || !grid_->isEnabled())
         return;
-    grid_->setCellErrorHold(true);   // the release of the key that decides lands in the grid
+    grid_->setCellErrorHold(true);  // the release of the key that decides lands in the grid
     auto* target = new PickTarget(this, curRow_);
     const bool shown = shell::RunWithErrorBox([&] {
         const QString title = str(spec_.pickerCaption);
@@ -471,7 +455,9 @@ void CodeGrid::search()
             shell::ShowPicker(target, shell::FillKojiListByYear(qint16(pickerYear_ ? pickerYear_() : 0)), title);
             break;
         case PickerList::AllProjects: shell::ShowPicker(target, shell::master::Koji.list(), title); break;
-        case PickerList::ProjectsByCompletion: shell::ShowPicker(target, shell::FillKojiListByCompletion(), title); break;
+        case PickerList::ProjectsByCompletion:
+            shell::ShowPicker(target, shell::FillKojiListByCompletion(), title);
+            break;
         case PickerList::Vendors: shell::ShowPicker(target, shell::master::Gyos.list(), title); break;
         case PickerList::VendorSearch: masters::KJM0025::open(target); break;
         case PickerList::Customers: shell::ShowPicker(target, shell::master::Kkya.list(), title); break;

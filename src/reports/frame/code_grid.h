@@ -37,55 +37,55 @@ enum class CodeTable {
 
 // How two rows' codes are compared, and which codes count.
 enum class CodeCompare {
-    ByValue,   // the leading number of the text; 0 is no code
-    ByText,    // the text as stored; an empty text is no code
+    ByValue,  // the leading number of the text; 0 is no code
+    ByText,   // the text as stored; an empty text is no code
 };
 
 // What the search offers for the current row.
 enum class PickerList {
-    ProjectsOfYear,   // the year box's projects (every project below 1), newest first
+    ProjectsOfYear,  // the year box's projects (every project below 1), newest first
     AllProjects,
     ProjectsByCompletion,
     Vendors,
-    VendorSearch,     // the vendor search dialog, then the picker
+    VendorSearch,  // the vendor search dialog, then the picker
     Customers,
     CustomerClasses,
 };
 
 struct GridColumn {
     const char16_t* caption = u"";
-    int width = 0;                   // grid units
-    const char16_t* format = u"";    // the display format of a number
-    int maxLength = 0;               // characters; 0 none
+    int width = 0;                 // grid units
+    const char16_t* format = u"";  // the display format of a number
+    int maxLength = 0;             // characters; 0 none
     bool alignRight = false;
 };
 
 struct CodeGridSpec {
-    const char* name;                // "pfgKoji"
+    const char* name;  // "pfgKoji"
     widgets::Place place;
     CodeTable table;
-    const char16_t* codeCaption;     // MSG0060 / MSG0130's parameter, "工事№"
+    const char16_t* codeCaption;  // MSG0060 / MSG0130's parameter, "工事№"
     int rowHeaderWidth;
     GridColumn codeColumn;
     GridColumn nameColumn;
-    std::optional<GridColumn> extraColumn;   // a third column typed into (a floor area)
+    std::optional<GridColumn> extraColumn;  // a third column typed into (a floor area)
     PickerList picker;
-    const char16_t* pickerCaption;   // "工事検索"; the vendor search titles its own
+    const char16_t* pickerCaption;  // "工事検索"; the vendor search titles its own
     int rows = 10;
     CodeCompare compare = CodeCompare::ByValue;
-    bool trim = true;                // the typed code written back trimmed
-    bool negativeLookedUp = true;    // by value: a code below 0 is looked up, else the row emptied
-    bool tabMovesOn = false;         // Tab after a good entry goes where Enter goes
-    bool upLeavesFirstRow = false;   // Up in the first row goes back to the last condition box
-    bool duplicatesAtRun = true;     // the check before a run refuses a repeated code too
-    bool batchDisablesSearch = true; // choosing all codes turns the search off
+    bool trim = true;                 // the typed code written back trimmed
+    bool negativeLookedUp = true;     // by value: a code below 0 is looked up, else the row emptied
+    bool tabMovesOn = false;          // Tab after a good entry goes where Enter goes
+    bool upLeavesFirstRow = false;    // Up in the first row goes back to the last condition box
+    bool duplicatesAtRun = true;      // the check before a run refuses a repeated code too
+    bool batchDisablesSearch = true;  // choosing all codes turns the search off
     // By text: the code is looked up as the number its text reads as ("07"
     // finds 7) and stays as typed; a text that is no number is not on file.
     bool numberKey = false;
     // The third column is the floor area: a code entered fills it with its
     // completion group's, and a row with a code refuses an area of 0.
     bool floorArea = false;
-    bool checkedBeforeRun = true;    // the whole list is checked before a run
+    bool checkedBeforeRun = true;  // the whole list is checked before a run
 };
 
 // The name of a code on file, or none. By text the stored code comes back
@@ -147,7 +147,7 @@ private:
     int curRow_ = 0;
     int curCol_ = 0;
     bool searchReady_ = false;
-    int generation_ = 0;   // the rows as filled; a pick for older rows is dropped
+    int generation_ = 0;  // the rows as filled; a pick for older rows is dropped
 };
 
 }  // namespace reports

@@ -31,25 +31,13 @@ namespace reports {
 
 namespace {
 
-QString str(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+QString str(const char16_t* s) { return QString::fromUtf16(s); }
 
-QDate today()
-{
-    return shell::Today();
-}
+QDate today() { return shell::Today(); }
 
-QDate monthOfNumber(int yyyymmdd)
-{
-    return yyyymmdd == 0 ? QDate() : QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, 1);
-}
+QDate monthOfNumber(int yyyymmdd) { return yyyymmdd == 0 ? QDate() : QDate(yyyymmdd / 10000, yyyymmdd / 100 % 100, 1); }
 
-QFont mincho()
-{
-    return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25);
-}
+QFont mincho() { return widgets::screenFont(QStringLiteral("ＭＳ 明朝"), 11.25); }
 
 }  // namespace
 
@@ -109,8 +97,7 @@ ReportScreen::ReportScreen(const ReportScreenSpec& spec, QWidget* parent)
     }
     if (spec.grid) {
         grid_ = new CodeGrid(
-            *spec.grid, this, search_,
-            [this] { return conditions().year; }, [this] { return lastBox(); });
+            *spec.grid, this, search_, [this] { return conditions().year; }, [this] { return lastBox(); });
         selectionArea_ << grid_->grid();
         if (spec.flags.searchOffAtLoad && search_)
             search_->setEnabled(false);
@@ -176,7 +163,7 @@ void ReportScreen::buildBoxes()
         auto* frame = new widgets::ImFrame3D(this);
         frame->setObjectName(QString::fromLatin1(f.name));
         frame->setCaption(str(f.caption));
-        frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);   // above the box, not beside it
+        frame->setCaptionAlignment(Qt::AlignTop | Qt::AlignLeft);  // above the box, not beside it
         if (f.bare)
             frame->setFrameStyle(QFrame::NoFrame);
         widgets::placeTwips(frame, f.place);
@@ -190,7 +177,7 @@ void ReportScreen::buildBoxes()
             } else {
                 auto* date = new widgets::ImDate(frame);
                 date->setFormat(b.kind == BoxKind::From || b.kind == BoxKind::To ? QStringLiteral("yyyy/mm/dd")
-                                                                                  : QStringLiteral("yyyy/mm"));
+                                                                                 : QStringLiteral("yyyy/mm"));
                 box = date;
             }
             box->setObjectName(QString::fromLatin1(b.name));
@@ -354,8 +341,8 @@ void ReportScreen::setTabOrder()
         if (grid_)
             order << grid_->grid();
         for (const ButtonPlace& b : spec_.buttons)
-            order << (b.button == Button::Preview ? preview_
-                      : b.button == Button::Print ? print_
+            order << (b.button == Button::Preview  ? preview_
+                      : b.button == Button::Print  ? print_
                       : b.button == Button::Search ? search_
                                                    : close_);
     }
@@ -416,10 +403,7 @@ QWidget* ReportScreen::named(const char* name) const
     return name ? findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
 }
 
-QWidget* ReportScreen::lastBox() const
-{
-    return boxes_.empty() ? nullptr : boxes_.back().widget;
-}
+QWidget* ReportScreen::lastBox() const { return boxes_.empty() ? nullptr : boxes_.back().widget; }
 
 bool ReportScreen::boxEmpty(const Box& box) const
 {
@@ -510,10 +494,7 @@ void ReportScreen::followSelectionBox()
         search_->setEnabled(false);
 }
 
-bool ReportScreen::individual() const
-{
-    return selection_.size() < 2 || selection_[1]->isChecked();
-}
+bool ReportScreen::individual() const { return selection_.size() < 2 || selection_[1]->isChecked(); }
 
 bool ReportScreen::gridInUse() const
 {
@@ -537,9 +518,7 @@ ReportConditions ReportScreen::conditions() const
         switch (b.spec->kind) {
         case BoxKind::Year: c.year = int(static_cast<widgets::ImNumber*>(b.widget)->value()); break;
         case BoxKind::Month: c.month = monthOfNumber(static_cast<widgets::ImDate*>(b.widget)->number()); break;
-        case BoxKind::LastMonth:
-            c.lastMonth = monthOfNumber(static_cast<widgets::ImDate*>(b.widget)->number());
-            break;
+        case BoxKind::LastMonth: c.lastMonth = monthOfNumber(static_cast<widgets::ImDate*>(b.widget)->number()); break;
         case BoxKind::From: c.from = static_cast<widgets::ImDate*>(b.widget)->value(); break;
         case BoxKind::To: c.to = static_cast<widgets::ImDate*>(b.widget)->value(); break;
         }
@@ -609,8 +588,7 @@ void ReportScreen::run(shell::ReportOutput output)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!checksPassed(false))
         return;
-    shell::ReportSeries series(print ? shell::ReportOutput::Print : shell::ReportOutput::Preview, spec_.paper,
-                               !forced);
+    shell::ReportSeries series(print ? shell::ReportOutput::Print : shell::ReportOutput::Preview, spec_.paper, !forced);
     series.start(true);
     const bool ran = runDocuments(series, !print);
     afterRun(!ran || series.failed());
@@ -646,7 +624,7 @@ bool ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
     }
     setWindowTitle(caption);
     if (!silent)
-        series.finish();   // MSG0070 when no document drew
+        series.finish();  // MSG0070 when no document drew
     return true;
 }
 
@@ -715,10 +693,7 @@ std::vector<const ReportScreenSpec*>& registry()
 
 }  // namespace
 
-const std::vector<const ReportScreenSpec*>& reportScreens()
-{
-    return registry();
-}
+const std::vector<const ReportScreenSpec*>& reportScreens() { return registry(); }
 
 bool registerReportScreen(const ReportScreenSpec& spec)
 {

@@ -66,38 +66,38 @@ namespace reports {
 
 // What a condition box holds and what the run reads from it.
 enum class BoxKind {
-    Year,        // ImNumber "###0": the fiscal year
-    Month,       // ImDate "yyyy/mm": the month, or the first of a range
-    LastMonth,   // ImDate "yyyy/mm": the last month of a range
-    From,        // ImDate "yyyy/mm/dd"
+    Year,       // ImNumber "###0": the fiscal year
+    Month,      // ImDate "yyyy/mm": the month, or the first of a range
+    LastMonth,  // ImDate "yyyy/mm": the last month of a range
+    From,       // ImDate "yyyy/mm/dd"
     To,
 };
 enum class BoxStart {
     Empty,
-    SavedYear,    // the remembered year; the current year when none is on file
-    SavedMonth,   // the remembered month; the current month when none is on file
+    SavedYear,   // the remembered year; the current year when none is on file
+    SavedMonth,  // the remembered month; the current month when none is on file
     Today,
-    HalfYearOn,   // today + 183 days
+    HalfYearOn,  // today + 183 days
 };
 // Enter, Tab and Down in a box.
 enum class EnterRule {
-    CheckStays,     // empty: MSG0010 and the focus stays; else the next box (the last: 印刷)
-    CheckMovesOn,   // empty: MSG0010; on to the next box either way
-    MovesOn,        // on to the next control, no check
-    None,           // the box's own
+    CheckStays,    // empty: MSG0010 and the focus stays; else the next box (the last: 印刷)
+    CheckMovesOn,  // empty: MSG0010; on to the next box either way
+    MovesOn,       // on to the next control, no check
+    None,          // the box's own
 };
 // Up in a box.
 enum class UpRule {
-    Previous,    // the box before; nothing from the first
-    PreviousOrLast,   // the box before; from the first the last
-    Swallowed,   // nothing
-    PassedOn,    // the box's own
+    Previous,        // the box before; nothing from the first
+    PreviousOrLast,  // the box before; from the first the last
+    Swallowed,       // nothing
+    PassedOn,        // the box's own
 };
 
 struct ConditionBox {
-    const char* name;                    // "cnbNendo"
+    const char* name;  // "cnbNendo"
     BoxKind kind;
-    widgets::Place place;                // inside its frame
+    widgets::Place place;  // inside its frame
     BoxStart start = BoxStart::Empty;
     EnterRule enter = EnterRule::CheckStays;
     UpRule up = UpRule::Previous;
@@ -106,11 +106,11 @@ struct ConditionBox {
 };
 
 struct BoxFrame {
-    const char* name;                    // "cfrYM"
+    const char* name;  // "cfrYM"
     const char16_t* caption;
     widgets::Place place;
     std::vector<ConditionBox> boxes;
-    bool bare = false;                   // no frame drawn: the boxes stand on the screen beside a label
+    bool bare = false;  // no frame drawn: the boxes stand on the screen beside a label
 };
 
 // The check boxes that choose the documents (ChkOption(index)).
@@ -118,31 +118,31 @@ struct CheckFrame {
     const char* name = "cfrOutput";
     const char16_t* caption = u"出力対象表.";
     widgets::Place place;
-    int boxLeft = 135;                   // inside the frame
+    int boxLeft = 135;  // inside the frame
     int firstTop = 480;
     int step = 420;
     int boxWidth = 3600;
     int boxHeight = 375;
-    std::vector<int> heights{};          // each box's own height, in box order, where they differ
-    bool upStays = false;                // Up keeps the cursor in its box
+    std::vector<int> heights{};  // each box's own height, in box order, where they differ
+    bool upStays = false;        // Up keeps the cursor in its box
     // Where Enter on the last box goes, by name; none: the screen's first input.
     const char* afterLast = nullptr;
 };
 
 enum class OptionRole {
-    Choice,      // read by the documents by its key
-    Selection,   // all codes (0) or the code grid's (1): the second enables the grid
+    Choice,     // read by the documents by its key
+    Selection,  // all codes (0) or the code grid's (1): the second enables the grid
 };
 enum class FrameKind { None, Panel, Group };
 
 struct OptionButton {
-    const char* name;                    // "optSelect(0)"
+    const char* name;  // "optSelect(0)"
     const char16_t* caption;
-    widgets::Place place;                // inside the frame, if any
+    widgets::Place place;  // inside the frame, if any
 };
 
 struct OptionGroup {
-    const char* key;                     // the run's choice of this group
+    const char* key;  // the run's choice of this group
     std::vector<OptionButton> options;
     OptionRole role = OptionRole::Choice;
     FrameKind frame = FrameKind::None;
@@ -154,25 +154,25 @@ struct OptionGroup {
 };
 
 struct Label {
-    const char* name;                    // "lblMessage"
+    const char* name;  // "lblMessage"
     const char16_t* text;
     widgets::Place place;
-    bool note = false;                   // bordered, light green, wrapped
-    bool withSelection = false;          // enabled with the selection area
-    unsigned noteColor = 0xC0FFC0;       // a note's back colour, 0xRRGGBB
-    QString (*atLoad)() = nullptr;       // the text made at load, where it names a setting
+    bool note = false;              // bordered, light green, wrapped
+    bool withSelection = false;     // enabled with the selection area
+    unsigned noteColor = 0xC0FFC0;  // a note's back colour, 0xRRGGBB
+    QString (*atLoad)() = nullptr;  // the text made at load, where it names a setting
 };
 
 // 出力する / 出力しない of a data file written with the documents, the
 // path box (the export folder and `fileName` at load, shown while 出力する
 // is chosen) and the save dialog of its "…" button.
 struct CsvOption {
-    const char16_t* fileName;            // "MEISAI.CSV"
-    widgets::Place frame;                // Frame2 "CSV出力"
-    widgets::Place yes, no;              // Option3, Option4; inside the frame as the rest
-    widgets::Place caption;              // the path's caption
-    widgets::Place path;                 // txtPath
-    widgets::Place button;               // cmdPath
+    const char16_t* fileName;  // "MEISAI.CSV"
+    widgets::Place frame;      // Frame2 "CSV出力"
+    widgets::Place yes, no;    // Option3, Option4; inside the frame as the rest
+    widgets::Place caption;    // the path's caption
+    widgets::Place path;       // txtPath
+    widgets::Place button;     // cmdPath
 };
 
 enum class Button { Preview, Print, Search, Close };
@@ -185,16 +185,16 @@ struct ButtonPlace {
 // The run's conditions, as the screen holds them when the run starts.
 struct ReportConditions {
     int year = 0;
-    QDate month;       // first days
+    QDate month;  // first days
     QDate lastMonth;
     QDate from, to;
-    bool batch = true;               // 一括出力, or no code grid
-    QList<double> codes;             // the grid's codes by value, no code left out
-    QStringList codeTexts;           // by text, empty left out
-    QMap<QString, int> choices;      // option groups by key
-    QList<double> extras;            // the code grid's third column, beside codes
-    bool csv = false;                // 出力する chosen
-    QString csvPath;                 // the path box, as typed
+    bool batch = true;           // 一括出力, or no code grid
+    QList<double> codes;         // the grid's codes by value, no code left out
+    QStringList codeTexts;       // by text, empty left out
+    QMap<QString, int> choices;  // option groups by key
+    QList<double> extras;        // the code grid's third column, beside codes
+    bool csv = false;            // 出力する chosen
+    QString csvPath;             // the path box, as typed
     int choice(const char* key) const { return choices.value(QString::fromLatin1(key)); }
 };
 
@@ -206,25 +206,25 @@ using ReportProcedure = std::function<bool(ReportRun& run)>;
 
 struct ReportDocument {
     ReportProcedure report;
-    int box = -1;                        // the check box (ChkOption index) that chooses it; -1 none
-    const char16_t* caption = u"";       // the check box's caption
+    int box = -1;                   // the check box (ChkOption index) that chooses it; -1 none
+    const char16_t* caption = u"";  // the check box's caption
     // The window caption while it runs, "%1" the group; none: unchanged.
     const char16_t* progress = nullptr;
-    bool byGroup = false;                // once for each breakdown group 1 to 9
+    bool byGroup = false;  // once for each breakdown group 1 to 9
 };
 
 // Switches of a screen, each the one behaviour its name says.
 struct ScreenOptions {
-    bool remembersPeriod = false;        // 終了 and the close box store the year and month
-    bool forcedPreview = false;          // 印刷 previews too: no question, the preview's 印刷 off
-    bool forcedPreviewAsks = false;      // with forcedPreview: 印刷 asks the paper question first
-    bool gridCheckedFirst = false;       // the grid checked before the paper question
-    bool keepsSelectionMode = false;     // 個別出力 stays after a run
-    bool searchOffInBoxes = false;       // 検索 off while a condition box has the focus
-    bool paperCodeBeforeQuestion = true; // PaperCode set before the paper question, not after its Yes
-    bool resetsGrid = true;              // the grid emptied after a run
-    bool declineResetsGrid = false;      // No to the paper question empties it too
-    bool searchOffAtLoad = false;        // 検索 waits for a code cell to have the focus
+    bool remembersPeriod = false;         // 終了 and the close box store the year and month
+    bool forcedPreview = false;           // 印刷 previews too: no question, the preview's 印刷 off
+    bool forcedPreviewAsks = false;       // with forcedPreview: 印刷 asks the paper question first
+    bool gridCheckedFirst = false;        // the grid checked before the paper question
+    bool keepsSelectionMode = false;      // 個別出力 stays after a run
+    bool searchOffInBoxes = false;        // 検索 off while a condition box has the focus
+    bool paperCodeBeforeQuestion = true;  // PaperCode set before the paper question, not after its Yes
+    bool resetsGrid = true;               // the grid emptied after a run
+    bool declineResetsGrid = false;       // No to the paper question empties it too
+    bool searchOffAtLoad = false;         // 検索 waits for a code cell to have the focus
     // Where the cursor goes after a run or a No, by name; none: the first
     // box, else the grid, else the first check box.
     const char* homeAfterRun = nullptr;
@@ -238,13 +238,13 @@ struct ScreenOptions {
     // paper name in its caption): set as a run starts, whichever button ran
     // it, and on every document the run describes.
     int previewPaperCode = 0;
-    bool enterPressesButtons = true;     // Enter on a focused 印刷, 検索 or 終了 presses it
+    bool enterPressesButtons = true;  // Enter on a focused 印刷, 検索 or 終了 presses it
 };
 
 struct ReportScreenSpec {
-    const char* code;                    // "KJP0170"
+    const char* code;  // "KJP0170"
     const char16_t* caption;
-    int width;                           // window, twips
+    int width;  // window, twips
     int height;
     print::Paper paper;
     std::vector<BoxFrame> boxes;
@@ -254,7 +254,7 @@ struct ReportScreenSpec {
     std::optional<CodeGridSpec> grid;
     std::optional<CsvOption> csv;
     std::vector<ButtonPlace> buttons;
-    widgets::KeyMapping searchKey = widgets::KeyMapping::WhenEnabled;   // F9
+    widgets::KeyMapping searchKey = widgets::KeyMapping::WhenEnabled;  // F9
     // The tab order by object name, where it is not boxes, check boxes,
     // options, grid, then the buttons as placed.
     std::vector<const char*> tabOrder;
@@ -270,11 +270,10 @@ public:
     ReportRun(ReportScreen& screen, const ReportConditions& conditions, shell::ReportSeries& series, bool preview,
               int group)
         : screen_(screen), conditions_(conditions), series_(series), preview_(preview), group_(group)
-    {
-    }
+    {}
     const ReportConditions& conditions() const { return conditions_; }
     bool preview() const { return preview_; }
-    int group() const { return group_; }   // 1 .. 9 for a breakdown box, else 0
+    int group() const { return group_; }  // 1 .. 9 for a breakdown box, else 0
     ReportScreen& screen() const { return screen_; }
 
     // The screen's paper with `caption` for the preview window and
@@ -345,14 +344,14 @@ private:
     void storePeriod();
     QWidget* home() const;
     QWidget* homeAfterRun() const;
-    QWidget* named(const char* name) const;   // a control by its object name; none for nullptr
+    QWidget* named(const char* name) const;  // a control by its object name; none for nullptr
     QWidget* lastBox() const;
 
     const ReportScreenSpec& spec_;
     std::vector<Box> boxes_;
     QMap<int, QCheckBox*> checks_;
     QMap<QString, QList<QRadioButton*>> options_;
-    QList<QRadioButton*> selection_;   // 一括出力 and 個別出力, or none
+    QList<QRadioButton*> selection_;  // 一括出力 and 個別出力, or none
     QList<QWidget*> selectionArea_;
     QPushButton* preview_ = nullptr;
     QPushButton* print_ = nullptr;
@@ -360,7 +359,7 @@ private:
     QPushButton* close_ = nullptr;
     CodeGrid* grid_ = nullptr;
     QRadioButton* csvYes_ = nullptr;
-    QList<QWidget*> csvPath_;          // its caption, the box and the button
+    QList<QWidget*> csvPath_;  // its caption, the box and the button
     widgets::ImText* path_ = nullptr;
     bool stored_ = false;
 };
@@ -372,8 +371,8 @@ bool registerReportScreen(const ReportScreenSpec& spec);
 }  // namespace reports
 
 // Registers the screen with the menu and with the frame's list.
-#define TAKUCHO_REPORT_SCREEN(Code, specFunction)                                                         \
+#define TAKUCHO_REPORT_SCREEN(Code, specFunction)                                                               \
     TAKUCHO_REGISTER_SCREEN_WITH(Code, []() -> QWidget* { return new reports::ReportScreen(specFunction()); }); \
-    namespace {                                                                                         \
-    [[maybe_unused]] const bool Code##_listed = reports::registerReportScreen(specFunction());           \
+    namespace {                                                                                                 \
+    [[maybe_unused]] const bool Code##_listed = reports::registerReportScreen(specFunction());                  \
     }

@@ -74,15 +74,9 @@ int AccountGroups::group(const QVariant& code) const
     return at < 0 ? 0 : groups_[size_t(at)];
 }
 
-int AccountGroups::amountColumn(const QVariant& code) const
-{
-    return amountColumnOf(group(code));
-}
+int AccountGroups::amountColumn(const QVariant& code) const { return amountColumnOf(group(code)); }
 
-bool AccountGroups::isExpense(const QVariant& code) const
-{
-    return group(code) == shell::codes::ExpenseGroup;
-}
+bool AccountGroups::isExpense(const QVariant& code) const { return group(code) == shell::codes::ExpenseGroup; }
 
 int AccountGroups::expensePosition(int breakdown, const QVariant& code) const
 {

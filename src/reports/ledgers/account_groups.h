@@ -24,11 +24,11 @@ inline constexpr int kAmountColumns = 6;
 inline constexpr int kExpenseSlots = 9;
 
 struct AccountRow {
-    QVariant code;    // ZAIMCD as stored
-    QString name;     // ZAIMNM, trimmed
-    int group = 0;    // DAICD, 0 when Null
+    QVariant code;  // ZAIMCD as stored
+    QString name;   // ZAIMNM, trimmed
+    int group = 0;  // DAICD, 0 when Null
     QString groupName;
-    int breakdown = 0;   // GCODE, 0 when Null
+    int breakdown = 0;  // GCODE, 0 when Null
 };
 
 struct ExpenseSlot {
@@ -77,7 +77,7 @@ enum class MonthMode { Monthly, Cumulative };
 
 // The invoice lines of one vendor or project on one account, summed.
 struct AccountAmount {
-    QVariant account;   // ZAIMCD as stored
+    QVariant account;  // ZAIMCD as stored
     double amount = 0;
     double tax = 0;
 };

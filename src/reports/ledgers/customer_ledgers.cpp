@@ -15,8 +15,9 @@ bool printCustomerConstructionLedger(ReportRun& run)
 {
     const ProjectLedger& ledger = customerConstructionLedger();
     // 指定顧客: the codes of the grid, none of them perhaps.
-    const std::optional<QStringList> codes =
-        run.conditions().batch ? std::nullopt : std::optional<QStringList>(run.conditions().codeTexts);
+    const std::optional<QStringList> codes = run.conditions().batch
+                                                 ? std::nullopt
+                                                 : std::optional<QStringList>(run.conditions().codeTexts);
     return run.draw(QString::fromUtf16(ledger.name), [&](print::PageDocument& vp) {
         std::vector<ProjectRow> rows = readProjectRows(periodOf(run), ledger.selection, ledger.order);
         if (codes)
@@ -62,7 +63,9 @@ const ReportScreenSpec& kjp0250()
         s.labels = {{"lblSetumei",
                      u"※下記の指定は顧客別工事台帳についての設定です。顧客別工事台帳（完成工事）、"
                      u"顧客別工事台帳（未完成工事）については、下記の設定は意味を持ちません。",
-                     {4560, 360, 4335, 735}, true, true}};
+                     {4560, 360, 4335, 735},
+                     true,
+                     true}};
         s.options = {{.key = "customers",
                       .options = {{"optSelect(0)", u"全顧客", {240, 240, 1395, 330}},
                                   {"optSelect(1)", u"指定顧客", {1920, 240, 1395, 330}}},

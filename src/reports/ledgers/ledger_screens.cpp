@@ -22,9 +22,13 @@ ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const s
         .width = 5820,
         .height = 5820 + extra,
         .paper = paper,
-        .boxes = {{"cfrNendo", u"出力対象年度.", {510, 300, 2220, 795},
+        .boxes = {{"cfrNendo",
+                   u"出力対象年度.",
+                   {510, 300, 2220, 795},
                    {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear}}},
-                  {"cfrYM", monthCaption, {510, 1200, 2220, 795},
+                  {"cfrYM",
+                   monthCaption,
+                   {510, 1200, 2220, 795},
                    {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth}}}},
         .checks = CheckFrame{.place = {495, 2160, 4095, 1815 + extra}},
         .buttons = {{Button::Preview, {480, buttonTop, 1200, 735}},
@@ -33,15 +37,12 @@ ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const s
         .flags = flags,
     };
     for (const LedgerBox& b : boxes)
-        spec.documents.push_back({.report = b.ledger, .box = b.index, .caption = b.caption, .progress = b.progress,
-                                  .byGroup = b.byGroup});
+        spec.documents.push_back(
+            {.report = b.ledger, .box = b.index, .caption = b.caption, .progress = b.progress, .byGroup = b.byGroup});
     return spec;
 }
 
-LedgerPeriod periodOf(const ReportRun& run)
-{
-    return {run.conditions().year, run.conditions().month};
-}
+LedgerPeriod periodOf(const ReportRun& run) { return {run.conditions().year, run.conditions().month}; }
 
 bool printProjectLedger(const ProjectLedger& ledger, ReportRun& run)
 {

@@ -21,13 +21,13 @@
 namespace reports {
 
 struct LedgerBox {
-    int index;                 // the check box's index
+    int index;  // the check box's index
     const char16_t* caption;
     ReportProcedure ledger;
     // The caption the window shows while the ledger runs; "%1" stands for
     // the group. None: the caption stays.
     const char16_t* progress = nullptr;
-    bool byGroup = false;      // runs once for each breakdown group 1 to 9
+    bool byGroup = false;  // runs once for each breakdown group 1 to 9
 };
 
 // The layout every ledger screen shares, the frame of check boxes and the

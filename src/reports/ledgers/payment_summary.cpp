@@ -16,7 +16,7 @@ namespace reports {
 
 namespace {
 
-constexpr size_t kWidth = 3;   // 支払金額, 消費税, 総支払額
+constexpr size_t kWidth = 3;  // 支払金額, 消費税, 総支払額
 
 QStringList amounts(QStringList cells, const Sums& s)
 {
@@ -49,15 +49,14 @@ SummaryQuery paymentGroupsQuery(const LedgerPeriod& period, SummaryOrder order)
     const QString month = monthCondition("s", MonthMode::Monthly, period.month, q.params);
     const QString orderBy = order == SummaryOrder::ByVendor ? QStringLiteral("g.V, g.P, g.Z")
                                                             : QStringLiteral("g.B, g.P, g.V, g.Z");
-    q.sql = QStringLiteral(
-                "SELECT g.B, g.P, g.V, g.Z, g.A, g.T, "
-                "(SELECT KOJINM FROM KOJI_MST WHERE KOJICD = g.P) AS KOJINM, "
-                "(SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V) AS GYOSNM, "
-                "(SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = g.Z) AS ZAIMNM FROM ("
-                "SELECT k.BUCD AS B, k.KOJICD AS P, ifnull(s.GYOSCD, 0) AS V, ifnull(s.ZAIMCD, 0) AS Z, "
-                "SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
-                "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
-                "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 GROUP BY P, V, Z) g ORDER BY %3")
+    q.sql = QStringLiteral("SELECT g.B, g.P, g.V, g.Z, g.A, g.T, "
+                           "(SELECT KOJINM FROM KOJI_MST WHERE KOJICD = g.P) AS KOJINM, "
+                           "(SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V) AS GYOSNM, "
+                           "(SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = g.Z) AS ZAIMNM FROM ("
+                           "SELECT k.BUCD AS B, k.KOJICD AS P, ifnull(s.GYOSCD, 0) AS V, ifnull(s.ZAIMCD, 0) AS Z, "
+                           "SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
+                           "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                           "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 GROUP BY P, V, Z) g ORDER BY %3")
                 .arg(shell::codes::OverheadWorkType)
                 .arg(month, orderBy);
     return q;
@@ -113,9 +112,9 @@ std::vector<LedgerLine> workTypeSummaryLines(const std::vector<PaymentGroup>& gr
 
 QStringList vendorSummaryHead()
 {
-    return ledgerHead({QStringLiteral("業C"), QStringLiteral("業者名"), QStringLiteral("工事C"), QStringLiteral("工事名"),
-                       QStringLiteral("科C"), QStringLiteral("科目名"), QStringLiteral("支払金額"),
-                       QStringLiteral("消費税"), QStringLiteral("総支払額")});
+    return ledgerHead({QStringLiteral("業C"), QStringLiteral("業者名"), QStringLiteral("工事C"),
+                       QStringLiteral("工事名"), QStringLiteral("科C"), QStringLiteral("科目名"),
+                       QStringLiteral("支払金額"), QStringLiteral("消費税"), QStringLiteral("総支払額")});
 }
 
 QString vendorSummaryFormat()
@@ -150,7 +149,7 @@ int writeSummary(print::PageDocument& vp, const LedgerPeriod& period, const QStr
 bool printSummary(ReportRun& run, SummaryOrder order)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
-    shell::BusyCursor busy;   // reading the sums takes a moment of its own
+    shell::BusyCursor busy;  // reading the sums takes a moment of its own
     const std::vector<PaymentGroup> groups = readPaymentGroups(periodOf(run), order);
     const bool byVendor = order == SummaryOrder::ByVendor;
     const std::vector<LedgerLine> lines = byVendor ? vendorSummaryLines(groups) : workTypeSummaryLines(groups);
@@ -158,11 +157,11 @@ bool printSummary(ReportRun& run, SummaryOrder order)
         return false;
     busy.restore();
     run.draw(byVendor ? QStringLiteral("業者別支払集計明細") : QStringLiteral("工事別支払集計明細"),
-                 [&](print::PageDocument& vp) {
-                     byVendor ? writeVendorSummary(vp, periodOf(run), lines, printedAt)
-                              : writeWorkTypeSummary(vp, periodOf(run), lines, printedAt);
-                     return true;
-                 });
+             [&](print::PageDocument& vp) {
+                 byVendor ? writeVendorSummary(vp, periodOf(run), lines, printedAt)
+                          : writeWorkTypeSummary(vp, periodOf(run), lines, printedAt);
+                 return true;
+             });
     return true;
 }
 
@@ -171,8 +170,8 @@ bool printSummary(ReportRun& run, SummaryOrder order)
 int writeVendorSummary(print::PageDocument& vp, const LedgerPeriod& period, const std::vector<LedgerLine>& lines,
                        const QDateTime& printedAt)
 {
-    return writeSummary(vp, period, QStringLiteral("月 業者別支払集計明細"), vendorSummaryFormat(),
-                        vendorSummaryHead(), lines, printedAt);
+    return writeSummary(vp, period, QStringLiteral("月 業者別支払集計明細"), vendorSummaryFormat(), vendorSummaryHead(),
+                        lines, printedAt);
 }
 
 int writeWorkTypeSummary(print::PageDocument& vp, const LedgerPeriod& period, const std::vector<LedgerLine>& lines,
@@ -182,15 +181,9 @@ int writeWorkTypeSummary(print::PageDocument& vp, const LedgerPeriod& period, co
                         workTypeSummaryHead(), lines, printedAt);
 }
 
-bool printVendorPaymentSummary(ReportRun& run)
-{
-    return printSummary(run, SummaryOrder::ByVendor);
-}
+bool printVendorPaymentSummary(ReportRun& run) { return printSummary(run, SummaryOrder::ByVendor); }
 
-bool printWorkTypePaymentSummary(ReportRun& run)
-{
-    return printSummary(run, SummaryOrder::ByWorkType);
-}
+bool printWorkTypePaymentSummary(ReportRun& run) { return printSummary(run, SummaryOrder::ByWorkType); }
 
 const ReportScreenSpec& kjp0180()
 {

@@ -30,8 +30,8 @@ struct PaymentGroup {
 };
 
 enum class SummaryOrder {
-    ByVendor,     // vendor, project, account
-    ByWorkType,   // work type, project, vendor, account
+    ByVendor,    // vendor, project, account
+    ByWorkType,  // work type, project, vendor, account
 };
 
 struct SummaryQuery {

@@ -33,8 +33,8 @@ QStringList totalRow(const QString& label, const Sums& sums, size_t from, size_t
 
 QStringList projectRow(const ProjectSums& p, const Sums& sums, size_t from, size_t to)
 {
-    QStringList cells{text::Format(p.workType, QStringLiteral("#0")), text::Format(p.code, QStringLiteral("######0.00")),
-                      p.name};
+    QStringList cells{text::Format(p.workType, QStringLiteral("#0")),
+                      text::Format(p.code, QStringLiteral("######0.00")), p.name};
     for (size_t i = from; i <= to; ++i)
         cells << amountText(sums[i]);
     return cells;
@@ -119,10 +119,10 @@ std::vector<ProjectSums> readProjectSums(const LedgerPeriod& period, MonthMode m
     for (; !rs.Eof(); rs.MoveNext()) {
         const double code = rs.value(u"KOJICD").toDouble();
         if (projects.empty() || projects.back().code != code)
-            projects.push_back({rs.value(u"DONE").toInt() != 0, rs.value(u"BUCD").toInt(), code,
-                                db::NzText(rs.value(u"KOJINM")), {}});
-        projects.back().accounts.push_back(
-            {rs.value(u"ZAIMCD"), rs.value(u"KINGAKU").toDouble(), rs.value(u"TAX").toDouble()});
+            projects.push_back(
+                {rs.value(u"DONE").toInt() != 0, rs.value(u"BUCD").toInt(), code, db::NzText(rs.value(u"KOJINM")), {}});
+        projects.back().accounts.push_back({rs.value(u"ZAIMCD"), rs.value(u"KINGAKU").toDouble(),
+                                            rs.value(u"TAX").toDouble()});
     }
     return projects;
 }
@@ -178,7 +178,8 @@ QStringList projectAccountHead(const AccountGroups& groups)
     QStringList heads{QStringLiteral("工種"), QStringLiteral("工事C"), QStringLiteral("工事名")};
     for (int c = 0; c < kAmountColumns - 1; ++c)
         heads << groups.head(c);
-    heads << QStringLiteral("経費小計") << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
+    heads << QStringLiteral("経費小計") << QStringLiteral("合計") << QStringLiteral("消費税")
+          << QStringLiteral("総合計");
     return ledgerHead(heads);
 }
 
@@ -244,10 +245,10 @@ int writeProjectExpenseLedger(print::PageDocument& vp, MonthMode mode, int break
 bool printProjectAccountLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
-    shell::BusyCursor busy;   // reading the sums takes a moment of its own
+    shell::BusyCursor busy;  // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
-    const std::vector<LedgerLine> lines =
-        projectLedgerLines(groups, readProjectSums(periodOf(run), mode), periodOf(run), mode);
+    const std::vector<LedgerLine> lines = projectLedgerLines(groups, readProjectSums(periodOf(run), mode),
+                                                             periodOf(run), mode);
     if (lines.empty())
         return false;
     busy.restore();
@@ -261,12 +262,12 @@ bool printProjectAccountLedger(MonthMode mode, ReportRun& run)
 bool printProjectExpenseLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
-    shell::BusyCursor busy;   // reading the sums takes a moment of its own
+    shell::BusyCursor busy;  // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     if (groups.expenseColumns(run.group()).empty())
         return false;
-    const std::vector<LedgerLine> lines =
-        projectExpenseLines(groups, run.group(), readProjectSums(periodOf(run), mode), periodOf(run), mode);
+    const std::vector<LedgerLine> lines = projectExpenseLines(groups, run.group(), readProjectSums(periodOf(run), mode),
+                                                              periodOf(run), mode);
     if (lines.empty())
         return false;
     busy.restore();

@@ -24,11 +24,11 @@ namespace reports {
 class ReportRun;
 
 struct ProjectSums {
-    bool completed = false;   // completed by the month
-    int workType = 0;         // BUCD
-    double code = 0;          // KOJICD
-    QString name;             // KOJINM, trimmed
-    std::vector<AccountAmount> accounts;   // in account order
+    bool completed = false;               // completed by the month
+    int workType = 0;                     // BUCD
+    double code = 0;                      // KOJICD
+    QString name;                         // KOJINM, trimmed
+    std::vector<AccountAmount> accounts;  // in account order
 };
 
 LedgerQuery projectSumsQuery(const LedgerPeriod& period, MonthMode mode);

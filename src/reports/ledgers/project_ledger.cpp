@@ -44,26 +44,32 @@ QDate dateOf(const QVariant& v)
     return QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
 }
 
-double amountOf(const QVariant& v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 // Int(x * 1000 + 0.5) / 10 with Int the floor, kept in single precision.
-float percent(double ratio)
-{
-    return float(std::floor(ratio * 1000 + 0.5) / 10);
-}
+float percent(double ratio) { return float(std::floor(ratio * 1000 + 0.5) / 10); }
 
-QString workTypeCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.workType, QStringLiteral("#0")); }
-QString codeCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.code, QStringLiteral("######0.00")); }
+QString workTypeCell(const ProjectRow& r, const LedgerPeriod&)
+{
+    return text::Format(r.workType, QStringLiteral("#0"));
+}
+QString codeCell(const ProjectRow& r, const LedgerPeriod&)
+{
+    return text::Format(r.code, QStringLiteral("######0.00"));
+}
 QString nameCell(const ProjectRow& r, const LedgerPeriod&) { return r.name; }
 QString customerCell(const ProjectRow& r, const LedgerPeriod&) { return r.customerName; }
 QString personCell(const ProjectRow& r, const LedgerPeriod&) { return r.personName; }
-QString startMonthShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm")); }
+QString startMonthShort(const ProjectRow& r, const LedgerPeriod&)
+{
+    return text::Format(r.started, QStringLiteral("yy/mm"));
+}
 QString yearCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.year, QStringLiteral("0000")); }
 QString startMonthLong(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.started); }
-QString startDayShort(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.started, QStringLiteral("yy/mm/dd")); }
+QString startDayShort(const ProjectRow& r, const LedgerPeriod&)
+{
+    return text::Format(r.started, QStringLiteral("yy/mm/dd"));
+}
 QString completedCell(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.completed); }
 // Completed by the month: its month; completed later or not at all: empty.
 QString completedByMonthCell(const ProjectRow& r, const LedgerPeriod& p)
@@ -162,9 +168,10 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
         q.params << monthEnd;
         break;
     }
-    q.sql += order == ProjectOrder::WorkType ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")
-                                             : QStringLiteral("ORDER BY CASE WHEN trim(ifnull(k.KKYACD, '')) = '' THEN '' "
-                                                              "ELSE k.KKYACD END COLLATE NOCASE, k.KOJICD");
+    q.sql += order == ProjectOrder::WorkType
+                 ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")
+                 : QStringLiteral("ORDER BY CASE WHEN trim(ifnull(k.KKYACD, '')) = '' THEN '' "
+                                  "ELSE k.KKYACD END COLLATE NOCASE, k.KOJICD");
     return q;
 }
 
@@ -181,7 +188,7 @@ std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelec
         r.workType = rs.value(u"BUCD").toInt();
         r.code = rs.value(u"KOJICD").toDouble();
         r.name = db::NzText(rs.value(u"KOJINM"));
-        r.customerCode = rs.value(u"KKYACD").toString();   // as stored: " C1" is not "C1"
+        r.customerCode = rs.value(u"KKYACD").toString();  // as stored: " C1" is not "C1"
         r.started = dateOf(rs.value(u"Startym"));
         r.completed = dateOf(rs.value(u"KANSEIYM"));
         r.contract = amountOf(rs.value(u"KINGAKU"));
@@ -218,10 +225,7 @@ float progressRate(const ProjectRow& r)
     return percent(r.paid / r.budget);
 }
 
-QString rateText(float rate)
-{
-    return text::FormatSingle(rate, QStringLiteral("###0.0"));
-}
+QString rateText(float rate) { return text::FormatSingle(rate, QStringLiteral("###0.0")); }
 
 const ProjectLedger& constructionLedger()
 {

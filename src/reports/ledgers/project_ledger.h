@@ -30,13 +30,13 @@ namespace reports {
 // The fiscal year and the month a ledger is drawn for.
 struct LedgerPeriod {
     int year = 0;
-    QDate month;   // its first day
+    QDate month;  // its first day
 };
 
 enum class ProjectSelection {
-    All,           // every project of the year
-    Completed,     // completed in the month or before
-    Uncompleted,   // not completed, or completed after the month
+    All,          // every project of the year
+    Completed,    // completed in the month or before
+    Uncompleted,  // not completed, or completed after the month
 };
 enum class ProjectOrder { WorkType, Customer };
 
@@ -55,13 +55,12 @@ struct ProjectRow {
     double budget = 0;     // ZIKKOKIN
     double paid = 0;       // invoice lines up to and in the month
     double paidInMonth = 0;
-    double received = 0;   // deposits up to and in the month
+    double received = 0;  // deposits up to and in the month
     double receivedInMonth = 0;
 };
 
 // Projects of the year outside the overhead work type, in the order asked.
-std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelection selection,
-                                        ProjectOrder order);
+std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order);
 // The one statement the reader runs, and its bound values.
 struct ProjectQuery {
     QString sql;
@@ -76,23 +75,23 @@ struct ProjectColumn {
     const char16_t* head;
     const char16_t* format;
     QString (*cell)(const ProjectRow&, const LedgerPeriod&);
-    double (*amount)(const ProjectRow&) = nullptr;   // none: not summed
+    double (*amount)(const ProjectRow&) = nullptr;  // none: not summed
 };
 
 enum class GroupBy {
-    WorkType,   // BUCD
-    Customer,   // KKYACD in upper case
+    WorkType,  // BUCD
+    Customer,  // KKYACD in upper case
 };
 
 struct ProjectLedger {
-    const char16_t* name;   // the preview window's caption and the title's piece
+    const char16_t* name;  // the preview window's caption and the title's piece
     ProjectSelection selection;
     ProjectOrder order;
     GroupBy groupBy;
     // A group whose sums all come to 0 gets a 【計】 row only when set.
     bool subtotalAlways;
     std::vector<ProjectColumn> columns;
-    int labelColumn;   // 0-based; the sums stand in the summed columns after it
+    int labelColumn;  // 0-based; the sums stand in the summed columns after it
     const char16_t* subtotalLabel;
     const char16_t* totalLabel;
 };
@@ -118,9 +117,9 @@ QString projectLedgerFormat(const ProjectLedger& ledger);
 
 // The percentages, one decimal, halves up (negative ones too), 0 when the
 // ledger's guard fails.
-float expenseRatio(const ProjectRow& row);            // all projects: unpaid share of the contract
-float completedExpenseRatio(const ProjectRow& row);   // completed works: the same, guarded by the payments
-float progressRate(const ProjectRow& row);            // uncompleted works: payments against the budget
+float expenseRatio(const ProjectRow& row);           // all projects: unpaid share of the contract
+float completedExpenseRatio(const ProjectRow& row);  // completed works: the same, guarded by the payments
+float progressRate(const ProjectRow& row);           // uncompleted works: payments against the budget
 // "###0.0"
 QString rateText(float rate);
 

@@ -40,10 +40,7 @@ QString caption(MonthMode mode, bool breakdown)
 
 }  // namespace
 
-QString expenseNote()
-{
-    return QStringLiteral("※経費小計は全ての経費の小計です。（本ページ小計ではありません）");
-}
+QString expenseNote() { return QStringLiteral("※経費小計は全ての経費の小計です。（本ページ小計ではありません）"); }
 
 LedgerQuery vendorSumsQuery(const LedgerPeriod& period, MonthMode mode)
 {
@@ -79,7 +76,8 @@ std::vector<VendorSums> readVendorSums(const LedgerPeriod& period, MonthMode mod
 std::vector<LedgerLine> vendorLedgerLines(const AccountGroups& groups, const std::vector<VendorSums>& vendors,
                                           MonthMode mode)
 {
-    ControlBreak walk(kVendorWidth, {}, [](const Sums& s) { return row(QStringLiteral("【総計】"), {}, s, 0, kTotal); });
+    ControlBreak walk(kVendorWidth, {},
+                      [](const Sums& s) { return row(QStringLiteral("【総計】"), {}, s, 0, kTotal); });
     Sums sums(kVendorWidth);
     for (const VendorSums& v : vendors) {
         std::fill(sums.begin(), sums.end(), 0.0);
@@ -95,8 +93,7 @@ std::vector<LedgerLine> vendorLedgerLines(const AccountGroups& groups, const std
             sums[kSum] += sums[size_t(c)];
         sums[kTotal] = sums[kSum] + sums[kTax];
         const bool draw = mode == MonthMode::Monthly ? sums[kSum] != 0 || sums[kTax] != 0 : sums[kTotal] != 0;
-        walk.add({}, sums, draw,
-                 [&] { return row(codeText(v.vendor), v.name, sums, 0, kTotal); });
+        walk.add({}, sums, draw, [&] { return row(codeText(v.vendor), v.name, sums, 0, kTotal); });
     }
     walk.finish();
     return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
@@ -123,8 +120,7 @@ std::vector<LedgerLine> vendorExpenseLines(const AccountGroups& groups, int brea
         double onColumns = 0;
         for (size_t i = 1; i <= kExpenseSlots; ++i)
             onColumns += sums[i];
-        walk.add({}, sums, onColumns != 0,
-                 [&] { return row(codeText(v.vendor), v.name, sums, 1, kSubtotal); });
+        walk.add({}, sums, onColumns != 0, [&] { return row(codeText(v.vendor), v.name, sums, 1, kSubtotal); });
     }
     walk.finish();
     return walk.drew() ? std::move(walk.lines()) : std::vector<LedgerLine>{};
@@ -135,7 +131,8 @@ QStringList vendorLedgerHead(const AccountGroups& groups)
     QStringList heads{QStringLiteral("業者C"), QStringLiteral("業者名")};
     for (int c = 0; c < kAmountColumns - 1; ++c)
         heads << groups.head(c);
-    heads << QStringLiteral("経費小計") << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
+    heads << QStringLiteral("経費小計") << QStringLiteral("合計") << QStringLiteral("消費税")
+          << QStringLiteral("総合計");
     return ledgerHead(heads);
 }
 
@@ -166,10 +163,11 @@ QString vendorExpenseFormat()
     return tableRow(pieces);
 }
 
-int writeVendorLedger(print::PageDocument& vp, const LedgerPeriod& period, MonthMode mode,
-                      const AccountGroups& groups, const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
+int writeVendorLedger(print::PageDocument& vp, const LedgerPeriod& period, MonthMode mode, const AccountGroups& groups,
+                      const std::vector<LedgerLine>& lines, const QDateTime& printedAt)
 {
-    const QString end = mode == MonthMode::Monthly ? QStringLiteral("月 業者別台帳") : QStringLiteral("月 累計業者別台帳");
+    const QString end = mode == MonthMode::Monthly ? QStringLiteral("月 業者別台帳")
+                                                   : QStringLiteral("月 累計業者別台帳");
     LedgerDocument doc(vp, yearMonthTitle(period.year, period.month, end), vendorLedgerFormat(mode),
                        vendorLedgerHead(groups), printedAt);
     doc.begin();
@@ -182,8 +180,8 @@ int writeVendorExpenseLedger(print::PageDocument& vp, const LedgerPeriod& period
                              const AccountGroups& groups, const std::vector<LedgerLine>& lines,
                              const QDateTime& printedAt)
 {
-    const QString end =
-        mode == MonthMode::Monthly ? QStringLiteral("月 業者別経費内訳台帳") : QStringLiteral("月 累計業者別経費内訳台帳");
+    const QString end = mode == MonthMode::Monthly ? QStringLiteral("月 業者別経費内訳台帳")
+                                                   : QStringLiteral("月 累計業者別経費内訳台帳");
     LedgerDocument doc(vp, yearMonthTitle(period.year, period.month, end), vendorExpenseFormat(),
                        vendorExpenseHead(groups, breakdown), printedAt);
     doc.setBreakdown(breakdown, expenseNote());
@@ -196,7 +194,7 @@ int writeVendorExpenseLedger(print::PageDocument& vp, const LedgerPeriod& period
 bool printVendorLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
-    shell::BusyCursor busy;   // reading the sums takes a moment of its own
+    shell::BusyCursor busy;  // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     const std::vector<LedgerLine> lines = vendorLedgerLines(groups, readVendorSums(periodOf(run), mode), mode);
     if (lines.empty())
@@ -212,12 +210,11 @@ bool printVendorLedger(MonthMode mode, ReportRun& run)
 bool printVendorExpenseLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
-    shell::BusyCursor busy;   // reading the sums takes a moment of its own
+    shell::BusyCursor busy;  // reading the sums takes a moment of its own
     const AccountGroups groups = AccountGroups::read();
     if (groups.expenseColumns(run.group()).empty())
         return false;
-    const std::vector<LedgerLine> lines =
-        vendorExpenseLines(groups, run.group(), readVendorSums(periodOf(run), mode));
+    const std::vector<LedgerLine> lines = vendorExpenseLines(groups, run.group(), readVendorSums(periodOf(run), mode));
     if (lines.empty())
         return false;
     busy.restore();

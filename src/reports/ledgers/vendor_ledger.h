@@ -25,9 +25,9 @@ namespace reports {
 class ReportRun;
 
 struct VendorSums {
-    int vendor = 0;   // GYOSCD, Null read as 0
-    QString name;     // its GYOSNM, trimmed
-    std::vector<AccountAmount> accounts;   // in account order
+    int vendor = 0;                       // GYOSCD, Null read as 0
+    QString name;                         // its GYOSNM, trimmed
+    std::vector<AccountAmount> accounts;  // in account order
 };
 
 LedgerQuery vendorSumsQuery(const LedgerPeriod& period, MonthMode mode);
@@ -50,8 +50,8 @@ QString vendorExpenseFormat();
 
 // Start the document (reset and its Preview set by the caller) and draw the
 // lines; the caller ends it. Returns the number of pages.
-int writeVendorLedger(print::PageDocument& vp, const LedgerPeriod& period, MonthMode mode,
-                      const AccountGroups& groups, const std::vector<LedgerLine>& lines, const QDateTime& printedAt);
+int writeVendorLedger(print::PageDocument& vp, const LedgerPeriod& period, MonthMode mode, const AccountGroups& groups,
+                      const std::vector<LedgerLine>& lines, const QDateTime& printedAt);
 int writeVendorExpenseLedger(print::PageDocument& vp, const LedgerPeriod& period, MonthMode mode, int breakdown,
                              const AccountGroups& groups, const std::vector<LedgerLine>& lines,
                              const QDateTime& printedAt);

@@ -16,30 +16,23 @@ QDate dateOf(const QVariant& v)
     return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
 }
 
-QStringList sumRow(const QString& label, qint64 sum)
-{
-    return {label, amountText(sum)};
-}
+QStringList sumRow(const QString& label, qint64 sum) { return {label, amountText(sum)}; }
 
 }  // namespace
 
 QString billsPayableSql()
 {
     // Headers of vendors no longer on file are not listed (inner join).
-    return QStringLiteral(
-        "SELECT s.KESSAIBI, s.TEGATA, s.YMD, g.GYOSNAME FROM SIHA_HYO AS s"
-        " INNER JOIN GYOS_MST AS g ON s.GYOSCD = g.GYOSCD"
-        " WHERE s.TEGATA <> 0 AND s.KESSAIBI >= ? AND s.KESSAIBI <= ?"
-        " ORDER BY s.KESSAIBI, s.YMD, s.GYOSCD, s.HARAIBI");
+    return QStringLiteral("SELECT s.KESSAIBI, s.TEGATA, s.YMD, g.GYOSNAME FROM SIHA_HYO AS s"
+                          " INNER JOIN GYOS_MST AS g ON s.GYOSCD = g.GYOSCD"
+                          " WHERE s.TEGATA <> 0 AND s.KESSAIBI >= ? AND s.KESSAIBI <= ?"
+                          " ORDER BY s.KESSAIBI, s.YMD, s.GYOSCD, s.HARAIBI");
 }
 
 const ListLayout& billsPayableLayout()
 {
     static const ListLayout layout{
-        print::Paper(print::PaperKind::A4, print::Portrait),
-        true,
-        35,
-        QStringLiteral("<+1400|>+1600|<+5000;"),
+        print::Paper(print::PaperKind::A4, print::Portrait), true, 35, QStringLiteral("<+1400|>+1600|<+5000;"),
         QStringLiteral("\r手形決済日\r|手形支払額|備考;"),
     };
     return layout;

@@ -12,7 +12,8 @@ const ReportScreenSpec& billsPayableScreen()
         "KJP0290", u"支払手形集計  【 A4用紙 】", u"支払手形集計", print::Paper(print::PaperKind::A4),
         [](const ReportConditions& c, const DocumentSource& document, const Clock& clock) {
             return runBillsPayable(c.from, c.to, document, clock);
-        }, ConditionInput::DateRange);
+        },
+        ConditionInput::DateRange);
     return spec;
 }
 

@@ -30,8 +30,8 @@ struct MethodSums {
 
 QStringList sumCells(const MethodSums& s, const QString& method)
 {
-    return {amountText(s.amount), amountText(s.tax), amountText(s.gross), amountText(s.cash), method,
-            amountText(s.bills), amountText(s.safety), amountText(s.fee2), amountText(s.advances)};
+    return {amountText(s.amount), amountText(s.tax),    amountText(s.gross), amountText(s.cash),    method,
+            amountText(s.bills),  amountText(s.safety), amountText(s.fee2),  amountText(s.advances)};
 }
 
 QStringList totalRow(const QString& label, const MethodSums& s)
@@ -53,28 +53,27 @@ QString dateText(const QVariant& v)
 QString methodSummarySql()
 {
     return QStringLiteral(
-        "WITH l AS (SELECT GYOSCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
-        "  WHERE YMD >= ?1 AND YMD <= ?2 GROUP BY GYOSCD),"
-        " h AS (SELECT GYOSCD, Sum(TEGATA) AS STEGATA, Sum(ANZEN) AS SANZEN, Sum(KAIHI2) AS SKAIHI2,"
-        "  Sum(TATEKAE) AS STATEKAE FROM SIHA_HYO WHERE YMD >= ?1 AND YMD <= ?2 GROUP BY GYOSCD),"
-        " m AS (SELECT GYOSCD, HOUHOU FROM (SELECT GYOSCD, HOUHOU, row_number() OVER"
-        "  (PARTITION BY GYOSCD ORDER BY CASE WHEN HARAIBI = 0 THEN %1 ELSE ifnull(HARAIBI, 0) END, rowid) AS n"
-        "  FROM SIHA_HYO WHERE YMD >= ?1 AND YMD <= ?2) WHERE n = 1)"
-        " SELECT g.GYOSCD, g.GYOSNM, l.SKIN, l.STAX, h.STEGATA, h.SANZEN, h.SKAIHI2, h.STATEKAE, m.HOUHOU"
-        " FROM GYOS_MST AS g LEFT JOIN l ON l.GYOSCD = g.GYOSCD LEFT JOIN h ON h.GYOSCD = g.GYOSCD"
-        " LEFT JOIN m ON m.GYOSCD = g.GYOSCD"
-        " WHERE l.GYOSCD IS NOT NULL OR h.GYOSCD IS NOT NULL ORDER BY g.GYOSCD")
+               "WITH l AS (SELECT GYOSCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
+               "  WHERE YMD >= ?1 AND YMD <= ?2 GROUP BY GYOSCD),"
+               " h AS (SELECT GYOSCD, Sum(TEGATA) AS STEGATA, Sum(ANZEN) AS SANZEN, Sum(KAIHI2) AS SKAIHI2,"
+               "  Sum(TATEKAE) AS STATEKAE FROM SIHA_HYO WHERE YMD >= ?1 AND YMD <= ?2 GROUP BY GYOSCD),"
+               " m AS (SELECT GYOSCD, HOUHOU FROM (SELECT GYOSCD, HOUHOU, row_number() OVER"
+               "  (PARTITION BY GYOSCD ORDER BY CASE WHEN HARAIBI = 0 THEN %1 ELSE ifnull(HARAIBI, 0) END, rowid) AS n"
+               "  FROM SIHA_HYO WHERE YMD >= ?1 AND YMD <= ?2) WHERE n = 1)"
+               " SELECT g.GYOSCD, g.GYOSNM, l.SKIN, l.STAX, h.STEGATA, h.SANZEN, h.SKAIHI2, h.STATEKAE, m.HOUHOU"
+               " FROM GYOS_MST AS g LEFT JOIN l ON l.GYOSCD = g.GYOSCD LEFT JOIN h ON h.GYOSCD = g.GYOSCD"
+               " LEFT JOIN m ON m.GYOSCD = g.GYOSCD"
+               " WHERE l.GYOSCD IS NOT NULL OR h.GYOSCD IS NOT NULL ORDER BY g.GYOSCD")
         // A stored 0 is the month end, ranked as 99 is; a Null pay day stays lowest.
         .arg(shell::codes::MonthEndPayDay);
 }
 
 QString monthBillsSql()
 {
-    return QStringLiteral(
-        "SELECT g.GYOSCD, g.GYOSNAME, s.TEGATA, s.KESSAIBI FROM SIHA_HYO AS s"
-        " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
-        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.TEGATA > 0"
-        " ORDER BY s.KESSAIBI, g.GYOSCD, s.GYOSCD, s.HARAIBI");
+    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.TEGATA, s.KESSAIBI FROM SIHA_HYO AS s"
+                          " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
+                          " WHERE s.YMD >= ? AND s.YMD <= ? AND s.TEGATA > 0"
+                          " ORDER BY s.KESSAIBI, g.GYOSCD, s.GYOSCD, s.HARAIBI");
 }
 
 const ListLayout& methodSummaryLayout()
@@ -145,7 +144,8 @@ void MethodSummaryWriter::vendor(const QVariant& code, const QString& name, int 
     d.grand.add(s);
     if (!d.out)
         d.out.emplace(d.document(), methodSummaryLayout(), d.month.key + QStringLiteral("月支払内訳集計表"), d.runTime);
-    d.out->bodyRow(QStringList{codeText(code), name} + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金")));
+    d.out->bodyRow(QStringList{codeText(code), name}
+                   + sumCells(s, transfer ? QStringLiteral("振込") : QStringLiteral("集金")));
     ++d.records;
 }
 
@@ -186,8 +186,7 @@ ListRun MethodSummaryWriter::finish()
     return run;
 }
 
-ListRun runMethodSummary(const Month& month, MethodChoice choice, const DocumentSource& document,
-                         const Clock& clock)
+ListRun runMethodSummary(const Month& month, MethodChoice choice, const DocumentSource& document, const Clock& clock)
 {
     MethodSummaryWriter out(month, choice, document, clock());
     {

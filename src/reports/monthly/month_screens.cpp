@@ -20,17 +20,35 @@ ReportScreenSpec monthScreen(const char* code, const char16_t* caption, const ch
         .flags = {.paperCodeBeforeQuestion = false},
     };
     if (input == ConditionInput::Month) {
-        spec.boxes = {{"cfrYM", u"出力対象年月.", {1390, 1080, 2220, 795},
-                       {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth,
-                         EnterRule::CheckMovesOn, UpRule::PassedOn}}}};
+        spec.boxes = {{"cfrYM",
+                       u"出力対象年月.",
+                       {1390, 1080, 2220, 795},
+                       {{"cdtYM",
+                         BoxKind::Month,
+                         {900, 360, 1155, 345},
+                         BoxStart::SavedMonth,
+                         EnterRule::CheckMovesOn,
+                         UpRule::PassedOn}}}};
     } else {
         // Both ends are required: an empty start would reach the query as
         // a range without a beginning.
-        spec.boxes = {{"frm1", u"開始年月日", {1440, 240, 2220, 795},
-                       {{"cdtYMStart", BoxKind::From, {480, 360, 1395, 345}, BoxStart::Today, EnterRule::None,
+        spec.boxes = {{"frm1",
+                       u"開始年月日",
+                       {1440, 240, 2220, 795},
+                       {{"cdtYMStart",
+                         BoxKind::From,
+                         {480, 360, 1395, 345},
+                         BoxStart::Today,
+                         EnterRule::None,
                          UpRule::PassedOn}}},
-                      {"frm2", u"終了年月日", {1440, 1200, 2220, 795},
-                       {{"cdtYMEnd", BoxKind::To, {480, 360, 1395, 345}, BoxStart::HalfYearOn, EnterRule::None,
+                      {"frm2",
+                       u"終了年月日",
+                       {1440, 1200, 2220, 795},
+                       {{"cdtYMEnd",
+                         BoxKind::To,
+                         {480, 360, 1395, 345},
+                         BoxStart::HalfYearOn,
+                         EnterRule::None,
                          UpRule::PassedOn}}}};
         spec.tabOrder = {"cdtYMStart", "cdtYMEnd", "CmdF7", "CmdF12", "CmdPrev"};
     }
@@ -40,7 +58,8 @@ ReportScreenSpec monthScreen(const char* code, const char16_t* caption, const ch
         description.paper = paper;
         const ReportConditions& c = run.conditions();
         return run.write(description, [&](print::PageDocument& vp) {
-            const ListRun r = report(c, [&]() -> print::PageDocument& { return vp; }, &QDateTime::currentDateTime);
+            const ListRun r = report(
+                c, [&]() -> print::PageDocument& { return vp; }, &QDateTime::currentDateTime);
             shell::ReportWritten written;
             written.drew = r.records > 0;
             written.sent = r.sent;

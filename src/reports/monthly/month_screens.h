@@ -26,8 +26,8 @@ using ReportFunction = ListRun (*)(const ReportConditions& conditions, const Doc
                                    const Clock& clock);
 
 enum class ConditionInput {
-    Month,       // cdtYM "yyyy/mm", the remembered month at load
-    DateRange,   // cdtYMStart / cdtYMEnd "yyyy/mm/dd": today and today + 183 days
+    Month,      // cdtYM "yyyy/mm", the remembered month at load
+    DateRange,  // cdtYMStart / cdtYMEnd "yyyy/mm/dd": today and today + 183 days
 };
 
 ReportScreenSpec monthScreen(const char* code, const char16_t* caption, const char16_t* previewCaption,

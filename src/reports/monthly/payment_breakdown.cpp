@@ -33,15 +33,14 @@ QString paymentBreakdownSql()
 {
     // An empty project or vendor code finds no name; an empty cost item
     // reads as 0, as its cell does.
-    return QStringLiteral(
-        "SELECT s.KOJICD, k.KOJINM, s.GYOSCD, g.GYOSNM, s.NAIYO, s.Suryo, s.TANKA, s.KINGAKU, s.Tax,"
-        " s.MITUCD, m.MITUNM, s.YOSANCD"
-        " FROM SEIK_HYO AS s"
-        " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
-        " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
-        " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(s.MITUCD, 0)"
-        " WHERE s.YMD >= ? AND s.YMD <= ?"
-        " ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.GYONO");
+    return QStringLiteral("SELECT s.KOJICD, k.KOJINM, s.GYOSCD, g.GYOSNM, s.NAIYO, s.Suryo, s.TANKA, s.KINGAKU, s.Tax,"
+                          " s.MITUCD, m.MITUNM, s.YOSANCD"
+                          " FROM SEIK_HYO AS s"
+                          " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
+                          " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
+                          " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(s.MITUCD, 0)"
+                          " WHERE s.YMD >= ? AND s.YMD <= ?"
+                          " ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.GYONO");
 }
 
 const ListLayout& paymentBreakdownLayout()
@@ -65,8 +64,7 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
     if (rs.Eof())
         return run;
 
-    ListPrinter out(document(), paymentBreakdownLayout(), month.key + QStringLiteral("月工事別支払内訳明細"),
-                    clock());
+    ListPrinter out(document(), paymentBreakdownLayout(), month.key + QStringLiteral("月工事別支払内訳明細"), clock());
     const QString kProjectTotal = QStringLiteral("【計】");
     const QString kQuantity = QStringLiteral("###,##0.00");
     const QString kPrice = QStringLiteral("##,###,##0");
@@ -91,10 +89,9 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
         row.clear();
         row << projectCodeText(rs.value(u"KOJICD")) << db::NzText(rs.value(u"KOJINM"))
             << (gyoscd.isNull() ? QString() : codeText(gyoscd)) << db::NzText(rs.value(u"GYOSNM"))
-            << db::NzText(rs.value(u"NAIYO"))
-            << text::Format(db::NzValue(rs.value(u"Suryo")).toDouble(), kQuantity)
-            << text::Format(db::NzValue(rs.value(u"TANKA")).toDouble(), kPrice) << amountText(amount)
-            << amountText(tax) << costItemCell(rs.value(u"MITUCD"), db::NzText(rs.value(u"MITUNM")))
+            << db::NzText(rs.value(u"NAIYO")) << text::Format(db::NzValue(rs.value(u"Suryo")).toDouble(), kQuantity)
+            << text::Format(db::NzValue(rs.value(u"TANKA")).toDouble(), kPrice) << amountText(amount) << amountText(tax)
+            << costItemCell(rs.value(u"MITUCD"), db::NzText(rs.value(u"MITUNM")))
             << shell::BudgetClassText(db::NzValue(rs.value(u"YOSANCD")).toInt());
         amountSum = addYen(amountSum, amount);
         taxSum = addYen(taxSum, tax);

@@ -30,18 +30,14 @@ int payDayRow(const QVariant& stored)
     return shell::codes::PayDayKey(int(d));
 }
 
-QString payDayText(const QVariant& stored)
-{
-    return stored.isNull() ? QStringLiteral("なし") : db::NzText(stored);
-}
+QString payDayText(const QVariant& stored) { return stored.isNull() ? QStringLiteral("なし") : db::NzText(stored); }
 
 }  // namespace
 
 QString paymentPlanLinesSql()
 {
-    return QStringLiteral(
-        "SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM SEIK_HYO"
-        " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
+    return QStringLiteral("SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM SEIK_HYO"
+                          " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
 }
 
 QString paymentPlanHeadersSql()
@@ -67,7 +63,8 @@ PaymentPlan readPaymentPlan(const Month& month)
             const int day = payDayRow(rs.value(u"HARAIBI"));
             linePayDays[vendor].insert(day);
             if (day == kBadPayDay) {
-                plan.leftOut << QStringLiteral("業者 %1 の明細（払日 %2）は払日が正しくないため計画表に含めていません。")
+                plan.leftOut << QStringLiteral(
+                                    "業者 %1 の明細（払日 %2）は払日が正しくないため計画表に含めていません。")
                                     .arg(vendor)
                                     .arg(payDayText(rs.value(u"HARAIBI")));
                 continue;
@@ -91,11 +88,12 @@ PaymentPlan readPaymentPlan(const Month& month)
                 const auto lines = linePayDays.constFind(vendor);
                 if (lines != linePayDays.cend() && lines->size() == 1)
                     day = *lines->begin();
-                else   // lines on several pay days, or none: the vendor's own
+                else  // lines on several pay days, or none: the vendor's own
                     day = payDayRow(rs.value(u"VENDORHARAIBI"));
             }
             if (day == kBadPayDay) {
-                plan.leftOut << QStringLiteral("業者 %1 の支払内訳（払日 %2）は払日が正しくないため計画表に含めていません。")
+                plan.leftOut << QStringLiteral(
+                                    "業者 %1 の支払内訳（払日 %2）は払日が正しくないため計画表に含めていません。")
                                     .arg(vendor)
                                     .arg(payDayText(rs.value(u"HARAIBI").isNull() ? rs.value(u"VENDORHARAIBI")
                                                                                   : rs.value(u"HARAIBI")));
@@ -138,8 +136,15 @@ namespace {
 
 QStringList planRow(const QString& first, const PayDaySums& s)
 {
-    return {first, amountText(s.amount), amountText(s.tax), amountText(s.amount + s.tax), amountText(s.safety),
-            amountText(s.fee2), amountText(s.advances), amountText(s.cash()), amountText(s.bills)};
+    return {first,
+            amountText(s.amount),
+            amountText(s.tax),
+            amountText(s.amount + s.tax),
+            amountText(s.safety),
+            amountText(s.fee2),
+            amountText(s.advances),
+            amountText(s.cash()),
+            amountText(s.bills)};
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ struct PayDaySums {
 // end when it has none). A line or header whose pay day is not 0 to 99 is
 // left out and named in `leftOut`.
 struct PaymentPlan {
-    std::array<PayDaySums, 100> days{};   // index 0 unused
+    std::array<PayDaySums, 100> days{};  // index 0 unused
     PayDaySums total;
-    int lineGroups = 0;   // vendor and pay day groups of the month's lines
-    int headers = 0;      // payment headers of the month
+    int lineGroups = 0;  // vendor and pay day groups of the month's lines
+    int headers = 0;     // payment headers of the month
     QStringList leftOut;
 };
 

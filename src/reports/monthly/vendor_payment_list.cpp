@@ -33,7 +33,7 @@ void vendorPaymentRow(QStringList& row, const QVariant& vendor, const QVariant& 
                       double amount, double tax, const QString& vendorName, const QString& projectName,
                       const QString& accountName)
 {
-    row.clear();   // the list is kept from row to row
+    row.clear();  // the list is kept from row to row
     row << codeText(vendor) << vendorName << projectCodeText(project) << projectName
         << accountCell(account, accountName) << amountText(amount) << amountText(tax) << amountText(amount + tax);
 }
@@ -42,14 +42,13 @@ QString vendorPaymentListSql()
 {
     // Null codes find the master row of code 0, as a lookup of the code read
     // as 0 would; a Null project finds none and prints an empty name.
-    return QStringLiteral(
-        "SELECT s.GYOSCD, s.KOJICD, s.ZAIMCD, s.SKIN, s.STAX, g.GYOSNM, k.KOJINM, z.ZAIMNM"
-        " FROM (SELECT GYOSCD, KOJICD, ZAIMCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
-        " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
-        " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
-        " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
-        " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-        " ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD");
+    return QStringLiteral("SELECT s.GYOSCD, s.KOJICD, s.ZAIMCD, s.SKIN, s.STAX, g.GYOSNM, k.KOJINM, z.ZAIMNM"
+                          " FROM (SELECT GYOSCD, KOJICD, ZAIMCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
+                          " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
+                          " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
+                          " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
+                          " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
+                          " ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD");
 }
 
 const ListLayout& vendorPaymentListLayout()
@@ -74,12 +73,11 @@ void VendorPaymentListWriter::Sums::add(const Sums& other)
 VendorPaymentListWriter::VendorPaymentListWriter(print::PageDocument& document, const Month& month,
                                                  const QDateTime& runTime)
     : out_(document, vendorPaymentListLayout(), month.key + QStringLiteral("月業者別支払一覧表"), runTime)
-{
-}
+{}
 
 void VendorPaymentListWriter::record(const QVariant& vendor, const QVariant& project, const QVariant& account,
-                                     double amount, double tax, const QString& vendorName,
-                                     const QString& projectName, const QString& accountName)
+                                     double amount, double tax, const QString& vendorName, const QString& projectName,
+                                     const QString& accountName)
 {
     const int gyoscd = vendor.toInt();
     if (gyoscd != vendor_) {

@@ -20,8 +20,8 @@ namespace {
 constexpr int kPageLimit = 35;
 constexpr int kNoPage = 99;
 const QString kFormat = QStringLiteral(">+1000|<+2400|<+2200|<+4000|>+1400|>+1400|^+800|>+1400|>+1400;");
-const QString kHeader =
-    QStringLiteral("\r№\r|業者名|工事種目名|注文内容明細|注文額|消費税|手形％|注文総額|支払済(税抜);");
+const QString kHeader = QStringLiteral(
+    "\r№\r|業者名|工事種目名|注文内容明細|注文額|消費税|手形％|注文総額|支払済(税抜);");
 
 QList<ProjectHead> heads(const QString& sql, const db::Params& params)
 {
@@ -39,8 +39,7 @@ class OrdersPages {
 public:
     OrdersPages(print::PageDocument& vp, const QString& title, const QDateTime& runTime)
         : vp_(vp), title_(title), stamp_(print::stampText(runTime))
-    {
-    }
+    {}
 
     void row(const ProjectHead& project, const QString& person, const QStringList& cells)
     {
@@ -61,7 +60,7 @@ public:
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(kFormat, kHeader, cells, 0, 0, true);
-        lines_ = 90;   // the next project begins a page of its own
+        lines_ = 90;  // the next project begins a page of its own
     }
 
 private:
@@ -86,10 +85,7 @@ private:
     int page_ = 1;
 };
 
-QString amount(double yen)
-{
-    return amountText(yen);
-}
+QString amount(double yen) { return amountText(yen); }
 
 }  // namespace
 
@@ -104,8 +100,9 @@ QList<ProjectHead> chosenProjects(int year, const QList<double>& codes)
     QList<ProjectHead> out;
     for (double code : codes)
         if (code != 0)
-            out << heads(QStringLiteral("SELECT KOJICD, KOJINAME, TANTOCD FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
-                         {code, year});
+            out << heads(
+                QStringLiteral("SELECT KOJICD, KOJINAME, TANTOCD FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
+                {code, year});
     return out;
 }
 
@@ -127,7 +124,8 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
     OrdersPages pages(vp, month.key + QStringLiteral("月注文額実行明細"), runTime);
     bool printed = false;
     // Lines of the month itself, any budget class, make a project a candidate.
-    const QString lineTest = QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD <= ? LIMIT 1");
+    const QString lineTest = QStringLiteral(
+        "SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD <= ? LIMIT 1");
     const QString orders = QStringLiteral(
         "SELECT c.CYUMNO, c.GYOSCD, g.GYOSNM, c.MITUCD, m.MITUNM, c.NAIYO, c.KINGAKU, c.Tax, c.TEGAWARI"
         " FROM CYUM_HYO AS c"

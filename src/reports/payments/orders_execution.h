@@ -19,8 +19,8 @@ namespace reports::payments {
 
 struct ProjectHead {
     double code = 0;
-    QString name;       // KOJINAME
-    QString inCharge;   // TANTOCD
+    QString name;      // KOJINAME
+    QString inCharge;  // TANTOCD
 };
 
 // 一括出力: the projects of the year in code order.

@@ -27,15 +27,9 @@ struct Figures {
     double deposits = 0;
 };
 
-double num(const QVariant& v)
-{
-    return db::NzValue(v).toDouble();
-}
+double num(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
-QString amount(double yen)
-{
-    return amountText(yen);
-}
+QString amount(double yen) { return amountText(yen); }
 
 class CoverWriter {
 public:
@@ -91,7 +85,8 @@ private:
         f.monthAdvance = num(rs.value(u"MONTHADVANCE"));
         rs.Close();
         // Every deposit of the project, whatever its date.
-        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT total(KINGAKU) AS DEPOSITS FROM NYUK_HYO WHERE KOJICD = ?"),
+        shell::OpenDataQuery(database, rs,
+                             QStringLiteral("SELECT total(KINGAKU) AS DEPOSITS FROM NYUK_HYO WHERE KOJICD = ?"),
                              db::ReadOnly, {code});
         f.deposits = num(rs.value(u"DEPOSITS"));
         return f;
@@ -121,7 +116,8 @@ private:
         vp_.setTextAlign(print::AlignRight);
         vp_.Text(QString::number(num(p.value(u"NENDO"))) + QStringLiteral("年度     \r"));
         vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(u"TANTOCD"))) + QStringLiteral("     "));
+        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(u"TANTOCD")))
+                 + QStringLiteral("     "));
         vp_.setFontSize(14);
         vp_.setFontBold(true);
         vp_.setTextAlign(print::AlignCenter);
@@ -142,7 +138,8 @@ private:
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         const QString projectFormat = QStringLiteral(">+600|>+1150|^+1200|<+2400|<+2800|>+1000|>+1200|>+1200;");
-        const QString projectHead = QStringLiteral("年度|工事番号|完成区分※|工事名|発註者|延面積㎡|施工坪単価|契約坪単価;");
+        const QString projectHead = QStringLiteral(
+            "年度|工事番号|完成区分※|工事名|発註者|延面積㎡|施工坪単価|契約坪単価;");
         vp_.AddTable(projectFormat, projectHead, QString(), 0, 0);
         const QString price = QStringLiteral("##,###,##0");
         vp_.AddTable(projectFormat, projectHead,
@@ -158,22 +155,20 @@ private:
 
         vp_.setTextAlign(print::AlignLeft);
         const QString moneyFormat = QStringLiteral(">1600|>1600|^800|>1600|>1600|>1600|^100|>1600|>1600|<2600;");
-        const QString moneyHead =
-            QStringLiteral("請求予定額|実行予算額|税区分|前月迄の支払|当月支払額|支払累計額||予算残(税抜)|立替金|備考;");
-        auto lines = [](double a, double b, double c) {
-            return amount(a) + u'\r' + amount(b) + u'\r' + amount(c);
-        };
+        const QString moneyHead = QStringLiteral(
+            "請求予定額|実行予算額|税区分|前月迄の支払|当月支払額|支払累計額||予算残(税抜)|立替金|備考;");
+        auto lines = [](double a, double b, double c) { return amount(a) + u'\r' + amount(b) + u'\r' + amount(c); };
         const QString deposits = amount(f.deposits);
         const QString remark = QStringLiteral("入金 ")
                                + (run_.batch ? (QString(14, u' ') + deposits).right(14) : deposits);
         vp_.AddTable(moneyFormat, moneyHead, QString(), 0, 0);
-        vp_.AddTable(moneyFormat, moneyHead,
-                     {lines(contract, contractTax, contract + contractTax), amount(budget),
-                      QStringLiteral("税抜\r消費税\r(税込)"), lines(f.earlierKin, f.earlierTax, f.earlierKin + f.earlierTax),
-                      lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax),
-                      lines(paidKin, paidTax, paidKin + paidTax),
-                      QString(), amount(budget - paidKin), QStringLiteral("\r\r") + amount(f.monthAdvance), remark},
-                     0, 0, true);
+        vp_.AddTable(
+            moneyFormat, moneyHead,
+            {lines(contract, contractTax, contract + contractTax), amount(budget),
+             QStringLiteral("税抜\r消費税\r(税込)"), lines(f.earlierKin, f.earlierTax, f.earlierKin + f.earlierTax),
+             lines(f.monthKin, f.monthTax, f.monthKin + f.monthTax), lines(paidKin, paidTax, paidKin + paidTax),
+             QString(), amount(budget - paidKin), QStringLiteral("\r\r") + amount(f.monthAdvance), remark},
+            0, 0, true);
         vp_.AddTable(moneyFormat, moneyHead, QStringLiteral("\r\r\r|").repeated(9) + u';', 0, 0, true);
         vp_.Text(QStringLiteral("\r"));
 
@@ -225,13 +220,15 @@ bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp)
 
 const SelectionReport& paymentRecordCoverReport()
 {
-    static const SelectionReport report = a4Report(QStringLiteral("支払調書「表紙」"), print::Landscape, &writePaymentRecordCovers);
+    static const SelectionReport report = a4Report(QStringLiteral("支払調書「表紙」"), print::Landscape,
+                                                   &writePaymentRecordCovers);
     return report;
 }
 
 const ReportScreenSpec& paymentRecordCoverScreen()
 {
-    static const ReportScreenSpec spec = selectionScreen("KJP0050", u"支払調書「表紙」  【 A4用紙 】", SelectionKind::Project, paymentRecordCoverReport());
+    static const ReportScreenSpec spec = selectionScreen("KJP0050", u"支払調書「表紙」  【 A4用紙 】",
+                                                         SelectionKind::Project, paymentRecordCoverReport());
     return spec;
 }
 

@@ -19,30 +19,20 @@ namespace reports::payments {
 namespace {
 
 const QString kRowFormat = QStringLiteral("<2200|>1450|>1450|<4800|<1800|<1200|<1200|<1400;");
-const QString kColumnHead = QStringLiteral(
-    "支払先\r前回迄税込額|今回支払額\r消費税|差引支払額\r(立替金)|"
-    "          支  払  内  訳  名\r   数量            単価         税抜合計金額|"
-    "工事種目名\r※1|会計種目名|注文予算額\r※2|備考;");
+const QString kColumnHead = QStringLiteral("支払先\r前回迄税込額|今回支払額\r消費税|差引支払額\r(立替金)|"
+                                           "          支  払  内  訳  名\r   数量            単価         税抜合計金額|"
+                                           "工事種目名\r※1|会計種目名|注文予算額\r※2|備考;");
 const QString kProjectColumns = QStringLiteral("SELECT KOJICD, NENDO, KOJINAME, TANTOCD FROM KOJI_MST");
 constexpr int kPageUnits = 25;
 constexpr int kNoPage = 99;
 constexpr int kProjectDone = 90;
 
-double num(const QVariant& v)
-{
-    return db::NzValue(v).toDouble();
-}
+double num(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
-QString amount(double yen)
-{
-    return amountText(yen);
-}
+QString amount(double yen) { return amountText(yen); }
 
 // Blanks in front up to n characters; a longer text stays whole.
-QString rightIn(const QString& text, int n)
-{
-    return text.rightJustified(n, u' ');
-}
+QString rightIn(const QString& text, int n) { return text.rightJustified(n, u' '); }
 
 class DetailWriter {
 public:
@@ -112,7 +102,8 @@ private:
         vp_.setTextAlign(print::AlignLeft);
         vp_.Text(today_ + u'\r');
         vp_.setTextAlign(print::AlignRight);
-        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(u"TANTOCD"))) + QStringLiteral("     \r"));
+        vp_.Text(QStringLiteral("担当者:") + lookups_.GetSyaiName(db::NzText(p.value(u"TANTOCD")))
+                 + QStringLiteral("     \r"));
         vp_.setTextAlign(print::AlignRight);
         vp_.Text(QString::number(num(p.value(u"NENDO"))) + QStringLiteral("年度     "));
         vp_.setFontSize(14);
@@ -132,8 +123,8 @@ private:
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignLeft);
         vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QString(), 0, 0);
-        vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QStringLiteral("\r\r|\r\r|"), 0,
-                     0, true);
+        vp_.AddTable(QStringLiteral("^+1000|^+1000;"), QStringLiteral("管理者|担当者;"), QStringLiteral("\r\r|\r\r|"),
+                     0, 0, true);
         vp_.setTableBorder(print::BorderAll);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(kRowFormat, kColumnHead, QString(), 0, 0);
@@ -144,13 +135,14 @@ private:
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END) AS PRIOR,"
-                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS KIN,"
-                                            " total(CASE WHEN YMD >= ?1 THEN Tax END) AS TAXES,"
-                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS ADVANCE"
-                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD <= ?4"),
-                             db::ReadOnly, {run_.month.from, project, vendor, run_.month.last});
+        shell::OpenDataQuery(
+            database, rs,
+            QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END) AS PRIOR,"
+                           " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS KIN,"
+                           " total(CASE WHEN YMD >= ?1 THEN Tax END) AS TAXES,"
+                           " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS ADVANCE"
+                           " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD <= ?4"),
+            db::ReadOnly, {run_.month.from, project, vendor, run_.month.last});
         const double prior = num(rs.value(u"PRIOR"));
         const double kin = num(rs.value(u"KIN"));
         const double tax = num(rs.value(u"TAXES"));
@@ -231,13 +223,15 @@ bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp)
 
 const SelectionReport& paymentRecordDetailReport()
 {
-    static const SelectionReport report = a4Report(QStringLiteral("支払調書「明細」"), print::Landscape, &writePaymentRecordDetails);
+    static const SelectionReport report = a4Report(QStringLiteral("支払調書「明細」"), print::Landscape,
+                                                   &writePaymentRecordDetails);
     return report;
 }
 
 const ReportScreenSpec& paymentRecordDetailScreen()
 {
-    static const ReportScreenSpec spec = selectionScreen("KJP0060", u"支払調書「明細」  【 A4用紙 】", SelectionKind::Project, paymentRecordDetailReport());
+    static const ReportScreenSpec spec = selectionScreen("KJP0060", u"支払調書「明細」  【 A4用紙 】",
+                                                         SelectionKind::Project, paymentRecordDetailReport());
     return spec;
 }
 

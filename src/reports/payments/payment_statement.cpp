@@ -34,19 +34,13 @@ struct ProjectRow {
 };
 
 struct VendorMonth {
-    double kin = 0, tax = 0;                             // SEIK_HYO
+    double kin = 0, tax = 0;                                // SEIK_HYO
     double tegata = 0, anzen = 0, kaihi2 = 0, tatekae = 0;  // SIHA_HYO
     std::vector<ProjectRow> projects;
-    bool allZero() const
-    {
-        return kin == 0 && tax == 0 && tegata == 0 && anzen == 0 && kaihi2 == 0 && tatekae == 0;
-    }
+    bool allZero() const { return kin == 0 && tax == 0 && tegata == 0 && anzen == 0 && kaihi2 == 0 && tatekae == 0; }
 };
 
-double num(const QVariant& v)
-{
-    return db::NzValue(v).toDouble();
-}
+double num(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
 // Every vendor's sums and project rows of the month, in three queries.
 QHash<int, VendorMonth> readMonth(const Month& month)
@@ -65,11 +59,12 @@ QHash<int, VendorMonth> readMonth(const Month& month)
         v.tax = num(rs.value(u"TAX"));
     }
     rs.Close();
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
-                                        " SUM(TATEKAE) AS TATEKAE"
-                                        " FROM SIHA_HYO WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD"),
-                         db::ReadOnly, range);
+    shell::OpenDataQuery(
+        database, rs,
+        QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
+                       " SUM(TATEKAE) AS TATEKAE"
+                       " FROM SIHA_HYO WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD"),
+        db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
         VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
         v.tegata = num(rs.value(u"TEGATA"));
@@ -97,10 +92,7 @@ struct Addressee {
     QString name;
 };
 
-QString amount(double yen)
-{
-    return amountText(yen);
-}
+QString amount(double yen) { return amountText(yen); }
 
 class StatementWriter {
 public:
@@ -120,7 +112,8 @@ public:
             }
             vp_.setTableBorder(print::BorderColumns);
             vp_.AddTable(kFormat, kHeader,
-                         {projectCode(p.code), p.name, amount(p.kin), amount(p.tax), amount(p.kin + p.tax)}, 0, 0, true);
+                         {projectCode(p.code), p.name, amount(p.kin), amount(p.tax), amount(p.kin + p.tax)}, 0, 0,
+                         true);
             pageKin_ += p.kin;
             pageTax_ += p.tax;
             kin += p.kin;
@@ -130,7 +123,8 @@ public:
         vp_.setTableBorder(print::BorderAll);
         pageTotal();
         vp_.AddTable(kFormat, kHeader,
-                     {QString(), QStringLiteral("【 総  計 】"), amount(kin), amount(tax), amount(kin + tax)}, 0, 0, true);
+                     {QString(), QStringLiteral("【 総  計 】"), amount(kin), amount(tax), amount(kin + tax)}, 0, 0,
+                     true);
         rows_ = kVendorDone;
     }
 
@@ -178,9 +172,9 @@ private:
             return QString::fromUtf16(label) + u'\r' + (page_ == 1 ? amount(value) : QString());
         };
         vp_.AddTable(QStringLiteral(">+1450|>+1450|>+1450|>+1450|>+1450|>+1450;"),
-                     print::TableRows({cell(u"総支払額", m.kin + m.tax), cell(u"現    金", cash), cell(u"支払手形", m.tegata),
-                                       cell(u"安全会費", m.anzen), cell(u"立 替 金", m.tatekae),
-                                       cell(u"会 費 Ⅱ", m.kaihi2)}),
+                     print::TableRows({cell(u"総支払額", m.kin + m.tax), cell(u"現    金", cash),
+                                       cell(u"支払手形", m.tegata), cell(u"安全会費", m.anzen),
+                                       cell(u"立 替 金", m.tatekae), cell(u"会 費 Ⅱ", m.kaihi2)}),
                      print::TableRows(), 0, 0);
         vp_.Text(QStringLiteral("\r"));
         vp_.setTextAlign(print::AlignCenter);
@@ -197,10 +191,7 @@ private:
     double pageKin_ = 0, pageTax_ = 0;
 };
 
-QString statementTitle(const SelectionRun& run)
-{
-    return run.month.key + QStringLiteral("月 支払明細書");
-}
+QString statementTitle(const SelectionRun& run) { return run.month.key + QStringLiteral("月 支払明細書"); }
 
 }  // namespace
 
@@ -224,8 +215,7 @@ bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
     } else {
         for (double value : run.codes) {
             const int code = int(std::nearbyint(value));
-            shell::OpenDataQuery(database, rs,
-                                 QStringLiteral("SELECT SIHAKB, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?"),
+            shell::OpenDataQuery(database, rs, QStringLiteral("SELECT SIHAKB, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?"),
                                  db::ReadOnly, {code});
             if (rs.Eof() || (!rs.value(u"SIHAKB").isNull() && rs.value(u"SIHAKB").toInt() == 1))
                 continue;
@@ -248,13 +238,15 @@ bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
 
 const SelectionReport& paymentStatementReport()
 {
-    static const SelectionReport report = a4Report(QStringLiteral("支払明細書"), print::Portrait, &writePaymentStatements, &statementTitle);
+    static const SelectionReport report = a4Report(QStringLiteral("支払明細書"), print::Portrait,
+                                                   &writePaymentStatements, &statementTitle);
     return report;
 }
 
 const ReportScreenSpec& paymentStatementScreen()
 {
-    static const ReportScreenSpec spec = selectionScreen("KJP0040", u"支払明細書  【 A4用紙 】", SelectionKind::Vendor, paymentStatementReport());
+    static const ReportScreenSpec spec = selectionScreen("KJP0040", u"支払明細書  【 A4用紙 】", SelectionKind::Vendor,
+                                                         paymentStatementReport());
     return spec;
 }
 

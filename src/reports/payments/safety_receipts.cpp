@@ -13,10 +13,7 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r");
 
-QString lineEnds(int n)
-{
-    return kLineEnd.repeated(n);
-}
+QString lineEnds(int n) { return kLineEnd.repeated(n); }
 
 void drawReceipt(print::PageDocument& vp, const SafetyReceipt& r, const ReceiptIssuer& issuer, const QDate& issued,
                  bool individual)
@@ -33,8 +30,8 @@ void drawReceipt(print::PageDocument& vp, const SafetyReceipt& r, const ReceiptI
     vp.Text(lineEnds(3));
     vp.setTextAlign(print::AlignLeft);
     vp.AddTable(QStringLiteral("^+200|>+800|<+4200|<+3300;"),
-                print::TableRows(
-                    {QString(), text::Format(r.code, QStringLiteral("(0000)")), r.name, QStringLiteral("殿")}),
+                print::TableRows({QString(), text::Format(r.code, QStringLiteral("(0000)")), r.name,
+                                  QStringLiteral("殿")}),
                 print::TableRows(), 0, 0);
     vp.Text(lineEnds(3));
     vp.AddTable(QStringLiteral("<+4000|^+600|>+1450|<+600;"),
@@ -109,7 +106,7 @@ QList<SafetyReceipt> chosenSafetyReceipts(const Month& month, const QList<double
         if (rs.Eof())
             continue;
         SafetyReceipt r = receiptOf(rs);
-        r.code = int(code);   // the code as the grid holds it
+        r.code = int(code);  // the code as the grid holds it
         if (r.amount != 0)
             out << r;
     }

@@ -21,9 +21,9 @@ struct ReceiptIssuer {
 };
 
 struct SafetyReceipt {
-    int code = 0;      // GYOSCD
-    QString name;      // GYOSNAME
-    double amount = 0; // the month's ANZEN sum, whole yen
+    int code = 0;       // GYOSCD
+    QString name;       // GYOSNAME
+    double amount = 0;  // the month's ANZEN sum, whole yen
 };
 
 // ADDRESS, KAISYANM, KAINM and DAIHYO of the constants row; all empty

@@ -11,8 +11,8 @@ namespace {
 
 bool writeRun(const SelectionRun& run, print::PageDocument& vp)
 {
-    const QList<SafetyReceipt> receipts =
-        run.batch ? monthSafetyReceipts(run.month) : chosenSafetyReceipts(run.month, run.codes);
+    const QList<SafetyReceipt> receipts = run.batch ? monthSafetyReceipts(run.month)
+                                                    : chosenSafetyReceipts(run.month, run.codes);
     return writeSafetyReceipts(vp, receipts, readReceiptIssuer(), shell::Today(), !run.batch);
 }
 
@@ -26,8 +26,8 @@ const SelectionReport& safetyReceiptsSelection()
 
 const ReportScreenSpec& safetyReceiptsScreen()
 {
-    static const ReportScreenSpec spec =
-        selectionScreen("KJP0045", u"安全会費領収書  【 A4用紙 】", SelectionKind::Vendor, safetyReceiptsSelection());
+    static const ReportScreenSpec spec = selectionScreen("KJP0045", u"安全会費領収書  【 A4用紙 】",
+                                                         SelectionKind::Vendor, safetyReceiptsSelection());
     return spec;
 }
 

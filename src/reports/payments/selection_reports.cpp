@@ -54,12 +54,27 @@ ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, Sele
     const char16_t* yearMissing = switches.namesMissingBox ? u"年度" : u"";
     const char16_t* monthMissing = switches.namesMissingBox ? u"指定年月" : u"";
     if (project)
-        spec.boxes.push_back({"cfrNendo", u"出力対象年度.", places.yearFrame,
-                              {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear,
-                                EnterRule::CheckStays, UpRule::Previous, true, yearMissing}}});
-    spec.boxes.push_back({"cfrYM", u"出力対象年月.", project ? places.monthFrame : places.yearFrame,
-                          {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth,
-                            EnterRule::CheckStays, project ? UpRule::Previous : UpRule::Swallowed, true,
+        spec.boxes.push_back({"cfrNendo",
+                              u"出力対象年度.",
+                              places.yearFrame,
+                              {{"cnbNendo",
+                                BoxKind::Year,
+                                {900, 360, 1155, 345},
+                                BoxStart::SavedYear,
+                                EnterRule::CheckStays,
+                                UpRule::Previous,
+                                true,
+                                yearMissing}}});
+    spec.boxes.push_back({"cfrYM",
+                          u"出力対象年月.",
+                          project ? places.monthFrame : places.yearFrame,
+                          {{"cdtYM",
+                            BoxKind::Month,
+                            {900, 360, 1155, 345},
+                            BoxStart::SavedMonth,
+                            EnterRule::CheckStays,
+                            project ? UpRule::Previous : UpRule::Swallowed,
+                            true,
                             monthMissing}}});
     spec.grid = CodeGridSpec{
         .name = project ? "pfgKoji" : "pfgGyos",
@@ -67,7 +82,8 @@ ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, Sele
         .table = project ? CodeTable::Projects : CodeTable::Vendors,
         .codeCaption = project ? u"工事№" : u"業者№",
         .rowHeaderWidth = project ? 20 : 30,
-        .codeColumn = project ? GridColumn{u"工事№", 100, u"######0.00", 10, true} : GridColumn{u"業者№", 60, u"###0", 4, true},
+        .codeColumn = project ? GridColumn{u"工事№", 100, u"######0.00", 10, true}
+                              : GridColumn{u"業者№", 60, u"###0", 4, true},
         .nameColumn = project ? GridColumn{u"工事名", 270} : GridColumn{u"業者名", 300},
         .picker = project ? PickerList::ProjectsOfYear : PickerList::VendorSearch,
         .pickerCaption = u"工事検索",
@@ -84,9 +100,8 @@ ReportScreenSpec selectionScreen(const char* code, const char16_t* caption, Sele
         shell::ReportDescription description = report.description;
         if (report.previewCaption)
             description.previewCaption = report.previewCaption(selection);
-        return run.document(description, [&](shell::ReportPages& pages) {
-            return report.body(selection, pages.document());
-        });
+        return run.document(description,
+                            [&](shell::ReportPages& pages) { return report.body(selection, pages.document()); });
     }});
     return spec;
 }

@@ -38,19 +38,19 @@ class PageDocument;
 namespace reports::payments {
 
 enum class SelectionKind {
-    Project,   // pfgKoji: KOJI_MST by KOJICD, the year box, the project picker
-    Vendor,    // pfgGyos: GYOS_MST by GYOSCD, the vendor search dialog
+    Project,  // pfgKoji: KOJI_MST by KOJICD, the year box, the project picker
+    Vendor,   // pfgGyos: GYOS_MST by GYOSCD, the vendor search dialog
 };
 
 // What a run takes from the screen.
 struct SelectionRun {
-    int year = 0;                // cnbNendo (project screens)
+    int year = 0;       // cnbNendo (project screens)
     Month month;        // cdtYM
-    bool batch = true;           // 一括出力; else 個別出力
+    bool batch = true;  // 一括出力; else 個別出力
     // 個別出力: the code column's values of rows 0 to 9 in grid order, the
     // rows whose value is 0 (empty or not a number) left out.
     QList<double> codes;
-    int method = 0;              // 計算方式 where the screen has one: 0 当初対比, 1 修正対比
+    int method = 0;  // 計算方式 where the screen has one: 0 当初対比, 1 修正対比
 };
 SelectionRun selectionRun(const ReportConditions& conditions);
 
@@ -58,7 +58,7 @@ SelectionRun selectionRun(const ReportConditions& conditions);
 using SelectionBody = std::function<bool(const SelectionRun& run, print::PageDocument& vp)>;
 
 struct SelectionReport {
-    shell::ReportDescription description;   // preview caption, paper, orientation, border
+    shell::ReportDescription description;  // preview caption, paper, orientation, border
     SelectionBody body;
     // The preview window's caption when it depends on the run; none: the
     // description's.
@@ -72,19 +72,19 @@ SelectionReport a4Report(const QString& previewCaption, print::OrientationCodes 
 
 // Switches of one selection screen, one behaviour each.
 struct SelectionSwitches {
-    bool gridCheckedFirst = false;     // the grid checked before the paper question
-    bool keepsMode = false;            // 個別出力 stays after a run
-    bool searchOffInBoxes = false;     // 検索 off while the year or month box has the focus
-    bool namesMissingBox = false;      // MSG0010 at a run names "年度" / "指定年月"
+    bool gridCheckedFirst = false;  // the grid checked before the paper question
+    bool keepsMode = false;         // 個別出力 stays after a run
+    bool searchOffInBoxes = false;  // 検索 off while the year or month box has the focus
+    bool namesMissingBox = false;   // MSG0010 at a run names "年度" / "指定年月"
 };
 
 // Where the boxes' frames, the options and the buttons stand, in twips. A
 // vendor screen has no year: its month frame stands in the year's place.
 struct SelectionPlaces {
-    widgets::Place yearFrame{575, 240, 2220, 795};     // cfrNendo
-    widgets::Place monthFrame{2835, 240, 2220, 795};   // cfrYM
-    widgets::Place allCodes{575, 1215, 5000, 330};     // optSelect(0)
-    widgets::Place someCodes{575, 1620, 5000, 330};    // optSelect(1)
+    widgets::Place yearFrame{575, 240, 2220, 795};    // cfrNendo
+    widgets::Place monthFrame{2835, 240, 2220, 795};  // cfrYM
+    widgets::Place allCodes{575, 1215, 5000, 330};    // optSelect(0)
+    widgets::Place someCodes{575, 1620, 5000, 330};   // optSelect(1)
     widgets::Place preview{2115, 5655, 1200, 735};
     widgets::Place print{3375, 5655, 1095, 735};
     widgets::Place search{4515, 5655, 1095, 735};

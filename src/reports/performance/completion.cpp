@@ -10,7 +10,7 @@ namespace reports::performance {
 
 namespace {
 
-constexpr double kExactLimit = 1e15;   // |(B − S) × 2000 + B| stays far inside 128 bits
+constexpr double kExactLimit = 1e15;  // |(B − S) × 2000 + B| stays far inside 128 bits
 
 __int128 floorDiv(__int128 a, __int128 b)
 {
@@ -24,10 +24,7 @@ __int128 floorDiv(__int128 a, __int128 b)
     return q;
 }
 
-bool wholeYen(double v)
-{
-    return std::fabs(v) < kExactLimit && v == std::trunc(v);
-}
+bool wholeYen(double v) { return std::fabs(v) < kExactLimit && v == std::trunc(v); }
 
 }  // namespace
 
@@ -45,9 +42,6 @@ double completion(double budget, double paid)
     return float(100 - std::floor((budget - paid) / budget * 1000 + 0.5) / 10);
 }
 
-QString completionText(double percent)
-{
-    return text::Format(percent, QStringLiteral("#,##0.0"));
-}
+QString completionText(double percent) { return text::Format(percent, QStringLiteral("#,##0.0")); }
 
 }  // namespace reports::performance

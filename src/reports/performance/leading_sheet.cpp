@@ -10,8 +10,7 @@ namespace reports::performance {
 
 namespace {
 
-const QString kFormat =
-    QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;");
+const QString kFormat = QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;");
 
 // 見積金額 to 値引対応額 of a row or of the totals; 支払予定金額 stays empty.
 QStringList cells(const WorkRow& r)

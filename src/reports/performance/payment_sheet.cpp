@@ -12,8 +12,16 @@ namespace {
 // The cells of a row or of the totals after the name.
 QStringList cells(const WorkRow& r)
 {
-    return {yen(r.budget), QString(), yen(r.paid), QString(), yen(r.withinOrders), yen(r.outsideBudget),
-            yen(r.ordered), QString(), yen(r.budget - r.paid), completionText(completion(r.budget, r.paid)),
+    return {yen(r.budget),
+            QString(),
+            yen(r.paid),
+            QString(),
+            yen(r.withinOrders),
+            yen(r.outsideBudget),
+            yen(r.ordered),
+            QString(),
+            yen(r.budget - r.paid),
+            completionText(completion(r.budget, r.paid)),
             yen(r.thisMonth)};
 }
 

@@ -35,11 +35,11 @@ ReportScreenSpec performanceScreen(const char* code, const char16_t* caption, co
                              .frameCaption = u"計算方式",
                              .framePlace = {5280, 1200, 1455, 855},
                              .mincho = false});
-        s.tabOrder = {"cnbNendo", "cdtYM",   "optSelect(0)", "optSelect(1)", "opt1(0)", "opt1(1)",
-                      "pfgKoji",  "CmdF7",   "CmdF12",       "CmdF9",        "CmdPrev"};
+        s.tabOrder = {"cnbNendo", "cdtYM", "optSelect(0)", "optSelect(1)", "opt1(0)", "opt1(1)",
+                      "pfgKoji",  "CmdF7", "CmdF12",       "CmdF9",        "CmdPrev"};
     } else {
-        s.tabOrder = {"cnbNendo", "cdtYM", "optSelect(0)", "optSelect(1)", "pfgKoji", "CmdF7", "CmdF12", "CmdF9",
-                      "CmdPrev"};
+        s.tabOrder = {"cnbNendo", "cdtYM",  "optSelect(0)", "optSelect(1)", "pfgKoji",
+                      "CmdF7",    "CmdF12", "CmdF9",        "CmdPrev"};
     }
     return s;
 }
@@ -48,29 +48,29 @@ ReportScreenSpec performanceScreen(const char* code, const char16_t* caption, co
 
 const ReportScreenSpec& paymentPerformanceScreen()
 {
-    static const ReportScreenSpec spec =
-        performanceScreen("KJP0080", u"支払実績算定表  【 A4用紙 】", paymentSheet(), true);
+    static const ReportScreenSpec spec = performanceScreen("KJP0080", u"支払実績算定表  【 A4用紙 】", paymentSheet(),
+                                                           true);
     return spec;
 }
 
 const ReportScreenSpec& leadingManagementScreen()
 {
-    static const ReportScreenSpec spec =
-        performanceScreen("KJP0081", u"業績先行管理用  【 A4用紙 】", leadingSheet(), false);
+    static const ReportScreenSpec spec = performanceScreen("KJP0081", u"業績先行管理用  【 A4用紙 】", leadingSheet(),
+                                                           false);
     return spec;
 }
 
 const ReportScreenSpec& vendorPerformanceScreen()
 {
-    static const ReportScreenSpec spec =
-        performanceScreen("KJP0082", u"工事別業者支払実績算定表  【 A4用紙 】", vendorSheet(), true);
+    static const ReportScreenSpec spec = performanceScreen("KJP0082", u"工事別業者支払実績算定表  【 A4用紙 】",
+                                                           vendorSheet(), true);
     return spec;
 }
 
 const ReportScreenSpec& workTypePerformanceScreen()
 {
-    static const ReportScreenSpec spec =
-        performanceScreen("KJP0082a", u"工種別業者支払実績算定表  【 A4用紙 】", workTypeSheet(), true);
+    static const ReportScreenSpec spec = performanceScreen("KJP0082a", u"工種別業者支払実績算定表  【 A4用紙 】",
+                                                           workTypeSheet(), true);
     return spec;
 }
 

@@ -16,19 +16,13 @@ const QString kStampHeader = QStringLiteral("担当者|電算;");
 const QString kFooterFormat = QStringLiteral("<+4000|<+4000|<+4000|<+3500;");
 constexpr double kSideMargin = 288;
 
-constexpr int kTableBorderFooter = 8;   // a box round each cell
+constexpr int kTableBorderFooter = 8;  // a box round each cell
 
 }  // namespace
 
-QString rightIn(const QString& text, int n)
-{
-    return text.size() >= n ? text.right(n) : text.rightJustified(n, u' ');
-}
+QString rightIn(const QString& text, int n) { return text.size() >= n ? text.right(n) : text.rightJustified(n, u' '); }
 
-QString yen(double amount)
-{
-    return amountText(amount);
-}
+QString yen(double amount) { return amountText(amount); }
 
 PerformanceSheet::PerformanceSheet(print::PageDocument& vp, const QString& title, const QString& format,
                                    const QString& header, const QDate& runDate)
@@ -39,10 +33,7 @@ PerformanceSheet::PerformanceSheet(print::PageDocument& vp, const QString& title
     vp_.setMarginRight(kSideMargin);
 }
 
-void PerformanceSheet::beginProject(const ProjectRows& project)
-{
-    project_ = &project;
-}
+void PerformanceSheet::beginProject(const ProjectRows& project) { project_ = &project; }
 
 void PerformanceSheet::pageHead()
 {
@@ -66,8 +57,8 @@ void PerformanceSheet::pageHead()
     vp_.AddTable(kStampFormat, kStampHeader, QStringLiteral("\r\r|\r\r;"), 0, 0, true);
 
     vp_.setTextAlign(print::AlignLeft);
-    vp_.Text(QStringLiteral("工事名:") + rightIn(projectCodeText(project_->head.code), 10) + u' '
-             + project_->head.name + u'\r');
+    vp_.Text(QStringLiteral("工事名:") + rightIn(projectCodeText(project_->head.code), 10) + u' ' + project_->head.name
+             + u'\r');
 
     vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignLeft);

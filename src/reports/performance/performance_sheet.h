@@ -79,11 +79,11 @@ private:
 
 // One of the sheets.
 struct SheetKind {
-    QString batchCaption;        // the preview window's caption
+    QString batchCaption;  // the preview window's caption
     QString individualCaption;
-    QString titleSuffix;         // after "yyyy/mm"
+    QString titleSuffix;  // after "yyyy/mm"
     QString format;
-    QString header[2];           // by 計算方式: 当初対比, 修正対比
+    QString header[2];  // by 計算方式: 当初対比, 修正対比
     WorkTable table;
     BudgetColumns budget;
     RowSource rows;

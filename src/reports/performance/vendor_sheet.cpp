@@ -13,8 +13,16 @@ namespace {
 // The cells after the name of a 【小計】 row or of the totals.
 QStringList cells(const WorkRow& r)
 {
-    return {yen(r.budget), QString(), yen(r.paid), QString(), yen(r.withinOrders), yen(r.outsideBudget), QString(),
-            yen(r.budget - r.paid), completionText(completion(r.budget, r.paid)), yen(r.thisMonth)};
+    return {yen(r.budget),
+            QString(),
+            yen(r.paid),
+            QString(),
+            yen(r.withinOrders),
+            yen(r.outsideBudget),
+            QString(),
+            yen(r.budget - r.paid),
+            completionText(completion(r.budget, r.paid)),
+            yen(r.thisMonth)};
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)

@@ -39,15 +39,9 @@ db::Database openDatabase()
     return database;
 }
 
-double number(const QVariant& v)
-{
-    return db::NzValue(v).toDouble();
-}
+double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
-QVariant orNull(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant();
-}
+QVariant orNull(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 
 // One work row as the passes leave it: a column no pass wrote stays Null.
 struct Written {
@@ -55,21 +49,16 @@ struct Written {
     std::optional<double> paid, withinOrders, outsideBudget, thisMonth;
     std::optional<double> ordered;
 };
-using Key = std::pair<qint64, qint64>;   // cost item, vendor
+using Key = std::pair<qint64, qint64>;  // cost item, vendor
 
-void add(std::optional<double>& sum, double value)
-{
-    sum = sum.value_or(0) + value;
-}
+void add(std::optional<double>& sum, double value) { sum = sum.value_or(0) + value; }
 
 class Filler {
 public:
     Filler(db::Database& database, WorkTable table, BudgetColumns budget, int method)
-        : db_(database), table_(table), budget_(budget), method_(method),
-          budgetSql_(sql::budget()), paymentsSql_(sql::payments(table)), ordersSql_(sql::orders(table)),
-          insertSql_(sql::insert(table))
-    {
-    }
+        : db_(database), table_(table), budget_(budget), method_(method), budgetSql_(sql::budget()),
+          paymentsSql_(sql::payments(table)), ordersSql_(sql::orders(table)), insertSql_(sql::insert(table))
+    {}
 
     // The three passes of one project; the number of rows written.
     int project(double code, const Month& month)
@@ -166,20 +155,11 @@ WorkRow workRow(const db::Recordset& rs)
 
 namespace sql {
 
-QString projectsOfYear()
-{
-    return kProjectColumns + QStringLiteral(" WHERE NENDO = ? ORDER BY KOJICD");
-}
+QString projectsOfYear() { return kProjectColumns + QStringLiteral(" WHERE NENDO = ? ORDER BY KOJICD"); }
 
-QString projectOfYear()
-{
-    return kProjectColumns + QStringLiteral(" WHERE KOJICD = ? AND NENDO = ?");
-}
+QString projectOfYear() { return kProjectColumns + QStringLiteral(" WHERE KOJICD = ? AND NENDO = ?"); }
 
-QString clear(WorkTable table)
-{
-    return QStringLiteral("DELETE FROM ") + tableName(table);
-}
+QString clear(WorkTable table) { return QStringLiteral("DELETE FROM ") + tableName(table); }
 
 QString budget()
 {
@@ -231,13 +211,12 @@ QString rows(RowSource source)
         // lowest YMD, then the lowest vendor code. A line without a cost
         // item belongs to no row. The project's lines are walked in month
         // order, so the first month with a line of the item ends the search.
-        return QStringLiteral(
-            "SELECT w.MITUCD, 0 AS GYOSCD,"
-            " (SELECT g.GYOSNM FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
-            " WHERE s.KOJICD = w.KOJICD AND s.MITUCD = w.MITUCD AND s.YMD IS NOT NULL"
-            " ORDER BY s.YMD, s.GYOSCD IS NULL, s.GYOSCD LIMIT 1) AS GYOSNM,"
-            " w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI, w.CYUMKIN, w.KONKAI"
-            " FROM W_KJP0080 AS w WHERE w.KOJICD = ?1 ORDER BY w.MITUCD");
+        return QStringLiteral("SELECT w.MITUCD, 0 AS GYOSCD,"
+                              " (SELECT g.GYOSNM FROM SEIK_HYO AS s LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
+                              " WHERE s.KOJICD = w.KOJICD AND s.MITUCD = w.MITUCD AND s.YMD IS NOT NULL"
+                              " ORDER BY s.YMD, s.GYOSCD IS NULL, s.GYOSCD LIMIT 1) AS GYOSNM,"
+                              " w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI, w.CYUMKIN, w.KONKAI"
+                              " FROM W_KJP0080 AS w WHERE w.KOJICD = ?1 ORDER BY w.MITUCD");
     case RowSource::ItemsAndVendors:
         return QStringLiteral(
             "SELECT w.MITUCD, w.GYOSCD, g.GYOSNM, w.MITUKIN, w.TAIOU, w.ZIKKOKIN, w.SHIHARAI, w.CYUMON, w.YOSANGAI,"
@@ -320,8 +299,7 @@ std::vector<ProjectRows> readProjectRows(RowSource source, const SelectionRun& r
     return out;
 }
 
-std::vector<ProjectRows> runSheetData(WorkTable table, BudgetColumns budget, RowSource source,
-                                      const SelectionRun& run)
+std::vector<ProjectRows> runSheetData(WorkTable table, BudgetColumns budget, RowSource source, const SelectionRun& run)
 {
     std::vector<ProjectRows> out;
     shell::ScopedTransaction tx;

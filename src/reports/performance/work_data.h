@@ -23,32 +23,32 @@ namespace reports::performance {
 
 using payments::SelectionRun;
 
-enum Method : int { Original = 0, Revised = 1 };   // 当初対比, 修正対比
+enum Method : int { Original = 0, Revised = 1 };  // 当初対比, 修正対比
 
 enum class WorkTable {
-    ByItem,     // W_KJP0080: a row per project and cost item
-    ByVendor,   // W_KJP0082: and per vendor; vendor 0 is the item's total row
+    ByItem,    // W_KJP0080: a row per project and cost item
+    ByVendor,  // W_KJP0082: and per vendor; vendor 0 is the item's total row
 };
 
 // What the budget pass writes.
 enum class BudgetColumns {
-    ByMethod,   // ZIKKOKIN, less SYUUSEI under 修正対比
-    AsStored,   // MITUKIN, ZIKKOKIN and TAIOU as MITU_HYO holds them
+    ByMethod,  // ZIKKOKIN, less SYUUSEI under 修正対比
+    AsStored,  // MITUKIN, ZIKKOKIN and TAIOU as MITU_HYO holds them
 };
 
 // Which rows a sheet reads for a project.
 enum class RowSource {
-    Items,               // W_KJP0080 by cost item
-    ItemsWithVendor,     // the same, with the vendor of the item's earliest invoice line
-    ItemsAndVendors,     // W_KJP0082: each item's total row, then its vendors
+    Items,            // W_KJP0080 by cost item
+    ItemsWithVendor,  // the same, with the vendor of the item's earliest invoice line
+    ItemsAndVendors,  // W_KJP0082: each item's total row, then its vendors
 };
 
 struct ProjectHead {
     double code = 0;
-    QString name;        // KOJINAME
-    QString inCharge;    // TANTOCD
-    QVariant contract;   // KINGAKU; Null kept
-    QVariant area;       // MENSEKI
+    QString name;       // KOJINAME
+    QString inCharge;   // TANTOCD
+    QVariant contract;  // KINGAKU; Null kept
+    QVariant area;      // MENSEKI
 };
 
 // The projects of a run: batch, the year's in code order; individual, the
@@ -61,14 +61,14 @@ bool fillWorkTable(WorkTable table, BudgetColumns budget, const SelectionRun& ru
 
 // A work row as a sheet prints it: Null amounts read as 0.
 struct WorkRow {
-    qint64 item = 0;       // MITUCD
-    qint64 vendor = 0;     // GYOSCD; 0 on W_KJP0080 and on an item's total row
-    QString itemName;      // "不明" for item 0; only on rows of vendor 0
-    QString vendorName;    // GYOSNM
-    double estimate = 0;   // MITUKIN
-    double discount = 0;   // TAIOU
-    double budget = 0;     // ZIKKOKIN
-    double paid = 0;       // SHIHARAI
+    qint64 item = 0;           // MITUCD
+    qint64 vendor = 0;         // GYOSCD; 0 on W_KJP0080 and on an item's total row
+    QString itemName;          // "不明" for item 0; only on rows of vendor 0
+    QString vendorName;        // GYOSNM
+    double estimate = 0;       // MITUKIN
+    double discount = 0;       // TAIOU
+    double budget = 0;         // ZIKKOKIN
+    double paid = 0;           // SHIHARAI
     double withinOrders = 0;   // CYUMON
     double outsideBudget = 0;  // YOSANGAI
     double ordered = 0;        // CYUMKIN
@@ -91,7 +91,7 @@ struct WorkRow {
 
 struct ProjectRows {
     ProjectHead head;
-    QString inChargeName;   // SYAINM
+    QString inChargeName;  // SYAINM
     std::vector<WorkRow> rows;
 };
 
@@ -102,20 +102,19 @@ std::vector<ProjectRows> readProjectRows(RowSource source, const SelectionRun& r
 // The fill and the reading of its rows in one transaction (the write lock
 // is taken by its first statement). Empty when the fill wrote nothing or
 // no project prints; a failure rolls the fill back and passes on.
-std::vector<ProjectRows> runSheetData(WorkTable table, BudgetColumns budget, RowSource source,
-                                      const SelectionRun& run);
+std::vector<ProjectRows> runSheetData(WorkTable table, BudgetColumns budget, RowSource source, const SelectionRun& run);
 
 // The statements, for the benchmarks' bare side.
 namespace sql {
-QString projectsOfYear();    // ?: NENDO
-QString projectOfYear();     // ?: KOJICD, NENDO
+QString projectsOfYear();  // ?: NENDO
+QString projectOfYear();   // ?: KOJICD, NENDO
 QString clear(WorkTable table);
-QString budget();            // ?: KOJICD
-QString payments(WorkTable table);   // ?1 KOJICD, ?2 month.from, ?3 month.last
-QString orders(WorkTable table);     // ?: KOJICD
+QString budget();                   // ?: KOJICD
+QString payments(WorkTable table);  // ?1 KOJICD, ?2 month.from, ?3 month.last
+QString orders(WorkTable table);    // ?: KOJICD
 QString insert(WorkTable table);
-QString monthTest();         // ?: KOJICD, month.from, month.last
-QString rows(RowSource source);      // ?1 KOJICD
+QString monthTest();             // ?: KOJICD, month.from, month.last
+QString rows(RowSource source);  // ?1 KOJICD
 }  // namespace sql
 
 }  // namespace reports::performance

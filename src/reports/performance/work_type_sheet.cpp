@@ -14,8 +14,15 @@ namespace {
 // The amount cells of a row or of the totals.
 QStringList cells(const WorkRow& r)
 {
-    return {yen(r.budget), QString(), yen(r.paid), QString(), yen(r.outsideBudget), QString(),
-            yen(r.budget - r.paid), completionText(completion(r.budget, r.paid)), yen(r.thisMonth)};
+    return {yen(r.budget),
+            QString(),
+            yen(r.paid),
+            QString(),
+            yen(r.outsideBudget),
+            QString(),
+            yen(r.budget - r.paid),
+            completionText(completion(r.budget, r.paid)),
+            yen(r.thisMonth)};
 }
 
 void drawProject(PerformanceSheet& sheet, const ProjectRows& project)

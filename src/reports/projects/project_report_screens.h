@@ -10,8 +10,8 @@ namespace reports::projects {
 
 ReportScreenSpec projectReportScreen(const ProjectReport& report);
 
-const ReportScreenSpec& estimateBudgetScreen();   // KJP0100
-const ReportScreenSpec& orderDetailScreen();      // KJP0110
-const ReportScreenSpec& depositScreen();          // KJP0240
+const ReportScreenSpec& estimateBudgetScreen();  // KJP0100
+const ReportScreenSpec& orderDetailScreen();     // KJP0110
+const ReportScreenSpec& depositScreen();         // KJP0240
 
 }  // namespace reports::projects

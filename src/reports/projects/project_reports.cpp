@@ -49,8 +49,8 @@ bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
         return false;
     const double mkin = number(rs.value(u"MKIN")), zkin = number(rs.value(u"ZKIN"));
     rs.Close();
-    section.headRow = {QString(), QStringLiteral("【合計】"), yen(mkin), yen(zkin), QStringLiteral("100"),
-                       yen(mkin - zkin)};
+    section.headRow = {QString(), QStringLiteral("【合計】"), yen(mkin),
+                       yen(zkin), QStringLiteral("100"),      yen(mkin - zkin)};
 
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT h.MITUCD, m.MITUNM, h.KINGAKU, h.ZIKKOKIN FROM MITU_HYO h"

@@ -24,28 +24,28 @@ struct ProjectSection;
 using SectionWriter = std::function<bool(shell::ReportPages& pages, ProjectSection& section)>;
 
 struct ProjectReport {
-    const char* code;              // the screen, "KJP0100"
-    const char16_t* caption;       // the screen's window caption
-    QString previewCaption;        // the preview window's
-    QString title;                 // printed at the top of each page
+    const char* code;         // the screen, "KJP0100"
+    const char16_t* caption;  // the screen's window caption
+    QString previewCaption;   // the preview window's
+    QString title;            // printed at the top of each page
     print::Paper paper;
-    int rowLimit;                  // detail rows a page
-    int blanks;                    // before "工事名:"
-    int lineEnds;                  // after the project line
+    int rowLimit;  // detail rows a page
+    int blanks;    // before "工事名:"
+    int lineEnds;  // after the project line
     QString format;
     QString header;
     SectionWriter section;
 };
 
-const ProjectReport& estimateBudgetList();   // 見積書(消費税抜き)
-const ProjectReport& orderDetailList();      // 工事注文見積明細
-const ProjectReport& depositList();          // 入金明細表
+const ProjectReport& estimateBudgetList();  // 見積書(消費税抜き)
+const ProjectReport& orderDetailList();     // 工事注文見積明細
+const ProjectReport& depositList();         // 入金明細表
 
 // The project a section is drawn for, and what every page of it repeats.
 struct ProjectSection {
     double code = 0;
-    QString name;        // KOJINAME
-    QStringList headRow;   // a row drawn under the head of each page (the estimate list's 【合計】)
+    QString name;         // KOJINAME
+    QStringList headRow;  // a row drawn under the head of each page (the estimate list's 【合計】)
 };
 
 // The run's description: paper, lines, table and the page head.

@@ -39,7 +39,7 @@ void ResetPrinter(print::PageDocument& vsPrinter)
         {"CurrentX", 0},
         {"CurrentY", 0},
         {"Duplex", 1},
-        {"EmptyColor", qint64(0x8000000C)},   // the application workspace colour
+        {"EmptyColor", qint64(0x8000000C)},  // the application workspace colour
         {"Footer", QString()},
         {"FontName", QStringLiteral("ＭＳ ゴシック")},
         {"FontSize", 10},
@@ -106,10 +106,7 @@ PRN0000* PRN0000::Load()
     return instance_;
 }
 
-PRN0000* PRN0000::loaded()
-{
-    return instance_;
-}
+PRN0000* PRN0000::loaded() { return instance_; }
 
 void PRN0000::Unload()
 {
@@ -230,25 +227,16 @@ bool PRN0000::functionKey(int key)
     }
 }
 
-void PRN0000::topPage()
-{
-    vsPrinter_->setPreviewPage(1);
-}
+void PRN0000::topPage() { vsPrinter_->setPreviewPage(1); }
 
-void PRN0000::previousPage()
-{
-    vsPrinter_->setPreviewPage(std::max(1, vsPrinter_->PreviewPage() - 1));
-}
+void PRN0000::previousPage() { vsPrinter_->setPreviewPage(std::max(1, vsPrinter_->PreviewPage() - 1)); }
 
 void PRN0000::nextPage()
 {
     vsPrinter_->setPreviewPage(std::min(vsPrinter_->PageCount(), vsPrinter_->PreviewPage() + 1));
 }
 
-void PRN0000::bottomPage()
-{
-    vsPrinter_->setPreviewPage(vsPrinter_->PageCount());
-}
+void PRN0000::bottomPage() { vsPrinter_->setPreviewPage(vsPrinter_->PageCount()); }
 
 void PRN0000::smaller()
 {

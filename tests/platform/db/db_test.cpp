@@ -7,11 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QEventLoop>
-#include <QTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -35,7 +35,10 @@ protected:
     QString path() const { return folder.databasePath(); }
     // Read back with a connection of its own, outside the layer.
     QString raw(const QByteArray& sql) const { return testing_support::rawValues(path(), sql); }
-    QString codes() const { return raw("SELECT group_concat(BUCD, ',') FROM (SELECT BUCD FROM BUME_MST ORDER BY BUCD)"); }
+    QString codes() const
+    {
+        return raw("SELECT group_concat(BUCD, ',') FROM (SELECT BUCD FROM BUME_MST ORDER BY BUCD)");
+    }
 
     testing_support::DataFolder folder;
 };
@@ -46,7 +49,7 @@ TEST_F(DbTest, ReadOnlyRecordsetSteps)
     Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD >= ? ORDER BY BUCD", db::ReadOnly, {2});
     EXPECT_FALSE(rs.Bof());
     ASSERT_FALSE(rs.Eof());
-    EXPECT_EQ(rs["bucd"].value(), QVariant(2));              // names match without regard to case
+    EXPECT_EQ(rs["bucd"].value(), QVariant(2));  // names match without regard to case
     EXPECT_EQ(rs.value("BUNM").toString(), "工種2");
     EXPECT_EQ(rs[0].name(), "BUCD");
     EXPECT_EQ(rs.FieldIndex("nope"), -1);
@@ -56,7 +59,7 @@ TEST_F(DbTest, ReadOnlyRecordsetSteps)
     EXPECT_EQ(rs["BUCD"].value().toInt(), 3);
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
-    EXPECT_THROW(rs.value("BUCD"), db::Error);               // no current row
+    EXPECT_THROW(rs.value("BUCD"), db::Error);  // no current row
     EXPECT_THROW(rs.MoveNext(), db::Error);
     rs.MoveFirst();
     EXPECT_EQ(rs["BUCD"].value().toInt(), 2);
@@ -81,8 +84,8 @@ TEST_F(DbTest, DynasetEditsAddsAndDeletesInPlace)
         EXPECT_EQ(rs.RecordCount(), 3);
         rs.Edit();
         rs["BUNM"] = "建築";
-        rs["SYUCD"] = "7";                                    // a number given as text is stored as a number
-        EXPECT_EQ(rs["BUNM"].value().toString(), "建築");      // the edited value reads back before Update
+        rs["SYUCD"] = "7";                                 // a number given as text is stored as a number
+        EXPECT_EQ(rs["BUNM"].value().toString(), "建築");  // the edited value reads back before Update
         rs.Update();
         rs.MoveNext();
         rs.Delete();
@@ -106,7 +109,7 @@ TEST_F(DbTest, DynasetEditsAddsAndDeletesInPlace)
     EXPECT_THROW(Recordset(d, "SELECT * FROM BUME_MST B JOIN ZAIM_MST Z ON 1", db::Dynaset), db::Error);
     EXPECT_THROW(Recordset(d, "SELECT count(*) FROM BUME_MST", db::Dynaset), db::Error);
     EXPECT_THROW(Recordset(d, "SELECT * FROM BUME_MST", 4), db::Error);
-    for (int mode : {1, 2, 3})   // a statement that writes is no recordset
+    for (int mode : {1, 2, 3})  // a statement that writes is no recordset
         EXPECT_THROW(Recordset(d, "DELETE FROM BUME_MST", mode), db::Error) << mode;
     EXPECT_EQ(codes(), "1,3,8");
 }
@@ -151,8 +154,8 @@ TEST_F(DbTest, DatesAreIsoTextInTheFileAndQDateInTheProgram)
     }
     EXPECT_EQ(raw("SELECT ifnull(KANSEIYM, '<null>') FROM KOJI_MST ORDER BY KOJICD"),
               "2024-05-01|2023-04-01|<null>|<null>");
-    Recordset rs(d, "SELECT KOJICD, KANSEIYM, KINGAKU FROM KOJI_MST WHERE KANSEIYM >= ? ORDER BY KOJICD",
-                 db::ReadOnly, {QDate(2024, 1, 1)});
+    Recordset rs(d, "SELECT KOJICD, KANSEIYM, KINGAKU FROM KOJI_MST WHERE KANSEIYM >= ? ORDER BY KOJICD", db::ReadOnly,
+                 {QDate(2024, 1, 1)});
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs["KANSEIYM"].value(), QVariant(QDate(2024, 5, 1)));
     EXPECT_EQ(rs["KINGAKU"].value().toDouble(), 12345678901.0);
@@ -174,10 +177,19 @@ TEST_F(DbTest, DatesAreIsoTextInTheFileAndQDateInTheProgram)
 TEST_F(DbTest, TextOverItsByteLimitOrOutsideCodePage932IsRefusedAndNothingWritten)
 {
     // BUME_MST.Ryaku is TEXT(2): two code-page-932 bytes.
-    struct Case { QString text; bool fits; };
+    struct Case {
+        QString text;
+        bool fits;
+    };
     const Case cases[] = {
-        {"ab", true}, {"建", true}, {"ｱｲ", true}, {"abc", false}, {"建築", false}, {"a建", false},
-        {QString::fromUtf8("\xF0\x9F\x98\x80"), false}, {QString::fromUtf8("\xC3\xA9"), false},
+        {"ab", true},
+        {"建", true},
+        {"ｱｲ", true},
+        {"abc", false},
+        {"建築", false},
+        {"a建", false},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), false},
+        {QString::fromUtf8("\xC3\xA9"), false},
     };
     Database d = Database::Open(path());
     int code = 100;
@@ -209,7 +221,11 @@ TEST_F(DbTest, TextOverItsByteLimitOrOutsideCodePage932IsRefusedAndNothingWritte
 
 TEST(Nz, TextAndValue)
 {
-    struct Case { QVariant in; QString text; QVariant value; };
+    struct Case {
+        QVariant in;
+        QString text;
+        QVariant value;
+    };
     const QString fullWidth = QString::fromUtf8("\u3000工事 ");
     const Case cases[] = {
         {QVariant(), "", QVariant(0)},
@@ -247,7 +263,7 @@ TEST_F(DbTest, AFieldReadsAsTextJustAsItsValueDoes)
         }
         rs.MoveNext();
     }
-    EXPECT_THROW(db::NzText(rs["KOJINM"]), db::Error);   // no current row
+    EXPECT_THROW(db::NzText(rs["KOJINM"]), db::Error);  // no current row
 }
 
 TEST_F(DbTest, ARecordsetRunsAgainWithTheValuesItWasGiven)
@@ -255,7 +271,11 @@ TEST_F(DbTest, ARecordsetRunsAgainWithTheValuesItWasGiven)
     // MoveFirst and RecordCount bind the values again after the call that
     // gave them has returned.
     Database d = Database::Open(path());
-    struct Case { QVariant value; const char* where; int rows; };
+    struct Case {
+        QVariant value;
+        const char* where;
+        int rows;
+    };
     const Case cases[] = {
         {QString("工種2"), "BUNM = ?", 1},
         {2, "BUCD >= ?", 2},
@@ -269,7 +289,8 @@ TEST_F(DbTest, ARecordsetRunsAgainWithTheValuesItWasGiven)
         const QString sql = QStringLiteral("SELECT BUCD FROM BUME_MST WHERE %1 ORDER BY BUCD").arg(c.where);
         const auto rows = [](Recordset& rs) {
             QStringList codes;
-            for (; !rs.Eof(); rs.MoveNext()) codes << rs["BUCD"].value().toString();
+            for (; !rs.Eof(); rs.MoveNext())
+                codes << rs["BUCD"].value().toString();
             return codes;
         };
         Recordset counted(d, sql, db::ReadOnly, {c.value});
@@ -289,7 +310,7 @@ TEST_F(DbTest, ARecordsetOpenedAfterAnotherStartsClean)
     {
         Recordset rs(d, "SELECT BUCD, BUNM FROM BUME_MST ORDER BY BUCD", db::ReadOnly);
         rs.MoveNext();
-        d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (4, 'x')");   // the reader copies its rows
+        d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (4, 'x')");  // the reader copies its rows
         EXPECT_EQ(rs.RecordCount(), 3);
         EXPECT_EQ(rs["BUCD"].value().toInt(), 2);
     }
@@ -318,16 +339,16 @@ TEST_F(DbTest, TransactionSpansEveryDatabaseOpenedWhilePending)
     {
         Database first = Database::Open(path());
         first.Execute("DELETE FROM BUME_MST WHERE BUCD = ?", {1});
-        first.Close();                               // closed before the commit
+        first.Close();  // closed before the commit
         Database second = Database::Open(path());
         Recordset rs(second, "SELECT * FROM BUME_MST", db::AppendOnly);
         rs.AddNew();
         rs["BUCD"] = 9;
         rs.Update();
         Recordset seen(second, "SELECT count(*) AS n FROM BUME_MST WHERE BUCD IN (1, 9)", db::ReadOnly);
-        EXPECT_EQ(seen["n"].value().toInt(), 1);     // the transaction sees its own work
+        EXPECT_EQ(seen["n"].value().toInt(), 1);  // the transaction sees its own work
     }
-    EXPECT_EQ(codes(), "1,2,3");                     // nothing visible outside before the commit
+    EXPECT_EQ(codes(), "1,2,3");  // nothing visible outside before the commit
     ws.Rollback();
     EXPECT_EQ(codes(), "1,2,3");
 
@@ -356,12 +377,12 @@ TEST_F(DbTest, NoStatementRunsOutsideATransactionTheEngineDropped)
     ws.BeginTrans();
     Database d = Database::Open(path());
     d.Execute("DELETE FROM BUME_MST WHERE BUCD = 1");
-    d.Execute("ROLLBACK");                    // as the engine does by itself on some failures
+    d.Execute("ROLLBACK");  // as the engine does by itself on some failures
     EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = 2"), db::Error);
     EXPECT_THROW(ws.CommitTrans(), db::Error);
     ws.Rollback();
     EXPECT_EQ(codes(), "1,2,3");
-    d.Execute("DELETE FROM BUME_MST WHERE BUCD = 2");   // usable again after the rollback
+    d.Execute("DELETE FROM BUME_MST WHERE BUCD = 2");  // usable again after the rollback
     EXPECT_EQ(codes(), "1,3");
 }
 
@@ -372,10 +393,10 @@ TEST_F(DbTest, NestedTransactions)
     Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 1");
     ws.BeginTrans();
     Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 2");
-    ws.Rollback();                                   // undoes the inner part only
+    ws.Rollback();  // undoes the inner part only
     ws.BeginTrans();
     ws.BeginTrans();
-    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 3");   // joins at level 3
+    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 3");  // joins at level 3
     ws.CommitTrans();
     ws.CommitTrans();
     EXPECT_EQ(ws.TransactionLevel(), 1);
@@ -390,10 +411,9 @@ TEST_F(DbTest, FailedStatementRaisesAndChangesNothing)
     // BUCD is unique: the third row collides after two were already changed.
     EXPECT_THROW(d.Execute("UPDATE BUME_MST SET BUCD = 3 WHERE BUCD >= 1"), db::Error);
     EXPECT_EQ(codes(), "1,2,3");
-    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = 1; INSERT INTO BUME_MST (BUCD) VALUES (2)"),
-                 db::Error);
+    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = 1; INSERT INTO BUME_MST (BUCD) VALUES (2)"), db::Error);
     EXPECT_EQ(codes(), "1,2,3");
-    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = ?"), db::Error);   // a value missing
+    EXPECT_THROW(d.Execute("DELETE FROM BUME_MST WHERE BUCD = ?"), db::Error);  // a value missing
     EXPECT_EQ(d.Execute("DELETE FROM BUME_MST WHERE BUCD = ?", {77}), 0);
     EXPECT_EQ(d.Execute("UPDATE BUME_MST SET SYUCD = 0 WHERE BUCD <= ?", {2}), 2);
 }
@@ -408,7 +428,7 @@ TEST_F(DbTest, MissingFileAndTableAreClearErrors)
         EXPECT_TRUE(e.text().contains(missing)) << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_THROW(Database::Open(folder.path()), db::Error);   // a folder is no database
+    EXPECT_THROW(Database::Open(folder.path()), db::Error);  // a folder is no database
 
     Database d = Database::Open(path());
     for (int mode : {1, 2, 3}) {
@@ -429,7 +449,7 @@ TEST_F(DbTest, MissingFileAndTableAreClearErrors)
 TEST_F(DbTest, ValuesAreBoundNeverSpliced)
 {
     Database d = Database::Open(path());
-    const QString nasty = "x'\"%_\";DROP TABLE BUME_MST;--";   // within BUNM's 30 bytes
+    const QString nasty = "x'\"%_\";DROP TABLE BUME_MST;--";  // within BUNM's 30 bytes
     d.Execute("UPDATE BUME_MST SET BUNM = ? WHERE BUCD = ?", {nasty, 1});
     Recordset rs(d, "SELECT BUCD FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {nasty});
     ASSERT_FALSE(rs.Eof());
@@ -492,7 +512,7 @@ TEST_F(DbTest, CompactionReplacesTheFileAndDeletesALeftoverWorkFile)
 TEST_F(DbTest, FailedCompactionLeavesTheDatabaseAsItWas)
 {
     const QByteArray original = contents(path());
-    ASSERT_TRUE(QDir(folder.path()).mkdir("WORK.Mdb"));     // cannot be deleted as a file
+    ASSERT_TRUE(QDir(folder.path()).mkdir("WORK.Mdb"));  // cannot be deleted as a file
     db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("WORK.Mdb")) << r.error.toStdString();
@@ -500,7 +520,7 @@ TEST_F(DbTest, FailedCompactionLeavesTheDatabaseAsItWas)
     ASSERT_TRUE(QDir(folder.path()).rmdir("WORK.Mdb"));
 
     {
-        Database held = Database::Open(path());             // still open: refused
+        Database held = Database::Open(path());  // still open: refused
         r = db::CompactDatabase(folder.path(), "DATA.MDB");
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.isEmpty());
@@ -531,7 +551,7 @@ TEST_F(DbTest, AnOpenReaderNeitherBlocksNorDelaysAWrite)
         Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (?)", {code + 10});
         EXPECT_EQ(raw(QString("SELECT count(*) FROM BUME_MST WHERE BUCD = %1").arg(code + 10).toUtf8()), "1");
     }
-    EXPECT_EQ(seen.join(','), "1,2,3");          // rows as they were when the reader opened
+    EXPECT_EQ(seen.join(','), "1,2,3");  // rows as they were when the reader opened
 
     // A reader opened before a transaction outlives its rollback.
     Recordset before(reading, "SELECT BUCD FROM BUME_MST ORDER BY BUCD", db::ReadOnly);
@@ -539,7 +559,8 @@ TEST_F(DbTest, AnOpenReaderNeitherBlocksNorDelaysAWrite)
     Database::Open(path()).Execute("DELETE FROM BUME_MST");
     db::Workspace::Default().Rollback();
     int n = 0;
-    for (; !before.Eof(); before.MoveNext()) ++n;
+    for (; !before.Eof(); before.MoveNext())
+        ++n;
     EXPECT_EQ(n, 6);
     EXPECT_EQ(codes(), "1,2,3,11,12,13");
 }
@@ -554,7 +575,7 @@ TEST_F(DbTest, ReadsLetOtherProgramsWriteOnceTheEventLoopRuns)
     QCoreApplication::processEvents();
     sqlite3* other = nullptr;
     sqlite3_open_v2(QFile::encodeName(path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(other, 0);   // no waiting: the file must be free now
+    sqlite3_busy_timeout(other, 0);  // no waiting: the file must be free now
     EXPECT_EQ(sqlite3_exec(other, "UPDATE BUME_MST SET BUNM = 'other' WHERE BUCD = 1", nullptr, nullptr, nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(other);
@@ -596,10 +617,12 @@ TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
         Database d = Database::Open(path());
         Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1 + i % 3});
         ASSERT_FALSE(rs.Eof());
-        if (i == 1000) Database::Open(path()).Execute("UPDATE BUME_MST SET BUNM = 'changed' WHERE BUCD = 2");
-        if (i > 1000 && i % 3 == 1) ASSERT_EQ(rs["BUNM"].value().toString(), "changed");
+        if (i == 1000)
+            Database::Open(path()).Execute("UPDATE BUME_MST SET BUNM = 'changed' WHERE BUCD = 2");
+        if (i > 1000 && i % 3 == 1)
+            ASSERT_EQ(rs["BUNM"].value().toString(), "changed");
     }
-    EXPECT_EQ(db::StatementsPrepared() - before, 1u);   // the one UPDATE
+    EXPECT_EQ(db::StatementsPrepared() - before, 1u);  // the one UPDATE
 }
 
 }  // namespace

@@ -40,13 +40,12 @@ bool hasIndex(const QString& path, const char* name)
     return found;
 }
 
-const QString kText = QStringLiteral(
-    "-- the masters\n"
-    "CREATE INDEX T_NAME ON BUME_MST (BUNM);\n"
-    "CREATE UNIQUE INDEX T_SHORT ON BUME_MST (Ryaku);\n"
-    "CREATE INDEX T_ELSEWHERE ON NO_SUCH_TABLE (A);\n"
-    "-- replaced by T_NAME\n"
-    "DROP INDEX IF EXISTS T_OLD;\n");
+const QString kText = QStringLiteral("-- the masters\n"
+                                     "CREATE INDEX T_NAME ON BUME_MST (BUNM);\n"
+                                     "CREATE UNIQUE INDEX T_SHORT ON BUME_MST (Ryaku);\n"
+                                     "CREATE INDEX T_ELSEWHERE ON NO_SUCH_TABLE (A);\n"
+                                     "-- replaced by T_NAME\n"
+                                     "DROP INDEX IF EXISTS T_OLD;\n");
 
 TEST(UpgradeIndexes, MakesWhatIsMissingDropsWhatWasReplacedAndLeavesOutAUniqueOneOverRepeatedValues)
 {

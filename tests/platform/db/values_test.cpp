@@ -51,19 +51,23 @@ QString errorOf(Fn write)
 TEST_F(ValuesTest, NumbersOutsideTheirColumnAreRefusedOnEveryWritePath)
 {
     // BUME_MST: BUCD and SYUCD INTEGER; SEIK_HYO.KINGAKU REAL.
-    struct Case { const char* column; QVariant value; const char* stored; };
+    struct Case {
+        const char* column;
+        QVariant value;
+        const char* stored;
+    };
     const Case cases[] = {
         {"SYUCD", 1e300, nullptr},
         {"SYUCD", -1e300, nullptr},
-        {"SYUCD", 9223372036854775808.0, nullptr},            // 2^63
-        {"SYUCD", -9223372036854777856.0, nullptr},           // the double below -2^63
+        {"SYUCD", 9223372036854775808.0, nullptr},   // 2^63
+        {"SYUCD", -9223372036854777856.0, nullptr},  // the double below -2^63
         {"SYUCD", kInf, nullptr},
         {"SYUCD", -kInf, nullptr},
         {"SYUCD", kNaN, nullptr},
         {"SYUCD", QStringLiteral("1e300"), nullptr},
         {"SYUCD", QStringLiteral("inf"), nullptr},
-        {"SYUCD", 9223372036854774784.0, "9223372036854774784"},   // the largest double below 2^63
-        {"SYUCD", -9223372036854775808.0, "-9223372036854775808"}, // -2^63
+        {"SYUCD", 9223372036854774784.0, "9223372036854774784"},    // the largest double below 2^63
+        {"SYUCD", -9223372036854775808.0, "-9223372036854775808"},  // -2^63
         {"SYUCD", 2.5, "2"},                                        // halves to even
         {"SYUCD", QVariant(), "<null>"},
     };
@@ -94,10 +98,12 @@ TEST_F(ValuesTest, NumbersOutsideTheirColumnAreRefusedOnEveryWritePath)
     const QVariant refused[] = {1e300, kInf, -kInf, kNaN};
     for (const QVariant& v : refused) {
         SCOPED_TRACE(v.toString().toStdString());
-        EXPECT_TRUE(errorOf([&] { d.Execute("UPDATE BUME_MST SET SYUCD = ? WHERE BUCD = 500", {v}); })
-                        .contains("BUME_MST.SYUCD"));
-        EXPECT_TRUE(errorOf([&] { d.Execute("INSERT INTO BUME_MST (BUCD, SYUCD) VALUES (?, ?)", {501, v}); })
-                        .contains("BUME_MST.SYUCD"));
+        EXPECT_TRUE(errorOf([&] {
+                        d.Execute("UPDATE BUME_MST SET SYUCD = ? WHERE BUCD = 500", {v});
+                    }).contains("BUME_MST.SYUCD"));
+        EXPECT_TRUE(errorOf([&] {
+                        d.Execute("INSERT INTO BUME_MST (BUCD, SYUCD) VALUES (?, ?)", {501, v});
+                    }).contains("BUME_MST.SYUCD"));
     }
     EXPECT_EQ(raw("SELECT group_concat(BUCD || '=' || SYUCD) FROM BUME_MST WHERE BUCD >= 500"), "500=7");
 
@@ -112,8 +118,10 @@ TEST_F(ValuesTest, NumbersOutsideTheirColumnAreRefusedOnEveryWritePath)
             rs.Update();
         });
         EXPECT_EQ(error.contains("SEIK_HYO.KINGAKU"), !std::isfinite(v.toDouble())) << error.toStdString();
-        EXPECT_TRUE(errorOf([&] { d.Execute("INSERT INTO SEIK_HYO (KINGAKU) VALUES (?)", {v}); })
-                        .contains("SEIK_HYO.KINGAKU") == !std::isfinite(v.toDouble()));
+        EXPECT_TRUE(errorOf([&] {
+                        d.Execute("INSERT INTO SEIK_HYO (KINGAKU) VALUES (?)", {v});
+                    }).contains("SEIK_HYO.KINGAKU")
+                    == !std::isfinite(v.toDouble()));
     }
     EXPECT_EQ(raw("SELECT KINGAKU FROM SEIK_HYO"), "1.0e+300|1.0e+300");
 }
@@ -123,7 +131,11 @@ TEST_F(ValuesTest, ExecuteChecksTextsAsARecordsetDoes)
     // BUME_MST.BUNM is TEXT(30), Ryaku TEXT(2).
     const QString long80 = QString(40, QChar(u'建'));
     const QString fits30 = QString(15, QChar(u'建'));
-    struct Case { const char* sql; QVariantList params; const char* column; };
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        const char* column;
+    };
     const Case cases[] = {
         {"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {1, long80}, "BUME_MST.BUNM"},
         {"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {1, fits30 + "a"}, "BUME_MST.BUNM"},
@@ -169,14 +181,15 @@ TEST_F(ValuesTest, ALoneSurrogateIsRefusedAndNeverStoredAltered)
         cp932::encode(text, &ok);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(errorOf([&] {
-            Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
-            rs.AddNew();
-            rs["BUCD"] = code;
-            rs["BUNM"] = text;
-            rs.Update();
-        }).contains("BUME_MST.BUNM"));
-        EXPECT_TRUE(errorOf([&] { d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {code, text}); })
-                        .contains("BUME_MST.BUNM"));
+                        Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
+                        rs.AddNew();
+                        rs["BUCD"] = code;
+                        rs["BUNM"] = text;
+                        rs.Update();
+                    }).contains("BUME_MST.BUNM"));
+        EXPECT_TRUE(errorOf([&] {
+                        d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {code, text});
+                    }).contains("BUME_MST.BUNM"));
     }
     EXPECT_EQ(rows(), 0);
     // A whole pair is one character with no form: one "?" when encoded.
@@ -189,19 +202,24 @@ TEST_F(ValuesTest, FieldsAreFoundByNameWhateverTheirCaseAndNumber)
     Database d = Database::Open(path());
     d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, '建築', 'ab', 10)");
     QString list;
-    for (int i = 0; i < 40; ++i) list += QStringLiteral("BUCD + %1 AS C%1, ").arg(i);
+    for (int i = 0; i < 40; ++i)
+        list += QStringLiteral("BUCD + %1 AS C%1, ").arg(i);
     Recordset rs(d, "SELECT " + list + "BUNM AS 名称, Ryaku, SYUCD AS ryaku, BUNM AS \"Ä\" FROM BUME_MST",
                  db::ReadOnly);
     ASSERT_FALSE(rs.Eof());
-    struct Case { QString name; int index; };
+    struct Case {
+        QString name;
+        int index;
+    };
     const Case cases[] = {
-        {"C0", 0}, {"c39", 39}, {"C40", -1}, {"名称", 40}, {"RYAKU", 41}, {"ryaku", 41},   // the first of equal names
-        {"ä", 43}, {"Ä", 43}, {"", -1}, {"C", -1},
+        {"C0", 0}, {"c39", 39}, {"C40", -1}, {"名称", 40}, {"RYAKU", 41}, {"ryaku", 41},  // the first of equal names
+        {"ä", 43}, {"Ä", 43},   {"", -1},    {"C", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rs.FieldIndex(c.name), c.index) << c.name.toStdString();
         const QByteArray latin1 = c.name.toLatin1();
-        if (QString::fromLatin1(latin1) == c.name) EXPECT_EQ(rs.FieldIndex(QLatin1StringView(latin1)), c.index);
+        if (QString::fromLatin1(latin1) == c.name)
+            EXPECT_EQ(rs.FieldIndex(QLatin1StringView(latin1)), c.index);
         EXPECT_EQ(rs.FieldIndex(QUtf8StringView(c.name.toUtf8())), c.index) << c.name.toStdString();
     }
     EXPECT_EQ(rs["c39"].value().toInt(), 40);
@@ -252,9 +270,14 @@ TEST_F(ValuesTest, ChecksFollowATableWhoseSchemaThisProgramChanged)
     // checked against is the table as it is now.
     Database d = Database::Open(path());
     const QString named = QStringLiteral("INSERT INTO W_T (A, B) VALUES (?, ?)");
-    const QString unnamed = QString::fromLatin1("INSERT INTO W_T VALUES (?, ?)");   // kept, not a literal
+    const QString unnamed = QString::fromLatin1("INSERT INTO W_T VALUES (?, ?)");  // kept, not a literal
     const QString three = QString::fromLatin1("INSERT INTO W_T VALUES (?, ?, ?)");
-    struct Step { const char* ddl; const QString* sql; QVariantList values; const char* refused; };
+    struct Step {
+        const char* ddl;
+        const QString* sql;
+        QVariantList values;
+        const char* refused;
+    };
     const Step steps[] = {
         {"CREATE TABLE W_T (A INTEGER, B TEXT(2))", &named, {1, "abc"}, "W_T.B"},
         {"DROP TABLE W_T", nullptr, {}, nullptr},
@@ -267,8 +290,10 @@ TEST_F(ValuesTest, ChecksFollowATableWhoseSchemaThisProgramChanged)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.ddl ? step.ddl : "same table");
-        if (step.ddl) d.Execute(step.ddl);
-        if (!step.sql) continue;
+        if (step.ddl)
+            d.Execute(step.ddl);
+        if (!step.sql)
+            continue;
         const QString error = errorOf([&] { d.Execute(*step.sql, step.values); });
         if (step.refused)
             EXPECT_TRUE(error.contains(step.refused)) << error.toStdString();
@@ -288,7 +313,8 @@ namespace {
 TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
 {
     Database d = Database::Open(path());
-    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (?, ?, ?)", {1, QStringLiteral("¥1,000〜−‖"), QStringLiteral("¥")});
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (?, ?, ?)",
+              {1, QStringLiteral("¥1,000〜−‖"), QStringLiteral("¥")});
     {
         Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
         rs.AddNew();
@@ -303,18 +329,20 @@ TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
         rs.Update();
         EXPECT_EQ(rs.value(u"Ryaku").toString(), QStringLiteral("～"));
     }
-    EXPECT_EQ(raw("SELECT BUNM || '/' || ifnull(Ryaku, '') FROM BUME_MST ORDER BY BUCD"), QStringLiteral("￥1,000～－∥/～|￣―￠￡￢/"));
+    EXPECT_EQ(raw("SELECT BUNM || '/' || ifnull(Ryaku, '') FROM BUME_MST ORDER BY BUCD"),
+              QStringLiteral("￥1,000～－∥/～|￣―￠￡￢/"));
     Recordset found(d, "SELECT BUCD FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {QStringLiteral("¥1,000〜−‖")});
     EXPECT_FALSE(found.Eof());
     // Ryaku holds two bytes: one ¥ (two bytes as ￥), not two.
-    EXPECT_TRUE(errorOf([&] { d.Execute("UPDATE BUME_MST SET Ryaku = ? WHERE BUCD = 1", {QStringLiteral("¥¥")}); })
-                    .contains("BUME_MST.Ryaku"));
     EXPECT_TRUE(errorOf([&] {
-        Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 2", db::Dynaset);
-        rs.Edit();
-        rs["Ryaku"] = QStringLiteral("a¥");
-        rs.Update();
-    }).contains("BUME_MST.Ryaku"));
+                    d.Execute("UPDATE BUME_MST SET Ryaku = ? WHERE BUCD = 1", {QStringLiteral("¥¥")});
+                }).contains("BUME_MST.Ryaku"));
+    EXPECT_TRUE(errorOf([&] {
+                    Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 2", db::Dynaset);
+                    rs.Edit();
+                    rs["Ryaku"] = QStringLiteral("a¥");
+                    rs.Update();
+                }).contains("BUME_MST.Ryaku"));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(ListHead, StampBesideOrUnderTheTitleAndTheLineAfterIt)
     const PageOp& right2 = textOp(under.doc, stamp + QStringLiteral("  Page:3"));
     const PageOp& next2 = textOp(under.doc, QStringLiteral("next"));
     EXPECT_GT(right2.y, title2.y);
-    EXPECT_NEAR(right2.x + right2.w, right.x + right.w, 1);   // both end at the right margin
+    EXPECT_NEAR(right2.x + right2.w, right.x + right.w, 1);  // both end at the right margin
     // Two lines under the title either way: the stamp's and an empty one, or the stamp's.
     EXPECT_EQ(next2.y, next.y);
     EXPECT_GT(next.y, right.y + right.h);
@@ -73,8 +73,8 @@ TEST(ListHead, WithoutAStampAndWithAGroup)
     const Drawn statement({.title = QStringLiteral("支払明細書")}, 2);
     textOp(statement.doc, QStringLiteral("Page:2"));
 
-    const Drawn ledger({.title = QStringLiteral("業者別台帳"), .stamp = QStringLiteral("2025.06.03 09:05:07"), .group = 4},
-                       12);
+    const Drawn ledger(
+        {.title = QStringLiteral("業者別台帳"), .stamp = QStringLiteral("2025.06.03 09:05:07"), .group = 4}, 12);
     textOp(ledger.doc, QStringLiteral("2025.06.03 09:05:07  ｸﾞﾙｰﾌﾟ:4  Page:12"));
 }
 

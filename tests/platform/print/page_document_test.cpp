@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include <QImage>
-#include <QStringList>
 #include <QPainter>
+#include <QStringList>
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(PageDocumentTest, TextsShareALineUntilACarriageReturn)
     const PageOp* pageNo = findText(doc, 0, "Page:1     ");
     ASSERT_TRUE(date && who && title && pageNo);
     EXPECT_EQ(date->y, who->y);
-    EXPECT_DOUBLE_EQ(date->y, 1008 + 20);   // margin and space before
+    EXPECT_DOUBLE_EQ(date->y, 1008 + 20);  // margin and space before
     EXPECT_EQ(date->x, 0);
     EXPECT_NEAR(who->x + who->w, right(), 0.01);
     // Line two: 14 points with a 10-point text on the same base line.
@@ -159,7 +159,7 @@ TEST_F(PageDocumentTest, TableOfTwoHundredRowsBreaksPagesWithItsHeader)
         ASSERT_GE(texts.size(), 2u);
         EXPECT_EQ(texts[0]->text, "名前") << "page " << p + 1;
         EXPECT_EQ(texts[1]->text, "金額");
-        EXPECT_DOUBLE_EQ(texts[0]->y, 1008 + 20);   // header at the top margin, padded
+        EXPECT_DOUBLE_EQ(texts[0]->y, 1008 + 20);  // header at the top margin, padded
         for (size_t i = 2; i < texts.size(); i += 2) {
             EXPECT_EQ(texts[i]->text, QStringLiteral("行%1").arg(next));
             EXPECT_EQ(texts[i + 1]->text, QString::number(next * 100));
@@ -188,7 +188,7 @@ TEST_F(PageDocumentTest, AppendedRowsRepeatTheTableHeaderOnANewPage)
     doc.EndDoc();
     const auto texts = ops(doc, 1, PageOp::Text);
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0]->text, "借方科目");   // the stored header, not the appended call's
+    EXPECT_EQ(texts[0]->text, "借方科目");  // the stored header, not the appended call's
     EXPECT_EQ(texts[1]->text, "金  額");
     EXPECT_EQ(texts[3]->text, QString::number(rows));
     // Centred table on the new page as on the first.
@@ -236,9 +236,9 @@ TEST_F(PageDocumentTest, CellsGivenOneByOneKeepTheirSeparators)
     EXPECT_EQ(item->x, 40);
     EXPECT_EQ(second->x, 2040);
     EXPECT_EQ(second->y, item->y);
-    EXPECT_EQ(third->y, item->y + 200);                    // the carriage return still breaks the line
-    EXPECT_EQ(alone->y, item->y + 400 + 40);               // the next row, under the two-line one
-    EXPECT_EQ(last->y, alone->y + 2 * (200 + 40));         // after the empty row
+    EXPECT_EQ(third->y, item->y + 200);             // the carriage return still breaks the line
+    EXPECT_EQ(alone->y, item->y + 400 + 40);        // the next row, under the two-line one
+    EXPECT_EQ(last->y, alone->y + 2 * (200 + 40));  // after the empty row
     EXPECT_NEAR(findText(doc, 0, "|")->x + findText(doc, 0, "|")->w, 5000 - 40, 0.01);
 }
 
@@ -250,8 +250,8 @@ TEST_F(PageDocumentTest, HeaderCellsStandInTheMiddleOfTheirRow)
     doc.EndDoc();
     const double top = findText(doc, 0, "上")->y;
     EXPECT_EQ(findText(doc, 0, "業者C")->y, top + 200);
-    EXPECT_EQ(findText(doc, 0, "業者名")->y, top + 200);   // one line, on the middle one
-    EXPECT_EQ(findText(doc, 0, "カナ")->y, top + 100);     // two lines, around the middle
+    EXPECT_EQ(findText(doc, 0, "業者名")->y, top + 200);  // one line, on the middle one
+    EXPECT_EQ(findText(doc, 0, "カナ")->y, top + 100);    // two lines, around the middle
     EXPECT_EQ(findText(doc, 0, "名前")->y, top + 300);
     // Body rows keep their cells at the top.
     EXPECT_EQ(findText(doc, 0, "相沢")->y, top + 600 + 40);
@@ -264,8 +264,8 @@ TEST_F(PageDocumentTest, ATextTooWideForItsCellShrinksToFit)
     doc.StartDoc();
     const double width = 1400;
     const QString format = QStringLiteral(">+1400|<+1400|^+1400|<+600;");
-    const QString amount = QStringLiteral("130,507,700,006");   // 15 half-width characters: 1,500 twips at 10 points
-    const QString tooLong = QString(30, u'工');                 // 6,000 twips: not even at 6 points
+    const QString amount = QStringLiteral("130,507,700,006");  // 15 half-width characters: 1,500 twips at 10 points
+    const QString tooLong = QString(30, u'工');                // 6,000 twips: not even at 6 points
     doc.AddTable(format, print::TableRows({amount, QStringLiteral("支払累計金額合計"), amount, QStringLiteral("ab")}),
                  print::TableRows());
     doc.AddTable(format, QString(), {amount, amount, QStringLiteral("1,000"), tooLong}, 0, 0, true);
@@ -328,8 +328,7 @@ TEST_F(PageDocumentTest, EveryTableBorderDrawsItsRules)
     struct {
         int border;
         int horizontal, vertical;
-    } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 3, 0}, {4, 3, 2},
-                 {5, 1, 4}, {6, 3, 4}, {7, 4, 4}, {8, 4, 2}};
+    } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 3, 0}, {4, 3, 2}, {5, 1, 4}, {6, 3, 4}, {7, 4, 4}, {8, 4, 2}};
     for (const auto& c : cases) {
         PageDocument d;
         d.setPreview(true);
@@ -359,8 +358,8 @@ TEST_F(PageDocumentTest, RowsAddedOneByOneShareTheirColumnRules)
     int vertical = 0, horizontal = 0;
     for (const PageOp* l : ops(doc, 0, PageOp::Line))
         (l->x == l->x2 ? vertical : horizontal)++;
-    EXPECT_EQ(vertical, 3);            // one rule per column edge, lengthened row by row
-    EXPECT_EQ(horizontal, 42 + 1);     // a rule between rows, none twice
+    EXPECT_EQ(vertical, 3);         // one rule per column edge, lengthened row by row
+    EXPECT_EQ(horizontal, 42 + 1);  // a rule between rows, none twice
     // The total's box has no middle rule: that one stops above it.
     const PageOp* total = findText(doc, 0, "計");
     for (const PageOp* l : ops(doc, 0, PageOp::Line))
@@ -439,7 +438,7 @@ TEST_F(PageDocumentTest, DocumentLifecycle)
     doc.NewPage();
     doc.Text("2");
     doc.EndDoc();
-    EXPECT_EQ(printed, 2);          // a direct print goes at EndDoc
+    EXPECT_EQ(printed, 2);  // a direct print goes at EndDoc
     EXPECT_EQ(doc.PageCount(), 2);
     EXPECT_EQ(doc.pageTexts(1), QStringList{"2"});
     doc.setPreviewPage(5);
@@ -458,7 +457,7 @@ TEST_F(PageDocumentTest, DocumentLifecycle)
     for (int i = 0; i < 200; ++i)
         doc.Text("line\r");
     doc.EndDoc();
-    EXPECT_GT(doc.PageCount(), 1);   // text runs on to a new page by itself
+    EXPECT_GT(doc.PageCount(), 1);  // text runs on to a new page by itself
     EXPECT_EQ(printed, 4);
 }
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QPrinter>
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ struct PaperCase {
     int code;
     int orientation;
     const char* name;
-    double widthPt, heightPt;   // as poppler reports the page
+    double widthPt, heightPt;  // as poppler reports the page
 };
 
 class PdfOutput : public ::testing::TestWithParam<PaperCase> {};
@@ -110,7 +110,8 @@ TEST(PdfOutputPrinter, ThePrinterPathDrawsTheSamePages)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     ASSERT_TRUE(doc.print(printer));
-    EXPECT_TRUE(testing_support::pdfText(path, testing_support::PdfLayout::Flowing).contains(QStringLiteral("工事台帳")));
+    EXPECT_TRUE(
+        testing_support::pdfText(path, testing_support::PdfLayout::Flowing).contains(QStringLiteral("工事台帳")));
     EXPECT_TRUE(testing_support::pdfInfo(path).contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12]"))));
 }
 

@@ -87,8 +87,8 @@ TEST(ReportShapes, PaymentSheetOf30RowsOnA4)
     d.Text(QStringLiteral("工事名:    123.00 工事\r"));
     const QString format = QStringLiteral(
         ">+600|<+2400|>+1600|^+100|>+1600|^+100|>+1600|>+1600|>+1600|^+100|>+1600|>+1000|>+1600;");
-    const QString head = QStringLiteral(
-        "|工事種目名|実行予算金額||支払累計金額||注文内支払額|予算外支払額|注文書金額||実行差額金額|出来高|今回支払金額;");
+    const QString head = QStringLiteral("|工事種目名|実行予算金額||支払累計金額||注文内支払額|予算外支払額|注文書金額||"
+                                        "実行差額金額|出来高|今回支払金額;");
     d.AddTable(format, head, "");
     for (int i = 0; i < 31; ++i)
         d.AddTable(format, head, QStringLiteral("1|基礎|1|||||||||33.3|1|"), 0, 0, true);
@@ -100,7 +100,7 @@ TEST(ReportShapes, PaymentSheetOf30RowsOnA4)
 
 TEST(ReportShapes, MasterListsOnTheirPaper)
 {
-    {   // vendors: 15 records of three lines on B4
+    {  // vendors: 15 records of three lines on B4
         PageDocument d;
         reset(d);
         d.setPaperSize(print::PaperB4);
@@ -109,15 +109,17 @@ TEST(ReportShapes, MasterListsOnTheirPaper)
         d.StartDoc();
         pageHead(d, false);
         const QString format = QStringLiteral(">+1200|<+4050|<+3700;");
-        const QString head = QStringLiteral("カナ\r業者C|業者名(略)\r業者名|〒                     TEL\r住所\r                       FAX;");
+        const QString head = QStringLiteral(
+            "カナ\r業者C|業者名(略)\r業者名|〒                     TEL\r住所\r                       FAX;");
         d.setTextAlign(1);
         d.AddTable(format, head, "");
         for (int i = 0; i < 15; ++i)
-            d.AddTable(format, head, QStringLiteral("ﾔﾏﾀﾞ\r0001|山田\r山田建設|1234567\r東京都\r03-0000-0000;"), 0, 0, true);
+            d.AddTable(format, head, QStringLiteral("ﾔﾏﾀﾞ\r0001|山田\r山田建設|1234567\r東京都\r03-0000-0000;"), 0, 0,
+                       true);
         d.EndDoc();
         EXPECT_EQ(d.PageCount(), 1);
     }
-    {   // employees: 50 one-line records on A4 portrait
+    {  // employees: 50 one-line records on A4 portrait
         PageDocument d;
         reset(d);
         d.setPaperSize(print::PaperA4);
@@ -161,14 +163,18 @@ TEST(ReportShapes, ConstructionHistoryOfTenRowsOnB5)
     d.setFontUnderline(false);
     d.setTableBorder(7);
     d.setTextAlign(1);
-    const QString head = QStringLiteral("\r注  文  者\r|元 請 又は\r下請の区別|工    事    名|工事場所のある\r都道府県名|"
-                                        "配置技術者氏名|請負代金の額       うち(  ）|着    工    年   月\r完成又は完成予定年月;");
+    const QString head = QStringLiteral(
+        "\r注  文  者\r|元 請 又は\r下請の区別|工    事    名|工事場所のある\r都道府県名|"
+        "配置技術者氏名|請負代金の額       うち(  ）|着    工    年   月\r完成又は完成予定年月;");
     d.AddTable("<+1600|<+1000|<+3590|<+1300|<+1300|>+2600|^+2000;", head, "");
     const QString rowFormat = QStringLiteral("<+1600|<+1000|<+3590|<+1300|<+1300|>+1300|>+1300|^+2000;");
     for (int i = 0; i < 10; ++i)
-        d.AddTable(rowFormat, head, QStringLiteral("顧客|元請|工事名\r(123.00)|東京都|山田|1,000円|100円|令和1年5月\r令和2年3月;"), 0, 0, true);
+        d.AddTable(rowFormat, head,
+                   QStringLiteral("顧客|元請|工事名\r(123.00)|東京都|山田|1,000円|100円|令和1年5月\r令和2年3月;"), 0, 0,
+                   true);
     d.Text(QStringLiteral("\r"));
-    d.AddTable("<+6790|^+1000|>+1000|>+1300|>+1300|2000;", head, QStringLiteral("\r|合  計|10件|10,000円|1,000円|;"), 0, 0, true);
+    d.AddTable("<+6790|^+1000|>+1000|>+1300|>+1300|2000;", head, QStringLiteral("\r|合  計|10件|10,000円|1,000円|;"), 0,
+               0, true);
     d.EndDoc();
     EXPECT_EQ(d.PageCount(), 1);
 }

@@ -12,34 +12,33 @@ using profile::ProfileFile;
 
 namespace {
 
-const char* const kSample =
-    "; settings\r\n"
-    "stray=before any section\r\n"
-    "[Caption]\r\n"
-    "BackColor=&HFFFFFF\r\n"
-    "  [ Dataname ]  \r\n"
-    "  Dataname  =  estate.mdb  \r\n"
-    "DataPath=e:\\data\\\r\n"
-    "Quoted=\"  spaced, kept  \"\r\n"
-    "Single='x'\r\n"
-    "Unbalanced=\"abc\r\n"
-    "Lone=\"\r\n"
-    "Empty=\r\n"
-    "NoEquals\r\n"
-    ";Commented=1\r\n"
-    "Inline=1 ; not a comment\r\n"
-    "Twice=first\r\n"
-    "twice=second\r\n"
-    "Name=工事台帳\r\n"
-    "[Other]\r\n"
-    "Key=other\r\n"
-    "[dataname]\r\n"
-    "Late=never seen\r\n";
+const char* const kSample = "; settings\r\n"
+                            "stray=before any section\r\n"
+                            "[Caption]\r\n"
+                            "BackColor=&HFFFFFF\r\n"
+                            "  [ Dataname ]  \r\n"
+                            "  Dataname  =  estate.mdb  \r\n"
+                            "DataPath=e:\\data\\\r\n"
+                            "Quoted=\"  spaced, kept  \"\r\n"
+                            "Single='x'\r\n"
+                            "Unbalanced=\"abc\r\n"
+                            "Lone=\"\r\n"
+                            "Empty=\r\n"
+                            "NoEquals\r\n"
+                            ";Commented=1\r\n"
+                            "Inline=1 ; not a comment\r\n"
+                            "Twice=first\r\n"
+                            "twice=second\r\n"
+                            "Name=工事台帳\r\n"
+                            "[Other]\r\n"
+                            "Key=other\r\n"
+                            "[dataname]\r\n"
+                            "Late=never seen\r\n";
 
 struct ValueCase {
     const char* section;
     const char* key;
-    const char* expected;   // nullptr: missing
+    const char* expected;  // nullptr: missing
 };
 
 const ValueCase kValueCases[] = {
@@ -122,7 +121,7 @@ TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
 TEST(Profile, ValueIsCutToTheBufferOnACharacterBoundary)
 {
     const QString ascii(300, QLatin1Char('a'));
-    const QString kanji = QString(127, QChar(0x5DE5)) + QStringLiteral("X");   // 工 x 127 = 254 bytes
+    const QString kanji = QString(127, QChar(0x5DE5)) + QStringLiteral("X");  // 工 x 127 = 254 bytes
     const ProfileFile file = ProfileFile::fromText("[S]\nA=" + ascii + "\nK=X" + kanji + "\n");
     EXPECT_EQ(file.value("S", "A")->size(), 254);
     // "X" + 126 double-byte characters fill 253 bytes; the next one would cross 254.
@@ -144,7 +143,8 @@ TEST(Profile, BytesThatAreNotCodePage932AreReported)
 TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
 {
     // "工事" in UTF-8 happens to be valid code page 932 too, as other text.
-    const QByteArray bytes = "\xEF\xBB\xBF[Dataname]\r\nDataPath=C:\\DATA\\\r\nName=" + QStringLiteral("工事").toUtf8() + "\r\n";
+    const QByteArray bytes = "\xEF\xBB\xBF[Dataname]\r\nDataPath=C:\\DATA\\\r\nName=" + QStringLiteral("工事").toUtf8()
+                             + "\r\n";
     const ProfileFile file = ProfileFile::fromBytes(bytes);
     EXPECT_TRUE(file.byteOrderMark());
     EXPECT_EQ(*file.value("Dataname", "DataPath"), "C:\\DATA\\");

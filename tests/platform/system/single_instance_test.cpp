@@ -18,10 +18,7 @@ namespace {
 
 using platform::system::SingleInstanceGuard;
 
-QString uniqueName()
-{
-    return QStringLiteral("takucho-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-}
+QString uniqueName() { return QStringLiteral("takucho-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 
 TEST(SingleInstanceGuard, SecondCopyAsksTheFirstForwardAndEnds)
 {
@@ -66,7 +63,7 @@ TEST(SingleInstanceGuard, ACopyKilledWhileRunningDoesNotKeepTheNextFromStarting)
         SingleInstanceGuard second(name);
         EXPECT_FALSE(second.claim());
     }
-    running.p.kill();   // SIGKILL: its socket stays behind with nobody listening
+    running.p.kill();  // SIGKILL: its socket stays behind with nobody listening
     ASSERT_TRUE(running.p.waitForFinished(10000));
     ASSERT_EQ(running.p.exitStatus(), QProcess::CrashExit);
 

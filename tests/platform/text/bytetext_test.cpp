@@ -34,7 +34,9 @@ const CutCase kCutCases[] = {
     {"ABC", -1, "A", ""},
     {"①㈱～", 4, "①㈱", "①㈱"},
     // A character with no code-page-932 form stands as its one-byte "?".
-    {"a\xF0\x9F\x98\x80" "b", 2, "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+    {"a\xF0\x9F\x98\x80"
+     "b",
+     2, "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
 };
 
 }  // namespace
@@ -84,4 +86,3 @@ TEST(ByteText, PadBytesCountsEveryCharacterTwo)
     EXPECT_EQ(PadBytes(10, "l", u"山田"_qs, "@"), u"山田      "_qs);
     EXPECT_EQ(PadBytes(10, "x", u"山田"_qs, "@"), u"      山田"_qs);
 }
-

@@ -17,7 +17,10 @@ TEST(Cp932, RoundTripsJapaneseAndExtensions)
 
 TEST(Cp932, ByteLengthCountsDoubleBytesAsTwo)
 {
-    struct Case { QString text; int bytes; } cases[] = {
+    struct Case {
+        QString text;
+        int bytes;
+    } cases[] = {
         {QString(), 0},
         {QStringLiteral("abc"), 3},
         {QStringLiteral("工事"), 4},
@@ -86,9 +89,11 @@ TEST(Cp932, ACharacterWhoseFormReadsBackAsAnotherIsStoredAsThatOne)
     // No other character changes, and every stored text reads back whole.
     int changed = 0;
     for (char32_t u = 0x80; u < 0x10000; ++u) {
-        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
         const QString one{QChar(char16_t(u))};
-        if (!cp932::isEncodable(one)) continue;
+        if (!cp932::isEncodable(one))
+            continue;
         const QString stored = cp932::storedText(one);
         changed += stored != one;
         ASSERT_EQ(cp932::decode(cp932::encode(stored)), stored) << std::hex << unsigned(u);

@@ -2,8 +2,8 @@
 // page 932 with CR LF, and files that take their name only when complete.
 #include "platform/text/csv_writer.h"
 
-#include "platform/text/scratch_mount.h"
 #include "platform/text/cp932.h"
+#include "platform/text/scratch_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,7 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
+QStringList entries(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 TEST(CsvWriter, WritesEachKindOfFieldAsThePackagesReadIt)
 {
@@ -166,7 +163,8 @@ TEST_F(CsvFileTest, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFileAndLeavesNoTemp
     // One short line fails only when it reaches the disk; many fail midway.
     for (const int lines : {1, 2000}) {
         for (const bool full : {true, false}) {
-            SCOPED_TRACE(QStringLiteral("%1 lines, %2").arg(lines).arg(full ? "full disk" : "read-only folder").toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 lines, %2").arg(lines).arg(full ? "full disk" : "read-only folder").toStdString());
             const QString folder = path(full ? "full" : "ro");
             testing_support::ScratchMount disk(folder, 64);
             TAKUCHO_NEED_MOUNT(disk);
@@ -188,7 +186,8 @@ TEST_F(CsvFileTest, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFileAndLeavesNoTemp
             } catch (const text::FileError& e) {
                 EXPECT_EQ(e.reason(), full ? text::FileError::DiskFull : text::FileError::WriteProtected)
                     << e.text().toStdString();
-                EXPECT_TRUE(e.text().contains(full ? u"ディスクがいっぱい" : u"書き込み禁止")) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(full ? u"ディスクがいっぱい" : u"書き込み禁止"))
+                    << e.text().toStdString();
                 EXPECT_TRUE(e.text().contains(u"元のまま")) << e.text().toStdString();
             }
             EXPECT_EQ(contents(file), "earlier\r\n");

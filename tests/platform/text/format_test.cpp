@@ -10,10 +10,7 @@ struct NumberCase {
     const char* expected;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os)
-{
-    *os << c.value << " \"" << c.pattern << "\"";
-}
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.value << " \"" << c.pattern << "\""; }
 
 class NumberFormat : public ::testing::TestWithParam<NumberCase> {};
 
@@ -26,46 +23,26 @@ TEST_P(NumberFormat, MatchesBasicFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, NumberFormat,
-    ::testing::Values(
-        NumberCase{1234567, "##,###,###,##0", "1,234,567"},
-        NumberCase{0, "##,###,###,##0", "0"},
-        NumberCase{-1500, "##,###,###,##0", "-1,500"},
-        NumberCase{99999999999, "##,###,###,##0", "99,999,999,999"},
-        NumberCase{0, "##,###,###,###", ""},
-        NumberCase{987, "#,##0", "987"},
-        NumberCase{1000, "#,##0", "1,000"},
-        NumberCase{-500, "#,##0", "-500"},
-        NumberCase{2.5, "#,##0", "3"},          // halves away from zero
-        NumberCase{-2.5, "#,##0", "-3"},
-        NumberCase{-0.4, "#,##0", "0"},         // no sign on a zero
-        NumberCase{123, "######0.00", "123.00"},
-        NumberCase{12.345, "######0.00", "12.35"},
-        NumberCase{0.125, "0.00", "0.13"},
-        NumberCase{1.005, "0.00", "1.01"},      // on the decimal form, not the binary one
-        NumberCase{5, "0000", "0005"},
-        NumberCase{12345, "0000", "12345"},
-        NumberCase{7, "#0", "7"},
-        NumberCase{0, "#0", "0"},
-        NumberCase{7, "00", "07"},
-        NumberCase{42, "###0", "42"},
-        NumberCase{3, "##0", "3"},
-        NumberCase{20240315, "0000/00/00", "2024/03/15"},
-        NumberCase{33.3, "#,##0.0", "33.3"},
-        NumberCase{150, "#,##0.0", "150.0"},
-        NumberCase{1234.56, "###,##0.0", "1,234.6"},
-        NumberCase{100, "###,##0.#", "100."},
-        NumberCase{0, "#######.00", ".00"},
-        NumberCase{0, "(#######.00)", "(.00)"},
-        NumberCase{12.5, "(#######.00)", "(12.50)"},
-        NumberCase{12.5, "(#0)", "(13)"},
-        NumberCase{12.25, "(#0.00)", "(12.25)"},
-        NumberCase{1234567, "\\\\#,##0", "\\1,234,567"},
-        NumberCase{1234, "0000000.00", "0001234.00"},
-        NumberCase{990000, "###,###,##0", "990,000"},
-        NumberCase{12345, "0,", "12"},
-        NumberCase{0.256, "0.0%", "25.6%"},
-        NumberCase{-5, "#,##0;(#,##0)", "(5)"},
-        NumberCase{0, "#,##0;(#,##0);ゼロ", "ゼロ"}));
+    ::testing::Values(NumberCase{1234567, "##,###,###,##0", "1,234,567"}, NumberCase{0, "##,###,###,##0", "0"},
+                      NumberCase{-1500, "##,###,###,##0", "-1,500"},
+                      NumberCase{99999999999, "##,###,###,##0", "99,999,999,999"}, NumberCase{0, "##,###,###,###", ""},
+                      NumberCase{987, "#,##0", "987"}, NumberCase{1000, "#,##0", "1,000"},
+                      NumberCase{-500, "#,##0", "-500"}, NumberCase{2.5, "#,##0", "3"},  // halves away from zero
+                      NumberCase{-2.5, "#,##0", "-3"}, NumberCase{-0.4, "#,##0", "0"},   // no sign on a zero
+                      NumberCase{123, "######0.00", "123.00"}, NumberCase{12.345, "######0.00", "12.35"},
+                      NumberCase{0.125, "0.00", "0.13"},
+                      NumberCase{1.005, "0.00", "1.01"},  // on the decimal form, not the binary one
+                      NumberCase{5, "0000", "0005"}, NumberCase{12345, "0000", "12345"}, NumberCase{7, "#0", "7"},
+                      NumberCase{0, "#0", "0"}, NumberCase{7, "00", "07"}, NumberCase{42, "###0", "42"},
+                      NumberCase{3, "##0", "3"}, NumberCase{20240315, "0000/00/00", "2024/03/15"},
+                      NumberCase{33.3, "#,##0.0", "33.3"}, NumberCase{150, "#,##0.0", "150.0"},
+                      NumberCase{1234.56, "###,##0.0", "1,234.6"}, NumberCase{100, "###,##0.#", "100."},
+                      NumberCase{0, "#######.00", ".00"}, NumberCase{0, "(#######.00)", "(.00)"},
+                      NumberCase{12.5, "(#######.00)", "(12.50)"}, NumberCase{12.5, "(#0)", "(13)"},
+                      NumberCase{12.25, "(#0.00)", "(12.25)"}, NumberCase{1234567, "\\\\#,##0", "\\1,234,567"},
+                      NumberCase{1234, "0000000.00", "0001234.00"}, NumberCase{990000, "###,###,##0", "990,000"},
+                      NumberCase{12345, "0,", "12"}, NumberCase{0.256, "0.0%", "25.6%"},
+                      NumberCase{-5, "#,##0;(#,##0)", "(5)"}, NumberCase{0, "#,##0;(#,##0);ゼロ", "ゼロ"}));
 
 TEST(Format, SinglePrecisionRoundsOnItsOwnDigits)
 {
@@ -124,19 +101,15 @@ TEST(Format, EraBoundaries)
         QDate date;
         const char* expected;
     } cases[] = {
-        {QDate(1868, 10, 23), "明治1年10月23日"},
-        {QDate(1912, 7, 29), "明治45年7月29日"},
-        {QDate(1912, 7, 30), "大正1年7月30日"},
-        {QDate(1926, 12, 24), "大正15年12月24日"},
-        {QDate(1926, 12, 25), "昭和1年12月25日"},
-        {QDate(1989, 1, 7), "昭和64年1月7日"},
-        {QDate(1989, 1, 8), "平成1年1月8日"},
-        {QDate(2019, 4, 30), "平成31年4月30日"},
-        {QDate(2019, 5, 1), "令和1年5月1日"},
-        {QDate(2025, 3, 31), "令和7年3月31日"},
+        {QDate(1868, 10, 23), "明治1年10月23日"}, {QDate(1912, 7, 29), "明治45年7月29日"},
+        {QDate(1912, 7, 30), "大正1年7月30日"},   {QDate(1926, 12, 24), "大正15年12月24日"},
+        {QDate(1926, 12, 25), "昭和1年12月25日"}, {QDate(1989, 1, 7), "昭和64年1月7日"},
+        {QDate(1989, 1, 8), "平成1年1月8日"},     {QDate(2019, 4, 30), "平成31年4月30日"},
+        {QDate(2019, 5, 1), "令和1年5月1日"},     {QDate(2025, 3, 31), "令和7年3月31日"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(text::Format(c.date, "ggge年m月d日"), QString::fromUtf8(c.expected)) << c.date.toString().toStdString();
+        EXPECT_EQ(text::Format(c.date, "ggge年m月d日"), QString::fromUtf8(c.expected))
+            << c.date.toString().toStdString();
     EXPECT_EQ(text::Format(QDate(1989, 1, 7), "gee年mm月dd日"), "S64年01月07日");
     EXPECT_EQ(text::Format(QDate(1989, 1, 8), "gee年mm月dd日"), "H01年01月08日");
     EXPECT_EQ(text::Format(QDate(2019, 5, 1), "gee年mm月dd日"), "R01年05月01日");

@@ -23,8 +23,7 @@ public:
     {
         QDir().mkpath(folder);
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
-        mounted_ = ::geteuid() == 0
-                   && ::mount("tmpfs", path_.constData(), "tmpfs", 0, options.constData()) == 0;
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path_.constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~ScratchMount()
     {
@@ -37,10 +36,7 @@ public:
     bool mounted() const { return mounted_; }
 
     // From now on nothing in the folder can be written, by root neither.
-    bool makeReadOnly()
-    {
-        return ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
+    bool makeReadOnly() { return ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
     // Fills the disk with a file of its own until not one more byte fits.
     void fill()
@@ -64,11 +60,11 @@ private:
 
 // Skips the test when its scratch disk is not there; CI runs as root, where a
 // tmpfs mounts, so there a skip would pass the case untried and fails instead.
-#define TAKUCHO_NEED_MOUNT(disk)                                                                   \
-    do {                                                                                           \
-        if (!(disk).mounted()) {                                                                   \
-            if (testing_support::runningInCi())                                                    \
+#define TAKUCHO_NEED_MOUNT(disk)                                                                                    \
+    do {                                                                                                            \
+        if (!(disk).mounted()) {                                                                                    \
+            if (testing_support::runningInCi())                                                                     \
                 FAIL() << "CI could not mount a scratch disk: the full disk and the read-only folder went untried"; \
-            GTEST_SKIP() << "mounting a scratch disk needs root";                                  \
-        }                                                                                          \
+            GTEST_SKIP() << "mounting a scratch disk needs root";                                                   \
+        }                                                                                                           \
     } while (false)

@@ -31,9 +31,9 @@ TEST(CaptionButton, BreaksAtTheBlankRunBeforeTheKey)
 TEST(CaptionButton, EveryCaptionOfTheBarShowsWholeOnTwoLines)
 {
     const char* captions[] = {
-        "　終了　     ( &X )", "   検索         ( &S )", "   中止         ( &E )", "  行追加       ( &A )",
-        "  行挿入        ( &I )", "  行削除       ( &D )", "   複写         ( &C )", "   登録         ( &U )",
-        "   削除         ( &D )", "  抽    出        ( &F )", "  印 刷     ( &P ) ", "  終 了     ( &E )",
+        "　終了　     ( &X )",    "   検索         ( &S )",   "   中止         ( &E )", "  行追加       ( &A )",
+        "  行挿入        ( &I )", "  行削除       ( &D )",    "   複写         ( &C )", "   登録         ( &U )",
+        "   削除         ( &D )", "  抽    出        ( &F )", "  印 刷     ( &P ) ",    "  終 了     ( &E )",
     };
     widgets::FunctionKeyForm form(widgets::KeyRegime::Entry);
     form.setSizeTwips(12000, 8000);
@@ -44,7 +44,8 @@ TEST(CaptionButton, EveryCaptionOfTheBarShowsWholeOnTwoLines)
         QPushButton* b = form.cmdF(n);
         SCOPED_TRACE(captions[n - 1]);
         EXPECT_TRUE(qobject_cast<widgets::CaptionButton*>(b));
-        EXPECT_TRUE(testing_support::captionFits(b, 2, testing_support::testFile(QStringLiteral("caption_bar_F%1.png").arg(n))));
+        EXPECT_TRUE(testing_support::captionFits(
+            b, 2, testing_support::testFile(QStringLiteral("caption_bar_F%1.png").arg(n))));
         // The key letter still presses it.
         EXPECT_EQ(b->text(), QString::fromUtf8(captions[n - 1]));
     }
@@ -57,9 +58,9 @@ TEST(CaptionButton, ASmallButtonShrinksTheCaptionRatherThanCutIt)
     for (const QSize size : {QSize(63, 41), QSize(50, 30), QSize(81, 33)}) {
         b.resize(size);
         b.show();
-        EXPECT_TRUE(testing_support::captionFits(&b, 2, testing_support::testFile(QStringLiteral("caption_small_%1x%2.png")
-                                                                                     .arg(size.width())
-                                                                                     .arg(size.height()))));
+        EXPECT_TRUE(testing_support::captionFits(
+            &b, 2,
+            testing_support::testFile(QStringLiteral("caption_small_%1x%2.png").arg(size.width()).arg(size.height()))));
         EXPECT_LT(b.captionFont().pointSizeF(), 14);
     }
 }

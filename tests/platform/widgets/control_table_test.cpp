@@ -20,19 +20,38 @@ TEST(ControlTable, EachLineMakesItsControlWhereItsHolderIsAndAsItsLookSays)
     ImText* name = nullptr;
     QLabel* note = nullptr;
     QLabel* shown = nullptr;
-    AddControls(&form, {
-        {.member = &group, .objectName = "Frame1", .format = QStringLiteral("方式"), .twips = {300, 300, 3000, 1500},
-         .mincho = 12},
-        {.member = &option, .objectName = "opt1", .format = QStringLiteral("当初"), .twips = {120, 240, 1095, 255},
-         .in = "Frame1"},
-        {.member = &amount, .objectName = "imnKINGAKU", .format = QStringLiteral("###0"), .twips = {300, 2000, 2000, 345},
-         .min = -99, .max = 99, .displayFormat = QStringLiteral("#,##0")},
-        {.member = &name, .objectName = "txtName", .caption = QStringLiteral("名前"), .twips = {300, 2400, 2000, 345},
-         .ime = ImeMode::Off},
-        {.member = &note, .objectName = "Label1", .format = QStringLiteral("半角４文字"), .twips = {3000, 2400}},
-        {.member = &shown, .objectName = "lblName", .twips = {300, 2800, 2000, 345}, .align = Qt::AlignRight,
-         .back = VbColor::TotalsGrey},
-    });
+    AddControls(
+        &form,
+        {
+            {.member = &group,
+             .objectName = "Frame1",
+             .format = QStringLiteral("方式"),
+             .twips = {300, 300, 3000, 1500},
+             .mincho = 12},
+            {.member = &option,
+             .objectName = "opt1",
+             .format = QStringLiteral("当初"),
+             .twips = {120, 240, 1095, 255},
+             .in = "Frame1"},
+            {.member = &amount,
+             .objectName = "imnKINGAKU",
+             .format = QStringLiteral("###0"),
+             .twips = {300, 2000, 2000, 345},
+             .min = -99,
+             .max = 99,
+             .displayFormat = QStringLiteral("#,##0")},
+            {.member = &name,
+             .objectName = "txtName",
+             .caption = QStringLiteral("名前"),
+             .twips = {300, 2400, 2000, 345},
+             .ime = ImeMode::Off},
+            {.member = &note, .objectName = "Label1", .format = QStringLiteral("半角４文字"), .twips = {3000, 2400}},
+            {.member = &shown,
+             .objectName = "lblName",
+             .twips = {300, 2800, 2000, 345},
+             .align = Qt::AlignRight,
+             .back = VbColor::TotalsGrey},
+        });
     EXPECT_EQ(option->parentWidget(), group);
     EXPECT_EQ(option->pos(), QPoint(twipsToPixels(120, &form), twipsToPixels(240, &form)));
     EXPECT_EQ(group->title(), QStringLiteral("方式"));

@@ -49,7 +49,8 @@ TEST(FixedWindow, APlainWindowKeepsItsButtonsAndCaptions)
 {
     QWidget window;
     auto* button = new QPushButton(QStringLiteral("終了"), &window);
-    SetUpFixedWindow(&window, {.code = "KXX0040", .buttons = {{button, {240, 6060, 1740, 855}}}, .deleteOnClose = false});
+    SetUpFixedWindow(&window,
+                     {.code = "KXX0040", .buttons = {{button, {240, 6060, 1740, 855}}}, .deleteOnClose = false});
     EXPECT_EQ(button->parentWidget(), &window);
     EXPECT_EQ(button->text(), QStringLiteral("終了"));
     EXPECT_EQ(button->height(), twipsToPixels(855, &window));

@@ -1,5 +1,5 @@
-#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/function_keys.h"
+#include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "widgets_test_support.h"
@@ -25,7 +25,8 @@ public:
         for (int i = 0; i < 3; ++i) {
             auto* box = new ImText(this);
             placeTwips(box, 600, 300 + i * 450, 2400, 345);
-            connect(box, &ImBox::keyDown, this, [this, i](KeyArgs* k) { seen << QStringLiteral("%1:%2").arg(i).arg(k->keyCode); });
+            connect(box, &ImBox::keyDown, this,
+                    [this, i](KeyArgs* k) { seen << QStringLiteral("%1:%2").arg(i).arg(k->keyCode); });
             boxes << box;
         }
         for (int n = 1; n <= 12; ++n)
@@ -58,10 +59,10 @@ TEST(FunctionKeys, EntryScreensRunF1AlwaysAndTheOthersWhileEnabled)
     press(Qt::Key_F3);
     press(Qt::Key_F1);
     EXPECT_EQ(s.ran, QList<int>{1});
-    EXPECT_TRUE(s.seen.isEmpty());   // F3 never reached the box
+    EXPECT_TRUE(s.seen.isEmpty());  // F3 never reached the box
     s.cmdF(9)->setEnabled(true);
     press(Qt::Key_F9);
-    s.cmdF(3)->click();   // a disabled button does nothing either
+    s.cmdF(3)->click();  // a disabled button does nothing either
     EXPECT_EQ(s.ran, (QList<int>{1, 9}));
 
     // The invoice-slip screens let F8, F11 and F12 through to the control.
@@ -83,7 +84,7 @@ TEST(FunctionKeys, ReportScreensRunF7AndF12WhateverTheirStateAndF9WhileEnabled)
     s.cmdF(9)->setEnabled(false);
     press(Qt::Key_F7);
     press(Qt::Key_F9);
-    press(Qt::Key_F3);   // not mapped: the box has it
+    press(Qt::Key_F3);  // not mapped: the box has it
     s.cmdF(9)->setEnabled(true);
     press(Qt::Key_F9);
     press(Qt::Key_F12);
@@ -111,7 +112,7 @@ TEST(FunctionKeys, SearchDialogsRunF1AndEscape)
     s.focus(0);
     press(Qt::Key_Escape);
     press(Qt::Key_F1);
-    press(Qt::Key_F7);   // the dialog has no F7: its action is not for the key
+    press(Qt::Key_F7);  // the dialog has no F7: its action is not for the key
     EXPECT_EQ(escapes, 1);
     EXPECT_EQ(s.ran, QList<int>{1});
 }
@@ -146,14 +147,14 @@ TEST(InputNavigation, EnterTabAndDownMoveOnUpMovesBackShiftIsIgnored)
     EXPECT_EQ(s.at(), 1);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(s.at(), 2);
-    press(Qt::Key_Return);   // the last input keeps the focus
+    press(Qt::Key_Return);  // the last input keeps the focus
     EXPECT_EQ(s.at(), 2);
     press(Qt::Key_Up);
     press(Qt::Key_Up);
     press(Qt::Key_Up);
     EXPECT_EQ(s.at(), 0);
     type(QStringLiteral("ab"));
-    EXPECT_EQ(s.boxes[0]->text(), QStringLiteral("ab"));   // other keys go to the box
+    EXPECT_EQ(s.boxes[0]->text(), QStringLiteral("ab"));  // other keys go to the box
 }
 
 TEST(InputNavigation, AFailedCheckKeepsTheFocusAndDisabledInputsAreSkipped)

@@ -85,7 +85,7 @@ TEST(GridCells, HeadersTotalsFormatsAndWidths)
     grid.setTotalsRowVisible(true);
     grid.setCellText(Grid::TotalsRow, 2, QStringLiteral("12345"));
     EXPECT_EQ(grid.cellText(32701, 2), QStringLiteral("12345"));
-    EXPECT_EQ(grid.items(), 2);   // not a row of the body
+    EXPECT_EQ(grid.items(), 2);  // not a row of the body
     EXPECT_EQ(grid.totalsView()->model()->index(0, 2).data().toString(), QStringLiteral("12345"));
     EXPECT_EQ(grid.totalsView()->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
               QColor(0xE0, 0xE0, 0xE0));
@@ -93,7 +93,7 @@ TEST(GridCells, HeadersTotalsFormatsAndWidths)
     grid.setColFormatString(0, QStringLiteral("######0.00"));
     grid.setCellText(0, 0, QStringLiteral("12"));
     grid.setCellText(1, 0, QStringLiteral("ab"));
-    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("12"));   // the cell keeps what was written
+    EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("12"));  // the cell keeps what was written
     EXPECT_EQ(grid.view()->model()->index(0, 0).data().toString(), QStringLiteral("12.00"));
     EXPECT_EQ(grid.view()->model()->index(1, 0).data().toString(), QStringLiteral("ab"));
     EXPECT_EQ(grid.cellValue(0, 0), 12);
@@ -149,7 +149,7 @@ TEST_F(EntryGrid, ARefusedCellHoldsTheCursorAndSwallowsTheKeyRelease)
     EXPECT_EQ(at(), QStringLiteral("0,0"));
     EXPECT_EQ(errors, QStringList{QStringLiteral("MSG0010工事№")});
     EXPECT_EQ(keyUps, 0);
-    EXPECT_FALSE(grid->cellErrorHold());   // the release was swallowed once
+    EXPECT_FALSE(grid->cellErrorHold());  // the release was swallowed once
     EXPECT_EQ(grid->colExitCol(0), -1);
     // Once the cell passes, the screen gives the exit column back.
     grid->setColExitCol(0, 1);
@@ -175,17 +175,17 @@ TEST_F(EntryGrid, TabAndArrowsAreTheGridsOwnMovement)
     EXPECT_EQ(at(), QStringLiteral("2,2"));
     press(Qt::Key_Up);
     EXPECT_EQ(at(), QStringLiteral("1,2"));
-    press(Qt::Key_Left);   // an empty cell: the cursor leaves it
+    press(Qt::Key_Left);  // an empty cell: the cursor leaves it
     EXPECT_EQ(at(), QStringLiteral("1,1"));
     type(QStringLiteral("ab"));
-    press(Qt::Key_Left);   // inside a text the caret moves
+    press(Qt::Key_Left);  // inside a text the caret moves
     EXPECT_EQ(at(), QStringLiteral("1,1"));
     EXPECT_EQ(enters, 0);
 }
 
 TEST_F(EntryGrid, TypingLimitsAndCodePage932)
 {
-    grid->setColMaxLength(0, 3);                        // characters
+    grid->setColMaxLength(0, 3);  // characters
     grid->setColMaxLength(1, 4, LengthUnit::Bytes);
     grid->selectCell(1, 0);
     type(QStringLiteral("あいうえ"));
@@ -206,7 +206,7 @@ TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)
     EXPECT_EQ(at(), QStringLiteral("0,1"));
     EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12"));
     EXPECT_EQ(enters, 0);
-    grid->setColExitCol(0, -1);   // a held column stays even when full
+    grid->setColExitCol(0, -1);  // a held column stays even when full
     grid->selectCell(1, 0);
     type(QStringLiteral("34"));
     EXPECT_EQ(at(), QStringLiteral("1,0"));
@@ -231,8 +231,10 @@ TEST_F(EntryGrid, TheScreenSeesKeysFirstAndCellFocusInOrder)
         if (k->keyCode == 'X')
             k->keyCode = 0;
     });
-    QObject::connect(grid, &Grid::cellLostFocus, grid, [&](int r, int c) { events << QStringLiteral("lost %1,%2").arg(r).arg(c); });
-    QObject::connect(grid, &Grid::cellGotFocus, grid, [&](int r, int c) { events << QStringLiteral("got %1,%2").arg(r).arg(c); });
+    QObject::connect(grid, &Grid::cellLostFocus, grid,
+                     [&](int r, int c) { events << QStringLiteral("lost %1,%2").arg(r).arg(c); });
+    QObject::connect(grid, &Grid::cellGotFocus, grid,
+                     [&](int r, int c) { events << QStringLiteral("got %1,%2").arg(r).arg(c); });
     type(QStringLiteral("aXb"));
     EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("ab"));
     press(Qt::Key_Return);
@@ -283,12 +285,12 @@ TEST_F(EntryGrid, RowsComeAndGoUnderTheCursor)
 {
     grid->selectCell(2, 1);
     type(QStringLiteral("x"));
-    grid->removeItem(2);   // the row with the open editor
+    grid->removeItem(2);  // the row with the open editor
     EXPECT_EQ(grid->items(), 4);
     grid->selectCell(1, 0);
     type(QStringLiteral("y"));
     EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("y"));
-    grid->addItem(1);   // a row inserted at the cursor pushes it down
+    grid->addItem(1);  // a row inserted at the cursor pushes it down
     EXPECT_EQ(grid->cellText(2, 0), QStringLiteral("y"));
     EXPECT_EQ(grid->cellText(1, 0), QString());
     ClearGrid(grid);
@@ -309,7 +311,7 @@ TEST_F(EntryGrid, ABatchOfChangesReachesTheViewAndTheOpenCellAtItsEnd)
             for (int c = 0; c < grid->cols(); ++c)
                 grid->setCellText(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
         NumberGridRows(grid);
-        EXPECT_EQ(grid->cellText(4, 3), QStringLiteral("4-3"));   // the model has it at once
+        EXPECT_EQ(grid->cellText(4, 3), QStringLiteral("4-3"));  // the model has it at once
         EXPECT_EQ(changes, 0);
     }
     EXPECT_EQ(changes, 1);

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         auto* layout = new QVBoxLayout(&window);
-        for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(number),
-                           static_cast<QWidget*>(date), static_cast<QWidget*>(other)})
+        for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(number), static_cast<QWidget*>(date),
+                           static_cast<QWidget*>(other)})
             layout->addWidget(w);
         ASSERT_TRUE(showActive(&window));
     }
@@ -46,13 +46,13 @@ TEST_F(Boxes, TextRefusesWhatCodePage932CannotHoldAndTypingPastTheByteLimit)
     text->setMaxLength(6);
     focus(text);
     type(QStringLiteral("あい"));
-    type(QStringLiteral("鷗"));          // no code-page-932 form
+    type(QStringLiteral("鷗"));  // no code-page-932 form
     type(QStringLiteral("😀"));
     EXPECT_EQ(text->text(), QStringLiteral("あい"));
-    type(QStringLiteral("a"));            // 5 bytes
-    type(QStringLiteral("う"));           // would be 7: refused whole, never half
+    type(QStringLiteral("a"));   // 5 bytes
+    type(QStringLiteral("う"));  // would be 7: refused whole, never half
     EXPECT_EQ(text->text(), QStringLiteral("あいa"));
-    type(QStringLiteral("ｶ"));            // half-width katakana is one byte
+    type(QStringLiteral("ｶ"));  // half-width katakana is one byte
     EXPECT_EQ(text->text(), QStringLiteral("あいaｶ"));
     type(QStringLiteral("b"));
     EXPECT_EQ(text->text(), QStringLiteral("あいaｶ"));
@@ -76,11 +76,11 @@ TEST_F(Boxes, TextRefusesAPasteOrInputMethodTextThatDoesNotFitWhole)
     text->setMaxLength(8);
     focus(text);
     text->insert(QStringLiteral("ab"));
-    text->insert(QStringLiteral("かきく"));   // 2 + 6 = 8 fits
+    text->insert(QStringLiteral("かきく"));  // 2 + 6 = 8 fits
     EXPECT_EQ(text->text(), QStringLiteral("abかきく"));
     text->clear();
     QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("工事台帳入力"));   // 12 bytes
+    commit.setCommitString(QStringLiteral("工事台帳入力"));  // 12 bytes
     QApplication::sendEvent(text, &commit);
     EXPECT_EQ(text->text(), QString());
     QInputMethodEvent fits;
@@ -102,7 +102,7 @@ TEST_F(Boxes, KeyDownHookSeesTheKeyFirstAndMaySwallowIt)
     press(Qt::Key_Tab);
     press(Qt::Key_F5);
     EXPECT_EQ(text->text(), QStringLiteral("ab"));
-    EXPECT_EQ(QApplication::focusWidget(), text);   // the swallowed Tab moved nothing
+    EXPECT_EQ(QApplication::focusWidget(), text);  // the swallowed Tab moved nothing
     EXPECT_EQ(seen, (QList<int>{'A', 'X', 'B', Key::Tab, Key::F(5)}));
 }
 
@@ -126,7 +126,7 @@ TEST_F(Boxes, NumberKeepsToItsRangeAndDecimals)
     number->setRange(0, 99);
     number->setFormat(QStringLiteral("#0"));
     focus(number);
-    type(QStringLiteral("-100"));    // no minus below a range from 0; 100 past 99
+    type(QStringLiteral("-100"));  // no minus below a range from 0; 100 past 99
     EXPECT_EQ(number->value(), 10);
     number->clear();
     number->setRange(-9999, 9999);
@@ -179,7 +179,7 @@ TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
     EXPECT_EQ(date->text(), QString());
     date->setNumber(20240517);
     EXPECT_EQ(date->text(), QStringLiteral("2024/05"));
-    EXPECT_EQ(date->number(), 20240501);   // a month is its first day
+    EXPECT_EQ(date->number(), 20240501);  // a month is its first day
     date->setText(QStringLiteral("2005/3"));
     EXPECT_EQ(date->number(), 20050301);
     date->setNumber(0);
@@ -191,7 +191,7 @@ TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
     EXPECT_EQ(date->number(), 20241201);
     EXPECT_EQ(date->text(), QStringLiteral("2024/12"));
     date->clear();
-    type(QStringLiteral("202413"));   // no such month
+    type(QStringLiteral("202413"));  // no such month
     EXPECT_EQ(date->number(), 0);
 }
 
@@ -204,20 +204,19 @@ TEST_F(Boxes, DateBoxTakesWholeDatesOnly)
     EXPECT_EQ(date->text(), QStringLiteral("2014/04/01"));
     focus(date);
     date->clear();
-    type(QStringLiteral("2024022"));   // incomplete
+    type(QStringLiteral("2024022"));  // incomplete
     EXPECT_EQ(date->number(), 0) << date->QLineEdit::text().toStdString() << date->cursorPosition();
     type(QStringLiteral("9"));
     EXPECT_EQ(date->number(), 20240229) << date->QLineEdit::text().toStdString() << " " << date->cursorPosition();
     date->clear();
-    type(QStringLiteral("20230229"));   // not a leap year
+    type(QStringLiteral("20230229"));  // not a leap year
     EXPECT_EQ(date->number(), 0);
 }
 
 TEST_F(Boxes, ADateThatDoesNotExistCannotLeaveItsBox)
 {
     QStringList told;
-    const ImDate::RefusalHandler before =
-        ImDate::setRefusalHandler([&](ImDate* box) { told << box->displayName(); });
+    const ImDate::RefusalHandler before = ImDate::setRefusalHandler([&](ImDate* box) { told << box->displayName(); });
     date->setFormat(QStringLiteral("yyyy/mm/dd"));
     date->setCaption(QStringLiteral("着工年月日"));
     focus(date);
@@ -230,7 +229,7 @@ TEST_F(Boxes, ADateThatDoesNotExistCannotLeaveItsBox)
     other->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == date && told.size() == 5; }));
     EXPECT_EQ(told.last(), QStringLiteral("着工年月日"));
-    EXPECT_EQ(date->QLineEdit::text(), QStringLiteral("2026/02/30"));   // kept for correction
+    EXPECT_EQ(date->QLineEdit::text(), QStringLiteral("2026/02/30"));  // kept for correction
 
     // Corrected, or emptied, the box lets the cursor go.
     date->clear();
@@ -262,8 +261,8 @@ TEST(Memo, RefusesPastItsByteLimitCountingLineEndsAsCrLf)
     memo->setFocus();
     QApplication::processEvents();
     type(QStringLiteral("あい"));
-    press(Qt::Key_Return);           // CR LF: 6 bytes
-    type(QStringLiteral("う"));       // 8: refused
+    press(Qt::Key_Return);       // CR LF: 6 bytes
+    type(QStringLiteral("う"));  // 8: refused
     type(QStringLiteral("鷗"));
     type(QStringLiteral("a"));
     EXPECT_EQ(memo->text(), QStringLiteral("あい\na"));
@@ -289,7 +288,7 @@ TEST(ScreenFocus, ABoxFocusedWhileItsWindowWasInactiveGetsItsGotFocusOnActivatio
     QObject::connect(first, &ImBox::gotFocus, &a, [&] { events << "first got"; });
     QObject::connect(first, &ImBox::lostFocus, &a, [&] { events << "first lost"; });
     QObject::connect(second, &ImBox::gotFocus, &a, [&] { events << "second got"; });
-    first->setFocus();   // before the window opens, as a screen's load does
+    first->setFocus();  // before the window opens, as a screen's load does
     ASSERT_TRUE(showActive(&a));
     EXPECT_EQ(events, QStringList{"first got"});
     EXPECT_TRUE(first->hasScreenFocus());

@@ -14,7 +14,7 @@ TEST(NumberFormat, FormatsAsTheScreensWriteThem)
         const char* format;
         const char* shown;
     } cases[] = {
-        {0, "####", ""},            // a code box shows 0 as nothing
+        {0, "####", ""},  // a code box shows 0 as nothing
         {5, "####", "5"},
         {0, "#0", "0"},
         {1234567, "##,###,###,##0", "1,234,567"},
@@ -24,7 +24,7 @@ TEST(NumberFormat, FormatsAsTheScreensWriteThem)
         {5, "0000", "0005"},
         {2005, "0000", "2005"},
         {-3, "#0", "-3"},
-        {-2.5, "#0", "-3"},         // half away from zero
+        {-2.5, "#0", "-3"},  // half away from zero
         {2.675, "#0.00", "2.68"},
         {0.5, "######.0", ".5"},
         {99999999999, "##,###,###,###", "99,999,999,999"},
@@ -47,14 +47,10 @@ TEST(NumberFormat, SectionsForNegativesAndZeroWithTheirColour)
         const char* shown;
         bool red;
     } cases[] = {
-        {55, "0;[赤]-0", "55", false},
-        {-55, "0;[赤]-0", "-55", true},
-        {0, "0;[赤]-0", "0", false},
-        {-1234, "#,##0;[Red](#,##0)", "(1,234)", true},
-        {0, "#,##0;-#,##0;\\-", "-", false},
-        {-3, "0;", "-3", false},          // an empty section takes the first
-        {-7, "[赤]0", "-7", true},
-        {-2, "0", "-2", false},
+        {55, "0;[赤]-0", "55", false},       {-55, "0;[赤]-0", "-55", true},
+        {0, "0;[赤]-0", "0", false},         {-1234, "#,##0;[Red](#,##0)", "(1,234)", true},
+        {0, "#,##0;-#,##0;\\-", "-", false}, {-3, "0;", "-3", false},  // an empty section takes the first
+        {-7, "[赤]0", "-7", true},           {-2, "0", "-2", false},
     };
     for (const Case& c : cases) {
         const widgets::FormattedNumber f = widgets::formatNumberWithColour(c.value, QString::fromUtf8(c.format));

@@ -9,7 +9,6 @@
 #include <ostream>
 #include "support/qt_print.h"
 
-
 namespace widgets_test {
 
 inline bool showActive(QWidget* w)

@@ -32,7 +32,7 @@ struct StandInCall {
     int group;
     bool preview;
     reports::ReportConditions conditions;
-    QString caption;   // the screen's window caption during the call
+    QString caption;  // the screen's window caption during the call
 };
 
 class StandIns {
@@ -58,7 +58,10 @@ public:
 struct PdfReadBack {
     QString info;
     QString text;
-    bool landscapeA4() const { return info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))); }
+    bool landscapeA4() const
+    {
+        return info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts")));
+    }
     bool pages(int n) const { return info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(n))); }
 };
 inline PdfReadBack readBack(const QString& pdf, const QString& pictures)

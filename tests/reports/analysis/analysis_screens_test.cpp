@@ -39,7 +39,7 @@ namespace {
 class AnalysisScreenTest : public analysis_test::AnalysisTest {
 protected:
     StandIns standIns;
-    std::unique_ptr<ReportScreenSpec> spec;   // outlives the screen
+    std::unique_ptr<ReportScreenSpec> spec;  // outlives the screen
 
     void SetUp() override
     {
@@ -118,14 +118,38 @@ TEST_F(AnalysisScreenTest, YearMonthScreensCarryTheirCaptionsAndPaperToTheRun)
         int paperSize, orientation, paperCode;
         const char16_t* paperText;
     } rows[] = {
-        {"KJP0120", u"完成工事入金明細表  【 B4用紙 】", u"出力完成年月.", {u"工種別集計", u"顧客別集計"}, print::PaperB4,
-         print::Landscape, 2, u"Ｂ４用紙"},
-        {"KJP0130", u"月別「入金明細」  【 B4用紙 】", u"出力対象年月.", {u"入金明細表（完成工事）", u"入金明細表（未完成工事）"},
-         print::PaperB4, print::Landscape, 2, u"Ｂ４用紙"},
-        {"KJP0200", u"完成工事支払集計  【 B4用紙 】", u"出力対象年月.", {u"完成工事支払累計", u"完成工事経費内訳累計"},
-         print::PaperB4, print::Landscape, 2, u"Ｂ４用紙"},
-        {"KJP0260", u"財務大科目集計  【 A4用紙 】", u"出力対象年月.", {u"財務大科目集計（月別）", u"財務大科目集計（累計）"},
-         print::PaperA4, print::Portrait, 1, u"Ａ４用紙"},
+        {"KJP0120",
+         u"完成工事入金明細表  【 B4用紙 】",
+         u"出力完成年月.",
+         {u"工種別集計", u"顧客別集計"},
+         print::PaperB4,
+         print::Landscape,
+         2,
+         u"Ｂ４用紙"},
+        {"KJP0130",
+         u"月別「入金明細」  【 B4用紙 】",
+         u"出力対象年月.",
+         {u"入金明細表（完成工事）", u"入金明細表（未完成工事）"},
+         print::PaperB4,
+         print::Landscape,
+         2,
+         u"Ｂ４用紙"},
+        {"KJP0200",
+         u"完成工事支払集計  【 B4用紙 】",
+         u"出力対象年月.",
+         {u"完成工事支払累計", u"完成工事経費内訳累計"},
+         print::PaperB4,
+         print::Landscape,
+         2,
+         u"Ｂ４用紙"},
+        {"KJP0260",
+         u"財務大科目集計  【 A4用紙 】",
+         u"出力対象年月.",
+         {u"財務大科目集計（月別）", u"財務大科目集計（累計）"},
+         print::PaperA4,
+         print::Portrait,
+         1,
+         u"Ａ４用紙"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
@@ -562,15 +586,20 @@ TEST_F(AnalysisScreenTest, EveryScreenAsTheUserSeesIt)
          buttons + QStringList{u"frame 出力順序"_qs, u"(*) 業者順"_qs, u"( ) 見積CD順"_qs} + csv
              + QStringList{u"box <folder>/MEISAI.CSV"_qs, u"button …"_qs, projects, u"grid 工事№|工事名, 10 rows"_qs}},
         {"KJP0190", u"工事別支払財務科目明細  【 A4用紙 】",
-         buttons + QStringList{projects, u"label 同時に\n<folder>/MEISAI.CSV\nに出力します。"_qs,
-                               u"grid 工事№|工事名, 10 rows"_qs}},
-        {"KJP0210", u"完成工事実績算定  【 A4用紙 】", buttons + QStringList{projects, u"grid 工事№|工事名|延面積㎡, 10 rows"_qs}},
+         buttons
+             + QStringList{projects, u"label 同時に\n<folder>/MEISAI.CSV\nに出力します。"_qs,
+                           u"grid 工事№|工事名, 10 rows"_qs}},
+        {"KJP0210", u"完成工事実績算定  【 A4用紙 】",
+         buttons + QStringList{projects, u"grid 工事№|工事名|延面積㎡, 10 rows"_qs}},
         {"KJP0280", u"指定業者支払集計  【 B4用紙 】",
-         searchOff + QStringList{u"frame 出力対象年度."_qs, u"box 2024"_qs, u"frame 出力対象年月(～まで）"_qs,
-                                 u"box 2024/05"_qs, u"grid 業者№|業者名, 10 rows"_qs}},
+         searchOff
+             + QStringList{u"frame 出力対象年度."_qs, u"box 2024"_qs, u"frame 出力対象年月(～まで）"_qs,
+                           u"box 2024/05"_qs, u"grid 業者№|業者名, 10 rows"_qs}},
         {"KJP0300", u"仕入帳  【 A4用紙 】",
-         searchOff + QStringList{u"frame 出力対象年月"_qs, u"box 2024/05"_qs, u"box 2024/05"_qs, u"frame 出力選択"_qs,
-                                 u"(*) 全ての仕入先"_qs, u"( ) 指定"_qs} + csv
+         searchOff
+             + QStringList{u"frame 出力対象年月"_qs, u"box 2024/05"_qs, u"box 2024/05"_qs, u"frame 出力選択"_qs,
+                           u"(*) 全ての仕入先"_qs, u"( ) 指定"_qs}
+             + csv
              + QStringList{u"box <folder>/SIIRE.CSV"_qs, u"button …"_qs, u"grid 業者№|業者名, 10 rows (grey)"_qs}},
     };
     for (const auto& screen : screens) {

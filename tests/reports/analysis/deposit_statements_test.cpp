@@ -48,15 +48,15 @@ protected:
         sql(u"INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('A01', 'エー社'), ('B02', 'ビー社')"_qs);
         project(301, 2024, 1, u"2024-04-01"_qs, 1000000, 100000, u"A01"_qs);
         deposit(301, "2024-03-01", 2, 300000, 30000);
-        deposit(301, "2023-12-01", 2, 100000, 10000);   // before the year: counts
-        deposit(301, "2024-06-01", 2, 999, 99);         // after the month
+        deposit(301, "2023-12-01", 2, 100000, 10000);  // before the year: counts
+        deposit(301, "2024-06-01", 2, 999, 99);        // after the month
         project(302, 2024, 1, u"2024-05-01"_qs, 200000, 20000, u"a01"_qs);
-        deposit(302, "2024-05-01", 1, 250000, 25000);   // above the contract
-        project(303, 2024, 2, u"2024-05-01"_qs, 50000, 5000);            // no customer, no deposits
+        deposit(302, "2024-05-01", 1, 250000, 25000);          // above the contract
+        project(303, 2024, 2, u"2024-05-01"_qs, 50000, 5000);  // no customer, no deposits
         project(304, 2024, QVariant(), u"2024-01-01"_qs, 10000, 1000, u"B02"_qs);
-        project(305, 2024, 1, u"2024-06-01"_qs, 7);    // completed later
-        project(306, 2024, 1, QVariant(), 7);          // not completed
-        project(307, 2023, 1, u"2024-05-01"_qs, 7);    // another year
+        project(305, 2024, 1, u"2024-06-01"_qs, 7);  // completed later
+        project(306, 2024, 1, QVariant(), 7);        // not completed
+        project(307, 2023, 1, u"2024-05-01"_qs, 7);  // another year
     }
 };
 
@@ -67,18 +67,19 @@ TEST_F(CompletedDepositsTest, ProjectsCompletedUpToTheMonthAgainstTheirDepositsB
     }));
     EXPECT_EQ(pageRows(vp, 0).value(0),
               u"完成工事入金明細表(工種別)  2024年度  2024/05月現在|2024.06.03 09:05:07  Page:1"_qs);
-    EXPECT_EQ(body(0, u"未収総額"_qs),
-              (QStringList{
-                  // A Null work type is work type 0, at the head.
-                  u"0|304.00|工事304|2024/01|10,000|1,000|11,000|0|0|0|10,000|1,000|11,000"_qs,
-                  u"【計】|10,000|1,000|11,000|0|0|0|10,000|1,000|11,000"_qs,
-                  u"1|301.00|工事301|2024/04|1,000,000|100,000|1,100,000|400,000|40,000|440,000|600,000|60,000|660,000"_qs,
-                  u"1|302.00|工事302|2024/05|200,000|20,000|220,000|250,000|25,000|275,000|-50,000|-5,000|-55,000"_qs,
-                  u"【計】|1,200,000|120,000|1,320,000|650,000|65,000|715,000|550,000|55,000|605,000"_qs,
-                  u"2|303.00|工事303|2024/05|50,000|5,000|55,000|0|0|0|50,000|5,000|55,000"_qs,
-                  u"【計】|50,000|5,000|55,000|0|0|0|50,000|5,000|55,000"_qs,
-                  u"【総計】|1,260,000|126,000|1,386,000|650,000|65,000|715,000|610,000|61,000|671,000"_qs,
-              }));
+    EXPECT_EQ(
+        body(0, u"未収総額"_qs),
+        (QStringList{
+            // A Null work type is work type 0, at the head.
+            u"0|304.00|工事304|2024/01|10,000|1,000|11,000|0|0|0|10,000|1,000|11,000"_qs,
+            u"【計】|10,000|1,000|11,000|0|0|0|10,000|1,000|11,000"_qs,
+            u"1|301.00|工事301|2024/04|1,000,000|100,000|1,100,000|400,000|40,000|440,000|600,000|60,000|660,000"_qs,
+            u"1|302.00|工事302|2024/05|200,000|20,000|220,000|250,000|25,000|275,000|-50,000|-5,000|-55,000"_qs,
+            u"【計】|1,200,000|120,000|1,320,000|650,000|65,000|715,000|550,000|55,000|605,000"_qs,
+            u"2|303.00|工事303|2024/05|50,000|5,000|55,000|0|0|0|50,000|5,000|55,000"_qs,
+            u"【計】|50,000|5,000|55,000|0|0|0|50,000|5,000|55,000"_qs,
+            u"【総計】|1,260,000|126,000|1,386,000|650,000|65,000|715,000|610,000|61,000|671,000"_qs,
+        }));
     EXPECT_FALSE(draw([](print::PageDocument& vp) {
         return writeCompletedDeposits(vp, DepositGrouping::ByWorkType, {2024, QDate(2023, 12, 1)}, kStart);
     }));
@@ -116,13 +117,13 @@ TEST_F(CompletedDepositsTest, AGroupTotalDueAfterTheFortyFifthRowStandsFortySixt
     EXPECT_TRUE(first.last().startsWith(u"【計】|45,000|"_qs));
     EXPECT_EQ(pageRows(vp, 1).value(0),
               u"完成工事入金明細表(工種別)  2024年度  2024/05月現在|2024.06.03 09:05:07  Page:2"_qs);
-    EXPECT_EQ(body(1, u"未収総額"_qs).size(), 3);   // the project, its 【計】, 【総計】
+    EXPECT_EQ(body(1, u"未収総額"_qs).size(), 3);  // the project, its 【計】, 【総計】
 
     // One real PDF on JIS B4 landscape.
     const QString pdf = testing_support::testFile(u"completed_deposits.pdf"_qs);
     ASSERT_TRUE(vp.writePdf(pdf));
-    const analysis_test::PdfReadBack read =
-        analysis_test::readBack(pdf, testing_support::testFile(u"completed_deposits"_qs));
+    const analysis_test::PdfReadBack read = analysis_test::readBack(
+        pdf, testing_support::testFile(u"completed_deposits"_qs));
     EXPECT_TRUE(read.info.contains(QRegularExpression(u"Page size:\\s+1032 x 729 pts"_qs))) << read.info.toStdString();
     EXPECT_TRUE(read.pages(2));
     for (const char* t : {"完成工事入金明細表(工種別)", "2024.06.03 09:05:07", "工事契約金", "未収消費税", "工事45",
@@ -137,19 +138,19 @@ protected:
     void SetUp() override
     {
         DepositsTest::SetUp();
-        project(401, 2024, 1, u"2024-05-01"_qs);   // completed in the month
-        project(402, 2024, 1, u"2024-06-01"_qs);   // completed later
-        project(403, 2024, 1, QVariant());         // not completed
-        project(404, 2023, 1, QVariant());         // another year
+        project(401, 2024, 1, u"2024-05-01"_qs);  // completed in the month
+        project(402, 2024, 1, u"2024-06-01"_qs);  // completed later
+        project(403, 2024, 1, QVariant());        // not completed
+        project(404, 2023, 1, QVariant());        // another year
         deposit(401, "2024-05-01", 2, 100000, 10000, u"2024-05-20"_qs);
-        deposit(401, "2024-05-01", 1, 5000, 500);                      // no date received: first
-        deposit(401, "2024-05-01", 4, 1000, 100, u"2024-05-10"_qs);    // no such kind: still counted
-        deposit(401, "2024-04-01", 1, 7, 7, u"2024-05-01"_qs);         // booked the month before
-        deposit(401, "2024-06-01", 1, 7, 7, u"2024-05-01"_qs);         // and after
+        deposit(401, "2024-05-01", 1, 5000, 500);                    // no date received: first
+        deposit(401, "2024-05-01", 4, 1000, 100, u"2024-05-10"_qs);  // no such kind: still counted
+        deposit(401, "2024-04-01", 1, 7, 7, u"2024-05-01"_qs);       // booked the month before
+        deposit(401, "2024-06-01", 1, 7, 7, u"2024-05-01"_qs);       // and after
         deposit(402, "2024-05-01", 3, 20000, 2000, u"2024-05-15"_qs);
         deposit(403, "2024-05-01", 1, 3000, 300, u"2024-05-01"_qs);
         deposit(404, "2024-05-01", 1, 7, 7);
-        deposit(999, "2024-05-01", 1, 7, 7);                           // no such project
+        deposit(999, "2024-05-01", 1, 7, 7);  // no such project
     }
 };
 
@@ -189,8 +190,8 @@ TEST_F(MonthlyDepositsTest, FortyFiveDepositsFillAPageAndTheFortySixthOpensTheNe
     ASSERT_TRUE(draw([](print::PageDocument& vp) { return writeMonthlyDeposits(vp, true, kMay, kStart); }));
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_TRUE(pageRows(vp, 1).value(0).endsWith(u"2024.06.03 09:05:07  Page:2"_qs));
-    EXPECT_EQ(body(1, u"備考"_qs), (QStringList{u"401.00|工事401|現金|100|10|110|2024/05/31"_qs,
-                                              u"【総計】|4,600|460|5,060"_qs}));
+    EXPECT_EQ(body(1, u"備考"_qs),
+              (QStringList{u"401.00|工事401|現金|100|10|110|2024/05/31"_qs, u"【総計】|4,600|460|5,060"_qs}));
 }
 
 TEST_F(MonthlyDepositsTest, TheScreenShowsBothDocumentsOneAfterTheOther)

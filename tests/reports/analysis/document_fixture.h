@@ -45,8 +45,8 @@ protected:
     // The screen `code` as its menu item opens it, set to 2024 and 2024/05.
     static QPointer<reports::ReportScreen> openForMay(const char* code)
     {
-        QPointer<reports::ReportScreen> s =
-            qobject_cast<reports::ReportScreen*>(shell::createScreen(QString::fromLatin1(code)));
+        QPointer<reports::ReportScreen> s = qobject_cast<reports::ReportScreen*>(
+            shell::createScreen(QString::fromLatin1(code)));
         EXPECT_TRUE(s);
         if (!s)
             return s;

@@ -152,14 +152,20 @@ TEST_F(ListingTest, ThirtyFiveRowsFillAPageAndAVendorsTotalMayBeItsThirtySixth)
 {
     const struct {
         const char* name;
-        int first, second;              // lines of vendor 1, then of vendor 2
-        std::vector<QStringList> tails; // the last rows of each page
-        std::vector<int> lines;         // line rows on each page
+        int first, second;               // lines of vendor 1, then of vendor 2
+        std::vector<QStringList> tails;  // the last rows of each page
+        std::vector<int> lines;          // line rows on each page
     } cases[] = {
         {"35 lines of one vendor", 35, 0, {{u"明細35"_qs, u"【計】"_qs, u"【総計】"_qs}}, {35}},
-        {"36 lines: the 36th opens page 2", 36, 0, {{u"明細34"_qs, u"明細35"_qs}, {u"明細36"_qs, u"【計】"_qs, u"【総計】"_qs}},
+        {"36 lines: the 36th opens page 2",
+         36,
+         0,
+         {{u"明細34"_qs, u"明細35"_qs}, {u"明細36"_qs, u"【計】"_qs, u"【総計】"_qs}},
          {35, 1}},
-        {"a vendor change after 35 rows", 35, 1, {{u"明細35"_qs, u"【計】"_qs}, {u"明細36"_qs, u"【計】"_qs, u"【総計】"_qs}},
+        {"a vendor change after 35 rows",
+         35,
+         1,
+         {{u"明細35"_qs, u"【計】"_qs}, {u"明細36"_qs, u"【計】"_qs, u"【総計】"_qs}},
          {35, 1}},
     };
     for (const auto& c : cases) {
@@ -210,10 +216,9 @@ TEST_F(ListingTest, CostItemsInEitherOrderUnderOneGrandTotal)
     EXPECT_NEAR(xOf(u"【総計】"_qs), xOf(u"基礎工事"_qs), 1);
 
     ASSERT_TRUE(write(Listing::CostItems, {101}, LineOrder::ByCostItem));
-    EXPECT_EQ(body(0).filter(u"2024/"_qs),
-              (QStringList{u"2024/05|1|相沢|鉄筋|1|仮設工事|1|100,000|10,000|110,000"_qs,
-                           u"2024/04|1|相沢|型枠|2|基礎工事|9|-300|-30|-330"_qs,
-                           u"2024/04|2|\"二\"工|ボルト|2|基礎工事|5,000|500|5,500"_qs}));
+    EXPECT_EQ(body(0).filter(u"2024/"_qs), (QStringList{u"2024/05|1|相沢|鉄筋|1|仮設工事|1|100,000|10,000|110,000"_qs,
+                                                        u"2024/04|1|相沢|型枠|2|基礎工事|9|-300|-30|-330"_qs,
+                                                        u"2024/04|2|\"二\"工|ボルト|2|基礎工事|5,000|500|5,500"_qs}));
     // A budget class of 0 is an empty cell.
     ListedLine l;
     l.month = u"2024/04"_qs;
@@ -224,14 +229,16 @@ TEST_F(ListingTest, CostItemsInEitherOrderUnderOneGrandTotal)
 TEST_F(ListingTest, MeisaiCsvInBothLayouts)
 {
     EXPECT_EQ(csvOf(Listing::Accounts, {101, 102, 103, 12.1}),
-              u"\"工事C\",\"工事名\",\"業者C\",\"業者名\",\"科目C\",\"科目名\",\"摘要\",\"年月\",\"支払金額\",\"消費税\",\"総支払額\"\r\n"
+              u"\"工事C\",\"工事名\",\"業者C\",\"業者名\",\"科目C\",\"科目名\",\"摘要\",\"年月\",\"支払金額\","
+              u"\"消費税\",\"総支払額\"\r\n"
               "101,\"一号ビル新築工事\",1,\"相沢建設株式会社\",10,\"材料\",\"型枠\",\"2024/04\",-300,-30,-330\r\n"
               "101,\"一号ビル新築工事\",1,\"相沢建設株式会社\",10,\"材料\",\"鉄筋\",\"2024/05\",100000,10000,110000\r\n"
               "101,\"一号ビル新築工事\",2,\"株式会社\"二\"工業\",20,\"外注\",\"ボルト\",\"2024/04\",5000,500,5500\r\n"
               "103,\"三号工事\",0,\"\",0,\"\",\"\",\"2024/06\",700,0,700\r\n"
               "12.1,\"小数工事\",1,\"相沢建設株式会社\",10,\"材料\",\"12.1の明細\",\"2024/05\",1234,123,1357\r\n"_qs);
     EXPECT_EQ(csvOf(Listing::CostItems, {101, 12.1}),
-              u"\"日付\",\"業者C\",\"業者名\",\"支払内訳名\",\"見積C\",\"見積科目\",\"予C\",\"支払金額\",\"消費税\",\"総支払額\"\r\n"
+              u"\"日付\",\"業者C\",\"業者名\",\"支払内訳名\",\"見積C\",\"見積科目\",\"予C\",\"支払金額\",\"消費税\","
+              u"\"総支払額\"\r\n"
               "\"2024/04\",1,\"相沢\",\"型枠\",2,\"基礎工事\",9,-300,-30,-330\r\n"
               "\"2024/05\",1,\"相沢\",\"鉄筋\",1,\"仮設工事\",1,100000,10000,110000\r\n"
               "\"2024/04\",2,\"\"二\"工\",\"ボルト\",2,\"基礎工事\",0,5000,500,5500\r\n"
@@ -397,7 +404,8 @@ TEST_F(ListingTest, OnePdfOnA4Landscape)
     ASSERT_TRUE(write(Listing::Accounts, {101, 200}));
     const QString pdf = folder() + u"listing.pdf"_qs;
     ASSERT_TRUE(vp.writePdf(pdf));
-    const analysis_test::PdfReadBack pdfRead = analysis_test::readBack(pdf, testing_support::testFile(u"KJP0190_page"_qs));
+    const analysis_test::PdfReadBack pdfRead = analysis_test::readBack(pdf,
+                                                                       testing_support::testFile(u"KJP0190_page"_qs));
     EXPECT_TRUE(pdfRead.landscapeA4()) << pdfRead.info.toStdString();
     EXPECT_TRUE(pdfRead.pages(3)) << pdfRead.info.toStdString();
     // The text read back from the file, page by page: each page's title and
@@ -409,7 +417,8 @@ TEST_F(ListingTest, OnePdfOnA4Landscape)
     };
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p + 1);
-        EXPECT_TRUE(has(p, u"工事別支払財務科目明細\\s+2024\\.06\\.03 09:05:07\\s+Page:%1"_qs.arg(p + 1))) << pages[p].toStdString();
+        EXPECT_TRUE(has(p, u"工事別支払財務科目明細\\s+2024\\.06\\.03 09:05:07\\s+Page:%1"_qs.arg(p + 1)))
+            << pages[p].toStdString();
         EXPECT_TRUE(has(p, u"業者名\\s+科目名\\s+摘要\\s+年月日\\s+支払金額\\s+消費税\\s+総支払額"_qs));
     }
     EXPECT_TRUE(has(0, u"工事名:\\(101\\.00\\)\\s+一号ビル新築工事"_qs)) << pages[0].toStdString();

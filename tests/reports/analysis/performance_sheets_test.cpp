@@ -39,9 +39,11 @@ protected:
         AnalysisTest::SetUp();
         // Group 301 of two members; 400 carries no group code, and 401 is filed under it.
         sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME, KANKOJICD, MENSEKI, KINGAKU) VALUES"
-            " (301, 2024, '本館', '本館新築工事', 301, 100, 20000000), (302, 2024, '別館', '別館新築工事', 301, 50, 5000000),"
+            " (301, 2024, '本館', '本館新築工事', 301, 100, 20000000), (302, 2024, '別館', '別館新築工事', 301, 50, "
+            "5000000),"
             " (400, 2024, '単独', '単独工事', NULL, 0, 1000000), (401, 2024, '附属', '附属棟', 400, 10, 3000000)"_qs);
-        sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD) VALUES (1, '仮設工事', 1), (2, '基礎工事', 2), (3, '躯体工事', 1),"
+        sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM, DAICD) VALUES (1, '仮設工事', 1), (2, '基礎工事', 2), (3, "
+            u"'躯体工事', 1),"
             " (4999, '雑工事', 50), (5000, '外構工事', 60), (5001, '設計監理', 6)"_qs);
         // Payments of 2 against a budget of 3 (one of them outside the budget), and -100 against 300.
         seik(301, 1, 1, 1);
@@ -147,7 +149,8 @@ protected:
 // `n` cost items of 1,000 yen paid each, from item 1 up, all under `major`.
 PerformanceSheets items(int n, int major = 1)
 {
-    PerformanceSheets p{.code = 301, .group = 301, .name = u"本館新築工事"_qs, .area = 100, .contract = 0, .ownArea = 100};
+    PerformanceSheets p{
+        .code = 301, .group = 301, .name = u"本館新築工事"_qs, .area = 100, .contract = 0, .ownArea = 100};
     for (int i = 1; i <= n; ++i)
         p.items.push_back({.item = i, .major = major, .name = QStringLiteral("科目%1").arg(i), .paid = 1000});
     return p;
@@ -184,7 +187,8 @@ TEST_F(PerformanceTest, PricesPerTsuboTakeTheExactFactor)
 {
     const struct {
         double paid, area, perM2, perTsubo;
-    } cases[] = {{5, 1, 5, 17}, {15, 1, 15, 50}, {10, 1, 10, 33}, {-3283, 100, -33, -109}, {100, 0, 0, 0}, {100, -5, 0, 0}};
+    } cases[] = {{5, 1, 5, 17},           {15, 1, 15, 50}, {10, 1, 10, 33},
+                 {-3283, 100, -33, -109}, {100, 0, 0, 0},  {100, -5, 0, 0}};
     for (const auto& c : cases) {
         const PerformanceFigures f = performanceFigures(1, 0, c.paid, 0, c.area);
         EXPECT_EQ(f.perM2, c.perM2) << c.paid << " over " << c.area;
@@ -205,9 +209,12 @@ TEST_F(PerformanceTest, SheetsFillTheirPagesAndCloseWithTotalsAndBlankRows)
         {"35 items", {items(35, 6)}, {{u"Page:  1"_qs, 35, 36}}},
         {"36 items", {items(36, 6)}, {{u"Page:  1"_qs, 35, 35}, {u"Page:  2"_qs, 1, 35}}},
         {"34 building items", {items(34)}, {{u"Page:  1"_qs, 34, 35}, {u"Page:  1"_qs, 34, 35}}},
-        {"35 building items", {items(35)}, {{u"Page:  1"_qs, 35, 36}, {u"Page:  1"_qs, 34, 34}, {u"Page:  2"_qs, 1, 34}}},
-        {"two picks", {items(2), items(3)}, {{u"Page:  1"_qs, 2, 35}, {u"Page:  1"_qs, 2, 34}, {u"Page:  1"_qs, 3, 35},
-                                             {u"Page:  1"_qs, 3, 34}}},
+        {"35 building items",
+         {items(35)},
+         {{u"Page:  1"_qs, 35, 36}, {u"Page:  1"_qs, 34, 34}, {u"Page:  2"_qs, 1, 34}}},
+        {"two picks",
+         {items(2), items(3)},
+         {{u"Page:  1"_qs, 2, 35}, {u"Page:  1"_qs, 2, 34}, {u"Page:  1"_qs, 3, 35}, {u"Page:  1"_qs, 3, 34}}},
     };
     // A pick without rows draws nothing, so the run tells MSG0070 instead of an empty document.
     EXPECT_FALSE(write({items(0)}));
@@ -231,21 +238,25 @@ TEST_F(PerformanceTest, SheetsFillTheirPagesAndCloseWithTotalsAndBlankRows)
 TEST_F(PerformanceTest, TheSheetsTexts)
 {
     // 12,050,000 paid over 120.5 m²: 100,000 yen per m². The budget total is 0.
-    PerformanceSheets p{.code = 12.1, .group = 301, .name = u"本館新築工事"_qs, .area = 120.5, .contract = 20000000,
-                        .ownArea = 0};
+    PerformanceSheets p{
+        .code = 12.1, .group = 301, .name = u"本館新築工事"_qs, .area = 120.5, .contract = 20000000, .ownArea = 0};
     const int majors[] = {0, 59, 90, 6, 7, 8, 60, 89};
     for (int i = 0; i < 8; ++i)
-        p.items.push_back({.item = i == 0 ? 0 : 100 + i, .major = majors[i],
-                           .name = QStringLiteral("大%1").arg(majors[i]), .paid = i == 0 ? 12050000.0 : 0.0});
+        p.items.push_back({.item = i == 0 ? 0 : 100 + i,
+                           .major = majors[i],
+                           .name = QStringLiteral("大%1").arg(majors[i]),
+                           .paid = i == 0 ? 12050000.0 : 0.0});
     ASSERT_TRUE(write({p}));
     ASSERT_EQ(vp.PageCount(), 2);
     const QStringList first = pageRows(vp, 0);
     const QStringList second = pageRows(vp, 1);
     EXPECT_EQ(first.value(0), u"2024/06/03"_qs);
     EXPECT_EQ(first.value(1), u"完成工事実績算定表(消費税抜き)|Page:  1"_qs);
-    EXPECT_TRUE(first.contains(u"工事№|12.10|本館新築工事|【延面積|120.5㎡】|【粗利|39.8％】"_qs)) << first.join(u'\n').toStdString();
-    EXPECT_TRUE(first.contains(u"【契約額|20,000,000】|【契約単価|547,718/坪】|【実施施工単価|330,000/坪】|【予算実績粗利|100.0%】"
-                               "|【希望単価|396,000/坪】"_qs))
+    EXPECT_TRUE(first.contains(u"工事№|12.10|本館新築工事|【延面積|120.5㎡】|【粗利|39.8％】"_qs))
+        << first.join(u'\n').toStdString();
+    EXPECT_TRUE(first.contains(
+        u"【契約額|20,000,000】|【契約単価|547,718/坪】|【実施施工単価|330,000/坪】|【予算実績粗利|100.0%】"
+        "|【希望単価|396,000/坪】"_qs))
         << first.join(u'\n').toStdString();
     EXPECT_TRUE(first.contains(u"   0 不明|0|0|12,050,000|0.0|0|0|0|0.0"_qs)) << first.join(u'\n').toStdString();
     for (const char* item : {" 101 大59", " 102 大90", " 103 大6", " 104 大7", " 105 大8", " 106 大60", " 107 大89"})
@@ -255,7 +266,8 @@ TEST_F(PerformanceTest, TheSheetsTexts)
     EXPECT_EQ(second.value(1), u"建築主体工事実績算定表(消費税抜き)"_qs);
     EXPECT_EQ(second.value(2), u"(建築本体・電気・給排水・空調・機械)|Page:  1"_qs);
     // The project's own area of 0: no prices per tsubo; the grid's area in the project line.
-    EXPECT_TRUE(second.contains(u"工事№|12.10|本館新築工事|【延面積|120.5㎡】|注)支払には、本社経費が含まれていません。"_qs))
+    EXPECT_TRUE(
+        second.contains(u"工事№|12.10|本館新築工事|【延面積|120.5㎡】|注)支払には、本社経費が含まれていません。"_qs))
         << second.join(u'\n').toStdString();
     EXPECT_TRUE(second.contains(u"【粗利|39.8％】|【予算実績粗利|0.0】|【施工単価|0/坪】|【契約単価|0/坪】"_qs))
         << second.join(u'\n').toStdString();
@@ -333,12 +345,13 @@ TEST_F(PerformanceTest, OnePdfOnA4Landscape)
     ASSERT_TRUE(write({*p}));
     const QString pdf = folder() + u"performance.pdf"_qs;
     ASSERT_TRUE(vp.writePdf(pdf));
-    const analysis_test::PdfReadBack pdfRead = analysis_test::readBack(pdf, testing_support::testFile(u"KJP0210_page"_qs));
+    const analysis_test::PdfReadBack pdfRead = analysis_test::readBack(pdf,
+                                                                       testing_support::testFile(u"KJP0210_page"_qs));
     EXPECT_TRUE(pdfRead.landscapeA4()) << pdfRead.info.toStdString();
     EXPECT_TRUE(pdfRead.pages(2)) << pdfRead.info.toStdString();
     const QString& out = pdfRead.text;
-    for (const QString& expected : {u"完成工事実績算定表(消費税抜き)"_qs, u"建築主体工事実績算定表(消費税抜き)"_qs, u"本館新築工事"_qs,
-                                    u"外構工事"_qs, u"【合計】"_qs, u"120,000"_qs, u"注文率％"_qs})
+    for (const QString& expected : {u"完成工事実績算定表(消費税抜き)"_qs, u"建築主体工事実績算定表(消費税抜き)"_qs,
+                                    u"本館新築工事"_qs, u"外構工事"_qs, u"【合計】"_qs, u"120,000"_qs, u"注文率％"_qs})
         EXPECT_TRUE(out.contains(expected)) << expected.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression(u"Page:\\s+1"_qs)));
 }

@@ -69,8 +69,9 @@ TEST_F(ProjectLedgerTest, AProjectUnderItsHeaderLineWithOneAccountColumnFilledPe
     EXPECT_EQ(vp.docPaperSize(), print::PaperB4);
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
     EXPECT_EQ(pageRows(vp, 0).value(0), u"2005/04月～2005/05月まで 工事別支払明細台帳|2005.06.03 09:05:07  Page:1"_qs);
-    EXPECT_EQ(headerLine(0), u"    工事:101.00       工事名:一号  契約金:1,234,567  消費税:123,456          着工:2004/04/01"
-                             "  完工:2005/03/31    完成月:2005/03    工種:建築"_qs);
+    EXPECT_EQ(headerLine(0),
+              u"    工事:101.00       工事名:一号  契約金:1,234,567  消費税:123,456          着工:2004/04/01"
+              "  完工:2005/03/31    完成月:2005/03    工種:建築"_qs);
     // The heads: the names of the major accounts 1, 2, 3, 5, 6, 7 (6 has none).
     EXPECT_TRUE(pageRows(vp, 0).contains(
         u"年月日|No|支払先|支払内容（備考）|材料費|労務費|外注費|機械費|経費|合計|消費税|総合計"_qs));
@@ -108,7 +109,8 @@ TEST_F(ProjectLedgerTest, EachProjectOpensAPageAndTheNumbersRunOn)
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_TRUE(pageRows(vp, 0).value(0).endsWith(u"Page:1"_qs));
     EXPECT_TRUE(pageRows(vp, 1).value(0).endsWith(u"Page:2"_qs));
-    EXPECT_TRUE(headerLine(0).startsWith(u"    工事:12.50        工事名:小数\"棟\"  契約金:  消費税:          着工:  完工:"_qs))
+    EXPECT_TRUE(
+        headerLine(0).startsWith(u"    工事:12.50        工事名:小数\"棟\"  契約金:  消費税:          着工:  完工:"_qs))
         << headerLine(0).toStdString();
     EXPECT_TRUE(headerLine(0).endsWith(u"    完成月:    工種:一般管理"_qs));
     EXPECT_TRUE(headerLine(1).startsWith(u"    工事:101.00 "_qs));
@@ -134,7 +136,9 @@ TEST_F(ProjectLedgerTest, FortyFiveRowsAPageWithTheMonthSubtotalsCounted)
     } cases[] = {
         {"45 lines", 45, 0, {{u"明細1"_qs}}},
         {"a 46th line opens page 2", 46, 0, {{u"明細1"_qs}, {u"明細46"_qs, u"*  4月小計  *"_qs, u"*** 合  計 ***"_qs}}},
-        {"45 April lines, then May", 45, 1,
+        {"45 April lines, then May",
+         45,
+         1,
          {{u"明細1"_qs}, {u"*  4月小計  *"_qs, u"明細46"_qs, u"*  5月小計  *"_qs, u"*** 合  計 ***"_qs}}},
     };
     sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES (200, '大口')"_qs);
@@ -142,7 +146,8 @@ TEST_F(ProjectLedgerTest, FortyFiveRowsAPageWithTheMonthSubtotalsCounted)
         SCOPED_TRACE(c.name);
         sql(u"DELETE FROM SEIK_HYO WHERE KOJICD = 200"_qs);
         for (int i = 1; i <= c.april + c.may; ++i)
-            line(200, i <= c.april ? "2005-04-01" : "2005-05-01", 1, 10, i, QStringLiteral("明細%1").arg(i), 10, 100, 10);
+            line(200, i <= c.april ? "2005-04-01" : "2005-05-01", 1, 10, i, QStringLiteral("明細%1").arg(i), 10, 100,
+                 10);
         ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1), QList<double>{200}));
         ASSERT_EQ(vp.PageCount(), int(c.pageStarts.size()));
         for (int p = 0; p < vp.PageCount(); ++p) {
@@ -175,8 +180,8 @@ TEST_F(ProjectLedgerTest, MonthsOfTwoYearsAndProjectsThatCancelOutKeepTheirRows)
                            u"*  5月小計  *|200|0|0|0|0|0|200|20|220"_qs,
                            u"*** 合  計 ***|300|0|0|0|0|0|300|30|330"_qs,
                        }));
-    EXPECT_EQ(body(1).mid(2), (QStringList{u"*  5月小計  *|0|0|0|0|0|0|0|0|0"_qs,
-                                           u"*** 合  計 ***|0|0|0|0|0|0|0|0|0"_qs}));
+    EXPECT_EQ(body(1).mid(2),
+              (QStringList{u"*  5月小計  *|0|0|0|0|0|0|0|0|0"_qs, u"*** 合  計 ***|0|0|0|0|0|0|0|0|0"_qs}));
 }
 
 TEST_F(ProjectLedgerTest, KmeisaiCsvByteForByte)
@@ -186,7 +191,8 @@ TEST_F(ProjectLedgerTest, KmeisaiCsvByteForByte)
     ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1), std::nullopt, &file));
     file.commit();
     const QByteArray expected = cp932::encode(
-        u"\"工事CD\",\"工事名\",\"年月日\",\"No\",\"支払先\",\"支払内容（備考）\",\"材料費\",\"労務費\",\"外注費\",\"機械費\",\"\",\"経費\","
+        u"\"工事CD\",\"工事名\",\"年月日\",\"No\",\"支払先\",\"支払内容（備考）\",\"材料費\",\"労務費\",\"外注費\","
+        u"\"機械費\",\"\",\"経費\","
         "\"合計\",\"消費税\",\"総合計\"\r\n"
         "12.5,\"小数\"棟\"\",\"2005/04/10\",2,\"\"二\"工\",\"小数の明細\",700,0,0,0,0,0,700,70, 770 \r\n"
         "101,\"一号\",\"2005/04/25\",2,\"\"二\"工\",\"税なし\",0,3000,0,0,0,0,3000,0, 3000 \r\n"
@@ -232,7 +238,8 @@ TEST_F(ProjectLedgerTest, OnePdfOnB4Landscape)
     QString info;
     const QString out = pdfText(pdf, &info).join(u'\n');
     // JIS B4 (257 × 364 mm) on its side.
-    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+103[12](\\.\\d+)? x 72[89](\\.\\d+)? pts"_qs))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Page size:\\s+103[12](\\.\\d+)? x 72[89](\\.\\d+)? pts"_qs)))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+4"_qs))) << info.toStdString();
     for (const QString& expected : {u"工事別支払明細台帳"_qs, u"工事:101.00"_qs, u"契約金:1,234,567"_qs, u"Page:4"_qs,
                                     u"4月小計"_qs, u"***"_qs, u"支払内容（備考）"_qs, u"05/04/末"_qs})

@@ -36,7 +36,8 @@ protected:
     {
         sql(u"INSERT INTO SEIK_HYO (GYOSCD, YMD, HARAIBI, GYONO, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU,"
             " Tax, KAZEI) VALUES (?, ?, 10, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
-            {vendor, QString::fromLatin1(ymd), no, text, project, account, quantity, unit, price, amount, tax, taxClass});
+            {vendor, QString::fromLatin1(ymd), no, text, project, account, quantity, unit, price, amount, tax,
+             taxClass});
     }
     bool write(const QDate& first, const QDate& last, std::optional<QList<double>> codes = std::nullopt,
                DataFile* file = nullptr)
@@ -53,7 +54,8 @@ TEST_F(PurchaseBookTest, EachVendorOnItsPagesUnderItsCodeAndNameWithItsTotal)
     EXPECT_EQ(vp.docPaperSize(), print::PaperA4);
     EXPECT_EQ(vp.docOrientation(), print::Landscape);
     EXPECT_EQ(pageRows(vp, 0).value(0), u"2005/04月～2005/05月まで 仕入帳|2005.06.03 09:05:07  Page:1"_qs);
-    EXPECT_TRUE(pageRows(vp, 0).contains(u"          1:相沢建設株式会社"_qs)) << pageRows(vp, 0).join(u'\n').toStdString();
+    EXPECT_TRUE(pageRows(vp, 0).contains(u"          1:相沢建設株式会社"_qs))
+        << pageRows(vp, 0).join(u'\n').toStdString();
     EXPECT_EQ(body(0), (QStringList{
                            u"2005/04|鉄筋|101.00|材料|2.50|ｔ|40,000|100,000|10,000|課税"_qs,
                            u"2005/04|値引|101.00|材料|0.00|0|-300|-30|課税"_qs,
@@ -86,8 +88,8 @@ TEST_F(PurchaseBookTest, ThirtyFiveLinesAPageAndTheTotalUnderTheLast)
         EXPECT_TRUE(body(0).last().startsWith(count == 35 ? u"【計】"_qs : u"2005/04|明細35"_qs));
         if (count == 36) {
             EXPECT_TRUE(pageRows(vp, 1).contains(u"          3:零細商店"_qs));
-            EXPECT_EQ(body(1), (QStringList{u"2005/04|明細36|101.00|材料|1.00|個|100|100|10|課税"_qs,
-                                            u"【計】|3,600|360"_qs}));
+            EXPECT_EQ(body(1),
+                      (QStringList{u"2005/04|明細36|101.00|材料|1.00|個|100|100|10|課税"_qs, u"【計】|3,600|360"_qs}));
         }
     }
 }
@@ -98,13 +100,17 @@ TEST_F(PurchaseBookTest, SiireCsvByteForByte)
     DataFile file(path);
     ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1), std::nullopt, &file));
     file.commit();
-    EXPECT_EQ(fileBytes(path),
-              cp932::encode(u"\"仕入先CD\",\"仕入先名\",\"日付\",\"品名\",\"工事CD\",\"工事名\",\"科目CD\",\"科目名\",\"数量\","
-                            "\"単位\",\"単価\",\"金額\",\"消費税\",\"課税区分CD\",\"課税区分\"\r\n"
-                            "1,\"相沢建設株式会社\",\"2005/04\",\"鉄筋\",101,\"一号\",10,\"材料\",2.5,\"ｔ\",40000,100000,10000,0,\"課税\"\r\n"
-                            "1,\"相沢建設株式会社\",\"2005/04\",\"値引\",101,\"一号\",10,\"材料\",0,\"\",0,-300,-30,0,\"課税\"\r\n"
-                            "1,\"相沢建設株式会社\",\"2005/05\",\"運搬\",12.5,\"小数\",20,\"外注\",1,\"式\",5000,5000,500,1,\"非課税\"\r\n"
-                            "2,\"株式会社\"二\"工業\",\"2005/04\",\"\"特\"注\",101,\"一号\",150,\"\",0,\"\",0,0,800,5,\"\"\r\n"_qs));
+    EXPECT_EQ(
+        fileBytes(path),
+        cp932::encode(
+            u"\"仕入先CD\",\"仕入先名\",\"日付\",\"品名\",\"工事CD\",\"工事名\",\"科目CD\",\"科目名\",\"数量\","
+            "\"単位\",\"単価\",\"金額\",\"消費税\",\"課税区分CD\",\"課税区分\"\r\n"
+            "1,\"相沢建設株式会社\",\"2005/"
+            "04\",\"鉄筋\",101,\"一号\",10,\"材料\",2.5,\"ｔ\",40000,100000,10000,0,\"課税\"\r\n"
+            "1,\"相沢建設株式会社\",\"2005/04\",\"値引\",101,\"一号\",10,\"材料\",0,\"\",0,-300,-30,0,\"課税\"\r\n"
+            "1,\"相沢建設株式会社\",\"2005/"
+            "05\",\"運搬\",12.5,\"小数\",20,\"外注\",1,\"式\",5000,5000,500,1,\"非課税\"\r\n"
+            "2,\"株式会社\"二\"工業\",\"2005/04\",\"\"特\"注\",101,\"一号\",150,\"\",0,\"\",0,0,800,5,\"\"\r\n"_qs));
 }
 
 TEST_F(PurchaseBookTest, ListedVendorsWithoutLinesGiveNoDocumentAndTheFileItsCaptionsAlone)

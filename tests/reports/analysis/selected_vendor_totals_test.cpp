@@ -19,17 +19,18 @@ protected:
     void SetUp() override
     {
         RangeReportTest::SetUp();
-        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM) VALUES (101, 2005, 1, '一号'), (102, 2005, 90, '管理'),"
+        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM) VALUES (101, 2005, 1, '一号'), (102, 2005, 90, "
+            u"'管理'),"
             " (103, 2004, 1, '去年'), (104, 2005, 2, '二号'), (105, 2005, NULL, '工種なし')"_qs);
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '相沢'), (2, '二工'), (3, '三栄')"_qs);
         sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (10, '材料'), (20, '外注')"_qs);
         line(1, 101, "2005-04-01", 10, 1000, 100);
         line(1, 101, "2005-05-01", 10, 2000, 200);
-        line(1, 101, "2004-12-01", 10, 500, 50);   // before the fiscal year, of its project
-        line(1, 101, "2005-07-01", 10, 9999, 0);   // after the month
-        line(1, 102, "2005-04-01", 10, 7777, 0);   // work type 90
-        line(1, 103, "2005-04-01", 10, 8888, 0);   // another year
-        line(1, 109, "2005-04-01", 10, 6666, 0);   // no such project
+        line(1, 101, "2004-12-01", 10, 500, 50);  // before the fiscal year, of its project
+        line(1, 101, "2005-07-01", 10, 9999, 0);  // after the month
+        line(1, 102, "2005-04-01", 10, 7777, 0);  // work type 90
+        line(1, 103, "2005-04-01", 10, 8888, 0);  // another year
+        line(1, 109, "2005-04-01", 10, 6666, 0);  // no such project
         line(1, 104, "2005-04-01", 20, 0, 80);
         line(1, 104, "2005-04-01", 10, 100, 10);
         line(1, 104, "2005-05-01", 10, -100, -10);
@@ -78,9 +79,9 @@ TEST_F(VendorTotalsTest, FortyFiveRowsAPageAndATotalAfterTheLastStaysOnIt)
 {
     const struct {
         const char* name;
-        int first, second;                  // groups of vendor 5, then of vendor 6
-        std::vector<int> rows;              // rows under each page's heads
-        QString pageTwo;                    // the first row of page 2
+        int first, second;      // groups of vendor 5, then of vendor 6
+        std::vector<int> rows;  // rows under each page's heads
+        QString pageTwo;        // the first row of page 2
     } cases[] = {
         {"45 rows and the closing ones", 45, 0, {47}, {}},
         {"a 46th row opens page 2", 46, 0, {45, 3}, u"5|101.00|一号|45|100"_qs},
@@ -100,8 +101,7 @@ TEST_F(VendorTotalsTest, FortyFiveRowsAPageAndATotalAfterTheLastStaysOnIt)
             EXPECT_TRUE(pageRows(vp, p).value(0).endsWith(QStringLiteral("Page:%1").arg(p + 1)));
         }
         if (!c.pageTwo.isEmpty())
-            EXPECT_TRUE(body(1).value(0).startsWith(c.pageTwo))
-                << body(1).value(0).toStdString();
+            EXPECT_TRUE(body(1).value(0).startsWith(c.pageTwo)) << body(1).value(0).toStdString();
         EXPECT_TRUE(body(vp.PageCount() - 1).last().contains(u"【総計】"_qs));
     }
 }

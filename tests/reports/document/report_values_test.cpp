@@ -10,8 +10,8 @@ using namespace reports;
 
 TEST(ReportValuesTest, AmountsAsThePatternWritesThem)
 {
-    for (double v : {0.0, 1.0, -1.0, 999.0, 1000.0, -1000.0, 1234567.0, 2147483648.0, -9876543210.0, 0.5, 1.5,
-                     -2.5, 1234.49, 99999999999999.0, 1e16})
+    for (double v : {0.0, 1.0, -1.0, 999.0, 1000.0, -1000.0, 1234567.0, 2147483648.0, -9876543210.0, 0.5, 1.5, -2.5,
+                     1234.49, 99999999999999.0, 1e16})
         EXPECT_EQ(amountText(v), text::Format(v, QStringLiteral("##,###,###,##0"))) << v;
     EXPECT_EQ(amountText(qint64(5300000000)), "5,300,000,000");
 }
@@ -28,6 +28,6 @@ TEST(ReportValuesTest, MonthsOfARun)
     EXPECT_EQ(end.from, QDate(9999, 12, 1));
     EXPECT_EQ(end.last, QDate(9999, 12, 31));
     EXPECT_FALSE(monthOf(0).isValid());
-    EXPECT_EQ(addYen(2147483647, 0.5), 2147483648);   // halves to even, past 32 bits
+    EXPECT_EQ(addYen(2147483647, 0.5), 2147483648);  // halves to even, past 32 bits
     EXPECT_EQ(addYen(10, 1.5), 12);
 }

@@ -19,7 +19,7 @@ protected:
     }
 };
 
-const QString kV1 = "1|相沢|3,500|350|3,850|3,535|振込|300|15|0|0";   // pay day 10 is 振込, 25 集金
+const QString kV1 = "1|相沢|3,500|350|3,850|3,535|振込|300|15|0|0";  // pay day 10 is 振込, 25 集金
 const QString kV2 = "2|井上|0|0|0|-25,150|振込|20,000|5,000|100|50";
 const QString kV3 = "3|上田|700|70|770|770|集金|0|0|0|0";
 const QString kV4 = "4|江藤|400|40|440|320|集金|100|20|0|0";
@@ -99,13 +99,13 @@ TEST_F(MethodSummaryTest, TheGrandTotalEqualsTheTables)
 TEST_F(MethodSummaryTest, TheBillSectionOnPagesOfItsOwn)
 {
     fillMay();
-    run(MethodChoice::Collected);   // every bill of the month, whatever the choice
+    run(MethodChoice::Collected);  // every bill of the month, whatever the choice
     ASSERT_EQ(vp.PageCount(), 2);
     EXPECT_EQ(rows(1), (QStringList{
                            "2024/05月手形支払明細|2024.05.31 10:20:30  Page:1",
                            "業者C|業者名|手形支払額|手形決済日",
-                           "2|井上工業|20,000",   // no settlement date: first, an empty cell
-                           "900|2024/06/10",      // vendor 6 is no longer on file
+                           "2|井上工業|20,000",  // no settlement date: first, an empty cell
+                           "900|2024/06/10",     // vendor 6 is no longer on file
                            "4|江藤電気|100|2024/06/10",
                            "1|相沢建設株式会社|300|2024/07/31",
                            "【総計】|21,300",
@@ -140,7 +140,7 @@ TEST_F(MethodSummaryTest, NoVendorOfTheChoiceAsksForNoDocument)
 {
     fillMay();
     exec(QStringLiteral("UPDATE SIHA_HYO SET HOUHOU = 1"));
-    EXPECT_EQ(run(MethodChoice::Transferred).records, 0);   // bills of the month or not
+    EXPECT_EQ(run(MethodChoice::Transferred).records, 0);  // bills of the month or not
     EXPECT_FALSE(documentAsked);
     EXPECT_EQ(run(MethodChoice::Both, 20240601).records, 0);
 }

@@ -46,7 +46,8 @@ protected:
     void line(const QString& ymd, const QVariant& vendor, const QVariant& payDay, double amount, double tax,
               const QVariant& project = 2024001.0) const
     {
-        exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, KOJICD, KINGAKU, Tax) VALUES (?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, KOJICD, KINGAKU, Tax) VALUES (?, ?, ?, ?, ?, ?)"),
              {ymd, vendor, payDay, project, amount, tax});
     }
     struct Header {
@@ -57,8 +58,9 @@ protected:
     };
     void header(const QString& ymd, const Header& h) const
     {
-        exec(QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, KAIHI2, TATEKAE, KESSAIBI, HOUHOU)"
-                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, KAIHI2, TATEKAE, KESSAIBI, HOUHOU)"
+                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {ymd, h.vendor, h.payDay, h.bill, h.safety, h.fee2, h.advances, h.settled, h.method});
     }
 

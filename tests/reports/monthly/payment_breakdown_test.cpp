@@ -38,8 +38,8 @@ TEST_F(PaymentBreakdownTest, ARowPerLineInAStatedOrderWithProjectTotals)
     detail(may, 1, 2024001.5, 1, "足場 1", 0, 0, 200, 20, 123456, 9);
     detail(may, 1, 2024001.5, 2, "配線", 3, 100, 300, 30, 2345, 0);
     detail(may, 1, 2024002.0, 1, "撤去", 1, 100, 100, 10, none, 0);
-    detail(may, 2, 2024002.0, 1, "戻し", 1, -100, -100, -10, 0, 0);   // 市民会館 sums to 0: no 【計】
-    detail(may, 3, none, none, "不明", 1, 5, 5, 0, 12, 1);             // no project, no vendor
+    detail(may, 2, 2024002.0, 1, "戻し", 1, -100, -100, -10, 0, 0);  // 市民会館 sums to 0: no 【計】
+    detail(may, 3, none, none, "不明", 1, 5, 5, 0, 12, 1);           // no project, no vendor
     detail("2024-04-01", 1, 2024001.5, 1, "四月", 1, 1, 9999, 0, 12, 1);
 
     EXPECT_EQ(run().records, 6);
@@ -96,10 +96,11 @@ TEST_F(PaymentBreakdownTest, ARealPdfOnB4Landscape)
     detail(QStringLiteral("2024-05-01"), 1, 2024001.5, 1, "足場", 2, 61728, 123456, 12345, 12, 1);
     run();
     const QString out = pdfText(QStringLiteral("breakdown.pdf"));
-    for (const char* s : {"2024/05月工事別支払内訳明細", "Page:1", "支払内訳名", "駅前ビル", "123,456", "仮設工事", "注文内"})
+    for (const char* s :
+         {"2024/05月工事別支払内訳明細", "Page:1", "支払内訳名", "駅前ビル", "123,456", "仮設工事", "注文内"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
     const QString info = pdfInfo(QStringLiteral("breakdown.pdf"));
-    EXPECT_TRUE(info.contains(QStringLiteral("1032 x 729"))) << info.toStdString();   // 364 x 257 mm
+    EXPECT_TRUE(info.contains(QStringLiteral("1032 x 729"))) << info.toStdString();  // 364 x 257 mm
 }
 
 }  // namespace

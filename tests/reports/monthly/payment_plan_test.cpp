@@ -21,17 +21,24 @@ protected:
     {
         const db::Params may{QStringLiteral("2024-05-01"), QStringLiteral("2024-06-01")};
         auto sum = [&](const QString& expr, const QString& table, const QString& where) {
-            return qint64(scalar(QStringLiteral("SELECT ifnull(Sum(%1), 0) FROM %2 WHERE YMD >= ? AND YMD < ? AND NOT (%3)")
-                                     .arg(expr, table, where),
-                                 may)
-                              .toDouble());
+            return qint64(
+                scalar(QStringLiteral("SELECT ifnull(Sum(%1), 0) FROM %2 WHERE YMD >= ? AND YMD < ? AND NOT (%3)")
+                           .arg(expr, table, where),
+                       may)
+                    .toDouble());
         };
         const qint64 amount = sum("KINGAKU", "SEIK_HYO", except), tax = sum("Tax", "SEIK_HYO", except);
         const qint64 bills = sum("TEGATA", "SIHA_HYO", "0"), safety = sum("ANZEN", "SIHA_HYO", "0");
         const qint64 fee2 = sum("KAIHI2", "SIHA_HYO", "0"), advances = sum("TATEKAE", "SIHA_HYO", "0");
-        return QStringList{"計", amountText(amount), amountText(tax), amountText(amount + tax), amountText(safety),
-                           amountText(fee2), amountText(advances),
-                           amountText(amount + tax - bills - safety - fee2 - advances), amountText(bills)}
+        return QStringList{"計",
+                           amountText(amount),
+                           amountText(tax),
+                           amountText(amount + tax),
+                           amountText(safety),
+                           amountText(fee2),
+                           amountText(advances),
+                           amountText(amount + tax - bills - safety - fee2 - advances),
+                           amountText(bills)}
             .join(u'|');
     }
 };
@@ -97,7 +104,7 @@ TEST_F(PaymentPlanTest, DeductionsOfAPayDayWithoutAmountReachOnlyTheTotal)
 {
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '一')"));
     header(QStringLiteral("2024-05-01"), {1, 15, 0, 1500, 0, 0});
-    EXPECT_EQ(run().records, 1);   // a header alone is a plan
+    EXPECT_EQ(run().records, 1);  // a header alone is a plan
     EXPECT_EQ(rows(0).mid(2), (QStringList{"計|0|0|0|1,500|0|0|-1,500|0"}));
 }
 

@@ -4,10 +4,10 @@
 // plan telling which records it left out.
 #include "reports/monthly/bills_payable_screen.h"
 
-#include "reports/screen_controls.h"
 #include "reports/monthly/method_summary_screen.h"
 #include "reports/monthly/payment_breakdown_screen.h"
 #include "reports/monthly/payment_plan_screen.h"
+#include "reports/screen_controls.h"
 
 #include "month_data.h"
 #include "platform/print/printer.h"
@@ -15,8 +15,8 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
-#include "support/program_data.h"
 #include "shell/today.h"
+#include "support/program_data.h"
 #include "support/test_folder.h"
 
 #include <QApplication>
@@ -98,7 +98,7 @@ TEST_F(PaymentScreensTest, TheSummaryPrintsTheChosenMethod)
     w.show();
     EXPECT_EQ(monthBox(&w)->text(), "2024/05");
     EXPECT_TRUE(control<QRadioButton>(&w, "Option1")->isChecked());
-    QTest::keyClick(monthBox(&w), Qt::Key_Up);   // Up stays in the box and changes nothing
+    QTest::keyClick(monthBox(&w), Qt::Key_Up);  // Up stays in the box and changes nothing
     EXPECT_EQ(w.focusWidget(), monthBox(&w));
     EXPECT_EQ(monthBox(&w)->text(), "2024/05");
 
@@ -110,7 +110,8 @@ TEST_F(PaymentScreensTest, TheSummaryPrintsTheChosenMethod)
     QTest::mouseClick(control<QRadioButton>(&w, "Option3"), Qt::LeftButton);
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_TRUE(printed[1].contains("【集金】|1,100|110|1,210|1,090|100|20|0|0")) << printed[1].join('\n').toStdString();
+    EXPECT_TRUE(printed[1].contains("【集金】|1,100|110|1,210|1,090|100|20|0|0"))
+        << printed[1].join('\n').toStdString();
     EXPECT_TRUE(printed[1].contains("【振込】|3,500|350|3,850|-21,615|20,300|5,015|100|50"));
 }
 
@@ -154,7 +155,7 @@ TEST_F(PaymentScreensTest, ThePlanTellsWhatItLeftOut)
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("計|4,600|460|5,060|5,035|100|50|-21,425|21,300"));
-    ASSERT_EQ(boxes.boxes().size(), 2u);   // the paper question, then the note
+    ASSERT_EQ(boxes.boxes().size(), 2u);  // the paper question, then the note
     EXPECT_TRUE(boxes.last().text.contains("業者 3")) << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains("払日 120"));
 }

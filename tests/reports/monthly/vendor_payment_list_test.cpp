@@ -70,12 +70,12 @@ TEST_F(VendorPaymentListTest, RowsTotalsAndCellsOfOneMonth)
 {
     const QVariant none;
     line("2024-05-01", 1, 2024001.5, 5, 1000, 100);
-    line("2024-05-01", 1, 2024001.5, 5, 2000, 200);     // same vendor, project and account: one row
-    line("2024-05-01", 1, 2024002.0, 123, -500, -50);   // an account of three digits shows its last two
+    line("2024-05-01", 1, 2024001.5, 5, 2000, 200);    // same vendor, project and account: one row
+    line("2024-05-01", 1, 2024002.0, 123, -500, -50);  // an account of three digits shows its last two
     line("2024-05-01", 2, 2024002.0, 41, 700, 70);
-    line("2024-05-01", 2, 2024002.0, 0, -700, -70);     // vendor 2's sums cancel out: no 【計】
-    line("2024-05-01", 3, none, none, 10, 1);           // no project: empty code and name
-    line("2024-04-01", 1, 2024001.5, 5, 99999, 0);      // other months are not read
+    line("2024-05-01", 2, 2024002.0, 0, -700, -70);  // vendor 2's sums cancel out: no 【計】
+    line("2024-05-01", 3, none, none, 10, 1);        // no project: empty code and name
+    line("2024-04-01", 1, 2024001.5, 5, 99999, 0);   // other months are not read
     line("2024-06-01", 1, 2024001.5, 5, 99999, 0);
 
     const ListRun r = run();
@@ -118,12 +118,12 @@ TEST_F(VendorPaymentListTest, ThirtyFiveRowsAPageAndTheVendorTotalAfterTheLimit)
     ASSERT_EQ(vp.PageCount(), 2);
     const QStringList first = rows(0);
     ASSERT_EQ(first.size(), 2 + 35 + 1);
-    EXPECT_EQ(first.last(), "【計】|3,500|350|3,850");   // the 36th line stays on its page
+    EXPECT_EQ(first.last(), "【計】|3,500|350|3,850");  // the 36th line stays on its page
     const QStringList second = rows(1);
     EXPECT_EQ(second.value(0), "2024/05月業者別支払一覧表|2024.05.31 10:20:30  Page:2");
     EXPECT_EQ(second.value(1), "業C|業者名|工事C|工事名|科目名|支払金額|消費税|総支払額");
-    EXPECT_EQ(second.mid(2), (QStringList{"2|井上|2024002.00|市民会館| 5 外注費|1|0|1", "【計】|1|0|1",
-                                          "【総計】|3,501|350|3,851"}));
+    EXPECT_EQ(second.mid(2),
+              (QStringList{"2|井上|2024002.00|市民会館| 5 外注費|1|0|1", "【計】|1|0|1", "【総計】|3,501|350|3,851"}));
 }
 
 TEST_F(VendorPaymentListTest, TheLastPageCarriesThirtySevenLines)
@@ -137,7 +137,7 @@ TEST_F(VendorPaymentListTest, TheLastPageCarriesThirtySevenLines)
     d.Execute(QStringLiteral("COMMIT"));
 
     run();
-    ASSERT_EQ(vp.PageCount(), 1);   // the page holds them without a break of its own
+    ASSERT_EQ(vp.PageCount(), 1);  // the page holds them without a break of its own
     const QStringList page = rows(0);
     ASSERT_EQ(page.size(), 2 + 37);
     EXPECT_EQ(page.mid(page.size() - 2), (QStringList{"【計】|3,500|350|3,850", "【総計】|3,500|350|3,850"}));
@@ -147,7 +147,7 @@ TEST_F(VendorPaymentListTest, SumsBeyondThirtyTwoBits)
 {
     line("2024-05-01", 1, 2024001.5, 5, 1500000000, 150000000);
     line("2024-05-01", 1, 2024002.0, 5, 1500000000, 150000000);
-    line("2024-05-01", 2, 2024002.0, 5, 2000000000.5, 0);   // a half rounds to even in the sums
+    line("2024-05-01", 2, 2024002.0, 5, 2000000000.5, 0);  // a half rounds to even in the sums
     run();
     const QStringList page = rows(0);
     EXPECT_TRUE(page.contains("【計】|3,000,000,000|300,000,000|3,300,000,000")) << page.join("\n").toStdString();

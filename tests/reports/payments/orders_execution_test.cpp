@@ -26,19 +26,19 @@ protected:
         order(2024001, "A-002", "2024-04-10", 1, 12, "足場", 100000, 10000, 30);
         order(2024001, "A-001", "2024-05-20", 1, 12, "基礎", 50000, 5000, 0);
         order(2024001, "B-001", "2024-03-01", 2, 20, "配線", 80000, 8000, 0);
-        order(2024001, "C-001", "2024-06-01", 2, 12, "六月", 1000, 100, 0);   // after the month
+        order(2024001, "C-001", "2024-06-01", 2, 12, "六月", 1000, 100, 0);  // after the month
         order(2024002, "E-001", "2024-04-01", 1, 12, "四月のみ", 5000, 500, 0);
         order(2024003, "D-001", "2024-05-01", 1, 12, "解体", 10000, 1000, 0);
         order(2024004, "F-001", "2024-06-01", 1, 12, "六月", 10000, 1000, 0);
         order(2023009, "G-001", "2024-05-01", 1, 12, "旧", 10000, 1000, 0);
         paid(2024001, "2024-05-01", 1, 12, 30000, 1);
         paid(2024001, "2024-04-01", 1, 12, 20000, 1);
-        paid(2024001, "2024-05-01", 1, 12, 999, 9);    // 予算外: not paid within orders
-        paid(2024001, "2024-06-01", 1, 12, 7777, 1);   // after the month
+        paid(2024001, "2024-05-01", 1, 12, 999, 9);   // 予算外: not paid within orders
+        paid(2024001, "2024-06-01", 1, 12, 7777, 1);  // after the month
         paid(2024001, "2024-04-01", 2, 20, 40000, 1);
-        paid(2024002, "2024-04-01", 1, 12, 100, 1);    // no line in the month: not printed
-        paid(2024003, "2024-05-01", 1, 12, 500, 9);    // only 予算外 in the month: printed
-        paid(2024004, "2024-05-01", 1, 12, 500, 1);    // no order up to the month
+        paid(2024002, "2024-04-01", 1, 12, 100, 1);  // no line in the month: not printed
+        paid(2024003, "2024-05-01", 1, 12, 500, 9);  // only 予算外 in the month: printed
+        paid(2024004, "2024-05-01", 1, 12, 500, 1);  // no order up to the month
         paid(2023009, "2024-05-01", 1, 12, 500, 1);
     }
     void order(double project, const QString& no, const QString& ymd, int vendor, int item, const QString& text,
@@ -57,10 +57,13 @@ protected:
     bool draw(const QList<ProjectHead>& projects)
     {
         shell::ResetPrinter(vp);
-        vp.setPreview(true);   // never the real printer
-        return shell::WriteReport(ordersExecutionReport(), vp, [&](shell::ReportPages&) {
-                   return writeOrdersExecution(vp, projects, monthOf(20240501), testing_support::kMonthRunTime);
-               }).drew;
+        vp.setPreview(true);  // never the real printer
+        return shell::WriteReport(ordersExecutionReport(), vp,
+                                  [&](shell::ReportPages&) {
+                                      return writeOrdersExecution(vp, projects, monthOf(20240501),
+                                                                  testing_support::kMonthRunTime);
+                                  })
+            .drew;
     }
 };
 
@@ -80,11 +83,11 @@ TEST_F(OrdersExecutionTest, ProjectsWithALineInTheMonthAndAnOrderUpToIt)
                                   "B-001|0002 井上|0020 電気|配線|80,000|8,000|88,000|40,000",
                                   "【総計】|230,000|253,000|90,000",
                               };
-    EXPECT_EQ(rows(0), first)
-        << dump().toStdString();
-    EXPECT_EQ(rows(1), (QStringList{"2024/05月注文額実行明細|2024.05.31 10:20:30  Page:2", "工事名:|2024003.00|倉庫解体",
-                                    "担当名:|0002|佐藤", kHeads[2],
-                                    "D-001|0001 相沢|0012 仮設|解体|10,000|1,000|11,000|0", "【総計】|10,000|11,000|0"}))
+    EXPECT_EQ(rows(0), first) << dump().toStdString();
+    EXPECT_EQ(rows(1),
+              (QStringList{"2024/05月注文額実行明細|2024.05.31 10:20:30  Page:2", "工事名:|2024003.00|倉庫解体",
+                           "担当名:|0002|佐藤", kHeads[2], "D-001|0001 相沢|0012 仮設|解体|10,000|1,000|11,000|0",
+                           "【総計】|10,000|11,000|0"}))
         << dump().toStdString();
 }
 
@@ -114,7 +117,7 @@ TEST_F(OrdersExecutionTest, ThirtyFiveRowsAPageAndThePageNumbersRunOn)
     ASSERT_EQ(vp.PageCount(), 3) << dump().toStdString();
     EXPECT_EQ(rows(0).size(), 1 + 3 + 35);
     EXPECT_EQ(rows(1).value(0), "2024/05月注文額実行明細|2024.05.31 10:20:30  Page:2");
-    EXPECT_EQ(rows(1).mid(1, 3), kHeads);   // every head again
+    EXPECT_EQ(rows(1).mid(1, 3), kHeads);  // every head again
     // Item 12's paid lines stand on N012, the first order of that group.
     EXPECT_EQ(rows(1).mid(4), (QStringList{"N036|0001 相沢|0036 |100|10|110|0", "【総計】|3,600|3,960|50,000"}));
     EXPECT_EQ(rows(2).value(0), "2024/05月注文額実行明細|2024.05.31 10:20:30  Page:3");

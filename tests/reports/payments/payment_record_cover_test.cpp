@@ -20,7 +20,8 @@ protected:
     }
     static void line(double project, const char* ymd, double kin, double tax, double advance = 0)
     {
-        sql(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, KINGAKU, Tax, TATEKAE) VALUES (?, 1, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, KINGAKU, Tax, TATEKAE) VALUES (?, 1, ?, ?, ?, ?)"),
             {QDate::fromString(QString::fromLatin1(ymd), Qt::ISODate), project, kin, tax, advance});
     }
     static void deposit(double project, const char* ymd, double kin)
@@ -44,16 +45,11 @@ TEST_F(PaymentRecordCoverTest, PricesPerTsuboAreExact)
         double amount, area;
         qint64 price;
     } cases[] = {
-        {500, 100, 17},               // 16.5: the half goes up
-        {1500, 300, 17},              // 16.5 again
-        {-500, 100, -16},             // -16.5 rounds up too
-        {33000000, 100, 1089000},
-        {165, 10, 54},                // 54.45
-        {1005, 100.5, 33},
-        {1000, 0, 0},
-        {1000, -5, 0},
-        {0, 100, 0},
-        {1234567, 123.45, 33002},     // 33001.8...
+        {500, 100, 17},                           // 16.5: the half goes up
+        {1500, 300, 17},                          // 16.5 again
+        {-500, 100, -16},                         // -16.5 rounds up too
+        {33000000, 100, 1089000}, {165, 10, 54},  // 54.45
+        {1005, 100.5, 33},        {1000, 0, 0},  {1000, -5, 0}, {0, 100, 0}, {1234567, 123.45, 33002},  // 33001.8...
     };
     for (const auto& c : cases)
         EXPECT_EQ(tsuboPrice(c.amount, c.area), c.price) << c.amount << " over " << c.area;
@@ -88,9 +84,9 @@ TEST_F(PaymentRecordCoverTest, TheMoneyTableAndTheProjectLine)
     project(2024001, u"駅前ビル"_qs, {}, 2024, 100, 10000000, 1000000, 8000000);
     line(2024001, "2024-03-01", 1000000, 100000);
     line(2024001, "2024-04-01", 2000000, 200000, 30000);
-    line(2024001, "2024-05-01", 5000000, 500000);   // after the month: not read
+    line(2024001, "2024-05-01", 5000000, 500000);  // after the month: not read
     deposit(2024001, "2024-03-01", 1000000);
-    deposit(2024001, "2024-06-01", 234567);         // after the month: counted
+    deposit(2024001, "2024-06-01", 234567);  // after the month: counted
     ASSERT_TRUE(run(april(batch())));
     ASSERT_EQ(vp.PageCount(), 1);
     const QStringList r = rows(0);
@@ -141,7 +137,8 @@ TEST_F(PaymentRecordCoverTest, ARealPdf)
     line(1234.5, "2024-04-01", 123456, 12345);
     ASSERT_TRUE(run(april(batch())));
     const QString out = pdfText(QStringLiteral("cover.pdf"));
-    for (const char* s : {"2024/04月支払調書", "1234.50", "駅前ビル", "123,456", "12,345", "135,801", "検討欄", "通信欄"})
+    for (const char* s :
+         {"2024/04月支払調書", "1234.50", "駅前ビル", "123,456", "12,345", "135,801", "検討欄", "通信欄"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s << "\n" << out.toStdString();
     EXPECT_EQ(vp.PageCount(), 1);
 }

@@ -17,7 +17,8 @@ class PaymentRecordDetailTest : public payments_test::ReportTest {
 protected:
     static void project(double code, const QString& name, int workType = 1, int year = 2024)
     {
-        sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINAME, KOJINM, BUCD, TANTOCD) VALUES (?, ?, ?, ?, ?, 'T1')"),
+        sql(QStringLiteral(
+                "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINAME, KOJINM, BUCD, TANTOCD) VALUES (?, ?, ?, ?, ?, 'T1')"),
             {code, year, name, name, workType});
     }
     static void vendor(int code, const QString& shortName, const QString& tel)
@@ -27,8 +28,9 @@ protected:
     static void line(double project, int vendor, int no, const char* ymd, double kin, double tax = 0,
                      double advance = 0, const QString& naiyo = u"資材"_qs)
     {
-        sql(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, GYONO, KOJICD, NAIYO, Suryo, TANI, TANKA, KINGAKU, Tax,"
-                           " TATEKAE, MITUCD, ZAIMCD, YOSANCD) VALUES (?, ?, ?, ?, ?, 1.5, '本', 12000, ?, ?, ?, 7, 5, 1)"),
+        sql(QStringLiteral(
+                "INSERT INTO SEIK_HYO (YMD, GYOSCD, GYONO, KOJICD, NAIYO, Suryo, TANI, TANKA, KINGAKU, Tax,"
+                " TATEKAE, MITUCD, ZAIMCD, YOSANCD) VALUES (?, ?, ?, ?, ?, 1.5, '本', 12000, ?, ?, ?, 7, 5, 1)"),
             {QDate::fromString(QString::fromLatin1(ymd), Qt::ISODate), vendor, no, project, naiyo, kin, tax, advance});
     }
     bool run(const SelectionRun& r) { return write(paymentRecordDetailReport(), r); }
@@ -50,8 +52,8 @@ TEST_F(PaymentRecordDetailTest, ColumnFourIsLaidOutByBytes)
         {u"ABC", u"m"},
         {u"鉄骨工事", u"式"},
         {u"ﾃｯｺﾂｺｳｼﾞ", u"ﾎﾝ"},
-        {u"ああああああああああああああああああああ", u"ケース"},   // 40 and 6 bytes: cut
-        {u"Aあああああああああああああああ", u"Aあい"},             // a double-byte character across the cut
+        {u"ああああああああああああああああああああ", u"ケース"},  // 40 and 6 bytes: cut
+        {u"Aあああああああああああああああ", u"Aあい"},            // a double-byte character across the cut
         {u"", u""},
     };
     for (const auto& c : cases) {
@@ -82,7 +84,7 @@ TEST_F(PaymentRecordDetailTest, VendorGroupsPagesAndTheirNumbers)
     project(2024004, u"今月なし"_qs);
     vendor(12, u"北海"_qs, u"011-111-1111"_qs);
     vendor(3, u"南部"_qs, u"099-999-9999"_qs);
-    line(2024001, 12, 1, "2024-03-01", 1000, 100, 50);   // earlier: its total with tax, no advance
+    line(2024001, 12, 1, "2024-03-01", 1000, 100, 50);  // earlier: its total with tax, no advance
     for (int i = 1; i <= 13; ++i)
         line(2024001, 12, i, "2024-04-01", 1000, 100, i == 1 ? 300 : 0);
     line(2024002, 3, 1, "2024-04-01", 7000, 700);
@@ -147,7 +149,8 @@ TEST_F(PaymentRecordDetailTest, ARealPdfWithItsColumnsLinedUp)
     // The byte layout lines up on paper: every amount ends where 税抜合計金額
     // ends, every budget class starts at one place.
     const QString html = testing_support::pdfWordBoxes(folder.file(QStringLiteral("detail.pdf")));
-    const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+    const QRegularExpression word(
+        QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
     QList<double> amountEnds, classStarts;
     double headEnd = -1;
     for (auto m = word.globalMatch(html); m.hasNext();) {

@@ -19,7 +19,8 @@ protected:
     static void line(int vendor, double project, double kin, double tax, const char* ymd = "2024-05-01",
                      int payDay = 25)
     {
-        sql(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, KOJICD, KINGAKU, Tax) VALUES (?, ?, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, KOJICD, KINGAKU, Tax) VALUES (?, ?, ?, ?, ?, ?)"),
             {QDate::fromString(QString::fromLatin1(ymd), Qt::ISODate), vendor, payDay, project, kin, tax});
     }
     static void header(int vendor, double tegata, double anzen, double kaihi2, double tatekae, int payDay = 25)
@@ -81,18 +82,18 @@ TEST_F(PaymentStatementTest, FortyRowsAPageTheSummaryOnPageOneAndTheTotals)
 
 TEST_F(PaymentStatementTest, WhoGetsAStatementInABatch)
 {
-    vendor(1, QString(), u"南部"_qs);                  // no full name: the short one
-    vendor(2, u"西部工業"_qs, u"西部"_qs, 1);            // wants none
+    vendor(1, QString(), u"南部"_qs);          // no full name: the short one
+    vendor(2, u"西部工業"_qs, u"西部"_qs, 1);  // wants none
     vendor(3, u"東部"_qs, QString(), 0);
-    vendor(4, u"手形のみ"_qs, QString());               // deductions but no invoice line
-    vendor(5, u"差引ゼロ"_qs, QString());               // lines summing to 0 and nothing else
-    vendor(6, u"会費のみ"_qs, QString());               // lines summing to 0 and a safety fee
+    vendor(4, u"手形のみ"_qs, QString());  // deductions but no invoice line
+    vendor(5, u"差引ゼロ"_qs, QString());  // lines summing to 0 and nothing else
+    vendor(6, u"会費のみ"_qs, QString());  // lines summing to 0 and a safety fee
     project(2024001, u"本社"_qs);
     line(1, 2024001, 500, 50, "2024-05-01", 10);
-    line(1, 2024001, 700, 70, "2024-05-01", 25);         // two pay days: one project row
+    line(1, 2024001, 700, 70, "2024-05-01", 25);  // two pay days: one project row
     line(2, 2024001, 1000, 100);
-    line(3, 2024009, 300, 30);                           // a project not on file
-    line(3, 2024001, 300, 30, "2024-06-01");             // another month
+    line(3, 2024009, 300, 30);                // a project not on file
+    line(3, 2024001, 300, 30, "2024-06-01");  // another month
     header(4, 5000, 0, 0, 0);
     line(5, 2024001, 1000, 0);
     line(5, 2024001, -1000, 0);
@@ -103,10 +104,10 @@ TEST_F(PaymentStatementTest, WhoGetsAStatementInABatch)
     ASSERT_EQ(vp.PageCount(), 3);
     EXPECT_EQ(rowStarting(0, u"(0001)"_qs), u"(0001)|南部|殿"_qs);
     EXPECT_EQ(projectRows(0), QStringList{u"2024001.00|本社|1,200|120|1,320"_qs});
-    EXPECT_TRUE(rows(0).contains(u"1,320|1,320|0|0|0|0"_qs));   // no header: cash is all of it
+    EXPECT_TRUE(rows(0).contains(u"1,320|1,320|0|0|0|0"_qs));  // no header: cash is all of it
     EXPECT_EQ(rows(1).value(0), u"2024/05月 支払明細書|Page:1"_qs);
     EXPECT_EQ(rowStarting(1, u"(0003)"_qs), u"(0003)|東部|殿"_qs);
-    EXPECT_EQ(projectRows(1), QStringList{u"2024009.00|300|30|330"_qs});   // the name cell empty
+    EXPECT_EQ(projectRows(1), QStringList{u"2024009.00|300|30|330"_qs});  // the name cell empty
     EXPECT_EQ(rowStarting(2, u"(0006)"_qs), u"(0006)|会費のみ|殿"_qs);
     EXPECT_TRUE(rows(2).contains(u"0|-3,000|0|3,000|0|0"_qs)) << rows(2).join(u'\n').toStdString();
     // A page of rows summing to 0 has no page total, only the grand total.

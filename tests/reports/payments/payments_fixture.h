@@ -14,13 +14,12 @@
 #include "support/page_rows.h"
 #include "support/pdf_read.h"
 #include "support/program_data.h"
-#include "support/test_folder.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 
 namespace payments_test {
 
@@ -36,10 +35,7 @@ protected:
     }
     void TearDown() override { shell::setProgramFolder(QString()); }
 
-    static void sql(const QString& statement, const db::Params& params = {})
-    {
-        shell::ExecuteSql(statement, params);
-    }
+    static void sql(const QString& statement, const db::Params& params = {}) { shell::ExecuteSql(statement, params); }
 
     static reports::payments::SelectionRun batch(int year = 2024, int month = 202405)
     {
@@ -61,8 +57,9 @@ protected:
     {
         shell::ResetPrinter(vp);
         vp.setPreview(true);
-        const shell::ReportWritten w = shell::WriteReport(
-            report.description, vp, [&](shell::ReportPages& pages) { return report.body(run, pages.document()); });
+        const shell::ReportWritten w = shell::WriteReport(report.description, vp, [&](shell::ReportPages& pages) {
+            return report.body(run, pages.document());
+        });
         return w.drew;
     }
 

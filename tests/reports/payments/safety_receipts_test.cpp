@@ -35,7 +35,7 @@ protected:
     bool draw(const QList<SafetyReceipt>& receipts, bool individual)
     {
         shell::ResetPrinter(vp);
-        vp.setPreview(true);   // never the real printer
+        vp.setPreview(true);  // never the real printer
         const auto written = shell::WriteReport(safetyReceiptsReport(), vp, [&](shell::ReportPages&) {
             return writeSafetyReceipts(vp, receipts, readReceiptIssuer(), kIssued, individual);
         });
@@ -122,7 +122,7 @@ TEST_F(SafetyReceiptsTest, TwoReceiptsFitEveryPageInBothRuns)
         }
         const auto titles = tops(0, "領  収  書");
         const auto cut = tops(0, QStringLiteral("－").repeated(30));
-        EXPECT_LT(cut[0], titles[1]);   // the cut line between the two
+        EXPECT_LT(cut[0], titles[1]);  // the cut line between the two
         secondTop[individual] = titles[1];
     }
     // Two line ends of the 10-point font taller per receipt.

@@ -3,8 +3,8 @@
 // codes typed into the grid.
 #include "reports/payments/orders_execution_screen.h"
 
-#include "reports/screen_controls.h"
 #include "reports/payments/safety_receipts_screen.h"
+#include "reports/screen_controls.h"
 
 #include "masters/gridmaster_test_support.h"
 #include "platform/print/printer.h"
@@ -27,7 +27,7 @@ namespace {
 class SelectionReportsScreenTest : public masters_test::ScreenTest {
 protected:
     shell::MessageRecorder boxes;
-    std::vector<QStringList> printed;   // every page's rows of each print
+    std::vector<QStringList> printed;  // every page's rows of each print
 
     void SetUp() override
     {
@@ -40,11 +40,17 @@ protected:
             return true;
         });
         sql(QStringLiteral("UPDATE CONS_MST SET SORT5 = '20242024/05/01', KAISYANM = '匠建設株式会社'"));
-        sql(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM) VALUES (12, '相沢建設', '相沢'), (30, '井上工業', '井上')"));
-        sql(QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, ANZEN) VALUES ('2024-05-01', 12, 10, 1500), ('2024-05-01', 30, 99, 2000)"));
-        sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES (2024001, 2024, '駅前', '駅前ビル新築工事'), (2024002, 2024, '会館', '市民会館改修')"));
-        sql(QStringLiteral("INSERT INTO CYUM_HYO (KOJICD, CYUMNO, YMD, GYOSCD, MITUCD, KINGAKU, Tax) VALUES (2024001, 'A-001', '2024-04-01', 12, 1, 1000, 100), (2024002, 'B-001', '2024-04-01', 30, 1, 2000, 200)"));
-        sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, GYOSCD, MITUCD, KINGAKU, Tax, YOSANCD) VALUES (2024001, '2024-05-01', 12, 1, 600, 60, 1), (2024002, '2024-05-01', 30, 1, 700, 70, 1)"));
+        sql(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM) VALUES (12, '相沢建設', '相沢'), (30, "
+                           "'井上工業', '井上')"));
+        sql(QStringLiteral("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, ANZEN) VALUES ('2024-05-01', 12, 10, 1500), "
+                           "('2024-05-01', 30, 99, 2000)"));
+        sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES (2024001, 2024, '駅前', "
+                           "'駅前ビル新築工事'), (2024002, 2024, '会館', '市民会館改修')"));
+        sql(QStringLiteral(
+            "INSERT INTO CYUM_HYO (KOJICD, CYUMNO, YMD, GYOSCD, MITUCD, KINGAKU, Tax) VALUES (2024001, 'A-001', "
+            "'2024-04-01', 12, 1, 1000, 100), (2024002, 'B-001', '2024-04-01', 30, 1, 2000, 200)"));
+        sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, GYOSCD, MITUCD, KINGAKU, Tax, YOSANCD) VALUES (2024001, "
+                           "'2024-05-01', 12, 1, 600, 60, 1), (2024002, '2024-05-01', 30, 1, 700, 70, 1)"));
     }
     void TearDown() override
     {
@@ -107,7 +113,8 @@ TEST_F(SelectionReportsScreenTest, OrdersOfTheYearAndOfATypedProject)
     printWithYes(&w);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_FALSE(printed[1].join('\n').contains("駅前ビル新築工事"));
-    EXPECT_TRUE(printed[1].contains("B-001|0030 井上|0001 |2,000|200|2,200|700")) << printed[1].join('\n').toStdString();
+    EXPECT_TRUE(printed[1].contains("B-001|0030 井上|0001 |2,000|200|2,200|700"))
+        << printed[1].join('\n').toStdString();
 }
 
 }  // namespace

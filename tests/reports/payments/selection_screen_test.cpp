@@ -4,8 +4,8 @@
 // kept by the screen that keeps it, and the picker that belongs to its screen.
 #include "reports/payments/payment_statement.h"
 
-#include "reports/screen_controls.h"
 #include "reports/payments/selection_reports.h"
+#include "reports/screen_controls.h"
 
 #include "masters/gridmaster_test_support.h"
 #include "masters/search/search_dialogs.h"
@@ -51,36 +51,33 @@ bool recordRun(const SelectionRun& run, print::PageDocument& vp)
     return recorded().draws;
 }
 
-SelectionReport recordingReport()
-{
-    return a4Report(QStringLiteral("試験"), print::Portrait, &recordRun);
-}
+SelectionReport recordingReport() { return a4Report(QStringLiteral("試験"), print::Portrait, &recordRun); }
 
 const reports::ReportScreenSpec& projectSpec()
 {
-    static const reports::ReportScreenSpec spec =
-        selectionScreen("KJP9050", u"試験  【 A4用紙 】", SelectionKind::Project, recordingReport());
+    static const reports::ReportScreenSpec spec = selectionScreen("KJP9050", u"試験  【 A4用紙 】",
+                                                                  SelectionKind::Project, recordingReport());
     return spec;
 }
 // The switches of the screen that checks first and keeps its mode.
 const reports::ReportScreenSpec& keepingSpec()
 {
-    static const reports::ReportScreenSpec spec =
-        selectionScreen("KJP9070", u"試験  【 A4用紙 】", SelectionKind::Project, recordingReport(),
-                        {.gridCheckedFirst = true, .keepsMode = true, .searchOffInBoxes = true, .namesMissingBox = true});
+    static const reports::ReportScreenSpec spec = selectionScreen(
+        "KJP9070", u"試験  【 A4用紙 】", SelectionKind::Project, recordingReport(),
+        {.gridCheckedFirst = true, .keepsMode = true, .searchOffInBoxes = true, .namesMissingBox = true});
     return spec;
 }
 const reports::ReportScreenSpec& vendorSpec()
 {
-    static const reports::ReportScreenSpec spec =
-        selectionScreen("KJP9040", u"試験  【 A4用紙 】", SelectionKind::Vendor, recordingReport());
+    static const reports::ReportScreenSpec spec = selectionScreen("KJP9040", u"試験  【 A4用紙 】",
+                                                                  SelectionKind::Vendor, recordingReport());
     return spec;
 }
 
 class SelectionScreenTest : public masters_test::ScreenTest {
 protected:
     int printed = 0;
-    QStringList previews;   // the captions of the preview windows shown
+    QStringList previews;  // the captions of the preview windows shown
     QTimer watch;
 
     void SetUp() override
@@ -138,7 +135,10 @@ protected:
         button(s, "CmdPrev")->click();
         masters_test::showActive(s);
     }
-    static QString at(reports::ReportScreen* s) { return QStringLiteral("%1,%2").arg(codeGrid(s)->row()).arg(codeGrid(s)->col()); }
+    static QString at(reports::ReportScreen* s)
+    {
+        return QStringLiteral("%1,%2").arg(codeGrid(s)->row()).arg(codeGrid(s)->col());
+    }
     QString msg(const char* id, const QString& param = QString()) const { return message(id, param); }
 };
 
@@ -344,11 +344,11 @@ TEST_F(SelectionScreenTest, RunsAndTheResetAfterThem)
     yearBox(s)->setValue(2024);
     monthBox(s)->clear();
     boxes.clear();
-    press(Qt::Key_Return);   // Enter in the year box goes on to the month
+    press(Qt::Key_Return);  // Enter in the year box goes on to the month
     EXPECT_EQ(s->focusWidget(), monthBox(s));
     press(Qt::Key_Return);
     EXPECT_EQ(boxTexts(), QStringList{msg("MSG0010")});
-    EXPECT_EQ(s->focusWidget(), monthBox(s));   // the focus stays in the box
+    EXPECT_EQ(s->focusWidget(), monthBox(s));  // the focus stays in the box
     monthBox(s)->setText(u"2024/05"_qs);
     EXPECT_TRUE(recorded().runs.empty());
 
@@ -454,7 +454,7 @@ TEST_F(SelectionScreenTest, TheScreenThatKeepsItsMode)
 TEST_F(SelectionScreenTest, TheYearAndMonthBoxKeys)
 {
     auto s = open(projectSpec());
-    press(Qt::Key_Up);   // nothing above the year box
+    press(Qt::Key_Up);  // nothing above the year box
     EXPECT_EQ(s->focusWidget(), yearBox(s));
     press(Qt::Key_Return);
     EXPECT_EQ(s->focusWidget(), monthBox(s));

@@ -16,7 +16,8 @@ protected:
     {
         PerformanceTest::SetUp();
         sql(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('T1', '山田太郎')"));
-        sql(QStringLiteral("INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設工事'), (2, '基礎工事'), (3, '鉄骨工事')"));
+        sql(QStringLiteral(
+            "INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設工事'), (2, '基礎工事'), (3, '鉄骨工事')"));
         project(2024001, u"駅前ビル新築工事"_qs, 2024, 36000000, 120.5);
         // An estimate, a budget and a discount; paid within and outside orders; an order.
         budget(2024001, 1, 1200000, 30000, 1500000);
@@ -45,8 +46,8 @@ TEST_F(LeadingSheetTest, RowsTotalsAndTheBalanceFooter)
     ASSERT_EQ(vp.PageCount(), 1);
     const QStringList page = rows(0);
     EXPECT_EQ(page.value(1), u"2024/05月実行予算先行管理表(消費税抜き)|Page:1     "_qs);
-    const qsizetype header =
-        page.indexOf(u"工事種目名|見積金額|実行予算金額|支払実績金額|(注文書金額)|実行支払差額|支払予定金額|値引対応額|備考"_qs);
+    const qsizetype header = page.indexOf(
+        u"工事種目名|見積金額|実行予算金額|支払実績金額|(注文書金額)|実行支払差額|支払予定金額|値引対応額|備考"_qs);
     ASSERT_GE(header, 0) << page.join(u'\n').toStdString();
     EXPECT_EQ(page.mid(header + 1), (QStringList{
                                         u"1|仮設工事|1,500,000|1,200,000|700,000|600,000|530,000|30,000"_qs,
@@ -94,9 +95,9 @@ TEST_F(LeadingSheetTest, ARowPastThirtyBeginsAPageWithTheWholeHeadAndTheNextProj
     EXPECT_EQ(rows(1).value(1), u"2024/05月実行予算先行管理表(消費税抜き)|Page:2     "_qs);
     EXPECT_EQ(rows(1).value(3), u"工事名:2024002.00 三十一行の工事"_qs);
     const QStringList second = rows(1);
-    EXPECT_EQ(second.mid(5), (QStringList{u"131|2,000|1,000|0|0|1,000|0"_qs,
-                                          u"   【合  計】|62,000|31,000|10|0|30,990|0"_qs, u"a|b|c"_qs,
-                                          u"収支差額(a-b+c):___________________"_qs}));
+    EXPECT_EQ(second.mid(5),
+              (QStringList{u"131|2,000|1,000|0|0|1,000|0"_qs, u"   【合  計】|62,000|31,000|10|0|30,990|0"_qs,
+                           u"a|b|c"_qs, u"収支差額(a-b+c):___________________"_qs}));
     EXPECT_EQ(rows(2).value(1), u"2024/05月実行予算先行管理表(消費税抜き)|Page:1     "_qs);
     EXPECT_EQ(rows(2).value(3), u"工事名:2024004.00 次の工事"_qs);
     EXPECT_FALSE(allRows().join(u'\n').contains(u"先月までの工事"_qs));
@@ -110,8 +111,8 @@ TEST_F(LeadingSheetTest, ARealPdf)
     ASSERT_TRUE(draw(leadingSheet(), batch()));
     const QString text = pdfText(QStringLiteral("leading.pdf"));
     EXPECT_TRUE(text.contains(u"2024/05月実行予算先行管理表(消費税抜き)"_qs)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(
-        u"1\\s+仮設工事\\s+1,500,000\\s+1,200,000\\s+700,000\\s+600,000\\s+530,000\\s+30,000"_qs)))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(u"1\\s+仮設工事\\s+1,500,000\\s+1,200,000\\s+700,000\\s+600,000\\s+530,000\\s+30,000"_qs)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"収支差額(a-b+c):___________________"_qs)) << text.toStdString();
     savePng(QStringLiteral("leading_sheet"));

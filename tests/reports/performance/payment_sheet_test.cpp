@@ -45,22 +45,24 @@ TEST_F(PaymentSheetTest, APageOfRowsTotalsAndFooter)
     EXPECT_EQ(page[1], u"2024/05月支払実績算定表(消費税抜き)|Page:1     "_qs);
     EXPECT_EQ(page[2], u"担当者|電算"_qs);
     EXPECT_EQ(page[3], u"工事名:2024001.00 駅前ビル新築工事"_qs);
-    EXPECT_EQ(table(0), (QStringList{
-                            u"1|仮設工事|1,000|1,000|400|600|900|0|100.0|600"_qs,
-                            u"2|基礎工事|3,000|0|0|0|0|3,000|0.0|0"_qs,
-                            u"   【合  計】|4,000|1,000|400|600|900|3,000|25.0|600"_qs,
-                            u"【見積合計金額     36,000,000】|【現在施工坪単価         27/坪】|【延べ面積    120.5㎡】"_qs,
-                        }));
+    EXPECT_EQ(table(0),
+              (QStringList{
+                  u"1|仮設工事|1,000|1,000|400|600|900|0|100.0|600"_qs,
+                  u"2|基礎工事|3,000|0|0|0|0|3,000|0.0|0"_qs,
+                  u"   【合  計】|4,000|1,000|400|600|900|3,000|25.0|600"_qs,
+                  u"【見積合計金額     36,000,000】|【現在施工坪単価         27/坪】|【延べ面積    120.5㎡】"_qs,
+              }));
 
     // The next project on a page of its own, numbered 1; Null contract and area.
     EXPECT_EQ(rows(1)[0], u"2024/06/03|担当者:     "_qs);
     EXPECT_EQ(rows(1)[1], u"2024/05月支払実績算定表(消費税抜き)|Page:1     "_qs);
-    EXPECT_EQ(table(1), (QStringList{
-                            u"0|不明|0|50|0|0|0|-50|0.0|50"_qs,
-                            u"7|100|0|0|0|0|100|0.0|0"_qs,
-                            u"   【合  計】|100|50|0|0|0|50|50.0|50"_qs,
-                            u"【見積合計金額               】|【現在施工坪単価          0/坪】|【延べ面積         ㎡】"_qs,
-                        }));
+    EXPECT_EQ(table(1),
+              (QStringList{
+                  u"0|不明|0|50|0|0|0|-50|0.0|50"_qs,
+                  u"7|100|0|0|0|0|100|0.0|0"_qs,
+                  u"   【合  計】|100|50|0|0|0|50|50.0|50"_qs,
+                  u"【見積合計金額               】|【現在施工坪単価          0/坪】|【延べ面積         ㎡】"_qs,
+              }));
     EXPECT_FALSE(allRows().join(u'\n').contains(u"旧い請求だけの工事"_qs));
 }
 
@@ -92,10 +94,10 @@ TEST_F(PaymentSheetTest, ThirtyRowsAPageAndTheLastPageFilled)
     EXPECT_EQ(pageOf(rows(1)), u"Page:1     "_qs);
     EXPECT_EQ(pageOf(rows(2)), u"Page:2     "_qs);
     EXPECT_EQ(pageOf(rows(3)), u"Page:1     "_qs);
-    EXPECT_EQ(rows(2)[3], u"工事名:2024011.00 工事31"_qs);   // the whole head again
+    EXPECT_EQ(rows(2)[3], u"工事名:2024011.00 工事31"_qs);  // the whole head again
 
     // 30 rows and the totals; then 1 row, the totals and 28 empty rows.
-    EXPECT_EQ(table(0).size(), 32);   // with the footer
+    EXPECT_EQ(table(0).size(), 32);  // with the footer
     EXPECT_TRUE(table(0)[30].startsWith(u"   【合  計】|30,000|10|"_qs));
     EXPECT_EQ(table(1).size(), 30);
     EXPECT_EQ(table(2).size(), 3);
@@ -124,7 +126,8 @@ TEST_F(PaymentSheetTest, IndividualProjectsInGridOrderAndThenAPdf)
 
     const QString text = pdfText(QStringLiteral("payment.pdf"));
     EXPECT_TRUE(text.contains(u"2024/05月支払実績算定表(消費税抜き)"_qs)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u"1\\s+仮設工事\\s+1,000\\s+1,000\\s+400\\s+600\\s+900\\s+0\\s+100\\.0\\s+600"_qs)))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(u"1\\s+仮設工事\\s+1,000\\s+1,000\\s+400\\s+600\\s+900\\s+0\\s+100\\.0\\s+600"_qs)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u"【合\\s+計】\\s+4,000"_qs))) << text.toStdString();
     savePng(QStringLiteral("payment_sheet"));

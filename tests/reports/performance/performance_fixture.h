@@ -63,7 +63,8 @@ protected:
     static void invoice(double project, const char* ymd, const QVariant& item, const QVariant& amount,
                         const QVariant& budgetClass = 0, const QVariant& vendor = 1)
     {
-        sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD, GYOSCD) VALUES (?, ?, ?, ?, ?, ?)"),
+        sql(QStringLiteral(
+                "INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD, GYOSCD) VALUES (?, ?, ?, ?, ?, ?)"),
             {project, QDate::fromString(QString::fromLatin1(ymd), Qt::ISODate), item, amount, budgetClass, vendor});
     }
     static void order(double project, const char* ymd, const QVariant& item, const QVariant& amount,
@@ -85,10 +86,12 @@ protected:
         shell::ResetPrinter(vp);
         vp.setPreview(true);
         const reports::payments::SelectionReport report = sheetReport(kind);
-        return shell::WriteReport(report.description, vp, [&](shell::ReportPages& pages) {
-                   const auto projects = runSheetData(kind.table, kind.budget, kind.rows, run);
-                   return drawSheets(kind, pages.document(), run, projects, kRunDate);
-               }).drew;
+        return shell::WriteReport(report.description, vp,
+                                  [&](shell::ReportPages& pages) {
+                                      const auto projects = runSheetData(kind.table, kind.budget, kind.rows, run);
+                                      return drawSheets(kind, pages.document(), run, projects, kRunDate);
+                                  })
+            .drew;
     }
     // The lines of a page under its column header.
     QStringList table(int page) const

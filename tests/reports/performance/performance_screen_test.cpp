@@ -20,9 +20,9 @@
 #include "support/test_folder.h"
 
 #include <QGroupBox>
+#include <QScreen>
 #include <QSet>
 #include <QTableView>
-#include <QScreen>
 
 using namespace reports::performance;
 using namespace reports_test;
@@ -34,8 +34,8 @@ namespace {
 
 class PerformanceScreenTest : public masters_test::ScreenTest {
 protected:
-    QStringList previews;           // captions of the preview windows shown
-    QStringList firstPages;         // the first page's lines of each, joined
+    QStringList previews;    // captions of the preview windows shown
+    QStringList firstPages;  // the first page's lines of each, joined
     int printed = 0;
 
     void SetUp() override
@@ -83,7 +83,8 @@ protected:
     QStringList workRows() const
     {
         QStringList out;
-        for (const QStringList& r : query(QStringLiteral("SELECT KOJICD, MITUCD, SHIHARAI FROM W_KJP0080 ORDER BY 1, 2")))
+        for (const QStringList& r :
+             query(QStringLiteral("SELECT KOJICD, MITUCD, SHIHARAI FROM W_KJP0080 ORDER BY 1, 2")))
             out << r.join(u' ');
         return out;
     }
@@ -141,9 +142,8 @@ TEST_F(PerformanceScreenTest, OpensCentredInBatchModeWithTheRememberedPeriodAndT
     EXPECT_FALSE(button(s, "CmdF9")->isEnabled());
     EXPECT_FALSE(showsHighlight(codeGrid(s)));
     EXPECT_EQ(s->focusWidget(), yearBox(s));
-    const std::vector<const char*> order = {"cnbNendo", "cdtYM",  "optSelect(0)", "optSelect(1)",
-                                            "opt1(0)",  "opt1(1)", "pfgKoji",     "CmdF7",
-                                            "CmdF12",   "CmdF9",   "CmdPrev"};
+    const std::vector<const char*> order = {"cnbNendo", "cdtYM", "optSelect(0)", "optSelect(1)", "opt1(0)", "opt1(1)",
+                                            "pfgKoji",  "CmdF7", "CmdF12",       "CmdF9",        "CmdPrev"};
     EXPECT_EQ(focusChain(s.get(), order), namesOf(order));
     s->grab().save(testing_support::testFile(QStringLiteral("KJP0080.png")));
 }
@@ -195,7 +195,8 @@ TEST_F(PerformanceScreenTest, ACodeBelowZeroTypedTwiceReachesTheFillAndPrintsOnc
     // Brought in other than through the project screen: the check before a
     // run passes codes below 0 without looking at them.
     sql(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES (-5, 2024, '移行', '移行工事')"));
-    sql(QStringLiteral("INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD) VALUES (-5, '2024-05-01', 1, 300, 1)"));
+    sql(QStringLiteral(
+        "INSERT INTO SEIK_HYO (KOJICD, YMD, MITUCD, KINGAKU, YOSANCD) VALUES (-5, '2024-05-01', 1, 300, 1)"));
     auto s = open(paymentPerformanceScreen());
     individual(s.get());
     enter(u"-5"_qs);
@@ -215,8 +216,8 @@ TEST_F(PerformanceScreenTest, ACodeBelowZeroTypedTwiceReachesTheFillAndPrintsOnc
 
 TEST_F(PerformanceScreenTest, TabAfterAnAcceptedCodeGoesToTheNextRowsCodeAsEnterDoes)
 {
-    for (const reports::ReportScreenSpec* spec :
-         {&paymentPerformanceScreen(), &leadingManagementScreen(), &vendorPerformanceScreen(), &workTypePerformanceScreen()}) {
+    for (const reports::ReportScreenSpec* spec : {&paymentPerformanceScreen(), &leadingManagementScreen(),
+                                                  &vendorPerformanceScreen(), &workTypePerformanceScreen()}) {
         SCOPED_TRACE(spec->code);
         auto s = open(*spec);
         individual(s.get());
@@ -274,7 +275,7 @@ TEST_F(PerformanceScreenTest, NoToThePaperKeepsTheEntriesAndARunResetsTheSelecti
 
     preview(s.get());
     ASSERT_EQ(previews, QStringList{u"実績算定表出力【 A4用紙 】"_qs});
-    EXPECT_TRUE(firstPages.value(0).contains(u"|修正予算金額|"_qs));   // the method went with the run
+    EXPECT_TRUE(firstPages.value(0).contains(u"|修正予算金額|"_qs));  // the method went with the run
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'\n').toStdString();
     EXPECT_TRUE(optSelect(s, 0)->isChecked());
     EXPECT_FALSE(codeGrid(s)->isEnabled());

@@ -24,7 +24,7 @@ protected:
         invoice(2024001, "2024-05-01", 10, 200, 9, 5);
         invoice(2024001, "2024-05-01", 10, 300, 0, 7);
         order(2024001, "2024-01-01", 10, 500, 5);
-        order(2024001, "2024-02-01", 10, 400, 8);   // vendor 8 is not on file
+        order(2024001, "2024-02-01", 10, 400, 8);  // vendor 8 is not on file
         // Two vendors paid 100 and 200.
         project(2024002, u"市民会館改修"_qs);
         invoice(2024002, "2024-05-01", 20, 100, 1, 5);
@@ -46,23 +46,25 @@ TEST_F(VendorSheetTest, SubtotalRowsThenVendorRowsAndTotalsOfTheSubtotals)
     EXPECT_EQ(rows(0).value(1), u"2024/05月支払工種別業者実績算定表(消費税抜き)|Page:1     "_qs);
     EXPECT_TRUE(rows(0).contains(
         u"工事種目名|業者名|実行予算金額|支払累計金額|注文内支払額|予算外支払額|実行差額金額|出来高|今回支払金額"_qs));
-    EXPECT_EQ(table(0), (QStringList{
-                            u"10|仮設工事|【小計】|1,000,000|600|100|200|999,400|0.1|500"_qs,
-                            u"相沢|0|300|100|200|200"_qs,
-                            u"井上|0|300|0|0|300"_qs,
-                            u"0|0|0|0|0"_qs,
-                            u"   【合  計】|1,000,000|600|100|200|999,400|0.1|500"_qs,
-                            // 600 over 120.5 ㎡: 16 a tsubo (the vendor rows again would give 33).
-                            u"【見積合計金額     36,000,000】|【現在施工坪単価         16/坪】|【延べ面積    120.5㎡】"_qs,
-                        }));
+    EXPECT_EQ(table(0),
+              (QStringList{
+                  u"10|仮設工事|【小計】|1,000,000|600|100|200|999,400|0.1|500"_qs,
+                  u"相沢|0|300|100|200|200"_qs,
+                  u"井上|0|300|0|0|300"_qs,
+                  u"0|0|0|0|0"_qs,
+                  u"   【合  計】|1,000,000|600|100|200|999,400|0.1|500"_qs,
+                  // 600 over 120.5 ㎡: 16 a tsubo (the vendor rows again would give 33).
+                  u"【見積合計金額     36,000,000】|【現在施工坪単価         16/坪】|【延べ面積    120.5㎡】"_qs,
+              }));
     EXPECT_EQ(rows(1).value(1), u"2024/05月支払工種別業者実績算定表(消費税抜き)|Page:1     "_qs);
-    EXPECT_EQ(table(1), (QStringList{
-                            u"20|基礎工事|【小計】|0|300|300|0|-300|0.0|300"_qs,
-                            u"相沢|0|100|100|0|100"_qs,
-                            u"井上|0|200|200|0|200"_qs,
-                            u"   【合  計】|0|300|300|0|-300|0.0|300"_qs,
-                            u"【見積合計金額               】|【現在施工坪単価          0/坪】|【延べ面積         ㎡】"_qs,
-                        }));
+    EXPECT_EQ(table(1),
+              (QStringList{
+                  u"20|基礎工事|【小計】|0|300|300|0|-300|0.0|300"_qs,
+                  u"相沢|0|100|100|0|100"_qs,
+                  u"井上|0|200|200|0|200"_qs,
+                  u"   【合  計】|0|300|300|0|-300|0.0|300"_qs,
+                  u"【見積合計金額               】|【現在施工坪単価          0/坪】|【延べ面積         ㎡】"_qs,
+              }));
 }
 
 TEST_F(VendorSheetTest, TheThirtyFirstRowBeginsPageTwoAndTheLastPageIsFilled)
@@ -101,7 +103,8 @@ TEST_F(VendorSheetTest, ARealPdf)
     ASSERT_TRUE(draw(vendorSheet(), individual({2024001})));
     const QString text = pdfText(QStringLiteral("vendor.pdf"));
     EXPECT_TRUE(text.contains(u"2024/05月支払工種別業者実績算定表(消費税抜き)"_qs)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u"10\\s+仮設工事\\s+【小計】\\s+1,000,000\\s+600\\s+100\\s+200\\s+999,400"_qs)))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(u"10\\s+仮設工事\\s+【小計】\\s+1,000,000\\s+600\\s+100\\s+200\\s+999,400"_qs)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(u"相沢\\s+0\\s+300\\s+100\\s+200\\s+200"_qs))) << text.toStdString();
     savePng(QStringLiteral("vendor_sheet"));

@@ -50,14 +50,16 @@ protected:
     }
     static QStringList table()
     {
-        return joined(query(QStringLiteral("SELECT KOJICD, MITUCD, MITUKIN, TAIOU, ZIKKOKIN, SHIHARAI, CYUMON, YOSANGAI,"
-                                           " CYUMKIN, SAGAKU, DEKIDAKA, KONKAI FROM W_KJP0080 ORDER BY KOJICD, MITUCD")));
+        return joined(
+            query(QStringLiteral("SELECT KOJICD, MITUCD, MITUKIN, TAIOU, ZIKKOKIN, SHIHARAI, CYUMON, YOSANGAI,"
+                                 " CYUMKIN, SAGAKU, DEKIDAKA, KONKAI FROM W_KJP0080 ORDER BY KOJICD, MITUCD")));
     }
 };
 
 TEST_F(WorkDataTest, ThePassesByRun)
 {
-    //                                    KOJICD MITUCD MITUKIN TAIOU ZIKKOKIN SHIHARAI CYUMON YOSANGAI CYUMKIN SAGAKU DEKIDAKA KONKAI
+    //                                    KOJICD MITUCD MITUKIN TAIOU ZIKKOKIN SHIHARAI CYUMON YOSANGAI CYUMKIN SAGAKU
+    //                                    DEKIDAKA KONKAI
     const QStringList item0 = {u"2024001 0 NULL NULL NULL 100 0 0 NULL NULL NULL 40"_qs};
     const QString item3 = u"2024001 3 NULL NULL NULL 500 500 0 250 NULL NULL 500"_qs;
     const QString other = u"2024002 4 NULL NULL NULL 10 10 0 NULL NULL NULL 10"_qs;
@@ -67,25 +69,25 @@ TEST_F(WorkDataTest, ThePassesByRun)
         BudgetColumns columns;
         QStringList rows;
     } cases[] = {
-        {"当初対比, the whole year",
-         batch(),
-         BudgetColumns::ByMethod,
-         QStringList{u"-7 4 NULL NULL NULL 25 25 0 NULL NULL NULL 25"_qs} + item0 + QStringList{u"2024001 1 NULL NULL 1000000 600 100 200 700 NULL NULL 300"_qs,
-                             u"2024001 2 NULL NULL 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3, other}},
-        {"修正対比 takes the discount off",
-         revised(individual({2024001})),
-         BudgetColumns::ByMethod,
-         item0 + QStringList{u"2024001 1 NULL NULL 950000 600 100 200 700 NULL NULL 300"_qs,
-                             u"2024001 2 NULL NULL 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3}},
-        {"the leading list's budget columns as stored, whatever the method",
-         revised(individual({2024001})),
+        {"当初対比, the whole year", batch(), BudgetColumns::ByMethod,
+         QStringList{u"-7 4 NULL NULL NULL 25 25 0 NULL NULL NULL 25"_qs} + item0
+             + QStringList{u"2024001 1 NULL NULL 1000000 600 100 200 700 NULL NULL 300"_qs,
+                           u"2024001 2 NULL NULL 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3, other}},
+        {"修正対比 takes the discount off", revised(individual({2024001})), BudgetColumns::ByMethod,
+         item0
+             + QStringList{u"2024001 1 NULL NULL 950000 600 100 200 700 NULL NULL 300"_qs,
+                           u"2024001 2 NULL NULL 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3}},
+        {"the leading list's budget columns as stored, whatever the method", revised(individual({2024001})),
          BudgetColumns::AsStored,
-         item0 + QStringList{u"2024001 1 1200000 50000 1000000 600 100 200 700 NULL NULL 300"_qs,
-                             u"2024001 2 0 0 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3}},
+         item0
+             + QStringList{u"2024001 1 1200000 50000 1000000 600 100 200 700 NULL NULL 300"_qs,
+                           u"2024001 2 0 0 500000 NULL NULL NULL NULL NULL NULL NULL"_qs, item3}},
         {"a code of another year gives nothing", individual({2023001}), BudgetColumns::ByMethod, {}},
         {"grid order, another year left out", individual({2024002, 2023001}), BudgetColumns::ByMethod, {other}},
-        {"a code twice, below 0 or not, filled once", individual({-7, 2024002, -7, 2024002}),
-         BudgetColumns::ByMethod, {u"-7 4 NULL NULL NULL 25 25 0 NULL NULL NULL 25"_qs, other}},
+        {"a code twice, below 0 or not, filled once",
+         individual({-7, 2024002, -7, 2024002}),
+         BudgetColumns::ByMethod,
+         {u"-7 4 NULL NULL NULL 25 25 0 NULL NULL NULL 25"_qs, other}},
         {"a year without projects", batch(2025), BudgetColumns::ByMethod, {}},
     };
     for (const auto& c : cases) {
@@ -106,13 +108,14 @@ TEST_F(WorkDataTest, OfTwoBudgetLinesOfOneItemTheLaterEnteredStays)
 TEST_F(WorkDataTest, AMissingTableIsMadeFromTheSchemaAndAPresentOneKept)
 {
     auto schema = [](const char* name) {
-        return query(QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE tbl_name = '%1' ORDER BY type, name")
-                         .arg(QString::fromLatin1(name)));
+        return query(
+            QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE tbl_name = '%1' ORDER BY type, name")
+                .arg(QString::fromLatin1(name)));
     };
     for (const char* name : {"W_KJP0080", "W_KJP0082"}) {
         SCOPED_TRACE(name);
         const auto shipped = schema(name);
-        ASSERT_EQ(shipped.size(), 2);   // the table and its index
+        ASSERT_EQ(shipped.size(), 2);  // the table and its index
         sql(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(name)));
         db::Database database = db::Database::Open(folder.databasePath());
         reports::EnsureWorkTable(database, QString::fromLatin1(name));
@@ -163,7 +166,7 @@ TEST_F(VendorDataTest, TotalRowsAndVendorRowsByRun)
     invoice(2024001, "2024-03-01", 10, 100, 1, 5);
     invoice(2024001, "2024-05-01", 10, 200, 9, 5);
     invoice(2024001, "2024-05-01", 10, 300, 0, 7);
-    invoice(2024001, "2024-06-01", 10, 5000, 1, 7);   // after the month
+    invoice(2024001, "2024-06-01", 10, 5000, 1, 7);  // after the month
     order(2024001, "2024-01-01", 10, 500, 5);
     order(2024001, "2025-01-01", 10, 400, 8);
     // Lines without a vendor count in the total row only.

@@ -43,7 +43,8 @@ TEST_F(WorkTypeSheetTest, OneRowPerItemWithItsEarliestVendor)
     ASSERT_TRUE(draw(workTypeSheet(), batch()));
     ASSERT_EQ(vp.PageCount(), 1);
     EXPECT_EQ(rows(0).value(1), u"2024/05月工種別業者支払実績算定表(消費税抜き)|Page:1     "_qs);
-    EXPECT_TRUE(rows(0).contains(u"工事種目名|業者名|実行予算金額|支払累計金額|予算外支払額|実行差額金額|出来高|今回支払金額"_qs));
+    EXPECT_TRUE(rows(0).contains(
+        u"工事種目名|業者名|実行予算金額|支払累計金額|予算外支払額|実行差額金額|出来高|今回支払金額"_qs));
     EXPECT_EQ(table(0), (QStringList{
                             u"0|不明|井上|0|60|0|-60|0.0|50"_qs,
                             u"1|仮設工事|相沢|1,000|600|100|400|60.0|300"_qs,
@@ -71,7 +72,8 @@ TEST_F(WorkTypeSheetTest, TheRevisedHeaderAndAnotherYearsProject)
     ASSERT_TRUE(draw(workTypeSheet(), revised(individual({2023001, 2024001}))));
     ASSERT_EQ(vp.PageCount(), 1);
     EXPECT_EQ(rows(0).value(3), u"工事名:2024001.00 駅前ビル新築工事"_qs);
-    EXPECT_TRUE(rows(0).contains(u"工事種目名|業者名|修正予算金額|支払累計金額|予算外支払額|実行差額金額|出来高|今回支払金額"_qs));
+    EXPECT_TRUE(rows(0).contains(
+        u"工事種目名|業者名|修正予算金額|支払累計金額|予算外支払額|実行差額金額|出来高|今回支払金額"_qs));
     EXPECT_FALSE(draw(workTypeSheet(), individual({2023001})));
 }
 
@@ -94,7 +96,7 @@ TEST_F(WorkTypeSheetTest, ThirtyRowsAPageWithThisSheetsFillerRows)
     EXPECT_EQ(table(0).size(), 30);
     EXPECT_EQ(rows(1).value(1), u"2024/05月工種別業者支払実績算定表(消費税抜き)|Page:2     "_qs);
     EXPECT_EQ(rows(1).value(3), u"工事名:2024001.00 駅前ビル新築工事"_qs);
-    EXPECT_EQ(table(1).size(), 5 + 1 + 1);   // 5 body rows, the totals and the footer
+    EXPECT_EQ(table(1).size(), 5 + 1 + 1);  // 5 body rows, the totals and the footer
     EXPECT_GT(fourRows, 0);
     EXPECT_EQ(footerTop(1), fourRows);
 }
@@ -104,7 +106,8 @@ TEST_F(WorkTypeSheetTest, ARealPdf)
     ASSERT_TRUE(draw(workTypeSheet(), batch()));
     const QString text = pdfText(QStringLiteral("work_type.pdf"));
     EXPECT_TRUE(text.contains(u"2024/05月工種別業者支払実績算定表(消費税抜き)"_qs)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(u"1\\s+仮設工事\\s+相沢\\s+1,000\\s+600\\s+100\\s+400\\s+60\\.0\\s+300"_qs)))
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(u"1\\s+仮設工事\\s+相沢\\s+1,000\\s+600\\s+100\\s+400\\s+60\\.0\\s+300"_qs)))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"坪単価"_qs));
     savePng(QStringLiteral("work_type_sheet"));

@@ -98,7 +98,7 @@ TEST_F(ProjectReportScreenTest, CodesAreLookedUpAndHeldOnceEach)
     EXPECT_EQ(boxTexts(), (QStringList{message("MSG0130", u"工事№"_qs), message("MSG0130", u"工事№"_qs)}));
     EXPECT_EQ(at(), u"4,0"_qs);
     EXPECT_TRUE(printed.isEmpty());
-    EXPECT_EQ(grid()->cellText(0, 0), u"101"_qs);   // the selection kept
+    EXPECT_EQ(grid()->cellText(0, 0), u"101"_qs);  // the selection kept
 }
 
 TEST_F(ProjectReportScreenTest, PrintingAsksThePaperFirstAndEmptiesTheSelectionAfterwards)
@@ -115,7 +115,7 @@ TEST_F(ProjectReportScreenTest, PrintingAsksThePaperFirstAndEmptiesTheSelectionA
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     functionKey(7);
-    ASSERT_EQ(printed.size(), 1);   // 102 has no deposits: one page, 101's
+    ASSERT_EQ(printed.size(), 1);  // 102 has no deposits: one page, 101's
     EXPECT_TRUE(printed[0].contains(u"入金明細表"_qs));
     EXPECT_TRUE(printed[0].contains(u"2004/05/20"_qs));
     EXPECT_EQ(codes(), QStringList(10, QString()));

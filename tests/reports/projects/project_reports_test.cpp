@@ -13,14 +13,13 @@
 #include "support/fixture.h"
 #include "support/page_rows.h"
 #include "support/pdf_read.h"
-#include "support/test_folder.h"
 #include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 
 using namespace reports::projects;
 using testing_support::pageRows;
@@ -37,12 +36,19 @@ TEST(BudgetShare, HalfUpToTwoPlacesOfTheBudgetTotal)
         const char* printed;
     };
     const Case cases[] = {
-        {1000000, 3000000, "33.33"}, {2000000, 3000000, "66.67"}, {3000000, 3000000, "100.00"},
-        {1, 8, "12.50"},             {1, 800, "0.13"},            {-500, 1000, "-50.00"},
-        {0, 0, "0.00"},              {500, 0, "0.00"},            {500, -100, "0.00"},
+        {1000000, 3000000, "33.33"},
+        {2000000, 3000000, "66.67"},
+        {3000000, 3000000, "100.00"},
+        {1, 8, "12.50"},
+        {1, 800, "0.13"},
+        {-500, 1000, "-50.00"},
+        {0, 0, "0.00"},
+        {500, 0, "0.00"},
+        {500, -100, "0.00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text::FormatSingle(BudgetShare(c.item, c.total), QStringLiteral("##0.00")), QString::fromUtf8(c.printed))
+        EXPECT_EQ(text::FormatSingle(BudgetShare(c.item, c.total), QStringLiteral("##0.00")),
+                  QString::fromUtf8(c.printed))
             << c.item << " of " << c.total;
 }
 
@@ -57,12 +63,11 @@ protected:
         v.DataFolderPath = folder.path();
         v.DatabaseFileName = QStringLiteral("DATA.MDB");
         v.DataPathFromSettings = true;
-        exec(QStringLiteral(
-            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES"
-            " (101, 2024, '本町', '本町ビル新築工事'), (102, 2024, '駅前', '駅前店舗改装'),"
-            " (103.5, 2024, '倉庫', '倉庫増築工事'), (104, 2024, '空', '何もない工事');"
-            "INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (10, '基礎工事'), (20, '躯体工事');"
-            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME) VALUES (7, '相沢', '相沢建設株式会社')"));
+        exec(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME) VALUES"
+                            " (101, 2024, '本町', '本町ビル新築工事'), (102, 2024, '駅前', '駅前店舗改装'),"
+                            " (103.5, 2024, '倉庫', '倉庫増築工事'), (104, 2024, '空', '何もない工事');"
+                            "INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (10, '基礎工事'), (20, '躯体工事');"
+                            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME) VALUES (7, '相沢', '相沢建設株式会社')"));
     }
 
     void exec(const QString& sql, const db::Params& params = {}) const
@@ -107,12 +112,13 @@ protected:
 
 TEST_F(ProjectReportTest, EstimateListShowsTheProjectTotalAtopEachPage)
 {
-    exec(QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES"
-                        " (101, 20, 1800000, 2000000), (101, 10, 1500000, 1000000), (101, 99, NULL, 0);"
-                        "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (102, 10, 5000, 0), (102, 20, 0, 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES"
+        " (101, 20, 1800000, 2000000), (101, 10, 1500000, 1000000), (101, 99, NULL, 0);"
+        "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (102, 10, 5000, 0), (102, 20, 0, 0)"));
     const shell::ReportWritten w = run(estimateBudgetList(), {101, 0, 104, 102});
     ASSERT_TRUE(w.drew);
-    ASSERT_EQ(vp.PageCount(), 2);   // 104 has no estimate: no page
+    ASSERT_EQ(vp.PageCount(), 2);  // 104 has no estimate: no page
     EXPECT_EQ(vp.docPaperSize(), print::PaperA4);
     EXPECT_EQ(vp.docOrientation(), print::Portrait);
     EXPECT_EQ(head(0)[0], u"見積書(消費税抜き)|"_qs + kHead.arg(1));
@@ -120,30 +126,32 @@ TEST_F(ProjectReportTest, EstimateListShowsTheProjectTotalAtopEachPage)
     EXPECT_EQ(row(0, 2), u"【合計】|3,300,000|3,000,000|100|300,000"_qs);
     EXPECT_EQ(row(0, 3), u"見積C|見積科目|見積金額|実行予算額|施工比％|予算差額"_qs);
     EXPECT_EQ(body(0, u"見積C"_qs), (QStringList{
-                           u"10|基礎工事|1,500,000|1,000,000|33.33|500,000"_qs,
-                           u"20|躯体工事|1,800,000|2,000,000|66.67|-200,000"_qs,
-                           u"99|0|0|0.00|0"_qs,
-                       }));
+                                        u"10|基礎工事|1,500,000|1,000,000|33.33|500,000"_qs,
+                                        u"20|躯体工事|1,800,000|2,000,000|66.67|-200,000"_qs,
+                                        u"99|0|0|0.00|0"_qs,
+                                    }));
     // A budget total of 0: every share 0.00, and still 100 in the total.
     EXPECT_EQ(head(1)[0], u"見積書(消費税抜き)|"_qs + kHead.arg(2));
     EXPECT_EQ(row(1, 2), u"【合計】|5,000|0|100|5,000"_qs);
     EXPECT_EQ(body(1, u"見積C"_qs), (QStringList{
-                           u"10|基礎工事|5,000|0|0.00|5,000"_qs,
-                           u"20|躯体工事|0|0|0.00|0"_qs,
-                       }));
+                                        u"10|基礎工事|5,000|0|0.00|5,000"_qs,
+                                        u"20|躯体工事|0|0|0.00|0"_qs,
+                                    }));
 }
 
 TEST_F(ProjectReportTest, FortyRowsAPageAndTheProjectOnANewPage)
 {
     struct Case {
         const ProjectReport* report;
-        QString insert;   // ?1 = 1 .. n
+        QString insert;  // ?1 = 1 .. n
         int limit;
-        QString totalLabel;   // the closing row, "" for none
+        QString totalLabel;  // the closing row, "" for none
     };
     const Case cases[] = {
-        {&estimateBudgetList(), u"INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (%1, ?1, 100, 50)"_qs,
-         40, {}},
+        {&estimateBudgetList(),
+         u"INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (%1, ?1, 100, 50)"_qs,
+         40,
+         {}},
         {&orderDetailList(),
          u"INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
          " VALUES (%1, ?1, '2024-06-01', 7, 10, '型枠', 1000, 100, 0)"_qs,
@@ -156,18 +164,18 @@ TEST_F(ProjectReportTest, FortyRowsAPageAndTheProjectOnANewPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report->code);
         exec(u"DELETE FROM MITU_HYO; DELETE FROM CYUM_HYO; DELETE FROM NYUK_HYO"_qs);
-        repeat(c.insert.arg(101), c.limit);       // exactly a page
-        repeat(c.insert.arg(102), c.limit + 1);   // a row more
+        repeat(c.insert.arg(101), c.limit);      // exactly a page
+        repeat(c.insert.arg(102), c.limit + 1);  // a row more
         const shell::ReportWritten w = run(*c.report, {101, 102});
         ASSERT_EQ(vp.PageCount(), 3);
         const QString first = c.report->header.section(u'\r', 1, 1);
-        const int closing = c.totalLabel.isEmpty() ? 0 : 1;   // a total may stand as the 41st or 46th row
+        const int closing = c.totalLabel.isEmpty() ? 0 : 1;  // a total may stand as the 41st or 46th row
         EXPECT_EQ(body(0, first).size(), c.limit + closing);
         EXPECT_EQ(body(1, first).size(), c.limit);
         EXPECT_EQ(body(2, first).size(), 1 + closing);
         if (c.totalLabel.isEmpty())
             for (int p = 0; p < 3; ++p)
-                EXPECT_TRUE(row(p, 2).startsWith(u"【合計】"_qs)) << p;   // atop every page of the project
+                EXPECT_TRUE(row(p, 2).startsWith(u"【合計】"_qs)) << p;  // atop every page of the project
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(head(p)[0].section(u'|', -1), kHead.arg(p + 1));
         EXPECT_TRUE(head(0)[1].endsWith(u"工事名:(101.00)  本町ビル新築工事"_qs));
@@ -182,11 +190,11 @@ TEST_F(ProjectReportTest, FortyRowsAPageAndTheProjectOnANewPage)
 
 TEST_F(ProjectReportTest, OrderLinesWithTheirVendorItemBillShareAndTotal)
 {
-    exec(QStringLiteral(
-        "INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) VALUES"
-        " (103.5, 1, '2024-06-15', 7, 10, '  基礎型枠一式  ', 100000, 5000, 30),"
-        " (103.5, 2, '2024-06-20', 8, 0, '手間|請け', 20000, 1000, 0),"
-        " (103.5, 3, '2024-07-01', 7, NULL, NULL, -3000, -150, NULL)"));
+    exec(
+        QStringLiteral("INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI) VALUES"
+                       " (103.5, 1, '2024-06-15', 7, 10, '  基礎型枠一式  ', 100000, 5000, 30),"
+                       " (103.5, 2, '2024-06-20', 8, 0, '手間|請け', 20000, 1000, 0),"
+                       " (103.5, 3, '2024-07-01', 7, NULL, NULL, -3000, -150, NULL)"));
     const shell::ReportWritten w = run(orderDetailList(), {103.5});
     ASSERT_TRUE(w.drew);
     ASSERT_EQ(vp.PageCount(), 1);
@@ -196,32 +204,31 @@ TEST_F(ProjectReportTest, OrderLinesWithTheirVendorItemBillShareAndTotal)
     EXPECT_EQ(head(0)[1], QString(20, u' ') + u"工事名:(103.50)  倉庫増築工事"_qs);
     EXPECT_EQ(row(0, 2), u"年月日|業者C|業者名|注文内容|見積C|見積科目|手形割|注文額|消費税|注文総額"_qs);
     EXPECT_EQ(body(0, u"年月日"_qs), (QStringList{
-                           u"2024/06/15|7|相沢|基礎型枠一式|10|基礎工事|30|100,000|5,000|105,000"_qs,
-                           u"2024/07/01|7|相沢|-3,000|-150|-3,150"_qs,
-                           u"2024/06/20|8|手間|請け|20,000|1,000|21,000"_qs,
-                           u"【総計】|117,000|5,850|122,850"_qs,
-                       }));
-    EXPECT_TRUE(vp.pageTexts(0).contains(u"手間|請け"_qs));   // the stored text whole, in its own cell
+                                         u"2024/06/15|7|相沢|基礎型枠一式|10|基礎工事|30|100,000|5,000|105,000"_qs,
+                                         u"2024/07/01|7|相沢|-3,000|-150|-3,150"_qs,
+                                         u"2024/06/20|8|手間|請け|20,000|1,000|21,000"_qs,
+                                         u"【総計】|117,000|5,850|122,850"_qs,
+                                     }));
+    EXPECT_TRUE(vp.pageTexts(0).contains(u"手間|請け"_qs));  // the stored text whole, in its own cell
 }
 
 TEST_F(ProjectReportTest, DepositsOrderedByDateWithTheirKindAndTotal)
 {
-    exec(QStringLiteral(
-        "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
-        " ('2004-05-01', 1, 101, 2, 200000, 10000, '2004-05-20'),"
-        " ('2004-06-01', 1, 101, 9, 50000, 2500, '2004-06-05'),"
-        " ('2004-04-01', 2, 101, 1, 1000, NULL, NULL)"));
+    exec(QStringLiteral("INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+                        " ('2004-05-01', 1, 101, 2, 200000, 10000, '2004-05-20'),"
+                        " ('2004-06-01', 1, 101, 9, 50000, 2500, '2004-06-05'),"
+                        " ('2004-04-01', 2, 101, 1, 1000, NULL, NULL)"));
     const shell::ReportWritten w = run(depositList(), {101, 102});
     ASSERT_TRUE(w.drew);
     ASSERT_EQ(vp.PageCount(), 1);
     EXPECT_EQ(head(0)[0], u"入金明細表|"_qs + kHead.arg(1));
     EXPECT_EQ(row(0, 2), u"処理月|入金区分|入金金額|消費税|入金総額|備考"_qs);
     EXPECT_EQ(body(0, u"処理月"_qs), (QStringList{
-                           u"2004/04|現金|1,000|0|1,000"_qs,
-                           u"2004/05|振込|200,000|10,000|210,000|2004/05/20"_qs,
-                           u"2004/06|50,000|2,500|52,500|2004/06/05"_qs,
-                           u"【総計】|251,000|12,500|263,500"_qs,
-                       }));
+                                         u"2004/04|現金|1,000|0|1,000"_qs,
+                                         u"2004/05|振込|200,000|10,000|210,000|2004/05/20"_qs,
+                                         u"2004/06|50,000|2,500|52,500|2004/06/05"_qs,
+                                         u"【総計】|251,000|12,500|263,500"_qs,
+                                     }));
 }
 
 TEST_F(ProjectReportTest, NothingToPrintDrawsNoDocument)
@@ -235,20 +242,21 @@ TEST_F(ProjectReportTest, NothingToPrintDrawsNoDocument)
 
 TEST_F(ProjectReportTest, ThroughRealPdfOnEachPaper)
 {
-    exec(QStringLiteral(
-        "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (101, 10, 1500000, 1000000);"
-        "INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
-        " VALUES (101, 1, '2024-06-15', 7, 10, '基礎型枠', 100000, 5000, 30);"
-        "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
-        " VALUES ('2004-05-01', 1, 101, 2, 200000, 10000, '2004-05-20')"));
+    exec(QStringLiteral("INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (101, 10, 1500000, 1000000);"
+                        "INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
+                        " VALUES (101, 1, '2024-06-15', 7, 10, '基礎型枠', 100000, 5000, 30);"
+                        "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
+                        " VALUES ('2004-05-01', 1, 101, 2, 200000, 10000, '2004-05-20')"));
     struct Case {
         const ProjectReport* report;
-        const char* size;   // pdfinfo's page size
-        const char* line;   // a row as pdftotext lays it out
+        const char* size;  // pdfinfo's page size
+        const char* line;  // a row as pdftotext lays it out
     };
     const Case cases[] = {
-        {&estimateBudgetList(), "595(\\.\\d+)? x 84[12]", "10\\s+基礎工事\\s+1,500,000\\s+1,000,000\\s+100.00\\s+500,000"},
-        {&orderDetailList(), "103[12](\\.\\d+)? x 72[89]", "2024/06/15\\s+7\\s+相沢\\s+基礎型枠\\s+10\\s+基礎工事\\s+30\\s+100,000\\s+5,000\\s+105,000"},
+        {&estimateBudgetList(), "595(\\.\\d+)? x 84[12]",
+         "10\\s+基礎工事\\s+1,500,000\\s+1,000,000\\s+100.00\\s+500,000"},
+        {&orderDetailList(), "103[12](\\.\\d+)? x 72[89]",
+         "2024/06/15\\s+7\\s+相沢\\s+基礎型枠\\s+10\\s+基礎工事\\s+30\\s+100,000\\s+5,000\\s+105,000"},
         {&depositList(), "595(\\.\\d+)? x 84[12]", "2004/05\\s+振込\\s+200,000\\s+10,000\\s+210,000\\s+2004/05/20"},
     };
     QTemporaryDir dir;

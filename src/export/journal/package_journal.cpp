@@ -85,7 +85,7 @@ QString packageSql()
         "SELECT s.ZAIMCD, s.KINGAKU, s.Tax, s.KAZEI, s.NAIYO, g.GYOSCD AS GYOUSYA, g.GYOSNM, k.BUCD, k.KOJINM,"
         " s.KOJICD"
         " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.ZAIMCD <> 0"
+        " WHERE s.YMD >= ? AND s.YMD < ? AND s.ZAIMCD <> 0"
         " ORDER BY g.GYOSCD, s.rowid");
 }
 
@@ -96,7 +96,7 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
         return lines;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthEnd(month)});
+    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthBound(month)});
     for (; !rs.Eof(); rs.MoveNext()) {
         PackageLine l;
         const QVariant account = rs.value(u"ZAIMCD");

@@ -109,6 +109,7 @@ struct Files {
         }
         bare = bench_support::openBare(barePath);
         payDay = busiestPayDay(bare);
+        totalKey = entry::slips::SlipParams({kMonth, gendata::busiestVendor(), payDay});
     }
     ~Files() { bench_support::closeBare(bare); }
 
@@ -128,6 +129,7 @@ struct Files {
         return payDay == 0 ? 99 : payDay;
     }
     int payDay = 0;
+    db::Params totalKey;  // the month total's values, made once as the bare side's texts
 };
 
 Files& files(int lines)
@@ -333,12 +335,11 @@ const QString& monthTotalSql()
     return sql;
 }
 
-double monthTotalLayer(int payDay)
+double monthTotalLayer(const db::Params& key)
 {
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs, monthTotalSql(), db::ReadOnly,
-                         entry::slips::SlipParams({kMonth, gendata::busiestVendor(), payDay}));
+    shell::OpenDataQuery(d, rs, monthTotalSql(), db::ReadOnly, key);
     double total = 0;
     // As the reports sum an amount: Null counts 0.
     for (; !rs.Eof(); rs.MoveNext())
@@ -501,11 +502,11 @@ void BM_ExecuteRows_Bare(benchmark::State& state)
 
 void BM_MonthTotal_Layer(benchmark::State& state)
 {
-    const int payDay = files(int(state.range(0))).payDay;
+    const db::Params key = files(int(state.range(0))).totalKey;
     useLayer(int(state.range(0)));
     double total = 0;
     for (auto _ : state) {
-        total = monthTotalLayer(payDay);
+        total = monthTotalLayer(key);
         benchmark::DoNotOptimize(total);
         eventLoop();
     }
@@ -652,7 +653,7 @@ constexpr int kCallgrindRuns = 20;
 
 // The two sides of one action for callgrind's --toggle-collect: nothing
 // outside these functions is counted.
-[[gnu::noinline]] void callgrindLayer(const std::string& action, int payDay)
+[[gnu::noinline]] void callgrindLayer(const std::string& action, const db::Params& totalKey)
 {
     for (int i = 0; i < kCallgrindRuns; ++i) {
         if (action == "append")
@@ -660,7 +661,7 @@ constexpr int kCallgrindRuns = 20;
         else if (action == "execute")
             executeLayer();
         else if (action == "total")
-            benchmark::DoNotOptimize(monthTotalLayer(payDay));
+            benchmark::DoNotOptimize(monthTotalLayer(totalKey));
         else
             benchmark::DoNotOptimize(reportLayer());
         eventLoop();
@@ -691,16 +692,16 @@ int runCallgrind(const std::string& action, int lines)
 {
     if (action != "append" && action != "execute" && action != "total" && action != "report")
         die("--callgrind", "append, execute, total or report");
-    const int payDay = files(lines).payDay;
+    const Files& f = files(lines);
     useLayer(lines);
-    BareActions bare(files(lines).bare, payDay);
+    BareActions bare(f.bare, f.payDay);
     // Once each beforehand: statements prepared and pages read on both sides.
     for (int pass = 0; pass < 2; ++pass) {
         if (action == "append" || action == "execute") {
             action == "append" ? appendLayer() : executeLayer();
             appendBare(bare.append);
         } else if (action == "total") {
-            monthTotalLayer(payDay);
+            monthTotalLayer(f.totalKey);
             monthTotalBare(bare.total);
         } else {
             reportLayer();
@@ -708,7 +709,7 @@ int runCallgrind(const std::string& action, int lines)
         }
         eventLoop();
     }
-    callgrindLayer(action, payDay);
+    callgrindLayer(action, f.totalKey);
     callgrindBare(action, bare);
     return 0;
 }

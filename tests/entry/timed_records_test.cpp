@@ -105,7 +105,7 @@ TEST_F(MonthEndStores, EachSaveAndDeleteOfTheMonthTakesItsTimedRecords)
     }
 }
 
-TEST_F(MonthEndStores, TheMonthsDepositsAndCostLinesHoldTheTimedOnes)
+TEST_F(MonthEndStores, TheMonthsDepositsAreSavedOverTheTimedOne)
 {
     fill();
     const std::vector<entry::deposits::Deposit> deposits = entry::deposits::LoadMonthDeposits(kFeb);
@@ -114,7 +114,11 @@ TEST_F(MonthEndStores, TheMonthsDepositsAndCostLinesHoldTheTimedOnes)
     entry::deposits::SaveMonthDeposits(kFeb, deposits);
     EXPECT_EQ(rows("SELECT YMD, GYONO, KINGAKU FROM NYUK_HYO ORDER BY GYONO"),
               (QStringList{"2026-02-01|1|500", "2026-02-01|2|700"}));
+}
 
+TEST_F(MonthEndStores, TheMonthsCostLinesHoldTheTimedOne)
+{
+    fill();
     const std::vector<entry::costs::AssignLine> month = entry::costs::LoadMonthLines(kFeb);
     ASSERT_EQ(month.size(), 2u);
     EXPECT_EQ(month[1].amount, 2000);

@@ -98,7 +98,7 @@ QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, t
 MonthRange monthOf(const QDate& day)
 {
     const QDate first(day.year(), day.month(), 1);
-    return {first, shell::MonthEnd(first)};
+    return {first, shell::MonthBound(first)};
 }
 
 }  // namespace entry

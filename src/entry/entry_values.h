@@ -84,10 +84,11 @@ QDate ParseDateText(const QString& text);
 // "202611", "2026-11"): the first of that month. Null for anything else.
 QDate ParseMonthText(const QString& text);
 
-// A month as the range its rows' YMD fall in: first <= YMD <= last.
+// A month as the range its rows' YMD fall in: first <= YMD < end, the
+// bound of shell::MonthBound, so every value of the last day is in it.
 struct MonthRange {
     QDate first;
-    QDate last;
+    QString end;
 };
 MonthRange monthOf(const QDate& day);
 

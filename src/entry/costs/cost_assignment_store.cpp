@@ -66,8 +66,8 @@ std::vector<AssignLine> LoadProjectLines(double project)
 std::vector<AssignLine> LoadMonthLines(const QDate& month)
 {
     const MonthRange m = monthOf(month);
-    return loadLines(QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? ORDER BY s.KOJICD, s.MITUCD, s.YMD, s.rowid"),
-                     {m.first, m.last});
+    return loadLines(QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? ORDER BY s.KOJICD, s.MITUCD, s.YMD, s.rowid"),
+                     {m.first, m.end});
 }
 
 bool IsBudgetClass(double value) { return value == 0 || value == 1 || value == 9; }

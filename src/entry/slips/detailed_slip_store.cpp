@@ -63,15 +63,14 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
     db::Database database;
     db::Recordset rs;
     // The names beside each line in the one query, not five lookups a line.
-    shell::OpenDataQuery(
-        database, rs,
-        QStringLiteral("SELECT s.KOJICD, k.KOJINAME, ") + kDetailSelect
-            + QStringLiteral(" s.GYOSCD, s.HARAIBI FROM SEIK_HYO s"
-                             " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
-            + kDetailJoins
-            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
-                             " ORDER BY s.GYONO, s.rowid"),
-        db::ReadOnly, SlipParams(key));
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT s.KOJICD, k.KOJINAME, ") + kDetailSelect
+                             + QStringLiteral(" s.GYOSCD, s.HARAIBI FROM SEIK_HYO s"
+                                              " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
+                             + kDetailJoins
+                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                                              " ORDER BY s.GYONO, s.rowid"),
+                         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(slip.lines.size());

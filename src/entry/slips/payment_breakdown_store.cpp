@@ -38,12 +38,12 @@ LoadedPayments LoadPayments(const QDate& month)
                                           " LEFT JOIN (SELECT GYOSCD, " PAYDAY_KEY(
                                               "HARAIBI") " AS PD,"
                                                          "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-                                                         "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
+                                                         "   WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, PD) s"
                                                          "   ON s.GYOSCD = h.GYOSCD AND s.PD = " PAYDAY_KEY(
                                                              "h.HARAIBI") ""
-                                                                          " WHERE h.YMD >= ? AND h.YMD <= ?"
+                                                                          " WHERE h.YMD >= ? AND h.YMD < ?"
                                                                           " ORDER BY h.GYOSCD, PD"),
-                         db::ReadOnly, {m.first, m.last, m.first, m.last});
+                         db::ReadOnly, {m.first, m.end, m.first, m.end});
     for (; !rs.Eof(); rs.MoveNext()) {
         PaymentRow r;
         r.row = int(out.rows.size());
@@ -77,8 +77,8 @@ double VendorPayTotal(const QDate& month, int vendor, int payDay)
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-                                        " WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
-                         db::ReadOnly, {m.first, m.last, vendor, pay, OtherPayDaySpelling(pay)});
+                                        " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
+                         db::ReadOnly, {m.first, m.end, vendor, pay, OtherPayDaySpelling(pay)});
     return rs.Eof() ? 0.0 : numberOf(rs.value(u"SKIN")) + numberOf(rs.value(u"STAX"));
 }
 

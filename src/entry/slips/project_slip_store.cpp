@@ -17,12 +17,12 @@ using db::intOf;
 using db::numberOf;
 
 // The slip's rows: the month range and the project as stored.
-const QString kProjectWhere = QStringLiteral(" WHERE YMD >= ? AND YMD <= ? AND KOJICD = ?");
+const QString kProjectWhere = QStringLiteral(" WHERE YMD >= ? AND YMD < ? AND KOJICD = ?");
 
 db::Params projectParams(const ProjectKey& key)
 {
     const MonthRange m = monthOf(key.month);
-    return {m.first, m.last, StoredProjectCode(key.project)};
+    return {m.first, m.end, StoredProjectCode(key.project)};
 }
 
 PayKeys slipKeys(const ProjectKey& key)
@@ -55,7 +55,7 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
                              + QStringLiteral(" s.HARAIBI, s.KOJICD FROM SEIK_HYO s"
                                               " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(s.GYOSCD, 0)")
                              + kDetailJoins
-                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.KOJICD = ?"
+                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.KOJICD = ?"
                                               " ORDER BY s.GYONO, s.rowid"),
                          db::ReadOnly, projectParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {

@@ -24,7 +24,7 @@ LoadedSlip LoadSlip(const SlipKey& key)
                        " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
                        " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
                        " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-                       " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                       " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {

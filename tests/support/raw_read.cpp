@@ -27,4 +27,18 @@ QString rawValues(const QString& databasePath, const QByteArray& sql)
     return out;
 }
 
+QString rawExecute(const QString& databasePath, const QByteArray& sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    char* error = nullptr;
+    sqlite3_busy_timeout(h, 5000);
+    QString out;
+    if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        out = QString::fromUtf8(error ? error : sqlite3_errmsg(h));
+    sqlite3_free(error);
+    sqlite3_close(h);
+    return out;
+}
+
 }  // namespace testing_support

@@ -278,14 +278,15 @@ TEST_F(PageDocumentTest, ATextTooWideForItsCellShrinksToFit)
         const int column = int(std::upper_bound(std::begin(cellLeft), std::end(cellLeft), t->x + 1) - cellLeft) - 1;
         ASSERT_GE(column, 0);
         const double size = fonts[t->font].size;
+        SCOPED_TRACE(t->text.toStdString());
+        // Whole, inside the cell less its padding, in a size that fits; a
+        // wrapped text's every line inside the same padding.
+        EXPECT_GE(t->x, cellLeft[column] + 40 - 0.5);
+        EXPECT_LE(t->x + t->w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
         if (t->text.startsWith(u'工')) {
             EXPECT_EQ(size, 10) << "a text too long at 6 points wraps at its size";
             continue;
         }
-        SCOPED_TRACE(t->text.toStdString());
-        // Whole, inside the cell less its padding, in a size that fits.
-        EXPECT_GE(t->x, cellLeft[column] + 40 - 0.5);
-        EXPECT_LE(t->x + t->w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
         EXPECT_GE(size, 6);
         EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(t->text), 0.01);
         if (t->text == amount || t->text == u"支払累計金額合計") {

@@ -87,7 +87,7 @@ enum class Office {
     Separators,
     Plain,
     Tabs,    // a tab for each "|", the plain ":" for ";"
-    Breaks,  // a CR LF for each ";", the plain "{" for "|"
+    Breaks,  // a CR LF for each ";", no "|" (each text keeps its byte length)
 };
 
 QString officeText(const QString& s, Office office)
@@ -96,7 +96,7 @@ QString officeText(const QString& s, Office office)
     case Office::Separators: return s;
     case Office::Plain: return plain(s);
     case Office::Tabs: return QString(s).replace(u'|', u'\t').replace(u';', u':');
-    case Office::Breaks: return QString(s).replace(u'|', u'{').replace(u";"_qs, u"\r\n"_qs);
+    case Office::Breaks: return QString(s).remove(u'|').replace(u";"_qs, u"\r\n"_qs);
     }
     return s;
 }
@@ -277,7 +277,7 @@ const std::vector<DocumentRow>& documents()
         {"KJP0020 工事別支払内訳明細", screen(&monthly::paymentBreakdownScreen)},
         {"KJP0030 支払内訳集計表", screen(&monthly::methodSummaryScreen)},
         {"KJP0290 支払手形集計", screen(&monthly::billsPayableScreen)},
-        {"KJP0040 支払明細書", screen(&payments::paymentStatementScreen, "1"), nullptr, u"山田{建材 株式会社"},
+        {"KJP0040 支払明細書", screen(&payments::paymentStatementScreen, "1"), nullptr, u"山田建材 株式会社"},
         {"KJP0045 安全会費領収書", screen(&payments::safetyReceiptsScreen, "1")},
         {"KJP0050 支払調書「表紙」", screen(&payments::paymentRecordCoverScreen, "2024001")},
         {"KJP0060 支払調書「明細」", screen(&payments::paymentRecordDetailScreen, "2024001")},
@@ -288,11 +288,11 @@ const std::vector<DocumentRow>& documents()
         {"KJP0082a 工種別業者支払実績算定表", screen(&performance::workTypePerformanceScreen, "2024001")},
         {"KJP0100 見積書・実行予算", screen(&reports::projects::estimateBudgetScreen, "2024001")},
         {"KJP0110 工事注文見積明細", screen(&reports::projects::orderDetailScreen, "2024001")},
-        {"KJP0240 入金明細表", screen(&reports::projects::depositScreen, "2024001"), nullptr, u"本町{ビル 新築工事"},
+        {"KJP0240 入金明細表", screen(&reports::projects::depositScreen, "2024001"), nullptr, u"本町ビル 新築工事"},
         {"KJP0190 工事別支払財務科目明細", screen(&analysis::kjp0190, "2024001")},
         {"KJP0090 工事別支払見積科目明細", screen(&analysis::kjp0090, "2024001")},
         {"KJP0280 指定業者支払集計", screen(&analysis::kjp0280, "1")},
-        {"KJP0300 仕入帳", screen(&analysis::kjp0300), nullptr, u"山田{建材 株式会社"},
+        {"KJP0300 仕入帳", screen(&analysis::kjp0300), nullptr, u"山田建材 株式会社"},
         {"KJP0310 工事別支払明細台帳", screen(&analysis::kjp0310)},
         {"KJP0210 完成工事実績算定表", screen(&analysis::kjp0210, "2024001"), u"本町|ビル;新築工事"},
         {"KJP0120 完成工事入金明細表", screen(&analysis::kjp0120)},
@@ -303,9 +303,9 @@ const std::vector<DocumentRow>& documents()
         {"KJD0008 財務データリスト", screen(&exports::journal::detailListScreen)},
         {"KJD0007 振替伝票", screen(&exports::journal::transferVoucherScreen)},
         {"KSP0040 工事証明発送一覧表", screen(&evaluation::ksp0040)},
-        {"KSP0020 工事証明のお願い", screen(&evaluation::ksp0020), nullptr, u"本町 商事{"},
-        {"KSP0050 ＤＭシール", screen(&evaluation::ksp0050), nullptr, u"本町 商事{"},
-        {"KSP0060 ＤＭシール", screen(&evaluation::ksp0060), nullptr, u"本町 商事{"},
+        {"KSP0020 工事証明のお願い", screen(&evaluation::ksp0020), nullptr, u"本町 商事"},
+        {"KSP0050 ＤＭシール", screen(&evaluation::ksp0050), nullptr, u"本町 商事"},
+        {"KSP0060 ＤＭシール", screen(&evaluation::ksp0060), nullptr, u"本町 商事"},
         {"KSP0010 工事証明書", certificates(evaluation::CertificateKind::Certificate)},
         {"KSP0010 工事証明書(控)", certificates(evaluation::CertificateKind::CustomerCopy)},
         {"KSP0030 工事経歴書", written([](print::PageDocument& vp) {
@@ -412,12 +412,27 @@ TEST_F(StoredTextTest, StoredTabsAndLineBreaksKeepEveryTextOnItsLine)
         return documents;
     };
 
+    // The pages these texts moved, and the history's wrapped heads, as
+    // pictures beside the PDF (TAKUCHO_KEEP_TEST_FILES keeps them).
+    const auto pdfOf = [](const DocumentRow& row, const char* run) {
+        const QString code = QString::fromUtf8(row.name).section(u' ', 0, 0);
+        if (!row.ownLine && code != u"KJP0050"_qs && code != u"KSP0030"_qs)
+            return QString();
+        return testing_support::testFile(QStringLiteral("%1-%2.pdf").arg(code, QLatin1String(run)));
+    };
+    const auto pictures = [](const QString& pdf) {
+        if (!pdf.isEmpty())
+            testing_support::pdfPictures(pdf, pdf.chopped(4));
+    };
+
     office = Office::Tabs;
     fillOffice();
     for (size_t r = 0; r < documents().size(); ++r) {
         const DocumentRow& row = documents()[r];
         SCOPED_TRACE(row.name);
-        const std::vector<Pages> run = row.print(QString());
+        const QString pdf = pdfOf(row, "tabs");
+        const std::vector<Pages> run = row.print(pdf);
+        pictures(pdf);
         for (const Pages& pages : run)
             for (const std::vector<Line>& lines : pages)
                 for (const Line& l : lines)
@@ -429,7 +444,9 @@ TEST_F(StoredTextTest, StoredTabsAndLineBreaksKeepEveryTextOnItsLine)
     fillOffice();
     for (const DocumentRow& row : documents()) {
         SCOPED_TRACE(row.name);
-        const std::vector<Pages> run = row.print(QString());
+        const QString pdf = pdfOf(row, "breaks");
+        const std::vector<Pages> run = row.print(pdf);
+        pictures(pdf);
         bool shown = !row.ownLine;
         for (const Pages& pages : run)
             for (const std::vector<Line>& lines : pages)

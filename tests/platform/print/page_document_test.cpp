@@ -114,6 +114,24 @@ TEST_F(PageDocumentTest, TextsShareALineUntilACarriageReturn)
     EXPECT_DOUBLE_EQ(doc.CurrentY(), title->y + 280 + 20);
 }
 
+// A tab is measured and drawn as one blank, in a text and in a cell; a
+// stored value put on one line shows each of its breaks as a blank.
+TEST_F(PageDocumentTest, ATabIsOneBlankInTheMeasureAndTheDrawing)
+{
+    doc.StartDoc();
+    doc.Text(QStringLiteral("担当\t者\r"));
+    doc.AddTable(QStringLiteral("<+1400|<+1400;"), QString(), print::TableRows({u"a\tb"_qs, u"c"_qs}));
+    doc.EndDoc();
+    const auto& fonts = doc.fonts();
+    for (const char* drawn : {"担当 者", "a b"}) {
+        const PageOp* t = findText(doc, 0, QString::fromUtf8(drawn));
+        ASSERT_NE(t, nullptr) << drawn;
+        EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(QString::fromUtf8(drawn)), 0.01);
+    }
+    EXPECT_EQ(print::oneLine(u"上町\r\n建設\n工業\r店"_qs), u"上町 建設 工業 店"_qs);
+    EXPECT_EQ(print::oneLine(u"上町建設"_qs), u"上町建設"_qs);
+}
+
 TEST_F(PageDocumentTest, LongTextWrapsBetweenTheIndents)
 {
     doc.StartDoc();

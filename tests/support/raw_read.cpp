@@ -1,5 +1,6 @@
 #include "support/raw_read.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -29,6 +30,8 @@ QString rawValues(const QString& databasePath, const QByteArray& sql)
 
 QString rawExecute(const QString& databasePath, const QByteArray& sql)
 {
+    // The program's read snapshot ends with the event loop's turn, as between a user's actions.
+    QCoreApplication::processEvents();
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     char* error = nullptr;

@@ -97,6 +97,7 @@ void PrintService::stop()
         scheduler_.waitForFinished(5000);
     }
     QFile::remove(printServiceSocket());
+    QDir().rmdir(QFileInfo(printServiceSocket()).path());
 }
 
 bool PrintService::admin(const QStringList& args)

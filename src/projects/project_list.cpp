@@ -359,8 +359,11 @@ void ProjectListScreen::amountRule(int row, int amountCol, int taxCol, int budge
 
 void ProjectListScreen::nameRule(int row, int col, int bytes, int copyToCol)
 {
-    const QString name = FitName(pfgKouji->cellText(row, col), bytes);
-    pfgKouji->setCellText(row, col, name);
+    // A name left as it was loaded stays whole: the save writes it back as stored.
+    const QString name = pfgKouji->storedValue(row, col) ? pfgKouji->cellText(row, col)
+                                                         : FitName(pfgKouji->cellText(row, col), bytes);
+    if (name != pfgKouji->cellText(row, col))
+        pfgKouji->setCellText(row, col, name);
     if (copyToCol >= 0 && pfgKouji->cellText(row, copyToCol).isEmpty())
         pfgKouji->setCellText(row, copyToCol, name);
 }

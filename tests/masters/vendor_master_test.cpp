@@ -7,6 +7,7 @@
 #include "platform/widgets/inputbox.h"
 #include "recordmaster_fixture.h"
 #include "shell/lookups.h"
+#include "support/raw_read.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -294,6 +295,25 @@ TEST_F(VendorMasterTest, NamesAndAddressesFitTheirColumns)
     key(Qt::Key_F4);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(vendor(1)["ADDRESS"].toString(), text::TruncateBytes(full, 36));
+}
+
+// Names an earlier build stored with a ¥ or ‾ filling their bytes, one
+// over today's count: 登録 with no edit writes each back byte for byte.
+TEST_F(VendorMasterTest, NamesStoredByAnEarlierBuildGoBackByteForByte)
+{
+    const QByteArray name = "\xC2\xA5" + QByteArray(39, 'A'), shortName = "\xE2\x80\xBE" + QByteArray(15, 'B');
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM) VALUES (5, '" + name + "', '"
+                                              + shortName + "')"),
+              QString());
+    auto s = open<KJM0020>();
+    typeEnter(QStringLiteral("5"));
+    ASSERT_EQ(s->txtGyosName->text(), QString::fromUtf8(name));
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(GYOSNAME) || ' ' || hex(GYOSNM) FROM GYOS_MST WHERE GYOSCD = 5"),
+              QString::fromLatin1((name.toHex() + ' ' + shortName.toHex()).toUpper()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "projects_fixture.h"
 #include "shell/menu.h"
 #include "shell/textprompt.h"
+#include "support/raw_read.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -350,6 +351,45 @@ TEST_F(YearlyListTest, AFailedSaveLeavesTheTableAndTheGridAsTheyWere)
     freeDisk();
     EXPECT_TRUE(masters_test::closeBox(s.get()));
     EXPECT_EQ(project(1)["KOJINM"].toString(), u"一改"_qs);
+}
+
+// Names an earlier build stored with a ¥ or ‾ filling their bytes (KOJINM
+// 20, KOJINAME 40, KOUKI 12): one byte over today's count. The save writes
+// each back byte for byte while it is not edited, also with Enter passed
+// through it and the row's amount changed; a name typed over is fitted.
+TEST_F(YearlyListTest, NamesStoredByAnEarlierBuildGoBackByteForByteUnlessEdited)
+{
+    const auto old = [](const char* mark, int n, char fill) { return QByteArray(mark) + QByteArray(n - 1, fill); };
+    const QByteArray shortName = old("\xC2\xA5", 20, 'A'), fullName = old("\xE2\x80\xBE", 40, 'B'),
+                     kouki = old("\xC2\xA5", 12, 'C');
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO KOJI_MST (KOJICD, NENDO, KANKOJICD, BUCD, KINGAKU, KOJINM,"
+                                          " KOJINAME, KOUKI) VALUES (1, 2004, 1, 1, 1000, '"
+                                              + shortName + "', '" + fullName + "', '" + kouki
+                                              + "'), (2, 2004, 2, 1, 2000, '" + shortName + "', '" + fullName + "', '"
+                                              + kouki + "'), (3, 2004, 3, 1, 3000, '" + shortName + "', '" + fullName
+                                              + "', '" + kouki + "')"),
+              QString());
+    auto s = openYear(2004);
+    widgets::Grid* g = s->grid();
+    ASSERT_EQ(g->cellText(1, ShortName), QString::fromUtf8(shortName));
+    g->setFocus();
+    g->selectCell(1, ShortName);
+    enterCell(QString());  // through the name as loaded
+    g->selectCell(1, Amount);
+    enterCell(u"2500"_qs);
+    g->setCellText(2, ShortName, QString::fromUtf8(shortName) + u'Z');  // replaced: fitted to 20 bytes
+    EXPECT_TRUE(masters_test::closeBox(s.get()));
+    EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+    const QString hex = QString::fromLatin1(
+        (shortName.toHex() + ' ' + fullName.toHex() + ' ' + kouki.toHex()).toUpper());
+    const QString fitted = QString::fromLatin1((QByteArray("\xEF\xBF\xA5" + QByteArray(18, 'A')).toHex() + ' '
+                                                + fullName.toHex() + ' ' + kouki.toHex())
+                                                   .toUpper());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT hex(KOJINM) || ' ' || hex(KOJINAME) || ' ' ||"
+                                                              " hex(KOUKI) || ' ' || CAST(KINGAKU AS INTEGER)"
+                                                              " FROM KOJI_MST ORDER BY KOJICD"),
+              QStringList({hex + u" 1000"_qs, hex + u" 2500"_qs, fitted + u" 3000"_qs}).join(u'|'));
 }
 
 TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)

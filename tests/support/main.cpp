@@ -1,5 +1,6 @@
 // One main for every test program: Qt on the offscreen platform, then gtest,
 // each test with a folder of its own (support/test_folder.h).
+#include "support/print_service.h"
 #include "support/test_folder.h"
 
 #include <gmock/gmock.h>
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     shell::Application app(argc, argv);
+    // The print system asks the tests' own print service, running or not,
+    // before anything asks it: never the machine's printers.
+    qputenv("CUPS_SERVER", testing_support::printServiceSocket().toLocal8Bit());
     // The locks the tests' other processes hold are held until they are told
     // to let go: a second, not five, before each statement gives up.
     db::SetBusyTimeoutMs(1000);

@@ -12,6 +12,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 
 #include <QLabel>
@@ -201,7 +202,7 @@ int KJI0060::fillLines(double project)
         g->setCellText(r, OrderCol::CostItemName, line.costItemName);
         g->setCellText(r, OrderCol::Amount, NumberText(line.amount));
         g->setCellText(r, OrderCol::Gross, line.taxNull ? QStringLiteral("0") : NumberText(line.amount + line.tax));
-        g->setCellText(r, OrderCol::Text, line.text);
+        shell::ShowStoredText(g, r, OrderCol::Text, line.text, line.keptText);
         g->setCellText(r, OrderCol::Tax, NumberText(line.tax));
         g->setCellText(r, OrderCol::NoteShare, NumberText(line.noteShare));
     }
@@ -286,6 +287,7 @@ std::vector<OrderRow> KJI0060::rows() const
         row.vendor = codeValue(g->cellText(r, OrderCol::Vendor));
         row.costItem = codeValue(g->cellText(r, OrderCol::CostItem));
         row.text = g->cellText(r, OrderCol::Text);
+        row.keptText = shell::KeptCell(g, r, OrderCol::Text);
         row.amount = WholeYen(amountValue(g->cellText(r, OrderCol::Amount)));
         row.tax = WholeYen(amountValue(g->cellText(r, OrderCol::Tax)));
         row.noteShare = codeValue(g->cellText(r, OrderCol::NoteShare));

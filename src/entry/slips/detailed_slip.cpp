@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 #include "shell/today.h"
 
@@ -197,7 +198,7 @@ void DetailedSlipForm::fillRow(int r, const DetailLine& l)
     const bool byProject = lineCode_ == LineCode::Project;
     setCell(r, Code, byProject ? NumberText(l.project) : QString::number(l.vendor));
     setCell(r, CodeName, byProject ? l.projectName : l.vendorName);
-    setCell(r, Text, l.text);
+    shell::ShowStoredText(grid(), r, Text, l.text, l.keptText);
     setCell(r, Amount, NumberText(l.amount));
     setCell(r, Total, NumberText(l.amount + l.tax));
     setCell(r, TaxClass, QString::number(l.taxClass));
@@ -241,6 +242,7 @@ std::vector<DetailLine> DetailedSlipForm::gridLines() const
         else
             l.vendor = int(value(r, Code));
         l.text = cell(r, Text);
+        l.keptText = shell::KeptCell(grid(), r, Text);
         l.amount = value(r, Amount);
         l.tax = value(r, Tax);
         l.taxClass = int(value(r, TaxClass));

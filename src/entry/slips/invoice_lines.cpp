@@ -1,9 +1,9 @@
 // The invoice lines and payment headers through the shared database procedures.
 #include "entry/slips/invoice_lines.h"
 
-#include "platform/text/bytetext.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/stored_cells.h"
 
 #include <cmath>
 
@@ -63,6 +63,7 @@ const QString kDetailJoins = QStringLiteral(" LEFT JOIN KAZE_MST c ON c.KAZEICD 
 void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
 {
     l.text = db::NzText(rs.value(u"NAIYO"));
+    l.keptText = db::AsStored(rs.value(u"NAIYO"));
     l.amount = numberOf(rs.value(u"KINGAKU"));
     l.tax = numberOf(rs.value(u"Tax"));
     l.taxClass = intOf(rs.value(u"KAZEI"));
@@ -107,7 +108,7 @@ void LineWriter::append(const QDate& month, const LineRecord& l)
         rs.setValue(u"HARAIBI", l.payDay);
         rs.setValue(u"GYONO", l.row + 1);
         rs.setValue(u"KOJICD", StoredProjectCode(l.project));
-        rs.setValue(u"NAIYO", d_->textBytes > 0 ? text::TruncateBytes(l.text, d_->textBytes) : l.text);
+        rs.setValue(u"NAIYO", shell::TextToWrite(l.text, l.keptText, d_->textBytes));
         rs.setValue(u"ZAIMCD", l.account);
         rs.setValue(u"Suryo", l.quantity);
         rs.setValue(u"TANI", l.unit);
@@ -136,6 +137,7 @@ Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& li
         r.payDay = l.payDay;
         r.project = l.project;
         r.text = l.text;
+        r.keptText = l.keptText;
         r.account = l.account;
         r.quantity = l.quantity;
         r.unit = l.unit.trimmed();

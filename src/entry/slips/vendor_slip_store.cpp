@@ -37,6 +37,7 @@ LoadedSlip LoadSlip(const SlipKey& key)
         line.amount = numberOf(rs.value(u"KINGAKU"));
         line.tax = numberOf(rs.value(u"Tax"));
         line.remark = db::NzText(rs.value(u"NAIYO"));
+        line.keptRemark = db::AsStored(rs.value(u"NAIYO"));
         line.taxClass = intOf(rs.value(u"KAZEI"));
         line.taxClassName = db::NzText(rs.value(u"KAZEINM"));
         line.stored = StoredLine{rs.value(u"Suryo"),   rs.value(u"TANI"),    rs.value(u"TANKA"), rs.value(u"MITUCD"),
@@ -116,6 +117,7 @@ HeaderWrite SaveSlip(const SlipKey& key, const std::vector<SlipLine>& lines, con
             r.payDay = payDay;
             r.project = line.project;
             r.text = line.remark;
+            r.keptText = line.keptRemark;
             r.account = line.account;
             if (line.stored) {
                 const StoredLine& s = *line.stored;

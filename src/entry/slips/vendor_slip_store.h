@@ -36,6 +36,7 @@ struct SlipLine {
     double amount = 0;                 // KINGAKU
     double tax = 0;                    // Tax
     QString remark;                    // NAIYO
+    QVariant keptRemark;               // NAIYO as stored (db::AsStored) while left as loaded
     int taxClass = 0;                  // KAZEI
     std::optional<StoredLine> stored;  // none for a typed line
     // Filled by the load.

@@ -196,6 +196,7 @@ private:
     QPointer<QWidget> lastFocusedBox_;
 
     QVariant key_;
+    QVariantMap loaded_;  // the record as read: a text left as it was goes back so
     bool recordOpen_ = false;
     bool recordExists_ = false;
     bool inCodeEntry_ = false;

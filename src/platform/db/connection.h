@@ -133,6 +133,14 @@ private:
 // inline).
 inline int typeOf(const QVariant& v) { return v.data_ptr().type().id(); }
 
+// The value of db::AsStored.
+struct AsStoredValue {
+    QVariant value;
+};
+int asStoredType();
+// A text of db::AsStored bound as it stands, without the stored form.
+int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
+
 // A value a recordset keeps to bind again (MoveFirst, RecordCount) or to
 // write (a field assigned before Update): codes, amounts, texts and dates
 // are held as themselves, so keeping and binding them costs no QVariant

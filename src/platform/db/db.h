@@ -415,6 +415,15 @@ QString NzText(const QVariant& v);
 QString NzText(const Field& f);
 // Null becomes the integer 0, any other value is handed back unconverted.
 QVariant NzValue(const QVariant& v);
+
+// A value read from the file and left as it was, to be written back exactly
+// so by Recordset and by bound parameters: a text keeps the form it was
+// stored in, also one an earlier build wrote (a ¥ not turned into ￥), and
+// is not measured against its column again. Null stays Null.
+QVariant AsStored(const QVariant& stored);
+// The value inside AsStored, or v itself.
+QVariant StoredValueOf(const QVariant& v);
+bool IsAsStored(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
 // What the reader gives for a whole number or an amount is read in place:
 // these run for every field of every line of a report.

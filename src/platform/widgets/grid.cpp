@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -53,6 +54,11 @@ struct GridRow {
     QList<int> cellBack;  // empty until a cell colour is set
     QList<quint8> flags;  // empty until a cell is ticked or disabled
     std::any data;        // the screen's own, moving with the row
+    struct StoredCell {
+        QString text;  // what the cell showed when it was filled
+        QVariant value;
+    };
+    QHash<int, StoredCell> stored;  // by column, only for cells filled from the file
 
     quint8 flag(int col) const { return col < flags.size() ? flags[col] : 0; }
     void setFlag(int col, quint8 bit, bool on, int cols)
@@ -975,6 +981,26 @@ const std::any& Grid::rowData(int row) const
     static const std::any none;
     const GridRow* r = model_->rowAt(row);
     return r ? r->data : none;
+}
+
+void Grid::setStoredCell(int row, int col, const QString& text, const QVariant& stored)
+{
+    GridRow* r = model_->rowAt(row);
+    if (!r || !columnOrNull(col))
+        return;
+    setCellText(row, col, text);
+    r->stored.insert(col, {text, stored});
+}
+
+std::optional<QVariant> Grid::storedValue(int row, int col) const
+{
+    const GridRow* r = model_->rowAt(row);
+    if (!r)
+        return std::nullopt;
+    const auto it = r->stored.constFind(col);
+    if (it == r->stored.constEnd() || it->text != r->cells.value(col))
+        return std::nullopt;
+    return it->value;
 }
 
 bool Grid::isEditable(int row, int col) const

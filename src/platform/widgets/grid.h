@@ -19,10 +19,12 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTableView;
@@ -136,6 +138,13 @@ public:
     {
         return std::any_cast<T>(&rowData(row));
     }
+    // A cell filled from a stored value keeps that value beside the text it
+    // was given: while the cell still shows that text, storedValue() hands
+    // the value back, so a save can write what the user did not edit
+    // exactly as it was stored. It moves with its row; a new row and a
+    // cell that shows another text have none.
+    void setStoredCell(int row, int col, const QString& text, const QVariant& stored);
+    std::optional<QVariant> storedValue(int row, int col) const;
 
     // --- the cursor ---
     int row() const;

@@ -162,7 +162,8 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),
-                     print::TableRows({text::Format(to.code, QStringLiteral("(0000)")), to.name, QStringLiteral("殿")}),
+                     print::TableRows({text::Format(to.code, QStringLiteral("(0000)")), print::oneLine(to.name),
+                                       QStringLiteral("殿")}),
                      print::TableRows(), 0, 0);
         vp_.Text(QStringLiteral("\r"));
         vp_.setTableBorder(print::BorderAll);

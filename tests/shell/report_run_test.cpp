@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/print/page_view.h"
 #include "platform/print/printer.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"

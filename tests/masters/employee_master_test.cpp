@@ -95,7 +95,7 @@ TEST_F(EmployeeMasterTest, ThePurchaseAmountTakesGroupingCommasAndRefusesAnyOthe
     auto s = open<KJM0030>();
     typeEnter(QStringLiteral("A01"));
     ASSERT_TRUE(s->recordOpen());
-    const qint64 typed = typeIntoNumberBox(s->imnKKIN, u"購入金額"_qs, 11);
+    const qint64 typed = typeIntoNumberBox(s->imnKKIN, s->txtSyaiNM, u"購入金額"_qs, 11);
     key(Qt::Key_F4);
     EXPECT_EQ(shown(), QStringList{});
     EXPECT_EQ(employee(QStringLiteral("A01"))["KKIN"].toDouble(), typed);

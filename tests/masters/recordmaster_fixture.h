@@ -208,11 +208,12 @@ protected:
     static int bytes(const QString& s) { return cp932::byteLength(s); }
 
     // A number box of so many digits as the user types into it: a comma out
-    // of its place refused with MSG0140 naming the box, the cursor kept; a
-    // paste one digit past the range refused whole with MSG0030; the fullest
-    // number typed with its grouping commas taken whole, one digit more not.
-    // Leaves that number confirmed with Enter; returns it.
-    qint64 typeIntoNumberBox(widgets::ImNumber* box, const QString& name, int digits)
+    // of its place refused with MSG0140 naming the box, the cursor kept, by
+    // Enter, by a click elsewhere and by 登録 (F4); a paste one digit past
+    // the range refused whole with MSG0030; the fullest number typed with its
+    // grouping commas taken whole, one digit more not. Leaves that number
+    // confirmed with Enter; returns it.
+    qint64 typeIntoNumberBox(widgets::ImNumber* box, QWidget* elsewhere, const QString& name, int digits)
     {
         QString full = QStringLiteral("1234567890123456789").left(digits);
         const qint64 value = full.toLongLong();
@@ -227,6 +228,13 @@ protected:
             EXPECT_EQ(focus(), box);
             EXPECT_EQ(box->QLineEdit::text(), QString::fromLatin1(typed));
         }
+        QTest::mouseClick(elsewhere, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focus() == box; }));
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), name)});
+        key(Qt::Key_F4);
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), name)});
+        EXPECT_EQ(focus(), box);
+        EXPECT_EQ(box->QLineEdit::text(), QStringLiteral("1,"));
         retype(QString());
         paste(full + u'0');
         EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0030"), name)});

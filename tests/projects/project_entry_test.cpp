@@ -178,7 +178,7 @@ TEST_F(ProjectEntryTest, TheAmountBoxesTakeGroupingCommasAndRefuseAnyOther)
     QList<qint64> typed;
     for (const auto& b : amounts) {
         SCOPED_TRACE(b.name);
-        typed << typeIntoNumberBox(b.box, QString::fromUtf8(b.name), 11);
+        typed << typeIntoNumberBox(b.box, s->imtKOJINM, QString::fromUtf8(b.name), 11);
     }
     EXPECT_EQ(s->imnKINGAKU->QLineEdit::text(), u"12,345,678,901"_qs);  // shown in its display format once left
     s->grab().save(testing_support::testFile(u"KJM0012_amounts.png"_qs));

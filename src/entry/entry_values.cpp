@@ -1,6 +1,7 @@
 #include "entry/entry_values.h"
 
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
 #include "shell/period.h"
 
 #include <QRegularExpression>
@@ -11,8 +12,9 @@
 
 namespace entry {
 
-double AmountValue(const QString& text)
+double AmountValue(const QString& typed)
 {
+    const QString text = widgets::withoutGroupingCommas(typed);
     QString s;
     s.reserve(text.size());
     int i = 0;
@@ -27,8 +29,6 @@ double AmountValue(const QString& text)
         if (c >= u'0' && c <= u'9') {
             s += c;
             digits = true;
-        } else if (c == u',' && digits && !point && i + 1 < n && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
-            continue;
         } else if (c == u'.' && !point) {
             s += c;
             point = true;

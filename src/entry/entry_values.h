@@ -52,8 +52,9 @@ void WriteLine(int row, Write&& write)
 }
 
 // The number a cell's text begins with: blanks skipped, a sign, digits with
-// grouping commas between them ("1,000" is 1000, as typed from a paper bill),
-// one decimal point; 0 when the text begins with no number. A text whose
+// grouping commas between them ("1,000" is 1000, as typed from a paper bill;
+// a comma out of its place ends the number, "1,0" is 1), one decimal point;
+// 0 when the text begins with no number. A text whose
 // digits no double holds gives infinity, which FitsYen refuses.
 double AmountValue(const QString& text);
 

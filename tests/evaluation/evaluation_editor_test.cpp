@@ -553,16 +553,6 @@ TEST_F(EvaluationEditor, TheNumbersShowWholeInTheirCells)
 TEST_F(EvaluationEditor, ALetterInANumberColumnIsRefused)
 {
     open();
-    number_cells::check({grid(), 0, [] { functionKey(1); }},
-                        {{Col::WorkType, "工種№"},
-                         {Col::ContractType, "請"},
-                         {Col::Project, "工事№"},
-                         {Col::Site, "場所№"},
-                         {Col::Amount, "契約金"},
-                         {Col::Tax, "消費税"},
-                         {Col::Pc, "ＰＣ"},
-                         {Col::ContractClass, "契"}},
-                        boxes);
     // "1O00000" in 契約金 is never saved as ¥1.
     boxes.clear();
     number_cells::typeInto(grid(), 0, Col::Amount, u"1O00000"_qs);
@@ -570,6 +560,18 @@ TEST_F(EvaluationEditor, ALetterInANumberColumnIsRefused)
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0140", u"契約金"_qs)});
     EXPECT_TRUE(screen->isVisible());
     EXPECT_TRUE(table().isEmpty());
+    grid()->setCellText(0, Col::Amount, u"0"_qs);
+
+    number_cells::check({grid(), 0, [] { functionKey(1); }, [this] { typeInto(0, Col::WorkType, u"1"_qs); }},
+                        {{Col::WorkType, "工種№"},
+                         {Col::ContractType, "請"},
+                         {Col::Project, "工事№"},
+                         {Col::Site, "場所№"},
+                         {Col::Amount, "契約金", "SELECT KINGAKU FROM KEIS_HYO"},
+                         {Col::Tax, "消費税", "SELECT TAX FROM KEIS_HYO"},
+                         {Col::Pc, "ＰＣ", "SELECT PC FROM KEIS_HYO"},
+                         {Col::ContractClass, "契"}},
+                        boxes);
 }
 
 TEST_F(EvaluationEditor, TheSearchKeyIsOnInTheProjectNumberAndKeptWhereItKeepsItsState)

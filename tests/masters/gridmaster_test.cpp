@@ -232,6 +232,28 @@ TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
     EXPECT_EQ(grid()->cellText(3, 2), u"a"_qs);  // a double-byte character is never split
 }
 
+// A paste longer than the name takes its leading part that fits, as typing
+// stops there; into a number cell one past its limit it is refused whole.
+TEST_F(WorkTypeScreen, APasteLongerThanACellTakesWhatFitsOrIsRefused)
+{
+    open();
+    enter(u"5"_qs);
+    ASSERT_EQ(at(), u"0,1"_qs);
+    masters_test::paste(u"a"_qs + QString(2000, u'工'));
+    const QString fits = u"a"_qs + QString(9, u'工');  // the ten characters the cell takes
+    EXPECT_EQ(grid()->cellText(0, 1), fits);
+    enter();
+    enter();
+    ASSERT_EQ(at(), u"0,3"_qs);
+    masters_test::paste(u"123456"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0030", u"国ｺｰﾄﾞ"_qs)});
+    EXPECT_EQ(grid()->cellText(0, 3), QString());
+    boxes.clear();
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(table(), (QList<QStringList>{{"5", fits, "a", "0"}}));
+}
+
 TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
 {
     seed();

@@ -8,6 +8,7 @@
 #include "recordmaster_fixture.h"
 #include "shell/lookups.h"
 #include "support/raw_read.h"
+#include "support/test_folder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -254,6 +255,23 @@ TEST_F(VendorMasterTest, OnlyRegisterExitAndTheCloseBoxStore)
     s->close();
     EXPECT_EQ(vendor(400)["GYOSNAME"].toString(), u"閉じて保存"_qs);
     EXPECT_EQ(count(QStringLiteral("GYOS_MST")), 1);
+}
+
+// A paste longer than the name takes its leading part that fits, as typing
+// stops there: never a word lost without the user seeing it, never half a
+// character.
+TEST_F(VendorMasterTest, APasteLongerThanANameTakesWhatFits)
+{
+    auto s = open<KJM0020>();
+    typeEnter(QStringLiteral("1"));
+    ASSERT_EQ(focus(), s->txtGyosName);
+    paste(u"a"_qs + QString(2000, u'業'));
+    const QString fits = u"a"_qs + QString(19, u'業');  // 39 of the 40 bytes
+    EXPECT_EQ(s->txtGyosName->text(), fits);
+    s->grab().save(testing_support::testFile(u"KJM0020_pasted_name.png"_qs));
+    key(Qt::Key_F4);
+    EXPECT_EQ(shown(), QStringList{});
+    EXPECT_EQ(vendor(1)["GYOSNAME"].toString(), fits);
 }
 
 TEST_F(VendorMasterTest, NamesAndAddressesFitTheirColumns)

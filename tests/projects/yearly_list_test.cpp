@@ -415,26 +415,33 @@ TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
 TEST_F(YearlyListTest, ALetterInANumberColumnIsRefused)
 {
     addYear(2024, 2);
+    // Codes the register takes (2024001, 2024002), so the list can be stored.
+    exec(u"UPDATE KOJI_MST SET KOJICD = KOJICD - 18216000, KANKOJICD = KANKOJICD - 18216000"_qs);
     auto s = openYear(2024);
     ASSERT_TRUE(s->listLoaded());
-    number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
-                        {{Code, "工事№"},
-                         {GroupCode, "関連工事№"},
-                         {WorkType, "工種№"},
-                         {Contract, "契"},
-                         {Amount, "契約金"},
-                         {Budget, "実行予算"},
-                         {Year, "年度"},
-                         {Site, "場所№"},
-                         {Subcontract, "請"},
-                         {Tax, "消費税"},
-                         {PC, "ＰＣ"}},
-                        boxes);
     // "5万" as 契約金 is never stored as 5.
     number_cells::typeInto(s->grid(), 0, Amount, u"5万"_qs);
     boxes.clear();
     masters_test::functionKey(1);
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), QStringLiteral("契約金"))});
     EXPECT_TRUE(s->isVisible());
-    EXPECT_EQ(project(20240001)["KINGAKU"].toDouble(), 1000000);
+    EXPECT_EQ(project(2024001)["KINGAKU"].toDouble(), 1000000);
+    s->grid()->setCellText(0, Amount, u"1000000"_qs);
+
+    // The fullest 契約金 typed with its commas is stored whole, with the tax of it.
+    number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
+                        {{Code, "工事№"},
+                         {GroupCode, "関連工事№"},
+                         {WorkType, "工種№"},
+                         {Contract, "契"},
+                         {Amount, "契約金", "SELECT KINGAKU FROM KOJI_MST WHERE KOJICD = 2024001"},
+                         {Budget, "実行予算", "SELECT ZIKKOKIN FROM KOJI_MST WHERE KOJICD = 2024001"},
+                         {Year, "年度"},
+                         {Site, "場所№"},
+                         {Subcontract, "請"},
+                         {Tax, "消費税"},
+                         {PC, "ＰＣ", "SELECT PC FROM KOJI_MST WHERE KOJICD = 2024001"}},
+                        boxes);
+    EXPECT_EQ(project(2024001)["KINGAKU"].toDouble(), 12345678901);
+    EXPECT_EQ(project(2024001)["Tax"].toDouble(), 987654312);  // 8 per cent
 }

@@ -87,6 +87,7 @@ void EntryFrame::buildGrid()
             grid_->setColMagValue(c, 1);
         if (column.traits & Trait::Label)
             grid_->setColStyle(c, widgets::ColStyle::Label);
+        grid_->setColNumber(c, isNumberCell(grid_, c));
     }
     grid_->setTotalsRowVisible(layout_.totalsRow);
     if (layout_.totalsLabelCol >= 0)
@@ -94,6 +95,7 @@ void EntryFrame::buildGrid()
     grid_->setEnabled(false);
 
     shell::ConnectGridError(grid_, shell::GridErrorParam::Source);
+    shell::TellRefusedPastes(grid_, [this](int row, int col) { return numberName(grid_, row, col); });
     connect(grid_, &widgets::Grid::cellGotFocus, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellClick, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellLostFocus, this, &EntryFrame::onCellLostFocus);
@@ -174,7 +176,9 @@ void EntryFrame::attachSideGrid(SideGrid side)
     side_ = std::move(side);
     widgets::Grid* g = side_.grid;
     g->setExitMode(widgets::ExitMode::RowStepAndColumn);
+    g->setColNumber(side_.col, true);
     shell::ConnectGridError(g, shell::GridErrorParam::Source);
+    shell::TellRefusedPastes(g, [this](int row, int col) { return numberName(side_.grid, row, col); });
     connect(g, &widgets::Grid::cellGotFocus, this, [this](int row, int) {
         sideEntered_ = side_.grid->cellText(row, side_.col);
         suppressKeyUp_ = false;

@@ -101,7 +101,7 @@ std::vector<int> textLimits(const GridMasterConfig& config)
 
 }  // namespace
 
-double cellNumber(const QString& text) { return widgets::leadingNumber(widgets::withoutDigitCommas(text)); }
+double cellNumber(const QString& text) { return widgets::leadingNumber(widgets::withoutGroupingCommas(text)); }
 
 qint64 cellInteger(const QString& text)
 {
@@ -113,7 +113,7 @@ qint64 cellInteger(const QString& text)
 
 std::optional<qint64> codeOf(const QString& text)
 {
-    const QString t = widgets::withoutDigitCommas(text).trimmed();
+    const QString t = widgets::withoutGroupingCommas(text).trimmed();
     if (t.isEmpty() || t.size() > 15)
         return std::nullopt;
     for (QChar c : t)
@@ -258,6 +258,7 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
         grid_->setColWidth(c, column.width);
         grid_->setColStyle(c, column.style);
         grid_->setColMaxLength(c, column.maxLength);
+        grid_->setColNumber(c, isNumberColumn(column));
         grid_->setColEnabled(c, column.enabled);
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.header);
     }
@@ -271,6 +272,7 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
                 [] { shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QString()); });
     else
         shell::ConnectGridError(grid_, shell::GridErrorParam::None);
+    shell::TellRefusedPastes(grid_, [this](int, int col) { return config_.columns[static_cast<size_t>(col)].header; });
 
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
     setStoreStep([this] { return save(); });

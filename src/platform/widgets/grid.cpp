@@ -3,6 +3,7 @@
 #include "platform/text/cp932.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
+#include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
 
 #include <QAbstractTableModel>
@@ -29,6 +30,7 @@ struct GridColumn {
     int style = ColStyle::Text;
     int maxLength = 0;
     LengthUnit unit = LengthUnit::Characters;
+    bool number = false;
     QString format;
     int ime = ImeMode::NoControl;
     double mag = 0;
@@ -117,6 +119,14 @@ QString tooWide(const QFontMetrics& metrics, int cellWidth)
 {
     const int mark = std::max(1, metrics.horizontalAdvance(u'#'));
     return QString(std::clamp((cellWidth - 6) / mark, 1, 3), u'#');
+}
+
+// What the column's limit counts of a text: bytes or characters, a number
+// column's commas left out.
+int typedLength(const GridColumn& c, const QString& text)
+{
+    const QString counted = c.number && text.contains(u',') ? QString(text).remove(u',') : text;
+    return c.unit == LengthUnit::Bytes ? cp932::byteLength(counted) : static_cast<int>(counted.size());
 }
 
 }  // namespace
@@ -432,11 +442,17 @@ public:
         setFrame(false);
         const GridColumn& c = grid->column(col);
         applyImeMode(this, c.ime);
-        setValidator(new Validator(c, this));
+        setValidator(new Validator(grid, col, this));
         connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { grid_->editorTextEdited(t); });
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (takePaste(this, event, [this](const QString& text) { grid_->pasteIntoCell(this, text); }))
+            return true;
+        return QLineEdit::event(event);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         QLineEdit::mousePressEvent(event);
@@ -451,23 +467,20 @@ protected:
 private:
     class Validator : public QValidator {
     public:
-        Validator(const GridColumn& c, QObject* parent) : QValidator(parent), max_(c.maxLength), unit_(c.unit) {}
+        Validator(const Grid* grid, int col, QObject* parent) : QValidator(parent), grid_(grid), col_(col) {}
         State validate(QString& input, int&) const override
         {
             if (!cp932::isEncodable(input))
                 return Invalid;
-            if (max_ > 0) {
-                const int length = unit_ == LengthUnit::Bytes ? cp932::byteLength(input)
-                                                              : static_cast<int>(input.size());
-                if (length > max_)
-                    return Invalid;
-            }
+            const GridColumn* c = grid_->columnOrNull(col_);
+            if (c && c->maxLength > 0 && typedLength(*c, input) > c->maxLength)
+                return Invalid;
             return Acceptable;
         }
 
     private:
-        int max_;
-        LengthUnit unit_;
+        const Grid* grid_;
+        int col_;
     };
 
     Grid* grid_;
@@ -758,6 +771,18 @@ int Grid::colMaxLength(int col) const
 {
     const GridColumn* c = columnOrNull(col);
     return c ? c->maxLength : 0;
+}
+
+void Grid::setColNumber(int col, bool number)
+{
+    if (columnOrNull(col))
+        column(col).number = number;
+}
+
+bool Grid::colNumber(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c && c->number;
 }
 
 void Grid::setColFormatString(int col, const QString& format)
@@ -1194,12 +1219,36 @@ void Grid::editorTextEdited(const QString& text)
     const GridColumn* column = columnOrNull(c);
     if (!exitAtMaxLength_ || !column || column->maxLength <= 0)
         return;
-    const int length = column->unit == LengthUnit::Bytes ? cp932::byteLength(text) : static_cast<int>(text.size());
     auto* e = qobject_cast<QLineEdit*>(editor_.data());
     // A column that keeps the cursor (exit column -1) keeps it after what
     // was typed: selecting the text would let the next key replace it.
-    if (length >= column->maxLength && e && e->cursorPosition() == text.size() && column->exitCol >= 0)
+    if (typedLength(*column, text) >= column->maxLength && e && e->cursorPosition() == text.size()
+        && column->exitCol >= 0)
         exitCell();
+}
+
+void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
+{
+    const GridColumn* c = columnOrNull(col());
+    if (!c)
+        return;
+    if (c->number) {
+        // A number goes in whole or not at all: a part of it is another
+        // amount. The line end a copied sheet cell brings is no part of it.
+        const QString number = pasted.trimmed();
+        if (c->maxLength > 0 && typedLength(*c, textWithInsert(editor, number)) > c->maxLength)
+            emit pasteRefused(row(), col());
+        else
+            editor->insert(number);
+        return;
+    }
+    if (c->maxLength <= 0) {
+        editor->insert(pasted);
+        return;
+    }
+    // What typing would take: the paste up to where the limit stops it.
+    const int room = c->maxLength - typedLength(*c, textWithInsert(editor, QString()));
+    editor->insert(fittingPart(pasted, room, c->unit == LengthUnit::Bytes));
 }
 
 void Grid::toggleCheck()

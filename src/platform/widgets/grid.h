@@ -27,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QTableView;
 
 namespace widgets {
@@ -81,9 +82,16 @@ public:
     int colWidth(int col) const;
     void setColStyle(int col, int style);  // ColStyle::Label, Text, CheckBox
     int colStyle(int col) const;
-    // The typing limit; counted in characters unless told otherwise.
+    // The typing limit; counted in characters unless told otherwise. A key
+    // that would pass it is not taken; a paste takes the leading part that
+    // fits, a double-byte character never split.
     void setColMaxLength(int col, int length, LengthUnit unit = LengthUnit::Characters);
     int colMaxLength(int col) const;
+    // A number column: its limit counts digits, the sign and the point, never
+    // a comma ("1,234,567" is seven), and a paste that would pass it is
+    // refused whole (pasteRefused), never cut.
+    void setColNumber(int col, bool number);
+    bool colNumber(int col) const;
     void setColFormatString(int col, const QString& format);  // display of plain-number cells
     void setColIMEMode(int col, int mode);
     int colIMEMode(int col) const;
@@ -182,6 +190,8 @@ signals:
     void error(int number, const QString& description, const QString& source);
     // The text of a body cell changed, typed or set.
     void cellTextChanged(int row, int col);
+    // A paste into a number cell was refused: it would pass the limit.
+    void pasteRefused(int row, int col);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -206,6 +216,7 @@ private:
     void moveBy(int rows, int cols);
     void nextTabCell(bool forward);
     void editorTextEdited(const QString& text);
+    void pasteIntoCell(QLineEdit* editor, const QString& text);
     void toggleCheck();
     void syncWidths(int col);
     int shownWidth(int col) const;  // a body cell's width as painted

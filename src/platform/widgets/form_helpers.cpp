@@ -23,7 +23,7 @@
 
 namespace widgets {
 
-void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
+void AddControls(QWidget* form, std::span<const ControlSpec> controls)
 {
     for (const ControlSpec& c : controls) {
         QWidget* in = c.in ? form->findChild<QWidget*>(QString::fromLatin1(c.in)) : form;

@@ -9,11 +9,31 @@
 #include <QDate>
 #include <QString>
 
+#include <span>
+#include <string_view>
+
 namespace entry {
 
 // A refused cell: the grid row and column, the message and its parameter,
 // and which of the screen's grids (0 the line grid).
 using masters::CellFault;
+
+// The stored fields a store's checks can name in a fault. A store takes
+// each name from its list, so a name not on the list does not compile, and
+// its screen's layout gives each a column (EntryLayout::faultFields and
+// faultColumns; a test holds every screen to it).
+template <size_t N>
+struct FaultFields {
+    const char* names[N];
+    consteval const char* operator[](std::string_view field) const
+    {
+        for (const char* n : names)
+            if (field == n)
+                return n;
+        throw "a field not on the store's list";
+    }
+    constexpr std::span<const char* const> all() const { return names; }
+};
 
 // A store's check refusing a line: its grid row, the stored field at fault
 // (the table's column), the message and its parameter.

@@ -483,12 +483,7 @@ TEST_F(DepositScreenTest, TheMenuOpensBothDepositScreens)
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isEnabled()) << item;
     }
-    main.menuAction(u"mnuDInput_Item_Nyukin(0)"_qs)->trigger();
-    QWidget* w = main.openedScreen(u"KJI0080"_qs);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), u"入金伝票(工事別)入力"_qs);
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(0)", "KJI0080", "入金伝票(工事別)入力"));
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(0)", "KJI0080"));
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(1)", "KJI0070"));
 }

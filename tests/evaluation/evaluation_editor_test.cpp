@@ -13,6 +13,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "support/faultvfs.h"
+#include "support/menu_open.h"
 #include "support/test_folder.h"
 
 #include <QAction>
@@ -504,25 +505,8 @@ TEST_F(EvaluationEditor, TheMenuOpensTheFourScreens)
         {"mnuMast_Item_Sikaku(0)", "KSM0020", "技術資格ﾏｽﾀ保守"},
     };
     shell::Koji_Main main;
-    for (const auto& s : screens) {
-        SCOPED_TRACE(s.code);
-        QAction* action = main.menuAction(QString::fromLatin1(s.item));
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        const QWidgetList before = QApplication::topLevelWidgets();
-        action->trigger();
-        QWidgetList opened;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible())
-                opened << w;
-        ASSERT_EQ(opened.size(), 1);
-        QWidget* w = opened.front();
-        EXPECT_EQ(w, main.openedScreen(QString::fromLatin1(s.code)));
-        EXPECT_EQ(w->objectName(), QString::fromLatin1(s.code));
-        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(s.caption));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    for (const auto& s : screens)
+        EXPECT_TRUE(testing_support::opensScreen(main, s.item, s.code, s.caption));
     // The editor offers no 登録: 終了 saves.
     open();
     EXPECT_TRUE(screen->cmdF(7)->text().isEmpty());

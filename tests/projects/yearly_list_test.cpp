@@ -10,6 +10,7 @@
 #include "projects_fixture.h"
 #include "shell/menu.h"
 #include "shell/textprompt.h"
+#include "support/child.h"
 #include "support/raw_read.h"
 
 #include <QPushButton>
@@ -408,6 +409,40 @@ TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
     pick(QStringLiteral("T1"));
     EXPECT_EQ(g->cellText(0, Manager), u"T1"_qs);
     EXPECT_EQ(g->cellText(0, ManagerName), u"山田"_qs);
+}
+
+TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsTheSave)
+{
+    const struct {
+        int col;
+        const char* field;
+        const char* code;
+        const char* deletion;
+        const char16_t* param;
+    } cases[] = {
+        {Manager, "TANTOCD", "T1", "DELETE FROM SYAI_MST WHERE SYAICD = 'T1'", u"担当№"},
+        {Customer, "KKYACD", "C01", "DELETE FROM KKYA_MST WHERE KKYACD = 'C01'", u"顧客№"},
+        {Sales, "EIGYOCD", "E2", "DELETE FROM SYAI_MST WHERE SYAICD = 'E2'", u"営業№"},
+    };
+    addProject(1, 2004, QStringLiteral("一"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto s = openYear(2004);
+        widgets::Grid* g = s->grid();
+        g->selectCell(0, c.col);
+        enterCell(QString::fromLatin1(c.code));
+        ASSERT_TRUE(shown().isEmpty());  // on file when the cell was left
+        ASSERT_FALSE(g->cellText(0, c.col + 1).isEmpty());
+        // Another computer deletes it before this one saves.
+        testing_support::Child other({QStringLiteral("exec"), data.databasePath(), QString::fromLatin1(c.deletion)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+        masters_test::functionKey(1);
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QString::fromUtf16(c.param))});
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_EQ(at(s.get()), QStringLiteral("0,%1").arg(c.col));
+        EXPECT_TRUE(project(1)[QString::fromLatin1(c.field)].toString().isEmpty());
+    }
 }
 
 }  // namespace

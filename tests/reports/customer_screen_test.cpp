@@ -19,6 +19,7 @@
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
 #include "support/main_window.h"
+#include "support/menu_open.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
@@ -91,18 +92,8 @@ protected:
 
     reports::ReportScreen* open(int item, const char* code)
     {
-        QAction* action = main->menuAction(QStringLiteral("mnuRui_Item(%1)").arg(item));
-        EXPECT_TRUE(action && action->isEnabled());
-        if (!action)
-            return nullptr;
-        action->trigger();
-        auto* w = qobject_cast<reports::ReportScreen*>(main->openedScreen(QString::fromLatin1(code)));
-        EXPECT_NE(w, nullptr);
-        if (w) {
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        }
-        return w;
+        const QByteArray control = "mnuRui_Item(" + QByteArray::number(item) + ')';
+        return testing_support::openFromMenu<reports::ReportScreen>(*main, control.constData(), code);
     }
     ReportScreen* open() { return qobject_cast<ReportScreen*>(open(1, "KJP0250")); }
 

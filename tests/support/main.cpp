@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
+#include "platform/widgets/program_fault.h"
 #include "shell/application.h"
 
 #include <QApplication>
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, &closeUnansweredMessageBoxes);
     guard.start(2000);
+    // A fault of the program's own tables fails the test that meets it.
+    widgets::setProgramFaultHandler([](const char* where, const QString& what) {
+        ADD_FAILURE() << where << ": " << what.toStdString();
+    });
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestFolders);
     return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 
 #include "entry/entry_values.h"
 #include "platform/widgets/form_helpers.h"
+#include "platform/widgets/program_fault.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
@@ -436,7 +437,9 @@ int EntryFrame::faultColumn(const CellFault& fault) const
     for (const FaultColumn& c : layout_.faultColumns)
         if (c.field == fault.field)
             return c.col;
-    Q_ASSERT_X(false, "EntryFrame::faultColumn", "a fault's field without its column");
+    widgets::ReportProgramFault(
+        "EntryFrame::faultColumn",
+        QStringLiteral("%1: the store names %2, which has no column in faultColumns").arg(objectName(), fault.field));
     return fault.col;
 }
 

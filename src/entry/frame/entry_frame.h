@@ -63,6 +63,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace shell {
@@ -195,6 +196,9 @@ struct EntryLayout {
     bool wholeTable = false;
     bool rowNumbers = false;  // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
+    // The fields the store's check names in its faults (its FaultFields),
+    // each with its column in faultColumns.
+    std::span<const char* const> faultFields{};
     std::vector<FaultColumn> faultColumns{};
     FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;

@@ -85,6 +85,7 @@ EntryLayout DetailedLayout(LineCode code)
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         // An amount at fault is shown at its quantity: the amount is quantity × unit price.
+        .faultFields = kDetailLineFaults.all(),
         .faultColumns = {{QStringLiteral("KOJICD"), Code}, {QStringLiteral("GYOSCD"), Code},
                          {QStringLiteral("ZAIMCD"), Account}, {QStringLiteral("MITUCD"), CostItem},
                          {QStringLiteral("YOSANCD"), Budget}, {QStringLiteral("KAZEI"), TaxClass},

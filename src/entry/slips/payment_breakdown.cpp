@@ -53,6 +53,7 @@ EntryLayout breakdownLayout()
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
+        .faultFields = kPaymentFaults.all(),
         .faultColumns = {{QStringLiteral("GYOSCD"), PayCol::Vendor}, {QStringLiteral("HARAIBI"), PayCol::PayDay},
                          {QStringLiteral("KESSAIBI"), PayCol::Settlement}, {QStringLiteral("HOUHOU"), PayCol::Method},
                          {QStringLiteral("TEGATA"), PayCol::Tegata}, {QStringLiteral("ANZEN"), PayCol::Anzen},

@@ -80,6 +80,7 @@ EntryLayout normalLayout()
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
+        .faultFields = kNormalLineFaults.all(),
         .faultColumns = {{QStringLiteral("GYOSCD"), VendorCode}, {QStringLiteral("ZAIMCD"), Account},
                          {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .widthTwips = 15000,

@@ -100,15 +100,15 @@ std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
         if (!(l.vendor > 0))
             continue;
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-            return FieldFault(l.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
+            return FieldFault(l.row, kNormalLineFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return FieldFault(l.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
+            return FieldFault(l.row, kNormalLineFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
         if (l.amount == 0 && l.tax == 0)
-            return FieldFault(l.row, "KINGAKU", "MSG0050");
+            return FieldFault(l.row, kNormalLineFaults["KINGAKU"], "MSG0050");
         if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return FieldFault(l.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
+            return FieldFault(l.row, kNormalLineFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(l.tax))
-            return FieldFault(l.row, "Tax", "MSG0030", QStringLiteral("消費税"));
+            return FieldFault(l.row, kNormalLineFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }

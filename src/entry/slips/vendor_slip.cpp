@@ -63,6 +63,7 @@ EntryLayout slipLayout()
         .slipDelete = true,
         .passUnusedKeys = true,
         .startRows = 300,
+        .faultFields = kVendorSlipFaults.all(),
         .faultColumns = {{QStringLiteral("KOJICD"), Project}, {QStringLiteral("ZAIMCD"), Account},
                          {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .faultShown = FaultShown::InCell,

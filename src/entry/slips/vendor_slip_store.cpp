@@ -68,15 +68,15 @@ std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines)
         if (!IsSavedLine(line))
             continue;
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), line.project))
-            return FieldFault(line.row, "KOJICD", "MSG0060", QStringLiteral("工事№"));
+            return FieldFault(line.row, kVendorSlipFaults["KOJICD"], "MSG0060", QStringLiteral("工事№"));
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), line.account))
-            return FieldFault(line.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
+            return FieldFault(line.row, kVendorSlipFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
         if (line.amount == 0 && line.tax == 0)
-            return FieldFault(line.row, "KINGAKU", "MSG0050");
+            return FieldFault(line.row, kVendorSlipFaults["KINGAKU"], "MSG0050");
         if (!FitsYen(line.amount) || !FitsYen(line.amount + line.tax))
-            return FieldFault(line.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
+            return FieldFault(line.row, kVendorSlipFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(line.tax))
-            return FieldFault(line.row, "Tax", "MSG0030", QStringLiteral("消費税"));
+            return FieldFault(line.row, kVendorSlipFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }

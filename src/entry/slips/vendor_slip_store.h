@@ -57,6 +57,9 @@ bool IsSavedLine(const SlipLine& line);
 // KINGAKU + Tax over the saved lines.
 double SlipTotal(const std::vector<SlipLine>& lines);
 
+// The fields CheckSlip names in its faults.
+inline constexpr FaultFields<4> kVendorSlipFaults{{"KOJICD", "ZAIMCD", "KINGAKU", "Tax"}};
+
 // The check before a save, line by line in row order: project on file
 // (MSG0060 工事№, at KOJICD), account on file (MSG0060 財務№, ZAIMCD), amount
 // and tax not both 0 (MSG0050, KINGAKU), amount, tax and their sum held by

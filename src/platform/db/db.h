@@ -16,6 +16,8 @@
 // text or a message naming what failed.
 #pragma once
 
+#include "platform/db/table_layout.h"
+
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
@@ -73,7 +75,6 @@ inline QAnyStringView nameOf(const char16_t (&name)[N])
 }
 }  // namespace detail
 class ReadSnapshot;
-struct TableInfo;
 
 // A counted handle on a file's connection. The layer serves one thread, so
 // the count is a plain integer: a lookup copies handles several times, and
@@ -166,7 +167,7 @@ public:
     // The code-page-932 bytes a TEXT(n) column takes: n; -1 for a column
     // without a limit. An unknown table or column raises db::Error.
     int TextBytes(const QString& table, const QString& column) const;
-    // A table's columns with what their declared types say (connection.h);
+    // A table's columns with what their declared types say (table_layout.h);
     // an unknown table raises db::Error.
     std::shared_ptr<const TableInfo> Layout(const QString& table) const;
 

@@ -4,6 +4,7 @@
 // sister screens, and a run that another computer's save holds up or that
 // a missing table stops: the "エラー" box, the table and the codes kept.
 #include "reports/performance/performance_screens.h"
+#include "reports/performance/sheets.h"
 
 #include "reports/screen_controls.h"
 
@@ -121,6 +122,21 @@ protected:
         return out;
     }
 };
+
+// The sheets' descriptions are made while the screens register themselves,
+// before main: each holds its whole table format, whatever the order the
+// program's files were started in.
+TEST(PerformanceSheets, EachSheetsFormatHasAColumnForEveryHeading)
+{
+    const auto columns = [](const QString& table) { return table.split(u'|').size(); };
+    for (const SheetKind* sheet : {&paymentSheet(), &leadingSheet(), &vendorSheet(), &workTypeSheet()}) {
+        SCOPED_TRACE(sheet->batchCaption.toStdString());
+        EXPECT_TRUE(sheet->format.endsWith(u';'));
+        EXPECT_GT(columns(sheet->format), 2);
+        for (const QString& header : sheet->header)
+            EXPECT_EQ(columns(header), columns(sheet->format)) << header.toStdString();
+    }
+}
 
 TEST_F(PerformanceScreenTest, OpensCentredInBatchModeWithTheRememberedPeriodAndTheOriginalBudget)
 {

@@ -119,6 +119,7 @@ void EntryFrame::buildGrid()
 void EntryFrame::setUpFunctionKeys()
 {
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     if (layout_.rowCommands) {
         setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
         setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });

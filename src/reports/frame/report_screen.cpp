@@ -146,6 +146,7 @@ void ReportScreen::buildButtons()
             break;
         case Button::Close:
             setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+            setLeavesScreen(12);
             button = close_ = cmdF(12);
             break;
         }

@@ -1,6 +1,7 @@
 #include "entry/entry_values.h"
 
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
 #include "shell/period.h"
 
 #include <QRegularExpression>
@@ -67,6 +68,14 @@ QString NumberText(double value)
     if (t.endsWith(u'.'))
         t.chop(1);
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QString WidestValue(std::initializer_list<int> digits, const QString& format)
+{
+    double sum = 0;
+    for (int d : digits)
+        sum += std::pow(10.0, d) - 1;
+    return format.isEmpty() ? NumberText(sum) : widgets::formatNumber(sum, format);
 }
 
 QDate ParseDateText(const QString& text)

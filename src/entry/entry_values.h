@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
+
 namespace entry {
 
 // A refused cell: the grid row and column, the message and its parameter,
@@ -60,6 +62,12 @@ double AmountValue(const QString& text);
 // A number as a cell shows it: plain decimal text, no separators, no
 // trailing zeros ("1050", "1001.5", "-3").
 QString NumberText(double value);
+
+// The widest value a number column shows, as its format writes it (plain
+// without one): the largest number of so many digits, or for a column
+// that shows a sum, the sum of the largest of each ({11, 9}: an amount of
+// eleven digits and its tax of nine).
+QString WidestValue(std::initializer_list<int> digits, const QString& format = QString());
 
 // True when the query, a single-key lookup ("SELECT 1 FROM KOJI_MST WHERE
 // KOJICD = ?"), finds a row: a code on file.

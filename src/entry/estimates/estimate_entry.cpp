@@ -97,7 +97,9 @@ EntryLayout orderLayout()
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
             {.caption = QStringLiteral("注文金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
              .rule = Rule::OnEnter, .next = Tax},
-            {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
+            // 注文金額 plus 消費税, each at its input length.
+            {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number,
+             .widest = WidestValue({11, 9}, yen)},
             {.width = 50, .traits = Label},
             {.width = 100, .traits = Label},
             {.caption = QStringLiteral("注文内容"), .width = 360, .ime = Hiragana, .rule = Rule::OnEnter, .next = Amount,

@@ -75,6 +75,7 @@ void EntryFrame::buildGrid()
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
+        grid_->setColWidest(c, column.widest);
         // What the stored column holds is the schema's to say.
         const int bytes = column.bytes != 0        ? column.bytes
                           : column.field.isEmpty() ? 0

@@ -156,6 +156,7 @@ struct EntryColumn {
     EntryLookup lookup{};  // the name looked up (no master: none)
     EntryPicker picker{};  // F9's list (with searchKind above 0)
     SearchButton search = SearchButton::ByList;
+    QString widest{};  // the widest value it shows whole: the column is never narrower
 };
 
 // How the check's fault is shown (each screen as its own form has it).

@@ -25,6 +25,7 @@ namespace widgets {
 
 struct GridColumn {
     int width = 50;
+    QString widest;  // the column is shown at least as wide as this text
     int style = ColStyle::Text;
     int maxLength = 0;
     LengthUnit unit = LengthUnit::Characters;
@@ -687,9 +688,28 @@ void Grid::setCols(int count)
 
 int Grid::cols() const { return static_cast<int>(columns_->size()); }
 
+int Grid::widestPixels(int col) const
+{
+    const QString& text = (*columns_)[static_cast<size_t>(col)].widest;
+    if (text.isEmpty())
+        return 0;
+    // Each digit as the font's widest, whatever value comes.
+    const QFontMetrics metrics = view_->fontMetrics();
+    int digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, metrics.horizontalAdvance(QChar(d)));
+    int width = 0;
+    for (QChar c : text)
+        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
+    // The text stands 3 pixels in from either side, inside the grid line.
+    return width + 6 + (view_->showGrid() ? 1 : 0);
+}
+
 void Grid::syncWidths(int col)
 {
-    const int px = unitsToPixels(column(col).width, this);
+    int px = unitsToPixels(column(col).width, this);
+    if (px > 0)
+        px = std::max(px, widestPixels(col));
     for (QTableView* v : {static_cast<QTableView*>(view_), totals_}) {
         v->setColumnHidden(col, px == 0);
         if (px > 0)
@@ -711,6 +731,14 @@ void Grid::setColWidth(int col, int units)
     if (!columnOrNull(col))
         return;
     column(col).width = units;
+    syncWidths(col);
+}
+
+void Grid::setColWidest(int col, const QString& text)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).widest = text;
     syncWidths(col);
 }
 
@@ -760,6 +788,12 @@ void Grid::setColFormatString(int col, const QString& format)
         return;
     column(col).format = format;
     model_->columnChanged(col);
+}
+
+QString Grid::colFormatString(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->format : QString();
 }
 
 void Grid::setColIMEMode(int col, int mode)
@@ -1099,6 +1133,12 @@ void Grid::focusInEvent(QFocusEvent* event)
 void Grid::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        for (int c = 0; c < cols(); ++c)
+            if (!column(c).widest.isEmpty())
+                syncWidths(c);
+        return;
+    }
     if (event->type() != QEvent::EnabledChange)
         return;
     if (isEnabled())

@@ -102,6 +102,8 @@ QDate ParseDateText(const QString& text)
     return QDate(v[0], v[1], v[2]);  // invalid for a day the month lacks
 }
 
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
+
 QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, true); }
 
 MonthRange monthOf(const QDate& day)

@@ -88,8 +88,12 @@ double WholeYen(double value);
 // and for a text that is no calendar date ("2004/02/30").
 QDate ParseDateText(const QString& text);
 
+// A date as a cell shows it once taken, and as a stored one loads: "yyyy/mm/dd".
+QString DateText(const QDate& date);
+
 // A month typed into a cell, in every form a month box takes ("2026/11",
-// "202611", "2026-11"): the first of that month. Null for anything else.
+// "202611", "2026-11"): the first of that month. Null for anything else, a
+// day the month lacks too ("2026/11/31").
 QDate ParseMonthText(const QString& text);
 
 // A month as the range its rows' YMD fall in: first <= YMD <= last.

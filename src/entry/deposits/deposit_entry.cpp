@@ -126,7 +126,11 @@ bool DepositEntry::cellRule(int row, int col, bool told)
         const QString text = g->cellText(row, col);
         if (text.trimmed().isEmpty())
             return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("入金日"));
-        return ParseDateText(text).isValid() || refuse(told, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
+        const QDate date = ParseDateText(text);
+        if (!date.isValid())
+            return refuse(told, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
+        g->setCellText(row, col, DateText(date));
+        return true;
     }
     return true;
 }

@@ -248,7 +248,7 @@ bool KJI0060::cellRule(int row, int col, bool told)
         if (!date.isValid())
             return refuse(told, QString::fromLatin1(db::NzText(cell).isEmpty() ? "MSG0010" : "MSG0100"),
                           QStringLiteral("年月日"));
-        g->setCellText(row, col, date.toString(QStringLiteral("yyyy/MM/dd")));
+        g->setCellText(row, col, DateText(date));
         // A new date may fall under the other rate: an amount typed is taxed again.
         if (ParseDateText(enteredText()) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
             taxRow(row);

@@ -560,6 +560,14 @@ bool EntryFrame::lookUp(int row, int col, bool told)
     return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
 }
 
+void EntryFrame::showZeroCode(int row, int col)
+{
+    if (!grid_->cellText(row, col).trimmed().isEmpty())
+        return;
+    grid_->setCellText(row, col, QStringLiteral("0"));
+    lookUp(row, col, false);
+}
+
 bool EntryFrame::cellRule(int row, int col, bool told)
 {
     const EntryColumn* column = columnAt(col);

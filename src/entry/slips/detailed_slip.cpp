@@ -191,6 +191,7 @@ void DetailedSlipForm::fillDefaults(int row, int account, int costItem)
         setCell(row, CostItem, QString::number(costItem));
         setCell(row, CostItemName, shell::GetMituName(costItem));
     }
+    showZeroCode(row, TaxClass);
 }
 
 void DetailedSlipForm::fillRow(int r, const DetailLine& l)

@@ -578,6 +578,16 @@ public:
     void keyboardSearch(const QString&) override {}
 
 protected:
+    // Qt's view moves on from a current cell shown unmarked (clearCurrentCell)
+    // as it takes the focus: the cursor comes back to that cell, marked.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const QModelIndex before = currentIndex();
+        QTableView::focusInEvent(event);
+        if (before.isValid() && (currentIndex() != before || !selectionModel()->isSelected(before)))
+            selectionModel()->setCurrentIndex(before, QItemSelectionModel::ClearAndSelect);
+    }
+
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && grid_->handleKeyPress(static_cast<QKeyEvent*>(event), false)) {
@@ -1065,6 +1075,12 @@ void Grid::selectCell(int row, int col)
         return;
     }
     view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void Grid::clearCurrentCell()
+{
+    if (!focused_)
+        view_->selectionModel()->clearSelection();
 }
 
 void Grid::visibleRow(int row)

@@ -148,6 +148,9 @@ public:
     QString text() const;  // the current cell as being typed
     void setText(const QString& text);
     void selectCell(int row, int col);
+    // No cell shows as the current one until the cursor comes into the grid,
+    // which then takes it to the cell it had (a grid whose codes are not in use).
+    void clearCurrentCell();
     void visibleRow(int row);
     void visibleCell(int row, int col);
     void refresh();

@@ -69,6 +69,14 @@ QString NumberText(double value)
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
+QString WidestValue(std::initializer_list<int> digits, const QString& format)
+{
+    double sum = 0;
+    for (int d : digits)
+        sum += std::pow(10.0, d) - 1;
+    return format.isEmpty() ? NumberText(sum) : widgets::formatNumber(sum, format);
+}
+
 QDate ParseDateText(const QString& text)
 {
     const QString t = text.trimmed();
@@ -92,6 +100,8 @@ QDate ParseDateText(const QString& text)
         return {};
     return QDate(v[0], v[1], v[2]);  // invalid for a day the month lacks
 }
+
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
 
 QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, true); }
 

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -82,6 +83,12 @@ double AmountValue(const QString& text);
 // trailing zeros ("1050", "1001.5", "-3").
 QString NumberText(double value);
 
+// The widest value a number column shows, as its format writes it (plain
+// without one): the largest number of so many digits, or for a column
+// that shows a sum, the sum of the largest of each ({11, 9}: an amount of
+// eleven digits and its tax of nine).
+QString WidestValue(std::initializer_list<int> digits, const QString& format = QString());
+
 // True when the query, a single-key lookup ("SELECT 1 FROM KOJI_MST WHERE
 // KOJICD = ?"), finds a row: a code on file.
 bool OnFile(db::Database& database, const QString& sql, const QVariant& key);
@@ -101,8 +108,12 @@ double WholeYen(double value);
 // and for a text that is no calendar date ("2004/02/30").
 QDate ParseDateText(const QString& text);
 
+// A date as a cell shows it once taken, and as a stored one loads: "yyyy/mm/dd".
+QString DateText(const QDate& date);
+
 // A month typed into a cell, in every form a month box takes ("2026/11",
-// "202611", "2026-11"): the first of that month. Null for anything else.
+// "202611", "2026-11"): the first of that month. Null for anything else, a
+// day the month lacks too ("2026/11/31").
 QDate ParseMonthText(const QString& text);
 
 // A month as the range its rows' YMD fall in: first <= YMD < end, the

@@ -212,6 +212,7 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+    setLeavesScreen(12);
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
     widgets::SetUpFixedWindow(this, {.code = spec.code,

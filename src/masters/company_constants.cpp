@@ -216,6 +216,7 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     functionKeyBar()->setButtonLefts({110, 1065, 2025, 2970, 4065, 5025, 5970, 6915, 8070, 9015, 9975, 10920});
     placeFunctionKeyBar(6800);
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     setStoreStep([this] { return store(); });
     setFunctionKey(4, QStringLiteral(" "), {});
     setFunctionKey(5, QStringLiteral(" "), {});

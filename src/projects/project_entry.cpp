@@ -306,6 +306,8 @@ void KJM0012::recordStarted()
 {
     imnKANKOJICD->setValue(ProjectCode(imnKOJICD->value()));
     imnKEISKB->setValue(shell::codes::CertificateClass);
+    // The default class is shown with its name, as a typed one is.
+    databaseWork([this] { lblKEISKB->setText(shell::GetKkubName(shell::codes::CertificateClass)); });
     rememberedAmount_ = 0;
     showTotal();
 }

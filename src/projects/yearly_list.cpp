@@ -7,6 +7,7 @@
 #include "projects/project_record.h"
 #include "shell/codes.h"
 #include "shell/forms.h"
+#include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/stored_cells.h"
@@ -284,8 +285,13 @@ bool KJM0010::codeRule(int row)
         else if (AmountOfText(pfgKouji->cellText(row, GroupCode)) == 0)
             pfgKouji->setCellText(row, GroupCode, text);
     }
-    if (AmountOfText(pfgKouji->cellText(row, Contract)) == 0)
+    if (AmountOfText(pfgKouji->cellText(row, Contract)) == 0) {
         pfgKouji->setCellText(row, Contract, QString::number(shell::codes::CertificateClass));
+        // The default class is shown with its name, as a typed one is.
+        std::optional<QString> name;
+        shell::RunWithErrorBox([&] { name = shell::MasterName(shell::master::Kkub, shell::codes::CertificateClass); });
+        pfgKouji->setCellText(row, ContractName, name.value_or(QString()));
+    }
     return ok;
 }
 

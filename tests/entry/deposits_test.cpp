@@ -529,7 +529,8 @@ TEST_F(DepositScreenTest, TheMonthOfADepositTakesEveryFormOfTheMonthBoxes)
         const char* typed;
         const char* shown;  // empty: refused
     } cases[] = {{"202611", "2026/11"},  {"2026-11", "2026/11"}, {"2026/3", "2026/03"},
-                 {"2026/11", "2026/11"}, {"202613", ""},         {"2026/0", ""}};
+                 {"2026/11", "2026/11"}, {"202613", ""},         {"2026/0", ""},
+                 {"2026/11/30", "2026/11"}, {"2026/11/31", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         boxes.clear();

@@ -34,6 +34,7 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_FALSE(s->cmdF(5)->isEnabled());
     EXPECT_DOUBLE_EQ(s->imnKANKOJICD->value(), 12.55);
     EXPECT_EQ(s->imnKEISKB->value(), 2);
+    EXPECT_EQ(s->lblKEISKB->text(), u"民間工事"_qs);  // the default with its name
     EXPECT_EQ(focus(), s->imnNENDO);
     typeEnter(QStringLiteral("2004"));
     typeEnter(QStringLiteral("2004/03"));

@@ -114,6 +114,7 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     enterCell(u"12.5"_qs);
     EXPECT_EQ(g->cellText(1, GroupCode), u"12.5"_qs);
     EXPECT_EQ(g->cellText(1, Contract), u"2"_qs);
+    EXPECT_EQ(g->cellText(1, ContractName), u"民間工事"_qs);  // the default with its name
     EXPECT_EQ(at(s.get()), u"1,13"_qs);
     enterCell(QString());  // 年度 keeps the year
     enterCell(u"2005/03"_qs);

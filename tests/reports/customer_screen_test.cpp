@@ -201,6 +201,43 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
     EXPECT_EQ(boxes.last().text, "セルに入力できません。");
 }
 
+TEST_F(CustomerScreenTest, WithAllCustomersChosenNoCellOfTheGridStandsOut)
+{
+    // The grid takes codes for later, but with 全顧客 none of its cells is
+    // shown as current until the cursor goes into it; turned off, it shows none.
+    ReportScreen* w = open();
+    ASSERT_NE(w, nullptr);
+    auto* g = control<widgets::Grid>(w, "pfgGyos");
+    ASSERT_TRUE(optSelect(w, 0)->isChecked());
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_FALSE(showsHighlight(g));
+    w->grab().save(testing_support::testFile(QStringLiteral("KJP0250_all_customers.png")));
+    // A cell the cursor was put in stays marked once it has gone on, and the pixels show it.
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {},
+                      g->view()->visualRect(g->view()->model()->index(2, 0)).center());
+    settle();
+    EXPECT_EQ(g->row(), 2);
+    yearBox(w)->setFocus();
+    settle();
+    EXPECT_TRUE(showsHighlight(g));
+    // 全顧客 clicked turns the grid off: nothing marked.
+    QTest::mouseClick(optSelect(w, 0), Qt::LeftButton);
+    EXPECT_FALSE(g->isEnabled());
+    EXPECT_FALSE(showsHighlight(g));
+    // The first ledger unticked and ticked again: the grid on, nothing marked.
+    chkOption(w, 0)->setFocus();
+    masters_test::press(Qt::Key_Space);
+    masters_test::press(Qt::Key_Space);
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_FALSE(showsHighlight(g));
+    // Tab into the grid brings the cursor back to the cell it had.
+    g->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(g->row(), 2);
+    EXPECT_EQ(g->col(), 0);
+    EXPECT_NE(g->editor(), nullptr);
+}
+
 TEST_F(CustomerScreenTest, CodesTypedAreLookedUpWrittenAsStoredAndRefusedWhenUnknownOrTwice)
 {
     ReportScreen* w = open();

@@ -76,6 +76,7 @@ void EntryFrame::buildGrid()
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
+        grid_->setColWidest(c, column.widest);
         // What the stored column holds is the schema's to say.
         const int bytes = column.bytes != 0        ? column.bytes
                           : column.field.isEmpty() ? 0
@@ -122,6 +123,7 @@ void EntryFrame::buildGrid()
 void EntryFrame::setUpFunctionKeys()
 {
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     if (layout_.rowCommands) {
         setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
         setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
@@ -563,6 +565,14 @@ bool EntryFrame::lookUp(int row, int col, bool told)
     if (name || !l.keepsNameWhenMissing)
         showName(name.value_or(QString()));
     return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
+}
+
+void EntryFrame::showZeroCode(int row, int col)
+{
+    if (!grid_->cellText(row, col).trimmed().isEmpty())
+        return;
+    grid_->setCellText(row, col, QStringLiteral("0"));
+    lookUp(row, col, false);
 }
 
 bool EntryFrame::cellRule(int row, int col, bool told)

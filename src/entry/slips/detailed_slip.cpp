@@ -60,7 +60,8 @@ EntryLayout DetailedLayout(LineCode code)
              .next = byVendor ? Code : PayDay, .nextRow = byVendor, .nameCol = TaxClassName,
              .lookup = codes::TaxClass(), .picker = codes::TaxClassList()},
             {.caption = QStringLiteral("財"), .width = 20, .bytes = 2, .searchKind = 3, .rule = Rule::OnLeave,
-             .next = CostItem, .nameCol = AccountName, .lookup = codes::Account(), .picker = codes::AccountList()},
+             .next = CostItem, .nameCol = AccountName, .lookup = codes::Account(), .picker = codes::AccountList(),
+             .widest = WidestValue({2})},
             {.caption = QStringLiteral("財務科目"), .width = 80, .traits = Label},
             {.caption = QStringLiteral("見積"), .width = 40, .bytes = 4, .searchKind = 4, .rule = Rule::OnLeave,
              .next = Budget, .nameCol = CostItemName, .lookup = codes::CostItem(), .picker = codes::CostItemList()},
@@ -192,6 +193,7 @@ void DetailedSlipForm::fillDefaults(int row, int account, int costItem)
         setCell(row, CostItem, QString::number(costItem));
         setCell(row, CostItemName, shell::GetMituName(costItem));
     }
+    showZeroCode(row, TaxClass);
 }
 
 void DetailedSlipForm::fillRow(int r, const DetailLine& l)

@@ -171,6 +171,7 @@ bool KJI0002::vendorRule(int row, bool told)
         setCell(row, Account, QString::number(vendor->account));
         setCell(row, AccountName, shell::GetZaimName(vendor->account));
     }
+    showZeroCode(row, TaxClass);
     setCell(row, PayDay, QString::number(vendor->payDay));
     return true;
 }

@@ -274,6 +274,8 @@ bool KJI0001::cellRule(int row, int col, bool told)
             g->setCellText(row, Account, NumberText(defaultAccount_));
             g->setCellText(row, AccountName, shell::GetZaimName(defaultAccount_));
         }
+        if (told || !text.isEmpty())
+            showZeroCode(row, TaxClass);
         if (text.isEmpty())
             return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("工事№"));
         return found || refuse(told, QStringLiteral("MSG0060"), QStringLiteral("工事№"));

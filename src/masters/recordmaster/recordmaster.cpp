@@ -43,6 +43,7 @@ RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::
     for (int n : {2, 3, 6, 7, 8, 11, 12})
         setFunctionKey(n, QString(), {});
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     // An open record is stored before any close; one that cannot be stored keeps the window.
     setStoreStep([this] { return !recordOpen_ || save(); });
     setFunctionKey(4, QStringLiteral("   登録         ( &U )"), [this] { save(); });

@@ -27,6 +27,7 @@ namespace widgets {
 
 struct GridColumn {
     int width = 50;
+    QString widest;  // the column is shown at least as wide as this text
     int style = ColStyle::Text;
     int maxLength = 0;
     LengthUnit unit = LengthUnit::Characters;
@@ -596,6 +597,16 @@ public:
     void keyboardSearch(const QString&) override {}
 
 protected:
+    // Qt's view moves on from a current cell shown unmarked (clearCurrentCell)
+    // as it takes the focus: the cursor comes back to that cell, marked.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const QModelIndex before = currentIndex();
+        QTableView::focusInEvent(event);
+        if (before.isValid() && (currentIndex() != before || !selectionModel()->isSelected(before)))
+            selectionModel()->setCurrentIndex(before, QItemSelectionModel::ClearAndSelect);
+    }
+
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && grid_->handleKeyPress(static_cast<QKeyEvent*>(event), false)) {
@@ -706,9 +717,28 @@ void Grid::setCols(int count)
 
 int Grid::cols() const { return static_cast<int>(columns_->size()); }
 
+int Grid::widestPixels(int col) const
+{
+    const QString& text = (*columns_)[static_cast<size_t>(col)].widest;
+    if (text.isEmpty())
+        return 0;
+    // Each digit as the font's widest, whatever value comes.
+    const QFontMetrics metrics = view_->fontMetrics();
+    int digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, metrics.horizontalAdvance(QChar(d)));
+    int width = 0;
+    for (QChar c : text)
+        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
+    // The text stands 3 pixels in from either side, inside the grid line.
+    return width + 6 + (view_->showGrid() ? 1 : 0);
+}
+
 void Grid::syncWidths(int col)
 {
-    const int px = unitsToPixels(column(col).width, this);
+    int px = unitsToPixels(column(col).width, this);
+    if (px > 0)
+        px = std::max(px, widestPixels(col));
     for (QTableView* v : {static_cast<QTableView*>(view_), totals_}) {
         v->setColumnHidden(col, px == 0);
         if (px > 0)
@@ -730,6 +760,14 @@ void Grid::setColWidth(int col, int units)
     if (!columnOrNull(col))
         return;
     column(col).width = units;
+    syncWidths(col);
+}
+
+void Grid::setColWidest(int col, const QString& text)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).widest = text;
     syncWidths(col);
 }
 
@@ -791,6 +829,12 @@ void Grid::setColFormatString(int col, const QString& format)
         return;
     column(col).format = format;
     model_->columnChanged(col);
+}
+
+QString Grid::colFormatString(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->format : QString();
 }
 
 void Grid::setColIMEMode(int col, int mode)
@@ -1084,6 +1128,12 @@ void Grid::selectCell(int row, int col)
     view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
 }
 
+void Grid::clearCurrentCell()
+{
+    if (!focused_)
+        view_->selectionModel()->clearSelection();
+}
+
 void Grid::visibleRow(int row)
 {
     if (row >= 0 && row < items())
@@ -1150,6 +1200,12 @@ void Grid::focusInEvent(QFocusEvent* event)
 void Grid::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        for (int c = 0; c < cols(); ++c)
+            if (!column(c).widest.isEmpty())
+                syncWidths(c);
+        return;
+    }
     if (event->type() != QEvent::EnabledChange)
         return;
     if (isEnabled())

@@ -80,6 +80,10 @@ public:
     int cols() const;
     void setColWidth(int col, int units);  // col -1: the row-header column, 0 hides it
     int colWidth(int col) const;
+    // The column is shown no narrower than this text needs in the grid's
+    // font, each digit as the widest: the widest value it must show whole
+    // ("" none). The width set stays what colWidth answers.
+    void setColWidest(int col, const QString& text);
     void setColStyle(int col, int style);  // ColStyle::Label, Text, CheckBox
     int colStyle(int col) const;
     // The typing limit; counted in characters unless told otherwise. A key
@@ -93,6 +97,7 @@ public:
     void setColNumber(int col, bool number);
     bool colNumber(int col) const;
     void setColFormatString(int col, const QString& format);  // display of plain-number cells
+    QString colFormatString(int col) const;
     void setColIMEMode(int col, int mode);
     int colIMEMode(int col) const;
     void setColMagValue(int col, double value);  // marks a number column (right-aligned)
@@ -160,6 +165,9 @@ public:
     QString text() const;  // the current cell as being typed
     void setText(const QString& text);
     void selectCell(int row, int col);
+    // No cell shows as the current one until the cursor comes into the grid,
+    // which then takes it to the cell it had (a grid whose codes are not in use).
+    void clearCurrentCell();
     void visibleRow(int row);
     void visibleCell(int row, int col);
     void refresh();
@@ -219,6 +227,7 @@ private:
     void pasteIntoCell(QLineEdit* editor, const QString& text);
     void toggleCheck();
     void syncWidths(int col);
+    int widestPixels(int col) const;
     int shownWidth(int col) const;  // a body cell's width as painted
 
     std::unique_ptr<std::vector<GridColumn>> columns_;

@@ -483,8 +483,13 @@ QDate ParseBoxDate(const QString& text, bool month)
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return {};
+    const int year = m.captured(1).toInt();
+    const int mon = m.captured(2).toInt();
     const int day = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), month ? 1 : day);
+    // A month written with a day is that month only when the day is one of it.
+    if (!QDate(year, mon, day).isValid())
+        return {};
+    return QDate(year, mon, month ? 1 : day);
 }
 
 void ImDate::setText(const QString& text) { setValue(ParseBoxDate(text, month_)); }
@@ -549,10 +554,21 @@ bool ImDate::event(QEvent* event)
 
 void ImDate::focusLeft()
 {
-    // The focus is changing hands: the refusal follows once it has.
     if (refusing_ || !holdsInvalidDate() || !window()->isVisible())
         return;
     refusalDue_ = true;
+    // A press on 終了 keeps its click: a box shown now would take the
+    // release. The button's action refuses as its key does.
+    if (QWidget* now = QApplication::focusWidget(); now && now->window() == window() && LeavesScreen(now)) {
+        refuseWhenFocusLeaves(now);
+        return;
+    }
+    refuseWhenSettled();
+}
+
+void ImDate::refuseWhenSettled()
+{
+    // The focus is changing hands: the refusal follows once it has.
     QTimer::singleShot(0, this, [this] {
         // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
         if (!window()->isVisible())
@@ -561,6 +577,25 @@ void ImDate::focusLeft()
             refuseInvalidDate();
     });
 }
+
+void ImDate::refuseWhenFocusLeaves(QWidget* button)
+{
+    disconnect(focusWatch_);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button](QWidget*, QWidget* now) {
+        // Another window (a message, the picker) leaves the button where it was.
+        if (!now || now == button || now->window() != window())
+            return;
+        disconnect(focusWatch_);
+        if (now == this)
+            refusalDue_ = false;  // back in the box, which refuses when it is left again
+        else if (refusalDue_)
+            refuseWhenSettled();
+    });
+}
+
+void SetLeavesScreen(QWidget* button, bool leaves) { button->setProperty("leavesScreen", leaves); }
+
+bool LeavesScreen(const QWidget* widget) { return widget->property("leavesScreen").toBool(); }
 
 bool RefuseInvalidDates(QWidget* window)
 {

@@ -187,6 +187,9 @@ private:
 // The box never lets a date that does not exist go (2026/02/30, 2026/13, a
 // month half typed): leaving it by a key, a click elsewhere or a function
 // key is refused, the refusal handler tells the user, and the cursor stays.
+// The focus moving to a button that leaves the screen (SetLeavesScreen)
+// refuses nothing by itself: that button's action decides, as its key does;
+// the focus going on from it to anything else refuses then.
 class ImDate : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int Number READ number WRITE setNumber)
@@ -223,15 +226,25 @@ protected:
     void focusLeft() override;
 
 private:
+    void refuseWhenSettled();
+    void refuseWhenFocusLeaves(QWidget* button);
+
     bool month_ = true;
     bool refusing_ = false;
-    bool refusalDue_ = false;  // left by a click: the refusal follows the focus change
+    bool refusalDue_ = false;             // left by a click: the refusal follows the focus change
+    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
     friend bool RefuseInvalidDates(QWidget* window);
 };
 
+// Marks a button that leaves the screen (終了): the focus moving to it
+// raises no date box's refusal.
+void SetLeavesScreen(QWidget* button, bool leaves = true);
+bool LeavesScreen(const QWidget* widget);
+
 // A date or month as a date box takes it: "2024/05", "202405", "2024-5",
 // "2024/05/01", "20240501"; a month is the first of its month. Invalid for
-// any other text and for a month or day the calendar lacks ("2026/13").
+// any other text and for a month or day the calendar lacks ("2026/13",
+// "2026/11/31" also as a month).
 QDate ParseBoxDate(const QString& text, bool month);
 
 // Before a function key's action: the date box of the window that holds the

@@ -267,6 +267,11 @@ TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
     EXPECT_EQ(date->number(), 20240501);  // a month is its first day
     date->setText(QStringLiteral("2005/3"));
     EXPECT_EQ(date->number(), 20050301);
+    // Written with a day, the day must be one of the month.
+    date->setText(QStringLiteral("2026/11/30"));
+    EXPECT_EQ(date->number(), 20261101);
+    date->setText(QStringLiteral("2026/11/31"));
+    EXPECT_EQ(date->number(), 0);
     date->setNumber(0);
     EXPECT_EQ(date->number(), 0);
     EXPECT_FALSE(date->value().isValid());

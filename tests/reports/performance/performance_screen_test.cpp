@@ -101,19 +101,6 @@ protected:
         }
         return order;
     }
-    // Whether the grid, as drawn, shows a cell in the highlight colour.
-    static bool showsHighlight(widgets::Grid* grid)
-    {
-        const QImage drawn = grid->view()->viewport()->grab().toImage();
-        QSet<QRgb> highlights;
-        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            highlights.insert(grid->view()->palette().color(g, QPalette::Highlight).rgb());
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (highlights.contains(drawn.pixel(x, y)))
-                    return true;
-        return false;
-    }
     static QStringList namesOf(const std::vector<const char*>& names)
     {
         QStringList out;

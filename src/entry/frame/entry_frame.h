@@ -4,9 +4,10 @@
 // SuppressKeyUp, SearchKind, CurrentRow, CurrentCol), header entry, 終了 and
 // the close box with their save first, 中止, the row commands, the totals,
 // the grid's focus, click, error and key-up events, where Enter goes, the
-// cells' rules and lookups, the number cells (a typed text that is not
-// wholly a number is refused however the cell is left and by the save),
-// F9's lists, the check's fault shown at its cell and the slip delete. A screen is its layout (a column table), its
+// cells' rules and lookups, a slip line's tax, pay day and sum, the number
+// cells (a typed text that is not wholly a number is refused however the
+// cell is left and by the save), F9's lists, the check's fault shown at its
+// cell and the slip delete. A screen is its layout (a column table), its
 // header boxes and its store functions:
 //
 //     using namespace entry::Trait;

@@ -45,12 +45,6 @@ double AmountValue(const QString& typed)
     return v;
 }
 
-bool OnFile(db::Database& database, const QString& sql, const QVariant& key)
-{
-    db::Recordset rs(database, sql, db::ReadOnly, {key});
-    return !rs.Eof();
-}
-
 double StoredProjectCode(double code) { return std::round(code * 100.0) / 100.0; }
 
 double WholeYen(double value) { return std::isfinite(value) ? std::floor(value) : 0.0; }

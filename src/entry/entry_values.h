@@ -34,6 +34,19 @@ struct FaultFields {
         throw "a field not on the store's list";
     }
     constexpr std::span<const char* const> all() const { return names; }
+    // Every field of `part` is on this list too (a check two lists share).
+    template <size_t M>
+    consteval bool includes(const FaultFields<M>& part) const
+    {
+        for (std::string_view p : part.names) {
+            bool found = false;
+            for (std::string_view n : names)
+                found = found || n == p;
+            if (!found)
+                return false;
+        }
+        return true;
+    }
 };
 
 // A store's check refusing a line: its grid row, the stored field at fault
@@ -88,10 +101,6 @@ QString NumberText(double value);
 // that shows a sum, the sum of the largest of each ({11, 9}: an amount of
 // eleven digits and its tax of nine).
 QString WidestValue(std::initializer_list<int> digits, const QString& format = QString());
-
-// True when the query, a single-key lookup ("SELECT 1 FROM KOJI_MST WHERE
-// KOJICD = ?"), finds a row: a code on file.
-bool OnFile(db::Database& database, const QString& sql, const QVariant& key);
 
 // The project code a line stores (KOJICD): rounded to two decimals.
 double StoredProjectCode(double code);

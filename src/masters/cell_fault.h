@@ -1,7 +1,8 @@
 // A refused cell of a grid screen: where the cursor goes and what the user
 // is told. The grid masters' checks, the project lists' and the entry
 // frame's line checks all hand one back; a store behind an entry screen
-// names the field at fault instead of a column, which the screen maps.
+// names the field at fault instead of a column (entry::FieldFault), which
+// the screen's layout maps (faultColumns).
 #pragma once
 
 #include <QString>

@@ -7,11 +7,17 @@
 // title are the screen's own and stay with its box or column.
 //
 //     shell::MasterName(shell::master::Koji, code, shell::NameLength::Full);   // lookups.h
+//     shell::OnFile(database, shell::master::Zaim, line.account);              // a store's check
 #pragma once
 
 #include "shell/pickerlists.h"
 
 #include <QLatin1StringView>
+#include <QVariant>
+
+namespace db {
+class Database;
+}
 
 namespace shell {
 
@@ -64,5 +70,12 @@ inline constexpr MasterTable Ukkb{"UKKB_MST", "UKEKB", "UKENM", "UKENM", CodeKin
 inline constexpr MasterTable Kkya{"KKYA_MST", "KKYACD", "KKYANM", "KKYANM", CodeKind::Text, FillKkyaList};  // 顧客
 inline constexpr MasterTable Syai{"SYAI_MST", "SYAICD", "SYAINM", "SYAINM", CodeKind::Text, FillSyaiList};  // 社員
 }  // namespace master
+
+// True when the master holds the code: asked on the caller's open database,
+// so a store's check or save reads inside its own transaction and snapshot.
+// One statement text per master, kept prepared by the connection: a check
+// of every line asks it once per line at a lookup's cost. A database error
+// raises db::Error.
+bool OnFile(db::Database& database, const MasterTable& master, const QVariant& code);
 
 }  // namespace shell

@@ -294,6 +294,46 @@ QStringList seenByProjectScreens()
     return out;
 }
 
+// The frame's rule of a slip line's tax and pay day, as both slips by
+// project meet it: a tax typed is taken as whole yen, the line's sum and the
+// totals row follow, a pay day is the number it reads as; the save stores
+// what the cells show.
+TEST_F(ProjectSlipTest, BothSlipsTakeATypedTaxAsWholeYenAndAPayDayAsItsNumber)
+{
+    struct Case {
+        const char* screen;
+        const char* project;
+        int tax, total, payDay;
+        const char* lineTotal;
+        const char* totals;
+        const char* stored;
+    };
+    for (const Case& c :
+         {Case{"KJI0002", "101", NormalCol::Tax, NormalCol::Total, NormalCol::PayDay, "1099", "1639", "A|99|5"},
+          Case{"KJI0011", "102.5", DetailCol::Tax, DetailCol::Total, DetailCol::PayDay, "2099", "2423", "C|99|5"}}) {
+        SCOPED_TRACE(c.screen);
+        if (QLatin1String(c.screen) == QLatin1String("KJI0002")) {
+            auto* s = open<KJI0002>();
+            load(cdtYMD(s), cnbGyosCD(s), QString::fromLatin1(c.project));
+        } else {
+            auto* s = open<KJI0011>();
+            load(cdtYMD(s), cnbGyosCD(s), QString::fromLatin1(c.project));
+        }
+        enterAt(0, c.tax, u"99.7"_qs);
+        EXPECT_EQ(cell(0, c.tax), u"99"_qs);
+        EXPECT_EQ(cell(0, c.total), QString::fromLatin1(c.lineTotal));
+        EXPECT_EQ(grid()->cellText(widgets::Grid::TotalsRow, c.total), QString::fromLatin1(c.totals));
+        enterAt(0, c.payDay, u"05"_qs);
+        EXPECT_EQ(cell(0, c.payDay), u"5"_qs);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        functionKey(7);
+        EXPECT_FALSE(screen->dataLoaded());
+        EXPECT_TRUE(table("SELECT NAIYO, Tax, HARAIBI FROM SEIK_HYO WHERE YMD = '2024-05-01' AND HARAIBI = 5")
+                        .contains(QString::fromLatin1(c.stored)));
+        screen.reset();
+    }
+}
+
 TEST_F(ProjectSlipTest, EveryScreenSeesTheSameLinesAfterEachSave)
 {
     const auto agree = [this](const char* after) {

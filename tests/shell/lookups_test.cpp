@@ -1,6 +1,8 @@
 // Name lookups over fixture rows in a fresh database copy.
 #include "shell/lookups.h"
 
+#include "shell/database.h"
+#include "shell/master_tables.h"
 #include "shell/shared.h"
 #include "support/fixture.h"
 
@@ -158,6 +160,45 @@ TEST_F(LookupsTest, AChangeToAMasterShowsAtTheNextCall)
     EXPECT_EQ(lookups.GetKojiName(1000.1 + 0.2, 1), QStringLiteral("倉庫改修工事"));
     EXPECT_EQ(lookups.GetKkyaName(QStringLiteral(" a001")), QStringLiteral("山田商事"));
     EXPECT_EQ(lookups.GetSyaiName(QStringLiteral("0001")), QStringLiteral("鈴木　一郎"));
+}
+
+TEST_F(LookupsTest, OnFileAnswersForEveryKindOfCodeOnTheCallersDatabase)
+{
+    struct OnFileCase {
+        const MasterTable& master;
+        QVariant code;
+        bool onFile;
+    };
+    const OnFileCase cases[] = {
+        {master::Mitu, 101, true},
+        {master::Mitu, 102, true},  // a Null name is still on file
+        {master::Mitu, 103, false},
+        {master::Koji, 1234.5, true},
+        {master::Koji, 1234, false},
+        {master::Gyos, 10, true},
+        {master::Gyos, 0, false},
+        {master::Kazei, 1, true},  // shipped
+        {master::Kkya, QStringLiteral("A001"), true},
+        {master::Kkya, QStringLiteral("A002"), false},
+    };
+    db::Database database = OpenDatabase();
+    for (const OnFileCase& c : cases)
+        EXPECT_EQ(OnFile(database, c.master, c.code), c.onFile)
+            << c.master.table << " " << c.code.toString().toStdString();
+
+    // Asked once per line of a check: the statement is prepared once.
+    const quint64 prepared = db::StatementsPrepared();
+    for (int i = 0; i < 50; ++i)
+        OnFile(database, master::Gyos, i);
+    EXPECT_EQ(db::StatementsPrepared(), prepared);
+
+    // Inside the caller's transaction it sees the transaction's own rows.
+    {
+        ScopedTransaction tx;
+        database.Execute(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (11, '新規')"));
+        EXPECT_TRUE(OnFile(database, master::Gyos, 11));
+    }
+    EXPECT_FALSE(OnFile(database, master::Gyos, 11));
 }
 
 TEST(CodeTexts, MatchTheirCodesAndGiveNothingElse)

@@ -28,6 +28,29 @@ constexpr int Shown = Label | NoCopy;
 constexpr int SearchCostItem = 2;
 constexpr int SearchBudget = 3;
 
+constexpr AssignColumns kProjectColumns{.costItem = 0,
+                                        .costItemName = 1,
+                                        .budgetClass = 2,
+                                        .budgetClassName = 9,
+                                        .vendor = 3,
+                                        .vendorName = 4,
+                                        .text = 5,
+                                        .amount = 6,
+                                        .month = 7,
+                                        .lineNo = 8};
+constexpr AssignColumns kMonthColumns{.project = 0,
+                                      .projectName = 8,
+                                      .costItem = 2,
+                                      .costItemName = 3,
+                                      .budgetClass = 9,
+                                      .budgetClassName = 10,
+                                      .vendor = 4,
+                                      .vendorName = 5,
+                                      .text = 11,
+                                      .amount = 12,
+                                      .month = 6,
+                                      .lineNo = 7};
+
 EntryLayout projectLayout()
 {
     const QString code = QStringLiteral("###0");
@@ -53,6 +76,9 @@ EntryLayout projectLayout()
         .totalsLabelCol = 5,
         .totalsLabel = QStringLiteral("        【 計 】 "),
         .rowCommands = false,
+        .faultFields = kAssignFaults.all(),
+        .faultColumns = {{QStringLiteral("MITUCD"), kProjectColumns.costItem},
+                         {QStringLiteral("YOSANCD"), kProjectColumns.budgetClass}},
     };
 }
 
@@ -85,31 +111,11 @@ EntryLayout monthLayout()
         .totalsLabel = {},
         .rowCommands = false,
         .totalsRow = false,
+        .faultFields = kAssignFaults.all(),
+        .faultColumns = {{QStringLiteral("MITUCD"), kMonthColumns.costItem},
+                         {QStringLiteral("YOSANCD"), kMonthColumns.budgetClass}},
     };
 }
-
-constexpr AssignColumns kProjectColumns{.costItem = 0,
-                                        .costItemName = 1,
-                                        .budgetClass = 2,
-                                        .budgetClassName = 9,
-                                        .vendor = 3,
-                                        .vendorName = 4,
-                                        .text = 5,
-                                        .amount = 6,
-                                        .month = 7,
-                                        .lineNo = 8};
-constexpr AssignColumns kMonthColumns{.project = 0,
-                                      .projectName = 8,
-                                      .costItem = 2,
-                                      .costItemName = 3,
-                                      .budgetClass = 9,
-                                      .budgetClassName = 10,
-                                      .vendor = 4,
-                                      .vendorName = 5,
-                                      .text = 11,
-                                      .amount = 12,
-                                      .month = 6,
-                                      .lineNo = 7};
 
 // A code cell read as a number: the number its text begins with.
 double codeValue(const QString& text) { return widgets::leadingNumber(text); }
@@ -222,12 +228,7 @@ std::optional<CellFault> CostAssignment::checkLines()
     rows.reserve(static_cast<size_t>(g->items()));
     for (int r = 0; r < g->items(); ++r)
         rows.push_back({codeValue(g->cellText(r, cols_.costItem)), codeValue(g->cellText(r, cols_.budgetClass))});
-    const std::optional<AssignFault> fault = CheckAssignments(rows);
-    if (!fault)
-        return std::nullopt;
-    if (fault->field == AssignField::CostItem)
-        return CellFault{fault->row, cols_.costItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
-    return CellFault{fault->row, cols_.budgetClass, QStringLiteral("MSG0110"), QStringLiteral("予算№")};
+    return CheckAssignments(rows);
 }
 
 void CostAssignment::storeLines()

@@ -3,6 +3,7 @@
 #include "entry/costs/cost_assignment_store.h"
 
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "shell/database.h"
 
 #include <QSet>
@@ -73,16 +74,19 @@ std::vector<AssignLine> LoadMonthLines(const QDate& month)
 
 bool IsBudgetClass(double value) { return value == 0 || value == 1 || value == 9; }
 
-std::optional<AssignFault> CheckAssignments(const std::vector<AssignCells>& rows)
+std::optional<CellFault> CheckAssignments(const std::vector<AssignCells>& rows)
 {
     db::Database database = shell::OpenDatabase();
-    const QString onFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
+    LineCheck check(database);
     for (size_t r = 0; r < rows.size(); ++r) {
         const AssignCells& row = rows[r];
-        if (row.costItem > 0 && !OnFile(database, onFile, row.costItem))
-            return AssignFault{int(r), AssignField::CostItem};
-        if (!IsBudgetClass(row.budgetClass))
-            return AssignFault{int(r), AssignField::BudgetClass};
+        check.line(int(r));
+        if (row.costItem > 0)
+            check.onFile(shell::master::Mitu, row.costItem, kAssignFaults["MITUCD"], QStringLiteral("見積科目№"));
+        if (check
+                .refuseIf(!IsBudgetClass(row.budgetClass), kAssignFaults["YOSANCD"], "MSG0110", QStringLiteral("予算№"))
+                .fault())
+            return check.fault();
     }
     return std::nullopt;
 }

@@ -12,6 +12,8 @@
 // line is not the one that was loaded.
 #pragma once
 
+#include "entry/entry_values.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -64,15 +66,13 @@ struct AssignCells {
     double budgetClass = 0;
 };
 
-enum class AssignField { CostItem, BudgetClass };
-struct AssignFault {
-    int row = 0;
-    AssignField field = AssignField::CostItem;
-};
+// The fields CheckAssignments names in its faults.
+inline constexpr FaultFields<2> kAssignFaults{{"MITUCD", "YOSANCD"}};
 
-// Row by row: a cost item above 0 on file, a budget class 0, 1 or 9. The
-// first fault, or none.
-std::optional<AssignFault> CheckAssignments(const std::vector<AssignCells>& rows);
+// Row by row (the row index the grid row): a cost item above 0 on file
+// (MSG0060 見積科目№, MITUCD), a budget class 0, 1 or 9 (MSG0110 予算№,
+// YOSANCD). The first fault, or none.
+std::optional<CellFault> CheckAssignments(const std::vector<AssignCells>& rows);
 
 struct LineWrite {
     LineIdentity id;

@@ -33,6 +33,12 @@ EntryLayout DepositsByMonthLayout()
         },
         .totalsLabelCol = MonthCol::KindName,
         .totalsLabel = QStringLiteral("【 計 】"),
+        .faultFields = kMonthDepositFaults.all(),
+        .faultColumns = {{QStringLiteral("KOJICD"), MonthCol::Project},
+                         {QStringLiteral("NYUKB"), MonthCol::Kind},
+                         {QStringLiteral("KINGAKU"), MonthCol::Amount},
+                         {QStringLiteral("Tax"), MonthCol::Tax},
+                         {QStringLiteral("NYUYMD"), MonthCol::Received}},
     };
     AddDepositColumns(layout.columns, {.kind = 40, .kindFormat = QStringLiteral("0"), .kindName = 65, .tax = 70});
     return layout;

@@ -2,6 +2,7 @@
 
 #include "entry/deposits/deposit_arithmetic.h"
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
 
@@ -25,20 +26,18 @@ Deposit depositOf(const db::Recordset& rs)
 
 QVariant dateOrNull(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
 
-// What both screens test once the row's own key has passed.
-std::optional<CellFault> checkFigures(const Deposit& d, int kindCol, int amountCol, int taxCol, int receivedCol)
+// The figures both screens test once the row's own key has passed.
+constexpr FaultFields<4> kFigures{{"NYUKB", "KINGAKU", "Tax", "NYUYMD"}};
+static_assert(kMonthDepositFaults.includes(kFigures) && kProjectDepositFaults.includes(kFigures));
+
+const std::optional<CellFault>& checkFigures(LineCheck& check, const Deposit& d)
 {
-    if (!IsDepositKind(d.kind))
-        return CellFault{d.row, kindCol, QStringLiteral("MSG0110"), QStringLiteral("入金区分")};
-    if (d.amount == 0 && d.tax == 0)
-        return CellFault{d.row, amountCol, QStringLiteral("MSG0050"), QString()};
-    if (!FitsYen(d.amount) || !FitsYen(d.amount + d.tax))
-        return CellFault{d.row, amountCol, QStringLiteral("MSG0030"), QStringLiteral("入金額")};
-    if (!FitsYen(d.tax))
-        return CellFault{d.row, taxCol, QStringLiteral("MSG0030"), QStringLiteral("消費税")};
-    if (!d.receivedText.trimmed().isEmpty() && !ParseDateText(d.receivedText).isValid())
-        return CellFault{d.row, receivedCol, QStringLiteral("MSG0100"), QStringLiteral("入金日")};
-    return std::nullopt;
+    return check.refuseIf(!IsDepositKind(d.kind), kFigures["NYUKB"], "MSG0110", QStringLiteral("入金区分"))
+        .nonZero(d.amount, d.tax, kFigures["KINGAKU"])
+        .heldAsYen(d.amount, d.tax, kFigures["KINGAKU"], QStringLiteral("入金額"), kFigures["Tax"])
+        .refuseIf(!d.receivedText.trimmed().isEmpty() && !ParseDateText(d.receivedText).isValid(), kFigures["NYUYMD"],
+                  "MSG0100", QStringLiteral("入金日"))
+        .fault();
 }
 
 void appendDeposits(const QDate& month, double project, const std::vector<Deposit>& rows, bool byMonth)
@@ -126,17 +125,16 @@ bool IsProjectRow(const Deposit& d)
 std::optional<CellFault> CheckMonthDeposits(const std::vector<Deposit>& rows)
 {
     db::Database database = shell::OpenDatabase();
+    LineCheck check(database);
     for (const Deposit& d : rows) {
         if (!IsMonthRow(d)) {
             if (d.loaded)
-                return CellFault{d.row, MonthCol::Project, QStringLiteral("MSG0010"), QStringLiteral("工事№")};
+                return FieldFault(d.row, kMonthDepositFaults["KOJICD"], "MSG0010", QStringLiteral("工事№"));
             continue;
         }
-        db::Recordset rs(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), db::ReadOnly,
-                         {d.project});
-        if (rs.Eof())
-            return CellFault{d.row, MonthCol::Project, QStringLiteral("MSG0060"), QStringLiteral("工事№")};
-        if (auto fault = checkFigures(d, MonthCol::Kind, MonthCol::Amount, MonthCol::Tax, MonthCol::Received))
+        check.line(d.row).onFile(shell::master::Koji, d.project, kMonthDepositFaults["KOJICD"],
+                                 QStringLiteral("工事№"));
+        if (const auto& fault = checkFigures(check, d))
             return fault;
     }
     return std::nullopt;
@@ -144,12 +142,13 @@ std::optional<CellFault> CheckMonthDeposits(const std::vector<Deposit>& rows)
 
 std::optional<CellFault> CheckProjectDeposits(const std::vector<Deposit>& rows)
 {
+    LineCheck check;  // the month and the figures ask nothing of the file
     for (const Deposit& d : rows) {
         if (!IsProjectRow(d))
             continue;
-        if (AmountValue(d.monthText) <= 0 || !ParseMonthText(d.monthText).isValid())
-            return CellFault{d.row, ProjectCol::Month, QStringLiteral("MSG0100"), QStringLiteral("処理日")};
-        if (auto fault = checkFigures(d, ProjectCol::Kind, ProjectCol::Amount, ProjectCol::Tax, ProjectCol::Received))
+        check.line(d.row).refuseIf(AmountValue(d.monthText) <= 0 || !ParseMonthText(d.monthText).isValid(),
+                                   kProjectDepositFaults["YMD"], "MSG0100", QStringLiteral("処理日"));
+        if (const auto& fault = checkFigures(check, d))
             return fault;
     }
     return std::nullopt;

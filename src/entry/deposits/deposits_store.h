@@ -73,13 +73,19 @@ bool IsMonthRow(const Deposit& d);
 // check, not dropped.
 bool IsProjectRow(const Deposit& d);
 
-// The checks before a save, row by row in grid order; the first fault.
+// The fields the checks name in their faults: each its row's key, then the
+// figures both check.
+inline constexpr FaultFields<5> kMonthDepositFaults{{"KOJICD", "NYUKB", "KINGAKU", "Tax", "NYUYMD"}};
+inline constexpr FaultFields<5> kProjectDepositFaults{{"YMD", "NYUKB", "KINGAKU", "Tax", "NYUYMD"}};
+
+// The checks before a save, row by row in grid order; the first fault,
+// naming its NYUK_HYO field.
 // KJI0070: a stored row keeps a project (MSG0010 工事№: the save would drop
-// it; it goes only by 行削除), and the project on file (MSG0060 工事№).
-// KJI0080: a month (MSG0100
-// 処理日). Both then: a kind of 1 to 4 or 9 (MSG0110 入金区分), amount and
-// tax not both 0 (MSG0050), figures an amount column holds (MSG0030), a
-// 入金日 that is empty or a date (MSG0100 入金日).
+// it; it goes only by 行削除), and the project on file (MSG0060 工事№; both
+// KOJICD). KJI0080: a month (MSG0100 処理日, YMD). Both then: a kind of 1 to
+// 4 or 9 (MSG0110 入金区分, NYUKB), amount and tax not both 0 (MSG0050,
+// KINGAKU), figures an amount column holds (MSG0030 入金額 at KINGAKU,
+// 消費税 at Tax), a 入金日 that is empty or a date (MSG0100 入金日, NYUYMD).
 std::optional<CellFault> CheckMonthDeposits(const std::vector<Deposit>& rows);
 std::optional<CellFault> CheckProjectDeposits(const std::vector<Deposit>& rows);
 

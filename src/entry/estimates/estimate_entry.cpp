@@ -57,6 +57,8 @@ EntryLayout estimateLayout()
         },
         .totalsLabelCol = CostItemName,
         .totalsLabel = QStringLiteral("    【 計 】 "),
+        .faultFields = kEstimateFaults.all(),
+        .faultColumns = {{QStringLiteral("MITUCD"), CostItem}},
         .gridTwips = {120, 900, 7500, 5600},
     };
 }
@@ -65,16 +67,16 @@ EntryLayout estimateLayout()
 
 namespace OrderCol {
 inline constexpr int OrderNo = 0;
-inline constexpr int Date = OrderField::Date;
-inline constexpr int Vendor = OrderField::Vendor;
+inline constexpr int Date = 1;
+inline constexpr int Vendor = 2;
 inline constexpr int VendorName = 3;
-inline constexpr int CostItem = OrderField::CostItem;
+inline constexpr int CostItem = 4;
 inline constexpr int CostItemName = 5;
-inline constexpr int Amount = OrderField::Amount;
+inline constexpr int Amount = 6;
 inline constexpr int Gross = 7;
 inline constexpr int Text = 10;
 inline constexpr int Tax = 11;
-inline constexpr int NoteShare = OrderField::NoteShare;
+inline constexpr int NoteShare = 12;
 }  // namespace OrderCol
 
 EntryLayout orderLayout()
@@ -113,6 +115,12 @@ EntryLayout orderLayout()
         .totalsLabelCol = CostItemName,
         .totalsLabel = QStringLiteral("    【 計 】 "),
         .table = QStringLiteral("CYUM_HYO"),
+        .faultFields = kOrderFaults.all(),
+        .faultColumns = {{QStringLiteral("YMD"), Date},
+                         {QStringLiteral("GYOSCD"), Vendor},
+                         {QStringLiteral("MITUCD"), CostItem},
+                         {QStringLiteral("KINGAKU"), Amount},
+                         {QStringLiteral("TEGAWARI"), NoteShare}},
     };
 }
 

@@ -2,6 +2,7 @@
 #include "entry/estimates/estimate_store.h"
 
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "platform/text/bytetext.h"
 #include "shell/database.h"
 
@@ -14,9 +15,6 @@ namespace entry::estimates {
 using db::numberOf;
 
 namespace {
-
-const QString kCostItemOnFile = QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?");
-const QString kVendorOnFile = QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?");
 
 bool isSavedEstimate(const EstimateRow& row) { return row.costItem > 0; }
 
@@ -50,15 +48,19 @@ std::vector<EstimateRow> LoadEstimate(double project)
 std::optional<CellFault> CheckEstimate(const std::vector<EstimateRow>& rows)
 {
     db::Database database = shell::OpenDatabase();
+    LineCheck check(database);
     QHash<double, int> seen;
     for (const EstimateRow& row : rows) {
         if (!isSavedEstimate(row))
             continue;
-        if (!OnFile(database, kCostItemOnFile, row.costItem))
-            return CellFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0060"), QStringLiteral("見積科目№")};
         // MITU_HYO keeps one row a cost item: a second one would be lost.
-        if (seen.contains(row.costItem))
-            return CellFault{row.row, EstimateField::CostItem, QStringLiteral("MSG0130"), QStringLiteral("見積№")};
+        if (const auto& fault = check.line(row.row)
+                                    .onFile(shell::master::Mitu, row.costItem, kEstimateFaults["MITUCD"],
+                                            QStringLiteral("見積科目№"))
+                                    .refuseIf(seen.contains(row.costItem), kEstimateFaults["MITUCD"], "MSG0130",
+                                              QStringLiteral("見積№"))
+                                    .fault())
+            return fault;
         seen.insert(row.costItem, row.row);
     }
     return std::nullopt;
@@ -131,26 +133,24 @@ std::vector<OrderRow> LoadOrders(double project)
 std::optional<CellFault> CheckOrders(const std::vector<OrderRow>& rows)
 {
     db::Database database = shell::OpenDatabase();
-    const auto fault = [](const OrderRow& row, int field, const char* id, const QString& param) {
-        return CellFault{row.row, field, QString::fromLatin1(id), param};
-    };
+    LineCheck check(database);
+    const QString vendor = QStringLiteral("業者№");
+    const QString costItem = QStringLiteral("見積№");
     for (const OrderRow& row : rows) {
         if (row.dateText.isEmpty())
             continue;
-        if (!row.date.isValid())
-            return fault(row, OrderField::Date, "MSG0100", QStringLiteral("年月日"));
-        if (!(row.vendor > 0))
-            return fault(row, OrderField::Vendor, "MSG0010", QStringLiteral("業者№"));
-        if (!OnFile(database, kVendorOnFile, row.vendor))
-            return fault(row, OrderField::Vendor, "MSG0060", QStringLiteral("業者№"));
-        if (!(row.costItem > 0))
-            return fault(row, OrderField::CostItem, "MSG0010", QStringLiteral("見積№"));
-        if (!OnFile(database, kCostItemOnFile, row.costItem))
-            return fault(row, OrderField::CostItem, "MSG0060", QStringLiteral("見積№"));
-        if (row.amount == 0 && row.tax == 0)
-            return fault(row, OrderField::Amount, "MSG0050", QString());
-        if (row.noteShare > 100)
-            return fault(row, OrderField::NoteShare, "MSG0030", QStringLiteral("手形割合"));
+        if (const auto& fault = check.line(row.row)
+                                    .refuseIf(!row.date.isValid(), kOrderFaults["YMD"], "MSG0100",
+                                              QStringLiteral("年月日"))
+                                    .refuseIf(!(row.vendor > 0), kOrderFaults["GYOSCD"], "MSG0010", vendor)
+                                    .onFile(shell::master::Gyos, row.vendor, kOrderFaults["GYOSCD"], vendor)
+                                    .refuseIf(!(row.costItem > 0), kOrderFaults["MITUCD"], "MSG0010", costItem)
+                                    .onFile(shell::master::Mitu, row.costItem, kOrderFaults["MITUCD"], costItem)
+                                    .nonZero(row.amount, row.tax, kOrderFaults["KINGAKU"])
+                                    .refuseIf(row.noteShare > 100, kOrderFaults["TEGAWARI"], "MSG0030",
+                                              QStringLiteral("手形割合"))
+                                    .fault())
+            return fault;
     }
     return std::nullopt;
 }

@@ -29,11 +29,11 @@ struct EstimateRow {
 // The project's rows in cost-item order.
 std::vector<EstimateRow> LoadEstimate(double project);
 
+// The fields CheckEstimate names in its faults.
+inline constexpr FaultFields<1> kEstimateFaults{{"MITUCD"}};
+
 // Rows with a cost item above 0 are saved; each must be on file (MSG0060
-// 見積科目№) and appear once (MSG0130 見積№, on the later row).
-namespace EstimateField {
-inline constexpr int CostItem = 0;
-}
+// 見積科目№) and appear once (MSG0130 見積№, on the later row), both at MITUCD.
 std::optional<CellFault> CheckEstimate(const std::vector<EstimateRow>& rows);
 
 // Replaces the project's rows by the saved ones, amounts as whole yen, and
@@ -67,18 +67,13 @@ QString OrderText(const QString& text);
 // The project's lines in the text order of CYUMNO.
 std::vector<OrderRow> LoadOrders(double project);
 
-// The columns the check names.
-namespace OrderField {
-inline constexpr int Date = 1;
-inline constexpr int Vendor = 2;
-inline constexpr int CostItem = 4;
-inline constexpr int Amount = 6;
-inline constexpr int NoteShare = 12;
-}  // namespace OrderField
+// The fields CheckOrders names in its faults.
+inline constexpr FaultFields<5> kOrderFaults{{"YMD", "GYOSCD", "MITUCD", "KINGAKU", "TEGAWARI"}};
 
-// Rows with a date text, in order: a valid date (MSG0100 年月日), a vendor
-// and a cost item above 0 and on file (MSG0010 / MSG0060), amount and tax
-// not both 0 (MSG0050), 手形割合 at most 100 (MSG0030).
+// Rows with a date text, in order, each fault naming its CYUM_HYO field: a
+// valid date (MSG0100 年月日, YMD), a vendor and a cost item above 0 and on
+// file (MSG0010 / MSG0060, GYOSCD and MITUCD), amount and tax not both 0
+// (MSG0050, KINGAKU), 手形割合 at most 100 (MSG0030, TEGAWARI).
 std::optional<CellFault> CheckOrders(const std::vector<OrderRow>& rows);
 
 // Replaces the project's lines by the rows with a date text, in one

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -575,8 +576,34 @@ void EntryFrame::showZeroCode(int row, int col)
     lookUp(row, col, false);
 }
 
+void EntryFrame::lineTotal(int row)
+{
+    const SlipCells& s = layout_.slipCells;
+    grid_->setCellText(row, s.total,
+                       NumberText(AmountValue(grid_->cellText(row, s.amount))
+                                  + AmountValue(grid_->cellText(row, s.tax))));
+    recalcTotals();
+}
+
+void EntryFrame::taxOnAmount(int row, int voucherDate)
+{
+    const SlipCells& s = layout_.slipCells;
+    grid_->setCellText(row, s.tax, NumberText(rates_.onNet(AmountValue(grid_->cellText(row, s.amount)), voucherDate)));
+    lineTotal(row);
+}
+
 bool EntryFrame::cellRule(int row, int col, bool told)
 {
+    const SlipCells& slip = layout_.slipCells;
+    if (col >= 0 && col == slip.tax) {
+        grid_->setCellText(row, col, NumberText(std::floor(AmountValue(grid_->cellText(row, col).trimmed()))));
+        lineTotal(row);
+        return true;
+    }
+    if (col >= 0 && col == slip.payDay) {
+        grid_->setCellText(row, col, NumberText(AmountValue(grid_->cellText(row, col).trimmed())));
+        return true;
+    }
     const EntryColumn* column = columnAt(col);
     if (!column || !column->lookup)
         return true;

@@ -4,9 +4,10 @@
 // SuppressKeyUp, SearchKind, CurrentRow, CurrentCol), header entry, 終了 and
 // the close box with their save first, 中止, the row commands, the totals,
 // the grid's focus, click, error and key-up events, where Enter goes, the
-// cells' rules and lookups, the number cells (a typed text that is not
-// wholly a number is refused however the cell is left and by the save),
-// F9's lists, the check's fault shown at its cell and the slip delete. A screen is its layout (a column table), its
+// cells' rules and lookups, a slip line's tax, pay day and sum, the number
+// cells (a typed text that is not wholly a number is refused however the
+// cell is left and by the save), F9's lists, the check's fault shown at its
+// cell and the slip delete. A screen is its layout (a column table), its
 // header boxes and its store functions:
 //
 //     using namespace entry::Trait;
@@ -173,6 +174,18 @@ struct FaultColumn {
     int col = 0;
 };
 
+// The columns of a slip line's amount, its tax, their sum and its pay day;
+// -1 where the layout has none. The frame's rule keeps them: a tax typed is
+// taken as whole yen (the floor of what it reads as) and a pay day as the
+// number it reads as; either tax taken or computed (taxOnAmount) gives the
+// line its sum and the totals row follows.
+struct SlipCells {
+    int amount = -1;
+    int tax = -1;
+    int total = -1;
+    int payDay = -1;
+};
+
 // Cells of a row disabled while another cell of the row holds a value the
 // rule names (a date that does not apply to a work type).
 struct CellLock {
@@ -197,6 +210,7 @@ struct EntryLayout {
     bool wholeTable = false;
     bool rowNumbers = false;  // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
+    SlipCells slipCells{};
     // The fields the store's check names in its faults (its FaultFields),
     // each with its column in faultColumns.
     std::span<const char* const> faultFields{};
@@ -296,6 +310,11 @@ protected:
     // A refusal of the cell under its rule: told, its message and the cursor
     // held; quiet otherwise. Always false.
     bool refuse(bool told, const QString& messageId, const QString& param = QString());
+    // A slip line's tax computed from its amount at the voucher date
+    // (yyyymmdd), then its sum (SlipCells).
+    void taxOnAmount(int row, int voucherDate);
+    // A slip line's sum of amount and tax, and the totals row.
+    void lineTotal(int row);
     // What the cell under its rule held when the cursor came to it.
     QString enteredText() const { return entered_.text; }
 
@@ -309,8 +328,8 @@ protected:
     // The rule of a cell of a column with a Rule. told (Enter): shows its
     // message and returns false to keep the cursor in the cell; otherwise
     // quiet, its result unused. The frame's own: the column's lookup, a
-    // number code written back as the number it reads as. A database error
-    // is thrown.
+    // number code written back as the number it reads as, a slip line's tax
+    // and pay day (SlipCells). A database error is thrown.
     virtual bool cellRule(int row, int col, bool told);
     // Where Enter goes from a cell whose rule passed: the column table's
     // next (a disabled cell of the row passed over to its own next), unless

@@ -85,6 +85,7 @@ EntryLayout DetailedLayout(LineCode code)
         .totalsLabel = QStringLiteral("        【 計 】 "),
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
+        .slipCells = {.amount = Amount, .tax = Tax, .total = Total, .payDay = byVendor ? -1 : PayDay},
         // An amount at fault is shown at its quantity: the amount is quantity × unit price.
         .faultFields = kDetailLineFaults.all(),
         .faultColumns = {{QStringLiteral("KOJICD"), Code}, {QStringLiteral("GYOSCD"), Code},
@@ -160,11 +161,6 @@ bool DetailedSlipForm::cellRule(int row, int col, bool told)
         setCell(row, col, NumberText(AmountValue(typed)));
         computeAmount(row);
         return true;
-    case Tax:
-        setCell(row, col, NumberText(std::floor(AmountValue(typed))));
-        rowTotal(row);
-        return true;
-    case PayDay: setCell(row, col, NumberText(AmountValue(typed))); return true;
     default: return EntryFrame::cellRule(row, col, told);
     }
 }
@@ -173,14 +169,7 @@ void DetailedSlipForm::computeAmount(int row)
 {
     const double amount = DetailAmount(value(row, Quantity), value(row, UnitPrice));
     setCell(row, Amount, NumberText(amount));
-    setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(month_->value()))));
-    rowTotal(row);
-}
-
-void DetailedSlipForm::rowTotal(int row)
-{
-    setCell(row, Total, NumberText(value(row, Amount) + value(row, Tax)));
-    recalcTotals();
+    taxOnAmount(row, shell::VoucherDateNumber(month_->value()));
 }
 
 void DetailedSlipForm::fillDefaults(int row, int account, int costItem)

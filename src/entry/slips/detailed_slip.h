@@ -85,7 +85,6 @@ protected:
 
 private:
     void computeAmount(int row);
-    void rowTotal(int row);
 
     QLabel* sama_ = nullptr;
     LineCode lineCode_;

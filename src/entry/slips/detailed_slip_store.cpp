@@ -2,6 +2,7 @@
 #include "entry/slips/detailed_slip_store.h"
 
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
@@ -26,33 +27,26 @@ double DetailAmount(double quantity, double unitPrice) { return std::floor(quant
 std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, LineCode code)
 {
     db::Database database = shell::OpenDatabase();
+    LineCheck check(database);
+    const bool byVendor = code == LineCode::Project;
     for (const DetailLine& l : lines) {
-        if (code == LineCode::Project) {
-            if (!(l.project > 0))
-                continue;
-            if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), l.project))
-                return FieldFault(l.row, kDetailLineFaults["KOJICD"], "MSG0060", QStringLiteral("工事№"));
-        } else {
-            if (!(l.vendor > 0))
-                continue;
-            if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-                return FieldFault(l.row, kDetailLineFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
-        }
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return FieldFault(l.row, kDetailLineFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
-        if (l.costItem > 0 && !OnFile(database, QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?"), l.costItem))
-            return FieldFault(l.row, kDetailLineFaults["MITUCD"], "MSG0060", QStringLiteral("見積№"));
-        if (l.budgetClass > 0 && l.budgetClass != 1 && l.budgetClass != 9)
-            return FieldFault(l.row, kDetailLineFaults["YOSANCD"], "MSG0110", QStringLiteral("予算№"));
+        if (!((byVendor ? l.project : l.vendor) > 0))
+            continue;
+        check.line(l.row);
+        if (byVendor)
+            check.onFile(shell::master::Koji, l.project, kDetailLineFaults["KOJICD"], QStringLiteral("工事№"));
+        else
+            check.onFile(shell::master::Gyos, l.vendor, kDetailLineFaults["GYOSCD"], QStringLiteral("業者№"));
+        check.onFile(shell::master::Zaim, l.account, kDetailLineFaults["ZAIMCD"], QStringLiteral("財務№"));
+        if (l.costItem > 0)
+            check.onFile(shell::master::Mitu, l.costItem, kDetailLineFaults["MITUCD"], QStringLiteral("見積№"));
+        check.refuseIf(l.budgetClass > 0 && l.budgetClass != 1 && l.budgetClass != 9, kDetailLineFaults["YOSANCD"],
+                       "MSG0110", QStringLiteral("予算№"));
         // The reports read the line's tax class; one not on file would be lost there.
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM KAZE_MST WHERE KAZEICD = ?"), l.taxClass))
-            return FieldFault(l.row, kDetailLineFaults["KAZEI"], "MSG0060", QStringLiteral("課税区分"));
-        if (l.amount == 0 && l.tax == 0)
-            return FieldFault(l.row, kDetailLineFaults["KINGAKU"], "MSG0050");
-        if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return FieldFault(l.row, kDetailLineFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
-        if (!FitsYen(l.tax))
-            return FieldFault(l.row, kDetailLineFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
+        check.onFile(shell::master::Kazei, l.taxClass, kDetailLineFaults["KAZEI"], QStringLiteral("課税区分"))
+            .slipAmounts(l.amount, l.tax, kDetailLineFaults["KINGAKU"], kDetailLineFaults["Tax"]);
+        if (check.fault())
+            return check.fault();
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include "entry/slips/payment_breakdown_store.h"
 
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 
@@ -101,28 +102,31 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
 {
     ResolvePayDays(rows);
     db::Database database = shell::OpenDatabase();
+    LineCheck check(database);
     std::set<std::pair<int, int>> seen;
     for (const PaymentRow& r : rows) {
         if (!IsSavedRow(r))
             continue;
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), r.vendor) || r.payDay < 0)
-            return FieldFault(r.row, kPaymentFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
-        if (!IsPayDay(r.payDay))
-            return FieldFault(r.row, kPaymentFaults["HARAIBI"], "MSG0110", QStringLiteral("支払日"));
-        if (!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid())
-            return FieldFault(r.row, kPaymentFaults["KESSAIBI"], "MSG0105");
-        // An empty 支払 is looked up as 0: not on file, unless SKUB_MST holds 0.
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?"), r.method))
-            return FieldFault(r.row, kPaymentFaults["HOUHOU"], "MSG0060", QStringLiteral("支払方法"));
-        if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
-            return FieldFault(r.row, kPaymentFaults["HOUHOU"], "MSG0110", QStringLiteral("支払方法"));
+        const QString vendorTitle = QStringLiteral("業者№");
+        const QString methodTitle = QStringLiteral("支払方法");
+        check.line(r.row)
+            .onFile(shell::master::Gyos, r.vendor, kPaymentFaults["GYOSCD"], vendorTitle)
+            .refuseIf(r.payDay < 0, kPaymentFaults["GYOSCD"], "MSG0060", vendorTitle)
+            .refuseIf(!IsPayDay(r.payDay), kPaymentFaults["HARAIBI"], "MSG0110", QStringLiteral("支払日"))
+            .refuseIf(!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid(),
+                      kPaymentFaults["KESSAIBI"], "MSG0105")
+            // An empty 支払 is looked up as 0: not on file, unless SKUB_MST holds 0.
+            .onFile(shell::master::Skub, r.method, kPaymentFaults["HOUHOU"], methodTitle)
+            .refuseIf(r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer,
+                      kPaymentFaults["HOUHOU"], "MSG0110", methodTitle);
         const std::pair<const char*, double> amounts[] = {{kPaymentFaults["TEGATA"], r.tegata},
                                                           {kPaymentFaults["ANZEN"], r.anzen},
                                                           {kPaymentFaults["KAIHI2"], r.kaihi2},
                                                           {kPaymentFaults["TATEKAE"], r.tatekae}};
         for (const auto& [field, value] : amounts)
-            if (!FitsYen(value))
-                return FieldFault(r.row, field, "MSG0030", QStringLiteral("金額"));
+            check.refuseIf(!FitsYen(value), field, "MSG0030", QStringLiteral("金額"));
+        if (check.fault())
+            return check.fault();
         if (!seen.insert({r.vendor, shell::codes::PayDayKey(r.payDay)}).second)
             return FieldFault(r.row, kPaymentFaults["GYOSCD"], "MSG0130", QStringLiteral("業者№と支払日"));
     }

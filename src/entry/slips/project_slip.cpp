@@ -16,8 +16,6 @@
 #include "shell/tax.h"
 #include "shell/today.h"
 
-#include <cmath>
-
 namespace entry::slips {
 
 namespace {
@@ -80,6 +78,7 @@ EntryLayout normalLayout()
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
+        .slipCells = {.amount = Amount, .tax = Tax, .total = Total, .payDay = PayDay},
         .faultFields = kNormalLineFaults.all(),
         .faultColumns = {{QStringLiteral("GYOSCD"), VendorCode}, {QStringLiteral("ZAIMCD"), Account},
                          {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
@@ -184,23 +183,10 @@ bool KJI0002::cellRule(int row, int col, bool told)
     case VendorCode: setCell(row, col, typed); return vendorRule(row, told);
     case Amount:
         setCell(row, col, NumberText(AmountValue(typed)));
-        setCell(row, Tax, NumberText(taxRates().onNet(value(row, Amount), shell::VoucherDateNumber(month_->value()))));
-        rowTotal(row);
+        taxOnAmount(row, shell::VoucherDateNumber(month_->value()));
         return true;
-    case Tax:
-        setCell(row, col, NumberText(std::floor(AmountValue(typed))));
-        rowTotal(row);
-        return true;
-    case PayDay: setCell(row, col, NumberText(AmountValue(typed))); return true;
     default: return EntryFrame::cellRule(row, col, told);
     }
-}
-
-void KJI0002::rowTotal(int row)
-{
-    using namespace NormalCol;
-    setCell(row, Total, NumberText(value(row, Amount) + value(row, Tax)));
-    recalcTotals();
 }
 
 std::vector<DetailLine> KJI0002::gridLines() const

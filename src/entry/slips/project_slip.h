@@ -43,7 +43,6 @@ private:
     bool loadSlip();
     void fillRow(int r, const DetailLine& l);
     bool vendorRule(int row, bool told);
-    void rowTotal(int row);
     double value(int row, int col) const;
     void setCell(int row, int col, const QString& text);
 

@@ -2,6 +2,7 @@
 #include "entry/slips/project_slip_store.h"
 
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 
@@ -96,19 +97,17 @@ void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& lo
 std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
 {
     db::Database database = shell::OpenDatabase();
+    LineCheck check(database);
     for (const DetailLine& l : lines) {
         if (!(l.vendor > 0))
             continue;
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-            return FieldFault(l.row, kNormalLineFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return FieldFault(l.row, kNormalLineFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
-        if (l.amount == 0 && l.tax == 0)
-            return FieldFault(l.row, kNormalLineFaults["KINGAKU"], "MSG0050");
-        if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return FieldFault(l.row, kNormalLineFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
-        if (!FitsYen(l.tax))
-            return FieldFault(l.row, kNormalLineFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
+        if (const auto& fault
+            = check.line(l.row)
+                  .onFile(shell::master::Gyos, l.vendor, kNormalLineFaults["GYOSCD"], QStringLiteral("業者№"))
+                  .onFile(shell::master::Zaim, l.account, kNormalLineFaults["ZAIMCD"], QStringLiteral("財務№"))
+                  .slipAmounts(l.amount, l.tax, kNormalLineFaults["KINGAKU"], kNormalLineFaults["Tax"])
+                  .fault())
+            return fault;
     }
     return std::nullopt;
 }

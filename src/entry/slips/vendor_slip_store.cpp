@@ -2,6 +2,7 @@
 #include "entry/slips/vendor_slip_store.h"
 
 #include "entry/entry_values.h"
+#include "entry/line_check.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 
@@ -64,19 +65,17 @@ double SlipTotal(const std::vector<SlipLine>& lines)
 std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines)
 {
     db::Database database = shell::OpenDatabase();
+    LineCheck check(database);
     for (const SlipLine& line : lines) {
         if (!IsSavedLine(line))
             continue;
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), line.project))
-            return FieldFault(line.row, kVendorSlipFaults["KOJICD"], "MSG0060", QStringLiteral("工事№"));
-        if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), line.account))
-            return FieldFault(line.row, kVendorSlipFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
-        if (line.amount == 0 && line.tax == 0)
-            return FieldFault(line.row, kVendorSlipFaults["KINGAKU"], "MSG0050");
-        if (!FitsYen(line.amount) || !FitsYen(line.amount + line.tax))
-            return FieldFault(line.row, kVendorSlipFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
-        if (!FitsYen(line.tax))
-            return FieldFault(line.row, kVendorSlipFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
+        if (const auto& fault
+            = check.line(line.row)
+                  .onFile(shell::master::Koji, line.project, kVendorSlipFaults["KOJICD"], QStringLiteral("工事№"))
+                  .onFile(shell::master::Zaim, line.account, kVendorSlipFaults["ZAIMCD"], QStringLiteral("財務№"))
+                  .slipAmounts(line.amount, line.tax, kVendorSlipFaults["KINGAKU"], kVendorSlipFaults["Tax"])
+                  .fault())
+            return fault;
     }
     return std::nullopt;
 }

@@ -244,16 +244,25 @@ void decimalDigits(double value, int significant, qsizetype decimals, DigitText&
     fraction.append(digits.data() + pointAt, decimals);
 }
 
-void appendDigits(QString& out, const char* digits, qsizetype n)
-{
-    for (qsizetype i = 0; i < n; ++i)
-        out += QLatin1Char(digits[i]);
-}
+// A text being made, on the stack: made into a QString once, at its end.
+class Out {
+public:
+    void operator+=(char16_t c) { chars_.append(c); }
+    void operator+=(const QString& s) { chars_.append(reinterpret_cast<const char16_t*>(s.constData()), s.size()); }
+    void digits(const char* d, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            chars_.append(char16_t(d[i]));
+    }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(chars_.constData()), chars_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 48> chars_;
+};
 
 // The section's text of the digits: the sign (when asked and the digits are
 // not all zero) in front, the places filled, the literals where they stand.
-void appendSection(QString& out, const NumberSection& s, const DigitText& whole, const DigitText& fraction,
-                   bool withSign)
+void appendSection(Out& out, const NumberSection& s, const DigitText& whole, const DigitText& fraction, bool withSign)
 {
     qsizetype decimals = fraction.size();
     while (decimals > 0 && s.fracPlaces[decimals - 1] == u'#' && fraction[decimals - 1] == '0')
@@ -267,14 +276,14 @@ void appendSection(QString& out, const NumberSection& s, const DigitText& whole,
         out += s.intLiterals;
         if (s.point < 0)
             return;
-        appendDigits(out, whole.data(), whole.size());
+        out.digits(whole.data(), whole.size());
     } else if (s.grouping) {
         const qsizetype n = std::max<qsizetype>(whole.size(), s.zeroPlaces), pad = n - whole.size();
         out += s.before;
         for (qsizetype i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0)
                 out += u',';
-            out += QLatin1Char(i < pad ? '0' : whole[i - pad]);
+            out += char16_t(i < pad ? '0' : whole[i - pad]);
         }
         out += s.after;
     } else {
@@ -298,9 +307,8 @@ void appendSection(QString& out, const NumberSection& s, const DigitText& whole,
                         reversed.append(char16_t(whole[next--]));
             }
         }
-        const qsizetype at = out.size();
-        out.resize(at + reversed.size());
-        std::reverse_copy(reversed.begin(), reversed.end(), reinterpret_cast<char16_t*>(out.data()) + at);
+        for (qsizetype i = reversed.size() - 1; i >= 0; --i)
+            out += reversed[i];
     }
     if (s.point >= 0) {
         out += u'.';
@@ -309,7 +317,7 @@ void appendSection(QString& out, const NumberSection& s, const DigitText& whole,
             const Token& t = s.tokens[i];
             if (t.kind == Token::Digit) {
                 if (f < decimals)
-                    out += QLatin1Char(fraction[f]);
+                    out += char16_t(fraction[f]);
                 ++f;
             } else if (t.kind == Token::Literal) {
                 out += t.text;
@@ -331,10 +339,9 @@ QString formatSection(const NumberSection& s, double value, int significant, boo
         value /= 1000;
     DigitText whole, fraction;
     decimalDigits(value, significant, s.fracPlaces.size(), whole, fraction);
-    QString out;
-    out.reserve(24);
+    Out out;
     appendSection(out, s, whole, fraction, withSign);
-    return out;
+    return out.text();
 }
 
 // --- dates -----------------------------------------------------------------
@@ -388,7 +395,7 @@ std::vector<DatePart> parseDate(const QString& pattern, bool* era)
     return parts;
 }
 
-void appendNumber(QString& out, int v, bool pad)
+void appendNumber(Out& out, int v, bool pad)
 {
     if (v < 0) {
         out += QString::number(v);
@@ -400,7 +407,7 @@ void appendNumber(QString& out, int v, bool pad)
     wholeDigits(quint64(v), digits);
     if (digits.isEmpty())
         out += u'0';
-    appendDigits(out, digits.data(), digits.size());
+    out.digits(digits.data(), digits.size());
 }
 
 bool readsAsNumber(const QString& text, double& value)
@@ -475,8 +482,7 @@ QString Pattern::Parsed::moment(const QDate& day, const QTime& time) const
     const Era* eraHere = era ? eraOf(day) : nullptr;
     int year = 0, month = 0, dayOfMonth = 0;
     day.getDate(&year, &month, &dayOfMonth);
-    QString out;
-    out.reserve(text.size() + 8);
+    Out out;
     for (const DatePart& part : date) {
         const int n = part.count;
         switch (part.letter) {
@@ -506,7 +512,7 @@ QString Pattern::Parsed::moment(const QDate& day, const QTime& time) const
             break;
         }
     }
-    return out;
+    return out.text();
 }
 
 Pattern::Pattern(QStringView pattern)
@@ -535,9 +541,9 @@ QString Pattern::whole(qint64 value) const
     wholeDigits(value < 0 ? 0 - quint64(value) : quint64(value), digits);
     fraction.resize(s.fracPlaces.size());
     std::fill(fraction.begin(), fraction.end(), '0');
-    QString out;
+    Out out;
     appendSection(out, s, digits, fraction, value < 0 && &s == &secs[0]);
-    return out;
+    return out.text();
 }
 
 QString Pattern::operator()(const QDate& date) const { return p_->moment(date, QTime(0, 0)); }

@@ -522,7 +522,7 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
                 if (payDay == 99)
                     day = QStringLiteral("末");
                 else
-                    date(day, "%02d", payDay, 0);
+                    integer(day, payDay, 2);
             }
             const QString vendorName = trimmed(r, kGyosnm), text = trimmed(r, kNaiyo);
             // KMEISAI.CSV

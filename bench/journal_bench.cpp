@@ -7,8 +7,9 @@
 // flags, one read transaction per user action on both sides, and the same
 // lines written with the same record-line functions into a file that takes
 // its name when complete. ZAIM_Z.CSV has a second bare side: the statements
-// through the C API, each line made by plain C++ (integers to text, snprintf
-// for the codes and dates) and handed to the same code page 932 encoder and
+// through the C API, each line made by plain C++ (integers to text by
+// integer arithmetic, snprintf for the project code and the date) and
+// handed to the same code page 932 encoder and
 // the same kind of file; its bytes are compared with the layer's once. The
 // median ratios are printed at the end against the goal of 1.5.
 #include "export/journal/account_names.h"

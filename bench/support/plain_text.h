@@ -1,7 +1,7 @@
 // Figures as plain C++ writes them, for the bare sides that pair a heavy
-// report with its statements alone: whole numbers to text with thousands
-// commas by integer arithmetic, fixed widths and dates through snprintf,
-// file numbers through to_chars. Only what those reports print: the
+// report with its statements alone: whole numbers to text (with thousands
+// commas, or at a fixed width) by integer arithmetic, dates and two-decimal
+// codes through snprintf, file numbers through to_chars. Only what those reports print: the
 // amounts are whole yen, the codes have two decimals, dates are the ISO
 // text the database holds. Whatever differs from the program's text shows
 // in the once-only comparison of the outputs (same_output.h).
@@ -45,11 +45,22 @@ inline QString grouped(double value)
     return out;
 }
 
-// A whole number as it stands ("#0", "###0").
-inline void integer(QString& out, long long v)
+// A whole number as it stands ("#0", "###0"), at least `width` digits
+// with leading zeros ("0000", "000000").
+inline void integer(QString& out, long long v, int width = 1)
 {
     char buffer[24];
-    ascii(out, buffer, std::snprintf(buffer, sizeof buffer, "%lld", v));
+    int at = sizeof buffer;
+    unsigned long long n = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+    do {
+        buffer[--at] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (int(sizeof buffer) - at < width)
+        buffer[--at] = '0';
+    if (v < 0)
+        buffer[--at] = '-';
+    ascii(out, buffer + at, int(sizeof buffer) - at);
 }
 inline QString integer(long long v)
 {
@@ -57,13 +68,7 @@ inline QString integer(long long v)
     integer(out, v);
     return out;
 }
-
-// A whole number at a fixed width of zeros ("0000", "000000").
-inline void zeros(QString& out, long long v, int width)
-{
-    char buffer[32];
-    ascii(out, buffer, std::snprintf(buffer, sizeof buffer, "%0*lld", width, v));
-}
+inline void zeros(QString& out, long long v, int width) { integer(out, v, width); }
 
 // Two decimals, at least `width` characters with leading zeros
 // ("0000000.00" is width 10; "######0.00" width 0).
@@ -80,10 +85,22 @@ struct Day {
 };
 inline bool isoDay(sqlite3_stmt* st, int column, Day* d)
 {
-    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+    if (sqlite3_column_type(st, column) == SQLITE_NULL || sqlite3_column_bytes(st, column) < 10)
         return false;
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return sqlite3_column_bytes(st, column) >= 10 && std::sscanf(t, "%4d-%2d-%2d", &d->year, &d->month, &d->day) == 3;
+    const auto digits = [&](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    d->year = digits(0, 4);
+    d->month = digits(5, 2);
+    d->day = digits(8, 2);
+    return d->year >= 0 && d->month >= 0 && d->day >= 0 && t[4] == '-' && t[7] == '-';
 }
 
 // A date by a printf format of year, month and day ("%04d/%02d/%02d").
@@ -103,7 +120,7 @@ inline void shortest(QString& out, double v)
     }
     char buffer[400];
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
-        ascii(out, buffer, std::snprintf(buffer, sizeof buffer, "%lld", (long long)v));
+        integer(out, (long long)v);
         return;
     }
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
@@ -112,9 +129,13 @@ inline void shortest(QString& out, double v)
 // The same of the value rounded to 15 significant digits first.
 inline void rounded15(QString& out, double v)
 {
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        shortest(out, v);
+        return;
+    }
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.14e", v);
-    shortest(out, v == 0 || !std::isfinite(v) ? v : std::strtod(buffer, nullptr));
+    shortest(out, !std::isfinite(v) ? v : std::strtod(buffer, nullptr));
 }
 
 // A text column without its leading and trailing U+0020 blanks, as NzText

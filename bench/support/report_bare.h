@@ -3,9 +3,9 @@
 // the conversions of the program's reader, into the program's own row.
 #pragma once
 
+#include "bare_sqlite.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/ledgers/project_ledger.h"
-#include "support/bare_sqlite.h"
 
 #include <cmath>
 #include <vector>

@@ -4,8 +4,8 @@
 // side that does other work measures nothing.
 #pragma once
 
+#include "bare_sqlite.h"
 #include "platform/print/page_document.h"
-#include "support/bare_sqlite.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -89,14 +89,25 @@ struct Stock {
             model.setHorizontalHeaderItem(c, new QStandardItem(QStringLiteral("列%1").arg(c)));
         body->setModel(&model);
         totalsView->setModel(&totals);
+        totals.setVerticalHeaderItem(0, new QStandardItem);
+        // One line a row at the grid's row height, as the grid draws them.
+        const int rowHeight = makeGrid()->view()->verticalHeader()->defaultSectionSize();
+        for (QTableView* v : {body, totalsView}) {
+            v->setWordWrap(false);
+            v->verticalHeader()->setDefaultSectionSize(rowHeight);
+        }
         totalsView->horizontalHeader()->hide();
-        totalsView->setFixedHeight(totalsView->verticalHeader()->defaultSectionSize() + 2);
+        totalsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        totalsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        totalsView->setFixedHeight(rowHeight + 2 * totalsView->frameWidth());
         for (QTableView* v : {body, totalsView})
             for (int c = 0; c < kCols; ++c)
                 v->setColumnWidth(c, 80);
         for (int c = 0; c < kCols; ++c) {
             auto* item = new QStandardItem;
             item->setBackground(widgets::fromVbColor(widgets::VbColor::TotalsGrey));
+            if (c == 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             totals.setItem(0, c, item);
         }
         window.resize(1600, 900);

@@ -140,7 +140,7 @@ void BM_PurchaseBook_Layer(benchmark::State& state)
         db::Database database;
         db::Recordset rs;
         shell::OpenDataQuery(database, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly,
-                             {kMonth, shell::MonthEnd(kMonth)});
+                             {kMonth, shell::MonthBound(kMonth)});
         int vendor = -1;
         QString vendorName;
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -193,8 +193,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             };
             int named = -1;
             QString vendorName;
-            for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, bench_support::isoDate(shell::MonthEnd(kMonth)));
-                 lines.next();) {
+            for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); lines.next();) {
                 PurchaseLine l;
                 l.vendor = int(lines.number(vendor));
                 l.month = reports::analysis::monthText(lines.value(ymd, true));
@@ -250,7 +249,7 @@ void BM_VendorTotals_Bare(benchmark::State& state)
         vendorNames(s.bare, shell::Lookups::statementFor(u"GYOS_MST")),
         projectNames(s.bare, shell::Lookups::statementFor(u"KOJI_MST")),
         accountNames(s.bare, shell::Lookups::statementFor(u"ZAIM_MST"));
-    db::Params params{request.year, shell::MonthEnd(request.month)};
+    db::Params params{request.year, shell::MonthBound(request.month)};
     for (const double v : s.vendors)
         params << v;
     const int vendor = st.column("VENDOR"), project = st.column("PROJECT"), account = st.column("ACCOUNT"),
@@ -479,7 +478,7 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
     doc.begin();
     sqlite3_stmt* r = lines.get();
-    lines.bind(1, bench_support::isoDate(kTwelveMonths.from())).bind(2, bench_support::isoDate(kTwelveMonths.to()));
+    lines.bind(1, bench_support::isoDate(kTwelveMonths.from())).bind(2, kTwelveMonths.end());
     bool more = lines.next();
     if (!more)
         return false;

@@ -50,7 +50,7 @@ class PaymentLedgerRows final : public reports::analysis::PaymentLedgerRows {
 public:
     PaymentLedgerRows(BareStatement& st, const reports::analysis::RangeRequest& range) : st_(st)
     {
-        st_.bind(1, isoDate(range.from())).bind(2, isoDate(range.to()));
+        st_.bind(1, isoDate(range.from())).bind(2, range.end());
     }
     bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
     {

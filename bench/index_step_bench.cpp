@@ -235,12 +235,17 @@ int main(int argc, char** argv)
     std::printf("\nmedians of %d runs: step %.0f ms", runs, median(steps));
     const char* names[] = {"save", "read", "start"};
     for (size_t w = 0; w < 3; ++w) {
+        // A witness that the step let through within the lock wait was never told.
         std::vector<double> told, done;
         for (const Run& r : all) {
-            told.push_back(r.told[w].first);
+            if (r.told[w].first >= 0)
+                told.push_back(r.told[w].first);
             done.push_back(r.told[w].second);
         }
-        std::printf("; %s told after %.0f ms, done after %.0f ms", names[w], median(told), median(done));
+        std::printf("; %s told in %zu of %d runs", names[w], told.size(), runs);
+        if (!told.empty())
+            std::printf(" (after %.0f ms)", median(told));
+        std::printf(", done after %.0f ms", median(done));
     }
     std::printf("\n");
     return 0;

@@ -283,19 +283,180 @@ QString freeArchiveName(const QString& folder, int year)
     return QString();
 }
 
-ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
-{
-    const auto report = [&](int percent, const QString& status) {
-        if (progress)
-            progress(percent, status);
-    };
-    ArchiveResult result;
-    const QString folder = shell::shared().DataFolderPath;
-    const QString databasePath = shell::DatabasePath();
-    QString part;
-    bool deleted = false;
+namespace {
+
+// One run from phase to phase: what it has made so far, and the phase it is
+// in, which a failure before the deletion is committed names.
+struct ArchiveRun {
+    int year = 0;
+    QString folder;
+    QString databasePath;
+    const ArchiveProgress* progress = nullptr;
     QString step = QStringLiteral("データベースの準備");
     int percent = 0;
+    QString part;                  // the archive under its temporary name, once created
+    std::vector<qint64> archived;  // the rows each step took, in the order of kSteps
+
+    void report(int value, const QString& status) const
+    {
+        if (*progress)
+            (*progress)(value, status);
+    }
+};
+
+// Settles what a killed run left, then finds the year's projects and a free
+// archive name. False with the outcome in *result when the run ends here.
+bool prepare(ArchiveRun& run, db::Database& database, db::Recordset& rs, ArchiveResult* result)
+{
+    // Before the year's projects are counted: a run killed after its
+    // deletion left the year in an archive without its name.
+    const Recovered recovered = recoverLeftovers(database, QDir(run.folder).absolutePath(), run.year);
+    rs = db::Recordset(database, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"), db::Dynaset,
+                       {run.year});
+    if (rs.Eof()) {
+        result->outcome = !recovered.named.isEmpty()     ? ArchiveOutcome::AlreadyArchived
+                          : !recovered.unnamed.isEmpty() ? ArchiveOutcome::NoFreeName
+                                                         : ArchiveOutcome::NoProjects;
+        result->archivePath = !recovered.named.isEmpty() ? recovered.named : recovered.unnamed;
+        return false;
+    }
+    rs.Close();
+    const QString name = freeArchiveName(run.folder, run.year);
+    if (name.isEmpty()) {
+        result->outcome = ArchiveOutcome::NoFreeName;
+        return false;
+    }
+    run.report(0, QString());
+    run.part = QDir(run.folder).filePath(name + kPartSuffix);
+    return true;
+}
+
+// Copies the rows one step takes into a new table of the archive, with the
+// source table's columns and types; returns how many.
+qint64 copyTable(ArchiveFile& arc, db::Database& database, const QString& table, int year)
+{
+    QStringList fields, columns, marks;
+    {
+        db::Recordset info(database, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), db::ReadOnly,
+                           {table});
+        for (; !info.Eof(); info.MoveNext()) {
+            fields << info.value(u"name").toString();
+            columns << QStringLiteral("%1 %2").arg(quotedName(fields.back()), info.value(u"type").toString());
+            marks << QStringLiteral("?");
+        }
+    }
+    if (columns.isEmpty())
+        throw db::Error(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
+    arc.exec(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+    arc.prepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+    db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
+    qint64 n = 0;
+    for (; !rows.Eof(); rows.MoveNext(), ++n)
+        arc.insert(rows, fields);
+    return n;
+}
+
+// Writes every step's rows into the archive, in one transaction of its own,
+// committed and closed; the archive then takes the database's owner and mode.
+void writeArchive(ArchiveRun& run, db::Database& database)
+{
+    run.step = QStringLiteral("退避ファイルの作成");
+    {
+        ArchiveFile arc(run.part, true);
+        run.report(run.percent = 20, QString());
+        arc.exec(QStringLiteral("BEGIN"));
+        for (const ArchiveStep& s : kSteps) {
+            const QString status = QString::fromUtf16(s.status);
+            run.step = QString(status).remove(QStringLiteral("削除中.....")).trimmed() + QStringLiteral("の退避");
+            run.report(run.percent, status);
+            run.archived.push_back(copyTable(arc, database, QString::fromLatin1(s.table), run.year));
+            if (&s != &kSteps[std::size(kSteps) - 1])
+                run.report(run.percent += 10, status);
+        }
+        run.step = QStringLiteral("退避ファイルの書き込み");
+        arc.exec(QStringLiteral("COMMIT"));
+        arc.close();
+    }
+    db::AdoptOwnerAndMode(run.part, run.databasePath);
+}
+
+// The archive proven: sound, and holding every row the deletion will take.
+void proveArchive(ArchiveRun& run, db::Database& database)
+{
+    run.step = QStringLiteral("退避ファイルの確認");
+    db::CheckDatabaseFile(run.part);
+    ArchiveFile check(run.part, false);
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        const QString table = QString::fromLatin1(kSteps[i].table);
+        db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table), db::ReadOnly,
+                            {run.year});
+        const qint64 inArchive = check.count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
+        if (inArchive != run.archived[i] || count.value(u"TAKEN").toLongLong() != run.archived[i])
+            throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
+                                .arg(table)
+                                .arg(inArchive)
+                                .arg(count.value(u"TAKEN").toLongLong()));
+    }
+}
+
+// Deletes exactly the rows the archive holds, in the open transaction.
+void deleteYear(ArchiveRun& run, db::Database& database)
+{
+    run.step = QStringLiteral("データの削除");
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        const QString table = QString::fromLatin1(kSteps[i].table);
+        const int n = database.Execute(QStringLiteral("DELETE ") + takenRows(table), {run.year});
+        if (n != run.archived[i])
+            throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。")
+                                .arg(table)
+                                .arg(n)
+                                .arg(run.archived[i]));
+    }
+}
+
+// After the deletion's commit: the archive takes its name, then the
+// database is compacted.
+void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
+{
+    run.report(run.percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
+    // Deleted: from here on the archive is the only copy of the year.
+    const QString named = nameArchive(run.part, run.folder, run.year, QFileInfo(run.part).completeBaseName());
+    if (named.isEmpty()) {
+        result->outcome = ArchiveOutcome::NotCompacted;
+        result->archivePath = run.part;
+        result->error
+            = QStringLiteral(
+                  "年度のデータは %1 に退避して削除しましたが、退避ファイルに名前を付けられませんでした（%2）。\n"
+                  "データベースの最適化はしていません。")
+                  .arg(QDir::toNativeSeparators(run.part), QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    run.part.clear();
+    result->archivePath = named;
+    run.report(run.percent, QStringLiteral("データベース最適化中....."));
+    QString error;
+    if (!shell::OptimizeDatabase(run.folder, &error)) {
+        result->outcome = ArchiveOutcome::NotCompacted;
+        result->error = QStringLiteral(
+                            "年度のデータは %1 に退避して削除しましたが、データベースを最適化できませんでした。\n\n%2")
+                            .arg(QDir::toNativeSeparators(named), error);
+        return;
+    }
+    run.report(100, QStringLiteral("データベース最適化中....."));
+    result->outcome = ArchiveOutcome::Done;
+}
+
+}  // namespace
+
+ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
+{
+    ArchiveRun run;
+    run.year = year;
+    run.folder = shell::shared().DataFolderPath;
+    run.databasePath = shell::DatabasePath();
+    run.progress = &progress;
+    bool deleted = false;
+    ArchiveResult result;
     try {
         {
             // The write lock from the first read to the commit: no other
@@ -304,128 +465,17 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
             db::Database database;
             db::Recordset rs;
             shell::OpenDataQuery(database, rs, QString(), 0);
-            // Before the year's projects are counted: a run killed after its
-            // deletion left the year in an archive without its name.
-            const Recovered recovered = recoverLeftovers(database, QDir(folder).absolutePath(), year);
-            rs = db::Recordset(database, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
-                               db::Dynaset, {year});
-            if (rs.Eof()) {
-                result.outcome = !recovered.named.isEmpty()     ? ArchiveOutcome::AlreadyArchived
-                                 : !recovered.unnamed.isEmpty() ? ArchiveOutcome::NoFreeName
-                                                                : ArchiveOutcome::NoProjects;
-                result.archivePath = !recovered.named.isEmpty() ? recovered.named : recovered.unnamed;
+            if (!prepare(run, database, rs, &result))
                 return result;
-            }
-            rs.Close();
-            const QString name = freeArchiveName(folder, year);
-            if (name.isEmpty()) {
-                result.outcome = ArchiveOutcome::NoFreeName;
-                return result;
-            }
-            report(0, QString());
-
-            step = QStringLiteral("退避ファイルの作成");
-            part = QDir(folder).filePath(name + kPartSuffix);
-            std::vector<qint64> archived;
-            {
-                ArchiveFile arc(part, true);
-                report(percent = 20, QString());
-                arc.exec(QStringLiteral("BEGIN"));
-                for (const ArchiveStep& s : kSteps) {
-                    const QString table = QString::fromLatin1(s.table);
-                    step = QString::fromUtf16(s.status).remove(QStringLiteral("削除中.....")).trimmed()
-                           + QStringLiteral("の退避");
-                    report(percent, QString::fromUtf16(s.status));
-                    QStringList fields, columns, marks;
-                    {
-                        db::Recordset info(database, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
-                                           db::ReadOnly, {table});
-                        for (; !info.Eof(); info.MoveNext()) {
-                            fields << info.value(u"name").toString();
-                            columns << QStringLiteral("%1 %2").arg(quotedName(fields.back()),
-                                                                   info.value(u"type").toString());
-                            marks << QStringLiteral("?");
-                        }
-                    }
-                    if (columns.isEmpty())
-                        throw db::Error(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
-                    arc.exec(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
-                    arc.prepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
-                    db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
-                    qint64 n = 0;
-                    for (; !rows.Eof(); rows.MoveNext(), ++n)
-                        arc.insert(rows, fields);
-                    archived.push_back(n);
-                    if (&s != &kSteps[std::size(kSteps) - 1])
-                        report(percent += 10, QString::fromUtf16(s.status));
-                }
-                step = QStringLiteral("退避ファイルの書き込み");
-                arc.exec(QStringLiteral("COMMIT"));
-                arc.close();
-            }
-            db::AdoptOwnerAndMode(part, databasePath);
-
-            // The archive proven: sound, and holding every row the deletion
-            // will take.
-            step = QStringLiteral("退避ファイルの確認");
-            db::CheckDatabaseFile(part);
-            {
-                ArchiveFile check(part, false);
-                for (size_t i = 0; i < std::size(kSteps); ++i) {
-                    const QString table = QString::fromLatin1(kSteps[i].table);
-                    db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table),
-                                        db::ReadOnly, {year});
-                    const qint64 inArchive = check.count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
-                    if (inArchive != archived[i] || count.value(u"TAKEN").toLongLong() != archived[i])
-                        throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
-                                            .arg(table)
-                                            .arg(inArchive)
-                                            .arg(count.value(u"TAKEN").toLongLong()));
-                }
-            }
-
-            step = QStringLiteral("データの削除");
-            for (size_t i = 0; i < std::size(kSteps); ++i) {
-                const QString table = QString::fromLatin1(kSteps[i].table);
-                const int n = database.Execute(QStringLiteral("DELETE ") + takenRows(table), {year});
-                if (n != archived[i])
-                    throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。")
-                                        .arg(table)
-                                        .arg(n)
-                                        .arg(archived[i]));
-            }
+            writeArchive(run, database);
+            proveArchive(run, database);
+            deleteYear(run, database);
             database.Close();
-            step = QStringLiteral("削除の確定");
+            run.step = QStringLiteral("削除の確定");
             tx.Commit();
             deleted = true;
         }
-        report(percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
-        // Deleted: from here on the archive is the only copy of the year.
-        const QString named = nameArchive(part, folder, year, QFileInfo(part).completeBaseName());
-        if (named.isEmpty()) {
-            result.outcome = ArchiveOutcome::NotCompacted;
-            result.archivePath = part;
-            result.error
-                = QStringLiteral(
-                      "年度のデータは %1 に退避して削除しましたが、退避ファイルに名前を付けられませんでした（%2）。\n"
-                      "データベースの最適化はしていません。")
-                      .arg(QDir::toNativeSeparators(part), QString::fromLocal8Bit(std::strerror(errno)));
-            return result;
-        }
-        part.clear();
-        result.archivePath = named;
-        report(percent, QStringLiteral("データベース最適化中....."));
-        QString error;
-        if (!shell::OptimizeDatabase(folder, &error)) {
-            result.outcome = ArchiveOutcome::NotCompacted;
-            result.error
-                = QStringLiteral(
-                      "年度のデータは %1 に退避して削除しましたが、データベースを最適化できませんでした。\n\n%2")
-                      .arg(QDir::toNativeSeparators(named), error);
-            return result;
-        }
-        report(100, QStringLiteral("データベース最適化中....."));
-        result.outcome = ArchiveOutcome::Done;
+        nameAndCompact(run, &result);
     } catch (const std::exception& e) {
         if (deleted) {
             // After the commit the archive is the year's only copy: it stays.
@@ -433,11 +483,11 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
             result.error = shell::ErrorText(e);
             return result;
         }
-        if (!part.isEmpty())
-            removeFile(part);
+        if (!run.part.isEmpty())
+            removeFile(run.part);
         result.outcome = ArchiveOutcome::Failed;
         result.error = QStringLiteral("%1でエラーが起きたため、やめました。何も削除していません。\n\n%2")
-                           .arg(step, shell::ErrorText(e));
+                           .arg(run.step, shell::ErrorText(e));
     }
     return result;
 }

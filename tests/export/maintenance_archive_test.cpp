@@ -313,7 +313,8 @@ TEST_F(ArchiveTest, UnderAnotherComputersReadLockTheRunGivesUpAfterTheOneWait)
     const qint64 took = clock.elapsed();
     EXPECT_EQ(r.outcome, ArchiveOutcome::Failed);
     EXPECT_TRUE(r.error.contains(QStringLiteral("何も削除していません"))) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("ほかのユーザーがデータを保存中"))) << r.error.toStdString();
+    // Only reading there: the box says so, not that someone saves.
+    EXPECT_TRUE(r.error.contains(QStringLiteral("ほかのコンピューターがデータを使用中"))) << r.error.toStdString();
     EXPECT_GE(took, db::BusyTimeoutMs() * 9 / 10);
     EXPECT_LT(took, db::BusyTimeoutMs() + 4000);
     reader.release();

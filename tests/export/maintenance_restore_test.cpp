@@ -232,7 +232,11 @@ TEST_F(RestoreTest, UnderAnotherComputersReadLockTheRestoreGivesUpAfterTheOneWai
     const qint64 took = clock.elapsed();
     EXPECT_FALSE(r.ok);
     ASSERT_TRUE(r.refusals.isEmpty()) << r.refusals[0].text.toStdString();
-    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ほかのユーザーがデータを保存中"))) << r.error.toStdString();
+    // Only reading there: the box says so, and that it can be tried again
+    // once the other computer is done.
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ほかのコンピューターがデータを使用中"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("作業が終わってから、もう一度実行してください")))
+        << r.error.toStdString();
     // The files are sound: nothing asks to mend them.
     EXPECT_TRUE(r.error.contains(QStringLiteral("どの表も読み込んでいません"))) << r.error.toStdString();
     EXPECT_FALSE(r.error.contains(QStringLiteral("ファイルを直すか"))) << r.error.toStdString();

@@ -408,6 +408,13 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql);
 // process) or the work file is the database itself. True when one was removed.
 bool RemoveLeftoverWork(const QString& folder, const QString& fileName);
 
+// Whether the write lock of the file could be taken now, without waiting:
+// no other connection writes it or commits. The engine's "database is
+// locked" does not say whose lock it met; while another computer only
+// reads, this is true. Takes the lock for a moment and writes nothing;
+// false when the file cannot be opened.
+bool WriteLockFree(const QString& path);
+
 // Null becomes "", any other value its text without leading and trailing
 // U+0020 blanks (full-width blanks stay).
 QString NzText(const QVariant& v);

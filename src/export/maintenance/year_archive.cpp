@@ -304,6 +304,26 @@ struct ArchiveRun {
     }
 };
 
+// A run killed in its compaction left WORK.Mdb beside the database, and the
+// pages its deletion freed in it: that compaction is finished first, before
+// the year typed now is looked at. False with the outcome in *result when
+// it cannot be.
+bool finishKilledCompaction(ArchiveRun& run, ArchiveResult* result)
+{
+    const QString work = db::CompactWorkPath(run.folder, shell::shared().DatabaseFileName);
+    if (!QFileInfo::exists(work) && !QFileInfo::exists(work + QStringLiteral("-journal")))
+        return true;
+    run.report(0, QStringLiteral("データベース最適化中....."));
+    QString error;
+    if (shell::OptimizeDatabase(run.folder, &error))
+        return true;
+    result->outcome = ArchiveOutcome::Failed;
+    result->error = QStringLiteral("前に途中で止まったデータベースの最適化を終えられなかったため、やめました。"
+                                   "何も削除していません。\n\n%1")
+                        .arg(error);
+    return false;
+}
+
 // Settles what a killed run left, then finds the year's projects and a free
 // archive name. False with the outcome in *result when the run ends here.
 bool prepare(ArchiveRun& run, db::Database& database, db::Recordset& rs, ArchiveResult* result)
@@ -457,6 +477,8 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
     run.progress = &progress;
     bool deleted = false;
     ArchiveResult result;
+    if (!finishKilledCompaction(run, &result))
+        return result;
     try {
         {
             // The write lock from the first read to the commit: no other

@@ -47,6 +47,15 @@ bool parseDouble(QByteArrayView t, double* out)
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
+// "2026-02-28 23:59:00", "2026-02-28T23:59": a day with a time of day
+// after it, as another tool may store one; the program reads it as that day.
+QDate dayWithTime(const QString& s)
+{
+    if (s.size() <= 10 || (s[10] != u' ' && s[10] != u'T'))
+        return QDate();
+    return QDate::fromString(s.left(10), Qt::ISODate);
+}
+
 int breaksIn(QByteArrayView b)
 {
     int n = 0;
@@ -172,13 +181,13 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
     case db::ColumnKind::Date:
         if (type == QMetaType::QDate || type == QMetaType::UnknownType) {
             date(v.toDate());
+        } else if (const QString s = db::NzText(v); s.isEmpty()) {
+            date(QDate());
+        } else if (const QDate day = dayWithTime(s); day.isValid()) {
+            date(day);
         } else {
             // Not a date the program wrote: kept as it is, for the user to see.
-            const QString s = db::NzText(v);
-            if (s.isEmpty())
-                date(QDate());
-            else
-                text(s);
+            text(s);
         }
         return;
     case db::ColumnKind::Text:
@@ -210,7 +219,7 @@ QByteArray csvHeader(const db::TableInfo& table)
     return out;
 }
 
-CsvRecords::CsvRecords(QByteArrayView data) : data_(data) {}
+CsvRecords::CsvRecords(QByteArrayView data, int firstLine) : data_(data), lineNo_(firstLine) {}
 
 bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
 {

@@ -3,7 +3,6 @@
 #include "export/maintenance/table_csv.h"
 
 #include "platform/text/cp932.h"
-#include "platform/text/csv_writer.h"
 
 #include <charconv>
 #include <cmath>
@@ -93,10 +92,14 @@ void CsvLine::real(double x)
     if (!std::isfinite(x))
         throw db::Error(QStringLiteral("%1: 数値でない値（無限大、非数）は書き出せません。").arg(what_));
     separate();
-    const QString digits = text::numberText(x);
-    if (!digits.startsWith(u'-'))
+    // text::numberText's digits, written in place: this runs for every
+    // amount of every line.
+    char buf[400];
+    buf[0] = '0';
+    const char* end = x == 0 ? buf + 1 : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed).ptr;
+    if (*buf != '-')
         out_.append(' ');
-    out_.append(digits.toLatin1());
+    out_.append(buf, end - buf);
     out_.append(' ');
 }
 
@@ -104,8 +107,26 @@ void CsvLine::date(const QDate& d)
 {
     separate();
     out_.append('"');
+    int y = 0, m = 0, day = 0;
     if (d.isValid())
+        d.getDate(&y, &m, &day);
+    if (y >= 1 && y <= 9999) {
+        // In place of d.toString("yyyy/MM/dd"), which costs a calendar's
+        // formatting for every date of every line.
+        const char text[10] = {char('0' + y / 1000),
+                               char('0' + y / 100 % 10),
+                               char('0' + y / 10 % 10),
+                               char('0' + y % 10),
+                               '/',
+                               char('0' + m / 10),
+                               char('0' + m % 10),
+                               '/',
+                               char('0' + day / 10),
+                               char('0' + day % 10)};
+        out_.append(text, sizeof text);
+    } else if (d.isValid()) {
         out_.append(d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+    }
     out_.append('"');
 }
 

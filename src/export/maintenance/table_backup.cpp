@@ -438,7 +438,8 @@ bool eachRow(const TableData& t, CsvRecords& records, const std::function<void(c
                            .arg(t.slotOfField.size());
             return false;
         }
-        row.fill(QVariant(), qsizetype(t.insertColumns.size()));
+        // Every slot is some field's of the header, and so of every record.
+        row.resize(qsizetype(t.insertColumns.size()));
         for (size_t i = 0; i < fields.size(); ++i) {
             const int slot = t.slotOfField[i];
             if (slot < 0)

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace maintenance {
@@ -76,58 +77,78 @@ void CsvLine::separate()
     first_ = false;
 }
 
+// Each value reaches the line in one append, its separator with it: these
+// run for every field of every line.
+char* CsvLine::begin(char* buf)
+{
+    if (!first_)
+        *buf++ = ',';
+    first_ = false;
+    return buf;
+}
+
 void CsvLine::integer(qint64 n)
 {
-    separate();
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    char buf[32];
+    char* p = begin(buf);
     if (n >= 0)
-        out_.append(' ');
-    out_.append(buf, r.ptr - buf);
-    out_.append(' ');
+        *p++ = ' ';
+    p = std::to_chars(p, buf + sizeof buf - 1, n).ptr;
+    *p++ = ' ';
+    out_.append(buf, p - buf);
 }
 
 void CsvLine::real(double x)
 {
     if (!std::isfinite(x))
         throw db::Error(QStringLiteral("%1: 数値でない値（無限大、非数）は書き出せません。").arg(what_));
-    separate();
-    // text::numberText's digits, written in place: this runs for every
-    // amount of every line.
+    // text::numberText's digits, written in place.
     char buf[400];
-    buf[0] = '0';
-    const char* end = x == 0 ? buf + 1 : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed).ptr;
-    if (*buf != '-')
-        out_.append(' ');
+    char* const sign = begin(buf);
+    char* end = sign + 2;
+    sign[1] = '0';
+    if (x != 0)
+        end = std::to_chars(sign + 1, buf + sizeof buf - 1, x, std::chars_format::fixed).ptr;
+    if (sign[1] == '-') {
+        // The minus takes the sign's place.
+        std::memmove(sign, sign + 1, size_t(end - sign - 1));
+        --end;
+    } else {
+        *sign = ' ';
+    }
+    *end++ = ' ';
     out_.append(buf, end - buf);
-    out_.append(' ');
 }
 
 void CsvLine::date(const QDate& d)
 {
-    separate();
-    out_.append('"');
     int y = 0, m = 0, day = 0;
     if (d.isValid())
         d.getDate(&y, &m, &day);
-    if (y >= 1 && y <= 9999) {
-        // In place of d.toString("yyyy/MM/dd"), which costs a calendar's
-        // formatting for every date of every line.
-        const char text[10] = {char('0' + y / 1000),
-                               char('0' + y / 100 % 10),
-                               char('0' + y / 10 % 10),
-                               char('0' + y % 10),
-                               '/',
-                               char('0' + m / 10),
-                               char('0' + m % 10),
-                               '/',
-                               char('0' + day / 10),
-                               char('0' + day % 10)};
-        out_.append(text, sizeof text);
-    } else if (d.isValid()) {
+    if (d.isValid() && (y < 1 || y > 9999)) {
+        separate();
+        out_.append('"');
         out_.append(d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
+        out_.append('"');
+        return;
     }
-    out_.append('"');
+    // In place of d.toString("yyyy/MM/dd"), which costs a calendar's
+    // formatting for every date of every line.
+    char buf[16];
+    char* p = begin(buf);
+    *p++ = '"';
+    if (d.isValid()) {
+        for (const int part : {y / 100, y % 100, -1, m, -1, day}) {
+            if (part < 0) {
+                *p++ = '/';
+                continue;
+            }
+            *p++ = char('0' + part / 10);
+            *p++ = char('0' + part % 10);
+        }
+    }
+    *p++ = '"';
+    out_.append(buf, p - buf);
 }
 
 void CsvLine::quoted(const QString& s)
@@ -136,17 +157,22 @@ void CsvLine::quoted(const QString& s)
     const QByteArray bytes = cp932::encode(s, &ok);
     if (!ok)
         throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
-    out_.append('"');
     if (bytes.contains('"')) {
+        out_.append('"');
         for (char c : bytes) {
             if (c == '"')
                 out_.append('"');
             out_.append(c);
         }
-    } else {
-        out_.append(bytes);
+        out_.append('"');
+        return;
     }
-    out_.append('"');
+    const qsizetype at = out_.size();
+    out_.resize(at + bytes.size() + 2);
+    char* p = out_.data() + at;
+    *p++ = '"';
+    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    p[bytes.size()] = '"';
 }
 
 void CsvLine::text(const QString& s)
@@ -191,7 +217,7 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
         case QMetaType::UnknownType: integer(0); return;
         case QMetaType::Double:
         case QMetaType::Float: real(v.toDouble()); return;
-        case QMetaType::Int:
+        case QMetaType::Int: integer(*static_cast<const int*>(v.constData())); return;
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::Bool: integer(v.toLongLong()); return;
@@ -256,11 +282,9 @@ bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
         return false;
     }
     recordLine_ = lineNo_;
-    struct Pending {
-        qsizetype start, length;
-        bool inScratch, quoted;
-    };
-    std::vector<Pending> pending;
+    // Kept between records: a file's records are read by the hundred thousand.
+    std::vector<Pending>& pending = pending_;
+    pending.clear();
     const char* d = data_.data();
     for (;;) {
         while (pos_ < size && isBlank(d[pos_]))

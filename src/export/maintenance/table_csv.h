@@ -43,6 +43,7 @@ public:
 
 private:
     void separate();
+    char* begin(char* buf);  // the separator into buf; returns where the value goes
     void quoted(const QString& s);
     QByteArray& out_;
     bool first_ = true;
@@ -82,6 +83,11 @@ private:
     int lineNo_ = 1;
     int recordLine_ = 0;
     std::string scratch_;
+    struct Pending {
+        qsizetype start, length;
+        bool inScratch, quoted;
+    };
+    std::vector<Pending> pending_;
 };
 
 // Reads one field as its column takes it: a number (Null never: an empty

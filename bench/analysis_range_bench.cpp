@@ -129,7 +129,7 @@ void BM_PurchaseBook_Layer(benchmark::State& state)
         db::Database database;
         db::Recordset rs;
         shell::OpenDataQuery(database, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly,
-                             {kMonth, shell::MonthEnd(kMonth)});
+                             {kMonth, shell::MonthBound(kMonth)});
         int vendor = -1;
         QString vendorName;
         for (; !rs.Eof(); rs.MoveNext()) {
@@ -182,8 +182,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             };
             int named = -1;
             QString vendorName;
-            for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, bench_support::isoDate(shell::MonthEnd(kMonth)));
-                 lines.next();) {
+            for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); lines.next();) {
                 PurchaseLine l;
                 l.vendor = int(lines.number(vendor));
                 l.month = reports::analysis::monthText(lines.value(ymd, true));
@@ -239,7 +238,7 @@ void BM_VendorTotals_Bare(benchmark::State& state)
         vendorNames(s.bare, shell::Lookups::statementFor(u"GYOS_MST")),
         projectNames(s.bare, shell::Lookups::statementFor(u"KOJI_MST")),
         accountNames(s.bare, shell::Lookups::statementFor(u"ZAIM_MST"));
-    db::Params params{request.year, shell::MonthEnd(request.month)};
+    db::Params params{request.year, shell::MonthBound(request.month)};
     for (const double v : s.vendors)
         params << v;
     const int vendor = st.column("VENDOR"), project = st.column("PROJECT"), account = st.column("ACCOUNT"),
@@ -320,7 +319,7 @@ class BareLedgerRows final : public reports::analysis::PaymentLedgerRows {
 public:
     explicit BareLedgerRows(BareStatement& st) : st_(st)
     {
-        st_.bind(1, bench_support::isoDate(kQuarter.from())).bind(2, bench_support::isoDate(kQuarter.to()));
+        st_.bind(1, bench_support::isoDate(kQuarter.from())).bind(2, kQuarter.end());
     }
     bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
     {

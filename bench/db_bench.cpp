@@ -5,14 +5,17 @@
 //   ExecuteRows  the same 300 lines through Database::Execute, one INSERT
 //                with its values per row, as the work-table fills, the
 //                restore and the estimate and order saves write
-//   MonthTotal   one vendor's month of KINGAKU summed row by row
-//   ReportLoop   a month's lines, each with its vendor's name looked up
-//                through one shell::Lookups for the run, as reports do
+//   MonthTotal   one vendor's month of KINGAKU summed row by row, selected
+//                as the slips select it (entry::slips::SlipWhere)
+//   ReportLoop   a month's lines as the purchase book reads them, each with
+//                its vendor's name looked up through one shell::Lookups for
+//                the run, as reports do
 //   NameLookup   one name lookup as a user action of its own, through the
 //                free function a screen calls after a code is typed
 // Each side has its own copy of the file and its own connection, opened with
 // the same flags (read-write, no SQLite mutexes, the same busy timeout), and
-// runs the same SQL. One iteration is one user action holding one read
+// runs the same SQL: the program's own statements where it has them, the
+// month bounded as the program bounds it (shell::MonthBound). One iteration is one user action holding one read
 // snapshot on both sides: the layer takes its shared snapshot with BEGIN at
 // the first read and ends it with COMMIT when the Qt event loop runs after
 // the action; the bare side runs the same BEGIN and COMMIT round the same
@@ -31,10 +34,13 @@
 // (tools/bench.sh does this and checks the goal).
 // TAKUCHO_BENCH_DIR puts the files elsewhere than the temporary folder (a RAM
 // disk such as /dev/shm takes the disk out of the append's time).
+#include "entry/slips/invoice_lines.h"
 #include "gendata.h"
 #include "platform/text/cp932.h"
+#include "reports/analysis/purchase_book.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
+#include "shell/period.h"
 #include "shell/shared.h"
 #include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
@@ -66,7 +72,7 @@ constexpr int kSlipVendor = 9999;
 constexpr int kSlipPayDay = 99;
 constexpr int kSlipLines = 300;
 const QDate kMonth(2019, 11, 1);
-const QDate kNextMonth(2019, 12, 1);  // the end of kMonth's range, made once on both sides
+const QString kMonthBound = shell::MonthBound(kMonth);  // the end of kMonth's range, made once on both sides
 constexpr int kSizes[] = {50000, 500000, 2000000};
 
 [[noreturn]] void die(const char* what, const char* why)
@@ -102,8 +108,28 @@ struct Files {
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         }
         bare = bench_support::openBare(barePath);
+        payDay = busiestPayDay(bare);
+        totalKey = entry::slips::SlipParams({kMonth, gendata::busiestVendor(), payDay});
     }
     ~Files() { bench_support::closeBare(bare); }
+
+    // The pay day of the busiest vendor, which all its lines carry, keyed
+    // as the slips key it.
+    static int busiestPayDay(sqlite3* h)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT HARAIBI FROM GYOS_MST WHERE GYOSCD = ?", -1, &st, nullptr) != SQLITE_OK)
+            die("preparing", sqlite3_errmsg(h));
+        sqlite3_bind_int(st, 1, gendata::busiestVendor());
+        const int rc = sqlite3_step(st);
+        const int payDay = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        if (payDay < 0)
+            die("reading", "the busiest vendor");
+        return payDay == 0 ? 99 : payDay;
+    }
+    int payDay = 0;
+    db::Params totalKey;  // the month total's values, made once as the bare side's texts
 };
 
 Files& files(int lines)
@@ -176,15 +202,16 @@ const std::vector<Line>& slip()
     return lines;
 }
 
+// The slip's key: its lines are deleted as the slip save deletes them.
+const entry::slips::SlipKey kSlipKey{kSlipMonth, kSlipVendor, kSlipPayDay};
+
 void appendLayer()
 {
-    const db::Params key{kSlipMonth, kSlipVendor, kSlipPayDay};
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"), key);
+    entry::slips::DeleteSlipLines(kSlipKey);
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT * FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"),
-                         db::AppendOnly, key);
+    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT * FROM SEIK_HYO"), db::AppendOnly);
     for (const Line& l : slip()) {
         rs.AddNew();
         rs["YMD"] = kSlipMonth;
@@ -226,7 +253,7 @@ void checkLine(const Line& l)
 struct BareAppend {
     explicit BareAppend(sqlite3* h)
         : begin(h, "BEGIN IMMEDIATE"), commit(h, "COMMIT"),
-          del(h, "DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"),
+          del(h, (QStringLiteral("DELETE FROM SEIK_HYO") + entry::slips::SlipWhere()).toUtf8().constData()),
           ins(h,
               "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, "
               "KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -236,11 +263,13 @@ struct BareAppend {
 
 void appendBare(BareAppend& b)
 {
-    const QByteArray month = iso(kSlipMonth);
+    const QByteArray month = iso(kSlipMonth), bound = shell::MonthBound(kSlipMonth).toUtf8();
     b.begin.run();
     b.del.text(1, month);
-    sqlite3_bind_int(b.del.get(), 2, kSlipVendor);
-    sqlite3_bind_int(b.del.get(), 3, kSlipPayDay);
+    b.del.text(2, bound);
+    sqlite3_bind_int(b.del.get(), 3, kSlipVendor);
+    sqlite3_bind_int(b.del.get(), 4, kSlipPayDay);
+    sqlite3_bind_int(b.del.get(), 5, 0);  // the other spelling of the month end
     b.del.run();
     sqlite3_stmt* ins = b.ins.get();
     for (const Line& l : slip()) {
@@ -282,9 +311,8 @@ const QString& insertSql()
 
 void executeLayer()
 {
-    const db::Params key{kSlipMonth, kSlipVendor, kSlipPayDay};
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO WHERE YMD = ? AND GYOSCD = ? AND HARAIBI = ?"), key);
+    entry::slips::DeleteSlipLines(kSlipKey);
     db::Database d = shell::OpenDatabase();
     db::Params values;
     for (const Line& l : slip()) {
@@ -299,21 +327,25 @@ void executeLayer()
 
 // --- MonthTotal --------------------------------------------------------------
 
-double monthTotalLayer()
+// One vendor's month as the slips select it: the month, the vendor and both
+// spellings of its pay day.
+const QString& monthTotalSql()
+{
+    static const QString sql = QStringLiteral("SELECT KINGAKU FROM SEIK_HYO") + entry::slips::SlipWhere();
+    return sql;
+}
+
+double monthTotalLayer(const db::Params& key)
 {
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs,
-                         QStringLiteral("SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?"),
-                         db::ReadOnly, {gendata::busiestVendor(), kMonth, kNextMonth});
+    shell::OpenDataQuery(d, rs, monthTotalSql(), db::ReadOnly, key);
     double total = 0;
     // As the reports sum an amount: Null counts 0.
     for (; !rs.Eof(); rs.MoveNext())
         total += db::numberOf(rs.value(u"KINGAKU"));
     return total;
 }
-
-const char* const kMonthTotalSql = "SELECT KINGAKU FROM SEIK_HYO WHERE GYOSCD = ? AND YMD >= ? AND YMD < ?";
 
 // The month's bounds as the bare program holds them: its texts, made once.
 // The read transaction round an action's reads, as the layer takes its
@@ -324,19 +356,25 @@ struct ReadTransaction {
 };
 
 struct BareTotal {
-    explicit BareTotal(sqlite3* h) : snapshot(h), q(h, kMonthTotalSql), from(iso(kMonth)), to(iso(kNextMonth)) {}
+    BareTotal(sqlite3* h, int payDay)
+        : snapshot(h), q(h, monthTotalSql().toUtf8().constData()), from(iso(kMonth)), to(kMonthBound.toUtf8()),
+          payDay(payDay)
+    {}
     ReadTransaction snapshot;
     Bare q;
     QByteArray from, to;
+    int payDay;
 };
 
 double monthTotalBare(BareTotal& b)
 {
     b.snapshot.begin.run();
     sqlite3_stmt* st = b.q.get();
-    sqlite3_bind_int(st, 1, gendata::busiestVendor());
-    b.q.text(2, b.from);
-    b.q.text(3, b.to);
+    b.q.text(1, b.from);
+    b.q.text(2, b.to);
+    sqlite3_bind_int(st, 3, gendata::busiestVendor());
+    sqlite3_bind_int(st, 4, b.payDay);
+    sqlite3_bind_int(st, 5, b.payDay == 99 ? 0 : b.payDay);
     double total = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         if (sqlite3_column_type(st, 0) != SQLITE_NULL)
@@ -377,14 +415,13 @@ QString nameBare(Bare& q, int code)
     return name;
 }
 
-// The month's lines as a report reads them, each with its vendor's name
-// through one Lookups object for the run, as the reports look names up.
+// The month's lines as the purchase book reads them, each with its vendor's
+// name through one Lookups object for the run, as the reports look names up.
 int reportLayer()
 {
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs, QStringLiteral("SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"),
-                         db::ReadOnly, {kMonth, kNextMonth});
+    shell::OpenDataQuery(d, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly, {kMonth, kMonthBound});
     shell::Lookups names;
     int lines = 0;
     for (; !rs.Eof(); rs.MoveNext(), ++lines) {
@@ -396,8 +433,8 @@ int reportLayer()
 
 struct BareReport {
     explicit BareReport(sqlite3* h)
-        : snapshot(h), outer(h, "SELECT GYOSCD, KINGAKU FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"), name(h, kNameSql),
-          from(iso(kMonth)), to(iso(kNextMonth))
+        : snapshot(h), outer(h, reports::analysis::purchaseLinesSql().toUtf8().constData()), name(h, kNameSql),
+          from(iso(kMonth)), to(kMonthBound.toUtf8())
     {}
     ReadTransaction snapshot;
     Bare outer, name;
@@ -465,10 +502,11 @@ void BM_ExecuteRows_Bare(benchmark::State& state)
 
 void BM_MonthTotal_Layer(benchmark::State& state)
 {
+    const db::Params key = files(int(state.range(0))).totalKey;
     useLayer(int(state.range(0)));
     double total = 0;
     for (auto _ : state) {
-        total = monthTotalLayer();
+        total = monthTotalLayer(key);
         benchmark::DoNotOptimize(total);
         eventLoop();
     }
@@ -477,7 +515,8 @@ void BM_MonthTotal_Layer(benchmark::State& state)
 
 void BM_MonthTotal_Bare(benchmark::State& state)
 {
-    BareTotal b(files(int(state.range(0))).bare);
+    const Files& f = files(int(state.range(0)));
+    BareTotal b(f.bare, f.payDay);
     double total = 0;
     for (auto _ : state) {
         total = monthTotalBare(b);
@@ -614,7 +653,7 @@ constexpr int kCallgrindRuns = 20;
 
 // The two sides of one action for callgrind's --toggle-collect: nothing
 // outside these functions is counted.
-[[gnu::noinline]] void callgrindLayer(const std::string& action)
+[[gnu::noinline]] void callgrindLayer(const std::string& action, const db::Params& totalKey)
 {
     for (int i = 0; i < kCallgrindRuns; ++i) {
         if (action == "append")
@@ -622,7 +661,7 @@ constexpr int kCallgrindRuns = 20;
         else if (action == "execute")
             executeLayer();
         else if (action == "total")
-            benchmark::DoNotOptimize(monthTotalLayer());
+            benchmark::DoNotOptimize(monthTotalLayer(totalKey));
         else
             benchmark::DoNotOptimize(reportLayer());
         eventLoop();
@@ -630,7 +669,7 @@ constexpr int kCallgrindRuns = 20;
 }
 
 struct BareActions {
-    explicit BareActions(sqlite3* h) : append(h), total(h), report(h) {}
+    BareActions(sqlite3* h, int payDay) : append(h), total(h, payDay), report(h) {}
     BareAppend append;
     BareTotal total;
     BareReport report;
@@ -653,15 +692,16 @@ int runCallgrind(const std::string& action, int lines)
 {
     if (action != "append" && action != "execute" && action != "total" && action != "report")
         die("--callgrind", "append, execute, total or report");
+    const Files& f = files(lines);
     useLayer(lines);
-    BareActions bare(files(lines).bare);
+    BareActions bare(f.bare, f.payDay);
     // Once each beforehand: statements prepared and pages read on both sides.
     for (int pass = 0; pass < 2; ++pass) {
         if (action == "append" || action == "execute") {
             action == "append" ? appendLayer() : executeLayer();
             appendBare(bare.append);
         } else if (action == "total") {
-            monthTotalLayer();
+            monthTotalLayer(f.totalKey);
             monthTotalBare(bare.total);
         } else {
             reportLayer();
@@ -669,7 +709,7 @@ int runCallgrind(const std::string& action, int lines)
         }
         eventLoop();
     }
-    callgrindLayer(action);
+    callgrindLayer(action, f.totalKey);
     callgrindBare(action, bare);
     return 0;
 }

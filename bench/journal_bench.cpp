@@ -101,11 +101,13 @@ QString columnText(sqlite3_stmt* st, int i)
     return QString::fromUtf8(p + b, e - b);
 }
 
-void bindText(sqlite3_stmt* st, int i, const QDate& d)
+void bindText(sqlite3_stmt* st, int i, const QString& text)
 {
-    const QByteArray t = d.toString(Qt::ISODate).toLatin1();
+    const QByteArray t = text.toLatin1();
     sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
 }
+
+void bindText(sqlite3_stmt* st, int i, const QDate& d) { bindText(st, i, d.toString(Qt::ISODate)); }
 
 AccountNames bareNames(sqlite3_stmt* st)
 {
@@ -163,7 +165,7 @@ void BM_SummaryJournal_Bare(benchmark::State& state)
             sqlite3_reset(projects);
             totals.projects = int(codes.size());
             bindText(sums, 1, s.month);
-            bindText(sums, 2, shell::MonthEnd(s.month));
+            bindText(sums, 2, shell::MonthBound(s.month));
             sqlite3_bind_int(sums, 3, s.monthYear);
             size_t done = 0;
             while (sqlite3_step(sums) == SQLITE_ROW) {
@@ -229,7 +231,7 @@ void BM_DetailJournal_Bare(benchmark::State& state)
         text::CsvFile file(s.file("ZAIM_M_bare.TXT"));
         file.open();
         bindText(st, 1, s.month);
-        bindText(st, 2, shell::MonthEnd(s.month));
+        bindText(st, 2, shell::MonthBound(s.month));
         qint64 number = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             JournalLine l;

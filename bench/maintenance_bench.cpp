@@ -35,7 +35,7 @@
 #include "export/maintenance/table_csv.h"
 #include "export/maintenance/year_archive.h"
 #include "gendata.h"
-#include "platform/db/connection.h"
+#include "platform/db/db.h"
 #include "platform/text/workfile.h"
 #include "shell/codes.h"
 #include "shell/shared.h"

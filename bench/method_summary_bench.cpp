@@ -67,7 +67,7 @@ void BM_MethodSummary_Bare(benchmark::State& state)
             MethodSummaryWriter out(
                 kMonth, MethodChoice::Both, [&]() -> print::PageDocument& { return fresh(vp); },
                 QDateTime::currentDateTime());
-            vendors.bind(1, bench_support::isoDate(kMonth.from)).bind(2, bench_support::isoDate(kMonth.last));
+            vendors.bind(1, bench_support::isoDate(kMonth.from)).bind(2, kMonth.end);
             while (vendors.next())
                 out.vendor(vendors.isNull(code) ? QVariant(0) : vendors.value(code), vendors.text(name),
                            vendors.integer(method), vendors.number(amount), vendors.number(tax), vendors.number(tegata),
@@ -76,7 +76,7 @@ void BM_MethodSummary_Bare(benchmark::State& state)
                 state.SkipWithError("no vendor in the month");
                 break;
             }
-            bills.bind(1, bench_support::isoDate(kMonth.from)).bind(2, bench_support::isoDate(kMonth.last));
+            bills.bind(1, bench_support::isoDate(kMonth.from)).bind(2, kMonth.end);
             while (bills.next())
                 out.bill(bills.value(billCode), bills.text(billName), bills.number(bill), bills.value(settled, true));
             run = out.finish();

@@ -183,7 +183,7 @@ public:
     {
         clear_.run();
         const QByteArray from = month.from.toString(Qt::ISODate).toLatin1();
-        const QByteArray to = month.last.toString(Qt::ISODate).toLatin1();
+        const QByteArray to = month.end.toLatin1();
         int written = 0;
         for (const ProjectHead& p : projects) {
             struct Row {
@@ -250,7 +250,7 @@ public:
     {
         std::vector<ProjectRows> out;
         const QByteArray from = month.from.toString(Qt::ISODate).toLatin1();
-        const QByteArray to = month.last.toString(Qt::ISODate).toLatin1();
+        const QByteArray to = month.end.toLatin1();
         for (const ProjectHead& head : projects) {
             monthTest_.bind(1, head.code).bind(2, from).bind(3, to);
             const bool inMonth = monthTest_.step();

@@ -114,7 +114,7 @@ Setup& setup()
 BareStatement& bindKey(BareStatement& st, int first)
 {
     return st.bind(first, isoDate(kSlipMonth))
-        .bind(first + 1, isoDate(shell::MonthEnd(kSlipMonth)))
+        .bind(first + 1, shell::MonthBound(kSlipMonth))
         .bind(first + 2, kSlipVendor)
         .bind(first + 3, kSlipPayDay)
         .bind(first + 4, 0);
@@ -209,7 +209,7 @@ void BM_LoadSlip300_Bare(benchmark::State& state)
                         " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
                         " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
                         " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-                        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                        " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                         " ORDER BY s.GYONO, s.rowid"),
         head(h, QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") + SlipWhere()
                     + QStringLiteral(" ORDER BY HARAIBI DESC"));
@@ -276,11 +276,11 @@ void BM_Breakdown800_Bare(benchmark::State& state)
            " LEFT JOIN GYOS_MST g ON g.GYOSCD = h.GYOSCD"
            " LEFT JOIN (SELECT GYOSCD, CASE HARAIBI WHEN 0 THEN 99 ELSE HARAIBI END AS PD,"
            "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-           "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
+           "   WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, PD) s"
            "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
-           " WHERE h.YMD >= ? AND h.YMD <= ?"
+           " WHERE h.YMD >= ? AND h.YMD < ?"
            " ORDER BY h.GYOSCD, PD");
-    const QByteArray from = isoDate(kBreakdownMonth), to = isoDate(shell::MonthEnd(kBreakdownMonth));
+    const QByteArray from = isoDate(kBreakdownMonth), to = shell::MonthBound(kBreakdownMonth).toLatin1();
     size_t n = 0;
     for (auto _ : state) {
         LoadedPayments out;

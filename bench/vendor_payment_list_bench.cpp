@@ -60,7 +60,7 @@ void BM_VendorPaymentList_Bare(benchmark::State& state)
         print::PageDocument vp;
         {
             bench_support::BareSnapshot snapshot(bare());
-            st.bind(1, bench_support::isoDate(kMonth.from)).bind(2, bench_support::isoDate(kMonth.last));
+            st.bind(1, bench_support::isoDate(kMonth.from)).bind(2, kMonth.end);
             VendorPaymentListWriter out(fresh(vp), kMonth, QDateTime::currentDateTime());
             while (st.next())
                 out.record(st.isNull(vendor) ? QVariant(0) : st.value(vendor), st.value(project), st.value(account),

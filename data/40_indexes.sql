@@ -2,8 +2,10 @@
 -- single (delete, then append once), so a save that would repeat a code fails
 -- inside its transaction and rolls back instead of leaving two masters under
 -- one code. The rest are for speed only: no query needs them to be correct.
--- Month filters are ranges on YMD (YMD >= ? AND YMD < ?), so YMD leads or
--- follows the equality columns of the heavy queries.
+-- Month filters are ranges on YMD from the month's first day to its bound,
+-- the first day of the next month as text (YMD >= ? AND YMD < ?, the bound of
+-- shell::MonthBound), so YMD leads or follows the equality columns of the
+-- heavy queries.
 
 -- Masters keyed by code
 CREATE UNIQUE INDEX GYOS_MST_GYOSCD   ON GYOS_MST (GYOSCD);

@@ -7,7 +7,8 @@ packages=(g++ cmake ninja-build pkg-config
           libsqlite3-dev sqlite3
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-          poppler-utils ccache npm qt6-translations-l10n)
+          poppler-utils ccache npm qt6-translations-l10n
+          cups printer-driver-cups-pdf)  # the print service: the PDF printer, and a test runs its own
 missing=()
 for p in "${packages[@]}"; do
   # A Node.js install that brings its own npm conflicts with Debian's npm.

@@ -1,6 +1,7 @@
 #include "entry/entry_values.h"
 
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
 #include "shell/period.h"
 
 #include <QRegularExpression>
@@ -11,8 +12,9 @@
 
 namespace entry {
 
-double AmountValue(const QString& text)
+double AmountValue(const QString& typed)
 {
+    const QString text = widgets::withoutGroupingCommas(typed);
     QString s;
     s.reserve(text.size());
     int i = 0;
@@ -27,8 +29,6 @@ double AmountValue(const QString& text)
         if (c >= u'0' && c <= u'9') {
             s += c;
             digits = true;
-        } else if (c == u',' && digits && !point && i + 1 < n && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
-            continue;
         } else if (c == u'.' && !point) {
             s += c;
             point = true;
@@ -69,6 +69,14 @@ QString NumberText(double value)
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
+QString WidestValue(std::initializer_list<int> digits, const QString& format)
+{
+    double sum = 0;
+    for (int d : digits)
+        sum += std::pow(10.0, d) - 1;
+    return format.isEmpty() ? NumberText(sum) : widgets::formatNumber(sum, format);
+}
+
 QDate ParseDateText(const QString& text)
 {
     const QString t = text.trimmed();
@@ -93,12 +101,14 @@ QDate ParseDateText(const QString& text)
     return QDate(v[0], v[1], v[2]);  // invalid for a day the month lacks
 }
 
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
+
 QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, true); }
 
 MonthRange monthOf(const QDate& day)
 {
     const QDate first(day.year(), day.month(), 1);
-    return {first, shell::MonthEnd(first)};
+    return {first, shell::MonthBound(first)};
 }
 
 }  // namespace entry

@@ -9,11 +9,32 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
 namespace entry {
 
 // A refused cell: the grid row and column, the message and its parameter,
 // and which of the screen's grids (0 the line grid).
 using masters::CellFault;
+
+// The stored fields a store's checks can name in a fault. A store takes
+// each name from its list, so a name not on the list does not compile, and
+// its screen's layout gives each a column (EntryLayout::faultFields and
+// faultColumns; a test holds every screen to it).
+template <size_t N>
+struct FaultFields {
+    const char* names[N];
+    consteval const char* operator[](std::string_view field) const
+    {
+        for (const char* n : names)
+            if (field == n)
+                return n;
+        throw "a field not on the store's list";
+    }
+    constexpr std::span<const char* const> all() const { return names; }
+};
 
 // A store's check refusing a line: its grid row, the stored field at fault
 // (the table's column), the message and its parameter.
@@ -52,14 +73,21 @@ void WriteLine(int row, Write&& write)
 }
 
 // The number a cell's text begins with: blanks skipped, a sign, digits with
-// grouping commas between them ("1,000" is 1000, as typed from a paper bill),
-// one decimal point; 0 when the text begins with no number. A text whose
+// grouping commas between them ("1,000" is 1000, as typed from a paper bill;
+// a comma out of its place ends the number, "1,0" is 1), one decimal point;
+// 0 when the text begins with no number. A text whose
 // digits no double holds gives infinity, which FitsYen refuses.
 double AmountValue(const QString& text);
 
 // A number as a cell shows it: plain decimal text, no separators, no
 // trailing zeros ("1050", "1001.5", "-3").
 QString NumberText(double value);
+
+// The widest value a number column shows, as its format writes it (plain
+// without one): the largest number of so many digits, or for a column
+// that shows a sum, the sum of the largest of each ({11, 9}: an amount of
+// eleven digits and its tax of nine).
+QString WidestValue(std::initializer_list<int> digits, const QString& format = QString());
 
 // True when the query, a single-key lookup ("SELECT 1 FROM KOJI_MST WHERE
 // KOJICD = ?"), finds a row: a code on file.
@@ -80,14 +108,19 @@ double WholeYen(double value);
 // and for a text that is no calendar date ("2004/02/30").
 QDate ParseDateText(const QString& text);
 
+// A date as a cell shows it once taken, and as a stored one loads: "yyyy/mm/dd".
+QString DateText(const QDate& date);
+
 // A month typed into a cell, in every form a month box takes ("2026/11",
-// "202611", "2026-11"): the first of that month. Null for anything else.
+// "202611", "2026-11"): the first of that month. Null for anything else, a
+// day the month lacks too ("2026/11/31").
 QDate ParseMonthText(const QString& text);
 
-// A month as the range its rows' YMD fall in: first <= YMD <= last.
+// A month as the range its rows' YMD fall in: first <= YMD < end, the
+// bound of shell::MonthBound, so every value of the last day is in it.
 struct MonthRange {
     QDate first;
-    QDate last;
+    QString end;
 };
 MonthRange monthOf(const QDate& day);
 

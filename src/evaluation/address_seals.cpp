@@ -154,7 +154,7 @@ void SealWriter::draw(const AddressSeal& seal, double left)
         // Each line's top at its place: the space before a paragraph is taken back.
         vp_.setCurrentY(top + i * pitch - kSpaceBefore);
         vp_.setCurrentX(left - offset);
-        vp_.Text(lines[i] + u'\r');
+        vp_.Text(print::oneLine(lines[i]) + u'\r');  // a stored line break would leave the seal
     }
 }
 

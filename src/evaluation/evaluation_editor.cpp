@@ -137,7 +137,7 @@ entry::EntryLayout editorLayout()
              .next = Site, .search = SearchButton::Kept},
             {.caption = u"場所№"_qs, .width = 40, .bytes = 5, .searchKind = 5, .rule = OnLeave, .next = Employee,
              .nameCol = SiteName, .lookup = requiredCode(master::Basyo, u"場所"),
-             .picker = listOf(master::Basyo, u"場所検索")},
+             .picker = listOf(master::Basyo, u"場所検索"), .widest = entry::WidestValue({5})},
             {.caption = u"場所名"_qs, .width = 48, .traits = Label},
             {.caption = u"担当№"_qs, .width = 40, .bytes = bytes("TANTOCD"), .searchKind = 6, .rule = OnLeave,
              .next = EmployeeName, .nameCol = EmployeeName, .lookup = optionalCode(master::Syai, u"担当№"),

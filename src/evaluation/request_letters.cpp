@@ -114,10 +114,12 @@ void WriteRequestLetters(print::PageDocument& vp, const std::vector<RequestLette
         vp.setFontName(QStringLiteral("ＭＳ明朝"));
         line(vp, PadBytes(6, R, letter.number, QStringLiteral("#0")), Right, 2, false, true);
         line(vp, PadBytes(22, M, issued, QStringLiteral("ggge年m月d日")), Right, 2);
-        line(vp, PadBytes(50, L, letter.name + QStringLiteral("　様"), asIs), Left, 1, true);
-        line(vp, PadBytes(50, R, sender.address, asIs), Right, 1);
-        line(vp, PadBytes(50, R, sender.company, asIs), Right, 1);
-        line(vp, PadBytes(50, R, sender.representative, asIs), Right, 2);
+        // The stored names and address each on their line; the body keeps its breaks.
+        using print::oneLine;
+        line(vp, PadBytes(50, L, oneLine(letter.name) + QStringLiteral("　様"), asIs), Left, 1, true);
+        line(vp, PadBytes(50, R, oneLine(sender.address), asIs), Right, 1);
+        line(vp, PadBytes(50, R, oneLine(sender.company), asIs), Right, 1);
+        line(vp, PadBytes(50, R, oneLine(sender.representative), asIs), Right, 2);
         line(vp, body, Left, 0);
     }
 }

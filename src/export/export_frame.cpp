@@ -20,6 +20,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <vector>
+
 namespace exports {
 
 namespace {
@@ -87,6 +89,53 @@ QString phraseLines(const QString& text, const QFontMetricsF& metrics, qreal wid
         lines << line;
     }
     return lines.join(u'\n');
+}
+
+// The frame's controls in the order they are made: the year and the month
+// the description asks for, each box in its frame with the frame's caption
+// above it; the description's note; the progress bar and the message line.
+std::vector<widgets::ControlSpec> controlTable(ExportScreen& s, const ExportScreenSpec& spec)
+{
+    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
+    const widgets::Place inFrame{900, 360, 1155, 345};
+    std::vector<widgets::ControlSpec> table;
+    if (spec.year) {
+        table.push_back({.member = &s.cfrNendo,
+                         .objectName = "cfrNendo",
+                         .caption = QStringLiteral("対象年度."),
+                         .twips = spec.yearFrame,
+                         .align = above});
+        table.push_back({.member = &s.cnbNendo,
+                         .objectName = "cnbNendo",
+                         .format = QStringLiteral("###0"),
+                         .twips = inFrame,
+                         .max = 9999,
+                         .displayFormat = QStringLiteral("0000"),
+                         .in = "cfrNendo"});
+    }
+    if (spec.month) {
+        table.push_back({.member = &s.cfrYM,
+                         .objectName = "cfrYM",
+                         .caption = QStringLiteral("対象年月."),
+                         .twips = spec.monthFrame,
+                         .align = above});
+        table.push_back({.member = &s.cdtYM,
+                         .objectName = "cdtYM",
+                         .format = QStringLiteral("yyyy/mm"),
+                         .twips = inFrame,
+                         .in = "cfrYM"});
+    }
+    if (spec.label) {
+        const QString label = QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        table.push_back({.member = &s.Label1,
+                         .objectName = "Label1",
+                         .format = label,
+                         .twips = spec.labelPlace,
+                         .align = Qt::AlignLeft | Qt::AlignTop});
+    }
+    table.push_back({.member = &s.pbrCounter, .objectName = "pbrCounter", .twips = spec.bar, .max = 100});
+    table.push_back({.member = &s.lblMsg, .objectName = "lblMsg", .twips = spec.message, .mincho = 11.25});
+    return table;
 }
 
 }  // namespace
@@ -159,52 +208,11 @@ void ExportRun::progress(qint64 done, qint64 total)
 ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
     : widgets::FunctionKeyForm(widgets::KeyRegime::Report, parent), spec_(spec)
 {
-    // Each box in its frame, the frame's caption above it.
-    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
-    const widgets::Place inFrame{900, 360, 1155, 345};
-    if (spec.year)
-        widgets::AddControls(this, {
-                                       {.member = &cfrNendo,
-                                        .objectName = "cfrNendo",
-                                        .caption = QStringLiteral("対象年度."),
-                                        .twips = spec.yearFrame,
-                                        .align = above},
-                                       {.member = &cnbNendo,
-                                        .objectName = "cnbNendo",
-                                        .format = QStringLiteral("###0"),
-                                        .twips = inFrame,
-                                        .max = 9999,
-                                        .displayFormat = QStringLiteral("0000"),
-                                        .in = "cfrNendo"},
-                                   });
-    if (spec.month)
-        widgets::AddControls(this, {
-                                       {.member = &cfrYM,
-                                        .objectName = "cfrYM",
-                                        .caption = QStringLiteral("対象年月."),
-                                        .twips = spec.monthFrame,
-                                        .align = above},
-                                       {.member = &cdtYM,
-                                        .objectName = "cdtYM",
-                                        .format = QStringLiteral("yyyy/mm"),
-                                        .twips = inFrame,
-                                        .in = "cfrYM"},
-                                   });
-    if (spec.label) {
-        const QString label = QString::fromUtf16(spec.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        widgets::AddControls(this, {{.member = &Label1,
-                                     .objectName = "Label1",
-                                     .format = label,
-                                     .twips = spec.labelPlace,
-                                     .align = Qt::AlignLeft | Qt::AlignTop}});
-    }
-    widgets::AddControls(this, {
-                                   {.member = &pbrCounter, .objectName = "pbrCounter", .twips = spec.bar, .max = 100},
-                                   {.member = &lblMsg, .objectName = "lblMsg", .twips = spec.message, .mincho = 11.25},
-                               });
+    widgets::AddControls(this, controlTable(*this, spec));
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+    setLeavesScreen(12);
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
     widgets::SetUpFixedWindow(this, {.code = spec.code,

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <vector>
 
 namespace masters {
 
@@ -28,6 +29,114 @@ const QStringList kStampFields{u"STAMP1"_qs, u"STAMP2"_qs, u"STAMP3"_qs, u"STAMP
                                u"STAMP5"_qs, u"STAMP6"_qs, u"STAMP7"_qs, u"STAMP8"_qs};
 
 double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
+
+// The screen's controls in the order they are made: the three frames with
+// their boxes, the stamps in two columns of four ("１." to "８."), the
+// budget rate and the slip entry style.
+std::vector<widgets::ControlSpec> controlTable(KJM0110& s)
+{
+    using widgets::ImeMode::Hiragana;
+    static constexpr const char* kStampNames[] = {"ctxStamp(0)", "ctxStamp(1)", "ctxStamp(2)", "ctxStamp(3)",
+                                                  "ctxStamp(4)", "ctxStamp(5)", "ctxStamp(6)", "ctxStamp(7)"};
+    std::vector<widgets::ControlSpec> table{
+        {.member = &s.frmAnzen,
+         .objectName = "frmAnzen",
+         .format = u"安全会費領収書宛先"_qs,
+         .twips = {1100, 400, 5550, 1920},
+         .mincho = 12},
+        {.member = &s.txtAddress,
+         .objectName = "txtAddress",
+         .caption = u"住所"_qs,
+         .twips = {295, 395, 4755, 330},
+         .ime = Hiragana,
+         .in = "frmAnzen"},
+        {.member = &s.txtKaisyaNM,
+         .objectName = "txtKaisyaNM",
+         .caption = u"会社名"_qs,
+         .twips = {295, 715, 4755, 330},
+         .ime = Hiragana,
+         .in = "frmAnzen"},
+        {.member = &s.txtKaiNM,
+         .objectName = "txtKaiNM",
+         .caption = u"会名称"_qs,
+         .twips = {295, 1035, 4755, 330},
+         .ime = Hiragana,
+         .in = "frmAnzen"},
+        {.member = &s.txtDaihyo,
+         .objectName = "txtDaihyo",
+         .caption = u"代表者"_qs,
+         .twips = {295, 1355, 4755, 330},
+         .ime = Hiragana,
+         .in = "frmAnzen"},
+        {.member = &s.frmTax,
+         .objectName = "frmTax",
+         .format = u"消費税"_qs,
+         .twips = {1100, 2400, 5550, 1600},
+         .mincho = 12},
+        {.member = &s.cnbOldTax,
+         .objectName = "cnbOldTax",
+         .format = u"#0"_qs,
+         .caption = u"旧消費税(％)"_qs,
+         .twips = {345, 380, 2295, 330},
+         .min = -99,
+         .max = 99,
+         .in = "frmTax"},
+        {.member = &s.cnbNewTax,
+         .objectName = "cnbNewTax",
+         .format = u"#0"_qs,
+         .caption = u"新消費税(％)"_qs,
+         .twips = {345, 720, 2295, 330},
+         .min = -99,
+         .max = 99,
+         .in = "frmTax"},
+        {.member = &s.cdtKaiseibi,
+         .objectName = "cdtKaiseibi",
+         .format = u"yyyy/mm/dd"_qs,
+         .caption = u"改正日"_qs,
+         .twips = {345, 1060, 2985, 330},
+         .in = "frmTax"},
+        {.member = &s.frmStamp,
+         .objectName = "frmStamp",
+         .format = u"印  章"_qs,
+         .twips = {1100, 4100, 5550, 1755},
+         .mincho = 12},
+    };
+    for (int i = 0; i < 8; ++i)
+        table.push_back({.member = &s.ctxStamp[size_t(i)],
+                         .objectName = kStampNames[i],
+                         .caption = QStringLiteral("%1.").arg(QChar(0xFF11 + i)),
+                         .twips = {i < 4 ? 295 : 2500, 295 + 320 * (i % 4), 1995, 330},
+                         .ime = Hiragana,
+                         .in = "frmStamp"});
+    const widgets::ControlSpec below[] = {
+        {.member = &s.imnRITU,
+         .objectName = "imnRITU",
+         .format = u"##0"_qs,
+         .caption = u"実行予算掛率（％）"_qs,
+         .twips = {1200, 6000, 3135, 345},
+         .min = -999,
+         .max = 999},
+        {.member = &s.Frame1,
+         .objectName = "Frame1",
+         .format = u"請求伝票入力選択"_qs,
+         .twips = {7080, 4200, 3855, 1695},
+         .mincho = 12},
+        {.member = &s.chkDenpyo[0],
+         .objectName = "chkDenpyo(0)",
+         .format = u"請求伝票（通常入力）"_qs,
+         .twips = {360, 480, 3255, 255},
+         .in = "Frame1",
+         .mincho = 12},
+        {.member = &s.chkDenpyo[1],
+         .objectName = "chkDenpyo(1)",
+         .format = u"請求伝票（詳細入力）"_qs,
+         .twips = {360, 960, 3255, 375},
+         .in = "Frame1",
+         .mincho = 12},
+    };
+    table.insert(table.end(), std::begin(below), std::end(below));
+    return table;
+}
 
 }  // namespace
 
@@ -90,106 +199,7 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
 
-    using widgets::ImeMode::Hiragana;
-    widgets::AddControls(this, {
-                                   {.member = &frmAnzen_,
-                                    .objectName = "frmAnzen",
-                                    .format = u"安全会費領収書宛先"_qs,
-                                    .twips = {1100, 400, 5550, 1920},
-                                    .mincho = 12},
-                                   {.member = &txtAddress,
-                                    .objectName = "txtAddress",
-                                    .caption = u"住所"_qs,
-                                    .twips = {295, 395, 4755, 330},
-                                    .ime = Hiragana,
-                                    .in = "frmAnzen"},
-                                   {.member = &txtKaisyaNM,
-                                    .objectName = "txtKaisyaNM",
-                                    .caption = u"会社名"_qs,
-                                    .twips = {295, 715, 4755, 330},
-                                    .ime = Hiragana,
-                                    .in = "frmAnzen"},
-                                   {.member = &txtKaiNM,
-                                    .objectName = "txtKaiNM",
-                                    .caption = u"会名称"_qs,
-                                    .twips = {295, 1035, 4755, 330},
-                                    .ime = Hiragana,
-                                    .in = "frmAnzen"},
-                                   {.member = &txtDaihyo,
-                                    .objectName = "txtDaihyo",
-                                    .caption = u"代表者"_qs,
-                                    .twips = {295, 1355, 4755, 330},
-                                    .ime = Hiragana,
-                                    .in = "frmAnzen"},
-                                   {.member = &frmTax_,
-                                    .objectName = "frmTax",
-                                    .format = u"消費税"_qs,
-                                    .twips = {1100, 2400, 5550, 1600},
-                                    .mincho = 12},
-                                   {.member = &cnbOldTax,
-                                    .objectName = "cnbOldTax",
-                                    .format = u"#0"_qs,
-                                    .caption = u"旧消費税(％)"_qs,
-                                    .twips = {345, 380, 2295, 330},
-                                    .min = -99,
-                                    .max = 99,
-                                    .in = "frmTax"},
-                                   {.member = &cnbNewTax,
-                                    .objectName = "cnbNewTax",
-                                    .format = u"#0"_qs,
-                                    .caption = u"新消費税(％)"_qs,
-                                    .twips = {345, 720, 2295, 330},
-                                    .min = -99,
-                                    .max = 99,
-                                    .in = "frmTax"},
-                                   {.member = &cdtKaiseibi,
-                                    .objectName = "cdtKaiseibi",
-                                    .format = u"yyyy/mm/dd"_qs,
-                                    .caption = u"改正日"_qs,
-                                    .twips = {345, 1060, 2985, 330},
-                                    .in = "frmTax"},
-                                   {.member = &frmStamp_,
-                                    .objectName = "frmStamp",
-                                    .format = u"印  章"_qs,
-                                    .twips = {1100, 4100, 5550, 1755},
-                                    .mincho = 12},
-                               });
-    // Two columns of four stamps, "１." to "８.".
-    for (int i = 0; i < 8; ++i) {
-        const QByteArray name = QByteArrayLiteral("ctxStamp(") + QByteArray::number(i) + ')';
-        widgets::AddControls(this, {{.member = &ctxStamp[size_t(i)],
-                                     .objectName = name.constData(),
-                                     .caption = QStringLiteral("%1.").arg(QChar(0xFF11 + i)),
-                                     .twips = {i < 4 ? 295 : 2500, 295 + 320 * (i % 4), 1995, 330},
-                                     .ime = Hiragana,
-                                     .in = "frmStamp"}});
-    }
-    widgets::AddControls(this, {
-                                   {.member = &imnRITU,
-                                    .objectName = "imnRITU",
-                                    .format = u"##0"_qs,
-                                    .caption = u"実行予算掛率（％）"_qs,
-                                    .twips = {1200, 6000, 3135, 345},
-                                    .min = -999,
-                                    .max = 999},
-                                   {.member = &frame1_,
-                                    .objectName = "Frame1",
-                                    .format = u"請求伝票入力選択"_qs,
-                                    .twips = {7080, 4200, 3855, 1695},
-                                    .mincho = 12},
-                                   {.member = &chkDenpyo[0],
-                                    .objectName = "chkDenpyo(0)",
-                                    .format = u"請求伝票（通常入力）"_qs,
-                                    .twips = {360, 480, 3255, 255},
-                                    .in = "Frame1",
-                                    .mincho = 12},
-                                   {.member = &chkDenpyo[1],
-                                    .objectName = "chkDenpyo(1)",
-                                    .format = u"請求伝票（詳細入力）"_qs,
-                                    .twips = {360, 960, 3255, 375},
-                                    .in = "Frame1",
-                                    .mincho = 12},
-                               });
+    widgets::AddControls(this, controlTable(*this));
     // A box takes the byte limit of the CONS_MST column it stores into.
     const std::pair<widgets::ImText*, QString> limits[] = {
         {txtAddress, u"ADDRESS"_qs}, {txtKaisyaNM, u"KAISYANM"_qs}, {txtKaiNM, u"KAINM"_qs}, {txtDaihyo, u"DAIHYO"_qs}};
@@ -200,12 +210,13 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     cdtKaiseibi->setPlaceholderText(QStringLiteral("____/__/__"));
     for (QRadioButton* option : chkDenpyo)
         option->setFocusPolicy(Qt::ClickFocus);
-    frmAnzen_->installEventFilter(this);
+    frmAnzen->installEventFilter(this);
 
     widgets::AddRule(this, 0, 6700, 12000);
     functionKeyBar()->setButtonLefts({110, 1065, 2025, 2970, 4065, 5025, 5970, 6915, 8070, 9015, 9975, 10920});
     placeFunctionKeyBar(6800);
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     setStoreStep([this] { return store(); });
     setFunctionKey(4, QStringLiteral(" "), {});
     setFunctionKey(5, QStringLiteral(" "), {});
@@ -300,7 +311,7 @@ void KJM0110::cancel() { unload(); }
 
 bool KJM0110::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == frmAnzen_ && event->type() == QEvent::MouseButtonPress) {
+    if (watched == frmAnzen && event->type() == QEvent::MouseButtonPress) {
         txtAddress->setFocus(Qt::MouseFocusReason);
         return true;
     }

@@ -65,6 +65,10 @@ public:
     std::array<widgets::ImText*, 8> ctxStamp{};
     widgets::ImNumber* imnRITU;
     std::array<QRadioButton*, 2> chkDenpyo{};
+    QGroupBox* frmAnzen = nullptr;
+    QGroupBox* frmTax = nullptr;
+    QGroupBox* frmStamp = nullptr;
+    QGroupBox* Frame1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,10 +77,6 @@ private:
     bool check();
     void load();
 
-    QGroupBox* frmAnzen_ = nullptr;
-    QGroupBox* frmTax_ = nullptr;
-    QGroupBox* frmStamp_ = nullptr;
-    QGroupBox* frame1_ = nullptr;
     bool saved_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
+#include "shell/stored_cells.h"
 
 #include <QCloseEvent>
 #include <QHash>
@@ -151,6 +152,8 @@ bool KJM0016::codeRule(int row)
     }
     for (int c = ShortName; c < Count; ++c)
         pfgKouji->setCellText(row, c, cells[c]);
+    for (int c : kKeptSheetCols)
+        shell::ShowStoredText(pfgKouji, row, c, cells[c], StoredSheetValue(*project, c));
     pfgKouji->setCellText(row, ConfirmedCodeCol, code);
     return true;
 }
@@ -198,7 +201,14 @@ bool KJM0016::store()
         return false;
     }
     QList<double> vanished;
-    if (!runSave([&] { vanished = UpdateSheetRows(cells, SheetFields::Shown); }))
+    std::vector<QVariantList> kept;
+    for (int r = 0; r < pfgKouji->items(); ++r) {
+        QVariantList values(Count);
+        for (int c : kKeptSheetCols)
+            values[c] = shell::KeptCell(pfgKouji, r, c);
+        kept.push_back(std::move(values));
+    }
+    if (!runSave([&] { vanished = UpdateSheetRows(cells, SheetFields::Shown, kept); }))
         return false;
     ShowVanishedProjects(vanished);
     return true;

@@ -41,6 +41,8 @@ ProjectListScreen::ProjectListScreen(const QString& caption, QWidget* parent)
     pfgKouji->setExitAtMaxLength(true);
     pfgKouji->setExitMode(widgets::ExitMode::RowStepAndColumn);
     shell::ConnectGridError(pfgKouji, shell::GridErrorParam::Source);
+    shell::TellRefusedPastes(pfgKouji,
+                             [this](int, int col) { return columns_[static_cast<size_t>(col)].header.trimmed(); });
     connect(pfgKouji, &widgets::Grid::keyDown, this, &ProjectListScreen::onKeyDown);
     connect(pfgKouji, &widgets::Grid::cellGotFocus, this, &ProjectListScreen::onCellGotFocus);
     connect(pfgKouji, &widgets::Grid::cellClick, this, [this](int row, int col) {
@@ -67,9 +69,17 @@ void ProjectListScreen::setColumns(const std::vector<ListColumn>& columns)
             pfgKouji->setColFormatString(c, column.format);
         if (column.number)
             pfgKouji->setColMagValue(c, 1.0);
+        pfgKouji->setColNumber(c, isNumberCol(c));
         pfgKouji->setColIMEMode(c, widgets::ImeMode::Off);
         pfgKouji->setCellText(widgets::Grid::HeaderRow, c, column.header);
     }
+}
+
+void ProjectListScreen::setNumberColumns(const QList<int>& cols)
+{
+    numberCols_ = cols;
+    for (int c = 0; c < pfgKouji->cols(); ++c)
+        pfgKouji->setColNumber(c, isNumberCol(c));
 }
 
 void ProjectListScreen::setEnterOrder(const QList<int>& order) { order_ = order; }
@@ -359,8 +369,11 @@ void ProjectListScreen::amountRule(int row, int amountCol, int taxCol, int budge
 
 void ProjectListScreen::nameRule(int row, int col, int bytes, int copyToCol)
 {
-    const QString name = FitName(pfgKouji->cellText(row, col), bytes);
-    pfgKouji->setCellText(row, col, name);
+    // A name left as it was loaded stays whole: the save writes it back as stored.
+    const QString name = pfgKouji->storedValue(row, col) ? pfgKouji->cellText(row, col)
+                                                         : FitName(pfgKouji->cellText(row, col), bytes);
+    if (name != pfgKouji->cellText(row, col))
+        pfgKouji->setCellText(row, col, name);
     if (copyToCol >= 0 && pfgKouji->cellText(row, copyToCol).isEmpty())
         pfgKouji->setCellText(row, copyToCol, name);
 }

@@ -88,7 +88,7 @@ protected:
     // Columns read as numbers beside the amounts and the formatted codes
     // (codes without a format, the year): a typed text that is not wholly a
     // number is refused however the cell is left, and by the save.
-    void setNumberColumns(const QList<int>& cols) { numberCols_ = cols; }
+    void setNumberColumns(const QList<int>& cols);
     // A year box in its frame; the list is cleared each time it gets the
     // focus and loaded by Enter, Tab or Down.
     void addYearBox(int frameLeft, int frameTop, int frameWidth, int frameHeight, int boxLeft, int boxTop,

@@ -27,8 +27,8 @@ double DefaultBudget(double amount, double budgetRate)
 
 double AmountOfText(const QString& text)
 {
-    // Only commas between digits are separators: "1,000" is 1000, "12,ab" 12.
-    return widgets::leadingNumber(widgets::withoutDigitCommas(text));
+    // Only grouping commas are separators: "1,000" is 1000, "1,0" 1, "12,ab" 12.
+    return widgets::leadingNumber(widgets::withoutGroupingCommas(text));
 }
 
 QString PlainNumber(double value)

@@ -75,12 +75,21 @@ QStringList SheetRowOf(const QVariantMap& project, shell::Lookups& names)
     return r;
 }
 
+QVariant StoredSheetValue(const QVariantMap& project, int col)
+{
+    const QLatin1String name(col == ShortName ? "KOJINM" : col == FullName ? "KOJINAME" : "KOUKI");
+    for (auto it = project.cbegin(); it != project.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return db::AsStored(it.value());
+    return db::AsStored(QVariant());
+}
+
 std::optional<QVariantMap> ReadProject(double code)
 {
     return masters::ReadRecord(kProjectTable, QStringLiteral("KOJICD"), ProjectCode(code));
 }
 
-QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields)
+QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept)
 {
     const bool shown = fields == SheetFields::Shown;
     const QString sql = shown ? QStringLiteral("UPDATE KOJI_MST SET KINGAKU = ?, ZIKKOKIN = ?, Tax = ?, KANSEIYM = ?, "
@@ -92,7 +101,12 @@ QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields)
     QList<double> vanished;
     shell::ScopedTransaction tx;
     db::Database database = db::Database::Open(shell::DatabasePath());
-    for (const QStringList& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
+        const auto name = [&](int col, int bytes) {
+            const QVariant stored = i < kept.size() ? kept[i].value(col) : QVariant();
+            return stored.isValid() ? stored : QVariant(FitName(cell(row, col), bytes));
+        };
         const double number = AmountOfText(cell(row, Code));
         if (cell(row, Code).trimmed().isEmpty() || number <= 0)
             continue;
@@ -102,11 +116,10 @@ QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields)
                           AmountOfText(cell(row, Tax)), month.isValid() ? QVariant(month) : QVariant()};
         if (shown) {
             const double group = AmountOfText(cell(row, GroupCode));
-            params << FitName(cell(row, ShortName), ShortNameBytes) << (group == 0 ? code : ProjectCode(group))
+            params << name(ShortName, ShortNameBytes) << (group == 0 ? code : ProjectCode(group))
                    << qint64(std::nearbyint(AmountOfText(cell(row, WorkType)))) << cell(row, Manager).trimmed()
                    << AmountOfText(cell(row, Area)) << qint64(std::nearbyint(AmountOfText(cell(row, Year))))
-                   << FitName(cell(row, FullName), FullNameBytes) << FitName(cell(row, Kouki), KoukiBytes)
-                   << cell(row, Customer).trimmed();
+                   << name(FullName, FullNameBytes) << name(Kouki, KoukiBytes) << cell(row, Customer).trimmed();
         }
         params << code;
         if (database.Execute(sql, params) == 0)

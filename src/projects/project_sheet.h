@@ -8,6 +8,7 @@
 #include "projects/project_list.h"
 
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <vector>
@@ -48,6 +49,10 @@ using SheetRows = std::vector<QStringList>;
 
 // Columns 1 .. 16 of a row from a stored project (the code cell is the caller's).
 QStringList SheetRowOf(const QVariantMap& project, shell::Lookups& names);
+// The names a save writes back as stored while the user leaves them as
+// loaded, and each one's field.
+inline constexpr int kKeptSheetCols[] = {SheetCol::ShortName, SheetCol::FullName, SheetCol::Kouki};
+QVariant StoredSheetValue(const QVariantMap& project, int col);
 
 // The stored project of a code, or none.
 std::optional<QVariantMap> ReadProject(double code);
@@ -62,7 +67,9 @@ enum class SheetFields {
 // whose code reads above 0; what no column holds is left as it is. Returns
 // the codes of rows whose project is no longer on file (nothing written
 // for them). A failure (db::Error) leaves the table as it was.
-QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields);
+// A name with a kept value (per row, per column: db::AsStored) goes back as
+// it was stored; a typed one is fitted to its bytes.
+QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept = {});
 
 // The message that names the rows whose project has gone.
 void ShowVanishedProjects(const QList<double>& codes);

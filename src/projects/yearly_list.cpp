@@ -7,8 +7,10 @@
 #include "projects/project_record.h"
 #include "shell/codes.h"
 #include "shell/forms.h"
+#include "shell/lookups.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
+#include "shell/stored_cells.h"
 #include "shell/textprompt.h"
 
 #include <QApplication>
@@ -154,13 +156,14 @@ bool KJM0010::showList(const ProjectListing& listing)
     resetRows();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     YearListRows listed;
-    const bool ok = shell::RunWithErrorBox([&] { listed = LoadYearList(listing_); });
+    masters::KeptCells stored;
+    const bool ok = shell::RunWithErrorBox([&] { listed = LoadYearList(listing_, &stored); });
     if (!ok) {
         QApplication::restoreOverrideCursor();
         cnbYear->setFocus();
         return false;
     }
-    fillRows(listed);
+    fillRows(listed, stored);
     return true;
 }
 
@@ -174,7 +177,7 @@ void KJM0010::showRows(const ProjectListing& listing, const YearListRows& listed
 }
 
 // With the wait cursor set; it goes when the rows are in.
-void KJM0010::fillRows(const YearListRows& listed)
+void KJM0010::fillRows(const YearListRows& listed, const masters::KeptCells& stored)
 {
     const int n = static_cast<int>(listed.size());
     {
@@ -183,8 +186,9 @@ void KJM0010::fillRows(const YearListRows& listed)
             if (r >= pfgKouji->items())
                 appendRow();
             const QStringList& cells = listed[static_cast<size_t>(r)];
+            const QVariantList values = size_t(r) < stored.size() ? stored[size_t(r)] : QVariantList();
             for (int c = 0; c < Count; ++c)
-                pfgKouji->setCellText(r, c, cells[c]);
+                shell::ShowStoredText(pfgKouji, r, c, cells[c], values.value(c));
             if (AmountOfText(cells[WorkType]) == shell::codes::OverheadWorkType)
                 pfgKouji->setCellEnabled(r, Completion, false);
         }
@@ -281,8 +285,13 @@ bool KJM0010::codeRule(int row)
         else if (AmountOfText(pfgKouji->cellText(row, GroupCode)) == 0)
             pfgKouji->setCellText(row, GroupCode, text);
     }
-    if (AmountOfText(pfgKouji->cellText(row, Contract)) == 0)
+    if (AmountOfText(pfgKouji->cellText(row, Contract)) == 0) {
         pfgKouji->setCellText(row, Contract, QString::number(shell::codes::CertificateClass));
+        // The default class is shown with its name, as a typed one is.
+        std::optional<QString> name;
+        shell::RunWithErrorBox([&] { name = shell::MasterName(shell::master::Kkub, shell::codes::CertificateClass); });
+        pfgKouji->setCellText(row, ContractName, name.value_or(QString()));
+    }
     return ok;
 }
 
@@ -358,7 +367,14 @@ bool KJM0010::store()
         showRefusal(*refusal);
         return false;
     }
-    return runSave([&] { SaveYearList(listing_, cells); });
+    masters::KeptCells kept;
+    for (int r = 0; r < pfgKouji->items(); ++r) {
+        QVariantList values(Count);
+        for (int c : kKeptNameCols)
+            values[c] = shell::KeptCell(pfgKouji, r, c);
+        kept.push_back(std::move(values));
+    }
+    return runSave([&] { SaveYearList(listing_, cells, kept); });
 }
 
 TAKUCHO_REGISTER_SCREEN(KJM0010);

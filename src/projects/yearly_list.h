@@ -37,7 +37,8 @@ protected:
     bool store() override;
 
 private:
-    void fillRows(const YearListRows& listed);
+    // With each row's stored names (LoadYearList), kept with their cells.
+    void fillRows(const YearListRows& listed, const masters::KeptCells& stored = {});
     bool codeRule(int row);
     void workTypeDates(int row);
     void yearAndZeros(int row, bool withSiteName);

@@ -46,7 +46,7 @@ bool RowHasCode(const QStringList& row)
     return !cell(row, YearCol::Code).trimmed().isEmpty() && number(row, YearCol::Code) > 0;
 }
 
-YearListRows LoadYearList(const ProjectListing& listing)
+YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* stored)
 {
     db::Params params;
     const QString where = listingCondition(listing, params);
@@ -91,6 +91,13 @@ YearListRows LoadYearList(const ProjectListing& listing)
         r[YearCol::SiteName] = names.GetBasyoName(int(AmountOfText(r[YearCol::Site])));
         r[YearCol::SubcontractName] = names.GetUkkbName(int(AmountOfText(r[YearCol::Subcontract])));
         r[YearCol::SalesName] = names.GetSyaiName(r[YearCol::Sales]);
+        if (stored) {
+            QVariantList values(YearCol::Count);
+            values[YearCol::ShortName] = db::AsStored(rs.value("KOJINM"));
+            values[YearCol::FullName] = db::AsStored(rs.value("KOJINAME"));
+            values[YearCol::Kouki] = db::AsStored(rs.value("KOUKI"));
+            stored->push_back(std::move(values));
+        }
         rows.push_back(std::move(r));
     }
     return rows;
@@ -167,7 +174,7 @@ std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, c
     return std::nullopt;
 }
 
-void SaveYearList(const ProjectListing& listing, const YearListRows& rows)
+void SaveYearList(const ProjectListing& listing, const YearListRows& rows, const masters::KeptCells& kept)
 {
     db::Params params;
     const QString where = listingCondition(listing, params);
@@ -176,14 +183,19 @@ void SaveYearList(const ProjectListing& listing, const YearListRows& rows)
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST"), db::AppendOnly);
-    for (const QStringList& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
         if (!RowHasCode(row))
             continue;
+        const auto name = [&](int col, int bytes) {
+            const QVariant stored = i < kept.size() ? kept[i].value(col) : QVariant();
+            return stored.isValid() ? stored : QVariant(FitName(cell(row, col), bytes));
+        };
         const double code = ProjectCode(number(row, YearCol::Code));
         const double group = number(row, YearCol::GroupCode);
         rs.AddNew();
         rs.setValue("KOJICD", code);
-        rs.setValue("KOJINM", FitName(cell(row, YearCol::ShortName), ShortNameBytes));
+        rs.setValue("KOJINM", name(YearCol::ShortName, ShortNameBytes));
         rs.setValue("KANKOJICD", group == 0 ? code : ProjectCode(group));
         rs.setValue("BUCD", qint64(std::nearbyint(number(row, YearCol::WorkType))));
         rs.setValue("KEISKB", qint64(std::nearbyint(number(row, YearCol::Contract))));
@@ -193,7 +205,7 @@ void SaveYearList(const ProjectListing& listing, const YearListRows& rows)
         rs.setValue("TANTOCD", cell(row, YearCol::Manager).trimmed());
         rs.setValue("NENDO", qint64(std::nearbyint(number(row, YearCol::Year))));
         rs.setValue("KANSEIYM", storedDay(cell(row, YearCol::Completion)));
-        rs.setValue("KOJINAME", FitName(cell(row, YearCol::FullName), FullNameBytes));
+        rs.setValue("KOJINAME", name(YearCol::FullName, FullNameBytes));
         rs.setValue("BASYOCD", qint64(std::nearbyint(number(row, YearCol::Site))));
         rs.setValue("UKEKB", qint64(std::nearbyint(number(row, YearCol::Subcontract))));
         rs.setValue("Tax", number(row, YearCol::Tax));
@@ -202,7 +214,7 @@ void SaveYearList(const ProjectListing& listing, const YearListRows& rows)
         rs.setValue("Endym", storedDay(cell(row, YearCol::End)));
         rs.setValue("EIGYOCD", cell(row, YearCol::Sales).trimmed());
         rs.setValue("MENSEKI", number(row, YearCol::Area));
-        rs.setValue("KOUKI", FitName(cell(row, YearCol::Kouki), KoukiBytes));
+        rs.setValue("KOUKI", name(YearCol::Kouki, KoukiBytes));
         rs.Update();
     }
     rs.Close();

@@ -59,8 +59,13 @@ struct ProjectListing {
 // One row's cells, YearCol::Count of them.
 using YearListRows = std::vector<QStringList>;
 
-// The listed projects in code order, as the grid shows them (names looked up).
-YearListRows LoadYearList(const ProjectListing& listing);
+// The listed projects in code order, as the grid shows them (names looked
+// up); with `stored`, the names as the file holds them (masters::KeptCells).
+YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* stored = nullptr);
+
+// The columns whose stored text a save writes back as it was while the user
+// leaves it as loaded: the names and the period.
+inline constexpr int kKeptNameCols[] = {YearCol::ShortName, YearCol::FullName, YearCol::Kouki};
 
 // True when a project with the code exists that the listing does not
 // select: a save would store that code twice.
@@ -71,8 +76,10 @@ bool CodeOutsideListing(const ProjectListing& listing, double code);
 std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, const YearListRows& rows);
 
 // In one transaction: deletes the listed projects and appends one record per
-// row with a code above 0. A failure (db::Error) leaves the table as it was.
-void SaveYearList(const ProjectListing& listing, const YearListRows& rows);
+// row with a code above 0. A name with a kept value goes back as it was
+// stored; a typed one is fitted to its bytes. A failure (db::Error) leaves
+// the table as it was.
+void SaveYearList(const ProjectListing& listing, const YearListRows& rows, const masters::KeptCells& kept = {});
 
 // Whether a row is saved: its code text is not empty and reads above 0.
 bool RowHasCode(const QStringList& row);

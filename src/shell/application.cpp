@@ -2,6 +2,7 @@
 
 #include "platform/widgets/inputbox.h"
 #include "shell/dberror.h"
+#include "shell/forms.h"
 #include "shell/messages.h"
 
 #include <exception>
@@ -31,6 +32,9 @@ void InstallBoxMessages()
 {
     widgets::ImDate::setRefusalHandler([](widgets::ImDate* box) {
         ShowMessage(QStringLiteral("MSG0100"), MsgOk, box->displayName());
+    });
+    widgets::ImNumber::setRefusalHandler([](widgets::ImNumber* box, widgets::ImNumber::Refusal why) {
+        ShowMessage(why == widgets::ImNumber::Refusal::OverLimit ? kOverLimit : kNotANumber, MsgOk, box->captionName());
     });
 }
 

@@ -45,10 +45,16 @@ bool TakeNumberCell(widgets::Grid* grid, int row, int col)
     const QString text = grid->cellText(row, col);
     if (!widgets::typedNumber(text))
         return false;
-    const QString plain = widgets::withoutDigitCommas(text);
-    if (plain != text)
-        grid->setCellText(row, col, plain);
+    // Every comma of a number is a grouping one.
+    if (text.contains(u','))
+        grid->setCellText(row, col, QString(text).remove(u','));
     return true;
+}
+
+void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name)
+{
+    QObject::connect(grid, &widgets::Grid::pasteRefused, grid,
+                     [name = std::move(name)](int row, int col) { ShowMessage(kOverLimit, MsgOk, name(row, col)); });
 }
 
 bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback)

@@ -42,9 +42,17 @@ void RefuseCell(widgets::Grid* grid, const QString& messageId, const QString& pa
 // another amount.
 inline const QString kNotANumber = QStringLiteral("MSG0140");
 // The number cell's text as it is kept: true when it is a number (or
-// empty), its grouping commas then dropped from the cell ("1,000" becomes
-// "1000"); false for any other text, which stays as typed.
+// empty; a comma only between groups of three digits counted from the
+// point, so "1,0" and "1," are none), its grouping commas then dropped from
+// the cell ("1,000" becomes "1000"); false for any other text, which stays
+// as typed.
 bool TakeNumberCell(widgets::Grid* grid, int row, int col);
+
+// A paste that would take a number cell or box past its limit is refused
+// whole with this message, its parameter naming the column: never cut.
+inline const QString kOverLimit = QStringLiteral("MSG0030");
+// Tells each paste the grid refuses so, name(row, col) naming the column.
+void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name);
 
 // The error trap of a save: runs the work; when it throws, shows the error's
 // text in the "エラー" box and, once the box is closed, runs the rollback.

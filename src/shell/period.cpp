@@ -153,4 +153,13 @@ QDate MonthEnd(const QDate& date)
     return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
+QString MonthBound(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    if (date.year() == 9999 && date.month() == 12)
+        return QStringLiteral("9999-13-01");
+    return QDate(date.year(), date.month(), 1).addMonths(1).toString(Qt::ISODate);
+}
+
 }  // namespace shell

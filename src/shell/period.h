@@ -1,6 +1,7 @@
 // The year and month the report and export screens remember from one use to
 // the next, kept in SORT5 of the constants row: four year digits followed by
-// the date "yyyy/mm/dd". And the last day of a month.
+// the date "yyyy/mm/dd". And the last day of a month and the bound of its
+// stored dates.
 #pragma once
 
 #include <QDate>
@@ -51,9 +52,18 @@ QString sort5WithDate(const QString& sort5, const QVariant& date);
 // month is not 1 to 12.
 int LastDayOfMonth(int date);
 
-// The last day of a date's month (invalid for an invalid date): the upper
-// bound, inclusive, of the month's records. The first day of the next month
-// would serve as well but for 9999/12, whose next month no date can hold.
+// The last day of a date's month (invalid for an invalid date): the date a
+// month ends on as it is shown or compared as a date, never bound in a query.
 QDate MonthEnd(const QDate& date);
+
+// The exclusive upper bound of a month's stored dates (YMD, KANSEIYM): every
+// query of a month, or up to its end, selects YMD < MonthBound(month). It is
+// the text of the first day of the next month ("2026-03-01"), so the month
+// takes every value of its last day whatever follows the date ("2026-02-28
+// 23:59:00", as a database written by another tool can hold). 9999/12, whose
+// next month no date holds, ends at "9999-13-01", after every "9999-12-31…".
+// A text, bound as text, so the stored texts compare with it as they sort.
+// Null for an invalid date.
+QString MonthBound(const QDate& date);
 
 }  // namespace shell

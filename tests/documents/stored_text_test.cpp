@@ -3,10 +3,15 @@
 // row separators ("|" and ";"): each such text stands whole in one cell, and
 // the document has the very lines and pages it has when the same office
 // holds ordinary characters in their place. The three documents where the
-// separators once moved columns and rows also go through a real PDF.
+// separators once moved columns and rows also go through a real PDF. The
+// same office with a tab in place of each "|" prints a blank for it, and
+// with a CR LF in place of each ";" keeps each text on its line: a stored
+// value on a line of its own shows its break as a blank.
+#include "evaluation/address_seals.h"
 #include "evaluation/certificates.h"
 #include "evaluation/construction_history.h"
 #include "evaluation/dispatch_list.h"
+#include "evaluation/request_letters.h"
 #include "export/journal/journal_list_screens.h"
 #include "masters/lists/master_lists.h"
 #include "projects/project_list_print.h"
@@ -77,6 +82,27 @@ bool holdsSeparator(const QString& text) { return text.contains(u'|') || text.co
 // its width that sorts beside it.
 QString plain(QString text) { return text.replace(u'|', u'{').replace(u';', u':'); }
 
+// What the office holds in place of the separators.
+enum class Office {
+    Separators,
+    Plain,
+    Tabs,    // a tab for each "|", the plain ":" for ";"
+    Breaks,  // a CR LF for each ";", no "|" (each text keeps its byte length)
+};
+
+QString officeText(const QString& s, Office office)
+{
+    switch (office) {
+    case Office::Separators: return s;
+    case Office::Plain: return plain(s);
+    case Office::Tabs: return QString(s).replace(u'|', u'\t').replace(u';', u':');
+    case Office::Breaks: return QString(s).remove(u'|').replace(u";"_qs, u"\r\n"_qs);
+    }
+    return s;
+}
+
+bool holdsControl(const QString& text) { return text.contains(u'\t') || text.contains(u'\r') || text.contains(u'\n'); }
+
 const QDateTime kRunTime(QDate(2025, 6, 13), QTime(10, 20, 30));
 
 class StoredTextTest : public masters_test::ScreenTest {
@@ -97,13 +123,13 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // A text of the office: as given with the separators, or plain.
+    // A text of the office, in its form of the office.
     QString t(const char16_t* text)
     {
         const QString s = QString::fromUtf16(text);
-        if (separators)
+        if (office == Office::Separators)
             stored << s;
-        return separators ? s : plain(s);
+        return officeText(s, office);
     }
 
     // One office with something for every document of May 2024.
@@ -164,7 +190,7 @@ protected:
              t(u"03|1;2"), t(u"佐藤;太郎|"), t(u"元|請;"), t(u"東京|都;")});
     }
 
-    bool separators = true;
+    Office office = Office::Separators;
     QSet<QString> stored;  // the office's texts that hold a separator
 };
 
@@ -233,6 +259,8 @@ struct DocumentRow {
     const char* name;
     Printer print;
     const char16_t* inPdf = nullptr;  // a stored text the first document shows through a real PDF
+    // A stored text printed on a line of its own, as it shows with a blank for its CR LF.
+    const char16_t* ownLine = nullptr;
 };
 
 const std::vector<DocumentRow>& documents()
@@ -249,7 +277,7 @@ const std::vector<DocumentRow>& documents()
         {"KJP0020 工事別支払内訳明細", screen(&monthly::paymentBreakdownScreen)},
         {"KJP0030 支払内訳集計表", screen(&monthly::methodSummaryScreen)},
         {"KJP0290 支払手形集計", screen(&monthly::billsPayableScreen)},
-        {"KJP0040 支払明細書", screen(&payments::paymentStatementScreen, "1")},
+        {"KJP0040 支払明細書", screen(&payments::paymentStatementScreen, "1"), nullptr, u"山田建材 株式会社"},
         {"KJP0045 安全会費領収書", screen(&payments::safetyReceiptsScreen, "1")},
         {"KJP0050 支払調書「表紙」", screen(&payments::paymentRecordCoverScreen, "2024001")},
         {"KJP0060 支払調書「明細」", screen(&payments::paymentRecordDetailScreen, "2024001")},
@@ -260,11 +288,11 @@ const std::vector<DocumentRow>& documents()
         {"KJP0082a 工種別業者支払実績算定表", screen(&performance::workTypePerformanceScreen, "2024001")},
         {"KJP0100 見積書・実行予算", screen(&reports::projects::estimateBudgetScreen, "2024001")},
         {"KJP0110 工事注文見積明細", screen(&reports::projects::orderDetailScreen, "2024001")},
-        {"KJP0240 入金明細表", screen(&reports::projects::depositScreen, "2024001")},
+        {"KJP0240 入金明細表", screen(&reports::projects::depositScreen, "2024001"), nullptr, u"本町ビル 新築工事"},
         {"KJP0190 工事別支払財務科目明細", screen(&analysis::kjp0190, "2024001")},
         {"KJP0090 工事別支払見積科目明細", screen(&analysis::kjp0090, "2024001")},
         {"KJP0280 指定業者支払集計", screen(&analysis::kjp0280, "1")},
-        {"KJP0300 仕入帳", screen(&analysis::kjp0300)},
+        {"KJP0300 仕入帳", screen(&analysis::kjp0300), nullptr, u"山田建材 株式会社"},
         {"KJP0310 工事別支払明細台帳", screen(&analysis::kjp0310)},
         {"KJP0210 完成工事実績算定表", screen(&analysis::kjp0210, "2024001"), u"本町|ビル;新築工事"},
         {"KJP0120 完成工事入金明細表", screen(&analysis::kjp0120)},
@@ -275,6 +303,9 @@ const std::vector<DocumentRow>& documents()
         {"KJD0008 財務データリスト", screen(&exports::journal::detailListScreen)},
         {"KJD0007 振替伝票", screen(&exports::journal::transferVoucherScreen)},
         {"KSP0040 工事証明発送一覧表", screen(&evaluation::ksp0040)},
+        {"KSP0020 工事証明のお願い", screen(&evaluation::ksp0020), nullptr, u"本町 商事"},
+        {"KSP0050 ＤＭシール", screen(&evaluation::ksp0050), nullptr, u"本町 商事"},
+        {"KSP0060 ＤＭシール", screen(&evaluation::ksp0060), nullptr, u"本町 商事"},
         {"KSP0010 工事証明書", certificates(evaluation::CertificateKind::Certificate)},
         {"KSP0010 工事証明書(控)", certificates(evaluation::CertificateKind::CustomerCopy)},
         {"KSP0030 工事経歴書", written([](print::PageDocument& vp) {
@@ -320,13 +351,13 @@ std::vector<QStringList> comparable(const std::vector<Pages>& documents, bool ma
 
 TEST_F(StoredTextTest, EveryStoredTextPrintsWholeInItsCellAndMovesNoLineOrPage)
 {
-    separators = false;
+    office = Office::Plain;
     fillOffice();
     std::vector<std::vector<Pages>> plainRun;
     for (const DocumentRow& row : documents())
         plainRun.push_back(row.print(QString()));
 
-    separators = true;
+    office = Office::Separators;
     fillOffice();
     for (size_t r = 0; r < documents().size(); ++r) {
         const DocumentRow& row = documents()[r];
@@ -360,6 +391,70 @@ TEST_F(StoredTextTest, EveryStoredTextPrintsWholeInItsCellAndMovesNoLineOrPage)
             EXPECT_TRUE(text.contains(QString::fromUtf16(row.inPdf))) << text.toStdString();
             testing_support::pdfPictures(pdf, pdf.chopped(4));
         }
+    }
+}
+
+// A tab prints as the one blank it is measured as: the lines, places and
+// pages of the office with a blank for each tab. A CR LF keeps every text on
+// its line: no drawn text holds a control character, and a stored value on
+// a line of its own shows whole with a blank for its break.
+TEST_F(StoredTextTest, StoredTabsAndLineBreaksKeepEveryTextOnItsLine)
+{
+    office = Office::Plain;
+    fillOffice();
+    std::vector<std::vector<Pages>> plainRun;
+    for (const DocumentRow& row : documents())
+        plainRun.push_back(row.print(QString()));
+    const auto withBlanks = [](std::vector<QStringList> documents) {
+        for (QStringList& lines : documents)
+            for (QString& line : lines)
+                line.replace(u'{', u' ');
+        return documents;
+    };
+
+    // The pages these texts moved, and the history's wrapped heads, as
+    // pictures beside the PDF (TAKUCHO_KEEP_TEST_FILES keeps them).
+    const auto pdfOf = [](const DocumentRow& row, const char* run) {
+        const QString code = QString::fromUtf8(row.name).section(u' ', 0, 0);
+        if (!row.ownLine && code != u"KJP0050"_qs && code != u"KSP0030"_qs)
+            return QString();
+        return testing_support::testFile(QStringLiteral("%1-%2.pdf").arg(code, QLatin1String(run)));
+    };
+    const auto pictures = [](const QString& pdf) {
+        if (!pdf.isEmpty())
+            testing_support::pdfPictures(pdf, pdf.chopped(4));
+    };
+
+    office = Office::Tabs;
+    fillOffice();
+    for (size_t r = 0; r < documents().size(); ++r) {
+        const DocumentRow& row = documents()[r];
+        SCOPED_TRACE(row.name);
+        const QString pdf = pdfOf(row, "tabs");
+        const std::vector<Pages> run = row.print(pdf);
+        pictures(pdf);
+        for (const Pages& pages : run)
+            for (const std::vector<Line>& lines : pages)
+                for (const Line& l : lines)
+                    EXPECT_FALSE(holdsControl(l.text)) << l.text.toStdString();
+        EXPECT_EQ(comparable(run, false), withBlanks(comparable(plainRun[r], false)));
+    }
+
+    office = Office::Breaks;
+    fillOffice();
+    for (const DocumentRow& row : documents()) {
+        SCOPED_TRACE(row.name);
+        const QString pdf = pdfOf(row, "breaks");
+        const std::vector<Pages> run = row.print(pdf);
+        pictures(pdf);
+        bool shown = !row.ownLine;
+        for (const Pages& pages : run)
+            for (const std::vector<Line>& lines : pages)
+                for (const Line& l : lines) {
+                    EXPECT_FALSE(holdsControl(l.text)) << l.text.toStdString();
+                    shown = shown || l.text.contains(QString::fromUtf16(row.ownLine));
+                }
+        EXPECT_TRUE(shown) << "on its line: " << QString::fromUtf16(row.ownLine ? row.ownLine : u"").toStdString();
     }
 }
 

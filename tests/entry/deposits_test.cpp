@@ -483,12 +483,7 @@ TEST_F(DepositScreenTest, TheMenuOpensBothDepositScreens)
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isEnabled()) << item;
     }
-    main.menuAction(u"mnuDInput_Item_Nyukin(0)"_qs)->trigger();
-    QWidget* w = main.openedScreen(u"KJI0080"_qs);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), u"入金伝票(工事別)入力"_qs);
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(0)", "KJI0080", "入金伝票(工事別)入力"));
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(0)", "KJI0080"));
     EXPECT_TRUE(testing_support::opensScreen(main, "mnuDInput_Item_Nyukin(1)", "KJI0070"));
 }
@@ -534,7 +529,8 @@ TEST_F(DepositScreenTest, TheMonthOfADepositTakesEveryFormOfTheMonthBoxes)
         const char* typed;
         const char* shown;  // empty: refused
     } cases[] = {{"202611", "2026/11"},  {"2026-11", "2026/11"}, {"2026/3", "2026/03"},
-                 {"2026/11", "2026/11"}, {"202613", ""},         {"2026/0", ""}};
+                 {"2026/11", "2026/11"}, {"202613", ""},         {"2026/0", ""},
+                 {"2026/11/30", "2026/11"}, {"2026/11/31", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         boxes.clear();

@@ -11,6 +11,8 @@
 #include "shell/pickerlists.h"
 #include "shell/progress.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
@@ -70,6 +72,7 @@ const entry::EntryLayout& testLayout()
         },
         .totalsLabelCol = 1,
         .totalsLabel = u"【 計 】"_qs,
+        .faultColumns = {{u"NAIYO"_qs, 2}},
     };
     return layout;
 }
@@ -95,6 +98,7 @@ public:
     widgets::ImDate* cdtYMD;
     widgets::ImNumber* cnbCD;
     bool refuseLines = false;
+    const char* faultField = nullptr;  // the store's check names this field of the first line
 
 protected:
     bool load()
@@ -115,6 +119,8 @@ protected:
 
     std::optional<entry::CellFault> checkLines() override
     {
+        if (faultField)
+            return entry::FieldFault(0, faultField, "MSG0010", u"内容"_qs);
         for (int r = 0; r < grid()->items(); ++r)
             if (refuseLines && !grid()->cellText(r, 3).isEmpty() && grid()->cellText(r, 0).isEmpty())
                 return entry::CellFault{.row = r, .col = 0, .messageId = u"MSG0010"_qs, .param = u"ｺｰﾄﾞ"_qs};
@@ -303,6 +309,25 @@ TEST_F(EntryFrameTest, CloseAndItsSaveFirst)
     }
     // The fixture's data folder has no animation: the saves never needed it.
     EXPECT_FALSE(QFile::exists(data.file(shell::progressUse(shell::Progress::Updating).clip)));
+}
+
+TEST_F(EntryFrameTest, AFaultNamedByItsFieldIsShownAtItsColumnAndAFieldWithoutOneFailsTheTest)
+{
+    seed(1);
+    open();
+    loadSlip();
+    typeAt(0, 3, u"50"_qs);
+    screen->faultField = "NAIYO";
+    functionKey(1);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0010", u"内容"_qs)});
+    EXPECT_EQ(at(), u"0,2"_qs);
+    // A field the layout has no column for is a fault of the program: it
+    // fails the test that meets it rather than putting the cursor anywhere.
+    screen->faultField = "BIKO";
+    grid()->selectCell(0, 3);
+    EXPECT_NONFATAL_FAILURE(functionKey(1), "the store names BIKO, which has no column");
+    EXPECT_TRUE(screen->isVisible());
 }
 
 TEST_F(EntryFrameTest, FunctionKeysAreTheWindowsWhetherOrNotTheirButtonIsEnabled)

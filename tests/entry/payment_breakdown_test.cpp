@@ -402,9 +402,12 @@ TEST_F(PaymentBreakdownTest, AnImpossibleMonthNeverKeepsTheUserIn)
             EXPECT_EQ(QApplication::focusWidget(), cdtYMD(w));
             // 終了 closes, nothing being loaded, and says nothing more.
             boxes.clear();
-            if (button)
-                QTest::mouseClick(w->cmdF(1), Qt::LeftButton);
-            else
+            if (button) {
+                // Held as a person clicks: the focus is on the button before the release.
+                QTest::mousePress(w->cmdF(1), Qt::LeftButton);
+                QTest::qWait(150);
+                QTest::mouseRelease(w->cmdF(1), Qt::LeftButton);
+            } else
                 functionKey(1);
             QCoreApplication::processEvents();
             EXPECT_FALSE(w->isVisible());

@@ -216,6 +216,9 @@ TEST(EntryValues, AmountsReadAsTyped)
         {"", 0},
         {"1,", 1},
         {",5", 0},
+        {"1,0", 1},
+        {"12,345,6", 12},
+        {"1.234,5", 1.234},
         {"3.2.1", 3.2},
     };
     for (const auto& [t, v] : cases)

@@ -9,6 +9,7 @@
 #include "masters/search/search_dialogs.h"
 #include "shell/picker.h"
 #include "support/faultvfs.h"
+#include "support/raw_read.h"
 #include "support/test_folder.h"
 
 #include <QGroupBox>
@@ -375,6 +376,40 @@ TEST_F(VendorSlipTest, ARemarkIsStoredCutAtACharacterBoundary)
     functionKey(7);
     EXPECT_EQ(rows(u"SELECT NAIYO FROM SEIK_HYO ORDER BY GYONO"_qs),
               (QStringList{u"a"_qs + QString(14, QChar(0x6F22)), QString(15, QChar(0x6F22))}));
+}
+
+// Remarks an earlier build stored with a ¥ or ‾ filling NAIYO's 30 bytes:
+// one byte over today's count. 登録 writes each back byte for byte while it
+// is not edited, also on a line whose amount changed and on one moved down
+// by an inserted line; a remark typed is cut as before.
+TEST_F(VendorSlipTest, ARemarkStoredByAnEarlierBuildGoesBackByteForByteUnlessEdited)
+{
+    const QByteArray yen = "\xC2\xA5" + QByteArray(29, 'A');
+    const QByteArray overline = "\xE2\x80\xBE" + QByteArray(29, 'B');
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD,"
+                                          " KINGAKU, Tax, KAZEI) VALUES ('2024-05-01', 1, 25, 1, 101, '"
+                                              + yen + "', 3, 1000, 100, 0), ('2024-05-01', 1, 25, 2, 101, '" + overline
+                                              + "', 3, 2000, 200, 0)"),
+              QString());
+    open();
+    load(1);
+    EXPECT_EQ(cell(0, 7), QString::fromUtf8(yen));
+    enterAt(1, 4, u"2500"_qs);  // the second line's amount
+    lines()->selectCell(0, 0);
+    functionKey(2);  // a typed line above both
+    enter(u"103"_qs);
+    enterAt(0, 4, u"70"_qs);
+    typeAt(0, 7, QString::fromUtf8(yen));
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    const QByteArray cut = "\xEF\xBF\xA5" + QByteArray(28, 'A');
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT hex(NAIYO) || ' ' || CAST(KINGAKU AS INTEGER)"
+                                                              " FROM SEIK_HYO ORDER BY GYONO"),
+              QStringList({QString::fromLatin1(cut.toHex().toUpper()) + u" 70"_qs,
+                           QString::fromLatin1(yen.toHex().toUpper()) + u" 1000"_qs,
+                           QString::fromLatin1(overline.toHex().toUpper()) + u" 2500"_qs})
+                  .join(u'|'));
 }
 
 // --- the deductions and the totals ---

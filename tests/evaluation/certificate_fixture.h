@@ -14,6 +14,7 @@
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
 #include "support/main_window.h"
+#include "support/menu_open.h"
 #include "support/pdf_read.h"
 #include "support/preview_watch.h"
 #include "support/program_data.h"
@@ -66,18 +67,9 @@ protected:
     // The screen as its menu item opens it.
     QWidget* open(const char* item, const char* code)
     {
-        QAction* action = main->menuAction(QString::fromLatin1(item));
-        EXPECT_TRUE(action && action->isEnabled()) << item;
-        if (!action)
-            return nullptr;
-        action->trigger();
-        QWidget* w = main->openedScreen(QString::fromLatin1(code));
-        EXPECT_NE(w, nullptr) << code;
-        if (w) {
+        QWidget* w = testing_support::openFromMenu(*main, item, code);
+        if (w)
             masters_test::screenUnderTest() = w;
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        }
         return w;
     }
     reports::ReportScreen* openReport(const char* item, const char* code)

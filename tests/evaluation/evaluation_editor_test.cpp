@@ -13,6 +13,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "support/faultvfs.h"
+#include "support/menu_open.h"
 #include "support/test_folder.h"
 
 #include <QAction>
@@ -504,25 +505,8 @@ TEST_F(EvaluationEditor, TheMenuOpensTheFourScreens)
         {"mnuMast_Item_Sikaku(0)", "KSM0020", "技術資格ﾏｽﾀ保守"},
     };
     shell::Koji_Main main;
-    for (const auto& s : screens) {
-        SCOPED_TRACE(s.code);
-        QAction* action = main.menuAction(QString::fromLatin1(s.item));
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        const QWidgetList before = QApplication::topLevelWidgets();
-        action->trigger();
-        QWidgetList opened;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible())
-                opened << w;
-        ASSERT_EQ(opened.size(), 1);
-        QWidget* w = opened.front();
-        EXPECT_EQ(w, main.openedScreen(QString::fromLatin1(s.code)));
-        EXPECT_EQ(w->objectName(), QString::fromLatin1(s.code));
-        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(s.caption));
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    for (const auto& s : screens)
+        EXPECT_TRUE(testing_support::opensScreen(main, s.item, s.code, s.caption));
     // The editor offers no 登録: 終了 saves.
     open();
     EXPECT_TRUE(screen->cmdF(7)->text().isEmpty());
@@ -553,16 +537,6 @@ TEST_F(EvaluationEditor, TheNumbersShowWholeInTheirCells)
 TEST_F(EvaluationEditor, ALetterInANumberColumnIsRefused)
 {
     open();
-    number_cells::check({grid(), 0, [] { functionKey(1); }},
-                        {{Col::WorkType, "工種№"},
-                         {Col::ContractType, "請"},
-                         {Col::Project, "工事№"},
-                         {Col::Site, "場所№"},
-                         {Col::Amount, "契約金"},
-                         {Col::Tax, "消費税"},
-                         {Col::Pc, "ＰＣ"},
-                         {Col::ContractClass, "契"}},
-                        boxes);
     // "1O00000" in 契約金 is never saved as ¥1.
     boxes.clear();
     number_cells::typeInto(grid(), 0, Col::Amount, u"1O00000"_qs);
@@ -570,6 +544,18 @@ TEST_F(EvaluationEditor, ALetterInANumberColumnIsRefused)
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0140", u"契約金"_qs)});
     EXPECT_TRUE(screen->isVisible());
     EXPECT_TRUE(table().isEmpty());
+    grid()->setCellText(0, Col::Amount, u"0"_qs);
+
+    number_cells::check({grid(), 0, [] { functionKey(1); }, [this] { typeInto(0, Col::WorkType, u"1"_qs); }},
+                        {{Col::WorkType, "工種№"},
+                         {Col::ContractType, "請"},
+                         {Col::Project, "工事№"},
+                         {Col::Site, "場所№"},
+                         {Col::Amount, "契約金", "SELECT KINGAKU FROM KEIS_HYO"},
+                         {Col::Tax, "消費税", "SELECT TAX FROM KEIS_HYO"},
+                         {Col::Pc, "ＰＣ", "SELECT PC FROM KEIS_HYO"},
+                         {Col::ContractClass, "契"}},
+                        boxes);
 }
 
 TEST_F(EvaluationEditor, TheSearchKeyIsOnInTheProjectNumberAndKeptWhereItKeepsItsState)

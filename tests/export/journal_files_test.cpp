@@ -182,8 +182,7 @@ TEST_F(DetailJournalFiles, TheJournalDateIsTheMonthsLastDayAndAnEmptyMonthEmptie
     for (const QString name : {QStringLiteral("ZAIM_M.TXT"), QStringLiteral("ZAIM_F.TXT")})
         writeEarlier(name);
     EXPECT_EQ(run<KJD0002>(2005, QStringLiteral("2005/06")), RunEnd::NoData);
-    // The voucher journal checks nothing: a month of 0 selects nothing.
-    EXPECT_EQ(run<KJD0003>(0, QString()), RunEnd::NoData);
+    EXPECT_EQ(run<KJD0003>(0, QStringLiteral("2005/06")), RunEnd::NoData);
     EXPECT_EQ(texts(), (QStringList{message("MSG0070"), message("MSG0070")}));
     expectFile(QStringLiteral("ZAIM_M.TXT"), {});
     expectFile(QStringLiteral("ZAIM_F.TXT"), {});

@@ -89,6 +89,41 @@ TEST_F(JournalScreens, OpensOnTheRememberedYearAndMonthAndChecksOnEnter)
     EXPECT_EQ(w->pbrCounter->value(), 0);
 }
 
+TEST_F(JournalScreens, AnEmptiedMonthBoxIsRefusedAndTheEarlierFileKept)
+{
+    // The voucher journal checks no year, but an empty month would select
+    // nothing: F7 refuses it as the detail journal does, and the file stays.
+    const QByteArray earlier = cp932::encode(u"\"000001\",\"20231130\",\"0001\"\r\n以前の仕訳\r\n"_qs);
+    for (const auto& [code, file] : {std::pair{"KJD0002", "ZAIM_M.TXT"}, std::pair{"KJD0003", "ZAIM_F.TXT"}}) {
+        SCOPED_TRACE(code);
+        writeEarlier(QString::fromLatin1(file), earlier);
+        auto w = open(code);
+        w->activateWindow();
+        w->cdtYM->setFocus();
+        w->cdtYM->selectAll();
+        QTest::keyClick(w->cdtYM, Qt::Key_Delete);
+        ASSERT_EQ(w->cdtYM->number(), 0);
+        boxes.clear();
+        QTest::keyClick(w->cdtYM, Qt::Key_F7);
+        EXPECT_EQ(texts(), QStringList{message("MSG0010")});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->focusWidget(), w->cdtYM);
+        EXPECT_EQ(bytes(QString::fromLatin1(file)), earlier);
+    }
+    // A month typed runs, the year unasked.
+    exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '山田')"));
+    auto w = open("KJD0003");
+    w->cdtYM->setFocus();
+    w->cdtYM->clear();
+    QTest::keyClicks(w->cdtYM, QStringLiteral("202405"));
+    ASSERT_EQ(w->cdtYM->text(), u"2024/05"_qs);
+    boxes.clear();
+    QTest::keyClick(w->cdtYM, Qt::Key_F7);
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(bytes(QStringLiteral("ZAIM_F.TXT")).startsWith("\"000001\",\"20240531\",\"0001\""));
+}
+
 TEST_F(JournalScreens, EndF12AndTheCloseBoxStoreTheYearAndMonth)
 {
     // Each says whether the window closed.

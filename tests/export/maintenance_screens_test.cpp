@@ -15,6 +15,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "support/caption_check.h"
+#include "support/menu_open.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -86,20 +87,8 @@ protected:
     template <class Screen>
     Screen* openFromMenu(const char* control, const char* code)
     {
-        QAction* action = main->menuAction(QString::fromLatin1(control));
-        EXPECT_NE(action, nullptr);
-        if (!action)
-            return nullptr;
         main->updateMenuState();
-        EXPECT_TRUE(action->isEnabled()) << control;
-        action->trigger();
-        auto* w = qobject_cast<Screen*>(main->openedScreen(QString::fromLatin1(code)));
-        EXPECT_NE(w, nullptr) << code;
-        if (!w)
-            return nullptr;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        return w;
+        return testing_support::openFromMenu<Screen>(*main, control, code);
     }
     QString texts() const
     {

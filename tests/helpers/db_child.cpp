@@ -3,7 +3,8 @@
 // does, or saves or compacts with a fault armed that kills it with SIGKILL
 // at one write, sync or file operation, or cuts the power there.
 //
-//   test_db_child hold <db> write|exclusive|read   lock, print "ready", wait for a line on stdin, end
+//   test_db_child hold <db> write|exclusive|read [<ms>]   lock, print "ready", wait for a line on stdin
+//                                  (or <ms> milliseconds), end
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
 //   test_db_child save <db> tell   the same, printing "written" once its rows are in and
 //                                  "waiting" when its commit is refused the lock
@@ -18,11 +19,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 
 using testing_support::FaultAction;
 using testing_support::FaultKind;
@@ -30,7 +33,7 @@ using testing_support::FaultVfs;
 
 namespace {
 
-int hold(const char* path, const char* how)
+int hold(const char* path, const char* how, int ms)
 {
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
@@ -47,8 +50,12 @@ int hold(const char* path, const char* how)
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
+    if (ms >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    } else {
+        std::string line;
+        std::getline(std::cin, line);
+    }
     sqlite3_exec(h, write ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(h);
     return 0;
@@ -93,7 +100,7 @@ int main(int argc, char** argv)
         return 2;
     const std::string what = argv[1];
     if (what == "hold" && argc >= 4)
-        return hold(argv[2], argv[3]);
+        return hold(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1);
     if (what == "exec" && argc >= 4)
         return exec(argv[2], argv[3]);
     if (what == "save") {

@@ -88,6 +88,19 @@ TEST_F(EmployeeMasterTest, ANewEmployeeTypedBoxByBoxIsStored)
     EXPECT_EQ(e["SIKAKUCD"].toInt(), 1);
 }
 
+// 購入金額 typed with its commas is stored whole; a comma out of its place
+// is refused, never dropped.
+TEST_F(EmployeeMasterTest, ThePurchaseAmountTakesGroupingCommasAndRefusesAnyOther)
+{
+    auto s = open<KJM0030>();
+    typeEnter(QStringLiteral("A01"));
+    ASSERT_TRUE(s->recordOpen());
+    const qint64 typed = typeIntoNumberBox(s->imnKKIN, s->txtSyaiNM, u"購入金額"_qs, 11);
+    key(Qt::Key_F4);
+    EXPECT_EQ(shown(), QStringList{});
+    EXPECT_EQ(employee(QStringLiteral("A01"))["KKIN"].toDouble(), typed);
+}
+
 TEST_F(EmployeeMasterTest, FoundBySearchDialogAndPickerThenChangedAndDeleted)
 {
     exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAIKANA, SYAINM, BIRTHDAY, KKIN, SIKAKUCD) VALUES "

@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/progress.h"
 #include "support/child.h"
+#include "support/raw_read.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -231,6 +232,28 @@ TEST_F(WorkTypeScreen, EnterChecksEachColumnAndWalksTheRow)
     EXPECT_EQ(grid()->cellText(3, 2), u"a"_qs);  // a double-byte character is never split
 }
 
+// A paste longer than the name takes its leading part that fits, as typing
+// stops there; into a number cell one past its limit it is refused whole.
+TEST_F(WorkTypeScreen, APasteLongerThanACellTakesWhatFitsOrIsRefused)
+{
+    open();
+    enter(u"5"_qs);
+    ASSERT_EQ(at(), u"0,1"_qs);
+    masters_test::paste(u"a"_qs + QString(2000, u'工'));
+    const QString fits = u"a"_qs + QString(9, u'工');  // the ten characters the cell takes
+    EXPECT_EQ(grid()->cellText(0, 1), fits);
+    enter();
+    enter();
+    ASSERT_EQ(at(), u"0,3"_qs);
+    masters_test::paste(u"123456"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0030", u"国ｺｰﾄﾞ"_qs)});
+    EXPECT_EQ(grid()->cellText(0, 3), QString());
+    boxes.clear();
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(table(), (QList<QStringList>{{"5", fits, "a", "0"}}));
+}
+
 TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
 {
     seed();
@@ -262,6 +285,39 @@ TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
     // Saving without a change rewrites the same rows.
     functionKey(1);
     EXPECT_EQ(table().size(), 3);
+}
+
+// Names an earlier build stored with a ¥ or ‾ filling BUNM's 30 bytes: one
+// byte over today's count, where either is two. 終了 writes each back byte
+// for byte while nobody edits it, also with Enter passed through it and
+// another cell of its row changed; one the user replaced is cut as typed.
+TEST_F(WorkTypeScreen, ANameStoredByAnEarlierBuildGoesBackByteForByteUnlessEdited)
+{
+    const QByteArray yen = "\xC2\xA5" + QByteArray(29, 'A');
+    const QByteArray overline = "\xE2\x80\xBE" + QByteArray(29, 'B');
+    const QByteArray spaced = " " + yen.left(yen.size() - 1);  // a blank kept too
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, '" + yen
+                                              + "', 'A', 1), (2, '" + overline + "', 'B', 2), (3, '" + yen
+                                              + "', 'C', 3), (4, '" + spaced + "', 'D', 4)"),
+              QString());
+    open();
+    EXPECT_EQ(grid()->cellText(0, 1), QString::fromUtf8(yen));
+    grid()->selectCell(1, 1);
+    enter();  // through the name, as loaded
+    enter();
+    enter(u"20"_qs);                                           // and the row's 国ｺｰﾄﾞ changed
+    grid()->setCellText(2, 1, QString::fromUtf8(yen) + u'Z');  // replaced: cut to 30 bytes
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    const QString cut = QString::fromLatin1(QByteArray("\xEF\xBF\xA5" + QByteArray(28, 'A')).toHex().toUpper());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(BUNM) || ' ' || SYUCD FROM BUME_MST ORDER BY BUCD"),
+              QStringList({QString::fromLatin1(yen.toHex().toUpper()) + u" 1"_qs,
+                           QString::fromLatin1(overline.toHex().toUpper()) + u" 20"_qs, cut + u" 3"_qs,
+                           QString::fromLatin1(spaced.toHex().toUpper()) + u" 4"_qs})
+                  .join(u'|'));
 }
 
 TEST_F(WorkTypeScreen, ARowItWouldDropRefusesTheSaveAndWritesNothing)

@@ -14,6 +14,7 @@
 
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -127,6 +128,14 @@ inline void type(const QString& text)
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(focused(), &up);
     }
+}
+
+// A paste as the user makes it: the text on the clipboard, then the paste
+// keys where the cursor is.
+inline void paste(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(focused(), QKeySequence::Paste);
 }
 
 // Types the text and confirms it with Enter.

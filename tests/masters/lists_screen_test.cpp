@@ -16,6 +16,7 @@
 #include "support/caption_check.h"
 #include "support/fixture.h"
 #include "support/main_window.h"
+#include "support/menu_open.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 
@@ -67,22 +68,7 @@ protected:
     }
 
     // The list window as the menu item of the list opens it, active.
-    KJM9999* openFromMenu(const char* item)
-    {
-        QAction* action = main->menuAction(QString::fromLatin1(item));
-        EXPECT_NE(action, nullptr);
-        if (!action)
-            return nullptr;
-        EXPECT_TRUE(action->isEnabled());
-        action->trigger();
-        auto* w = qobject_cast<KJM9999*>(main->openedScreen(QStringLiteral("KJM9999")));
-        EXPECT_NE(w, nullptr);
-        if (!w)
-            return nullptr;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        return w;
-    }
+    KJM9999* openFromMenu(const char* item) { return testing_support::openFromMenu<KJM9999>(*main, item, "KJM9999"); }
 
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
+#include "platform/widgets/inputbox.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/settings.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTableView>
@@ -100,6 +102,12 @@ protected:
     {
         type(text);
         enter();
+    }
+    // A paste as the user makes it: the text on the clipboard, then the paste keys.
+    static void paste(const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(focus(), QKeySequence::Paste);
     }
 
     void exec(const QString& sql, const db::Params& params = {}) const
@@ -198,6 +206,46 @@ protected:
     }
 
     static int bytes(const QString& s) { return cp932::byteLength(s); }
+
+    // A number box of so many digits as the user types into it: a comma out
+    // of its place refused with MSG0140 naming the box, the cursor kept, by
+    // Enter, by a click elsewhere and by 登録 (F4); a paste one digit past
+    // the range refused whole with MSG0030; the fullest number typed with its
+    // grouping commas taken whole, one digit more not. Leaves that number
+    // confirmed with Enter; returns it.
+    qint64 typeIntoNumberBox(widgets::ImNumber* box, QWidget* elsewhere, const QString& name, int digits)
+    {
+        QString full = QStringLiteral("1234567890123456789").left(digits);
+        const qint64 value = full.toLongLong();
+        for (qsizetype i = full.size() - 3; i > 0; i -= 3)
+            full.insert(i, u',');
+        QTest::mouseClick(box, Qt::LeftButton);
+        for (const char* typed : {"1,0", "1,23", "12,5", ",5", "1,"}) {
+            SCOPED_TRACE(typed);
+            retype(QString::fromLatin1(typed));
+            enter();
+            EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), name)});
+            EXPECT_EQ(focus(), box);
+            EXPECT_EQ(box->QLineEdit::text(), QString::fromLatin1(typed));
+        }
+        QTest::mouseClick(elsewhere, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focus() == box; }));
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), name)});
+        key(Qt::Key_F4);
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), name)});
+        EXPECT_EQ(focus(), box);
+        EXPECT_EQ(box->QLineEdit::text(), QStringLiteral("1,"));
+        retype(QString());
+        paste(full + u'0');
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0030"), name)});
+        EXPECT_EQ(box->QLineEdit::text(), QString());
+        type(full + u'9');
+        EXPECT_EQ(box->QLineEdit::text(), full);
+        enter();
+        EXPECT_EQ(shown(), QStringList{});
+        EXPECT_EQ(box->value(), value);
+        return value;
+    }
 
     testing_support::DataFolder data;
     shell::MessageRecorder boxes;

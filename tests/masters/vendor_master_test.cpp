@@ -7,6 +7,8 @@
 #include "platform/widgets/inputbox.h"
 #include "recordmaster_fixture.h"
 #include "shell/lookups.h"
+#include "support/raw_read.h"
+#include "support/test_folder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -255,6 +257,23 @@ TEST_F(VendorMasterTest, OnlyRegisterExitAndTheCloseBoxStore)
     EXPECT_EQ(count(QStringLiteral("GYOS_MST")), 1);
 }
 
+// A paste longer than the name takes its leading part that fits, as typing
+// stops there: never a word lost without the user seeing it, never half a
+// character.
+TEST_F(VendorMasterTest, APasteLongerThanANameTakesWhatFits)
+{
+    auto s = open<KJM0020>();
+    typeEnter(QStringLiteral("1"));
+    ASSERT_EQ(focus(), s->txtGyosName);
+    paste(u"a"_qs + QString(2000, u'業'));
+    const QString fits = u"a"_qs + QString(19, u'業');  // 39 of the 40 bytes
+    EXPECT_EQ(s->txtGyosName->text(), fits);
+    s->grab().save(testing_support::testFile(u"KJM0020_pasted_name.png"_qs));
+    key(Qt::Key_F4);
+    EXPECT_EQ(shown(), QStringList{});
+    EXPECT_EQ(vendor(1)["GYOSNAME"].toString(), fits);
+}
+
 TEST_F(VendorMasterTest, NamesAndAddressesFitTheirColumns)
 {
     auto s = open<KJM0020>();
@@ -294,6 +313,25 @@ TEST_F(VendorMasterTest, NamesAndAddressesFitTheirColumns)
     key(Qt::Key_F4);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(vendor(1)["ADDRESS"].toString(), text::TruncateBytes(full, 36));
+}
+
+// Names an earlier build stored with a ¥ or ‾ filling their bytes, one
+// over today's count: 登録 with no edit writes each back byte for byte.
+TEST_F(VendorMasterTest, NamesStoredByAnEarlierBuildGoBackByteForByte)
+{
+    const QByteArray name = "\xC2\xA5" + QByteArray(39, 'A'), shortName = "\xE2\x80\xBE" + QByteArray(15, 'B');
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM) VALUES (5, '" + name + "', '"
+                                              + shortName + "')"),
+              QString());
+    auto s = open<KJM0020>();
+    typeEnter(QStringLiteral("5"));
+    ASSERT_EQ(s->txtGyosName->text(), QString::fromUtf8(name));
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(GYOSNAME) || ' ' || hex(GYOSNM) FROM GYOS_MST WHERE GYOSCD = 5"),
+              QString::fromLatin1((name.toHex() + ' ' + shortName.toHex()).toUpper()));
 }
 
 }  // namespace

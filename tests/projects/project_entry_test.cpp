@@ -6,6 +6,7 @@
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
+#include "support/test_folder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,7 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_FALSE(s->cmdF(5)->isEnabled());
     EXPECT_DOUBLE_EQ(s->imnKANKOJICD->value(), 12.55);
     EXPECT_EQ(s->imnKEISKB->value(), 2);
+    EXPECT_EQ(s->lblKEISKB->text(), u"民間工事"_qs);  // the default with its name
     EXPECT_EQ(focus(), s->imnNENDO);
     typeEnter(QStringLiteral("2004"));
     typeEnter(QStringLiteral("2004/03"));
@@ -155,6 +157,37 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0090"))});
     EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 0);
     EXPECT_EQ(focus(), s->imnKOJICD);
+}
+
+// The amounts typed from a paper contract with their commas are stored
+// whole; a comma out of its place is refused, never dropped.
+TEST_F(ProjectEntryTest, TheAmountBoxesTakeGroupingCommasAndRefuseAnyOther)
+{
+    auto s = open<KJM0012>();
+    typeEnter(QStringLiteral("5"));
+    ASSERT_TRUE(s->recordOpen());
+    const struct {
+        widgets::ImNumber* box;
+        const char* name;
+        const char* stored;
+    } amounts[] = {
+        {s->imnKINGAKU, "契 約 金", "KINGAKU"},
+        {s->imnTAX, "消 費 税", "Tax"},
+        {s->imnZIKKOKIN, "実行予算", "ZIKKOKIN"},
+        {s->imnPC, "ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ", "PC"},
+    };
+    QList<qint64> typed;
+    for (const auto& b : amounts) {
+        SCOPED_TRACE(b.name);
+        typed << typeIntoNumberBox(b.box, s->imtKOJINM, QString::fromUtf8(b.name), 11);
+    }
+    EXPECT_EQ(s->imnKINGAKU->QLineEdit::text(), u"12,345,678,901"_qs);  // shown in its display format once left
+    s->grab().save(testing_support::testFile(u"KJM0012_amounts.png"_qs));
+    key(Qt::Key_F4);
+    EXPECT_EQ(shown(), QStringList{});
+    const QVariantMap p = project(5);
+    for (size_t i = 0; i < std::size(amounts); ++i)
+        EXPECT_EQ(p[QString::fromLatin1(amounts[i].stored)].toDouble(), typed[qsizetype(i)]) << amounts[i].stored;
 }
 
 TEST_F(ProjectEntryTest, ANewProjectsFirstAmountComputesItsTaxEvenAfterAnotherProject)

@@ -10,6 +10,7 @@
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
+#include "support/raw_read.h"
 
 #include <QPushButton>
 #include <QStatusBar>
@@ -210,6 +211,26 @@ TEST_F(SheetListTest, ListEntryUpdatesTheShownFieldsAndKeepsTheRest)
     EXPECT_EQ(unshown(10), before10);
     EXPECT_EQ(unshown(20), before20);
     EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
+}
+
+// Names an earlier build stored with a ¥ filling their bytes go back byte
+// for byte from a row called up and saved with another field changed.
+TEST_F(SheetListTest, ListEntryWritesNamesStoredByAnEarlierBuildBackAsTheyWere)
+{
+    const QByteArray shortName = "\xC2\xA5" + QByteArray(19, 'A'), kouki = "\xC2\xA5" + QByteArray(11, 'C');
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(), "UPDATE KOJI_MST SET KOJINM = '" + shortName
+                                                                   + "', KOUKI = '" + kouki + "' WHERE KOJICD = 10"),
+              QString());
+    auto s = open<KJM0016>();
+    enterCell(u"10"_qs);
+    ASSERT_EQ(s->grid()->cellText(0, ShortName), QString::fromUtf8(shortName));
+    enterCell(u"2005"_qs);  // the year, then through the name as loaded
+    enterCell();
+    EXPECT_TRUE(s->close());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(KOJINM) || ' ' || hex(KOUKI) || ' ' || NENDO FROM KOJI_MST"
+                                         " WHERE KOJICD = 10"),
+              QString::fromLatin1((shortName.toHex() + ' ' + kouki.toHex()).toUpper()) + u" 2005"_qs);
 }
 
 TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNothing)

@@ -10,6 +10,8 @@
 #include "projects_fixture.h"
 #include "shell/menu.h"
 #include "shell/textprompt.h"
+#include "support/child.h"
+#include "support/raw_read.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -112,6 +114,7 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     enterCell(u"12.5"_qs);
     EXPECT_EQ(g->cellText(1, GroupCode), u"12.5"_qs);
     EXPECT_EQ(g->cellText(1, Contract), u"2"_qs);
+    EXPECT_EQ(g->cellText(1, ContractName), u"民間工事"_qs);  // the default with its name
     EXPECT_EQ(at(s.get()), u"1,13"_qs);
     enterCell(QString());  // 年度 keeps the year
     enterCell(u"2005/03"_qs);
@@ -352,6 +355,45 @@ TEST_F(YearlyListTest, AFailedSaveLeavesTheTableAndTheGridAsTheyWere)
     EXPECT_EQ(project(1)["KOJINM"].toString(), u"一改"_qs);
 }
 
+// Names an earlier build stored with a ¥ or ‾ filling their bytes (KOJINM
+// 20, KOJINAME 40, KOUKI 12): one byte over today's count. The save writes
+// each back byte for byte while it is not edited, also with Enter passed
+// through it and the row's amount changed; a name typed over is fitted.
+TEST_F(YearlyListTest, NamesStoredByAnEarlierBuildGoBackByteForByteUnlessEdited)
+{
+    const auto old = [](const char* mark, int n, char fill) { return QByteArray(mark) + QByteArray(n - 1, fill); };
+    const QByteArray shortName = old("\xC2\xA5", 20, 'A'), fullName = old("\xE2\x80\xBE", 40, 'B'),
+                     kouki = old("\xC2\xA5", 12, 'C');
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO KOJI_MST (KOJICD, NENDO, KANKOJICD, BUCD, KINGAKU, KOJINM,"
+                                          " KOJINAME, KOUKI) VALUES (1, 2004, 1, 1, 1000, '"
+                                              + shortName + "', '" + fullName + "', '" + kouki
+                                              + "'), (2, 2004, 2, 1, 2000, '" + shortName + "', '" + fullName + "', '"
+                                              + kouki + "'), (3, 2004, 3, 1, 3000, '" + shortName + "', '" + fullName
+                                              + "', '" + kouki + "')"),
+              QString());
+    auto s = openYear(2004);
+    widgets::Grid* g = s->grid();
+    ASSERT_EQ(g->cellText(1, ShortName), QString::fromUtf8(shortName));
+    g->setFocus();
+    g->selectCell(1, ShortName);
+    enterCell(QString());  // through the name as loaded
+    g->selectCell(1, Amount);
+    enterCell(u"2500"_qs);
+    g->setCellText(2, ShortName, QString::fromUtf8(shortName) + u'Z');  // replaced: fitted to 20 bytes
+    EXPECT_TRUE(masters_test::closeBox(s.get()));
+    EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+    const QString hex = QString::fromLatin1(
+        (shortName.toHex() + ' ' + fullName.toHex() + ' ' + kouki.toHex()).toUpper());
+    const QString fitted = QString::fromLatin1((QByteArray("\xEF\xBF\xA5" + QByteArray(18, 'A')).toHex() + ' '
+                                                + fullName.toHex() + ' ' + kouki.toHex())
+                                                   .toUpper());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT hex(KOJINM) || ' ' || hex(KOJINAME) || ' ' ||"
+                                                              " hex(KOUKI) || ' ' || CAST(KINGAKU AS INTEGER)"
+                                                              " FROM KOJI_MST ORDER BY KOJICD"),
+              QStringList({hex + u" 1000"_qs, hex + u" 2500"_qs, fitted + u" 3000"_qs}).join(u'|'));
+}
+
 TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
 {
     addProject(1, 2004, QStringLiteral("一"));
@@ -370,31 +412,72 @@ TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
     EXPECT_EQ(g->cellText(0, ManagerName), u"山田"_qs);
 }
 
+TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsTheSave)
+{
+    const struct {
+        int col;
+        const char* field;
+        const char* code;
+        const char* deletion;
+        const char16_t* param;
+    } cases[] = {
+        {Manager, "TANTOCD", "T1", "DELETE FROM SYAI_MST WHERE SYAICD = 'T1'", u"担当№"},
+        {Customer, "KKYACD", "C01", "DELETE FROM KKYA_MST WHERE KKYACD = 'C01'", u"顧客№"},
+        {Sales, "EIGYOCD", "E2", "DELETE FROM SYAI_MST WHERE SYAICD = 'E2'", u"営業№"},
+    };
+    addProject(1, 2004, QStringLiteral("一"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto s = openYear(2004);
+        widgets::Grid* g = s->grid();
+        g->selectCell(0, c.col);
+        enterCell(QString::fromLatin1(c.code));
+        ASSERT_TRUE(shown().isEmpty());  // on file when the cell was left
+        ASSERT_FALSE(g->cellText(0, c.col + 1).isEmpty());
+        // Another computer deletes it before this one saves.
+        testing_support::Child other({QStringLiteral("exec"), data.databasePath(), QString::fromLatin1(c.deletion)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+        masters_test::functionKey(1);
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QString::fromUtf16(c.param))});
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_EQ(at(s.get()), QStringLiteral("0,%1").arg(c.col));
+        EXPECT_TRUE(project(1)[QString::fromLatin1(c.field)].toString().isEmpty());
+    }
+}
+
 }  // namespace
 
 TEST_F(YearlyListTest, ALetterInANumberColumnIsRefused)
 {
     addYear(2024, 2);
+    // Codes the register takes (2024001, 2024002), so the list can be stored.
+    exec(u"UPDATE KOJI_MST SET KOJICD = KOJICD - 18216000, KANKOJICD = KANKOJICD - 18216000"_qs);
     auto s = openYear(2024);
     ASSERT_TRUE(s->listLoaded());
-    number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
-                        {{Code, "工事№"},
-                         {GroupCode, "関連工事№"},
-                         {WorkType, "工種№"},
-                         {Contract, "契"},
-                         {Amount, "契約金"},
-                         {Budget, "実行予算"},
-                         {Year, "年度"},
-                         {Site, "場所№"},
-                         {Subcontract, "請"},
-                         {Tax, "消費税"},
-                         {PC, "ＰＣ"}},
-                        boxes);
     // "5万" as 契約金 is never stored as 5.
     number_cells::typeInto(s->grid(), 0, Amount, u"5万"_qs);
     boxes.clear();
     masters_test::functionKey(1);
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0140"), QStringLiteral("契約金"))});
     EXPECT_TRUE(s->isVisible());
-    EXPECT_EQ(project(20240001)["KINGAKU"].toDouble(), 1000000);
+    EXPECT_EQ(project(2024001)["KINGAKU"].toDouble(), 1000000);
+    s->grid()->setCellText(0, Amount, u"1000000"_qs);
+
+    // The fullest 契約金 typed with its commas is stored whole, with the tax of it.
+    number_cells::check({s->grid(), 0, [] { masters_test::functionKey(1); }},
+                        {{Code, "工事№"},
+                         {GroupCode, "関連工事№"},
+                         {WorkType, "工種№"},
+                         {Contract, "契"},
+                         {Amount, "契約金", "SELECT KINGAKU FROM KOJI_MST WHERE KOJICD = 2024001"},
+                         {Budget, "実行予算", "SELECT ZIKKOKIN FROM KOJI_MST WHERE KOJICD = 2024001"},
+                         {Year, "年度"},
+                         {Site, "場所№"},
+                         {Subcontract, "請"},
+                         {Tax, "消費税"},
+                         {PC, "ＰＣ", "SELECT PC FROM KOJI_MST WHERE KOJICD = 2024001"}},
+                        boxes);
+    EXPECT_EQ(project(2024001)["KINGAKU"].toDouble(), 12345678901);
+    EXPECT_EQ(project(2024001)["Tax"].toDouble(), 987654312);  // 8 per cent
 }

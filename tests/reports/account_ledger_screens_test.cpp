@@ -24,6 +24,7 @@
 #include "shell/settings.h"
 #include "support/fixture.h"
 #include "support/main_window.h"
+#include "support/menu_open.h"
 #include "support/preview_watch.h"
 #include "support/program_data.h"
 #include "support/qt_print.h"
@@ -115,19 +116,7 @@ protected:
 
     ReportScreen* open(const char* item, const char* code)
     {
-        QAction* action = main->menuAction(QString::fromLatin1(item));
-        EXPECT_NE(action, nullptr);
-        if (!action)
-            return nullptr;
-        EXPECT_TRUE(action->isEnabled());
-        action->trigger();
-        auto* w = qobject_cast<ReportScreen*>(main->openedScreen(QString::fromLatin1(code)));
-        EXPECT_NE(w, nullptr);
-        if (!w)
-            return nullptr;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        return w;
+        return testing_support::openFromMenu<ReportScreen>(*main, item, code);
     }
     static void key(Qt::Key k)
     {

@@ -19,6 +19,7 @@
 #include "shell/picker.h"
 #include "shell/preview/preview.h"
 #include "support/main_window.h"
+#include "support/menu_open.h"
 #include "support/page_rows.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
@@ -91,18 +92,8 @@ protected:
 
     reports::ReportScreen* open(int item, const char* code)
     {
-        QAction* action = main->menuAction(QStringLiteral("mnuRui_Item(%1)").arg(item));
-        EXPECT_TRUE(action && action->isEnabled());
-        if (!action)
-            return nullptr;
-        action->trigger();
-        auto* w = qobject_cast<reports::ReportScreen*>(main->openedScreen(QString::fromLatin1(code)));
-        EXPECT_NE(w, nullptr);
-        if (w) {
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        }
-        return w;
+        const QByteArray control = "mnuRui_Item(" + QByteArray::number(item) + ')';
+        return testing_support::openFromMenu<reports::ReportScreen>(*main, control.constData(), code);
     }
     ReportScreen* open() { return qobject_cast<ReportScreen*>(open(1, "KJP0250")); }
 
@@ -208,6 +199,43 @@ TEST_F(CustomerScreenTest, OpensWithAllCustomersChosenAndSearchOffUntilACodeCell
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "メッセージ");
     EXPECT_EQ(boxes.last().text, "セルに入力できません。");
+}
+
+TEST_F(CustomerScreenTest, WithAllCustomersChosenNoCellOfTheGridStandsOut)
+{
+    // The grid takes codes for later, but with 全顧客 none of its cells is
+    // shown as current until the cursor goes into it; turned off, it shows none.
+    ReportScreen* w = open();
+    ASSERT_NE(w, nullptr);
+    auto* g = control<widgets::Grid>(w, "pfgGyos");
+    ASSERT_TRUE(optSelect(w, 0)->isChecked());
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_FALSE(showsHighlight(g));
+    w->grab().save(testing_support::testFile(QStringLiteral("KJP0250_all_customers.png")));
+    // A cell the cursor was put in stays marked once it has gone on, and the pixels show it.
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {},
+                      g->view()->visualRect(g->view()->model()->index(2, 0)).center());
+    settle();
+    EXPECT_EQ(g->row(), 2);
+    yearBox(w)->setFocus();
+    settle();
+    EXPECT_TRUE(showsHighlight(g));
+    // 全顧客 clicked turns the grid off: nothing marked.
+    QTest::mouseClick(optSelect(w, 0), Qt::LeftButton);
+    EXPECT_FALSE(g->isEnabled());
+    EXPECT_FALSE(showsHighlight(g));
+    // The first ledger unticked and ticked again: the grid on, nothing marked.
+    chkOption(w, 0)->setFocus();
+    masters_test::press(Qt::Key_Space);
+    masters_test::press(Qt::Key_Space);
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_FALSE(showsHighlight(g));
+    // Tab into the grid brings the cursor back to the cell it had.
+    g->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(g->row(), 2);
+    EXPECT_EQ(g->col(), 0);
+    EXPECT_NE(g->editor(), nullptr);
 }
 
 TEST_F(CustomerScreenTest, CodesTypedAreLookedUpWrittenAsStoredAndRefusedWhenUnknownOrTwice)

@@ -21,6 +21,7 @@
 #include "shell/shared.h"
 #include "support/fixture.h"
 #include "support/main_window.h"
+#include "support/menu_open.h"
 #include "support/program_data.h"
 #include "support/test_folder.h"
 
@@ -91,19 +92,7 @@ protected:
 
     ReportScreen* openFromMenu()
     {
-        QAction* action = main->menuAction(QStringLiteral("mnuRui_Item(0)"));
-        EXPECT_NE(action, nullptr);
-        if (!action)
-            return nullptr;
-        EXPECT_TRUE(action->isEnabled());
-        action->trigger();
-        auto* w = qobject_cast<ReportScreen*>(main->openedScreen(QStringLiteral("KJP0170")));
-        EXPECT_NE(w, nullptr);
-        if (!w)
-            return nullptr;
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        return w;
+        return testing_support::openFromMenu<ReportScreen>(*main, "mnuRui_Item(0)", "KJP0170");
     }
 
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)

@@ -229,15 +229,11 @@ TEST_F(LedgerDocumentTest, TwelveDigitTotalsStandWholeAndApartInTheirCells)
 
     const QString pdf = testing_support::testFile(QStringLiteral("twelve_digits.pdf"));
     ASSERT_TRUE(vp.writePdf(pdf));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = testing_support::pdfText(pdf);
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("【総計】\\s+130,507,700,006\\s+115,061,728,436\\s+"
                                                                "124,938,271,560"))))
         << out.toStdString();
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
-                                                   pdf, testing_support::testFile(QStringLiteral("twelve_digits"))});
+    testing_support::pdfPictures(pdf, testing_support::testFile(QStringLiteral("twelve_digits")), 0, 110);
 }
 
 TEST_F(LedgerDocumentTest, UncompletedWorksShowTheProgressAndLeaveItOutOfTheTotals)

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTableView>
 
 #include <memory>
 
@@ -98,6 +100,21 @@ inline void typeCode(reports::ReportScreen* s, const char* code)
     grid->setFocus();
     grid->selectCell(0, 0);
     masters_test::enter(QString::fromUtf8(code));
+}
+
+// Whether the grid, as drawn, shows a cell in the highlight colour: a
+// current cell standing out.
+inline bool showsHighlight(widgets::Grid* grid)
+{
+    const QImage drawn = grid->view()->viewport()->grab().toImage();
+    QSet<QRgb> highlights;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        highlights.insert(grid->view()->palette().color(g, QPalette::Highlight).rgb());
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (highlights.contains(drawn.pixel(x, y)))
+                return true;
+    return false;
 }
 
 }  // namespace reports_test

@@ -5,12 +5,14 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/print/page_view.h"
 #include "platform/print/printer.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "support/fixture.h"
+#include "support/print_service.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -191,6 +194,71 @@ TEST_F(ReportRunTest, APrintFromThePreviewThatFailsKeepsThePreviewOpen)
     EXPECT_EQ(printed, 1);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, "エラー");
+}
+
+// A printer chosen in the printer set-up on a real print service, then
+// deleted, stopped, or the service itself stopped: F7 in the preview and the
+// screen's own print each say so, naming the printer, and the preview stays.
+TEST_F(ReportRunTest, APrinterThatHasGoneOrStoppedSaysSoWithItsName)
+{
+    if (!testing_support::PrintService::installed()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
+        GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
+    }
+    enum class Gone { Deleted, Stopped, ServiceStopped };
+    const struct {
+        const char* what;
+        Gone gone;
+        ReportOutput output;
+        const char* reason;
+    } cases[] = {
+        {"deleted, F7 in the preview", Gone::Deleted, ReportOutput::Preview, "このプリンタは見つかりません。"},
+        {"deleted, the screen's print", Gone::Deleted, ReportOutput::Print, "このプリンタは見つかりません。"},
+        {"the service stopped, F7", Gone::ServiceStopped, ReportOutput::Preview, "このプリンタは見つかりません。"},
+        {"the service stopped, print", Gone::ServiceStopped, ReportOutput::Print, "このプリンタは見つかりません。"},
+        {"the printer stopped, F7", Gone::Stopped, ReportOutput::Preview, "プリンタが印刷を受け付けませんでした。"},
+    };
+    print::setPrintHandler({});
+    const QString name = QStringLiteral("Office_Laser");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::PrintService service;
+        ASSERT_TRUE(service.start()) << service.why().toStdString();
+        ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+        QPrinter& printer = shell::ProgramPrinter();
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);  // as the printer set-up chooses it
+        ASSERT_EQ(printer.printerName(), name);
+        ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+        switch (c.gone) {
+        case Gone::Deleted: ASSERT_TRUE(service.deletePrinter(name)) << service.why().toStdString(); break;
+        case Gone::Stopped: ASSERT_TRUE(service.stopPrinter(name)) << service.why().toStdString(); break;
+        case Gone::ServiceStopped: service.stop(); break;
+        }
+        boxes.clear();
+        bool openAfter = false;
+        if (c.output == ReportOutput::Preview) {
+            QTimer::singleShot(0, [&] {
+                PRN0000* prn = PRN0000::loaded();
+                ASSERT_NE(prn, nullptr);
+                QTest::keyClick(prn->pageView(), Qt::Key_F7);
+                openAfter = PRN0000::loaded() == prn && prn->isVisible();
+                prn->reject();
+            });
+            EXPECT_EQ(shell::RunReport(report, c.output, [](ReportPages& p) { return rows(p, 1); }),
+                      ReportOutcome::Shown);
+            EXPECT_TRUE(openAfter);
+        } else {
+            boxes.queueAnswer(shell::AnswerYes);  // the paper question
+            EXPECT_EQ(shell::RunReport(report, c.output, [](ReportPages& p) { return rows(p, 1); }),
+                      ReportOutcome::Failed);
+        }
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.last().title, "エラー");
+        EXPECT_TRUE(boxes.last().text.contains(name)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.reason))) << boxes.last().text.toStdString();
+    }
 }
 
 TEST_F(ReportRunTest, PreviewShowsThePagesUnderTheirHeadsAfterAReset)

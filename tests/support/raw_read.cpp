@@ -1,5 +1,6 @@
 #include "support/raw_read.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -23,6 +24,22 @@ QString rawValues(const QString& databasePath, const QByteArray& sql)
         out = QString::fromUtf8(sqlite3_errmsg(h));
     }
     sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+QString rawExecute(const QString& databasePath, const QByteArray& sql)
+{
+    // The program's read snapshot ends with the event loop's turn, as between a user's actions.
+    QCoreApplication::processEvents();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    char* error = nullptr;
+    sqlite3_busy_timeout(h, 5000);
+    QString out;
+    if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        out = QString::fromUtf8(error ? error : sqlite3_errmsg(h));
+    sqlite3_free(error);
     sqlite3_close(h);
     return out;
 }

@@ -1,4 +1,5 @@
-// A data file read back with a connection of its own, outside the data layer.
+// A data file read back, or written as another program (an earlier build)
+// left it, with a connection of its own, outside the data layer.
 #pragma once
 
 #include <QByteArray>
@@ -9,5 +10,9 @@ namespace testing_support {
 // The first value of every row the query returns, as text ("<null>" for
 // Null), joined by '|'; the engine's error where the query cannot run.
 QString rawValues(const QString& databasePath, const QByteArray& sql);
+
+// Runs the statements as they stand, the bytes of their texts stored as
+// given; the engine's error, or empty.
+QString rawExecute(const QString& databasePath, const QByteArray& sql);
 
 }  // namespace testing_support

@@ -39,7 +39,8 @@ std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& p
         line.id.project = rs.value(u"KOJICD");
         line.id.lineNo = intOf(rs.value(u"GYONO"));
         line.id.amount = rs.value(u"KINGAKU");
-        line.id.text = rs.value(u"NAIYO");
+        // Found again by the text exactly as stored, an earlier build's form too.
+        line.id.text = db::AsStored(rs.value(u"NAIYO"));
         line.month = rs.value(u"YMD").toDate();
         line.vendor = line.id.vendor;
         line.project = numberOf(rs.value(u"KOJICD"));
@@ -66,8 +67,8 @@ std::vector<AssignLine> LoadProjectLines(double project)
 std::vector<AssignLine> LoadMonthLines(const QDate& month)
 {
     const MonthRange m = monthOf(month);
-    return loadLines(QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? ORDER BY s.KOJICD, s.MITUCD, s.YMD, s.rowid"),
-                     {m.first, m.last});
+    return loadLines(QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? ORDER BY s.KOJICD, s.MITUCD, s.YMD, s.rowid"),
+                     {m.first, m.end});
 }
 
 bool IsBudgetClass(double value) { return value == 0 || value == 1 || value == 9; }

@@ -42,11 +42,14 @@ void AddDepositColumns(std::vector<EntryColumn>& columns, const DepositWidths& w
                         .format = yen,
                         .traits = Zero | Total | Number,
                         .rule = Rule::OnEnter,
-                        .next = kind + 5},
+                        .next = kind + 5,
+                        .widest = WidestValue({10}, yen)},
+                       // 入金額 plus 消費税, each at its input length.
                        {.caption = QStringLiteral("入金総額"),
                         .width = 95,
                         .format = yen,
-                        .traits = Label | Zero | Total | Number},
+                        .traits = Label | Zero | Total | Number,
+                        .widest = WidestValue({11, 10}, yen)},
                        {.caption = QStringLiteral("入金日   "),
                         .width = 100,
                         .bytes = 10,
@@ -123,7 +126,11 @@ bool DepositEntry::cellRule(int row, int col, bool told)
         const QString text = g->cellText(row, col);
         if (text.trimmed().isEmpty())
             return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("入金日"));
-        return ParseDateText(text).isValid() || refuse(told, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
+        const QDate date = ParseDateText(text);
+        if (!date.isValid())
+            return refuse(told, QStringLiteral("MSG0100"), QStringLiteral("入金日"));
+        g->setCellText(row, col, DateText(date));
+        return true;
     }
     return true;
 }

@@ -22,12 +22,13 @@ EntryLayout DepositsByMonthLayout()
     EntryLayout layout{
         .caption = QStringLiteral("入金伝票(処理日別)入力"),
         .columns = {
+            // A project code of seven digits and two decimals, shown whole.
             {.caption = QStringLiteral("工事№"), .width = 70, .bytes = 10, .format = QStringLiteral("######0.00"),
              .searchKind = 1, .copiesAlso = MonthCol::ProjectName, .rule = Rule::OnEnter, .next = MonthCol::Kind,
              .nameCol = MonthCol::ProjectName,
              .lookup = {.master = &shell::master::Koji, .param = QStringLiteral("工事№"),
                         .name = shell::NameLength::Full},
-             .picker = codes::ProjectList()},
+             .picker = codes::ProjectList(), .widest = WidestValue({7}, QStringLiteral("######0.00"))},
             {.caption = QStringLiteral("工事名"), .width = 190, .traits = Label},
         },
         .totalsLabelCol = MonthCol::KindName,

@@ -23,7 +23,9 @@ EntryLayout DepositsByProjectLayout()
         .caption = QStringLiteral("入金伝票(工事別)入力"),
         .columns = {
             // A row moved to a month of another rate is taxed for it, however the cell is left.
-            {.caption = QStringLiteral("処理月   "), .width = 80, .bytes = 7, .rule = Rule::OnLeave,
+            // A date typed whole reaches the rule, which refuses a day the month lacks
+            // rather than taking the month of its first seven characters.
+            {.caption = QStringLiteral("処理月   "), .width = 80, .bytes = 10, .rule = Rule::OnLeave,
              .next = ProjectCol::Kind},
         },
         .totalsLabelCol = ProjectCol::KindName,

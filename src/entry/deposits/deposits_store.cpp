@@ -75,8 +75,8 @@ std::vector<Deposit> LoadMonthDeposits(const QDate& month)
                          QStringLiteral("SELECT ") + kColumns
                              + QStringLiteral(", k.KOJINAME FROM NYUK_HYO n"
                                               " LEFT JOIN KOJI_MST k ON k.KOJICD = n.KOJICD"
-                                              " WHERE n.YMD >= ? AND n.YMD <= ? ORDER BY n.GYONO, n.rowid"),
-                         db::ReadOnly, {range.first, range.last});
+                                              " WHERE n.YMD >= ? AND n.YMD < ? ORDER BY n.GYONO, n.rowid"),
+                         db::ReadOnly, {range.first, range.end});
     std::vector<Deposit> out;
     for (; !rs.Eof(); rs.MoveNext()) {
         Deposit d = depositOf(rs);
@@ -159,7 +159,7 @@ void SaveMonthDeposits(const QDate& month, const std::vector<Deposit>& rows)
 {
     const MonthRange range = monthOf(month);
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE YMD >= ? AND YMD <= ?"), {range.first, range.last});
+    shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE YMD >= ? AND YMD < ?"), {range.first, range.end});
     appendDeposits(range.first, 0, rows, true);
     tx.Commit();
 }

@@ -12,6 +12,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 
 #include <QLabel>
@@ -97,7 +98,9 @@ EntryLayout orderLayout()
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
             {.caption = QStringLiteral("注文金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
              .rule = Rule::OnEnter, .next = Tax},
-            {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number},
+            // 注文金額 plus 消費税, each at its input length.
+            {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number,
+             .widest = WidestValue({11, 9}, yen)},
             {.width = 50, .traits = Label},
             {.width = 100, .traits = Label},
             {.caption = QStringLiteral("注文内容"), .width = 360, .ime = Hiragana, .rule = Rule::OnEnter, .next = Amount,
@@ -201,7 +204,7 @@ int KJI0060::fillLines(double project)
         g->setCellText(r, OrderCol::CostItemName, line.costItemName);
         g->setCellText(r, OrderCol::Amount, NumberText(line.amount));
         g->setCellText(r, OrderCol::Gross, line.taxNull ? QStringLiteral("0") : NumberText(line.amount + line.tax));
-        g->setCellText(r, OrderCol::Text, line.text);
+        shell::ShowStoredText(g, r, OrderCol::Text, line.text, line.keptText);
         g->setCellText(r, OrderCol::Tax, NumberText(line.tax));
         g->setCellText(r, OrderCol::NoteShare, NumberText(line.noteShare));
     }
@@ -246,7 +249,7 @@ bool KJI0060::cellRule(int row, int col, bool told)
         if (!date.isValid())
             return refuse(told, QString::fromLatin1(db::NzText(cell).isEmpty() ? "MSG0010" : "MSG0100"),
                           QStringLiteral("年月日"));
-        g->setCellText(row, col, date.toString(QStringLiteral("yyyy/MM/dd")));
+        g->setCellText(row, col, DateText(date));
         // A new date may fall under the other rate: an amount typed is taxed again.
         if (ParseDateText(enteredText()) != date && !db::NzText(g->cellText(row, OrderCol::Amount)).isEmpty())
             taxRow(row);
@@ -286,6 +289,7 @@ std::vector<OrderRow> KJI0060::rows() const
         row.vendor = codeValue(g->cellText(r, OrderCol::Vendor));
         row.costItem = codeValue(g->cellText(r, OrderCol::CostItem));
         row.text = g->cellText(r, OrderCol::Text);
+        row.keptText = shell::KeptCell(g, r, OrderCol::Text);
         row.amount = WholeYen(amountValue(g->cellText(r, OrderCol::Amount)));
         row.tax = WholeYen(amountValue(g->cellText(r, OrderCol::Tax)));
         row.noteShare = codeValue(g->cellText(r, OrderCol::NoteShare));

@@ -116,6 +116,7 @@ std::vector<OrderRow> LoadOrders(double project)
         row.vendor = numberOf(rs.value(u"GYOSCD"));
         row.costItem = numberOf(rs.value(u"MITUCD"));
         row.text = db::NzText(rs.value(u"NAIYO"));
+        row.keptText = db::AsStored(rs.value(u"NAIYO"));
         row.amount = numberOf(rs.value(u"KINGAKU"));
         row.taxNull = rs.value(u"Tax").isNull();
         row.tax = numberOf(rs.value(u"Tax"));
@@ -167,8 +168,8 @@ void SaveOrders(double project, const std::vector<OrderRow>& rows)
             continue;
         WriteLine(row.row, [&] {
             database.Execute(insert, {project, row.row + 1, db::NzText(row.orderNo), row.date, row.vendor, row.costItem,
-                                      OrderText(row.text), WholeYen(row.amount), WholeYen(row.tax),
-                                      std::nearbyint(row.noteShare)});
+                                      row.keptText.isValid() ? row.keptText : QVariant(OrderText(row.text)),
+                                      WholeYen(row.amount), WholeYen(row.tax), std::nearbyint(row.noteShare)});
         });
     }
     database.Close();

@@ -2,6 +2,7 @@
 
 #include "entry/entry_values.h"
 #include "platform/widgets/form_helpers.h"
+#include "platform/widgets/program_fault.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
@@ -75,6 +76,7 @@ void EntryFrame::buildGrid()
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
+        grid_->setColWidest(c, column.widest);
         // What the stored column holds is the schema's to say.
         const int bytes = column.bytes != 0        ? column.bytes
                           : column.field.isEmpty() ? 0
@@ -87,6 +89,7 @@ void EntryFrame::buildGrid()
             grid_->setColMagValue(c, 1);
         if (column.traits & Trait::Label)
             grid_->setColStyle(c, widgets::ColStyle::Label);
+        grid_->setColNumber(c, isNumberCell(grid_, c));
     }
     grid_->setTotalsRowVisible(layout_.totalsRow);
     if (layout_.totalsLabelCol >= 0)
@@ -94,6 +97,7 @@ void EntryFrame::buildGrid()
     grid_->setEnabled(false);
 
     shell::ConnectGridError(grid_, shell::GridErrorParam::Source);
+    shell::TellRefusedPastes(grid_, [this](int row, int col) { return numberName(grid_, row, col); });
     connect(grid_, &widgets::Grid::cellGotFocus, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellClick, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellLostFocus, this, &EntryFrame::onCellLostFocus);
@@ -119,6 +123,7 @@ void EntryFrame::buildGrid()
 void EntryFrame::setUpFunctionKeys()
 {
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     if (layout_.rowCommands) {
         setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
         setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
@@ -174,7 +179,9 @@ void EntryFrame::attachSideGrid(SideGrid side)
     side_ = std::move(side);
     widgets::Grid* g = side_.grid;
     g->setExitMode(widgets::ExitMode::RowStepAndColumn);
+    g->setColNumber(side_.col, true);
     shell::ConnectGridError(g, shell::GridErrorParam::Source);
+    shell::TellRefusedPastes(g, [this](int row, int col) { return numberName(side_.grid, row, col); });
     connect(g, &widgets::Grid::cellGotFocus, this, [this](int row, int) {
         sideEntered_ = side_.grid->cellText(row, side_.col);
         suppressKeyUp_ = false;
@@ -432,7 +439,9 @@ int EntryFrame::faultColumn(const CellFault& fault) const
     for (const FaultColumn& c : layout_.faultColumns)
         if (c.field == fault.field)
             return c.col;
-    Q_ASSERT_X(false, "EntryFrame::faultColumn", "a fault's field without its column");
+    widgets::ReportProgramFault(
+        "EntryFrame::faultColumn",
+        QStringLiteral("%1: the store names %2, which has no column in faultColumns").arg(objectName(), fault.field));
     return fault.col;
 }
 
@@ -556,6 +565,14 @@ bool EntryFrame::lookUp(int row, int col, bool told)
     if (name || !l.keepsNameWhenMissing)
         showName(name.value_or(QString()));
     return name ? true : refuse(told, QStringLiteral("MSG0060"), l.param);
+}
+
+void EntryFrame::showZeroCode(int row, int col)
+{
+    if (!grid_->cellText(row, col).trimmed().isEmpty())
+        return;
+    grid_->setCellText(row, col, QStringLiteral("0"));
+    lookUp(row, col, false);
 }
 
 bool EntryFrame::cellRule(int row, int col, bool told)

@@ -63,6 +63,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace shell {
@@ -156,6 +157,7 @@ struct EntryColumn {
     EntryLookup lookup{};  // the name looked up (no master: none)
     EntryPicker picker{};  // F9's list (with searchKind above 0)
     SearchButton search = SearchButton::ByList;
+    QString widest{};  // the widest value it shows whole: the column is never narrower
 };
 
 // How the check's fault is shown (each screen as its own form has it).
@@ -195,6 +197,9 @@ struct EntryLayout {
     bool wholeTable = false;
     bool rowNumbers = false;  // the row headers show 0001, 0002, ... after every row change
     std::vector<CellLock> cellLocks{};
+    // The fields the store's check names in its faults (its FaultFields),
+    // each with its column in faultColumns.
+    std::span<const char* const> faultFields{};
     std::vector<FaultColumn> faultColumns{};
     FaultShown faultShown = FaultShown::ThenCell;
     int widthTwips = 12000;
@@ -285,6 +290,9 @@ protected:
     // name column, or the refusal (told: the message and the cursor held).
     // A database error is thrown.
     bool lookUp(int row, int col, bool told);
+    // An empty code cell of a line takes the code 0 and its name, as the
+    // line shows once stored (a slip line's tax class: 0 課税).
+    void showZeroCode(int row, int col);
     // A refusal of the cell under its rule: told, its message and the cursor
     // held; quiet otherwise. Always false.
     bool refuse(bool told, const QString& messageId, const QString& param = QString());

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 #include "shell/today.h"
 
@@ -59,7 +60,8 @@ EntryLayout DetailedLayout(LineCode code)
              .next = byVendor ? Code : PayDay, .nextRow = byVendor, .nameCol = TaxClassName,
              .lookup = codes::TaxClass(), .picker = codes::TaxClassList()},
             {.caption = QStringLiteral("財"), .width = 20, .bytes = 2, .searchKind = 3, .rule = Rule::OnLeave,
-             .next = CostItem, .nameCol = AccountName, .lookup = codes::Account(), .picker = codes::AccountList()},
+             .next = CostItem, .nameCol = AccountName, .lookup = codes::Account(), .picker = codes::AccountList(),
+             .widest = WidestValue({2})},
             {.caption = QStringLiteral("財務科目"), .width = 80, .traits = Label},
             {.caption = QStringLiteral("見積"), .width = 40, .bytes = 4, .searchKind = 4, .rule = Rule::OnLeave,
              .next = Budget, .nameCol = CostItemName, .lookup = codes::CostItem(), .picker = codes::CostItemList()},
@@ -84,6 +86,7 @@ EntryLayout DetailedLayout(LineCode code)
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         // An amount at fault is shown at its quantity: the amount is quantity × unit price.
+        .faultFields = kDetailLineFaults.all(),
         .faultColumns = {{QStringLiteral("KOJICD"), Code}, {QStringLiteral("GYOSCD"), Code},
                          {QStringLiteral("ZAIMCD"), Account}, {QStringLiteral("MITUCD"), CostItem},
                          {QStringLiteral("YOSANCD"), Budget}, {QStringLiteral("KAZEI"), TaxClass},
@@ -190,6 +193,7 @@ void DetailedSlipForm::fillDefaults(int row, int account, int costItem)
         setCell(row, CostItem, QString::number(costItem));
         setCell(row, CostItemName, shell::GetMituName(costItem));
     }
+    showZeroCode(row, TaxClass);
 }
 
 void DetailedSlipForm::fillRow(int r, const DetailLine& l)
@@ -197,7 +201,7 @@ void DetailedSlipForm::fillRow(int r, const DetailLine& l)
     const bool byProject = lineCode_ == LineCode::Project;
     setCell(r, Code, byProject ? NumberText(l.project) : QString::number(l.vendor));
     setCell(r, CodeName, byProject ? l.projectName : l.vendorName);
-    setCell(r, Text, l.text);
+    shell::ShowStoredText(grid(), r, Text, l.text, l.keptText);
     setCell(r, Amount, NumberText(l.amount));
     setCell(r, Total, NumberText(l.amount + l.tax));
     setCell(r, TaxClass, QString::number(l.taxClass));
@@ -241,6 +245,7 @@ std::vector<DetailLine> DetailedSlipForm::gridLines() const
         else
             l.vendor = int(value(r, Code));
         l.text = cell(r, Text);
+        l.keptText = shell::KeptCell(grid(), r, Text);
         l.amount = value(r, Amount);
         l.tax = value(r, Tax);
         l.taxClass = int(value(r, TaxClass));

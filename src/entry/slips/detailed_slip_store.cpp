@@ -31,28 +31,28 @@ std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, 
             if (!(l.project > 0))
                 continue;
             if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), l.project))
-                return FieldFault(l.row, "KOJICD", "MSG0060", QStringLiteral("工事№"));
+                return FieldFault(l.row, kDetailLineFaults["KOJICD"], "MSG0060", QStringLiteral("工事№"));
         } else {
             if (!(l.vendor > 0))
                 continue;
             if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-                return FieldFault(l.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
+                return FieldFault(l.row, kDetailLineFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
         }
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return FieldFault(l.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
+            return FieldFault(l.row, kDetailLineFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
         if (l.costItem > 0 && !OnFile(database, QStringLiteral("SELECT 1 FROM MITU_MST WHERE MITUCD = ?"), l.costItem))
-            return FieldFault(l.row, "MITUCD", "MSG0060", QStringLiteral("見積№"));
+            return FieldFault(l.row, kDetailLineFaults["MITUCD"], "MSG0060", QStringLiteral("見積№"));
         if (l.budgetClass > 0 && l.budgetClass != 1 && l.budgetClass != 9)
-            return FieldFault(l.row, "YOSANCD", "MSG0110", QStringLiteral("予算№"));
+            return FieldFault(l.row, kDetailLineFaults["YOSANCD"], "MSG0110", QStringLiteral("予算№"));
         // The reports read the line's tax class; one not on file would be lost there.
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM KAZE_MST WHERE KAZEICD = ?"), l.taxClass))
-            return FieldFault(l.row, "KAZEI", "MSG0060", QStringLiteral("課税区分"));
+            return FieldFault(l.row, kDetailLineFaults["KAZEI"], "MSG0060", QStringLiteral("課税区分"));
         if (l.amount == 0 && l.tax == 0)
-            return FieldFault(l.row, "KINGAKU", "MSG0050");
+            return FieldFault(l.row, kDetailLineFaults["KINGAKU"], "MSG0050");
         if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return FieldFault(l.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
+            return FieldFault(l.row, kDetailLineFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(l.tax))
-            return FieldFault(l.row, "Tax", "MSG0030", QStringLiteral("消費税"));
+            return FieldFault(l.row, kDetailLineFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }
@@ -63,15 +63,14 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
     db::Database database;
     db::Recordset rs;
     // The names beside each line in the one query, not five lookups a line.
-    shell::OpenDataQuery(
-        database, rs,
-        QStringLiteral("SELECT s.KOJICD, k.KOJINAME, ") + kDetailSelect
-            + QStringLiteral(" s.GYOSCD, s.HARAIBI FROM SEIK_HYO s"
-                             " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
-            + kDetailJoins
-            + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
-                             " ORDER BY s.GYONO, s.rowid"),
-        db::ReadOnly, SlipParams(key));
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT s.KOJICD, k.KOJINAME, ") + kDetailSelect
+                             + QStringLiteral(" s.GYOSCD, s.HARAIBI FROM SEIK_HYO s"
+                                              " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)")
+                             + kDetailJoins
+                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                                              " ORDER BY s.GYONO, s.rowid"),
+                         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(slip.lines.size());

@@ -25,6 +25,10 @@ double DetailAmount(double quantity, double unitPrice);
 enum class NameOf { ProjectShort, VendorShort, Account, CostItem, TaxClass };
 std::optional<QString> LookUpName(NameOf what, const QVariant& code);
 
+// The fields CheckDetailLines names in its faults.
+inline constexpr FaultFields<8> kDetailLineFaults{
+    {"KOJICD", "GYOSCD", "ZAIMCD", "MITUCD", "YOSANCD", "KAZEI", "KINGAKU", "Tax"}};
+
 // The check before a save, line by line in row order, of the lines whose
 // code is above 0, each fault naming its SEIK_HYO field: the code on file
 // (MSG0060 工事№ or 業者№, KOJICD or GYOSCD), account on file also when 0

@@ -1,9 +1,9 @@
 // The invoice lines and payment headers through the shared database procedures.
 #include "entry/slips/invoice_lines.h"
 
-#include "platform/text/bytetext.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/stored_cells.h"
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ using db::numberOf;
 
 namespace {
 
-const QString kSlipWhere = QStringLiteral(" WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)");
+const QString kSlipWhere = QStringLiteral(" WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)");
 
 }  // namespace
 
@@ -48,7 +48,7 @@ db::Params SlipParams(const SlipKey& key)
 {
     const MonthRange m = monthOf(key.month);
     const int pay = shell::codes::PayDayKey(key.payDay);
-    return {m.first, m.last, key.vendor, pay, OtherPayDaySpelling(pay)};
+    return {m.first, m.end, key.vendor, pay, OtherPayDaySpelling(pay)};
 }
 
 // --- reading lines ---
@@ -63,6 +63,7 @@ const QString kDetailJoins = QStringLiteral(" LEFT JOIN KAZE_MST c ON c.KAZEICD 
 void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
 {
     l.text = db::NzText(rs.value(u"NAIYO"));
+    l.keptText = db::AsStored(rs.value(u"NAIYO"));
     l.amount = numberOf(rs.value(u"KINGAKU"));
     l.tax = numberOf(rs.value(u"Tax"));
     l.taxClass = intOf(rs.value(u"KAZEI"));
@@ -107,7 +108,7 @@ void LineWriter::append(const QDate& month, const LineRecord& l)
         rs.setValue(u"HARAIBI", l.payDay);
         rs.setValue(u"GYONO", l.row + 1);
         rs.setValue(u"KOJICD", StoredProjectCode(l.project));
-        rs.setValue(u"NAIYO", d_->textBytes > 0 ? text::TruncateBytes(l.text, d_->textBytes) : l.text);
+        rs.setValue(u"NAIYO", shell::TextToWrite(l.text, l.keptText, d_->textBytes));
         rs.setValue(u"ZAIMCD", l.account);
         rs.setValue(u"Suryo", l.quantity);
         rs.setValue(u"TANI", l.unit);
@@ -136,6 +137,7 @@ Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& li
         r.payDay = l.payDay;
         r.project = l.project;
         r.text = l.text;
+        r.keptText = l.keptText;
         r.account = l.account;
         r.quantity = l.quantity;
         r.unit = l.unit.trimmed();
@@ -217,11 +219,11 @@ int AddMissingPaymentHeaders(const QDate& month)
             " SELECT ?, k.GYOSCD, k.PAY, 0, 0, 0, 0, NULL,"
             " CASE WHEN g.HOUHOU = 2 THEN 2 ELSE 1 END"
             " FROM (SELECT DISTINCT GYOSCD, CASE WHEN HARAIBI = 0 THEN 99 ELSE HARAIBI END AS PAY"
-            " FROM SEIK_HYO WHERE YMD >= ? AND YMD <= ? AND GYOSCD IS NOT NULL AND HARAIBI IS NOT NULL) k"
+            " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD IS NOT NULL AND HARAIBI IS NOT NULL) k"
             " LEFT JOIN GYOS_MST g ON g.GYOSCD = k.GYOSCD"
-            " WHERE NOT EXISTS (SELECT 1 FROM SIHA_HYO h WHERE h.YMD >= ? AND h.YMD <= ?"
+            " WHERE NOT EXISTS (SELECT 1 FROM SIHA_HYO h WHERE h.YMD >= ? AND h.YMD < ?"
             " AND h.GYOSCD = k.GYOSCD AND h.HARAIBI IN (k.PAY, CASE WHEN k.PAY = 99 THEN 0 ELSE k.PAY END))"),
-        {m.first, m.first, m.last, m.first, m.last});
+        {m.first, m.first, m.end, m.first, m.end});
 }
 
 void PurgeOrphanHeaders(const QDate& month, const PayKeys& keys)
@@ -230,10 +232,10 @@ void PurgeOrphanHeaders(const QDate& month, const PayKeys& keys)
     // payment breakdown made without lines, is none of this slip's business.
     const MonthRange m = monthOf(month);
     for (const auto& [vendor, pay] : keys)
-        shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ?"
+        shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? AND GYOSCD = ?"
                                          " AND HARAIBI IN (?, ?) AND NOT EXISTS (SELECT 1 FROM SEIK_HYO s"
-                                         " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?))"),
-                          {m.first, m.last, vendor, pay, OtherPayDaySpelling(pay), m.first, m.last, vendor, pay,
+                                         " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?))"),
+                          {m.first, m.end, vendor, pay, OtherPayDaySpelling(pay), m.first, m.end, vendor, pay,
                            OtherPayDaySpelling(pay)});
 }
 

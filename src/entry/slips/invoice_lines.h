@@ -63,6 +63,7 @@ struct DetailLine {
     int vendor = 0;        // GYOSCD
     int payDay = 0;        // HARAIBI
     QString text;          // NAIYO
+    QVariant keptText;     // NAIYO as stored (db::AsStored) while the text is as loaded
     double amount = 0;     // KINGAKU
     double tax = 0;        // Tax
     int taxClass = 0;      // KAZEI
@@ -90,7 +91,8 @@ struct LineRecord {
     int vendor = 0;
     int payDay = 0;
     double project = 0;  // stored rounded to two decimals
-    QString text;        // cut to NAIYO's bytes
+    QString text;        // cut to NAIYO's bytes ...
+    QVariant keptText;   // ... unless left as loaded: then this, as stored
     int account = 0;
     QVariant quantity, unit, unitPrice;
     double amount = 0;

@@ -25,6 +25,8 @@ EntryLayout breakdownLayout()
 {
     using namespace Trait;
     const QString yen = QStringLiteral("0;[赤]-0");
+    // The deductions hold nine digits: each shown whole.
+    const QString deduction = WidestValue({9}, yen);
     return EntryLayout{
         .caption = QStringLiteral("支払内訳入力"),
         .columns = {
@@ -37,11 +39,11 @@ EntryLayout breakdownLayout()
              .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Settlement},
             {.caption = QStringLiteral("手形決済日"), .width = 100, .bytes = 10, .next = PayCol::Anzen},
             {.caption = QStringLiteral("安全会費"), .width = 65, .bytes = 9, .format = yen,
-             .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Kaihi2},
+             .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Kaihi2, .widest = deduction},
             {.caption = QStringLiteral("会費Ⅱ"), .width = 65, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
-             .rule = Rule::OnEnter, .next = PayCol::Tatekae},
+             .rule = Rule::OnEnter, .next = PayCol::Tatekae, .widest = deduction},
             {.caption = QStringLiteral("立替金"), .width = 65, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
-             .rule = Rule::OnEnter, .next = PayCol::Method},
+             .rule = Rule::OnEnter, .next = PayCol::Method, .widest = deduction},
             {.caption = QStringLiteral("支払"), .width = 40, .bytes = 1, .searchKind = 2, .rule = Rule::OnEnter,
              .next = PayCol::Vendor, .nextRow = true, .nameCol = PayCol::MethodName,
              .lookup = {.master = &shell::master::Skub, .param = QStringLiteral("支払方法")},
@@ -53,6 +55,7 @@ EntryLayout breakdownLayout()
         },
         .totalsLabelCol = PayCol::VendorName,
         .totalsLabel = QStringLiteral("      【 計 】 "),
+        .faultFields = kPaymentFaults.all(),
         .faultColumns = {{QStringLiteral("GYOSCD"), PayCol::Vendor}, {QStringLiteral("HARAIBI"), PayCol::PayDay},
                          {QStringLiteral("KESSAIBI"), PayCol::Settlement}, {QStringLiteral("HOUHOU"), PayCol::Method},
                          {QStringLiteral("TEGATA"), PayCol::Tegata}, {QStringLiteral("ANZEN"), PayCol::Anzen},

@@ -38,12 +38,12 @@ LoadedPayments LoadPayments(const QDate& month)
                                           " LEFT JOIN (SELECT GYOSCD, " PAYDAY_KEY(
                                               "HARAIBI") " AS PD,"
                                                          "   sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-                                                         "   WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, PD) s"
+                                                         "   WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, PD) s"
                                                          "   ON s.GYOSCD = h.GYOSCD AND s.PD = " PAYDAY_KEY(
                                                              "h.HARAIBI") ""
-                                                                          " WHERE h.YMD >= ? AND h.YMD <= ?"
+                                                                          " WHERE h.YMD >= ? AND h.YMD < ?"
                                                                           " ORDER BY h.GYOSCD, PD"),
-                         db::ReadOnly, {m.first, m.last, m.first, m.last});
+                         db::ReadOnly, {m.first, m.end, m.first, m.end});
     for (; !rs.Eof(); rs.MoveNext()) {
         PaymentRow r;
         r.row = int(out.rows.size());
@@ -77,8 +77,8 @@ double VendorPayTotal(const QDate& month, int vendor, int payDay)
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT sum(KINGAKU) AS SKIN, sum(Tax) AS STAX FROM SEIK_HYO"
-                                        " WHERE YMD >= ? AND YMD <= ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
-                         db::ReadOnly, {m.first, m.last, vendor, pay, OtherPayDaySpelling(pay)});
+                                        " WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)"),
+                         db::ReadOnly, {m.first, m.end, vendor, pay, OtherPayDaySpelling(pay)});
     return rs.Eof() ? 0.0 : numberOf(rs.value(u"SKIN")) + numberOf(rs.value(u"STAX"));
 }
 
@@ -106,23 +106,25 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
         if (!IsSavedRow(r))
             continue;
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), r.vendor) || r.payDay < 0)
-            return FieldFault(r.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
+            return FieldFault(r.row, kPaymentFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
         if (!IsPayDay(r.payDay))
-            return FieldFault(r.row, "HARAIBI", "MSG0110", QStringLiteral("支払日"));
+            return FieldFault(r.row, kPaymentFaults["HARAIBI"], "MSG0110", QStringLiteral("支払日"));
         if (!r.settlementText.trimmed().isEmpty() && !ParseDateText(r.settlementText).isValid())
-            return FieldFault(r.row, "KESSAIBI", "MSG0105");
+            return FieldFault(r.row, kPaymentFaults["KESSAIBI"], "MSG0105");
         // An empty 支払 is looked up as 0: not on file, unless SKUB_MST holds 0.
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM SKUB_MST WHERE SITAKB = ?"), r.method))
-            return FieldFault(r.row, "HOUHOU", "MSG0060", QStringLiteral("支払方法"));
+            return FieldFault(r.row, kPaymentFaults["HOUHOU"], "MSG0060", QStringLiteral("支払方法"));
         if (r.method != shell::codes::PayCollected && r.method != shell::codes::PayTransfer)
-            return FieldFault(r.row, "HOUHOU", "MSG0110", QStringLiteral("支払方法"));
-        const std::pair<const char*, double> amounts[] = {
-            {"TEGATA", r.tegata}, {"ANZEN", r.anzen}, {"KAIHI2", r.kaihi2}, {"TATEKAE", r.tatekae}};
+            return FieldFault(r.row, kPaymentFaults["HOUHOU"], "MSG0110", QStringLiteral("支払方法"));
+        const std::pair<const char*, double> amounts[] = {{kPaymentFaults["TEGATA"], r.tegata},
+                                                          {kPaymentFaults["ANZEN"], r.anzen},
+                                                          {kPaymentFaults["KAIHI2"], r.kaihi2},
+                                                          {kPaymentFaults["TATEKAE"], r.tatekae}};
         for (const auto& [field, value] : amounts)
             if (!FitsYen(value))
                 return FieldFault(r.row, field, "MSG0030", QStringLiteral("金額"));
         if (!seen.insert({r.vendor, shell::codes::PayDayKey(r.payDay)}).second)
-            return FieldFault(r.row, "GYOSCD", "MSG0130", QStringLiteral("業者№と支払日"));
+            return FieldFault(r.row, kPaymentFaults["GYOSCD"], "MSG0130", QStringLiteral("業者№と支払日"));
     }
     return std::nullopt;
 }

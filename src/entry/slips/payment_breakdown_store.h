@@ -59,6 +59,10 @@ inline bool IsSavedRow(const PaymentRow& row) { return row.vendor > 0; }
 // file gets none and is refused by the check).
 void ResolvePayDays(std::vector<PaymentRow>& rows);
 
+// The fields CheckPayments names in its faults.
+inline constexpr FaultFields<8> kPaymentFaults{
+    {"GYOSCD", "HARAIBI", "KESSAIBI", "HOUHOU", "TEGATA", "ANZEN", "KAIHI2", "TATEKAE"}};
+
 // The check before a save, row by row, each fault naming its SIHA_HYO
 // field: vendor on file (MSG0060 業者№, GYOSCD), a pay day (MSG0110 支払日,
 // HARAIBI), a settlement date that is a date (MSG0105, KESSAIBI), a payment

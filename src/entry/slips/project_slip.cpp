@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 #include "shell/today.h"
 
@@ -79,6 +80,7 @@ EntryLayout normalLayout()
         .table = QStringLiteral("SEIK_HYO"),
         .slipDelete = true,
         .passUnusedKeys = true,
+        .faultFields = kNormalLineFaults.all(),
         .faultColumns = {{QStringLiteral("GYOSCD"), VendorCode}, {QStringLiteral("ZAIMCD"), Account},
                          {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .widthTwips = 15000,
@@ -146,7 +148,7 @@ void KJI0002::fillRow(int r, const DetailLine& l)
     setCell(r, Amount, NumberText(l.amount));
     setCell(r, Tax, NumberText(l.tax));
     setCell(r, Total, NumberText(l.amount + l.tax));
-    setCell(r, Remark, l.text);
+    shell::ShowStoredText(grid(), r, Remark, l.text, l.keptText);
     setCell(r, TaxClass, QString::number(l.taxClass));
     setCell(r, TaxClassName, l.taxClassName);
     setCell(r, PayDay, QString::number(l.payDay));
@@ -169,6 +171,7 @@ bool KJI0002::vendorRule(int row, bool told)
         setCell(row, Account, QString::number(vendor->account));
         setCell(row, AccountName, shell::GetZaimName(vendor->account));
     }
+    showZeroCode(row, TaxClass);
     setCell(row, PayDay, QString::number(vendor->payDay));
     return true;
 }
@@ -213,6 +216,7 @@ std::vector<DetailLine> KJI0002::gridLines() const
         l.amount = value(r, Amount);
         l.tax = value(r, Tax);
         l.text = grid()->cellText(r, Remark).trimmed();
+        l.keptText = shell::KeptCell(grid(), r, Remark);
         l.taxClass = int(value(r, TaxClass));
         l.payDay = int(value(r, PayDay));
         const DetailLine* loaded = grid()->rowDataAs<DetailLine>(r);

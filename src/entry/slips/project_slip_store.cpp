@@ -17,12 +17,12 @@ using db::intOf;
 using db::numberOf;
 
 // The slip's rows: the month range and the project as stored.
-const QString kProjectWhere = QStringLiteral(" WHERE YMD >= ? AND YMD <= ? AND KOJICD = ?");
+const QString kProjectWhere = QStringLiteral(" WHERE YMD >= ? AND YMD < ? AND KOJICD = ?");
 
 db::Params projectParams(const ProjectKey& key)
 {
     const MonthRange m = monthOf(key.month);
-    return {m.first, m.last, StoredProjectCode(key.project)};
+    return {m.first, m.end, StoredProjectCode(key.project)};
 }
 
 PayKeys slipKeys(const ProjectKey& key)
@@ -55,7 +55,7 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
                              + QStringLiteral(" s.HARAIBI, s.KOJICD FROM SEIK_HYO s"
                                               " LEFT JOIN GYOS_MST g ON g.GYOSCD = ifnull(s.GYOSCD, 0)")
                              + kDetailJoins
-                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD <= ? AND s.KOJICD = ?"
+                             + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.KOJICD = ?"
                                               " ORDER BY s.GYONO, s.rowid"),
                          db::ReadOnly, projectParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -100,15 +100,15 @@ std::optional<CellFault> CheckNormalLines(const std::vector<DetailLine>& lines)
         if (!(l.vendor > 0))
             continue;
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM GYOS_MST WHERE GYOSCD = ?"), l.vendor))
-            return FieldFault(l.row, "GYOSCD", "MSG0060", QStringLiteral("業者№"));
+            return FieldFault(l.row, kNormalLineFaults["GYOSCD"], "MSG0060", QStringLiteral("業者№"));
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), l.account))
-            return FieldFault(l.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
+            return FieldFault(l.row, kNormalLineFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
         if (l.amount == 0 && l.tax == 0)
-            return FieldFault(l.row, "KINGAKU", "MSG0050");
+            return FieldFault(l.row, kNormalLineFaults["KINGAKU"], "MSG0050");
         if (!FitsYen(l.amount) || !FitsYen(l.amount + l.tax))
-            return FieldFault(l.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
+            return FieldFault(l.row, kNormalLineFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(l.tax))
-            return FieldFault(l.row, "Tax", "MSG0030", QStringLiteral("消費税"));
+            return FieldFault(l.row, kNormalLineFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }

@@ -32,6 +32,9 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key);
 // never contradict each other.
 void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& loaded);
 
+// The fields CheckNormalLines names in its faults.
+inline constexpr FaultFields<4> kNormalLineFaults{{"GYOSCD", "ZAIMCD", "KINGAKU", "Tax"}};
+
 // The normal slip's check, line by line in row order, of the lines whose
 // vendor is above 0: vendor on file (MSG0060 業者№, at GYOSCD), account on
 // file also when 0 (MSG0060 財務№, ZAIMCD), amount and tax not both 0

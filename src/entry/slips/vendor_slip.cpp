@@ -12,6 +12,7 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 #include "shell/today.h"
 
@@ -62,6 +63,7 @@ EntryLayout slipLayout()
         .slipDelete = true,
         .passUnusedKeys = true,
         .startRows = 300,
+        .faultFields = kVendorSlipFaults.all(),
         .faultColumns = {{QStringLiteral("KOJICD"), Project}, {QStringLiteral("ZAIMCD"), Account},
                          {QStringLiteral("KINGAKU"), Amount}, {QStringLiteral("Tax"), Tax}},
         .faultShown = FaultShown::InCell,
@@ -200,7 +202,7 @@ void KJI0001::loadSlip()
             g->setCellText(r, Amount, NumberText(l.amount));
             g->setCellText(r, Tax, NumberText(l.tax));
             g->setCellText(r, Total, NumberText(l.amount + l.tax));
-            g->setCellText(r, Remark, l.remark);
+            shell::ShowStoredText(g, r, Remark, l.remark, l.keptRemark);
             g->setCellText(r, TaxClass, NumberText(l.taxClass));
             g->setCellText(r, TaxClassName, l.taxClassName);
             g->setRowData(r, *l.stored);
@@ -272,6 +274,8 @@ bool KJI0001::cellRule(int row, int col, bool told)
             g->setCellText(row, Account, NumberText(defaultAccount_));
             g->setCellText(row, AccountName, shell::GetZaimName(defaultAccount_));
         }
+        if (told || !text.isEmpty())
+            showZeroCode(row, TaxClass);
         if (text.isEmpty())
             return refuse(told, QStringLiteral("MSG0010"), QStringLiteral("工事№"));
         return found || refuse(told, QStringLiteral("MSG0060"), QStringLiteral("工事№"));
@@ -370,6 +374,7 @@ std::vector<SlipLine> KJI0001::gridLines() const
         l.amount = AmountValue(g->cellText(r, Amount));
         l.tax = AmountValue(g->cellText(r, Tax));
         l.remark = g->cellText(r, Remark);
+        l.keptRemark = shell::KeptCell(g, r, Remark);
         l.taxClass = toInt(AmountValue(g->cellText(r, TaxClass)));
         if (const StoredLine* stored = g->rowDataAs<StoredLine>(r))
             l.stored = *stored;

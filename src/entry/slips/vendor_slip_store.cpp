@@ -24,7 +24,7 @@ LoadedSlip LoadSlip(const SlipKey& key)
                        " LEFT JOIN KOJI_MST k ON k.KOJICD = ifnull(s.KOJICD, 0)"
                        " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
                        " LEFT JOIN KAZE_MST c ON c.KAZEICD = ifnull(s.KAZEI, 0)"
-                       " WHERE s.YMD >= ? AND s.YMD <= ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
+                       " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -37,6 +37,7 @@ LoadedSlip LoadSlip(const SlipKey& key)
         line.amount = numberOf(rs.value(u"KINGAKU"));
         line.tax = numberOf(rs.value(u"Tax"));
         line.remark = db::NzText(rs.value(u"NAIYO"));
+        line.keptRemark = db::AsStored(rs.value(u"NAIYO"));
         line.taxClass = intOf(rs.value(u"KAZEI"));
         line.taxClassName = db::NzText(rs.value(u"KAZEINM"));
         line.stored = StoredLine{rs.value(u"Suryo"),   rs.value(u"TANI"),    rs.value(u"TANKA"), rs.value(u"MITUCD"),
@@ -67,15 +68,15 @@ std::optional<CellFault> CheckSlip(const std::vector<SlipLine>& lines)
         if (!IsSavedLine(line))
             continue;
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ?"), line.project))
-            return FieldFault(line.row, "KOJICD", "MSG0060", QStringLiteral("工事№"));
+            return FieldFault(line.row, kVendorSlipFaults["KOJICD"], "MSG0060", QStringLiteral("工事№"));
         if (!OnFile(database, QStringLiteral("SELECT 1 FROM ZAIM_MST WHERE ZAIMCD = ?"), line.account))
-            return FieldFault(line.row, "ZAIMCD", "MSG0060", QStringLiteral("財務№"));
+            return FieldFault(line.row, kVendorSlipFaults["ZAIMCD"], "MSG0060", QStringLiteral("財務№"));
         if (line.amount == 0 && line.tax == 0)
-            return FieldFault(line.row, "KINGAKU", "MSG0050");
+            return FieldFault(line.row, kVendorSlipFaults["KINGAKU"], "MSG0050");
         if (!FitsYen(line.amount) || !FitsYen(line.amount + line.tax))
-            return FieldFault(line.row, "KINGAKU", "MSG0030", QStringLiteral("支払金額"));
+            return FieldFault(line.row, kVendorSlipFaults["KINGAKU"], "MSG0030", QStringLiteral("支払金額"));
         if (!FitsYen(line.tax))
-            return FieldFault(line.row, "Tax", "MSG0030", QStringLiteral("消費税"));
+            return FieldFault(line.row, kVendorSlipFaults["Tax"], "MSG0030", QStringLiteral("消費税"));
     }
     return std::nullopt;
 }
@@ -116,6 +117,7 @@ HeaderWrite SaveSlip(const SlipKey& key, const std::vector<SlipLine>& lines, con
             r.payDay = payDay;
             r.project = line.project;
             r.text = line.remark;
+            r.keptText = line.keptRemark;
             r.account = line.account;
             if (line.stored) {
                 const StoredLine& s = *line.stored;

@@ -36,6 +36,7 @@ struct SlipLine {
     double amount = 0;                 // KINGAKU
     double tax = 0;                    // Tax
     QString remark;                    // NAIYO
+    QVariant keptRemark;               // NAIYO as stored (db::AsStored) while left as loaded
     int taxClass = 0;                  // KAZEI
     std::optional<StoredLine> stored;  // none for a typed line
     // Filled by the load.
@@ -55,6 +56,9 @@ LoadedSlip LoadSlip(const SlipKey& key);
 bool IsSavedLine(const SlipLine& line);
 // KINGAKU + Tax over the saved lines.
 double SlipTotal(const std::vector<SlipLine>& lines);
+
+// The fields CheckSlip names in its faults.
+inline constexpr FaultFields<4> kVendorSlipFaults{{"KOJICD", "ZAIMCD", "KINGAKU", "Tax"}};
 
 // The check before a save, line by line in row order: project on file
 // (MSG0060 工事№, at KOJICD), account on file (MSG0060 財務№, ZAIMCD), amount

@@ -13,7 +13,7 @@ QString journalSql(JournalOrder order)
     const QString select = QStringLiteral(
         "SELECT s.GYOSCD, g.GYOSNM, s.KOJICD, s.ZAIMCD, k.BUCD, k.KOJINM, s.NAIYO, s.KINGAKU, s.Tax, s.KAZEI"
         " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-        " WHERE s.YMD >= ? AND s.YMD <= ?");
+        " WHERE s.YMD >= ? AND s.YMD < ?");
     return select
            + (order == JournalOrder::Detail ? QStringLiteral(" ORDER BY s.ZAIMCD, s.rowid")
                                             : QStringLiteral(" ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD, s.rowid"));
@@ -26,7 +26,7 @@ std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order
         return lines;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, journalSql(order), db::ReadOnly, {month, shell::MonthEnd(month)});
+    shell::OpenDataQuery(database, rs, journalSql(order), db::ReadOnly, {month, shell::MonthBound(month)});
     const QString colon = QStringLiteral(":");
     for (; !rs.Eof(); rs.MoveNext()) {
         JournalLine l;

@@ -129,8 +129,8 @@ const ExportScreenSpec kVoucherJournalScreen{
     .status = u"伝票形式財務ﾃﾞｰﾀ作成中......",
     .label = u"匠帳DATAフォルダー内に\r\n\r\nZAIM_F.TXTとして作成されます",
     .year = false,
-    // No check: a month of 0 selects nothing and ends with MSG0070.
-    .checksInputs = false,
+    // An empty month box would select nothing and leave the earlier file
+    // empty: it is refused as on the other screens.
     // The month box alone stands where the first box does.
     .monthFrame = {435, 180, 2220, 795},
     .body = &writeVoucherJournal,

@@ -85,7 +85,7 @@ QString packageSql()
         "SELECT s.ZAIMCD, s.KINGAKU, s.Tax, s.KAZEI, s.NAIYO, g.GYOSCD AS GYOUSYA, g.GYOSNM, k.BUCD, k.KOJINM,"
         " s.KOJICD"
         " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-        " WHERE s.YMD >= ? AND s.YMD <= ? AND s.ZAIMCD <> 0"
+        " WHERE s.YMD >= ? AND s.YMD < ? AND s.ZAIMCD <> 0"
         " ORDER BY g.GYOSCD, s.rowid");
 }
 
@@ -96,7 +96,7 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
         return lines;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthEnd(month)});
+    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthBound(month)});
     for (; !rs.Eof(); rs.MoveNext()) {
         PackageLine l;
         const QVariant account = rs.value(u"ZAIMCD");
@@ -115,96 +115,110 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
     return lines;
 }
 
-qint64 writePackageEntries(text::CsvWriter& out, const PackageRun& run, const PackageAccounts& accounts,
-                           const PackageLine& line, qint64 voucher)
+namespace {
+
+// What each layout writes of one line beside the line itself: the accounts
+// it is booked to, its tax code and rate, and the journal date.
+struct Entry {
+    const PackageLine& line;
+    PackageAccount account;
+    int payable;   // 工事未払金 for a work type below the overheads, else 未払金
+    int inputTax;  // 仮払消費税, layout 3
+    int rate;
+    QString taxCode;
+    int date;  // yyyymmdd
+    int year, month, day;
+};
+
+QString voucherNumber(qint64 n)
 {
-    const PackageSettings& s = run.settings;
-    const PackageAccount& account = accounts[size_t(line.account)];
-    const int payable = line.workType < shell::codes::OverheadWorkType ? s.constructionPayable : s.otherPayable;
-    const bool taxed = line.taxExempt == 0 && line.tax != 0;
-    const int rate = taxed || s.package == Kaikeio3 ? run.rate : 0;
-    const QString taxCode = !taxed                  ? QStringLiteral("3")
-                            : s.package == Kaikeio3 ? QStringLiteral("1")
-                                                    : QStringLiteral("0");
-    const int year = run.journalDate / 10000, month = run.journalDate / 100 % 100, day = run.journalDate % 100;
+    if (n > std::numeric_limits<qint32>::max())
+        throw std::runtime_error(QStringLiteral("伝票№が 2147483647 を超えるため、作成できません。\n"
+                                                "開始伝票№を確かめてから、もう一度実行してください。")
+                                     .toStdString());
+    return QString::number(n);
+}
+
+// Layout 1, 会計王3: one record line, every value a text.
+qint64 writeKaikeio3(text::CsvWriter& out, const Entry& e, qint64 voucher)
+{
     const QString zero = QStringLiteral("0");
-    auto number = [](qint64 n) {
-        if (n > std::numeric_limits<qint32>::max())
-            throw std::runtime_error(QStringLiteral("伝票№が 2147483647 を超えるため、作成できません。\n"
-                                                    "開始伝票№を確かめてから、もう一度実行してください。")
-                                         .toStdString());
-        return QString::number(n);
-    };
+    const QString vendor = e.line.vendorName.left(5);
+    out.text(voucherNumber(voucher))
+        .text(QString::number(e.year))
+        .text(QString::number(e.month))
+        .text(QString::number(e.day))
+        .text(QStringLiteral("1"))
+        .text(e.taxCode)
+        .text(whole(qint64(e.rate)))
+        .text(whole(qint64(e.account.code)))
+        .text(zero)
+        .text(zero)
+        .text(whole(qint64(e.account.taxClass)))
+        .text(whole(qint64(e.payable)))
+        .text(zero)
+        .text(zero)
+        .text(zero)
+        .text(whole(e.line.amount))
+        .text(whole(e.line.tax))
+        .text(whole(e.line.amount + e.line.tax))
+        .text(zero)
+        .text(zero)
+        .text(vendor + e.line.projectName.left(10 - vendor.size()))
+        .text(e.line.text.left(10))
+        .text(QString());
+    out.endLine();
+    return voucher + 1;
+}
 
-    if (s.package == Kaikeio3) {
-        const QString vendor = line.vendorName.left(5);
-        out.text(number(voucher))
-            .text(QString::number(year))
-            .text(QString::number(month))
-            .text(QString::number(day))
-            .text(QStringLiteral("1"))
-            .text(taxCode)
-            .text(whole(qint64(rate)))
-            .text(whole(qint64(account.code)))
-            .text(zero)
-            .text(zero)
-            .text(whole(qint64(account.taxClass)))
-            .text(whole(qint64(payable)))
-            .text(zero)
-            .text(zero)
-            .text(zero)
-            .text(whole(line.amount))
-            .text(whole(line.tax))
-            .text(whole(line.amount + line.tax))
-            .text(zero)
-            .text(zero)
-            .text(vendor + line.projectName.left(10 - vendor.size()))
-            .text(line.text.left(10))
-            .text(QString());
-        out.endLine();
-        return voucher + 1;
-    }
+QString remarkOf(const PackageLine& line) { return line.text + u' ' + line.projectName; }
 
-    const QString remark = line.text + u' ' + line.projectName;
-    if (s.package == KaikeioDX) {
-        out.bare(number(voucher))
-            .bare(QStringLiteral("1"))
-            .text(text::Format(run.journalDate, QStringLiteral("00000000")))
-            .bare(whole(qint64(account.code)))
-            .bare(zero)
-            .bare(zero)
-            .bare(whole(qint64(account.taxClass)))
-            .bare(zero)
-            .bare(taxCode)
-            .bare(whole(qint64(rate)))
-            .bare(whole(line.amount))
-            .bare(whole(line.tax))
-            .bare(whole(qint64(payable)))
-            .bare(zero)
-            .bare(zero)
-            .bare(QString())
-            .bare(zero)
-            .bare(QStringLiteral("3"))
-            .bare(zero)
-            .bare(whole(line.amount + line.tax))
-            .bare(zero)
-            .text(remark.left(40));
-        out.endLine();
-        return voucher + 1;
-    }
+// Layout 2, 会計王DX: bare values, the date and the remark quoted.
+qint64 writeKaikeioDX(text::CsvWriter& out, const Entry& e, qint64 voucher)
+{
+    const QString zero = QStringLiteral("0");
+    out.bare(voucherNumber(voucher))
+        .bare(QStringLiteral("1"))
+        .text(text::Format(e.date, QStringLiteral("00000000")))
+        .bare(whole(qint64(e.account.code)))
+        .bare(zero)
+        .bare(zero)
+        .bare(whole(qint64(e.account.taxClass)))
+        .bare(zero)
+        .bare(e.taxCode)
+        .bare(whole(qint64(e.rate)))
+        .bare(whole(e.line.amount))
+        .bare(whole(e.line.tax))
+        .bare(whole(qint64(e.payable)))
+        .bare(zero)
+        .bare(zero)
+        .bare(QString())
+        .bare(zero)
+        .bare(QStringLiteral("3"))
+        .bare(zero)
+        .bare(whole(e.line.amount + e.line.tax))
+        .bare(zero)
+        .text(remarkOf(e.line).left(40));
+    out.endLine();
+    return voucher + 1;
+}
 
-    // Layout 3: each side is account, an empty place, tax class, rate and
-    // five places more; a negative amount swaps the sides.
+// Layout 3, EPSON/財務応援: the amount and then the tax as entries of their
+// own. Each side is account, an empty place, tax class, rate and five places
+// more; a negative amount swaps the sides.
+qint64 writeEpsonZaimu(text::CsvWriter& out, const Entry& e, qint64 voucher)
+{
     struct Side {
         int account, taxClass, rate;
     };
-    const QString yyyy = QString::number(year).rightJustified(4, u'0');
-    const QString mm = QString::number(month).rightJustified(2, u'0');
-    const QString dd = QString::number(day).rightJustified(2, u'0');
-    const QString text24 = remark.left(24);
+    const QString zero = QStringLiteral("0");
+    const QString yyyy = QString::number(e.year).rightJustified(4, u'0');
+    const QString mm = QString::number(e.month).rightJustified(2, u'0');
+    const QString dd = QString::number(e.day).rightJustified(2, u'0');
+    const QString text24 = remarkOf(e.line).left(24);
     auto entry = [&](qint64 n, double amount, Side first, Side second) {
         const QString value = whole(amount);
-        out.bare(yyyy).bare(mm).bare(dd).bare(number(n)).bare(value);
+        out.bare(yyyy).bare(mm).bare(dd).bare(voucherNumber(n)).bare(value);
         for (const Side& side : {first, second})
             out.bare(whole(qint64(side.account)))
                 .bare(QString())
@@ -218,20 +232,49 @@ qint64 writePackageEntries(text::CsvWriter& out, const PackageRun& run, const Pa
         out.bare(value).text(text24).bare(zero).bare(zero).bare(zero).bare(zero);
         out.endLine();
     };
+    const PackageLine& line = e.line;
     const bool credit = line.amount < 0;
     if (!credit)
-        entry(voucher, line.amount, {account.code, 0, 0}, {payable, 0, 0});
+        entry(voucher, line.amount, {e.account.code, 0, 0}, {e.payable, 0, 0});
     else
-        entry(voucher, -line.amount, {payable, 0, 0}, {account.code, account.taxClass, 0});
+        entry(voucher, -line.amount, {e.payable, 0, 0}, {e.account.code, e.account.taxClass, 0});
     ++voucher;
     if (line.tax != 0) {
         if (!credit)
-            entry(voucher, line.tax, {s.inputTax, account.taxClass, rate}, {payable, 0, 0});
+            entry(voucher, line.tax, {e.inputTax, e.account.taxClass, e.rate}, {e.payable, 0, 0});
         else
-            entry(voucher, -line.tax, {payable, 0, 0}, {s.inputTax, account.taxClass, rate});
+            entry(voucher, -line.tax, {e.payable, 0, 0}, {e.inputTax, e.account.taxClass, e.rate});
         ++voucher;
     }
     return voucher;
+}
+
+}  // namespace
+
+qint64 writePackageEntries(text::CsvWriter& out, const PackageRun& run, const PackageAccounts& accounts,
+                           const PackageLine& line, qint64 voucher)
+{
+    const PackageSettings& s = run.settings;
+    const bool taxed = line.taxExempt == 0 && line.tax != 0;
+    const Entry e{
+        .line = line,
+        .account = accounts[size_t(line.account)],
+        .payable = line.workType < shell::codes::OverheadWorkType ? s.constructionPayable : s.otherPayable,
+        .inputTax = s.inputTax,
+        .rate = taxed || s.package == Kaikeio3 ? run.rate : 0,
+        .taxCode = !taxed                  ? QStringLiteral("3")
+                   : s.package == Kaikeio3 ? QStringLiteral("1")
+                                           : QStringLiteral("0"),
+        .date = run.journalDate,
+        .year = run.journalDate / 10000,
+        .month = run.journalDate / 100 % 100,
+        .day = run.journalDate % 100,
+    };
+    switch (s.package) {
+    case Kaikeio3: return writeKaikeio3(out, e, voucher);
+    case KaikeioDX: return writeKaikeioDX(out, e, voucher);
+    default: return writeEpsonZaimu(out, e, voucher);
+    }
 }
 
 }  // namespace exports::journal

@@ -63,7 +63,7 @@ struct PackageLine {
 
 // The month's lines with an account, vendor and project on file, by vendor,
 // ties in the order they were stored; bound to the month's first day and
-// the next month's.
+// its bound (shell::MonthBound).
 QString packageSql();
 // Raises db::Error, or over an account code outside 0 to 99 on a line.
 std::vector<PackageLine> readPackageLines(const QDate& month);

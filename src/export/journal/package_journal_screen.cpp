@@ -19,6 +19,7 @@
 #include <QRadioButton>
 
 #include <stdexcept>
+#include <vector>
 
 using namespace exports;
 using namespace exports::journal;
@@ -56,26 +57,87 @@ void boxed(QLabel* label)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+// The screen's controls in the order they are made: the voucher number
+// under the month and the note beside them, then on the right half the
+// package and its three account codes, each box in its frame.
+std::vector<widgets::ControlSpec> controlTable(KJD0006& s)
+{
+    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
+    const QString digits6 = QStringLiteral("#####0"), digits8 = QStringLiteral("#######0");
+    return {
+        {.member = &s.ImFrame3D1,
+         .objectName = "ImFrame3D1",
+         .caption = QStringLiteral("開始伝票№."),
+         .twips = {195, 1080, 2220, 795},
+         .align = above},
+        {.member = &s.cnbBangou,
+         .objectName = "cnbBangou",
+         .format = digits6,
+         .twips = {900, 360, 1155, 345},
+         .max = 999999,
+         .in = "ImFrame3D1"},
+        {.member = &s.lblInfo, .objectName = "lblInfo", .twips = {2520, 120, 2415, 3015}},
+        {.member = &s.Frame1,
+         .objectName = "Frame1",
+         .format = QStringLiteral("会計王種別"),
+         .twips = {5400, 1080, 4575, 855}},
+        {.member = &s.opt1,
+         .objectName = "opt1",
+         .format = QStringLiteral("会計王3"),
+         .twips = {240, 360, 1095, 255},
+         .in = "Frame1"},
+        {.member = &s.opt2,
+         .objectName = "opt2",
+         .format = QStringLiteral("会計王DX"),
+         .twips = {1680, 240, 1215, 495},
+         .in = "Frame1"},
+        // Two lines, as the option's place is made for.
+        {.member = &s.opt3,
+         .objectName = "opt3",
+         .format = QStringLiteral("EPSON/\n財務応援"),
+         .twips = {3240, 240, 1095, 495},
+         .in = "Frame1"},
+        {.member = &s.cfrKCode1,
+         .objectName = "cfrNendo",
+         .caption = QStringLiteral("工事未払金"),
+         .twips = {5400, 2100, 3300, 1035},
+         .align = above},
+        {.member = &s.cnbKCode1,
+         .objectName = "cnbKCode1",
+         .format = digits8,
+         .twips = {360, 360, 2475, 345},
+         .max = 99999999,
+         .in = "cfrNendo"},
+        {.member = &s.ImFrame3D3,
+         .objectName = "ImFrame3D3",
+         .caption = QStringLiteral("未払金"),
+         .twips = {5400, 3240, 3300, 1035},
+         .align = above},
+        {.member = &s.cnbKCode2,
+         .objectName = "cnbKCode2",
+         .format = digits8,
+         .twips = {360, 360, 2475, 345},
+         .max = 99999999,
+         .in = "ImFrame3D3"},
+        {.member = &s.imfTax,
+         .objectName = "imfTax",
+         .caption = QStringLiteral("仮払消費税"),
+         .twips = {5400, 4320, 3300, 1035},
+         .align = above},
+        {.member = &s.cnbKCode3,
+         .objectName = "cnbKCode3",
+         .format = digits8,
+         .twips = {360, 360, 2475, 345},
+         .max = 99999999,
+         .in = "imfTax"},
+    };
+}
+
 }  // namespace
 
 KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
 {
-    const Qt::Alignment above = Qt::AlignTop | Qt::AlignLeft;
-    const QString digits6 = QStringLiteral("#####0"), digits8 = QStringLiteral("#######0");
-    widgets::AddControls(this, {
-                                   {.member = &ImFrame3D1,
-                                    .objectName = "ImFrame3D1",
-                                    .caption = QStringLiteral("開始伝票№."),
-                                    .twips = {195, 1080, 2220, 795},
-                                    .align = above},
-                                   {.member = &cnbBangou,
-                                    .objectName = "cnbBangou",
-                                    .format = digits6,
-                                    .twips = {900, 360, 1155, 345},
-                                    .max = 999999,
-                                    .in = "ImFrame3D1"},
-                                   {.member = &lblInfo, .objectName = "lblInfo", .twips = {2520, 120, 2415, 3015}},
-                               });
+    widgets::AddControls(this, controlTable(*this));
     for (QLabel* label : {lblInfo, Label1})
         boxed(label);
     fitLabelText(Label1);
@@ -86,61 +148,6 @@ KJD0006::KJD0006(QWidget* parent) : ExportScreen(kPackageJournalScreen, parent)
     Line1->setFrameShadow(QFrame::Sunken);
     widgets::placeTwips(Line1, 5160 - 15, 0, 30, 5280);
 
-    widgets::AddControls(this, {
-                                   {.member = &Frame1,
-                                    .objectName = "Frame1",
-                                    .format = QStringLiteral("会計王種別"),
-                                    .twips = {5400, 1080, 4575, 855}},
-                                   {.member = &opt1,
-                                    .objectName = "opt1",
-                                    .format = QStringLiteral("会計王3"),
-                                    .twips = {240, 360, 1095, 255},
-                                    .in = "Frame1"},
-                                   {.member = &opt2,
-                                    .objectName = "opt2",
-                                    .format = QStringLiteral("会計王DX"),
-                                    .twips = {1680, 240, 1215, 495},
-                                    .in = "Frame1"},
-                                   // Two lines, as the option's place is made for.
-                                   {.member = &opt3,
-                                    .objectName = "opt3",
-                                    .format = QStringLiteral("EPSON/\n財務応援"),
-                                    .twips = {3240, 240, 1095, 495},
-                                    .in = "Frame1"},
-                                   {.member = &cfrKCode1,
-                                    .objectName = "cfrNendo",
-                                    .caption = QStringLiteral("工事未払金"),
-                                    .twips = {5400, 2100, 3300, 1035},
-                                    .align = above},
-                                   {.member = &cnbKCode1,
-                                    .objectName = "cnbKCode1",
-                                    .format = digits8,
-                                    .twips = {360, 360, 2475, 345},
-                                    .max = 99999999,
-                                    .in = "cfrNendo"},
-                                   {.member = &ImFrame3D3,
-                                    .objectName = "ImFrame3D3",
-                                    .caption = QStringLiteral("未払金"),
-                                    .twips = {5400, 3240, 3300, 1035},
-                                    .align = above},
-                                   {.member = &cnbKCode2,
-                                    .objectName = "cnbKCode2",
-                                    .format = digits8,
-                                    .twips = {360, 360, 2475, 345},
-                                    .max = 99999999,
-                                    .in = "ImFrame3D3"},
-                                   {.member = &imfTax,
-                                    .objectName = "imfTax",
-                                    .caption = QStringLiteral("仮払消費税"),
-                                    .twips = {5400, 4320, 3300, 1035},
-                                    .align = above},
-                                   {.member = &cnbKCode3,
-                                    .objectName = "cnbKCode3",
-                                    .format = digits8,
-                                    .twips = {360, 360, 2475, 345},
-                                    .max = 99999999,
-                                    .in = "imfTax"},
-                               });
     for (QRadioButton* o : {opt1, opt2, opt3})
         connect(o, &QRadioButton::toggled, this, [this] { imfTax->setVisible(opt3->isChecked()); });
     opt1->setChecked(true);

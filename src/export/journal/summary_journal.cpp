@@ -33,13 +33,13 @@ QString summaryLinesSql()
     // the month: two ranges on the project's lines, so the line index
     // serves both and a project's older lines are read only when needed.
     return QStringLiteral("SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU,"
-                          " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM <= ?2 THEN 1 ELSE 2 END AS KIND"
+                          " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM < ?2 THEN 1 ELSE 2 END AS KIND"
                           " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-                          " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD <= ?2"
+                          " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD < ?2"
                           " UNION ALL"
                           " SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU, 0"
                           " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-                          " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM <= ?2 AND s.YMD < ?1"
+                          " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM < ?2 AND s.YMD < ?1"
                           " ORDER BY 1")
         .arg(shell::codes::OverheadWorkType);
 }
@@ -61,7 +61,7 @@ SummaryTotals readSummaryTotals(int year, const QDate& month, const Progress& pr
 
     const qint64 all = qint64(projects.size());
     qint64 done = 0;
-    shell::OpenDataQuery(database, rs, summaryLinesSql(), db::ReadOnly, {month, shell::MonthEnd(month), year});
+    shell::OpenDataQuery(database, rs, summaryLinesSql(), db::ReadOnly, {month, shell::MonthBound(month), year});
     for (; !rs.Eof(); rs.MoveNext()) {
         const QVariant project = rs.value(u"KOJICD");
         const double code = project.toDouble();

@@ -3,7 +3,7 @@
 
 #include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_csv.h"
-#include "platform/db/connection.h"
+#include "platform/db/db.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
 #include "shell/codes.h"

@@ -2,6 +2,7 @@
 // them back record by record.
 #include "export/maintenance/table_csv.h"
 
+#include "platform/db/db.h"
 #include "platform/text/cp932.h"
 
 #include <charconv>

@@ -14,10 +14,11 @@
 // doubled quotes and line breaks.
 #pragma once
 
-#include "platform/db/connection.h"
+#include "platform/db/table_layout.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 

@@ -8,7 +8,7 @@
 // is still in the database (the deletion was rolled back), gives it its name.
 #include "export/maintenance/year_archive.h"
 
-#include "platform/db/connection.h"
+#include "platform/db/db.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/shared.h"

@@ -11,6 +11,7 @@
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/stored_cells.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -78,12 +79,14 @@ std::optional<CellFault> codeRefusal(const GridMasterConfig& config, int row, co
     return std::nullopt;
 }
 
-QVariant storedValue(const GridMasterColumn& column, int textLimit, const QString& cell)
+QVariant storedValue(const GridMasterColumn& column, int textLimit, const QString& cell, const QVariant& kept)
 {
     if (column.kind == CellKind::Number)
         return cellInteger(cell);
-    return textLimit > 0 ? text::TruncateBytes(cell, textLimit) : cell;
+    return shell::TextToWrite(cell, kept, textLimit);
 }
+
+bool keptText(const GridMasterColumn& column) { return column.kind == CellKind::Text && !column.field.isEmpty(); }
 
 // The stored byte limit of each column, read from the schema once.
 std::vector<int> textLimits(const GridMasterConfig& config)
@@ -98,7 +101,7 @@ std::vector<int> textLimits(const GridMasterConfig& config)
 
 }  // namespace
 
-double cellNumber(const QString& text) { return widgets::leadingNumber(widgets::withoutDigitCommas(text)); }
+double cellNumber(const QString& text) { return widgets::leadingNumber(widgets::withoutGroupingCommas(text)); }
 
 qint64 cellInteger(const QString& text)
 {
@@ -110,7 +113,7 @@ qint64 cellInteger(const QString& text)
 
 std::optional<qint64> codeOf(const QString& text)
 {
-    const QString t = widgets::withoutDigitCommas(text).trimmed();
+    const QString t = widgets::withoutGroupingCommas(text).trimmed();
     if (t.isEmpty() || t.size() > 15)
         return std::nullopt;
     for (QChar c : t)
@@ -164,7 +167,7 @@ std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows
     return out;
 }
 
-GridRows loadTable(const GridMasterConfig& config)
+GridRows loadTable(const GridMasterConfig& config, KeptCells* stored)
 {
     db::Database database;
     db::Recordset rs;
@@ -178,10 +181,12 @@ GridRows loadTable(const GridMasterConfig& config)
     GridRows rows;
     for (; !rs.Eof(); rs.MoveNext()) {
         QStringList cells;
+        QVariantList values;
         for (size_t c = 0; c < config.columns.size(); ++c) {
             const GridMasterColumn& column = config.columns[c];
             if (!onTable[c]) {
                 cells << QString();
+                values << QVariant();
                 continue;
             }
             const QVariant v = rs.value(column.field);
@@ -189,13 +194,16 @@ GridRows loadTable(const GridMasterConfig& config)
                 cells << db::NzText(db::NzValue(v));
             else
                 cells << db::NzText(v);
+            values << (keptText(column) ? db::AsStored(v) : QVariant());
         }
         rows.push_back(cells);
+        if (stored)
+            stored->push_back(values);
     }
     return rows;
 }
 
-void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
+void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept)
 {
     const std::vector<int> records = recordRows(config, rows);
     const std::vector<int> limits = textLimits(config);
@@ -208,8 +216,10 @@ void rewriteTable(const GridMasterConfig& config, const GridRows& rows)
         rs.AddNew();
         for (size_t c = 0; c < config.columns.size(); ++c) {
             const GridMasterColumn& column = config.columns[c];
-            if (!column.field.isEmpty())
-                rs[column.field] = storedValue(column, limits[c], cellOf(rows, r, static_cast<int>(c)));
+            if (column.field.isEmpty())
+                continue;
+            const QVariant keptValue = size_t(r) < kept.size() ? kept[size_t(r)].value(int(c)) : QVariant();
+            rs[column.field] = storedValue(column, limits[c], cellOf(rows, r, static_cast<int>(c)), keptValue);
         }
         rs.Update();
     }
@@ -248,6 +258,7 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
         grid_->setColWidth(c, column.width);
         grid_->setColStyle(c, column.style);
         grid_->setColMaxLength(c, column.maxLength);
+        grid_->setColNumber(c, isNumberColumn(column));
         grid_->setColEnabled(c, column.enabled);
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.header);
     }
@@ -261,6 +272,7 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
                 [] { shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QString()); });
     else
         shell::ConnectGridError(grid_, shell::GridErrorParam::None);
+    shell::TellRefusedPastes(grid_, [this](int, int col) { return config_.columns[static_cast<size_t>(col)].header; });
 
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
     setStoreStep([this] { return save(); });
@@ -292,7 +304,8 @@ void GridMaster::loadRows()
     // A table that cannot be read leaves the grid blank; the error is told,
     // and a save from there would empty the table, so the window closes.
     GridRows rows;
-    if (!shell::RunWithErrorBox([&] { rows = loadTable(config_); })) {
+    KeptCells stored;
+    if (!shell::RunWithErrorBox([&] { rows = loadTable(config_, &stored); })) {
         QMetaObject::invokeMethod(
             this, [this] { unload(); }, Qt::QueuedConnection);
         return;
@@ -303,9 +316,27 @@ void GridMaster::loadRows()
             grid_->setRowBackColor(r, widgets::StripeColor(r));
         }
         const QStringList& cells = rows[static_cast<size_t>(r)];
-        for (int c = 0; c < cells.size(); ++c)
-            grid_->setCellText(r, c, cells[c]);
+        const QVariantList& values = stored[static_cast<size_t>(r)];
+        for (int c = 0; c < cells.size(); ++c) {
+            if (values.value(c).isValid())
+                grid_->setStoredCell(r, c, cells[c], db::StoredValueOf(values[c]));
+            else
+                grid_->setCellText(r, c, cells[c]);
+        }
     }
+}
+
+KeptCells GridMaster::keptCells() const
+{
+    KeptCells out;
+    out.reserve(static_cast<size_t>(grid_->items()));
+    for (int r = 0; r < grid_->items(); ++r) {
+        QVariantList cells;
+        for (int c = 0; c < grid_->cols(); ++c)
+            cells << shell::KeptCell(grid_, r, c);
+        out.push_back(cells);
+    }
+    return out;
 }
 
 GridRows GridMaster::rows() const
@@ -333,6 +364,7 @@ bool GridMaster::save()
     numberRefusal_->stop();
     saved_ = true;
     const GridRows cells = rows();
+    const KeptCells kept = keptCells();
     if (const auto refusal = checkRows(config_, cells)) {
         shell::ShowMessage(refusal->messageId, shell::MsgOk, refusal->param);
         grid_->setCellErrorHold(true);
@@ -342,7 +374,7 @@ bool GridMaster::save()
     }
     {
         shell::ProgressWindow progress(shell::Progress::Updating);
-        if (!shell::RunWithErrorBox([&] { rewriteTable(config_, cells); }))
+        if (!shell::RunWithErrorBox([&] { rewriteTable(config_, cells, kept); }))
             saved_ = false;
     }
     if (!saved_) {
@@ -394,7 +426,9 @@ void GridMaster::onKeyDown(widgets::KeyArgs* key)
     if (r < 0 || c < 0 || c >= grid_->cols() || r >= grid_->items())
         return;
     const GridMasterColumn& column = config_.columns[static_cast<size_t>(c)];
-    if (column.style != widgets::ColStyle::CheckBox) {
+    // A text left as it was loaded is neither trimmed nor cut: the save writes it back as stored.
+    const bool asLoaded = grid_->storedValue(r, c) && grid_->text() == grid_->cellText(r, c);
+    if (column.style != widgets::ColStyle::CheckBox && !asLoaded) {
         QString t = grid_->text();
         if (column.onEnter != OnEnter::AsTyped)
             t = db::NzText(t);

@@ -24,6 +24,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -114,12 +115,18 @@ std::optional<CellFault> checkRows(const GridMasterConfig& config, const GridRow
 // The rows checkRows lets through, in grid order.
 std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows);
 
-// Every row of the table, ordered by code, as the cells show them.
-GridRows loadTable(const GridMasterConfig& config);
+// Per row, per column: a text cell's stored value (db::AsStored) while the
+// user has left it as loaded; invalid for a typed one and for other columns.
+using KeptCells = std::vector<QVariantList>;
+
+// Every row of the table, ordered by code, as the cells show them; with
+// `stored`, each text column's value as the file holds it.
+GridRows loadTable(const GridMasterConfig& config, KeptCells* stored = nullptr);
 // Deletes every row of the table and appends the record rows, all inside
 // one transaction of the default workspace: a failure (db::Error) leaves the
-// table as it was.
-void rewriteTable(const GridMasterConfig& config, const GridRows& rows);
+// table as it was. A text with a kept value goes back as it was stored; a
+// typed one is cut to its column's bytes.
+void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept = {});
 
 class GridMaster : public widgets::FunctionKeyForm {
     Q_OBJECT
@@ -130,6 +137,7 @@ public:
     widgets::Grid* grid() const { return grid_; }
     const GridMasterConfig& config() const { return config_; }
     GridRows rows() const;
+    KeptCells keptCells() const;
 
     // 終了: checks and rewrites the table; true when it was written. A
     // refusal or an error has shown its message and left the grid as it was.

@@ -32,7 +32,7 @@ void ReplaceRecord(const QString& table, const QString& keyColumn, const QVarian
                 for (auto it = stored->cbegin(); it != stored->cend(); ++it)
                     if (it.key().compare(column, Qt::CaseInsensitive) == 0)
                         v = it.value();
-            row.append({column, v});
+            row.append({column, db::AsStored(v)});  // not shown, so written back as stored
         }
     }
     shell::ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});

@@ -43,6 +43,7 @@ RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::
     for (int n : {2, 3, 6, 7, 8, 11, 12})
         setFunctionKey(n, QString(), {});
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     // An open record is stored before any close; one that cannot be stored keeps the window.
     setStoreStep([this] { return !recordOpen_ || save(); });
     setFunctionKey(4, QStringLiteral("   登録         ( &U )"), [this] { save(); });
@@ -238,6 +239,7 @@ void RecordMaster::setRecordBoxesEnabled(bool enabled)
 
 void RecordMaster::clearScreen()
 {
+    loaded_.clear();
     for (const RecordColumn& c : std::as_const(columns_)) {
         switch (c.kind) {
         case RecordColumn::Text: static_cast<widgets::ImText*>(c.box)->clear(); break;
@@ -304,6 +306,7 @@ bool RecordMaster::confirmKey()
 
 void RecordMaster::loadRow(const QVariantMap& row)
 {
+    loaded_ = row;
     for (const RecordColumn& c : std::as_const(columns_)) {
         const QVariant v = row.value(c.column);
         switch (c.kind) {
@@ -327,7 +330,13 @@ RecordValues RecordMaster::rowValues() const
     for (const RecordColumn& c : std::as_const(columns_)) {
         QVariant v;
         switch (c.kind) {
-        case RecordColumn::Text: v = storedText(static_cast<widgets::ImText*>(c.box)->text()); break;
+        case RecordColumn::Text: {
+            // A text left as it was loaded goes back exactly as stored.
+            const QString text = static_cast<widgets::ImText*>(c.box)->text();
+            const auto it = loaded_.constFind(c.column);
+            v = it != loaded_.constEnd() && text == db::NzText(*it) ? db::AsStored(*it) : storedText(text);
+            break;
+        }
         case RecordColumn::Integer: v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value())); break;
         case RecordColumn::Amount: v = static_cast<widgets::ImNumber*>(c.box)->value(); break;
         case RecordColumn::Date: {

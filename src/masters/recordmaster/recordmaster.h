@@ -88,6 +88,14 @@ public:
     // A text made to fit a column of n bytes: cut on a character boundary.
     static QString fitToColumn(const QString& text, int bytes);
 
+    // --- the screen's controls: a table of widgets::AddControls, in twips
+    // (a file-level function of the screen that returns it); boxes 345
+    // high, a text box taking its column's byte limit from setRecordKey or
+    // setColumns, the code box over the frame it sits on ---
+    // The line of a looked-up name beside its code: bordered, grey,
+    // "ＭＳ 明朝" 12 pt, wrapped where it is taller than a box.
+    static widgets::ControlSpec nameLabel(QLabel** label, const char* name, const widgets::Place& place);
+
 protected:
     explicit RecordMaster(QWidget* parent = nullptr);
 
@@ -134,13 +142,6 @@ protected:
     virtual void screenCleared() {}
     // Empties the code box (中止): a number box shows 0, a text box nothing.
     virtual void resetKeyBox();
-
-    // --- the screen's controls: a table of widgets::AddControls, in twips;
-    // boxes 345 high, a text box taking its column's byte limit from
-    // setRecordKey or setColumns, the code box over the frame it sits on ---
-    // The line of a looked-up name beside its code: bordered, grey,
-    // "ＭＳ 明朝" 12 pt, wrapped where it is taller than a box.
-    static widgets::ControlSpec nameLabel(QLabel** label, const char* name, const widgets::Place& place);
 
     // --- helpers of the screens' lookups ---
     // The name of a code in a master, or none when no row has it.
@@ -196,6 +197,7 @@ private:
     QPointer<QWidget> lastFocusedBox_;
 
     QVariant key_;
+    QVariantMap loaded_;  // the record as read: a text left as it was goes back so
     bool recordOpen_ = false;
     bool recordExists_ = false;
     bool inCodeEntry_ = false;

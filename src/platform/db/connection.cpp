@@ -310,6 +310,31 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
     return sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
 }
 
+int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
+{
+    const QByteArray bytes = s.toUtf8();
+    utf8.assign(bytes.constData(), size_t(bytes.size()));
+    return sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
+}
+
+int asStoredType()
+{
+    static const int id = QMetaType::fromType<AsStoredValue>().id();
+    return id;
+}
+
+QVariant AsStored(const QVariant& stored)
+{
+    return QVariant::fromValue(AsStoredValue{IsAsStored(stored) ? StoredValueOf(stored) : stored});
+}
+
+bool IsAsStored(const QVariant& v) { return typeOf(v) == asStoredType(); }
+
+QVariant StoredValueOf(const QVariant& v)
+{
+    return IsAsStored(v) ? static_cast<const AsStoredValue*>(v.constData())->value : v;
+}
+
 [[gnu::hot]] void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
 {
     int rc = SQLITE_OK;
@@ -351,6 +376,15 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
             break;
         }
         default:
+            if (IsAsStored(v)) {
+                const QVariant& stored = static_cast<const AsStoredValue*>(v.constData())->value;
+                if (typeOf(stored) != QMetaType::QString) {
+                    bindValue(stmt, index, stored, utf8);
+                    return;
+                }
+                rc = bindTextAsStored(stmt, index, *static_cast<const QString*>(stored.constData()), utf8);
+                break;
+            }
             toUtf8(v.toString(), utf8);
             rc = sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
             break;

@@ -1,6 +1,6 @@
 // The SQLite connection of one file: the handle, the file it was
 // opened on, its cache of prepared statements and of table layouts.
-// Internal to platform/db.
+// Internal to platform/db: the layers above take db.h and table_layout.h.
 #pragma once
 
 #include "platform/db/db.h"
@@ -31,30 +31,6 @@ qint64 coarseNow();
 
 // The statements Connection::prepare compiled (cache misses), process-wide.
 quint64& statementsPrepared();
-
-// What a column's declared type says about the values it takes.
-enum class ColumnKind { Integer, Real, Text, Date, Other };
-
-struct TableColumn {
-    QString name;
-    ColumnKind kind = ColumnKind::Other;
-    int maxBytes = -1;  // TEXT(n): n code-page-932 bytes; -1 unlimited
-};
-
-struct TableInfo {
-    QString name;  // as the caller wrote it
-    std::vector<TableColumn> columns;
-    int indexOf(QAnyStringView column) const;
-};
-
-// Raises, naming the column, when the value cannot be stored in it as it is:
-// a text too long for TEXT(n) or with a character that has no code-page-932
-// form, a number that is not finite, or one beyond a 64-bit integer column.
-void checkStorable(const TableInfo& table, int column, const QVariant& v);
-// The same for a value whose column is not known: the text must have a
-// code-page-932 form and a number must be finite. The error names the value
-// by its place among the statement's parameters (from 0).
-void checkStorable(int parameter, const QVariant& v);
 
 // The result columns of a prepared statement, worked out once, with an index
 // of their names so that a field asked by name on every row costs one probe.
@@ -129,9 +105,13 @@ private:
     bool nonAscii_ = false;                                  // some name needs Qt's full case folding
 };
 
-// A value's type without a call into the library (QVariant::typeId is not
-// inline).
-inline int typeOf(const QVariant& v) { return v.data_ptr().type().id(); }
+// The value of db::AsStored.
+struct AsStoredValue {
+    QVariant value;
+};
+int asStoredType();
+// A text of db::AsStored bound as it stands, without the stored form.
+int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
 
 // A value a recordset keeps to bind again (MoveFirst, RecordCount) or to
 // write (a field assigned before Update): codes, amounts, texts and dates

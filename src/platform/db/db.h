@@ -16,6 +16,8 @@
 // text or a message naming what failed.
 #pragma once
 
+#include "platform/db/table_layout.h"
+
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
@@ -73,7 +75,6 @@ inline QAnyStringView nameOf(const char16_t (&name)[N])
 }
 }  // namespace detail
 class ReadSnapshot;
-struct TableInfo;
 
 // A counted handle on a file's connection. The layer serves one thread, so
 // the count is a plain integer: a lookup copies handles several times, and
@@ -166,7 +167,7 @@ public:
     // The code-page-932 bytes a TEXT(n) column takes: n; -1 for a column
     // without a limit. An unknown table or column raises db::Error.
     int TextBytes(const QString& table, const QString& column) const;
-    // A table's columns with what their declared types say (connection.h);
+    // A table's columns with what their declared types say (table_layout.h);
     // an unknown table raises db::Error.
     std::shared_ptr<const TableInfo> Layout(const QString& table) const;
 
@@ -422,6 +423,15 @@ QString NzText(const QVariant& v);
 QString NzText(const Field& f);
 // Null becomes the integer 0, any other value is handed back unconverted.
 QVariant NzValue(const QVariant& v);
+
+// A value read from the file and left as it was, to be written back exactly
+// so by Recordset and by bound parameters: a text keeps the form it was
+// stored in, also one an earlier build wrote (a ¥ not turned into ￥), and
+// is not measured against its column again. Null stays Null.
+QVariant AsStored(const QVariant& stored);
+// The value inside AsStored, or v itself.
+QVariant StoredValueOf(const QVariant& v);
+bool IsAsStored(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
 // What the reader gives for a whole number or an amount is read in place:
 // these run for every field of every line of a report.

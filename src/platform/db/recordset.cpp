@@ -409,6 +409,17 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
 {
     const TableColumn& col = info->columns[column];
     const auto fail = [&](const QString& why) { return columnError(*info, col, why); };
+    if (IsAsStored(v)) {
+        // A text left as it was read goes back as it stands, not measured
+        // again; one with no code-page-932 form is still refused, as the
+        // program's files could not hold it. Anything else as itself.
+        const QVariant stored = StoredValueOf(v);
+        if (col.kind != ColumnKind::Text || typeOf(stored) != QMetaType::QString)
+            return prepareValue(column, stored);
+        if (cp932::checkedLength(*static_cast<const QString*>(stored.constData())) < 0)
+            throw fail(noFormText());
+        return v;
+    }
     if (typeOf(v) == QMetaType::UnknownType)
         return QVariant();
     if (typeOf(v) == QMetaType::QDate && !static_cast<const QDate*>(v.constData())->isValid())
@@ -831,7 +842,7 @@ void Recordset::Update()
         int k = 0;
         for (int c = 0; c < n; ++c)
             if (d.assigned[c]) {
-                const QVariant& stored = values[k++];
+                const QVariant stored = StoredValueOf(values[k++]);
                 for (size_t f = 0; f < d.toTable.size(); ++f)
                     if (d.toTable[f] == c)
                         row.values[f] = stored;

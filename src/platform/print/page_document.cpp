@@ -27,7 +27,34 @@ constexpr int kSmallestHalfPoints = 12;
 
 bool isBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
+// A tab is drawn as the one blank it is measured as (Metrics), never out to
+// a tab stop past what the layout made room for.
+QString drawnText(QStringView text)
+{
+    QString s = text.toString();
+    s.replace(u'\t', u' ');
+    return s;
+}
+
 }  // namespace
+
+QString oneLine(const QString& stored)
+{
+    if (!stored.contains(u'\r') && !stored.contains(u'\n'))
+        return stored;
+    QString out;
+    out.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (!isBreak(stored[i])) {
+            out += stored[i];
+            continue;
+        }
+        out += u' ';
+        if (stored[i] == u'\r' && i + 1 < stored.size() && stored[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
 
 QRgb basicColor(long bgr)
 {
@@ -270,11 +297,7 @@ void PageDocument::Text(const QString& text)
     auto add = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
-        Segment s{text.mid(from, to - from),
-                  font,
-                  color,
-                  align,
-                  0,
+        Segment s{drawnText(QStringView(text).mid(from, to - from)),          font, color, align, 0,
                   nextX_ ? *nextX_ : std::numeric_limits<double>::quiet_NaN()};
         s.width = metrics(font).advance(s.text);
         nextX_.reset();
@@ -607,9 +630,12 @@ void PageDocument::cellLines(QStringView cell, quint16 font, double width, std::
                 return;
             }
         }
-        // A text wider than its column goes on in further lines of the cell.
-        while (width > 0 && w > width + 0.5) {
-            const qsizetype n = m.fitting(line, width);
+        // A text too wide even so goes on in further lines of the cell, each
+        // within the same paddings, clear of the rules.
+        while (width > 0 && w > room + 0.5) {
+            const qsizetype n = m.fitting(line, room);
+            if (n >= line.size())
+                break;
             out.push_back({line.left(n), m.advance(line.left(n)), font});
             line = line.mid(n);
             w = m.advance(line);
@@ -782,7 +808,7 @@ void PageDocument::drawRows(const std::vector<Column>& cols, const RowViews& row
                 op.w = float(tw);
                 op.h = float(lh);
                 op.baseline = float(op.y + m.baseline());
-                op.text = t.text.toString();
+                op.text = drawnText(t.text);
             }
             cx += col.width;
         }

@@ -49,6 +49,8 @@ Metrics::Metrics(const PageFont& font) : font_(drawingFont(font)), em_(font.size
 
 double Metrics::charAdvance(char32_t c) const
 {
+    if (c == u'\t')
+        c = u' ';  // drawn as a blank
     if (c < 0x10000) {
         if (bmp_.empty())
             bmp_.assign(0x10000, std::numeric_limits<float>::quiet_NaN());

@@ -31,17 +31,35 @@ void releasePrinter()
     g_printer = nullptr;
 }
 
+// A printer of the system's list by name: the print system takes a job for
+// a name that has gone without a word, so the name is looked up itself.
+bool printerListed(const QString& name) { return !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull(); }
+
+bool isFileOutput(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
+
+// After the document went, the printer's state: one that broke off the job,
+// is in error or has left the system's list did not print it.
+bool printedWell(const QPrinter& printer)
+{
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        return false;
+    if (isFileOutput(printer))
+        return true;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+    return !info.isNull() && info.state() != QPrinter::Error;
+}
+
 PrintFailure failureOf(const QPrinter& printer)
 {
     PrintFailure f;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
+    if (isFileOutput(printer)) {
         f.printer = printer.outputFileName();
         f.reason = f.printer.isEmpty() ? QStringLiteral("出力先のプリンタがありません。")
                                        : QStringLiteral("ファイルに書き込めません。");
         return f;
     }
     f.printer = printer.printerName();
-    if (f.printer.isEmpty() || QPrinterInfo::printerInfo(f.printer).isNull())
+    if (!printerListed(f.printer))
         f.reason = QStringLiteral("このプリンタは見つかりません。プリンタの設定を確かめてください。");
     else
         f.reason = QStringLiteral("プリンタが印刷を受け付けませんでした。");
@@ -72,7 +90,8 @@ bool sendToPrinter(const PageDocument& document)
         return sent;
     }
     QPrinter& printer = programPrinter();
-    if (document.print(printer))
+    if ((isFileOutput(printer) || printerListed(printer.printerName())) && document.print(printer)
+        && printedWell(printer))
         return true;
     failure() = failureOf(printer);
     return false;

@@ -3,6 +3,7 @@
 #include "platform/widgets/caption_button.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/program_fault.h"
 #include "platform/widgets/units.h"
 
 #include <QAbstractButton>
@@ -22,11 +23,16 @@
 
 namespace widgets {
 
-void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
+void AddControls(QWidget* form, std::span<const ControlSpec> controls)
 {
     for (const ControlSpec& c : controls) {
         QWidget* in = c.in ? form->findChild<QWidget*>(QString::fromLatin1(c.in)) : form;
-        Q_ASSERT(in);
+        if (!in) {
+            ReportProgramFault("widgets::AddControls", QStringLiteral("%1: %2 is in %3, which is not made before it")
+                                                           .arg(form->objectName(), QString::fromLatin1(c.objectName),
+                                                                QString::fromLatin1(c.in)));
+            in = form;
+        }
         QWidget* w = nullptr;
         if (auto* date = std::get_if<ImDate**>(&c.member)) {
             auto* d = ** date = new ImDate(in);

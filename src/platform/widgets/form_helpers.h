@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <variant>
 
 class QFrame;
@@ -54,8 +55,13 @@ struct ControlSpec {
     bool wrap = false;      // a label's text wrapped at its width
 };
 
-// Makes the controls, in the table's order.
-void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls);
+// Makes the controls, in the table's order. A screen's table is data of its
+// own, a file-level function of the screen that returns it.
+void AddControls(QWidget* form, std::span<const ControlSpec> controls);
+inline void AddControls(QWidget* form, std::initializer_list<ControlSpec> controls)
+{
+    AddControls(form, std::span<const ControlSpec>(controls.begin(), controls.size()));
+}
 
 // The tab order: each control after the one before it.
 void SetTabOrder(std::initializer_list<QWidget*> order);

@@ -137,6 +137,12 @@ void FunctionKeyForm::setLeavesDatesUnchecked(int n, std::function<bool()> when)
         datesUnchecked_[static_cast<size_t>(n)] = std::move(when);
 }
 
+void FunctionKeyForm::setLeavesScreen(int n)
+{
+    if (QPushButton* b = cmdF(n))
+        SetLeavesScreen(b);
+}
+
 bool FunctionKeyForm::refusesDatesFirst(int n) const
 {
     const auto& unchecked = datesUnchecked_[static_cast<size_t>(n)];

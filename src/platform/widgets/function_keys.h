@@ -69,6 +69,9 @@ public:
     // Before Fn's action a date box holding no date is refused, unless `when`
     // holds: 終了 of a screen with nothing loaded closes whatever a box holds.
     void setLeavesDatesUnchecked(int n, std::function<bool()> when);
+    // Fn's button leaves the screen (終了): the focus moving to it raises no
+    // date box's refusal, so a click on it does what the key does.
+    void setLeavesScreen(int n);
     void setEscapeAction(std::function<void()> action);  // CmdESC of the search regime
     // Runs Fn as the key does (its mapping decides); true when the key was taken.
     bool pressFunctionKey(int n);

@@ -3,11 +3,13 @@
 #include "platform/text/cp932.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
+#include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,9 +27,11 @@ namespace widgets {
 
 struct GridColumn {
     int width = 50;
+    QString widest;  // the column is shown at least as wide as this text
     int style = ColStyle::Text;
     int maxLength = 0;
     LengthUnit unit = LengthUnit::Characters;
+    bool number = false;
     QString format;
     int ime = ImeMode::NoControl;
     double mag = 0;
@@ -53,6 +57,11 @@ struct GridRow {
     QList<int> cellBack;  // empty until a cell colour is set
     QList<quint8> flags;  // empty until a cell is ticked or disabled
     std::any data;        // the screen's own, moving with the row
+    struct StoredCell {
+        QString text;  // what the cell showed when it was filled
+        QVariant value;
+    };
+    QHash<int, StoredCell> stored;  // by column, only for cells filled from the file
 
     quint8 flag(int col) const { return col < flags.size() ? flags[col] : 0; }
     void setFlag(int col, quint8 bit, bool on, int cols)
@@ -111,6 +120,14 @@ QString tooWide(const QFontMetrics& metrics, int cellWidth)
 {
     const int mark = std::max(1, metrics.horizontalAdvance(u'#'));
     return QString(std::clamp((cellWidth - 6) / mark, 1, 3), u'#');
+}
+
+// What the column's limit counts of a text: bytes or characters, a number
+// column's commas left out.
+int typedLength(const GridColumn& c, const QString& text)
+{
+    const QString counted = c.number && text.contains(u',') ? QString(text).remove(u',') : text;
+    return c.unit == LengthUnit::Bytes ? cp932::byteLength(counted) : static_cast<int>(counted.size());
 }
 
 }  // namespace
@@ -426,11 +443,17 @@ public:
         setFrame(false);
         const GridColumn& c = grid->column(col);
         applyImeMode(this, c.ime);
-        setValidator(new Validator(c, this));
+        setValidator(new Validator(grid, col, this));
         connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { grid_->editorTextEdited(t); });
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (takePaste(this, event, [this](const QString& text) { grid_->pasteIntoCell(this, text); }))
+            return true;
+        return QLineEdit::event(event);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         QLineEdit::mousePressEvent(event);
@@ -445,23 +468,20 @@ protected:
 private:
     class Validator : public QValidator {
     public:
-        Validator(const GridColumn& c, QObject* parent) : QValidator(parent), max_(c.maxLength), unit_(c.unit) {}
+        Validator(const Grid* grid, int col, QObject* parent) : QValidator(parent), grid_(grid), col_(col) {}
         State validate(QString& input, int&) const override
         {
             if (!cp932::isEncodable(input))
                 return Invalid;
-            if (max_ > 0) {
-                const int length = unit_ == LengthUnit::Bytes ? cp932::byteLength(input)
-                                                              : static_cast<int>(input.size());
-                if (length > max_)
-                    return Invalid;
-            }
+            const GridColumn* c = grid_->columnOrNull(col_);
+            if (c && c->maxLength > 0 && typedLength(*c, input) > c->maxLength)
+                return Invalid;
             return Acceptable;
         }
 
     private:
-        int max_;
-        LengthUnit unit_;
+        const Grid* grid_;
+        int col_;
     };
 
     Grid* grid_;
@@ -577,6 +597,16 @@ public:
     void keyboardSearch(const QString&) override {}
 
 protected:
+    // Qt's view moves on from a current cell shown unmarked (clearCurrentCell)
+    // as it takes the focus: the cursor comes back to that cell, marked.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const QModelIndex before = currentIndex();
+        QTableView::focusInEvent(event);
+        if (before.isValid() && (currentIndex() != before || !selectionModel()->isSelected(before)))
+            selectionModel()->setCurrentIndex(before, QItemSelectionModel::ClearAndSelect);
+    }
+
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && grid_->handleKeyPress(static_cast<QKeyEvent*>(event), false)) {
@@ -687,9 +717,28 @@ void Grid::setCols(int count)
 
 int Grid::cols() const { return static_cast<int>(columns_->size()); }
 
+int Grid::widestPixels(int col) const
+{
+    const QString& text = (*columns_)[static_cast<size_t>(col)].widest;
+    if (text.isEmpty())
+        return 0;
+    // Each digit as the font's widest, whatever value comes.
+    const QFontMetrics metrics = view_->fontMetrics();
+    int digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, metrics.horizontalAdvance(QChar(d)));
+    int width = 0;
+    for (QChar c : text)
+        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
+    // The text stands 3 pixels in from either side, inside the grid line.
+    return width + 6 + (view_->showGrid() ? 1 : 0);
+}
+
 void Grid::syncWidths(int col)
 {
-    const int px = unitsToPixels(column(col).width, this);
+    int px = unitsToPixels(column(col).width, this);
+    if (px > 0)
+        px = std::max(px, widestPixels(col));
     for (QTableView* v : {static_cast<QTableView*>(view_), totals_}) {
         v->setColumnHidden(col, px == 0);
         if (px > 0)
@@ -711,6 +760,14 @@ void Grid::setColWidth(int col, int units)
     if (!columnOrNull(col))
         return;
     column(col).width = units;
+    syncWidths(col);
+}
+
+void Grid::setColWidest(int col, const QString& text)
+{
+    if (!columnOrNull(col))
+        return;
+    column(col).widest = text;
     syncWidths(col);
 }
 
@@ -754,12 +811,30 @@ int Grid::colMaxLength(int col) const
     return c ? c->maxLength : 0;
 }
 
+void Grid::setColNumber(int col, bool number)
+{
+    if (columnOrNull(col))
+        column(col).number = number;
+}
+
+bool Grid::colNumber(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c && c->number;
+}
+
 void Grid::setColFormatString(int col, const QString& format)
 {
     if (!columnOrNull(col))
         return;
     column(col).format = format;
     model_->columnChanged(col);
+}
+
+QString Grid::colFormatString(int col) const
+{
+    const GridColumn* c = columnOrNull(col);
+    return c ? c->format : QString();
 }
 
 void Grid::setColIMEMode(int col, int mode)
@@ -977,6 +1052,26 @@ const std::any& Grid::rowData(int row) const
     return r ? r->data : none;
 }
 
+void Grid::setStoredCell(int row, int col, const QString& text, const QVariant& stored)
+{
+    GridRow* r = model_->rowAt(row);
+    if (!r || !columnOrNull(col))
+        return;
+    setCellText(row, col, text);
+    r->stored.insert(col, {text, stored});
+}
+
+std::optional<QVariant> Grid::storedValue(int row, int col) const
+{
+    const GridRow* r = model_->rowAt(row);
+    if (!r)
+        return std::nullopt;
+    const auto it = r->stored.constFind(col);
+    if (it == r->stored.constEnd() || it->text != r->cells.value(col))
+        return std::nullopt;
+    return it->value;
+}
+
 bool Grid::isEditable(int row, int col) const
 {
     const GridColumn* c = columnOrNull(col);
@@ -1031,6 +1126,12 @@ void Grid::selectCell(int row, int col)
         return;
     }
     view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void Grid::clearCurrentCell()
+{
+    if (!focused_)
+        view_->selectionModel()->clearSelection();
 }
 
 void Grid::visibleRow(int row)
@@ -1099,6 +1200,12 @@ void Grid::focusInEvent(QFocusEvent* event)
 void Grid::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        for (int c = 0; c < cols(); ++c)
+            if (!column(c).widest.isEmpty())
+                syncWidths(c);
+        return;
+    }
     if (event->type() != QEvent::EnabledChange)
         return;
     if (isEnabled())
@@ -1168,12 +1275,36 @@ void Grid::editorTextEdited(const QString& text)
     const GridColumn* column = columnOrNull(c);
     if (!exitAtMaxLength_ || !column || column->maxLength <= 0)
         return;
-    const int length = column->unit == LengthUnit::Bytes ? cp932::byteLength(text) : static_cast<int>(text.size());
     auto* e = qobject_cast<QLineEdit*>(editor_.data());
     // A column that keeps the cursor (exit column -1) keeps it after what
     // was typed: selecting the text would let the next key replace it.
-    if (length >= column->maxLength && e && e->cursorPosition() == text.size() && column->exitCol >= 0)
+    if (typedLength(*column, text) >= column->maxLength && e && e->cursorPosition() == text.size()
+        && column->exitCol >= 0)
         exitCell();
+}
+
+void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
+{
+    const GridColumn* c = columnOrNull(col());
+    if (!c)
+        return;
+    if (c->number) {
+        // A number goes in whole or not at all: a part of it is another
+        // amount. The line end a copied sheet cell brings is no part of it.
+        const QString number = pasted.trimmed();
+        if (c->maxLength > 0 && typedLength(*c, textWithInsert(editor, number)) > c->maxLength)
+            emit pasteRefused(row(), col());
+        else
+            editor->insert(number);
+        return;
+    }
+    if (c->maxLength <= 0) {
+        editor->insert(pasted);
+        return;
+    }
+    // What typing would take: the paste up to where the limit stops it.
+    const int room = c->maxLength - typedLength(*c, textWithInsert(editor, QString()));
+    editor->insert(fittingPart(pasted, room, c->unit == LengthUnit::Bytes));
 }
 
 void Grid::toggleCheck()

@@ -19,12 +19,15 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QLineEdit;
 class QTableView;
 
 namespace widgets {
@@ -77,12 +80,24 @@ public:
     int cols() const;
     void setColWidth(int col, int units);  // col -1: the row-header column, 0 hides it
     int colWidth(int col) const;
+    // The column is shown no narrower than this text needs in the grid's
+    // font, each digit as the widest: the widest value it must show whole
+    // ("" none). The width set stays what colWidth answers.
+    void setColWidest(int col, const QString& text);
     void setColStyle(int col, int style);  // ColStyle::Label, Text, CheckBox
     int colStyle(int col) const;
-    // The typing limit; counted in characters unless told otherwise.
+    // The typing limit; counted in characters unless told otherwise. A key
+    // that would pass it is not taken; a paste takes the leading part that
+    // fits, a double-byte character never split.
     void setColMaxLength(int col, int length, LengthUnit unit = LengthUnit::Characters);
     int colMaxLength(int col) const;
+    // A number column: its limit counts digits, the sign and the point, never
+    // a comma ("1,234,567" is seven), and a paste that would pass it is
+    // refused whole (pasteRefused), never cut.
+    void setColNumber(int col, bool number);
+    bool colNumber(int col) const;
     void setColFormatString(int col, const QString& format);  // display of plain-number cells
+    QString colFormatString(int col) const;
     void setColIMEMode(int col, int mode);
     int colIMEMode(int col) const;
     void setColMagValue(int col, double value);  // marks a number column (right-aligned)
@@ -136,6 +151,13 @@ public:
     {
         return std::any_cast<T>(&rowData(row));
     }
+    // A cell filled from a stored value keeps that value beside the text it
+    // was given: while the cell still shows that text, storedValue() hands
+    // the value back, so a save can write what the user did not edit
+    // exactly as it was stored. It moves with its row; a new row and a
+    // cell that shows another text have none.
+    void setStoredCell(int row, int col, const QString& text, const QVariant& stored);
+    std::optional<QVariant> storedValue(int row, int col) const;
 
     // --- the cursor ---
     int row() const;
@@ -143,6 +165,9 @@ public:
     QString text() const;  // the current cell as being typed
     void setText(const QString& text);
     void selectCell(int row, int col);
+    // No cell shows as the current one until the cursor comes into the grid,
+    // which then takes it to the cell it had (a grid whose codes are not in use).
+    void clearCurrentCell();
     void visibleRow(int row);
     void visibleCell(int row, int col);
     void refresh();
@@ -173,6 +198,8 @@ signals:
     void error(int number, const QString& description, const QString& source);
     // The text of a body cell changed, typed or set.
     void cellTextChanged(int row, int col);
+    // A paste into a number cell was refused: it would pass the limit.
+    void pasteRefused(int row, int col);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -197,8 +224,10 @@ private:
     void moveBy(int rows, int cols);
     void nextTabCell(bool forward);
     void editorTextEdited(const QString& text);
+    void pasteIntoCell(QLineEdit* editor, const QString& text);
     void toggleCheck();
     void syncWidths(int col);
+    int widestPixels(int col) const;
     int shownWidth(int col) const;  // a body cell's width as painted
 
     std::unique_ptr<std::vector<GridColumn>> columns_;

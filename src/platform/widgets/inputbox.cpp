@@ -2,6 +2,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/widgets/numberformat.h"
+#include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
 
 #include <QApplication>
@@ -120,7 +121,20 @@ bool ImBox::event(QEvent* event)
             return true;
         }
     }
+    if (takePaste(this, event, [this](const QString& text) { pasteText(text); }))
+        return true;
     return QLineEdit::event(event);
+}
+
+QString ImBox::captionName() const
+{
+    QString name = caption().trimmed();
+    for (const QWidget* w = parentWidget(); name.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
+        if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
+            name = frame->caption().trimmed();
+    while (name.endsWith(u'.') || name.endsWith(QChar(0xFF0E)))
+        name.chop(1);
+    return name;
 }
 
 // Which box of each window holds the screen's focus. The window's own
@@ -216,6 +230,16 @@ ImText::ImText(QWidget* parent) : ImBox(parent) { setValidator(new Cp932Validato
 
 void ImText::setMaxLength(int bytes) { maxBytes_ = bytes; }
 
+void ImText::pasteText(const QString& text)
+{
+    if (maxBytes_ <= 0) {
+        insert(text);
+        return;
+    }
+    // What typing would take: the paste up to where the limit stops it.
+    insert(fittingPart(text, maxBytes_ - cp932::byteLength(textWithInsert(this, QString())), true));
+}
+
 // --- ImNumber ---
 
 class NumberValidator : public QValidator {
@@ -248,13 +272,32 @@ ImNumber::ImNumber(QWidget* parent) : ImBox(parent)
 
 int ImNumber::decimals() const { return std::max(formatDecimals(format_), formatDecimals(display_)); }
 
-bool ImNumber::acceptable(const QString& text) const
+namespace {
+
+// What a number box lets be typed: a sign, digits and commas, a point and
+// decimals.
+bool numberShape(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?$"));
-    if (text.isEmpty())
+    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9,]*(\\.[0-9]*)?$"));
+    return shape.match(text).hasMatch();
+}
+
+ImNumber::RefusalHandler& numberRefusalHandler()
+{
+    static ImNumber::RefusalHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+bool ImNumber::acceptable(const QString& typed) const
+{
+    if (typed.isEmpty())
         return true;
-    if (!shape.match(text).hasMatch())
+    if (!numberShape(typed))
         return false;
+    // The range and the decimals count the digits, never a comma.
+    const QString text = QString(typed).remove(u',');
     if (text.startsWith(u'-') && min_ >= 0)
         return false;
     if (const qsizetype dot = text.indexOf(u'.'); dot >= 0 && text.size() - dot - 1 > decimals())
@@ -273,7 +316,7 @@ double ImNumber::value() const
     if (!editing_)
         return value_;
     const QString t = QLineEdit::text();
-    return t.trimmed().isEmpty() ? 0 : leadingNumber(t);
+    return t.trimmed().isEmpty() ? 0 : leadingNumber(withoutGroupingCommas(t));
 }
 
 bool ImNumber::isEmpty() const { return editing_ ? QLineEdit::text().trimmed().isEmpty() : empty_; }
@@ -328,13 +371,41 @@ void ImNumber::focusEntered()
 
 void ImNumber::focusLeft()
 {
-    if (editing_) {
-        const QString t = QLineEdit::text();
-        empty_ = t.trimmed().isEmpty();
-        value_ = empty_ ? 0 : leadingNumber(t);
-        editing_ = false;
-        render();
+    if (!editing_)
+        return;
+    if (holdsInvalidNumber()) {
+        // Kept as typed; the focus is changing hands, and the refusal
+        // follows once it has.
+        if (!refusing_ && window()->isVisible()) {
+            refusalDue_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!window()->isVisible())
+                    refusalDue_ = false;
+                if (refusalDue_)
+                    refuseInvalidNumber();
+            });
+        }
+        return;
     }
+    const QString t = QLineEdit::text();
+    empty_ = t.trimmed().isEmpty();
+    value_ = empty_ ? 0 : leadingNumber(withoutGroupingCommas(t));
+    editing_ = false;
+    render();
+}
+
+void ImNumber::pasteText(const QString& text)
+{
+    // A number goes in whole or not at all: a part of it is another amount.
+    // The line end a copied sheet cell brings is no part of it.
+    const QString number = text.trimmed();
+    const QString after = textWithInsert(this, number);
+    if (acceptable(after)) {
+        insert(number);
+        return;
+    }
+    if (const RefusalHandler& handler = numberRefusalHandler())
+        handler(this, numberShape(after) ? Refusal::OverLimit : Refusal::NotANumber);
 }
 
 // --- ImDate ---
@@ -412,8 +483,13 @@ QDate ParseBoxDate(const QString& text, bool month)
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return {};
+    const int year = m.captured(1).toInt();
+    const int mon = m.captured(2).toInt();
     const int day = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), month ? 1 : day);
+    // A month written with a day is that month only when the day is one of it.
+    if (!QDate(year, mon, day).isValid())
+        return {};
+    return QDate(year, mon, month ? 1 : day);
 }
 
 void ImDate::setText(const QString& text) { setValue(ParseBoxDate(text, month_)); }
@@ -459,12 +535,7 @@ bool ImDate::refuseInvalidDate()
 
 QString ImDate::displayName() const
 {
-    QString name = caption().trimmed();
-    for (const QWidget* w = parentWidget(); name.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
-        if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
-            name = frame->caption().trimmed();
-    while (name.endsWith(u'.') || name.endsWith(QChar(0xFF0E)))
-        name.chop(1);
+    QString name = captionName();
     if (name.isEmpty())
         name = month_ ? QStringLiteral("年月") : QStringLiteral("日付");
     return name;
@@ -483,10 +554,21 @@ bool ImDate::event(QEvent* event)
 
 void ImDate::focusLeft()
 {
-    // The focus is changing hands: the refusal follows once it has.
     if (refusing_ || !holdsInvalidDate() || !window()->isVisible())
         return;
     refusalDue_ = true;
+    // A press on 終了 keeps its click: a box shown now would take the
+    // release. The button's action refuses as its key does.
+    if (QWidget* now = QApplication::focusWidget(); now && now->window() == window() && LeavesScreen(now)) {
+        refuseWhenFocusLeaves(now);
+        return;
+    }
+    refuseWhenSettled();
+}
+
+void ImDate::refuseWhenSettled()
+{
+    // The focus is changing hands: the refusal follows once it has.
     QTimer::singleShot(0, this, [this] {
         // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
         if (!window()->isVisible())
@@ -496,12 +578,73 @@ void ImDate::focusLeft()
     });
 }
 
+void ImDate::refuseWhenFocusLeaves(QWidget* button)
+{
+    disconnect(focusWatch_);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button](QWidget*, QWidget* now) {
+        // Another window (a message, the picker) leaves the button where it was.
+        if (!now || now == button || now->window() != window())
+            return;
+        disconnect(focusWatch_);
+        if (now == this)
+            refusalDue_ = false;  // back in the box, which refuses when it is left again
+        else if (refusalDue_)
+            refuseWhenSettled();
+    });
+}
+
+void SetLeavesScreen(QWidget* button, bool leaves) { button->setProperty("leavesScreen", leaves); }
+
+bool LeavesScreen(const QWidget* widget) { return widget->property("leavesScreen").toBool(); }
+
 bool RefuseInvalidDates(QWidget* window)
 {
     for (ImDate* box : window->findChildren<ImDate*>())
         if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidDate())
             return true;
+    for (ImNumber* box : window->findChildren<ImNumber*>())
+        if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidNumber())
+            return true;
     return false;
+}
+
+// --- the number box's refusal ---
+
+ImNumber::RefusalHandler ImNumber::setRefusalHandler(RefusalHandler handler)
+{
+    return std::exchange(numberRefusalHandler(), std::move(handler));
+}
+
+bool ImNumber::holdsInvalidNumber() const
+{
+    // Nothing else the box takes is refused as no number: "-" alone reads 0.
+    const QString t = QLineEdit::text();
+    return editing_ && t.contains(u',') && !typedNumber(t);
+}
+
+bool ImNumber::refuseInvalidNumber()
+{
+    refusalDue_ = false;
+    if (refusing_ || !holdsInvalidNumber())
+        return false;
+    refusing_ = true;
+    if (const RefusalHandler handler = numberRefusalHandler())
+        handler(this, Refusal::NotANumber);
+    window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    refusing_ = false;
+    return true;
+}
+
+bool ImNumber::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isLeavingKey(static_cast<QKeyEvent*>(event)->key())
+        && !(static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && refuseInvalidNumber()) {
+        event->accept();
+        return true;
+    }
+    return ImBox::event(event);
 }
 
 // --- ImMemo ---
@@ -554,9 +697,22 @@ void ImMemo::inputMethodEvent(QInputMethodEvent* event)
 
 void ImMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasText() && !fits(source->text()))
+    if (!source->hasText() || fits(source->text())) {
+        QPlainTextEdit::insertFromMimeData(source);
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    }
+    // What typing would take: the paste up to where the limit stops it. A
+    // character with no code-page-932 form refuses it whole, as typed.
+    const QString text = source->text();
+    if (!cp932::isEncodable(QString(text).remove(u'\n').remove(u'\r')))
+        return;
+    qsizetype fitting = 0, over = text.size();
+    while (over - fitting > 1) {
+        const qsizetype n = (fitting + over) / 2;
+        (fits(text.left(n)) ? fitting : over) = n;
+    }
+    if (fitting > 0)
+        insertPlainText(text.left(fitting));
 }
 
 void ImMemo::focusInEvent(QFocusEvent* event)

@@ -61,6 +61,10 @@ public:
     bool hasScreenFocus() const { return screenFocus_; }
     void leaveScreenFocus();
 
+    // What a message calls the box: its caption, else the caption of the
+    // frame it sits in, without a trailing point; "" for neither.
+    QString captionName() const;
+
 signals:
     void keyDown(widgets::KeyArgs* key);
     void keyUp(widgets::KeyArgs* key);
@@ -75,6 +79,9 @@ protected:
     void changeEvent(QEvent* event) override;
     virtual void focusEntered() {}
     virtual void focusLeft() {}
+    // A paste (by its keys, the context menu or the middle button): the text
+    // goes in as it stands unless the box has a rule of its own.
+    virtual void pasteText(const QString& text) { insert(text); }
 
 private:
     void updateMargins();
@@ -89,7 +96,8 @@ private:
 
 // A text box. MaxLength counts code-page-932 bytes (0: no limit); a
 // character with no code-page-932 form, or typing past the limit, is refused
-// whole.
+// whole. A paste takes its leading part that fits, a double-byte character
+// never split.
 class ImText : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
@@ -97,6 +105,9 @@ public:
     explicit ImText(QWidget* parent = nullptr);
     int maxLength() const { return maxBytes_; }
     void setMaxLength(int bytes);
+
+protected:
+    void pasteText(const QString& text) override;
 
 private:
     int maxBytes_ = 0;
@@ -106,11 +117,30 @@ private:
 // typing beyond it; Format is the typing form ("###0", "######0.00"), the
 // display format the form shown when the cursor is elsewhere ("0000",
 // "##,###,###,##0"; the typing form when none is given).
+//
+// Commas may be typed; the range counts the digits alone. A comma that is
+// not between groups of three digits counted from the point ("1,0", "1,",
+// ",5") makes no number: leaving the box by a key, a click elsewhere or a
+// function key is refused, the refusal handler tells the user, and the
+// cursor stays. A paste goes in whole or is refused and told, never cut.
 class ImNumber : public ImBox {
     Q_OBJECT
     Q_PROPERTY(double Value READ value WRITE setValue)
 public:
     explicit ImNumber(QWidget* parent = nullptr);
+
+    // Why a box refused: what it holds is no number, or a paste would take it
+    // past its range or decimals.
+    enum class Refusal { NotANumber, OverLimit };
+    // What the program shows for a refusal; the one installed before is
+    // returned. Without one the box refuses silently.
+    using RefusalHandler = std::function<void(ImNumber* box, Refusal why)>;
+    static RefusalHandler setRefusalHandler(RefusalHandler handler);
+    // A comma typed out of its place.
+    bool holdsInvalidNumber() const;
+    // Refuses it: the handler, then the cursor back in the box. False when
+    // the box holds none.
+    bool refuseInvalidNumber();
 
     double value() const;
     void setValue(double value);
@@ -126,17 +156,22 @@ public:
     int decimals() const;
 
 protected:
+    bool event(QEvent* event) override;
     void focusEntered() override;
     void focusLeft() override;
+    void pasteText(const QString& text) override;
 
 private:
     void render();
     bool acceptable(const QString& text) const;
     friend class NumberValidator;
+    friend bool RefuseInvalidDates(QWidget* window);
 
     double value_ = 0;
     bool empty_ = true;
     bool rendering_ = false;
+    bool refusing_ = false;
+    bool refusalDue_ = false;  // left by a click: the refusal follows the focus change
 
     double min_ = -999999999999.0;
     double max_ = 999999999999.0;
@@ -152,6 +187,9 @@ private:
 // The box never lets a date that does not exist go (2026/02/30, 2026/13, a
 // month half typed): leaving it by a key, a click elsewhere or a function
 // key is refused, the refusal handler tells the user, and the cursor stays.
+// The focus moving to a button that leaves the screen (SetLeavesScreen)
+// refuses nothing by itself: that button's action decides, as its key does;
+// the focus going on from it to anything else refuses then.
 class ImDate : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int Number READ number WRITE setNumber)
@@ -188,24 +226,34 @@ protected:
     void focusLeft() override;
 
 private:
+    void refuseWhenSettled();
+    void refuseWhenFocusLeaves(QWidget* button);
+
     bool month_ = true;
     bool refusing_ = false;
-    bool refusalDue_ = false;  // left by a click: the refusal follows the focus change
+    bool refusalDue_ = false;             // left by a click: the refusal follows the focus change
+    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
     friend bool RefuseInvalidDates(QWidget* window);
 };
 
+// Marks a button that leaves the screen (終了): the focus moving to it
+// raises no date box's refusal.
+void SetLeavesScreen(QWidget* button, bool leaves = true);
+bool LeavesScreen(const QWidget* widget);
+
 // A date or month as a date box takes it: "2024/05", "202405", "2024-5",
 // "2024/05/01", "20240501"; a month is the first of its month. Invalid for
-// any other text and for a month or day the calendar lacks ("2026/13").
+// any other text and for a month or day the calendar lacks ("2026/13",
+// "2026/11/31" also as a month).
 QDate ParseBoxDate(const QString& text, bool month);
 
 // Before a function key's action: the date box of the window that holds the
-// cursor, or has just lost it, refuses its invalid date. True when one did
-// (the action does not run).
+// cursor, or has just lost it, refuses its invalid date, and a number box
+// its comma out of place. True when one did (the action does not run).
 bool RefuseInvalidDates(QWidget* window);
 
-// A multi-line text box (letter texts), with the byte limit and the
-// code-page-932 refusal of ImText.
+// A multi-line text box (letter texts), with the byte limit, the
+// code-page-932 refusal and the paste of ImText.
 class ImMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)

@@ -257,34 +257,58 @@ bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 std::optional<QString> typedNumber(const QString& text)
 {
     const QString t = text.trimmed();
-    QString plain;
-    plain.reserve(t.size());
-    bool digits = false, point = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == u',' && !point && i > 0 && isAsciiDigit(t[i - 1]) && i + 1 < t.size() && isAsciiDigit(t[i + 1]))
-            continue;
-        if (isAsciiDigit(c))
+    if (t.isEmpty())
+        return t;
+    qsizetype i = t[0] == u'-' || t[0] == u'+' ? 1 : 0;
+    bool digits = false, grouped = false;
+    int group = 0;  // digits since the last comma
+    for (; i < t.size() && t[i] != u'.'; ++i) {
+        if (isAsciiDigit(t[i])) {
             digits = true;
-        else if (c == u'.' && !point)
-            point = true;
-        else if (!((c == u'-' || c == u'+') && i == 0))
+            ++group;
+            continue;
+        }
+        // A comma ends a group: the first of one to three digits, every later one of three.
+        if (t[i] != u',' || group == 0 || group > 3 || (grouped && group != 3))
             return std::nullopt;
-        plain += c;
+        grouped = true;
+        group = 0;
     }
-    if (!t.isEmpty() && !digits)
+    if (grouped && group != 3)
         return std::nullopt;
-    return plain;
+    if (i < t.size())
+        for (++i; i < t.size(); ++i) {
+            if (!isAsciiDigit(t[i]))
+                return std::nullopt;
+            digits = true;
+        }
+    if (!digits)
+        return std::nullopt;
+    return grouped ? QString(t).remove(u',') : t;
 }
 
-QString withoutDigitCommas(const QString& text)
+QString withoutGroupingCommas(const QString& text)
 {
+    if (!text.contains(u','))
+        return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u',' && i > 0 && isAsciiDigit(text[i - 1]) && i + 1 < text.size() && isAsciiDigit(text[i + 1]))
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isAsciiDigit(text[i])) {
+            out += text[i++];
             continue;
-        out += text[i];
+        }
+        qsizetype end = i;
+        while (end < text.size() && (isAsciiDigit(text[end]) || text[end] == u','))
+            ++end;
+        while (text[end - 1] == u',')
+            --end;
+        // Digits after a point are decimals, which no comma groups.
+        const QString run = text.mid(i, end - i);
+        const bool decimals = i > 0 && text[i - 1] == u'.';
+        out += !decimals && typedNumber(run) ? QString(run).remove(u',') : run;
+        i = end;
     }
     return out;
 }

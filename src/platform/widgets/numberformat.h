@@ -39,14 +39,18 @@ int formatDecimals(const QString& format);
 double leadingNumber(const QString& text);
 
 // A number cell's text as the cell takes it: the trimmed text when it is
-// wholly a number (one leading sign, digits, one decimal point, commas
-// between the digits before the point), the commas dropped ("1,000" gives
-// "1000"); none for any other text ("5O0000", "5万", "1,,000"). The empty
-// text gives itself: what an empty cell means is its column's to say.
+// wholly a number (one leading sign, digits, one decimal point; a comma only
+// between groups of three digits counted from the point: "1,234",
+// "12,345.5"), the commas dropped ("1,000" gives "1000"); none for any other
+// text ("5O0000", "5万", "1,,000", "1,0", "1,23", ",5", "1,"). The empty text
+// gives itself: what an empty cell means is its column's to say.
 std::optional<QString> typedNumber(const QString& text);
 
-// The text with the commas between digits dropped ("1,000" "1000", "12,ab" unchanged).
-QString withoutDigitCommas(const QString& text);
+// The text with its grouping commas dropped: those of a run of digits that
+// they group in threes before its point ("1,000" "1000", "-12,345.5"
+// "-12345.5"). Any other comma stays ("1,0", "12,ab" unchanged), so the
+// number read from the front ends there.
+QString withoutGroupingCommas(const QString& text);
 
 // True when the text is a plain number (optional blanks, sign, digits, one
 // point), the only texts a grid column format applies to.

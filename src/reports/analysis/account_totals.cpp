@@ -12,7 +12,6 @@
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
-#include "shell/period.h"
 
 namespace reports::analysis {
 
@@ -44,17 +43,17 @@ double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const LedgerPeriod& period)
 {
     QVariantList params{period.year};
-    const QString last = shell::MonthEnd(period.month).toString(Qt::ISODate);
+    const QString end = period.end();
     const int overhead = shell::codes::OverheadWorkType;
     QString condition;
     switch (section) {
     case AccountSection::Completed:
-        condition = QStringLiteral("k.BUCD <> %1 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ?").arg(overhead);
-        params << last;
+        condition = QStringLiteral("k.BUCD <> %1 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?").arg(overhead);
+        params << end;
         break;
     case AccountSection::Uncompleted:
-        condition = QStringLiteral("k.BUCD <> %1 AND (k.KANSEIYM IS NULL OR k.KANSEIYM > ?)").arg(overhead);
-        params << last;
+        condition = QStringLiteral("k.BUCD <> %1 AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)").arg(overhead);
+        params << end;
         break;
     case AccountSection::Overhead: condition = QStringLiteral("k.BUCD = %1").arg(overhead); break;
     }

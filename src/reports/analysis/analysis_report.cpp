@@ -27,7 +27,7 @@ void drawPageHead(print::PageDocument& vp, const PageHead& head, int page, const
     print::drawListHead(vp, {.title = head.title, .stamp = head.stamp}, page);
     if (!heading.isNull()) {
         vp.setTextAlign(print::AlignLeft);
-        vp.Text(heading + u'\r');
+        vp.Text(print::oneLine(heading) + u'\r');  // a stored name's line break as a blank
     }
     vp.setTableBorder(head.border);
     vp.setTextAlign(print::AlignCenter);

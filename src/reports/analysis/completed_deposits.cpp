@@ -14,7 +14,6 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
-#include "shell/period.h"
 
 #include <array>
 
@@ -62,19 +61,19 @@ void addInto(Amounts& to, const Amounts& from)
 
 std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, const LedgerPeriod& period)
 {
-    const QString last = shell::MonthEnd(period.month).toString(Qt::ISODate);
+    const QString end = period.end();
     // Deposits of every month up to the chosen one, also before the year.
     const QString sql = QStringLiteral("SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
                                        "SUM(n.KINGAKU) AS DEPOSITS, SUM(n.Tax) AS DEPOSITTAX FROM KOJI_MST k "
-                                       "LEFT JOIN NYUK_HYO n ON n.KOJICD = k.KOJICD AND n.YMD <= ? "
-                                       "WHERE k.NENDO = ? AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? "
+                                       "LEFT JOIN NYUK_HYO n ON n.KOJICD = k.KOJICD AND n.YMD < ? "
+                                       "WHERE k.NENDO = ? AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? "
                                        "GROUP BY k.rowid ORDER BY %1, k.KOJICD")
                             .arg(grouping == DepositGrouping::ByWorkType ? QStringLiteral("k.BUCD")
                                                                          : QStringLiteral("k.KKYACD COLLATE NOCASE"));
     std::vector<CompletedDeposit> rows;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {last, period.year, last});
+    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {end, period.year, end});
     for (; !rs.Eof(); rs.MoveNext())
         rows.push_back({rs.value(u"BUCD").isNull() ? 0 : rs.value(u"BUCD").toInt(), db::NzText(rs.value(u"KKYACD")),
                         amountOf(rs.value(u"KOJICD")), db::NzText(rs.value(u"KOJINM")),

@@ -14,7 +14,6 @@
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
-#include "shell/period.h"
 
 #include <QHash>
 
@@ -87,13 +86,13 @@ namespace {
 
 QString listedProjects()
 {
-    return QStringLiteral("k.NENDO = ? AND k.BUCD <> %1 AND k.KANSEIYM >= ? AND k.KANSEIYM <= ?")
+    return QStringLiteral("k.NENDO = ? AND k.BUCD <> %1 AND k.KANSEIYM >= ? AND k.KANSEIYM < ?")
         .arg(shell::codes::OverheadWorkType);
 }
 
 QVariantList listedParams(const LedgerPeriod& period)
 {
-    return {period.year, period.month.toString(Qt::ISODate), shell::MonthEnd(period.month).toString(Qt::ISODate)};
+    return {period.year, period.month.toString(Qt::ISODate), period.end()};
 }
 
 }  // namespace
@@ -109,10 +108,10 @@ LedgerQuery completedCostsQuery(const LedgerPeriod& period)
 {
     // Every earlier month counts, also those before the fiscal year.
     QVariantList params = listedParams(period);
-    params << shell::MonthEnd(period.month).toString(Qt::ISODate);
+    params << period.end();
     return {QStringLiteral("SELECT s.KOJICD, s.ZAIMCD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX FROM KOJI_MST k "
                            "JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD WHERE ")
-                + listedProjects() + QStringLiteral(" AND s.YMD <= ? GROUP BY s.KOJICD, s.ZAIMCD"),
+                + listedProjects() + QStringLiteral(" AND s.YMD < ? GROUP BY s.KOJICD, s.ZAIMCD"),
             params};
 }
 

@@ -13,7 +13,6 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
-#include "shell/period.h"
 
 namespace reports::analysis {
 
@@ -27,16 +26,16 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
                           const QDateTime& printedAt)
 {
     const QString from = period.month.toString(Qt::ISODate);
-    const QString last = shell::MonthEnd(period.month).toString(Qt::ISODate);
+    const QString end = period.end();
     // Deposits without a date received come first.
     const QString sql = QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
                                        "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
-                                       "AND n.YMD >= ? AND n.YMD <= ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
-                            .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ?")
-                                           : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM > ?)"));
+                                       "AND n.YMD >= ? AND n.YMD < ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
+                            .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?")
+                                           : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)"));
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {period.year, last, from, last});
+    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {period.year, end, from, end});
     if (rs.Eof())
         return false;
 

@@ -87,7 +87,7 @@ class RecordsetRows final : public PaymentLedgerRows {
 public:
     explicit RecordsetRows(const RangeRequest& request)
     {
-        shell::OpenDataQuery(database_, rs_, projectLedgerSql(), db::ReadOnly, {request.from(), request.to()});
+        shell::OpenDataQuery(database_, rs_, projectLedgerSql(), db::ReadOnly, {request.from(), request.end()});
     }
     bool next(PaymentLedgerLine& l, bool forFile) override
     {
@@ -136,7 +136,7 @@ QString projectLedgerSql()
         " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX"
         " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = K.KOJICD"
         " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
-        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD <= ?"
+        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ?"
         " ORDER BY ifnull(S.KOJICD, 0), S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END, S.GYOSCD,"
         " S.HARAIBI, S.GYONO");
 }

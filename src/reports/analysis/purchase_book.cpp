@@ -37,7 +37,7 @@ QString purchaseLinesSql()
 {
     // Lines of one vendor and month keep their slip order.
     return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI"
-                          " FROM SEIK_HYO WHERE YMD >= ? AND YMD <= ?"
+                          " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"
                           " ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO");
 }
 
@@ -121,7 +121,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
 
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, purchaseLinesSql(), db::ReadOnly, {request.from(), request.to()});
+    shell::OpenDataQuery(database, rs, purchaseLinesSql(), db::ReadOnly, {request.from(), request.end()});
     if (rs.Eof())
         return false;
     if (file && file->open())

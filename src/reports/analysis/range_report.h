@@ -27,10 +27,11 @@ struct RangeRequest {
     QDate last;
     std::optional<QList<double>> codes;  // 指定: the grid's codes; none: every code
 
-    // Slip months are selected with YMD >= from() AND YMD <= to(), the last
-    // month's last day; a first month after the last selects nothing.
+    // Slip months are selected with YMD >= from() AND YMD < end(), the last
+    // month's bound (shell::MonthBound); a first month after the last
+    // selects nothing.
     QDate from() const { return first; }
-    QDate to() const { return shell::MonthEnd(last); }
+    QString end() const { return shell::MonthBound(last); }
     bool selects(double code) const { return !codes || codes->contains(code); }
     // "2005/04月分 name", or "2005/04月～2005/06月まで name".
     QString title(const QString& name) const;

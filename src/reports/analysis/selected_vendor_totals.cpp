@@ -56,7 +56,7 @@ QString vendorTotalsSql(int vendors)
     return QStringLiteral("SELECT ifnull(S.GYOSCD, 0) AS VENDOR, ifnull(S.KOJICD, 0) AS PROJECT,"
                           " ifnull(S.ZAIMCD, 0) AS ACCOUNT, total(S.KINGAKU) AS AMOUNT, total(S.Tax) AS TAX"
                           " FROM SEIK_HYO S JOIN KOJI_MST K ON K.KOJICD = S.KOJICD"
-                          " WHERE K.NENDO = ? AND K.BUCD <> 90 AND S.YMD <= ? AND ifnull(S.GYOSCD, 0) IN (")
+                          " WHERE K.NENDO = ? AND K.BUCD <> 90 AND S.YMD < ? AND ifnull(S.GYOSCD, 0) IN (")
            + in
            + QStringLiteral(") GROUP BY ifnull(S.GYOSCD, 0), ifnull(S.KOJICD, 0), ifnull(S.ZAIMCD, 0)"
                             " ORDER BY 1, 2, 3");
@@ -145,7 +145,7 @@ bool writeVendorTotals(print::PageDocument& vp, const VendorTotalsRequest& reque
     if (vendors.isEmpty())
         return false;
 
-    QVariantList params{request.year, shell::MonthEnd(request.month)};
+    QVariantList params{request.year, shell::MonthBound(request.month)};
     for (const double v : vendors)
         params << v;
     db::Database database;

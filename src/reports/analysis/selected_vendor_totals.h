@@ -27,7 +27,7 @@ struct VendorTotalsRequest {
 };
 
 // The sums of amount and tax by vendor, project and account, in that order
-// (bound: the year, the first day after the month, then each vendor).
+// (bound: the year, the month's bound (shell::MonthBound), then each vendor).
 QString vendorTotalsSql(int vendors);
 
 // The title: "2005年度 2005/06月まで 指定業者支払集計".

@@ -30,7 +30,7 @@ void LedgerDocument::pageHead()
         vp_.Text(note_ + u'\r');
     if (!heading_.isEmpty()) {
         vp_.setTextAlign(print::AlignLeft);
-        vp_.Text(heading_ + u'\r');
+        vp_.Text(print::oneLine(heading_) + u'\r');  // a stored name's line break as a blank
     }
     vp_.setTableBorder(print::BorderAll);
     vp_.setTextAlign(print::AlignCenter);

@@ -13,7 +13,7 @@ Month monthOf(const QDate& date)
     if (!date.isValid())
         return {};
     const QDate first(date.year(), date.month(), 1);
-    return {first.toString(QStringLiteral("yyyy/MM")), first, shell::MonthEnd(first)};
+    return {first.toString(QStringLiteral("yyyy/MM")), first, shell::MonthEnd(first), shell::MonthBound(first)};
 }
 
 Month monthOf(int yyyymmdd)

@@ -9,13 +9,16 @@
 
 namespace reports {
 
-// The month of a run, "yyyy/mm", as the month box gives it, and its first
-// and last day: records are selected with YMD >= from AND YMD <= last so the
-// month index serves them, 9999/12 too.
+// The month of a run, "yyyy/mm", as the month box gives it, its first and
+// last day and the bound of its stored dates: records are selected with
+// YMD >= from AND YMD < end (shell::MonthBound), so the month index serves
+// them and the month takes every value of its last day, 9999/12 too. The
+// last day is for what is shown or compared as a date, never bound.
 struct Month {
     QString key;  // "2024/05"
     QDate from;
     QDate last;
+    QString end;  // exclusive: "2024-06-01"
     bool isValid() const { return from.isValid(); }
 };
 // From a yyyymmdd number (the month box's Number); invalid for 0 or a

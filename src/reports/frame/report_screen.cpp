@@ -146,6 +146,7 @@ void ReportScreen::buildButtons()
             break;
         case Button::Close:
             setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+            setLeavesScreen(12);
             button = close_ = cmdF(12);
             break;
         }
@@ -490,6 +491,10 @@ void ReportScreen::followSelectionBox()
     const bool on = checks_.value(spec_.flags.selectionFollowsBox)->isChecked();
     for (QWidget* w : selectionArea_)
         w->setEnabled(on);
+    // With every code chosen the grid takes codes for later, but none of its
+    // cells stands out as current until the cursor goes into it.
+    if (grid_ && !individual())
+        grid_->grid()->clearCurrentCell();
     if (search_)
         search_->setEnabled(false);
 }

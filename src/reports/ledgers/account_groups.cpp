@@ -99,8 +99,8 @@ QString monthCondition(const char* alias, MonthMode mode, const QDate& month, QV
         sql = a + QStringLiteral(".YMD >= ? AND ");
         params << month.toString(Qt::ISODate);
     }
-    params << shell::MonthEnd(month).toString(Qt::ISODate);
-    return sql + a + QStringLiteral(".YMD <= ?");
+    params << shell::MonthBound(month);
+    return sql + a + QStringLiteral(".YMD < ?");
 }
 
 QString yearMonthTitle(int year, const QDate& month, const QString& end)

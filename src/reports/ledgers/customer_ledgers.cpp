@@ -48,12 +48,13 @@ const ReportScreenSpec& kjp0250()
              .forcedPreview = true,
              .gridCheckedFirst = true,
              .resetsGrid = false,
-             .selectionFollowsBox = 0});
-        // The frame's controls stand on the left half, the selection area on the right.
+             .selectionFollowsBox = 0},
+            print::Paper(print::PaperKind::B4, print::Landscape), u"出力対象年月.",
+            // The frame's controls stand on the left half, the selection area on the right.
+            {.yearFrame = {150, 300, 2220, 795},
+             .monthFrame = {150, 1200, 2220, 795},
+             .checks = {135, 2400, 4095, 1815}});
         s.width = 10620;
-        s.boxes[0].place = {150, 300, 2220, 795};
-        s.boxes[1].place = {150, 1200, 2220, 795};
-        s.checks->place = {135, 2400, 4095, 1815};
         s.buttons = {{Button::Preview, {120, 4440, 1200, 735}},
                      {Button::Print, {1680, 4440, 1095, 735}},
                      {Button::Search, {4560, 4440, 1095, 735}},

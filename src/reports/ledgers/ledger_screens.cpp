@@ -12,7 +12,8 @@ constexpr int kBoxStep = 420;
 }  // namespace
 
 ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const std::vector<LedgerBox>& boxes,
-                              ScreenOptions flags, const print::Paper& paper, const char16_t* monthCaption)
+                              ScreenOptions flags, const print::Paper& paper, const char16_t* monthCaption,
+                              const LedgerPlaces& places)
 {
     const int extra = std::max(0, int(boxes.size()) - 3) * kBoxStep;
     const int buttonTop = 4260 + extra;
@@ -24,13 +25,14 @@ ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const s
         .paper = paper,
         .boxes = {{"cfrNendo",
                    u"出力対象年度.",
-                   {510, 300, 2220, 795},
+                   places.yearFrame,
                    {{"cnbNendo", BoxKind::Year, {900, 360, 1155, 345}, BoxStart::SavedYear}}},
                   {"cfrYM",
                    monthCaption,
-                   {510, 1200, 2220, 795},
+                   places.monthFrame,
                    {{"cdtYM", BoxKind::Month, {900, 360, 1155, 345}, BoxStart::SavedMonth}}}},
-        .checks = CheckFrame{.place = {495, 2160, 4095, 1815 + extra}},
+        .checks = CheckFrame{.place = {places.checks.left, places.checks.top, places.checks.width,
+                                       places.checks.height + extra}},
         .buttons = {{Button::Preview, {480, buttonTop, 1200, 735}},
                     {Button::Print, {2160, buttonTop, 1095, 735}},
                     {Button::Close, {3450, buttonTop, 1095, 735}}},

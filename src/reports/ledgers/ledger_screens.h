@@ -30,13 +30,21 @@ struct LedgerBox {
     bool byGroup = false;  // runs once for each breakdown group 1 to 9
 };
 
+// Where a ledger screen's frames stand, in twips. The check frame is as high
+// as three boxes need; each box beyond three adds to it.
+struct LedgerPlaces {
+    widgets::Place yearFrame{510, 300, 2220, 795};    // cfrNendo
+    widgets::Place monthFrame{510, 1200, 2220, 795};  // cfrYM
+    widgets::Place checks{495, 2160, 4095, 1815};
+};
+
 // The layout every ledger screen shares, the frame of check boxes and the
 // window grown by each box beyond three; the screens of other papers and
 // month captions share it too.
 ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const std::vector<LedgerBox>& boxes,
                               ScreenOptions flags = {},
                               const print::Paper& paper = print::Paper(print::PaperKind::B4, print::Landscape),
-                              const char16_t* monthCaption = u"出力対象年月.");
+                              const char16_t* monthCaption = u"出力対象年月.", const LedgerPlaces& places = {});
 
 // The year and the month of a ledger's run.
 LedgerPeriod periodOf(const ReportRun& run);

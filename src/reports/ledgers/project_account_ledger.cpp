@@ -10,7 +10,6 @@
 #include "reports/ledgers/vendor_ledger.h"
 #include "shell/codes.h"
 #include "shell/database.h"
-#include "shell/period.h"
 #include "shell/report_run.h"
 
 namespace reports {
@@ -95,11 +94,11 @@ QString caption(MonthMode mode, bool breakdown)
 LedgerQuery projectSumsQuery(const LedgerPeriod& period, MonthMode mode)
 {
     LedgerQuery q;
-    q.params = {shell::MonthEnd(period.month).toString(Qt::ISODate), period.year};
+    q.params = {period.end(), period.year};
     const QString month = monthCondition("s", mode, period.month, q.params);
-    // Completed by the month: on or before its last day.
+    // Completed by the month: before its bound.
     q.sql = QStringLiteral(
-                "SELECT k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? AS DONE, k.BUCD, k.KOJICD, k.KOJINM, s.ZAIMCD, "
+                "SELECT k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? AS DONE, k.BUCD, k.KOJICD, k.KOJINM, s.ZAIMCD, "
                 "SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX "
                 "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
                 "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 "

@@ -23,14 +23,14 @@ namespace {
 // in it: one pass over the lines of the year's projects in the order of the
 // project, date and amount index, which holds all it reads; grouped by the
 // project's own code, the groups follow that order without a sort. The
-// month bounds as ISO dates.
+// month's first day and its bound, as texts.
 QString sumsOf(const char* table, const char* alias)
 {
     return QStringLiteral(
                "LEFT JOIN (SELECT p.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
                "SUM(CASE WHEN l.YMD >= ? THEN l.KINGAKU END) AS INMONTH "
                "FROM KOJI_MST p JOIN %1 l ON l.KOJICD = p.KOJICD "
-               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD <= ? GROUP BY p.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
+               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD < ? GROUP BY p.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
         .arg(QLatin1StringView(table), QLatin1StringView(alias))
         .arg(shell::codes::OverheadWorkType);
 }
@@ -138,10 +138,12 @@ bool anyNonZero(const std::vector<double>& sums)
 
 }  // namespace
 
+QString LedgerPeriod::end() const { return shell::MonthBound(month); }
+
 ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
 {
     const QString monthStart = period.month.toString(Qt::ISODate);
-    const QString monthEnd = shell::MonthEnd(period.month).toString(Qt::ISODate);
+    const QString monthEnd = period.end();
     ProjectQuery q;
     q.sql = QStringLiteral(
                 "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
@@ -155,16 +157,16 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
             + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
             + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
     q.params = {monthStart, period.year, monthEnd, monthStart, period.year, monthEnd, period.year};
-    // Completion months compare by month: completed by the month is on or
-    // before its last day.
+    // Completion months compare by month: completed by the month is before
+    // its bound, whatever time of its last day is stored.
     switch (selection) {
     case ProjectSelection::All: break;
     case ProjectSelection::Completed:
-        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM <= ? ");
+        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? ");
         q.params << monthEnd;
         break;
     case ProjectSelection::Uncompleted:
-        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM > ?) ");
+        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?) ");
         q.params << monthEnd;
         break;
     }

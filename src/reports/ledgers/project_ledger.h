@@ -31,6 +31,9 @@ namespace reports {
 struct LedgerPeriod {
     int year = 0;
     QDate month;  // its first day
+    // The bound of the month's stored dates (shell::MonthBound): up to the
+    // end of the month is YMD < end().
+    QString end() const;
 };
 
 enum class ProjectSelection {

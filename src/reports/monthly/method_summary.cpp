@@ -54,12 +54,12 @@ QString methodSummarySql()
 {
     return QStringLiteral(
                "WITH l AS (SELECT GYOSCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
-               "  WHERE YMD >= ?1 AND YMD <= ?2 GROUP BY GYOSCD),"
+               "  WHERE YMD >= ?1 AND YMD < ?2 GROUP BY GYOSCD),"
                " h AS (SELECT GYOSCD, Sum(TEGATA) AS STEGATA, Sum(ANZEN) AS SANZEN, Sum(KAIHI2) AS SKAIHI2,"
-               "  Sum(TATEKAE) AS STATEKAE FROM SIHA_HYO WHERE YMD >= ?1 AND YMD <= ?2 GROUP BY GYOSCD),"
+               "  Sum(TATEKAE) AS STATEKAE FROM SIHA_HYO WHERE YMD >= ?1 AND YMD < ?2 GROUP BY GYOSCD),"
                " m AS (SELECT GYOSCD, HOUHOU FROM (SELECT GYOSCD, HOUHOU, row_number() OVER"
                "  (PARTITION BY GYOSCD ORDER BY CASE WHEN HARAIBI = 0 THEN %1 ELSE ifnull(HARAIBI, 0) END, rowid) AS n"
-               "  FROM SIHA_HYO WHERE YMD >= ?1 AND YMD <= ?2) WHERE n = 1)"
+               "  FROM SIHA_HYO WHERE YMD >= ?1 AND YMD < ?2) WHERE n = 1)"
                " SELECT g.GYOSCD, g.GYOSNM, l.SKIN, l.STAX, h.STEGATA, h.SANZEN, h.SKAIHI2, h.STATEKAE, m.HOUHOU"
                " FROM GYOS_MST AS g LEFT JOIN l ON l.GYOSCD = g.GYOSCD LEFT JOIN h ON h.GYOSCD = g.GYOSCD"
                " LEFT JOIN m ON m.GYOSCD = g.GYOSCD"
@@ -72,7 +72,7 @@ QString monthBillsSql()
 {
     return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.TEGATA, s.KESSAIBI FROM SIHA_HYO AS s"
                           " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
-                          " WHERE s.YMD >= ? AND s.YMD <= ? AND s.TEGATA > 0"
+                          " WHERE s.YMD >= ? AND s.YMD < ? AND s.TEGATA > 0"
                           " ORDER BY s.KESSAIBI, g.GYOSCD, s.GYOSCD, s.HARAIBI");
 }
 
@@ -192,7 +192,7 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, methodSummarySql(), db::ReadOnly, {month.from, month.last});
+        shell::OpenDataQuery(database, rs, methodSummarySql(), db::ReadOnly, {month.from, month.end});
         for (; !rs.Eof(); rs.MoveNext())
             out.vendor(db::NzValue(rs.value(u"GYOSCD")), db::NzText(rs.value(u"GYOSNM")),
                        db::NzValue(rs.value(u"HOUHOU")).toInt(), db::NzValue(rs.value(u"SKIN")).toDouble(),
@@ -205,7 +205,7 @@ ListRun runMethodSummary(const Month& month, MethodChoice choice, const Document
 
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, monthBillsSql(), db::ReadOnly, {month.from, month.last});
+    shell::OpenDataQuery(database, rs, monthBillsSql(), db::ReadOnly, {month.from, month.end});
     for (; !rs.Eof(); rs.MoveNext())
         out.bill(rs.value(u"GYOSCD"), db::NzText(rs.value(u"GYOSNAME")), db::NzValue(rs.value(u"TEGATA")).toDouble(),
                  rs.value(u"KESSAIBI"));

@@ -14,10 +14,9 @@ const ReportScreenSpec& methodSummaryScreen()
             [](const ReportConditions& c, const DocumentSource& document, const Clock& clock) {
                 // Option1, 2 and 3 are the choices 1, 2 and 3.
                 return runMethodSummary(monthOf(c.month), MethodChoice(c.choice("method") + 1), document, clock);
-            });
+            },
+            ConditionInput::Month, {.place = {960, 240, 2220, 795}, .up = UpRule::Swallowed});
         s.height = 5000;
-        s.boxes[0].place = {960, 240, 2220, 795};
-        s.boxes[0].boxes[0].up = UpRule::Swallowed;
         s.options = {{.key = "method",
                       .options = {{"Option1", u"集金分を出力する", {480, 240, 2655, 495}},
                                   {"Option2", u"振込分を出力する", {480, 720, 2655, 495}},

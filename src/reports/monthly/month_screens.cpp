@@ -4,7 +4,8 @@
 namespace reports::monthly {
 
 ReportScreenSpec monthScreen(const char* code, const char16_t* caption, const char16_t* previewCaption,
-                             const print::Paper& paper, ReportFunction report, ConditionInput input)
+                             const print::Paper& paper, ReportFunction report, ConditionInput input,
+                             const MonthFrame& month)
 {
     ReportScreenSpec spec{
         .code = code,
@@ -22,13 +23,13 @@ ReportScreenSpec monthScreen(const char* code, const char16_t* caption, const ch
     if (input == ConditionInput::Month) {
         spec.boxes = {{"cfrYM",
                        u"出力対象年月.",
-                       {1390, 1080, 2220, 795},
+                       month.place,
                        {{"cdtYM",
                          BoxKind::Month,
                          {900, 360, 1155, 345},
                          BoxStart::SavedMonth,
                          EnterRule::CheckMovesOn,
-                         UpRule::PassedOn}}}};
+                         month.up}}}};
     } else {
         // Both ends are required: an empty start would reach the query as
         // a range without a beginning.

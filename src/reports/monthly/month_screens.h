@@ -30,8 +30,15 @@ enum class ConditionInput {
     DateRange,  // cdtYMStart / cdtYMEnd "yyyy/mm/dd": today and today + 183 days
 };
 
+// The month's frame of ConditionInput::Month: where it stands, in twips,
+// and what Up does in its box.
+struct MonthFrame {
+    widgets::Place place{1390, 1080, 2220, 795};  // cfrYM
+    UpRule up = UpRule::PassedOn;
+};
+
 ReportScreenSpec monthScreen(const char* code, const char16_t* caption, const char16_t* previewCaption,
                              const print::Paper& paper, ReportFunction report,
-                             ConditionInput input = ConditionInput::Month);
+                             ConditionInput input = ConditionInput::Month, const MonthFrame& month = {});
 
 }  // namespace reports::monthly

@@ -39,7 +39,7 @@ QString paymentBreakdownSql()
                           " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
                           " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
                           " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(s.MITUCD, 0)"
-                          " WHERE s.YMD >= ? AND s.YMD <= ?"
+                          " WHERE s.YMD >= ? AND s.YMD < ?"
                           " ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.GYONO");
 }
 
@@ -60,7 +60,7 @@ ListRun runPaymentBreakdown(const Month& month, const DocumentSource& document, 
     ListRun run;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, paymentBreakdownSql(), db::ReadOnly, {month.from, month.last});
+    shell::OpenDataQuery(database, rs, paymentBreakdownSql(), db::ReadOnly, {month.from, month.end});
     if (rs.Eof())
         return run;
 

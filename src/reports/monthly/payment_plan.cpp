@@ -37,7 +37,7 @@ QString payDayText(const QVariant& stored) { return stored.isNull() ? QStringLit
 QString paymentPlanLinesSql()
 {
     return QStringLiteral("SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM SEIK_HYO"
-                          " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
+                          " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
 }
 
 QString paymentPlanHeadersSql()
@@ -45,7 +45,7 @@ QString paymentPlanHeadersSql()
     return QStringLiteral(
         "SELECT h.GYOSCD, h.HARAIBI, h.TEGATA, h.ANZEN, h.KAIHI2, h.TATEKAE, g.HARAIBI AS VENDORHARAIBI"
         " FROM SIHA_HYO AS h LEFT JOIN GYOS_MST AS g ON g.GYOSCD = h.GYOSCD"
-        " WHERE h.YMD >= ? AND h.YMD <= ? ORDER BY h.GYOSCD, h.HARAIBI");
+        " WHERE h.YMD >= ? AND h.YMD < ? ORDER BY h.GYOSCD, h.HARAIBI");
 }
 
 PaymentPlan readPaymentPlan(const Month& month)
@@ -56,7 +56,7 @@ PaymentPlan readPaymentPlan(const Month& month)
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, paymentPlanLinesSql(), db::ReadOnly, {month.from, month.last});
+        shell::OpenDataQuery(database, rs, paymentPlanLinesSql(), db::ReadOnly, {month.from, month.end});
         for (; !rs.Eof(); rs.MoveNext()) {
             ++plan.lineGroups;
             const qint64 vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();
@@ -77,7 +77,7 @@ PaymentPlan readPaymentPlan(const Month& month)
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, paymentPlanHeadersSql(), db::ReadOnly, {month.from, month.last});
+        shell::OpenDataQuery(database, rs, paymentPlanHeadersSql(), db::ReadOnly, {month.from, month.end});
         for (; !rs.Eof(); rs.MoveNext()) {
             ++plan.headers;
             const qint64 vendor = db::NzValue(rs.value(u"GYOSCD")).toLongLong();

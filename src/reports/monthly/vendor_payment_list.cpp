@@ -44,7 +44,7 @@ QString vendorPaymentListSql()
     // as 0 would; a Null project finds none and prints an empty name.
     return QStringLiteral("SELECT s.GYOSCD, s.KOJICD, s.ZAIMCD, s.SKIN, s.STAX, g.GYOSNM, k.KOJINM, z.ZAIMNM"
                           " FROM (SELECT GYOSCD, KOJICD, ZAIMCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
-                          " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
+                          " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
                           " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
                           " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
                           " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
@@ -115,7 +115,7 @@ ListRun runVendorPaymentList(const Month& month, const DocumentSource& document,
 {
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, vendorPaymentListSql(), db::ReadOnly, {month.from, month.last});
+    shell::OpenDataQuery(database, rs, vendorPaymentListSql(), db::ReadOnly, {month.from, month.end});
     if (rs.Eof())
         return ListRun();
 

@@ -124,38 +124,37 @@ bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& pro
     OrdersPages pages(vp, month.key + QStringLiteral("月注文額実行明細"), runTime);
     bool printed = false;
     // Lines of the month itself, any budget class, make a project a candidate.
-    const QString lineTest = QStringLiteral(
-        "SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD <= ? LIMIT 1");
+    const QString lineTest = QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ? LIMIT 1");
     const QString orders = QStringLiteral(
         "SELECT c.CYUMNO, c.GYOSCD, g.GYOSNM, c.MITUCD, m.MITUNM, c.NAIYO, c.KINGAKU, c.Tax, c.TEGAWARI"
         " FROM CYUM_HYO AS c"
         " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(c.GYOSCD, 0)"
         " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(c.MITUCD, 0)"
-        " WHERE c.KOJICD = ? AND c.YMD <= ?"
+        " WHERE c.KOJICD = ? AND c.YMD < ?"
         " ORDER BY ifnull(c.GYOSCD, 0), ifnull(c.MITUCD, 0), c.CYUMNO, c.GYONO");
     // Paid within orders up to the month, without tax.
     const QString paid = QStringLiteral(
         "SELECT GYOSCD, MITUCD, Sum(KINGAKU) AS KINGAKU FROM SEIK_HYO"
-        " WHERE KOJICD = ? AND YMD <= ? AND YOSANCD = 1 AND GYOSCD IS NOT NULL AND MITUCD IS NOT NULL"
+        " WHERE KOJICD = ? AND YMD < ? AND YOSANCD = 1 AND GYOSCD IS NOT NULL AND MITUCD IS NOT NULL"
         " GROUP BY GYOSCD, MITUCD");
     for (const ProjectHead& project : projects) {
         {
             db::Database database;
             db::Recordset test;
-            shell::OpenDataQuery(database, test, lineTest, db::ReadOnly, {project.code, month.from, month.last});
+            shell::OpenDataQuery(database, test, lineTest, db::ReadOnly, {project.code, month.from, month.end});
             if (test.Eof())
                 continue;
         }
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, orders, db::ReadOnly, {project.code, month.last});
+        shell::OpenDataQuery(database, rs, orders, db::ReadOnly, {project.code, month.end});
         if (rs.Eof())
             continue;
         QHash<QPair<qint64, qint64>, double> paidByGroup;
         {
             db::Database sums;
             db::Recordset p;
-            shell::OpenDataQuery(sums, p, paid, db::ReadOnly, {project.code, month.last});
+            shell::OpenDataQuery(sums, p, paid, db::ReadOnly, {project.code, month.end});
             for (; !p.Eof(); p.MoveNext())
                 paidByGroup.insert({p.value(u"GYOSCD").toLongLong(), p.value(u"MITUCD").toLongLong()},
                                    db::NzValue(p.value(u"KINGAKU")).toDouble());

@@ -76,8 +76,8 @@ private:
                                             " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS MONTHKIN,"
                                             " total(CASE WHEN YMD >= ?1 THEN Tax END) AS MONTHTAX,"
                                             " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS MONTHADVANCE"
-                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD <= ?3"),
-                             db::ReadOnly, {from, code, run_.month.last});
+                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD < ?3"),
+                             db::ReadOnly, {from, code, run_.month.end});
         f.earlierKin = num(rs.value(u"EARLIERKIN"));
         f.earlierTax = num(rs.value(u"EARLIERTAX"));
         f.monthKin = num(rs.value(u"MONTHKIN"));

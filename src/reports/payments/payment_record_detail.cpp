@@ -52,9 +52,9 @@ public:
         db::Recordset lines;
         shell::OpenDataQuery(database, lines,
                              QStringLiteral("SELECT GYOSCD, NAIYO, Suryo, TANI, TANKA, KINGAKU, MITUCD, ZAIMCD, YOSANCD"
-                                            " FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD <= ?"
+                                            " FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ?"
                                             " ORDER BY GYOSCD, GYONO"),
-                             db::ReadOnly, {code, run_.month.from, run_.month.last});
+                             db::ReadOnly, {code, run_.month.from, run_.month.end});
         int vendor = 0;
         double total = 0;
         for (; !lines.Eof(); lines.MoveNext()) {
@@ -141,8 +141,8 @@ private:
                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS KIN,"
                            " total(CASE WHEN YMD >= ?1 THEN Tax END) AS TAXES,"
                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS ADVANCE"
-                           " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD <= ?4"),
-            db::ReadOnly, {run_.month.from, project, vendor, run_.month.last});
+                           " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD < ?4"),
+            db::ReadOnly, {run_.month.from, project, vendor, run_.month.end});
         const double prior = num(rs.value(u"PRIOR"));
         const double kin = num(rs.value(u"KIN"));
         const double tax = num(rs.value(u"TAXES"));

@@ -46,12 +46,12 @@ double num(const QVariant& v) { return db::NzValue(v).toDouble(); }
 QHash<int, VendorMonth> readMonth(const Month& month)
 {
     QHash<int, VendorMonth> vendors;
-    const db::Params range{month.from, month.last};
+    const db::Params range{month.from, month.end};
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT GYOSCD, SUM(KINGAKU) AS KINGAKU, SUM(Tax) AS TAX FROM SEIK_HYO"
-                                        " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD"),
+                                        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
                          db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
         VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
@@ -63,7 +63,7 @@ QHash<int, VendorMonth> readMonth(const Month& month)
         database, rs,
         QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
                        " SUM(TATEKAE) AS TATEKAE"
-                       " FROM SIHA_HYO WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD"),
+                       " FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
         db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
         VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
@@ -77,7 +77,7 @@ QHash<int, VendorMonth> readMonth(const Month& month)
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX,"
                                         " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD) AS KOJINM"
-                                        " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD <= ?"
+                                        " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD < ?"
                                         " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD"),
                          db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -162,7 +162,8 @@ private:
         vp_.setTableBorder(print::BorderNone);
         vp_.setTextAlign(print::AlignCenter);
         vp_.AddTable(QStringLiteral(">+800|<+4600|<+3300;"),
-                     print::TableRows({text::Format(to.code, QStringLiteral("(0000)")), to.name, QStringLiteral("殿")}),
+                     print::TableRows({text::Format(to.code, QStringLiteral("(0000)")), print::oneLine(to.name),
+                                       QStringLiteral("殿")}),
                      print::TableRows(), 0, 0);
         vp_.Text(QStringLiteral("\r"));
         vp_.setTableBorder(print::BorderAll);

@@ -80,9 +80,9 @@ QList<SafetyReceipt> monthSafetyReceipts(const Month& month)
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.SANZEN FROM GYOS_MST AS g"
                                         " JOIN (SELECT GYOSCD, Sum(ANZEN) AS SANZEN FROM SIHA_HYO"
-                                        " WHERE YMD >= ? AND YMD <= ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
+                                        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
                                         " ORDER BY g.GYOSCD"),
-                         db::ReadOnly, {month.from, month.last});
+                         db::ReadOnly, {month.from, month.end});
     for (; !rs.Eof(); rs.MoveNext()) {
         const SafetyReceipt r = receiptOf(rs);
         if (r.amount != 0)
@@ -96,13 +96,13 @@ QList<SafetyReceipt> chosenSafetyReceipts(const Month& month, const QList<double
     QList<SafetyReceipt> out;
     const QString sql = QStringLiteral(
         "SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM SIHA_HYO AS s"
-        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD <= ?) AS SANZEN FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
+        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) AS SANZEN FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
     for (double code : codes) {
         if (code == 0)
             continue;
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {month.from, month.last, int(code)});
+        shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {month.from, month.end, int(code)});
         if (rs.Eof())
             continue;
         SafetyReceipt r = receiptOf(rs);

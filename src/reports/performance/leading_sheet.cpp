@@ -10,8 +10,6 @@ namespace reports::performance {
 
 namespace {
 
-const QString kFormat = QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;");
-
 // 見積金額 to 値引対応額 of a row or of the totals; 支払予定金額 stays empty.
 QStringList cells(const WorkRow& r)
 {
@@ -46,7 +44,7 @@ const SheetKind& leadingSheet()
         .batchCaption = QStringLiteral("実行予算先行管理表"),
         .individualCaption = QStringLiteral("実行予算先行管理表出力"),
         .titleSuffix = QStringLiteral("月実行予算先行管理表(消費税抜き)"),
-        .format = kFormat,
+        .format = QStringLiteral(">+600|<+2400|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1600|>+1700;"),
         .header = {header, header},
         .table = WorkTable::ByItem,
         .budget = BudgetColumns::AsStored,

@@ -81,7 +81,7 @@ public:
             }
         }
         {
-            db::Recordset rs(db_, paymentsSql_, db::ReadOnly, {code, month.from, month.last});
+            db::Recordset rs(db_, paymentsSql_, db::ReadOnly, {code, month.from, month.end});
             for (; !rs.Eof(); rs.MoveNext()) {
                 const qint64 item = rs.value(u"item").toLongLong();
                 const qint64 vendor = rs.value(u"vendor").toLongLong();
@@ -173,7 +173,7 @@ QString payments(WorkTable table)
                           " total(CASE WHEN YOSANCD = 1 THEN KINGAKU END) AS WITHIN,"
                           " total(CASE WHEN YOSANCD = 9 THEN KINGAKU END) AS OUTSIDE,"
                           " total(CASE WHEN YMD >= ?2 THEN KINGAKU END) AS KONKAI"
-                          " FROM SEIK_HYO WHERE KOJICD = ?1 AND YMD <= ?3"
+                          " FROM SEIK_HYO WHERE KOJICD = ?1 AND YMD < ?3"
                           " GROUP BY item, vendor ORDER BY item, vendor")
         .arg(vendorKey(table));
 }
@@ -196,7 +196,7 @@ QString insert(WorkTable table)
 
 QString monthTest()
 {
-    return QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD <= ? LIMIT 1");
+    return QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ? LIMIT 1");
 }
 
 QString rows(RowSource source)
@@ -278,7 +278,7 @@ std::vector<ProjectRows> readProjectRows(RowSource source, const SelectionRun& r
     const QString rows = sql::rows(source);
     for (const ProjectHead& head : projects) {
         {
-            db::Recordset rs(database, test, db::ReadOnly, {head.code, run.month.from, run.month.last});
+            db::Recordset rs(database, test, db::ReadOnly, {head.code, run.month.from, run.month.end});
             if (rs.Eof())
                 continue;
         }

@@ -110,10 +110,10 @@ QString projectsOfYear();  // ?: NENDO
 QString projectOfYear();   // ?: KOJICD, NENDO
 QString clear(WorkTable table);
 QString budget();                   // ?: KOJICD
-QString payments(WorkTable table);  // ?1 KOJICD, ?2 month.from, ?3 month.last
+QString payments(WorkTable table);  // ?1 KOJICD, ?2 month.from, ?3 month.end
 QString orders(WorkTable table);    // ?: KOJICD
 QString insert(WorkTable table);
-QString monthTest();             // ?: KOJICD, month.from, month.last
+QString monthTest();             // ?: KOJICD, month.from, month.end
 QString rows(RowSource source);  // ?1 KOJICD
 }  // namespace sql
 

@@ -201,7 +201,7 @@ shell::ReportDescription describe(const ProjectReport& report, const ProjectSect
                 vp.setTextAlign(print::AlignLeft);
                 vp.Text(QString(report.blanks, u' ') + QStringLiteral("工事名:")
                         + text::Format(section.code, QStringLiteral("(######0.00)")) + QStringLiteral("  ")
-                        + section.name + QString(report.lineEnds, u'\r'));
+                        + print::oneLine(section.name) + QString(report.lineEnds, u'\r'));
                 vp.setTextAlign(print::AlignCenter);
                 vp.setTableBorder(print::BorderAll);
                 if (!section.headRow.isEmpty())

@@ -114,6 +114,24 @@ TEST_F(PageDocumentTest, TextsShareALineUntilACarriageReturn)
     EXPECT_DOUBLE_EQ(doc.CurrentY(), title->y + 280 + 20);
 }
 
+// A tab is measured and drawn as one blank, in a text and in a cell; a
+// stored value put on one line shows each of its breaks as a blank.
+TEST_F(PageDocumentTest, ATabIsOneBlankInTheMeasureAndTheDrawing)
+{
+    doc.StartDoc();
+    doc.Text(QStringLiteral("担当\t者\r"));
+    doc.AddTable(QStringLiteral("<+1400|<+1400;"), QString(), print::TableRows({u"a\tb"_qs, u"c"_qs}));
+    doc.EndDoc();
+    const auto& fonts = doc.fonts();
+    for (const char* drawn : {"担当 者", "a b"}) {
+        const PageOp* t = findText(doc, 0, QString::fromUtf8(drawn));
+        ASSERT_NE(t, nullptr) << drawn;
+        EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(QString::fromUtf8(drawn)), 0.01);
+    }
+    EXPECT_EQ(print::oneLine(u"上町\r\n建設\n工業\r店"_qs), u"上町 建設 工業 店"_qs);
+    EXPECT_EQ(print::oneLine(u"上町建設"_qs), u"上町建設"_qs);
+}
+
 TEST_F(PageDocumentTest, LongTextWrapsBetweenTheIndents)
 {
     doc.StartDoc();
@@ -278,14 +296,15 @@ TEST_F(PageDocumentTest, ATextTooWideForItsCellShrinksToFit)
         const int column = int(std::upper_bound(std::begin(cellLeft), std::end(cellLeft), t->x + 1) - cellLeft) - 1;
         ASSERT_GE(column, 0);
         const double size = fonts[t->font].size;
+        SCOPED_TRACE(t->text.toStdString());
+        // Whole, inside the cell less its padding, in a size that fits; a
+        // wrapped text's every line inside the same padding.
+        EXPECT_GE(t->x, cellLeft[column] + 40 - 0.5);
+        EXPECT_LE(t->x + t->w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
         if (t->text.startsWith(u'工')) {
             EXPECT_EQ(size, 10) << "a text too long at 6 points wraps at its size";
             continue;
         }
-        SCOPED_TRACE(t->text.toStdString());
-        // Whole, inside the cell less its padding, in a size that fits.
-        EXPECT_GE(t->x, cellLeft[column] + 40 - 0.5);
-        EXPECT_LE(t->x + t->w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
         EXPECT_GE(size, 6);
         EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(t->text), 0.01);
         if (t->text == amount || t->text == u"支払累計金額合計") {

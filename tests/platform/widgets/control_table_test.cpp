@@ -3,6 +3,7 @@
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -67,4 +68,18 @@ TEST(ControlTable, EachLineMakesItsControlWhereItsHolderIsAndAsItsLookSays)
     EXPECT_TRUE(shown->autoFillBackground());
     EXPECT_EQ(shown->palette().color(QPalette::Window), fromVbColor(VbColor::TotalsGrey));
     EXPECT_EQ(shown->alignment(), Qt::AlignRight);
+}
+
+TEST(ControlTable, AHolderNotMadeBeforeItsControlFailsTheTest)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("KJX0000"));
+    QRadioButton* option = nullptr;
+    EXPECT_NONFATAL_FAILURE(
+        AddControls(&form,
+                    {{.member = &option, .objectName = "opt1", .format = QStringLiteral("当初"), .in = "Frame1"}}),
+        "KJX0000: opt1 is in Frame1, which is not made before it");
+    // The program goes on with the control on the form.
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->parentWidget(), &form);
 }

@@ -255,3 +255,51 @@ TEST(FunctionKeys, ADateBoxHoldingNoDateKeepsTheCursorAndTheKeysAction)
     EXPECT_EQ(s.ran, QList<int>{7});
     ImDate::setRefusalHandler(before);
 }
+
+TEST(FunctionKeys, TheFocusOnAButtonThatLeavesTheScreenRefusesNoDateUntilItGoesOn)
+{
+    Screen s(KeyRegime::Entry);
+    s.setLeavesScreen(1);
+    s.setLeavesDatesUnchecked(1, [] { return true; });
+    auto* date = new ImDate(&s);
+    placeTwips(date, 600, 2000, 2400, 345);
+    int told = 0;
+    const ImDate::RefusalHandler before = ImDate::setRefusalHandler([&](ImDate*) { ++told; });
+    ASSERT_TRUE(showActive(&s));
+    const auto typeImpossible = [&] {
+        date->setFocus();
+        date->clear();
+        type(QStringLiteral("202613"));
+    };
+    const auto hold = [](QWidget* w, QPoint releaseAt) {
+        QTest::mousePress(w, Qt::LeftButton);
+        QTest::qWait(150);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, releaseAt);
+        QApplication::processEvents();
+    };
+
+    // Pressed and let go beside it: no click, and nothing said yet.
+    typeImpossible();
+    hold(s.cmdF(1), QPoint(-20, -20));
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(s.ran.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), s.cmdF(1));
+    // The cursor going on to another box refuses then.
+    QTest::mouseClick(s.boxes[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+
+    // A button that runs work refuses as the focus reaches it.
+    typeImpossible();
+    hold(s.cmdF(7), QPoint());
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(s.ran.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), date);
+
+    // 終了 clicked runs its action, which here leaves dates unchecked.
+    hold(s.cmdF(1), QPoint());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(s.ran, QList<int>{1});
+    ImDate::setRefusalHandler(before);
+}

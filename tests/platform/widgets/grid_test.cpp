@@ -196,6 +196,53 @@ TEST_F(EntryGrid, TypingLimitsAndCodePage932)
     EXPECT_EQ(grid->text(), QStringLiteral("aあ"));
 }
 
+// A number column's limit counts digits, the sign and the point: its commas
+// never cut it short. A paste goes in whole, or is refused whole and told.
+TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
+{
+    QList<QPoint> refused;
+    QObject::connect(grid, &Grid::pasteRefused, grid, [&](int row, int col) { refused << QPoint(col, row); });
+    grid->setColMaxLength(0, 11, LengthUnit::Bytes);
+    grid->setColNumber(0, true);
+    type(QStringLiteral("12,345,678,9019"));  // the twelfth digit is not taken
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12,345,678,901"));
+    type(QStringLiteral(",,,"));  // commas are counted nowhere
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12,345,678,901,,,"));
+
+    grid->selectCell(1, 0);
+    widgets_test::paste(QStringLiteral("123,456,789,012"));  // twelve digits
+    EXPECT_EQ(grid->cellText(1, 0), QString());
+    EXPECT_EQ(refused, QList<QPoint>{QPoint(0, 1)});
+    widgets_test::paste(QStringLiteral("12,345,678,901\r\n"));  // as a copied sheet cell brings it
+    EXPECT_EQ(grid->cellText(1, 0), QStringLiteral("12,345,678,901"));
+    EXPECT_EQ(refused.size(), 1);
+    // Into a part typed already: the whole of it would pass the limit.
+    grid->selectCell(2, 0);
+    type(QStringLiteral("123"));
+    widgets_test::paste(QStringLiteral("45678901,2"));
+    EXPECT_EQ(grid->cellText(2, 0), QStringLiteral("123"));
+    EXPECT_EQ(refused.size(), 2);
+    widgets_test::paste(QStringLiteral("45,678"));
+    EXPECT_EQ(grid->cellText(2, 0), QStringLiteral("12345,678"));
+
+    // A text column takes what fits, as typing stops there.
+    grid->setColMaxLength(1, 5, LengthUnit::Bytes);
+    grid->setColMaxLength(2, 3);  // characters
+    grid->selectCell(0, 1);
+    widgets_test::paste(QStringLiteral("aあいう"));
+    EXPECT_EQ(grid->cellText(0, 1), QStringLiteral("aあい"));
+    grid->selectCell(1, 1);
+    widgets_test::paste(QStringLiteral("abあい"));  // い would be the sixth byte: never half of it
+    EXPECT_EQ(grid->cellText(1, 1), QStringLiteral("abあ"));
+    grid->selectCell(0, 1);  // the cell comes selected: the paste replaces it
+    widgets_test::paste(QStringLiteral("工事台帳"));
+    EXPECT_EQ(grid->cellText(0, 1), QStringLiteral("工事"));
+    grid->selectCell(0, 2);
+    widgets_test::paste(QStringLiteral("あいうえお"));
+    EXPECT_EQ(grid->cellText(0, 2), QStringLiteral("あいう"));
+    EXPECT_EQ(refused.size(), 2);
+}
+
 TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)
 {
     int enters = 0;

@@ -89,6 +89,25 @@ TEST_F(Boxes, TextRefusesAPasteOrInputMethodTextThatDoesNotFitWhole)
     EXPECT_EQ(text->text(), QStringLiteral("工事台帳"));
 }
 
+// A paste takes the leading part that fits, as typing stops at the limit:
+// a double-byte character is never split.
+TEST_F(Boxes, TextTakesThePartOfAPasteThatFits)
+{
+    text->setMaxLength(9);
+    focus(text);
+    widgets_test::paste(QString(1000, u'業'));
+    EXPECT_EQ(text->text(), QStringLiteral("業業業業"));
+    text->setSelection(1, 2);  // a paste replaces the selection
+    widgets_test::paste(QStringLiteral("ab工事"));
+    EXPECT_EQ(text->text(), QStringLiteral("業ab工業"));
+    text->clear();
+    widgets_test::paste(QStringLiteral("鷗外"));  // no code-page-932 form: refused whole, as typed
+    EXPECT_EQ(text->text(), QString());
+    text->setMaxLength(0);
+    widgets_test::paste(QString(300, u'a'));
+    EXPECT_EQ(text->text().size(), 300);
+}
+
 TEST_F(Boxes, KeyDownHookSeesTheKeyFirstAndMaySwallowIt)
 {
     focus(text);
@@ -172,6 +191,72 @@ TEST_F(Boxes, NumberShowsItsDisplayFormatOnceTheCursorLeaves)
     EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("0005"));
 }
 
+// Commas go between groups of three digits and count against nothing; one
+// out of its place makes no number, and the box cannot be left with it. A
+// paste is taken whole or refused and told.
+TEST_F(Boxes, NumberTakesGroupingCommasAndRefusesAnyOther)
+{
+    QList<std::pair<QString, ImNumber::Refusal>> told;
+    const ImNumber::RefusalHandler before = ImNumber::setRefusalHandler([&](ImNumber* box, ImNumber::Refusal why) {
+        told.append({box->captionName(), why});
+    });
+    number->setRange(0, 99999999999);
+    number->setFormat(QStringLiteral("##########0"), QStringLiteral("##,###,###,##0"));
+    number->setCaption(QStringLiteral("契 約 金"));
+    focus(number);
+    type(QStringLiteral("12,345,678,9019"));  // the twelfth digit passes the range
+    EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("12,345,678,901"));
+    EXPECT_EQ(number->value(), 12345678901);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(told.isEmpty());
+    focus(other);
+    EXPECT_EQ(number->value(), 12345678901);
+    EXPECT_EQ(number->QLineEdit::text(), QStringLiteral("12,345,678,901"));
+
+    const QList<std::pair<QString, ImNumber::Refusal>> notANumber{
+        {QStringLiteral("契 約 金"), ImNumber::Refusal::NotANumber}};
+    for (const char* typed : {"1,0", "1,23", "12,5", ",5", "1,", "1,234,5"}) {
+        SCOPED_TRACE(typed);
+        number->clear();
+        focus(number);
+        type(QString::fromLatin1(typed));
+        told.clear();
+        press(Qt::Key_Return);
+        EXPECT_EQ(told, notANumber);
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        // A click elsewhere: the cursor comes back once the focus has moved.
+        told.clear();
+        other->setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == number && !told.isEmpty(); }));
+        EXPECT_EQ(told, notANumber);
+        EXPECT_EQ(number->QLineEdit::text(), QString::fromLatin1(typed));  // kept for correction
+        // A function key's action waits for it too.
+        told.clear();
+        EXPECT_TRUE(RefuseInvalidDates(&window));
+        EXPECT_EQ(told, notANumber);
+    }
+    // Corrected, it lets the cursor go.
+    press(Qt::Key_End);
+    type(QStringLiteral("00"));
+    EXPECT_FALSE(number->holdsInvalidNumber());
+    focus(other);
+    EXPECT_EQ(number->value(), 1234500);
+
+    told.clear();
+    number->clear();
+    focus(number);
+    widgets_test::paste(QStringLiteral("123,456,789,012"));  // twelve digits: never a part of it
+    widgets_test::paste(QStringLiteral("12万"));
+    EXPECT_EQ(number->QLineEdit::text(), QString());
+    EXPECT_EQ(told, (QList<std::pair<QString, ImNumber::Refusal>>{
+                        {QStringLiteral("契 約 金"), ImNumber::Refusal::OverLimit},
+                        {QStringLiteral("契 約 金"), ImNumber::Refusal::NotANumber}}));
+    widgets_test::paste(QStringLiteral("1,234,567,890\r\n"));  // as a copied sheet cell brings it
+    EXPECT_EQ(number->value(), 1234567890);
+    EXPECT_EQ(told.size(), 2);
+    ImNumber::setRefusalHandler(before);
+}
+
 TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
 {
     date->setFormat(QStringLiteral("yyyy/mm"));
@@ -182,6 +267,11 @@ TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
     EXPECT_EQ(date->number(), 20240501);  // a month is its first day
     date->setText(QStringLiteral("2005/3"));
     EXPECT_EQ(date->number(), 20050301);
+    // Written with a day, the day must be one of the month.
+    date->setText(QStringLiteral("2026/11/30"));
+    EXPECT_EQ(date->number(), 20261101);
+    date->setText(QStringLiteral("2026/11/31"));
+    EXPECT_EQ(date->number(), 0);
     date->setNumber(0);
     EXPECT_EQ(date->number(), 0);
     EXPECT_FALSE(date->value().isValid());
@@ -266,6 +356,18 @@ TEST(Memo, RefusesPastItsByteLimitCountingLineEndsAsCrLf)
     type(QStringLiteral("鷗"));
     type(QStringLiteral("a"));
     EXPECT_EQ(memo->text(), QStringLiteral("あい\na"));
+}
+
+TEST(Memo, TakesThePartOfAPasteThatFits)
+{
+    QWidget window;
+    auto* memo = new ImMemo(&window);
+    memo->setMaxLength(9);
+    ASSERT_TRUE(showActive(&window));
+    memo->setFocus();
+    QApplication::processEvents();
+    widgets_test::paste(QStringLiteral("あい\nうえお"));  // CR LF counts two
+    EXPECT_EQ(memo->text(), QStringLiteral("あい\nう"));
 }
 
 TEST(Frame3D, ShowsItsCaption)

@@ -6,6 +6,8 @@
 
 using widgets::formatNumber;
 using widgets::leadingNumber;
+using widgets::typedNumber;
+using widgets::withoutGroupingCommas;
 
 TEST(NumberFormat, FormatsAsTheScreensWriteThem)
 {
@@ -74,4 +76,45 @@ TEST(NumberFormat, ReadsTheLeadingNumberOfACell)
     EXPECT_EQ(leadingNumber(QStringLiteral("-")), 0);
     EXPECT_TRUE(widgets::isPlainNumber(QStringLiteral(" 12.50")));
     EXPECT_FALSE(widgets::isPlainNumber(QStringLiteral("12a")));
+}
+
+// A comma is a number's only between groups of three digits counted from
+// the point; anywhere else the text is no number, never read as another.
+TEST(NumberFormat, TakesACommaOnlyBetweenGroupsOfThreeDigits)
+{
+    const std::pair<const char*, const char*> numbers[] = {
+        {"1,234", "1234"},
+        {"12,345.5", "12345.5"},
+        {"1,234,567,890", "1234567890"},
+        {" -1,000 ", "-1000"},
+        {"+999,999", "+999999"},
+        {"0,123", "0123"},
+        {"1234567", "1234567"},
+        {"12.", "12."},
+        {".5", ".5"},
+        {"", ""},
+    };
+    for (const auto& [text, plain] : numbers) {
+        SCOPED_TRACE(text);
+        const std::optional<QString> taken = typedNumber(QString::fromLatin1(text));
+        ASSERT_TRUE(taken.has_value());
+        EXPECT_EQ(*taken, QString::fromLatin1(plain));
+    }
+    for (const char* text : {"1,0", "1,23", "12,5", ",5", "1,", "1,,000", "1234,567", "1,2345", "12,34,567", "1,234,56",
+                             "12.3,45", "-,5", "5O0000", "-", ".", "1.2.3", "1 000"})
+        EXPECT_FALSE(typedNumber(QString::fromLatin1(text)).has_value()) << text;
+
+    // Reading from the front: a comma out of its place ends the number.
+    const std::pair<const char*, const char*> read[] = {
+        {"1,000", "1000"},
+        {"-12,345.5円", "-12345.5円"},
+        {"1,0", "1,0"},
+        {"12,ab", "12,ab"},
+        {"1.234,567", "1.234,567"},
+        {"1,234,", "1234,"},
+        {"a1,000 b2,0", "a1000 b2,0"},
+    };
+    for (const auto& [text, kept] : read)
+        EXPECT_EQ(withoutGroupingCommas(QString::fromUtf8(text)), QString::fromUtf8(kept)) << text;
+    EXPECT_EQ(leadingNumber(withoutGroupingCommas(QStringLiteral("1,0"))), 1);
 }

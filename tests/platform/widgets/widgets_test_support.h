@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -47,6 +48,14 @@ inline void type(const QString& text)
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
         QApplication::sendEvent(target, &up);
     }
+}
+
+// A paste as the user makes it: the text on the clipboard, then the paste
+// keys where the cursor is.
+inline void paste(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
 }
 
 }  // namespace widgets_test

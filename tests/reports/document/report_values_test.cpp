@@ -27,6 +27,9 @@ TEST(ReportValuesTest, MonthsOfARun)
     const Month end = monthOf(99991201);
     EXPECT_EQ(end.from, QDate(9999, 12, 1));
     EXPECT_EQ(end.last, QDate(9999, 12, 31));
+    // Records are selected below the bound: every value of the last day is in the month.
+    EXPECT_EQ(m.end, "2025-01-01");
+    EXPECT_EQ(end.end, "9999-13-01");
     EXPECT_FALSE(monthOf(0).isValid());
     EXPECT_EQ(addYen(2147483647, 0.5), 2147483648);  // halves to even, past 32 bits
     EXPECT_EQ(addYen(10, 1.5), 12);

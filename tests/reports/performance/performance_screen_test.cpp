@@ -4,6 +4,7 @@
 // sister screens, and a run that another computer's save holds up or that
 // a missing table stops: the "エラー" box, the table and the codes kept.
 #include "reports/performance/performance_screens.h"
+#include "reports/performance/sheets.h"
 
 #include "reports/screen_controls.h"
 
@@ -100,19 +101,6 @@ protected:
         }
         return order;
     }
-    // Whether the grid, as drawn, shows a cell in the highlight colour.
-    static bool showsHighlight(widgets::Grid* grid)
-    {
-        const QImage drawn = grid->view()->viewport()->grab().toImage();
-        QSet<QRgb> highlights;
-        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            highlights.insert(grid->view()->palette().color(g, QPalette::Highlight).rgb());
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                if (highlights.contains(drawn.pixel(x, y)))
-                    return true;
-        return false;
-    }
     static QStringList namesOf(const std::vector<const char*>& names)
     {
         QStringList out;
@@ -121,6 +109,21 @@ protected:
         return out;
     }
 };
+
+// The sheets' descriptions are made while the screens register themselves,
+// before main: each holds its whole table format, whatever the order the
+// program's files were started in.
+TEST(PerformanceSheets, EachSheetsFormatHasAColumnForEveryHeading)
+{
+    const auto columns = [](const QString& table) { return table.split(u'|').size(); };
+    for (const SheetKind* sheet : {&paymentSheet(), &leadingSheet(), &vendorSheet(), &workTypeSheet()}) {
+        SCOPED_TRACE(sheet->batchCaption.toStdString());
+        EXPECT_TRUE(sheet->format.endsWith(u';'));
+        EXPECT_GT(columns(sheet->format), 2);
+        for (const QString& header : sheet->header)
+            EXPECT_EQ(columns(header), columns(sheet->format)) << header.toStdString();
+    }
+}
 
 TEST_F(PerformanceScreenTest, OpensCentredInBatchModeWithTheRememberedPeriodAndTheOriginalBudget)
 {

@@ -10,6 +10,7 @@
 #include "reports/screen_controls.h"
 #include "shell/mainwindow.h"
 #include "shell/preview/preview.h"
+#include "support/menu_open.h"
 #include "support/test_folder.h"
 
 #include <QAction>
@@ -139,11 +140,8 @@ TEST_F(ProjectReportScreenTest, TheMenuOpensTheProjectReportScreens)
         ASSERT_NE(action, nullptr) << item;
         EXPECT_TRUE(action->isEnabled()) << item;
     }
-    main.menuAction(u"mnuMInput_Item_Cyumon(1)"_qs)->trigger();
-    QWidget* w = main.openedScreen(u"KJP0110"_qs);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), u"工事注文見積明細   【 B4用紙 】"_qs);
-    w->close();
+    EXPECT_TRUE(testing_support::opensScreen(main, "mnuMInput_Item_Cyumon(1)", "KJP0110",
+                                             "工事注文見積明細   【 B4用紙 】"));
 }
 
 }  // namespace

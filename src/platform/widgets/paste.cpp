@@ -1,0 +1,90 @@
+#include "platform/widgets/paste.h"
+
+#include "platform/text/bytetext.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace widgets {
+
+namespace {
+
+// The paste of the line edit's own menu: its text is the translated
+// "&Paste", with the paste keys after a tab where the menu shows keys.
+QAction* pasteAction(QMenu* menu)
+{
+    const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+    const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions()) {
+        const QString t = a->text();
+        if (t.section(u'\t', 0, 0) == caption || (!keys.isEmpty() && t.section(u'\t', 1) == keys))
+            return a;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule)
+{
+    if (edit->isReadOnly())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+            return false;
+        rule(QGuiApplication::clipboard()->text());
+        event->accept();
+        return true;
+    case QEvent::ContextMenu: {
+        QMenu* menu = edit->createStandardContextMenu();
+        if (QAction* paste = pasteAction(menu)) {
+            paste->disconnect();
+            QObject::connect(paste, &QAction::triggered, edit, [rule] { rule(QGuiApplication::clipboard()->text()); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+            return false;
+        edit->deselect();
+        edit->setCursorPosition(edit->cursorPositionAt(e->position().toPoint()));
+        rule(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+QString fittingPart(const QString& text, int room, bool bytes)
+{
+    if (room <= 0)
+        return {};
+    if (bytes)
+        return text::TruncateBytes(text, room);
+    if (text.size() <= room)
+        return text;
+    return text.left(text[room - 1].isHighSurrogate() ? room - 1 : room);
+}
+
+QString textWithInsert(const QLineEdit* edit, const QString& inserted)
+{
+    QString t = edit->text();
+    if (edit->hasSelectedText())
+        return t.replace(edit->selectionStart(), edit->selectionLength(), inserted);
+    return t.insert(edit->cursorPosition(), inserted);
+}
+
+}  // namespace widgets

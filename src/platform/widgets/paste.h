@@ -1,0 +1,33 @@
+// Pastes into the one-line boxes and grid cells. A paste comes by the paste
+// keys, the context menu's paste or the middle button (the selection); a
+// control with a rule of its own (a text takes what fits, a number is taken
+// whole or refused) hands it to that rule instead of inserting the text as
+// it stands.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QEvent;
+class QLineEdit;
+
+namespace widgets {
+
+// Inserts what it takes of a pasted text, where the cursor is (over the
+// selection), or refuses it.
+using PasteRule = std::function<void(const QString& text)>;
+
+// When the event of the line edit is a paste, the rule takes it and the
+// event is done with: true. Every other event is left alone.
+bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule);
+
+// The leading part of a pasted text that fits in room more bytes of code
+// page 932 (bytes) or characters, a double-byte character never split.
+QString fittingPart(const QString& text, int room, bool bytes);
+
+// The text of the line edit once the inserted text replaced its selection
+// (or went in at the cursor).
+QString textWithInsert(const QLineEdit* edit, const QString& inserted);
+
+}  // namespace widgets

@@ -1,0 +1,27 @@
+// Stored texts in grid cells: a save writes a text the user left as it was
+// loaded exactly as the file holds it (db::AsStored), even one an earlier
+// build stored over today's byte count, and cuts only what was typed.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace widgets {
+class Grid;
+}
+
+namespace shell {
+
+// A text into a cell with the stored value it was read from (db::AsStored,
+// its text as db::NzText shows it); `kept` invalid: a text not from the file.
+void ShowStoredText(widgets::Grid* grid, int row, int col, const QString& text, const QVariant& kept);
+
+// The cell's stored value as db::AsStored while the cell shows what it was
+// filled with; invalid once the text is another (typed, copied, cut).
+QVariant KeptCell(const widgets::Grid* grid, int row, int col);
+
+// What a save writes for a text column: `kept` when it is valid (the text
+// as loaded), else the text cut to the column's bytes (0 or less: whole).
+QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes);
+
+}  // namespace shell

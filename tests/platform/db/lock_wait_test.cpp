@@ -1,0 +1,95 @@
+// The wait for another computer's lock, met with a second process holding
+// it: a save waits while the lock is held and goes through once it goes;
+// the waits of one transaction together last db::BusyTimeoutMs(), not each
+// of them.
+#include "platform/db/db.h"
+#include "support/child.h"
+#include "support/fixture.h"
+#include "support/raw_read.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+namespace {
+
+using testing_support::Child;
+
+class LockWait : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        db::Workspace::Default().Rollback();
+        db::Workspace::Default().ReleaseFile(path());
+        db::SetBusyTimeoutMs(kept_);
+    }
+    QString path() const { return folder.databasePath(); }
+    QString name(int code) const
+    {
+        return testing_support::rawValues(path(), "SELECT BUNM FROM BUME_MST WHERE BUCD = " + QByteArray::number(code));
+    }
+
+    testing_support::DataFolder folder;
+
+private:
+    int kept_ = db::BusyTimeoutMs();
+};
+
+TEST_F(LockWait, ASaveWaitsForAnotherComputersWriteLockAndGoesThroughOnceItIsLetGo)
+{
+    db::SetBusyTimeoutMs(5000);
+    constexpr int held = 500;
+    Child other({QStringLiteral("hold"), path(), QStringLiteral("write"), QString::number(held)});
+    ASSERT_TRUE(other.ready());
+    QElapsedTimer waited;
+    waited.start();
+    db::Workspace& ws = db::Workspace::Default();
+    ASSERT_NO_THROW({
+        ws.BeginTrans();
+        db::Database d = db::Database::Open(path());
+        d.Execute(QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 1"));
+        d.Execute(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'saved')"));
+        ws.CommitTrans();
+    });
+    // The lock was held from before "ready" for `held` ms; the reading of
+    // that line may come late by a little.
+    EXPECT_GE(waited.elapsed(), held - 150);
+    EXPECT_EQ(name(1), "saved");
+    EXPECT_EQ(name(99), "other");  // the other computer's save is in too
+}
+
+TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
+{
+    constexpr int timeout = 1200;
+    db::SetBusyTimeoutMs(timeout);
+    db::Database::Open(path()).Execute(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'before')"));
+    db::Workspace& ws = db::Workspace::Default();
+    // The first wait: another computer's save holds the write lock a while.
+    QElapsedTimer clock;
+    {
+        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QStringLiteral("500")});
+        ASSERT_TRUE(writer.ready());
+        clock.start();
+        ws.BeginTrans();
+        db::Database d = db::Database::Open(path());
+        ASSERT_NO_THROW(d.Execute(QStringLiteral("UPDATE BUME_MST SET BUNM = 'mine' WHERE BUCD = 1")));
+    }
+    const qint64 first = clock.elapsed();
+    ASSERT_LT(first, timeout - 300) << "the first wait took too long to leave room for a second";
+    // The second: another computer reads and does not let go; the commit
+    // waits for what is left of the transaction's time, not for all of it.
+    Child reader({QStringLiteral("hold"), path(), QStringLiteral("read")});
+    ASSERT_TRUE(reader.ready());
+    clock.restart();
+    EXPECT_THROW(ws.CommitTrans(), db::Error);
+    const qint64 second = clock.elapsed();
+    // Time between the waits (the engine's tries, a loaded machine) counts
+    // for the clock but not against the timeout: over it by a little only.
+    EXPECT_GE(first + second, timeout - 50) << "first wait " << first << " ms, second " << second;
+    EXPECT_LE(first + second, timeout + 300) << "first wait " << first << " ms, second " << second;
+    ws.Rollback();
+    reader.release();
+    EXPECT_EQ(name(1), "before");
+}
+
+}  // namespace

@@ -175,7 +175,7 @@ public:
             db::SnapshotCopy(source, path_);
         } catch (const db::Error& e) {
             remove();
-            if ((e.engineCode() & 0xFF) == SQLITE_FULL)
+            if (e.diskFull())
                 throw db::Error(tempFolderFull(source, e.text()));
             throw;
         } catch (...) {

@@ -48,6 +48,8 @@ public:
     QString text() const { return text_; }
     // The engine's extended result code, 0 for errors of this layer.
     int engineCode() const { return code_; }
+    // The engine found no room on the disk of the file it wrote.
+    bool diskFull() const;
     // The column a refused value was meant for ("NAIYO"), for the screen
     // to show where it came from; empty for every other error.
     QString column() const { return column_; }

@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -55,110 +53,6 @@ QString quotedName(const QString& name)
 {
     return QStringLiteral("\"%1\"").arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
 }
-
-// The archive database on a connection of its own (the workspace would
-// join it to the main database's transaction).
-class ArchiveFile {
-public:
-    ArchiveFile(const QString& path, bool create)
-    {
-        const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-        if (create && QFileInfo::exists(path))
-            throw db::Error(QStringLiteral("'%1' は既にあります。").arg(QDir::toNativeSeparators(path)));
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
-            fail();
-        sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, db::BusyTimeoutMs());
-    }
-    ~ArchiveFile() { close(); }
-    ArchiveFile(const ArchiveFile&) = delete;
-    ArchiveFile& operator=(const ArchiveFile&) = delete;
-
-    void close()
-    {
-        sqlite3_finalize(insert_);
-        insert_ = nullptr;
-        if (h_ && sqlite3_close(h_) != SQLITE_OK)
-            sqlite3_close_v2(h_);
-        h_ = nullptr;
-    }
-    void exec(const QString& sql)
-    {
-        if (sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
-    }
-    qint64 count(const QString& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            fail();
-        const int rc = sqlite3_step(st);
-        const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW)
-            fail();
-        return n;
-    }
-    bool hasTable(const QString& name)
-    {
-        return count(
-                   QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '%1'").arg(name))
-               > 0;
-    }
-    void prepareInsert(const QString& sql)
-    {
-        sqlite3_finalize(insert_);
-        insert_ = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &insert_, nullptr) != SQLITE_OK)
-            fail();
-    }
-    // The row's fields by name, bound in the order of the archive table's.
-    void insert(const db::Recordset& rs, const QStringList& fields)
-    {
-        const int columns = int(fields.size());
-        std::vector<QByteArray> texts(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = rs.value(fields[i]);
-            int rc = SQLITE_OK;
-            switch (db::typeOf(v)) {
-            case QMetaType::UnknownType: rc = sqlite3_bind_null(insert_, i + 1); break;
-            case QMetaType::Int:
-            case QMetaType::LongLong: rc = sqlite3_bind_int64(insert_, i + 1, v.toLongLong()); break;
-            case QMetaType::Double: rc = sqlite3_bind_double(insert_, i + 1, v.toDouble()); break;
-            case QMetaType::QByteArray:
-                texts[size_t(i)] = v.toByteArray();
-                rc = sqlite3_bind_blob(insert_, i + 1, texts[size_t(i)].constData(), int(texts[size_t(i)].size()),
-                                       SQLITE_STATIC);
-                break;
-            case QMetaType::QDate:
-                texts[size_t(i)] = v.toDate().toString(Qt::ISODate).toLatin1();
-                rc = sqlite3_bind_text(insert_, i + 1, texts[size_t(i)].constData(), int(texts[size_t(i)].size()),
-                                       SQLITE_STATIC);
-                break;
-            default:
-                texts[size_t(i)] = v.toString().toUtf8();
-                rc = sqlite3_bind_text(insert_, i + 1, texts[size_t(i)].constData(), int(texts[size_t(i)].size()),
-                                       SQLITE_STATIC);
-                break;
-            }
-            if (rc != SQLITE_OK)
-                fail();
-        }
-        const int rc = sqlite3_step(insert_);
-        sqlite3_reset(insert_);
-        if (rc != SQLITE_DONE)
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail()
-    {
-        throw db::Error(QString::fromUtf8(h_ ? sqlite3_errmsg(h_) : "out of memory"),
-                        h_ ? sqlite3_extended_errcode(h_) : 0);
-    }
-    sqlite3* h_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-};
 
 void removeFile(const QString& path)
 {
@@ -218,33 +112,22 @@ Recovered recoverLeftovers(db::Database& database, const QString& folder, int ye
         const QString part = QDir(folder).filePath(name);
         bool remove = false, keep = false;
         try {
-            ArchiveFile arc(part, false);  // a killed writer's journal is rolled back here
-            if (!arc.hasTable(QStringLiteral("SV_KOJI_MST"))
-                || arc.count(QStringLiteral("SELECT count(*) FROM SV_KOJI_MST")) == 0) {
+            db::SeparateDatabase arc(part, false);  // a killed writer's journal is rolled back here
+            if (!arc.TableExists(QStringLiteral("SV_KOJI_MST"))
+                || arc.Count(QStringLiteral("SELECT count(*) FROM SV_KOJI_MST")) == 0) {
                 remove = true;
             } else {
-                qint64 archived = 0, present = 0;
-                sqlite3* h = nullptr;
-                arc.close();
-                if (sqlite3_open_v2(QFile::encodeName(part).constData(), &h, SQLITE_OPEN_READONLY, nullptr)
-                    != SQLITE_OK) {
-                    sqlite3_close_v2(h);
-                    continue;
+                qint64 present = 0;
+                const std::vector<QVariantList> projects = arc.Rows(
+                    QStringLiteral("SELECT KOJICD, NENDO FROM SV_KOJI_MST"));
+                arc.Close();
+                for (const QVariantList& p : projects) {
+                    db::Recordset rs(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
+                                     db::ReadOnly, {p[0].toDouble(), p[1].toLongLong()});
+                    if (!rs.Eof())
+                        ++present;
                 }
-                sqlite3_stmt* st = nullptr;
-                if (sqlite3_prepare_v2(h, "SELECT KOJICD, NENDO FROM SV_KOJI_MST", -1, &st, nullptr) == SQLITE_OK) {
-                    while (sqlite3_step(st) == SQLITE_ROW) {
-                        ++archived;
-                        db::Recordset rs(database,
-                                         QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
-                                         db::ReadOnly, {sqlite3_column_double(st, 0), sqlite3_column_int64(st, 1)});
-                        if (!rs.Eof())
-                            ++present;
-                    }
-                }
-                sqlite3_finalize(st);
-                sqlite3_close_v2(h);
-                remove = archived > 0 && present == archived;
+                remove = !projects.empty() && present == qint64(projects.size());
                 keep = !remove;
             }
         } catch (const db::Error&) {
@@ -353,7 +236,7 @@ bool prepare(ArchiveRun& run, db::Database& database, db::Recordset& rs, Archive
 
 // Copies the rows one step takes into a new table of the archive, with the
 // source table's columns and types; returns how many.
-qint64 copyTable(ArchiveFile& arc, db::Database& database, const QString& table, int year)
+qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QString& table, int year)
 {
     QStringList fields, columns, marks;
     {
@@ -366,13 +249,13 @@ qint64 copyTable(ArchiveFile& arc, db::Database& database, const QString& table,
         }
     }
     if (columns.isEmpty())
-        throw db::Error(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
-    arc.exec(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
-    arc.prepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+        database.Layout(table);  // raises the binding's error for a table the file lacks
+    arc.Execute(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+    arc.PrepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
     db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
     qint64 n = 0;
     for (; !rows.Eof(); rows.MoveNext(), ++n)
-        arc.insert(rows, fields);
+        arc.Insert(rows, fields);
     return n;
 }
 
@@ -382,9 +265,9 @@ void writeArchive(ArchiveRun& run, db::Database& database)
 {
     run.step = QStringLiteral("退避ファイルの作成");
     {
-        ArchiveFile arc(run.part, true);
+        db::SeparateDatabase arc(run.part, true);
         run.report(run.percent = 20, QString());
-        arc.exec(QStringLiteral("BEGIN"));
+        arc.Execute(QStringLiteral("BEGIN"));
         for (const ArchiveStep& s : kSteps) {
             const QString status = QString::fromUtf16(s.status);
             run.step = QString(status).remove(QStringLiteral("削除中.....")).trimmed() + QStringLiteral("の退避");
@@ -394,8 +277,8 @@ void writeArchive(ArchiveRun& run, db::Database& database)
                 run.report(run.percent += 10, status);
         }
         run.step = QStringLiteral("退避ファイルの書き込み");
-        arc.exec(QStringLiteral("COMMIT"));
-        arc.close();
+        arc.Execute(QStringLiteral("COMMIT"));
+        arc.Close();
     }
     db::AdoptOwnerAndMode(run.part, run.databasePath);
 }
@@ -405,12 +288,12 @@ void proveArchive(ArchiveRun& run, db::Database& database)
 {
     run.step = QStringLiteral("退避ファイルの確認");
     db::CheckDatabaseFile(run.part);
-    ArchiveFile check(run.part, false);
+    db::SeparateDatabase check(run.part, false);
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         const QString table = QString::fromLatin1(kSteps[i].table);
         db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table), db::ReadOnly,
                             {run.year});
-        const qint64 inArchive = check.count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
+        const qint64 inArchive = check.Count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
         if (inArchive != run.archived[i] || count.value(u"TAKEN").toLongLong() != run.archived[i])
             throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
                                 .arg(table)

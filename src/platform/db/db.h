@@ -338,6 +338,37 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A database file on a connection of its own, outside the workspace: its
+// statements never join the workspace's transaction, so a year's archive is
+// written and committed while the main database's transaction still holds
+// the write lock. Every failure raises db::Error with the engine's text.
+class SeparateDatabase {
+public:
+    // Opens an existing file, or creates a new one: an existing file is then
+    // an error, never written over.
+    SeparateDatabase(const QString& path, bool create);
+    ~SeparateDatabase();
+    SeparateDatabase(const SeparateDatabase&) = delete;
+    SeparateDatabase& operator=(const SeparateDatabase&) = delete;
+
+    void Close();
+    // One statement or several separated by ";", without parameters.
+    void Execute(const QString& sql);
+    // The first column of a query's first row as a whole number.
+    qint64 Count(const QString& sql);
+    bool TableExists(const QString& table);
+    // Every row of a query, its values in the query's order (Null invalid).
+    std::vector<QVariantList> Rows(const QString& sql);
+    // An INSERT with one "?" per value, compiled once; Insert binds the
+    // current row's fields of `row`, named in that order, and runs it.
+    void PrepareInsert(const QString& sql);
+    void Insert(const Recordset& row, const QStringList& fields);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
 // The program's connections take a new value at once; the other

@@ -5,8 +5,10 @@
 //            temporary folder, the same SELECT * ... ORDER BY on a
 //            connection to the copy, in one read transaction, the same
 //            lines written under a temporary name with their checksums,
-//            synced, the same record of the run written before the renames
-//            and after them;
+//            synced, each block read back before it is written as the
+//            restore reads it (each value as its column takes it and checked
+//            as the program checks it), the same record of the run written
+//            before the renames and after them;
 //   Restore  SEIK_HYO.CSV: the same file read by the same reader twice, as
 //            the program reads it: a check pass over every record (each
 //            value read as its column takes it, the pay day's 0 stored as
@@ -152,8 +154,85 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
-// The backup without the layer: the same copy, statements, values, lines
-// and record.
+// The file's records read as the program reads them, each value as its
+// column takes it and checked as the program checks it; false at a fault.
+class BareRecords {
+public:
+    BareRecords(const QByteArray& bytes, const db::TableInfo& info) : records_(bytes), info_(info)
+    {
+        std::vector<CsvRecords::Field> header;
+        CsvFault fault;
+        if (!records_.next(header, &fault))
+            bench_support::fail("restore", "no header");
+        const auto& columns = info.columns;
+        std::vector<int> slotOfColumn(columns.size(), -1);
+        for (const CsvRecords::Field& f : header) {
+            QString name = shownValue(f);
+            name.remove(u'"');
+            int column = -1;
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].name == name)
+                    column = int(c);
+            if (column >= 0 && slotOfColumn[size_t(column)] < 0) {
+                slotOfColumn[size_t(column)] = int(insertColumns_.size());
+                insertColumns_.push_back(column);
+            }
+            slotOfField_.push_back(column < 0 ? -1 : slotOfColumn[size_t(column)]);
+        }
+        const int payDay = info.indexOf(u"HARAIBI");
+        payDay_ = payDay < 0 ? -1 : slotOfColumn[size_t(payDay)];
+        row_.resize(insertColumns_.size());
+    }
+    const std::vector<int>& insertColumns() const { return insertColumns_; }
+    bool next()
+    {
+        CsvFault fault;
+        if (!records_.next(fields_, &fault)) {
+            if (!fault.reason.isEmpty())
+                bench_support::fail("restore", qPrintable(fault.reason));
+            return false;
+        }
+        if (fields_.size() != slotOfField_.size())
+            bench_support::fail("restore", "a record of another length");
+        std::fill(row_.begin(), row_.end(), QVariant());
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const int slot = slotOfField_[i];
+            if (slot < 0)
+                continue;
+            const int column = insertColumns_[size_t(slot)];
+            QVariant v;
+            QString reason;
+            if (!readValue(info_.columns[size_t(column)], fields_[i], &v, &reason))
+                bench_support::fail("restore", qPrintable(reason));
+            if (slot == payDay_ && db::typeOf(v) == QMetaType::Int)
+                v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
+            db::checkStorable(info_, column, v);
+            row_[size_t(slot)] = std::move(v);
+        }
+        return true;
+    }
+    const std::vector<QVariant>& row() const { return row_; }
+
+private:
+    CsvRecords records_;
+    const db::TableInfo& info_;
+    std::vector<int> insertColumns_, slotOfField_;
+    int payDay_ = -1;
+    std::vector<CsvRecords::Field> fields_;
+    std::vector<QVariant> row_;
+};
+
+// A block of a table's lines read back as the restore reads them (the
+// header before the first block's lines).
+void checkBlock(const QByteArray& block, bool first, const db::TableInfo& info)
+{
+    const QByteArray bytes = first ? block : csvHeader(info) + block;
+    for (BareRecords check(bytes, info); check.next();) {
+    }
+}
+
+// The backup without the layer: the same copy, statements, values, lines,
+// check of every block as the restore reads it, and record.
 void bareBackup(Setup& s, sqlite3* source)
 {
     workfile::removeLeftovers(s.bareFolder);
@@ -180,6 +259,7 @@ void bareBackup(Setup& s, sqlite3* source)
         QCryptographicHash sum(QCryptographicHash::Sha1);
         qint64 size = 0;
         QByteArray out = csvHeader(info);
+        bool first = true;
         const QByteArray sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields).toUtf8();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -213,6 +293,8 @@ void bareBackup(Setup& s, sqlite3* source)
             }
             line.end();
             if (out.size() >= (1 << 20)) {
+                checkBlock(out, first, info);
+                first = false;
                 sum.addData(out);
                 size += out.size();
                 writeAll(fd, out);
@@ -220,6 +302,7 @@ void bareBackup(Setup& s, sqlite3* source)
             }
         }
         sqlite3_finalize(st);
+        checkBlock(out, first, info);
         sum.addData(out);
         size += out.size();
         writeAll(fd, out);
@@ -341,74 +424,6 @@ void BM_Restore_Layer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The file's records read as the program reads them, each value as its
-// column takes it and checked as the program checks it; false at a fault.
-class BareRecords {
-public:
-    BareRecords(const QByteArray& bytes, const db::TableInfo& info) : records_(bytes), info_(info)
-    {
-        std::vector<CsvRecords::Field> header;
-        CsvFault fault;
-        if (!records_.next(header, &fault))
-            bench_support::fail("restore", "no header");
-        const auto& columns = info.columns;
-        std::vector<int> slotOfColumn(columns.size(), -1);
-        for (const CsvRecords::Field& f : header) {
-            QString name = shownValue(f);
-            name.remove(u'"');
-            int column = -1;
-            for (size_t c = 0; c < columns.size(); ++c)
-                if (columns[c].name == name)
-                    column = int(c);
-            if (column >= 0 && slotOfColumn[size_t(column)] < 0) {
-                slotOfColumn[size_t(column)] = int(insertColumns_.size());
-                insertColumns_.push_back(column);
-            }
-            slotOfField_.push_back(column < 0 ? -1 : slotOfColumn[size_t(column)]);
-        }
-        const int payDay = info.indexOf(u"HARAIBI");
-        payDay_ = payDay < 0 ? -1 : slotOfColumn[size_t(payDay)];
-        row_.resize(insertColumns_.size());
-    }
-    const std::vector<int>& insertColumns() const { return insertColumns_; }
-    bool next()
-    {
-        CsvFault fault;
-        if (!records_.next(fields_, &fault)) {
-            if (!fault.reason.isEmpty())
-                bench_support::fail("restore", qPrintable(fault.reason));
-            return false;
-        }
-        if (fields_.size() != slotOfField_.size())
-            bench_support::fail("restore", "a record of another length");
-        std::fill(row_.begin(), row_.end(), QVariant());
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            const int slot = slotOfField_[i];
-            if (slot < 0)
-                continue;
-            const int column = insertColumns_[size_t(slot)];
-            QVariant v;
-            QString reason;
-            if (!readValue(info_.columns[size_t(column)], fields_[i], &v, &reason))
-                bench_support::fail("restore", qPrintable(reason));
-            if (slot == payDay_ && db::typeOf(v) == QMetaType::Int)
-                v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
-            db::checkStorable(info_, column, v);
-            row_[size_t(slot)] = std::move(v);
-        }
-        return true;
-    }
-    const std::vector<QVariant>& row() const { return row_; }
-
-private:
-    CsvRecords records_;
-    const db::TableInfo& info_;
-    std::vector<int> insertColumns_, slotOfField_;
-    int payDay_ = -1;
-    std::vector<CsvRecords::Field> fields_;
-    std::vector<QVariant> row_;
-};
 
 void BM_Restore_Bare(benchmark::State& state)
 {

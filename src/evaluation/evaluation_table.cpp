@@ -5,6 +5,7 @@
 #include "shell/database.h"
 
 #include <QDate>
+#include <QDir>
 
 namespace evaluation {
 
@@ -142,11 +143,22 @@ int BuildEvaluationTable(int year, const QString& path)
             readKeisinRow(rs, values);
             writeKeisinRow(out, values);
         }
-        // Every line on the disk before the table is committed.
-        out.flush();
     }
+    // The whole file on the disk before the table is committed: only its
+    // rename follows the commit.
+    file.sync();
     tx.Commit();
-    file.commit();
+    try {
+        file.commit();
+    } catch (const text::FileError& e) {
+        throw text::FileError(
+            e.path(), e.reason(), e.systemText(),
+            QStringLiteral(
+                "経審データ（KEIS_HYO）は新しい内容で作成しましたが、ファイル「%1」を書き換えられませんでした。\n"
+                "このファイルは前に作成したときのままのため、経審データの内容と合っていません。\n"
+                "原因を取り除いてから、もう一度実行してください。\n\n（詳細: %2）")
+                .arg(QDir::toNativeSeparators(e.path()), e.systemText()));
+    }
     return rows;
 }
 

@@ -90,9 +90,11 @@ int CountProjectsOfYear(int year);
 
 // Empties KEIS_HYO and refills it with the year's projects, then writes
 // every row to the file at path (under a temporary name, from the rows of
-// the same transaction). The transaction commits once the file is complete;
-// the file then takes its name. A failure (db::Error, text::FileError)
-// leaves the table and an earlier file as they were. Returns the rows built.
+// the same transaction). The transaction commits once the file is on the
+// disk; the file then takes its name. A failure before the commit
+// (db::Error, text::FileError) leaves the table and an earlier file as they
+// were; a failed rename after it (text::FileError) says that the table holds
+// the new rows and the file its earlier ones. Returns the rows built.
 int BuildEvaluationTable(int year, const QString& path);
 
 // The editor's rows: the whole table ordered by BUCD, KKYACD, KOJICD and

@@ -36,6 +36,14 @@ QString explanation(int code, const QString& text)
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
     switch (code & 0xFF) {
     case SQLITE_BUSY:
+        // Nobody writes now: the lock that stopped the run is a reader's (a
+        // list or a report on another computer), which a save waits out but
+        // a restore or a compaction, which need the file alone, cannot.
+        if (db::WriteLockFree(DatabasePath()))
+            return QStringLiteral("ほかのコンピューターがデータを使用中（一覧や帳票の表示・印刷など）のため、"
+                                  "処理できませんでした。\n"
+                                  "ほかのコンピューターの作業が終わってから、もう一度実行してください。");
+        [[fallthrough]];
     case SQLITE_LOCKED:
         return QStringLiteral("ほかのユーザーがデータを保存中か最適化中のため、処理できませんでした。\n"
                               "しばらく待ってから、もう一度実行してください。");

@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "platform/system/single_instance.h"
+#include "platform/text/workfile.h"
 #include "platform/widgets/units.h"
 #include "shell/about.h"
 #include "shell/database.h"
@@ -275,6 +276,8 @@ bool Koji_Main::load(QString* error)
         startNotices_ << settings.notice;
     // What a killed or failed compaction left behind, unless one runs now.
     db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
+    // The page copy a killed backup of this computer left, the database's size.
+    workfile::removeLeftovers(QDir::tempPath());
     // A database made by an earlier version gets this one's indexes, once:
     // at every start, since the optimisation may never be run. One that is
     // read-only, or that another computer reads or saves, starts as it is.

@@ -7,10 +7,13 @@
 #include "shell/menu.h"
 #include "shell/progress.h"
 #include "support/faultvfs.h"
+#include "support/file_faults.h"
 #include "support/test_folder.h"
 
 #include <QProcess>
 #include <QTimer>
+
+#include <cerrno>
 
 using evaluation::BuildEvaluationTable;
 using exports::RunEnd;
@@ -241,6 +244,24 @@ protected:
         exec(QStringLiteral("DELETE FROM KEIS_HYO"));
         earlierResult();
     }
+    // The build in a child process (the disabled test below), killed at the
+    // nth call of the kind, or just after KEISIN.TXT's sync ("file-sync").
+    // Whether it was killed.
+    bool killedBuild(const QString& fault, int n = 0)
+    {
+        QProcess child;
+        QProcessEnvironment env = testing_support::childEnvironment();
+        env.insert(QStringLiteral("TAKUCHO_BUILD_CHILD"),
+                   QStringList{folder.databasePath(), keisin(), fault, QString::number(n)}.join(u'|'));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=EvaluationBuildChild.*"_qs});
+        EXPECT_TRUE(child.waitForFinished(30000));
+        const bool killed = child.exitStatus() == QProcess::CrashExit;
+        if (!killed)
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        return killed;
+    }
 
     QString before;
     QStringList entries;
@@ -313,22 +334,12 @@ TEST_F(EvaluationBuildFaults, AKilledBuildLeavesTheTableAndTheFileAsTheyWere)
             SCOPED_TRACE(testing::Message() << testing_support::faultKindName(kind) << " " << n);
             reset();
             ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
-            QProcess child;
-            QProcessEnvironment env = testing_support::childEnvironment();
-            env.insert(QStringLiteral("TAKUCHO_BUILD_CHILD"),
-                       QStringList{folder.databasePath(), keisin(), QString::number(int(kind)), QString::number(n)}
-                           .join(u'|'));
-            child.setProcessEnvironment(env);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=EvaluationBuildChild.*"_qs});
-            ASSERT_TRUE(child.waitForFinished(30000));
-            const bool killed = child.exitStatus() == QProcess::CrashExit;
+            const bool killed = killedBuild(QString::number(int(kind)), n);
             const QString now = state();
             ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
             EXPECT_EQ(exportEntries(), entries);
             EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
             if (!killed) {
-                EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
                 EXPECT_EQ(now, after);
                 EXPECT_GT(n, 1);
                 break;
@@ -336,6 +347,58 @@ TEST_F(EvaluationBuildFaults, AKilledBuildLeavesTheTableAndTheFileAsTheyWere)
             EXPECT_EQ(now, before);
         }
     }
+}
+
+// KEISIN.TXT on the disk and the table not yet committed: a kill there
+// leaves both as they were. (Between the commit and the file's rename a
+// kill still leaves the new table beside the earlier file.)
+TEST_F(EvaluationBuildFaults, AKillOnceTheFileIsOnTheDiskAndBeforeTheCommitLeavesBothAsTheyWere)
+{
+    ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+    ASSERT_TRUE(killedBuild(QStringLiteral("file-sync")));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(exportEntries(), entries);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+}
+
+// The disk refuses KEISIN.TXT's sync: the table is not committed, the box
+// says the file could not be written, and both stay as they were.
+TEST_F(EvaluationBuildFaults, AFailedSyncOfTheFileLeavesTheTableAndTheFileAsTheyWere)
+{
+    auto w = open(2024);
+    testing_support::FileFaults::failNext(testing_support::FileCall::Sync, exportFolder, EIO);
+    EXPECT_EQ(w->execute(), RunEnd::Failed);
+    EXPECT_TRUE(testing_support::FileFaults::fired());
+    testing_support::FileFaults::disarm();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(keisin()))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(qt_error_string(EIO))) << boxes.last().text.toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(exportEntries(), entries);
+}
+
+// The rename refused after the commit (ENOSPC): the box says truthfully that
+// the table holds the new rows and the file its earlier ones.
+TEST_F(EvaluationBuildFaults, ARenameRefusedAfterTheCommitSaysTheTableIsNewAndTheFileIsNot)
+{
+    const QByteArray file = bytes(evaluation::kKeisinFileName);
+    auto w = open(2024);
+    testing_support::FileFaults::failNext(testing_support::FileCall::Rename, exportFolder, ENOSPC);
+    EXPECT_EQ(w->execute(), RunEnd::Failed);
+    EXPECT_TRUE(testing_support::FileFaults::fired());
+    testing_support::FileFaults::disarm();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    const QString said = boxes.last().text;
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(said.contains(u"経審データ（KEIS_HYO）は新しい内容で作成しました"_qs)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(keisin()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"前に作成したときのまま"_qs)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"元のまま残っています"_qs)) << said.toStdString();
+    EXPECT_TRUE(said.contains(qt_error_string(ENOSPC))) << said.toStdString();
+    EXPECT_EQ(table().size(), 2);
+    EXPECT_EQ(bytes(evaluation::kKeisinFileName), file);
+    EXPECT_EQ(exportEntries(), entries);
 }
 
 // The build in a process of its own, started by the test above with the
@@ -347,7 +410,11 @@ TEST(EvaluationBuildChild, DISABLED_BuildsUntilKilled)
     const QFileInfo database(args[0]);
     shell::shared().DataFolderPath = database.absolutePath() + u'/';
     shell::shared().DatabaseFileName = database.fileName();
-    FaultVfs::install();
-    FaultVfs::arm(FaultKind(args[2].toInt()), args[3].toInt(), FaultAction::Kill);
+    if (args[2] == QLatin1String("file-sync")) {
+        testing_support::FileFaults::killAfterNextSync(QFileInfo(args[1]).absolutePath());
+    } else {
+        FaultVfs::install();
+        FaultVfs::arm(FaultKind(args[2].toInt()), args[3].toInt(), FaultAction::Kill);
+    }
     BuildEvaluationTable(2024, args[1]);
 }

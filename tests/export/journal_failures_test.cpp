@@ -7,8 +7,11 @@
 #include "journal_fixture.h"
 #include "platform/text/scratch_mount.h"
 #include "shell/menu.h"
+#include "support/file_faults.h"
 
 #include <QRadioButton>
+
+#include <cerrno>
 
 using exports::ExportScreen;
 using exports::RunEnd;
@@ -28,20 +31,38 @@ protected:
                             "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
                             " VALUES ('2024-05-01', 5, 2024001, 1, '足場', 1000, 100, 0)"));
     }
+    // The screen of the code, its boxes filled for a run of 2024/05.
+    ExportScreen* open(const char* code)
+    {
+        auto* w = qobject_cast<ExportScreen*>(shell::createScreen(QString::fromLatin1(code)));
+        if (!w)
+            return nullptr;
+        w->show();
+        if (w->cnbNendo)
+            w->cnbNendo->setValue(2024);
+        if (w->cdtYM)
+            w->cdtYM->setText(QStringLiteral("2024/05"));
+        if (auto* p = qobject_cast<KJD0006*>(w)) {
+            p->cnbKCode1->setValue(11);
+            p->cnbKCode2->setValue(22);
+        }
+        return w;
+    }
+};
+
+const struct {
+    const char* code;
+    const char* file;
+} kJournalScreens[] = {
+    {"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"},
+    {"KJD0004", "ZAIM_Z.CSV"}, {"KJD0006", "SIWAKE.TXT"},
 };
 
 TEST_F(JournalFailures, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFile)
 {
-    const struct {
-        const char* code;
-        const char* file;
-    } screens[] = {
-        {"KJD0001", "ZAIM_S.TXT"}, {"KJD0002", "ZAIM_M.TXT"}, {"KJD0003", "ZAIM_F.TXT"},
-        {"KJD0004", "ZAIM_Z.CSV"}, {"KJD0006", "SIWAKE.TXT"},
-    };
     const QByteArray earlier = "\"earlier\",1\r\n";
     for (const bool full : {true, false}) {
-        for (const auto& s : screens) {
+        for (const auto& s : kJournalScreens) {
             SCOPED_TRACE(std::string(s.code) + (full ? " on a full disk" : " in a read-only folder"));
             testing_support::ScratchMount disk(exportFolder, 64);
             TAKUCHO_NEED_MOUNT(disk);
@@ -54,17 +75,8 @@ TEST_F(JournalFailures, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFile)
             const QStringList before = exportEntries();
             boxes.clear();
 
-            ExportScreen* w = qobject_cast<ExportScreen*>(shell::createScreen(QString::fromLatin1(s.code)));
+            ExportScreen* w = open(s.code);
             ASSERT_NE(w, nullptr);
-            w->show();
-            if (w->cnbNendo)
-                w->cnbNendo->setValue(2024);
-            if (w->cdtYM)
-                w->cdtYM->setText(QStringLiteral("2024/05"));
-            if (auto* p = qobject_cast<KJD0006*>(w)) {
-                p->cnbKCode1->setValue(11);
-                p->cnbKCode2->setValue(22);
-            }
             EXPECT_EQ(w->execute(), RunEnd::Failed);
             ASSERT_EQ(boxes.boxes().size(), 1) << texts().join(u'\n').toStdString();
             EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
@@ -77,6 +89,35 @@ TEST_F(JournalFailures, AFullDiskOrAReadOnlyFolderKeepsTheEarlierFile)
             EXPECT_EQ(scalar(QStringLiteral("SELECT SORT5 || ',' || KCODE1 FROM CONS_MST")).toString(),
                       "20232023/11/01,0");
         }
+    }
+}
+
+// The disk refuses the file's sync (EIO, as a failing disk gives): what was
+// written may not be there, so the file keeps its earlier content and the
+// box says so, as for any write that fails.
+TEST_F(JournalFailures, AFailedSyncOfTheFileIsToldAndKeepsTheEarlierFile)
+{
+    const QByteArray earlier = "\"earlier\",1\r\n";
+    for (const auto& s : kJournalScreens) {
+        SCOPED_TRACE(s.code);
+        const QString name = QString::fromLatin1(s.file);
+        writeEarlier(name, earlier);
+        const QStringList before = exportEntries();
+        boxes.clear();
+        ExportScreen* w = open(s.code);
+        ASSERT_NE(w, nullptr);
+        testing_support::FileFaults::failNext(testing_support::FileCall::Sync, exportFolder, EIO);
+        EXPECT_EQ(w->execute(), RunEnd::Failed);
+        EXPECT_TRUE(testing_support::FileFaults::fired());
+        testing_support::FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+        const QString said = boxes.last().text;
+        EXPECT_TRUE(said.contains(exportFile(name))) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"書き込みに失敗")) << said.toStdString();
+        EXPECT_TRUE(said.contains(qt_error_string(EIO))) << said.toStdString();
+        EXPECT_EQ(bytes(name), earlier);
+        EXPECT_EQ(exportEntries(), before);
     }
 }
 

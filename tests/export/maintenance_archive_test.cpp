@@ -313,13 +313,59 @@ TEST_F(ArchiveTest, UnderAnotherComputersReadLockTheRunGivesUpAfterTheOneWait)
     const qint64 took = clock.elapsed();
     EXPECT_EQ(r.outcome, ArchiveOutcome::Failed);
     EXPECT_TRUE(r.error.contains(QStringLiteral("何も削除していません"))) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("ほかのユーザーがデータを保存中"))) << r.error.toStdString();
+    // Only reading there: the box says so, not that someone saves.
+    EXPECT_TRUE(r.error.contains(QStringLiteral("ほかのコンピューターがデータを使用中"))) << r.error.toStdString();
     EXPECT_GE(took, db::BusyTimeoutMs() * 9 / 10);
     EXPECT_LT(took, db::BusyTimeoutMs() + 4000);
     reader.release();
     db::Workspace::Default().ReleaseFile(database());
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(archives().isEmpty()) << archives().join(u' ').toStdString();
+}
+
+// Killed while it compacts, once the year is archived, deleted and named:
+// WORK.Mdb is left beside the database, and the freed pages in it.
+const RegisterChildWork archiveKilledInCompactionWork("archive-killed-in-compaction", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    FaultVfs::install();
+    ArchiveYear(2003, [](int, const QString& status) {
+        if (status == QStringLiteral("データベース最適化中....."))
+            FaultVfs::arm(FaultKind::Write, 3, FaultAction::Kill);
+    });
+    return 1;
+});
+
+TEST_F(ArchiveTest, ACompactionAKilledRunLeftIsFinishedByTheNextRunWhateverTheYear)
+{
+    // Enough of the year's slips for their deletion to free pages.
+    rawExec(database(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU, NAIYO) "
+                           "SELECT '2003-08-01', i % 50, 99, 100 + i, 1.01, i, '明細の内容 ' || i FROM n;"));
+    db::Workspace::Default().ReleaseFile(database());
+    const QStringList kept = tableRows(database(), QStringLiteral("SEIK_HYO WHERE KOJICD NOT IN (1.01, 1.02)"));
+    QProcess child;
+    runChild(child, "archive-killed-in-compaction", {folder()});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString work = folder() + QStringLiteral("WORK.Mdb");
+    ASSERT_TRUE(QFileInfo::exists(work));
+    ASSERT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+    const auto freePages = [&] { return rawRows(database(), QStringLiteral("PRAGMA freelist_count")).value(0); };
+    ASSERT_NE(freePages(), QStringLiteral("i:0"));
+    const qint64 size = QFileInfo(database()).size();
+
+    // A year with nothing to archive: its answer as ever, the compaction first.
+    EXPECT_EQ(ArchiveYear(1990).outcome, ArchiveOutcome::NoProjects);
+    db::Workspace::Default().ReleaseFile(database());
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("-journal")));
+    EXPECT_EQ(freePages(), QStringLiteral("i:0"));
+    EXPECT_LT(QFileInfo(database()).size(), size);
+    EXPECT_EQ(rawRows(database(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
+    EXPECT_EQ(rawCount(folder() + QStringLiteral("SV2003_0.Mdb"), QStringLiteral("SV_SEIK_HYO")), 3002);
+    EXPECT_EQ(rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")), 0);
+    EXPECT_EQ(tableRows(database(), QStringLiteral("SEIK_HYO")), kept);
+    EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
 }
 
 TEST_F(ArchiveTest, AnArchiveAKilledRunLeftUnnamedIsNamedOrRemovedByTheNextRun)

@@ -6,12 +6,17 @@
 #include "export/maintenance/table_backup.h"
 #include "maintenance_support.h"
 #include "platform/text/workfile.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -37,6 +42,16 @@ QList<TableFile> filesIn(const QString& folder)
     return files;
 }
 
+// Every one of the 22 tables, as the screen lists them.
+QList<TableFile> allFilesIn(const QString& folder)
+{
+    QList<TableFile> files;
+    for (const BackupTable& t : backupTables())
+        files.append({QString::fromLatin1(t.table), QDir(folder).filePath(QString::fromLatin1(t.fileName)),
+                      QString::fromLatin1(t.fileName), QString::fromLatin1(t.sortFields)});
+    return files;
+}
+
 TableFile fileFor(const QString& folder, const char* table)
 {
     for (const TableFile& f : filesIn(folder))
@@ -50,12 +65,17 @@ const RegisterChildWork backupWork("backup", [](const QStringList& args) {
     qputenv("TMPDIR", QFile::encodeName(args.value(2)));
     return BackupTables(filesIn(args.value(1))).ok ? 0 : 1;
 });
+const RegisterChildWork backupAllWork("backup-all", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    qputenv("TMPDIR", QFile::encodeName(args.value(2)));
+    return BackupTables(allFilesIn(args.value(1))).ok ? 0 : 1;
+});
 
 // Runs the backup child and kills it with SIGKILL as soon as the folder
 // sees an event of `mask` on a name `match` takes. False when the child
 // ended first.
 bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask,
-                 const std::function<bool(const QString&)>& match)
+                 const std::function<bool(const QString&)>& match, const char* work = "backup")
 {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask) < 0) {
@@ -63,7 +83,7 @@ bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask,
         return false;
     }
     QProcess child;
-    startChild(child, "backup", args);
+    startChild(child, work, args);
     bool killed = false;
     alignas(inotify_event) char buffer[8192];
     for (int waited = 0; !killed && waited < 60000 && child.state() != QProcess::NotRunning;) {
@@ -209,9 +229,11 @@ TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QList<BackupRun> runs = parseRecord(record.readAll());
     record.close();
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_FALSE(runs[0].finished);
-    EXPECT_EQ(runs[0].files.size(), 6);
+    // The finished run's sums stay until the next run finishes.
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_FALSE(runs[1].finished);
+    EXPECT_EQ(runs[1].files.size(), 6);
 
     // Restored, the set would give slips of one moment and masters and
     // payment headers of another.
@@ -227,6 +249,9 @@ TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
     EXPECT_TRUE(text.contains(QStringLiteral("書き出す前のままのファイル: "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ZAIM_MST.CSV"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("どの表も読み込んでいません"))) << text.toStdString();
+    // The way out on the day the database is lost: each side on its own.
+    EXPECT_TRUE(text.contains(QStringLiteral("どちらか一方のファイルだけにチェックを付けて実行すると")))
+        << text.toStdString();
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SIHA_HYO")), before);
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種3"});
 
@@ -274,6 +299,95 @@ TEST_F(BackupKill, WithoutItsRecordOrWithAFileEditedByHandASetRestoresAsEver)
     QFile::remove(QDir(out).filePath(kBackupRecordName));
     r = RestoreTables(two);
     EXPECT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+}
+
+// Killed once its record was written and before its first changed file
+// took its name: every file is the earlier run's, byte for byte, also those
+// it renamed with the same bytes, and the whole set restores.
+TEST_F(BackupKill, ABackupKilledBeforeItsFirstChangedRenameLeavesASetThatRestores)
+{
+    const QList<TableFile> all = allFilesIn(out);
+    const auto contents = [&] {
+        std::map<QString, QByteArray> bytes;
+        for (const TableFile& f : all) {
+            QFile file(f.path);
+            bytes[f.fileName] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+        }
+        return bytes;
+    };
+    std::map<QString, QByteArray> earlier;
+    bool before = false;
+    // Only the customer classes change, whose file is renamed late: the
+    // kill at the record lands before it (tried again should it not).
+    for (int attempt = 0; attempt < 5 && !before; ++attempt) {
+        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM KBUN_MST WHERE BUNCD >= 900"));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ASSERT_TRUE(BackupTables(all).ok);
+        qunsetenv("TMPDIR");
+        earlier = contents();
+        rawExec(folder.databasePath(),
+                QStringLiteral("INSERT INTO KBUN_MST (BUNCD, BUNNM) VALUES (%1, '新しい分類')").arg(900 + attempt));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        before = killOnEvent(
+                     args(), out, IN_MOVED_TO, [](const QString& name) { return name == kBackupRecordName; },
+                     "backup-all")
+                 && contents() == earlier;
+    }
+    ASSERT_TRUE(before);
+    QFile record(QDir(out).filePath(kBackupRecordName));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QList<BackupRun> runs = parseRecord(record.readAll());
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_FALSE(runs[1].finished);
+
+    const RestoreResult r = RestoreTables(all);
+    ASSERT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("KBUN_MST WHERE BUNCD >= 900")), 0);
+    // The tables are the earlier run's: backed up again, they give its bytes.
+    const QString again = folder.file(QStringLiteral("again"));
+    ASSERT_TRUE(QDir().mkpath(again));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(allFilesIn(again)).ok);
+    qunsetenv("TMPDIR");
+    for (const TableFile& f : allFilesIn(again)) {
+        QFile file(f.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == earlier[f.fileName]) << f.fileName.toStdString();
+    }
+}
+
+// The start of the program on this computer removes the page copy a killed
+// backup left in the temporary folder, and nothing else there.
+TEST_F(BackupKill, TheNextStartRemovesThePageCopyAKilledBackupLeft)
+{
+    QProcess child;
+    startChild(child, "backup", args(), "write", 3);
+    child.waitForFinished(60000);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(workFiles(temp).size(), 1);
+
+    testing_support::DataFolder program;
+    QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
+                program.file(QStringLiteral("Message.ini")));
+    program.writeBytes(QStringLiteral("Takucho.ini"),
+                       QStringLiteral("[Dataname]\r\nDataPath=%1\r\n").arg(folder.path()).toLatin1());
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    shell::setProgramFolder(program.path());
+    shell::MessageRecorder boxes;
+    shell::Program started = shell::startProgram({.splashWait = false,
+                                                  .serverName = QStringLiteral("takucho-test-")
+                                                                + QUuid::createUuid().toString(QUuid::Id128).left(12)});
+    qunsetenv("TMPDIR");
+    qputenv("HOME", savedHome);
+    shell::setProgramFolder(QString());
+    ASSERT_EQ(started.outcome, shell::Program::Running) << started.error.toStdString();
+    EXPECT_EQ(workFiles(temp), QStringList());
+    for (const QString& name : planted)
+        EXPECT_TRUE(QFileInfo::exists(QDir(temp).filePath(name))) << name.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The table restore refuses every bad file before it writes anything, and
 // names where the fault is; a killed restore leaves every table as it was,
 // and a full disk during the backup keeps the earlier file whole.
+#include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_backup.h"
 #include "maintenance_support.h"
 #include "platform/text/cp932.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 using namespace maintenance;
@@ -232,7 +234,11 @@ TEST_F(RestoreTest, UnderAnotherComputersReadLockTheRestoreGivesUpAfterTheOneWai
     const qint64 took = clock.elapsed();
     EXPECT_FALSE(r.ok);
     ASSERT_TRUE(r.refusals.isEmpty()) << r.refusals[0].text.toStdString();
-    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ほかのユーザーがデータを保存中"))) << r.error.toStdString();
+    // Only reading there: the box says so, and that it can be tried again
+    // once the other computer is done.
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ほかのコンピューターがデータを使用中"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("作業が終わってから、もう一度実行してください")))
+        << r.error.toStdString();
     // The files are sound: nothing asks to mend them.
     EXPECT_TRUE(r.error.contains(QStringLiteral("どの表も読み込んでいません"))) << r.error.toStdString();
     EXPECT_FALSE(r.error.contains(QStringLiteral("ファイルを直すか"))) << r.error.toStdString();
@@ -290,6 +296,134 @@ TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), earlier);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("SEIK_HYO.CSV")});
+}
+
+// Rows the restore would refuse, as another tool or an earlier build stored
+// them: the backup names each before any earlier file is replaced, and No
+// keeps those files.
+TEST_F(RestoreTest, ABackupAsksFirstWhenItsRestoreWouldRefuseARow)
+{
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QList<TableFile> files = {fileOf(out, "BUME_MST"), fileOf(out, "SIHA_HYO")};
+    ASSERT_TRUE(BackupTables(files).ok);
+    const auto contents = [&] {
+        QStringList all;
+        // Every file but the record, which each finished run rewrites.
+        for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+            if (name == kBackupRecordName)
+                continue;
+            QFile f(QDir(out).filePath(name));
+            f.open(QIODevice::ReadOnly);
+            all << name + u':' + QString::fromLatin1(f.readAll().toHex());
+        }
+        return all;
+    };
+    const QStringList earlier = contents();
+    const struct {
+        const char* what;
+        const char* sql;
+        const char* names;  // in the question, as the restore's box would
+    } cases[] = {
+        // Stored before the one-way characters were mended: its read-back
+        // form is one byte longer.
+        {"an old-form text at its byte limit",
+         "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (2, '¥' || 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAA')",
+         "建築工種マスター（BUME_MST.CSV）の 3 行目、項目 BUNM"},
+        {"a date no day can be read from", "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('令和6年', 2, 99)",
+         "支払内訳伝票（SIHA_HYO.CSV）の 3 行目、項目 YMD"},
+        {"a fraction in a whole-number column", "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (2.5, '型枠')",
+         "建築工種マスター（BUME_MST.CSV）の 3 行目、項目 BUCD"},
+        // The same day with a time of day is written as that day: one key twice.
+        {"a day stored twice, once with its time",
+         "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01 10:00:00', 1, 99)",
+         "支払内訳伝票（SIHA_HYO.CSV）の 2 行目と 3 行目"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rawExec(folder.databasePath(), QString::fromUtf8(c.sql));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        QStringList asked;
+        const BackupResult r = BackupTables(files, [&](const QString& question) {
+            asked << question;
+            return false;
+        });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.names))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("前に書き出したファイルを元のまま残します")))
+            << asked[0].toStdString();
+        EXPECT_EQ(contents(), earlier);
+
+        // Yes writes them as they are; the restore then refuses the file
+        // for what the question named.
+        ASSERT_TRUE(BackupTables(files, [](const QString&) { return true; }).ok);
+        const RestoreResult back = RestoreTables(files);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        ASSERT_EQ(back.refusals.size(), 1);
+        const QString where = QString::fromUtf8(c.names).section(QStringLiteral("）の "), 1);
+        EXPECT_TRUE(back.refusals[0].text.startsWith(where)) << back.refusals[0].text.toStdString();
+
+        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST WHERE BUCD <> 1;"
+                                                      "DELETE FROM SIHA_HYO WHERE GYOSCD <> 1 OR YMD <> '2024-05-01'"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        ASSERT_TRUE(BackupTables(files).ok);
+        EXPECT_EQ(contents(), earlier);
+    }
+}
+
+// Another tool's day with a time of day is the day the program reads: it is
+// written as that day, without a question, and restores as it.
+TEST_F(RestoreTest, ADayStoredWithATimeOfDayIsBackedUpAsThatDay)
+{
+    rawExec(folder.databasePath(), QStringLiteral("UPDATE SIHA_HYO SET YMD = '2026-02-28 23:59:00', "
+                                                  "KESSAIBI = '2026-03-31T09:30'"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const BackupResult r = BackupTables({fileOf(folder.path(), "SIHA_HYO")});
+    ASSERT_TRUE(r.ok) << (r.error + r.question).toStdString();
+    QFile f(folder.file(QStringLiteral("SIHA_HYO.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("\r\n\"2026/02/28\", 1 , 99 , 0 , 0 , 0 , 0 ,\"2026/03/31\", 0 \r\n"));
+    ASSERT_TRUE(RestoreTables({fileOf(folder.path(), "SIHA_HYO")}).ok);
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT YMD, KESSAIBI FROM SIHA_HYO")),
+              QStringList{QStringLiteral("t:2026-02-28|t:2026-03-31")});
+}
+
+// The temporary folder full while the backup folder has room: the box names
+// the temporary folder and the room the database's copy needs.
+TEST_F(RestoreTest, ABackupWithItsTemporaryFolderFullSaysWhereAndHowMuchRoomItNeeds)
+{
+    const QString temp = folder.file(QStringLiteral("tmp"));
+    testing_support::ScratchMount small(temp, 64);
+    TAKUCHO_NEED_MOUNT(small);
+    rawExec(folder.databasePath(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                           "SELECT '2024-05-01', i % 50, 99, i, '明細' || i, i * 100 FROM n;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QByteArray earlier = "\"YMD\"\r\n\"2020/01/01\"\r\n";
+    folder.writeBytes(QStringLiteral("out/SEIK_HYO.CSV"), earlier);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const BackupResult r = BackupTables({fileOf(out, "BUME_MST"), fileOf(out, "SEIK_HYO")});
+    qunsetenv("TMPDIR");
+    EXPECT_FALSE(r.ok);
+    const QString size = QLocale(QLocale::Japanese)
+                             .formattedDataSize(QFileInfo(folder.databasePath()).size(), 1,
+                                                QLocale::DataSizeTraditionalFormat);
+    for (const QString& said : {QStringLiteral("一時フォルダ %1 の空きが足りないため、バックアップできませんでした。")
+                                    .arg(QDir::toNativeSeparators(QDir::cleanPath(temp))),
+                                QStringLiteral("データベースの大きさ（%1）の空き").arg(size),
+                                QStringLiteral("どのファイルも書き換えていません。")})
+        EXPECT_TRUE(r.error.contains(said)) << r.error.toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("保存"))) << r.error.toStdString();
+    QFile f(QDir(out).filePath(QStringLiteral("SEIK_HYO.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("SEIK_HYO.CSV")});
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

@@ -205,6 +205,40 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0040")) == nullptr; }));
 }
 
+// A text stored by an earlier build, one byte over its limit once read
+// back: the backup asks before it replaces the earlier file, and No keeps it.
+TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeWritingAFileItsRestoreWouldRefuse)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '建築'), "
+                           "(2, '¥' || 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAA');"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QByteArray earlier = "\"BUCD\",\"BUNM\"\r\n 1 ,\"建築\"\r\n";
+    folder.writeBytes(QStringLiteral("BUME_MST.CSV"), earlier);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    for (int r = 0; r < 22; ++r)
+        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerNo);
+    QTest::mousePress(w->Command1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(w->Command1, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("バックアップ"));
+    EXPECT_TRUE(
+        boxes.last().text.contains(QStringLiteral("建築工種マスター（BUME_MST.CSV）の 3 行目、項目 BUNM の値「￥AAAA")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("30 バイト"))) << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-question");
+    // No: no error box, the earlier file as it was, nothing left beside it.
+    QFile f(folder.file(QStringLiteral("BUME_MST.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), files);
+}
+
 TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
 {
     auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");

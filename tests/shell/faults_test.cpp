@@ -445,6 +445,38 @@ TEST_F(FaultTest, ACompactionByAUserWhoCannotKeepTheOwnerIsRefusedAndLeavesNothi
     EXPECT_EQ(QFileInfo(path()).ownerId(), 0u);
 }
 
+// Another computer only reads (a report inside one transaction) while a save
+// commits: the box says the data is in use there, not that it is being
+// saved; a writer's lock keeps that text (the test above).
+TEST_F(FaultTest, ASaveHeldUpByAnotherComputersReadSaysTheDataIsInUseThere)
+{
+    testing_support::UseDataFolder(folder);
+    Child reader({"hold", path(), "read"});
+    ASSERT_TRUE(reader.ready());
+    try {
+        testing_support::faultSave(path());
+        ADD_FAILURE() << "the save committed past a reader";
+    } catch (const db::Error& e) {
+        const QString told = shell::ErrorText(e);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("ほかのコンピューターがデータを使用中"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("作業が終わってから、もう一度実行してください")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("database is locked"))) << told.toStdString();
+    }
+    reader.release();
+    EXPECT_EQ(bumeRows(path()), before);
+    // The same held by a writer: today's text.
+    Child writer({"hold", path(), "write"});
+    ASSERT_TRUE(writer.ready());
+    try {
+        testing_support::faultSave(path());
+        ADD_FAILURE() << "the save went through a held lock";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(shell::ErrorText(e).startsWith(QStringLiteral("ほかのユーザーがデータを保存中")));
+    }
+    writer.release();
+}
+
 TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesTextAfterIt)
 {
     const struct {

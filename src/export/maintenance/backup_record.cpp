@@ -53,36 +53,61 @@ QList<BackupRun> parseRecord(const QByteArray& bytes)
 
 QList<BackupRun> withRun(const QList<BackupRun>& earlier, const BackupRun& run)
 {
+    QList<BackupRun> out = earlier;
+    out.append(run);
+    return out;
+}
+
+QList<BackupRun> withLastFinished(const QList<BackupRun>& runs)
+{
+    if (runs.isEmpty())
+        return runs;
+    BackupRun last = runs.last();
+    last.finished = true;
     QList<BackupRun> out;
-    for (BackupRun old : earlier) {
-        if (old.finished)
-            continue;
-        old.files.removeIf([&](const WrittenFile& f) {
-            for (const WrittenFile& again : run.files)
+    for (qsizetype i = 0; i + 1 < runs.size(); ++i) {
+        BackupRun earlier = runs[i];
+        earlier.files.removeIf([&](const WrittenFile& f) {
+            for (const WrittenFile& again : last.files)
                 if (again.name == f.name)
                     return true;
             return false;
         });
-        if (!old.files.isEmpty())
-            out.append(old);
+        if (!earlier.files.isEmpty())
+            out.append(earlier);
     }
-    out.append(run);
+    out.append(last);
     return out;
 }
 
 QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>& ticked)
 {
+    // Each ticked file's sum once: a table's file may be large.
+    QList<QByteArray> sums;
+    for (const TickedFile& t : ticked)
+        sums << (t.bytes.isNull() ? QByteArray() : fileSum(t.bytes));
+    const auto holds = [&](qsizetype i, const WrittenFile& f) {
+        return !ticked[i].bytes.isNull() && ticked[i].bytes.size() == f.size && sums[i] == f.sum;
+    };
+    const auto finishedRunWrote = [&](qsizetype i) {
+        for (const BackupRun& run : runs)
+            if (run.finished)
+                for (const WrittenFile& f : run.files)
+                    if (f.name == ticked[i].name && holds(i, f))
+                        return true;
+        return false;
+    };
     QList<MixedSet> out;
     for (const BackupRun& run : runs) {
         if (run.finished)
             continue;
         MixedSet set{run, {}, {}};
-        for (const TickedFile& t : ticked)
+        for (qsizetype i = 0; i < ticked.size(); ++i)
             for (const WrittenFile& f : run.files) {
-                if (f.name != t.name)
+                if (f.name != ticked[i].name)
                     continue;
-                const bool same = !t.bytes.isNull() && t.bytes.size() == f.size && fileSum(t.bytes) == f.sum;
-                (same ? set.written : set.notWritten) << t.name;
+                const bool ours = holds(i, f) && !finishedRunWrote(i);
+                (ours ? set.written : set.notWritten) << ticked[i].name;
             }
         if (!set.written.isEmpty() && !set.notWritten.isEmpty())
             out.append(set);

@@ -3,7 +3,9 @@
 // whether it got through all its renames. Every file is written whole
 // before the first rename, but a run killed among the renames leaves some
 // files new and the others as an earlier run wrote them; the restore tells
-// such a set by the record and refuses it. The record is code page 932 with
+// such a set by the record and refuses it. A finished run's files stay in
+// the record until a later run that writes them again finishes, so that the
+// files a killed run never replaced are still known as that earlier run's. The record is code page 932 with
 // CR LF, one line a run or a file:
 //   run unfinished 2025-01-31T17:05:09
 //   file 10523 3f786850e387550fdab836ed7e6dc881de23001b SEIK_HYO.CSV
@@ -38,9 +40,13 @@ QByteArray recordText(const QList<BackupRun>& runs);
 // The runs of a record; a line that does not read is left out.
 QList<BackupRun> parseRecord(const QByteArray& text);
 
-// The record once `run` is added: of the earlier runs only the unfinished
-// ones stay, without the files `run` writes again.
+// The record once `run` is added: every earlier run stays as it was, a
+// finished one's sums too, until a run that writes its files again finishes.
 QList<BackupRun> withRun(const QList<BackupRun>& earlier, const BackupRun& run);
+// The record once its last run got through all its renames: that run marked
+// finished, and the earlier runs without the files it wrote (a run left
+// with none goes).
+QList<BackupRun> withLastFinished(const QList<BackupRun>& runs);
 
 // A ticked file of the restore: its name in the folder and its bytes
 // (null when it could not be read).
@@ -49,7 +55,9 @@ struct TickedFile {
     QByteArray bytes;
 };
 // A set that holds some of an unfinished run's files and, in place of
-// others of them, files that run did not write.
+// others of them, files that run did not write. A file whose bytes are a
+// finished run's counts as that run's, also where the unfinished one meant
+// the same bytes: a set whose files all match finished runs is no mix.
 struct MixedSet {
     BackupRun run;
     QStringList written, notWritten;

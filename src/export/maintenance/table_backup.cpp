@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace maintenance {
 
@@ -162,11 +164,20 @@ public:
         const QString folder = QDir::tempPath();
         workfile::removeLeftovers(folder);
         const int fd = workfile::create(QDir(folder).filePath(QFileInfo(source).fileName()), 0600, &path_);
-        if (fd < 0)
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOSPC || error == EDQUOT)
+                throw db::Error(tempFolderFull(source, qt_error_string(error)));
             fileFailed(QDir(folder).filePath(QFileInfo(source).fileName()));
+        }
         ::close(fd);
         try {
             db::SnapshotCopy(source, path_);
+        } catch (const db::Error& e) {
+            remove();
+            if (e.diskFull())
+                throw db::Error(tempFolderFull(source, e.text()));
+            throw;
         } catch (...) {
             remove();
             throw;
@@ -178,6 +189,20 @@ public:
     const QString& path() const { return path_; }
 
 private:
+    // The copy needs as much room as the database takes: the box names the
+    // folder and the size, since the backup folder itself may have room.
+    static QString tempFolderFull(const QString& source, const QString& detail)
+    {
+        return QStringLiteral("一時フォルダ %1 の空きが足りないため、バックアップできませんでした。\n"
+                              "バックアップは、データベースの写しを一時フォルダに作ってから書き出します。"
+                              "一時フォルダのディスクに、データベースの大きさ（%2）の空きを作ってから、"
+                              "もう一度実行してください。\n\n"
+                              "どのファイルも書き換えていません。\n\n（詳細: %3）")
+            .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                 QLocale(QLocale::Japanese)
+                     .formattedDataSize(QFileInfo(source).size(), 1, QLocale::DataSizeTraditionalFormat),
+                 detail);
+    }
     void remove()
     {
         db::Workspace::Default().ReleaseFile(path_);
@@ -215,16 +240,20 @@ QString fixOrUntick()
 }
 
 // The refusal of a ticked set that mixes the files of a backup killed among
-// its renames with earlier ones.
+// its renames with earlier ones. Each side alone is one moment of the data,
+// and restores: on the day the database is lost another backup may be
+// impossible.
 QString mixedSetText(const QString& folder, const MixedSet& set)
 {
-    return QStringLiteral("%1 の記録によると、%2 に始めたバックアップは途中で止まっています。\n"
-                          "そのバックアップで書き出したファイル: %3\n"
-                          "そのバックアップで書き出す前のままのファイル: %4\n"
-                          "一緒に読み込むと、表どうしが合わなくなります。もう一度バックアップしてください。\n\n%5")
+    return QStringLiteral(
+               "%1 の記録によると、%2 に始めたバックアップは途中で止まっています。\n"
+               "そのバックアップで書き出したファイル: %3\n"
+               "そのバックアップで書き出す前のままのファイル: %4\n"
+               "一緒に読み込むと、表どうしが合わなくなります。\n"
+               "どちらか一方のファイルだけにチェックを付けて実行すると、そのファイルの表を読み込めます。\n\n%5")
         .arg(QDir::toNativeSeparators(QDir(folder).filePath(kBackupRecordName)),
              set.run.started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")),
-             set.written.join(QStringLiteral("、")), set.notWritten.join(QStringLiteral("、")), fixOrUntick());
+             set.written.join(QStringLiteral("、")), set.notWritten.join(QStringLiteral("、")), nothingRestored());
 }
 
 // A unique index of the table: the columns it keys, and whether texts
@@ -390,14 +419,14 @@ QString fieldFault(int line, const QString& field, const QString& value, const Q
     return QStringLiteral("%1 行目、項目 %2 の値「%3」: %4").arg(line).arg(field, value, reason);
 }
 
-// Reads every record of the file into a row of values (one per insert
-// column) and hands it on. False with *problem at the first fault.
-bool eachRow(const TableData& t, const std::function<void(const QVariantList&, int)>& take, QString* problem)
+// Reads every record left in `records` (the header read before) into a row
+// of values (one per insert column) and hands it on. False with *problem at
+// the first fault.
+bool eachRow(const TableData& t, CsvRecords& records, const std::function<void(const QVariantList&, int)>& take,
+             QString* problem)
 {
-    CsvRecords records(t.bytes);
     std::vector<CsvRecords::Field> fields;
     CsvFault fault;
-    records.next(fields, &fault);  // the header, read before
     QVariantList row;
     const auto& columns = t.info->columns;
     while (records.next(fields, &fault)) {
@@ -409,7 +438,8 @@ bool eachRow(const TableData& t, const std::function<void(const QVariantList&, i
                            .arg(t.slotOfField.size());
             return false;
         }
-        row.fill(QVariant(), qsizetype(t.insertColumns.size()));
+        // Every slot is some field's of the header, and so of every record.
+        row.resize(qsizetype(t.insertColumns.size()));
         for (size_t i = 0; i < fields.size(); ++i) {
             const int slot = t.slotOfField[i];
             if (slot < 0)
@@ -447,6 +477,66 @@ bool eachRow(const TableData& t, const std::function<void(const QVariantList&, i
     return true;
 }
 
+// The restore's check of a file's rows, fed in order: every value as its
+// column takes it, and the keys that may not repeat. The backup feeds it
+// the records it writes, so that a set its restore would refuse is told
+// before the earlier files are replaced.
+class RowCheck {
+public:
+    RowCheck(db::Database& database, const TableData& t) : t_(t)
+    {
+        for (UniqueKey& k : uniqueKeys(database, *t.info))
+            seen_.push_back({std::move(k), {}});
+    }
+    // The records left in `records`; false with *problem at the first fault.
+    bool take(CsvRecords& records, QString* problem)
+    {
+        const bool read = eachRow(
+            t_, records,
+            [&](const QVariantList& row, int line) {
+                if (duplicate_.isEmpty())
+                    remember(row, line);
+            },
+            problem);
+        if (!read)
+            return false;
+        if (!duplicate_.isEmpty()) {
+            *problem = duplicate_;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct Seen {
+        UniqueKey key;
+        QHash<QString, int> lines;
+    };
+    void remember(const QVariantList& row, int line)
+    {
+        for (Seen& s : seen_) {
+            if (!keyText(s.key, t_.slotOfColumn, row, &key_))
+                continue;
+            const auto it = s.lines.constFind(key_);
+            if (it == s.lines.cend()) {
+                s.lines.insert(key_, line);
+                continue;
+            }
+            QStringList names;
+            for (int c : s.key.columns)
+                names << t_.info->columns[size_t(c)].name;
+            duplicate_ = QStringLiteral("%1 行目と %2 行目: 重ねて登録できない項目 (%3) の値が同じです: %4")
+                             .arg(it.value())
+                             .arg(line)
+                             .arg(names.join(QStringLiteral(", ")), keyValues(s.key, t_.slotOfColumn, row));
+            return;
+        }
+    }
+    const TableData& t_;
+    std::vector<Seen> seen_;
+    QString key_, duplicate_;
+};
+
 // Reads and checks one file; false with *problem when it is refused.
 bool checkFile(db::Database& database, TableData& t, QString* problem)
 {
@@ -470,46 +560,128 @@ bool checkFile(db::Database& database, TableData& t, QString* problem)
     CsvRecords records(t.bytes);
     if (!matchHeader(t, records, problem))
         return false;
+    return RowCheck(database, t).take(records, problem);
+}
 
-    struct Seen {
-        UniqueKey key;
-        QHash<QString, int> lines;
-    };
-    std::vector<Seen> seen;
-    for (UniqueKey& k : uniqueKeys(database, *t.info))
-        seen.push_back({std::move(k), {}});
-    QString key, duplicate;
-    const bool read = eachRow(
-        t,
-        [&](const QVariantList& row, int line) {
-            if (!duplicate.isEmpty())
-                return;
-            for (Seen& s : seen) {
-                if (!keyText(s.key, t.slotOfColumn, row, &key))
-                    continue;
-                const auto it = s.lines.constFind(key);
-                if (it == s.lines.cend()) {
-                    s.lines.insert(key, line);
-                    continue;
-                }
-                QStringList names;
-                for (int c : s.key.columns)
-                    names << t.info->columns[size_t(c)].name;
-                duplicate = QStringLiteral("%1 行目と %2 行目: 重ねて登録できない項目 (%3) の値が同じです: %4")
-                                .arg(it.value())
-                                .arg(line)
-                                .arg(names.join(QStringLiteral(", ")), keyValues(s.key, t.slotOfColumn, row));
-                return;
-            }
-        },
-        problem);
-    if (!read)
-        return false;
-    if (!duplicate.isEmpty()) {
-        *problem = duplicate;
-        return false;
+// Reads the rows of a checked file into its table.
+void insertRows(db::Database& database, const TableData& t)
+{
+    CsvRecords records(t.bytes);
+    std::vector<CsvRecords::Field> header;
+    CsvFault fault;
+    records.next(header, &fault);
+    QString problem;
+    if (!eachRow(
+            t, records, [&](const QVariantList& row, int) { database.Execute(t.insertSql, row); }, &problem))
+        throw db::Error(problem);  // the file was checked: only a changed file gets here
+}
+
+// The folders of the ticked files; refuses a file named as the record.
+QStringList backupFolders(const QList<TableFile>& files)
+{
+    QStringList folders;
+    for (const TableFile& f : files) {
+        const QString folder = QFileInfo(f.path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+        if (QFileInfo(f.path).fileName().compare(kBackupRecordName, Qt::CaseInsensitive) == 0)
+            throw text::FileError(
+                f.path, text::FileError::Other,
+                QStringLiteral("%1 はバックアップの記録に使う名前です。別のファイル名にしてください。")
+                    .arg(kBackupRecordName));
     }
-    return true;
+    return folders;
+}
+
+QString labelOf(const QString& table)
+{
+    for (const BackupTable& t : kTables)
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(t.label);
+    return table;
+}
+
+// Writes one table of the snapshot into its work file, each block of
+// records checked on its way as the restore will read it. Returns the first
+// fault the restore would refuse the file for, "" when there is none.
+QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
+{
+    TableData t;
+    t.file = f;
+    t.info = database.Layout(f.table);
+    QByteArray out = csvHeader(*t.info);
+    std::optional<RowCheck> check;
+    QString problem;
+    int line = 1;
+    const auto checkOut = [&] {
+        if (!problem.isEmpty())
+            return;
+        CsvRecords records(out, line);
+        if (!check) {
+            if (!matchHeader(t, records, &problem))
+                return;
+            check.emplace(database, t);
+        }
+        check->take(records, &problem);
+        line = records.nextLine();
+    };
+    db::Recordset rs(database, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields), db::ReadOnly);
+    if (rs.FieldCount() != int(t.info->columns.size()))
+        throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        CsvLine csv(out);
+        for (const db::TableColumn& column : t.info->columns)
+            csv.value(column, rs.value(column.name));
+        csv.end();
+        if (out.size() >= kFlushBytes) {
+            checkOut();
+            part.write(out);
+            out.clear();
+        }
+    }
+    checkOut();
+    part.write(out);
+    part.finish();
+    return problem;
+}
+
+QString refusedQuestion(const QStringList& refused)
+{
+    return QStringLiteral("次の表は、このまま書き出すとリストアで読み込めません。\n\n%1\n\n"
+                          "このまま書き出しますか？\n"
+                          "「いいえ」を選ぶと、前に書き出したファイルを元のまま残します。")
+        .arg(refused.join(u'\n'));
+}
+
+// The record says which files a run writes before the first of them takes
+// its name, and that it got to the end after the last. *renamed counts the
+// files that took their names.
+void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, int* renamed)
+{
+    QMap<QString, QList<BackupRun>> records;
+    QMap<QString, BackupRun> runs;
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    for (auto& part : parts) {
+        BackupRun& run = runs[QFileInfo(part->target()).absolutePath()];
+        run.started = started;
+        run.files.append(part->written());
+    }
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+        records[it.key()] = withRun(readRecord(it.key()), it.value());
+        writeRecord(it.key(), records[it.key()]);
+    }
+    for (auto& part : parts) {
+        part->commit();
+        ++*renamed;
+    }
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        try {
+            writeRecord(it.key(), withLastFinished(it.value()));
+        } catch (const text::FileError&) {
+            // Every file is whole and named: a run whose files are all
+            // there restores as one that is marked finished.
+        }
+    }
 }
 
 }  // namespace
@@ -525,24 +697,14 @@ QStringList programTables()
     return names;
 }
 
-BackupResult BackupTables(const QList<TableFile>& files)
+BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGoing)
 {
     BackupResult result;
     std::vector<std::unique_ptr<PartFile>> parts;
     QString current;
     int renamed = 0;
     try {
-        QStringList folders;
-        for (const TableFile& f : files) {
-            const QString folder = QFileInfo(f.path).absolutePath();
-            if (!folders.contains(folder))
-                folders << folder;
-            if (QFileInfo(f.path).fileName().compare(kBackupRecordName, Qt::CaseInsensitive) == 0)
-                throw text::FileError(
-                    f.path, text::FileError::Other,
-                    QStringLiteral("%1 はバックアップの記録に使う名前です。別のファイル名にしてください。")
-                        .arg(kBackupRecordName));
-        }
+        const QStringList folders = backupFolders(files);
         // What an earlier run that was killed left there.
         for (const QString& folder : folders)
             workfile::removeLeftovers(folder);
@@ -553,66 +715,29 @@ BackupResult BackupTables(const QList<TableFile>& files)
             shell::OpenDataQuery(database, none, QString(), 0);
             source = database.Path();
         }
-        // One moment of the whole database: the files agree with each other
-        // even while another computer saves.
-        DatabaseSnapshot snapshot(source);
+        QStringList refused;
         {
+            // One moment of the whole database: the files agree with each
+            // other even while another computer saves.
+            DatabaseSnapshot snapshot(source);
             db::Database database = db::Database::Open(snapshot.path());
             db::ReadSnapshot read(database);
             for (const TableFile& f : files) {
                 current = f.fileName;
-                const std::shared_ptr<const db::TableInfo> info = database.Layout(f.table);
                 parts.push_back(std::make_unique<PartFile>(f.path));
-                PartFile& part = *parts.back();
-                QByteArray out = csvHeader(*info);
-                db::Recordset rs(database, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields),
-                                 db::ReadOnly);
-                const int n = rs.FieldCount();
-                if (n != int(info->columns.size()))
-                    throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    CsvLine line(out);
-                    for (const db::TableColumn& column : info->columns)
-                        line.value(column, rs.value(column.name));
-                    line.end();
-                    if (out.size() >= kFlushBytes) {
-                        part.write(out);
-                        out.clear();
-                    }
-                }
-                part.write(out);
-                part.finish();
+                const QString problem = writeTable(database, f, *parts.back());
+                if (!problem.isEmpty())
+                    refused << QStringLiteral("%1（%2）の %3").arg(labelOf(f.table), f.fileName, problem);
             }
         }
         current.clear();
-
-        // The record says which files this run writes before the first of
-        // them takes its name, and that it got to the end after the last.
-        QMap<QString, QList<BackupRun>> records;
-        QMap<QString, BackupRun> runs;
-        const QDateTime started = QDateTime::currentDateTimeUtc();
-        for (auto& part : parts) {
-            BackupRun& run = runs[QFileInfo(part->target()).absolutePath()];
-            run.started = started;
-            run.files.append(part->written());
+        if (!refused.isEmpty()) {
+            result.question = refusedQuestion(refused);
+            // No: the work files go, every earlier file stays.
+            if (!keepGoing || !keepGoing(result.question))
+                return result;
         }
-        for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
-            records[it.key()] = withRun(readRecord(it.key()), it.value());
-            writeRecord(it.key(), records[it.key()]);
-        }
-        for (auto& part : parts) {
-            part->commit();
-            ++renamed;
-        }
-        for (auto it = records.begin(); it != records.end(); ++it) {
-            it.value().last().finished = true;
-            try {
-                writeRecord(it.key(), it.value());
-            } catch (const text::FileError&) {
-                // Every file is whole and named: a run whose files are all
-                // there restores as one that is marked finished.
-            }
-        }
+        renameAll(parts, &renamed);
         result.ok = true;
     } catch (const text::FileError& e) {
         result.error = e.text() + (renamed > 0 ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
@@ -661,10 +786,7 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
         shell::ScopedTransaction tx;
         for (const TableData& t : tables) {
             database.Execute(QStringLiteral("DELETE FROM %1").arg(t.file.table));
-            QString problem;
-            if (!eachRow(
-                    t, [&](const QVariantList& row, int) { database.Execute(t.insertSql, row); }, &problem))
-                throw db::Error(problem);  // the file was checked: only a changed file gets here
+            insertRows(database, t);
         }
         tx.Commit();
         result.ok = true;

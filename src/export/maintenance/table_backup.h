@@ -1,8 +1,9 @@
 // The table backup and restore as CSV files: the fixed list of tables, the
 // backup of the ticked ones (one page copy of the database, read from there;
-// each file written under a work file's name and renamed once all are
-// complete, the run written in the folder's record before the first rename
-// and marked finished after the last) and the restore (every file read and
+// each file written under a work file's name and checked on its way as the
+// restore will read it, renamed once all are complete, the run written in
+// the folder's record before the first rename and marked finished after
+// the last) and the restore (every file read and
 // checked first, and the set against the record; then all ticked tables
 // replaced in one transaction, or none). Both remove what a killed backup
 // left in their folders.
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <span>
 
 namespace maintenance {
@@ -35,13 +37,20 @@ struct TableFile {
     QString sortFields;
 };
 
+// Asked once every file is written and before any takes its name, when the
+// restore would refuse some of them: the question names each such table,
+// its line and field. True writes the files as they are.
+using KeepGoing = std::function<bool(const QString& question)>;
+
 struct BackupResult {
     bool ok = false;
-    QString error;  // for the "エラー" box
+    QString error;     // for the "エラー" box
+    QString question;  // what was asked (or, without keepGoing, would have been)
 };
-// Writes every file or, on a failure before the renames, leaves every
-// earlier file as it was (and no work file behind).
-BackupResult BackupTables(const QList<TableFile>& files);
+// Writes every file or, on a failure before the renames or a No to the
+// question, leaves every earlier file as it was (and no work file behind).
+// Without keepGoing the answer is No.
+BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGoing = {});
 
 // A file the restore refused, with the "…の内容エラー" box's title and text.
 struct Refusal {

@@ -156,8 +156,13 @@ void KJD0040::backup()
     if (shell::ShowMessage(QStringLiteral("MSG4010"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
         return;
     shell::ProgressWindow progress(shell::Progress::Writing);
-    const BackupResult r = BackupTables(tickedFiles());
-    if (!r.ok)
+    const BackupResult r = BackupTables(tickedFiles(), [](const QString& question) {
+        return shell::MsgBox(question, shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2,
+                             QStringLiteral("バックアップ"))
+               == shell::AnswerYes;
+    });
+    // A No to the question is no failure: the earlier files stay, as asked.
+    if (!r.ok && !r.error.isEmpty())
         shell::ShowErrorBox(r.error);
 }
 

@@ -4,10 +4,10 @@
 
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
-#include "platform/text/csv_writer.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace maintenance {
@@ -48,6 +48,15 @@ bool parseDouble(QByteArrayView t, double* out)
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
+// "2026-02-28 23:59:00", "2026-02-28T23:59": a day with a time of day
+// after it, as another tool may store one; the program reads it as that day.
+QDate dayWithTime(const QString& s)
+{
+    if (s.size() <= 10 || (s[10] != u' ' && s[10] != u'T'))
+        return QDate();
+    return QDate::fromString(s.left(10), Qt::ISODate);
+}
+
 int breaksIn(QByteArrayView b)
 {
     int n = 0;
@@ -69,36 +78,78 @@ void CsvLine::separate()
     first_ = false;
 }
 
+// Each value reaches the line in one append, its separator with it: these
+// run for every field of every line.
+char* CsvLine::begin(char* buf)
+{
+    if (!first_)
+        *buf++ = ',';
+    first_ = false;
+    return buf;
+}
+
 void CsvLine::integer(qint64 n)
 {
-    separate();
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    char buf[32];
+    char* p = begin(buf);
     if (n >= 0)
-        out_.append(' ');
-    out_.append(buf, r.ptr - buf);
-    out_.append(' ');
+        *p++ = ' ';
+    p = std::to_chars(p, buf + sizeof buf - 1, n).ptr;
+    *p++ = ' ';
+    out_.append(buf, p - buf);
 }
 
 void CsvLine::real(double x)
 {
     if (!std::isfinite(x))
         throw db::Error(QStringLiteral("%1: 数値でない値（無限大、非数）は書き出せません。").arg(what_));
-    separate();
-    const QString digits = text::numberText(x);
-    if (!digits.startsWith(u'-'))
-        out_.append(' ');
-    out_.append(digits.toLatin1());
-    out_.append(' ');
+    // text::numberText's digits, written in place.
+    char buf[400];
+    char* const sign = begin(buf);
+    char* end = sign + 2;
+    sign[1] = '0';
+    if (x != 0)
+        end = std::to_chars(sign + 1, buf + sizeof buf - 1, x, std::chars_format::fixed).ptr;
+    if (sign[1] == '-') {
+        // The minus takes the sign's place.
+        std::memmove(sign, sign + 1, size_t(end - sign - 1));
+        --end;
+    } else {
+        *sign = ' ';
+    }
+    *end++ = ' ';
+    out_.append(buf, end - buf);
 }
 
 void CsvLine::date(const QDate& d)
 {
-    separate();
-    out_.append('"');
+    int y = 0, m = 0, day = 0;
     if (d.isValid())
+        d.getDate(&y, &m, &day);
+    if (d.isValid() && (y < 1 || y > 9999)) {
+        separate();
+        out_.append('"');
         out_.append(d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1());
-    out_.append('"');
+        out_.append('"');
+        return;
+    }
+    // In place of d.toString("yyyy/MM/dd"), which costs a calendar's
+    // formatting for every date of every line.
+    char buf[16];
+    char* p = begin(buf);
+    *p++ = '"';
+    if (d.isValid()) {
+        for (const int part : {y / 100, y % 100, -1, m, -1, day}) {
+            if (part < 0) {
+                *p++ = '/';
+                continue;
+            }
+            *p++ = char('0' + part / 10);
+            *p++ = char('0' + part % 10);
+        }
+    }
+    *p++ = '"';
+    out_.append(buf, p - buf);
 }
 
 void CsvLine::quoted(const QString& s)
@@ -107,17 +158,22 @@ void CsvLine::quoted(const QString& s)
     const QByteArray bytes = cp932::encode(s, &ok);
     if (!ok)
         throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
-    out_.append('"');
     if (bytes.contains('"')) {
+        out_.append('"');
         for (char c : bytes) {
             if (c == '"')
                 out_.append('"');
             out_.append(c);
         }
-    } else {
-        out_.append(bytes);
+        out_.append('"');
+        return;
     }
-    out_.append('"');
+    const qsizetype at = out_.size();
+    out_.resize(at + bytes.size() + 2);
+    char* p = out_.data() + at;
+    *p++ = '"';
+    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    p[bytes.size()] = '"';
 }
 
 void CsvLine::text(const QString& s)
@@ -162,7 +218,7 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
         case QMetaType::UnknownType: integer(0); return;
         case QMetaType::Double:
         case QMetaType::Float: real(v.toDouble()); return;
-        case QMetaType::Int:
+        case QMetaType::Int: integer(*static_cast<const int*>(v.constData())); return;
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::Bool: integer(v.toLongLong()); return;
@@ -173,13 +229,13 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
     case db::ColumnKind::Date:
         if (type == QMetaType::QDate || type == QMetaType::UnknownType) {
             date(v.toDate());
+        } else if (const QString s = db::NzText(v); s.isEmpty()) {
+            date(QDate());
+        } else if (const QDate day = dayWithTime(s); day.isValid()) {
+            date(day);
         } else {
             // Not a date the program wrote: kept as it is, for the user to see.
-            const QString s = db::NzText(v);
-            if (s.isEmpty())
-                date(QDate());
-            else
-                text(s);
+            text(s);
         }
         return;
     case db::ColumnKind::Text:
@@ -211,7 +267,7 @@ QByteArray csvHeader(const db::TableInfo& table)
     return out;
 }
 
-CsvRecords::CsvRecords(QByteArrayView data) : data_(data) {}
+CsvRecords::CsvRecords(QByteArrayView data, int firstLine) : data_(data), lineNo_(firstLine) {}
 
 bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
 {
@@ -227,11 +283,9 @@ bool CsvRecords::next(std::vector<Field>& fields, CsvFault* fault)
         return false;
     }
     recordLine_ = lineNo_;
-    struct Pending {
-        qsizetype start, length;
-        bool inScratch, quoted;
-    };
-    std::vector<Pending> pending;
+    // Kept between records: a file's records are read by the hundred thousand.
+    std::vector<Pending>& pending = pending_;
+    pending.clear();
     const char* d = data_.data();
     for (;;) {
         while (pos_ < size && isBlank(d[pos_]))

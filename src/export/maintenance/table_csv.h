@@ -5,7 +5,8 @@
 //   INTEGER, REAL   " 12 ", "-5 ", " 123.5 ": a sign place (a blank when not
 //                   negative), the shortest decimal that reads back as the
 //                   same number (never an exponent), one blank; Null as 0
-//   DATE            "2024/05/01" in double quotes, "" for Null
+//   DATE            "2024/05/01" in double quotes, "" for Null; a day stored
+//                   with a time of day by another tool as that day
 //   TEXT(n)         the text without outer blanks, in double quotes
 //   TEXT (memo)     the same, bare unless it holds a comma, a quote or a line break
 // A double quote inside a quoted value is written twice, and read back as
@@ -43,6 +44,7 @@ public:
 
 private:
     void separate();
+    char* begin(char* buf);  // the separator into buf; returns where the value goes
     void quoted(const QString& s);
     QByteArray& out_;
     bool first_ = true;
@@ -60,10 +62,11 @@ struct CsvFault {
     QString reason;
 };
 
-// Reads the records of a file one by one.
+// Reads the records of a file one by one; `firstLine` is the line number
+// of data's first line (a block of a file's records read on its own).
 class CsvRecords {
 public:
-    explicit CsvRecords(QByteArrayView data);
+    explicit CsvRecords(QByteArrayView data, int firstLine = 1);
 
     struct Field {
         QByteArrayView bytes;  // unquoted, doubled quotes made single; bare values trimmed
@@ -73,6 +76,7 @@ public:
     // are no records). A malformed record fills *fault and returns false.
     bool next(std::vector<Field>& fields, CsvFault* fault);
     int line() const { return recordLine_; }  // the line the last record started on
+    int nextLine() const { return lineNo_; }  // the line the next record would start on
 
 private:
     QByteArrayView data_;
@@ -80,6 +84,11 @@ private:
     int lineNo_ = 1;
     int recordLine_ = 0;
     std::string scratch_;
+    struct Pending {
+        qsizetype start, length;
+        bool inScratch, quoted;
+    };
+    std::vector<Pending> pending_;
 };
 
 // Reads one field as its column takes it: a number (Null never: an empty

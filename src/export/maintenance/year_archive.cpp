@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -55,110 +53,6 @@ QString quotedName(const QString& name)
 {
     return QStringLiteral("\"%1\"").arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
 }
-
-// The archive database on a connection of its own (the workspace would
-// join it to the main database's transaction).
-class ArchiveFile {
-public:
-    ArchiveFile(const QString& path, bool create)
-    {
-        const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
-        if (create && QFileInfo::exists(path))
-            throw db::Error(QStringLiteral("'%1' は既にあります。").arg(QDir::toNativeSeparators(path)));
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
-            fail();
-        sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, db::BusyTimeoutMs());
-    }
-    ~ArchiveFile() { close(); }
-    ArchiveFile(const ArchiveFile&) = delete;
-    ArchiveFile& operator=(const ArchiveFile&) = delete;
-
-    void close()
-    {
-        sqlite3_finalize(insert_);
-        insert_ = nullptr;
-        if (h_ && sqlite3_close(h_) != SQLITE_OK)
-            sqlite3_close_v2(h_);
-        h_ = nullptr;
-    }
-    void exec(const QString& sql)
-    {
-        if (sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
-    }
-    qint64 count(const QString& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            fail();
-        const int rc = sqlite3_step(st);
-        const qint64 n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW)
-            fail();
-        return n;
-    }
-    bool hasTable(const QString& name)
-    {
-        return count(
-                   QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '%1'").arg(name))
-               > 0;
-    }
-    void prepareInsert(const QString& sql)
-    {
-        sqlite3_finalize(insert_);
-        insert_ = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &insert_, nullptr) != SQLITE_OK)
-            fail();
-    }
-    // The row's fields by name, bound in the order of the archive table's.
-    void insert(const db::Recordset& rs, const QStringList& fields)
-    {
-        const int columns = int(fields.size());
-        std::vector<QByteArray> texts(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            const QVariant v = rs.value(fields[i]);
-            int rc = SQLITE_OK;
-            switch (db::typeOf(v)) {
-            case QMetaType::UnknownType: rc = sqlite3_bind_null(insert_, i + 1); break;
-            case QMetaType::Int:
-            case QMetaType::LongLong: rc = sqlite3_bind_int64(insert_, i + 1, v.toLongLong()); break;
-            case QMetaType::Double: rc = sqlite3_bind_double(insert_, i + 1, v.toDouble()); break;
-            case QMetaType::QByteArray:
-                texts[size_t(i)] = v.toByteArray();
-                rc = sqlite3_bind_blob(insert_, i + 1, texts[size_t(i)].constData(), int(texts[size_t(i)].size()),
-                                       SQLITE_STATIC);
-                break;
-            case QMetaType::QDate:
-                texts[size_t(i)] = v.toDate().toString(Qt::ISODate).toLatin1();
-                rc = sqlite3_bind_text(insert_, i + 1, texts[size_t(i)].constData(), int(texts[size_t(i)].size()),
-                                       SQLITE_STATIC);
-                break;
-            default:
-                texts[size_t(i)] = v.toString().toUtf8();
-                rc = sqlite3_bind_text(insert_, i + 1, texts[size_t(i)].constData(), int(texts[size_t(i)].size()),
-                                       SQLITE_STATIC);
-                break;
-            }
-            if (rc != SQLITE_OK)
-                fail();
-        }
-        const int rc = sqlite3_step(insert_);
-        sqlite3_reset(insert_);
-        if (rc != SQLITE_DONE)
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail()
-    {
-        throw db::Error(QString::fromUtf8(h_ ? sqlite3_errmsg(h_) : "out of memory"),
-                        h_ ? sqlite3_extended_errcode(h_) : 0);
-    }
-    sqlite3* h_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-};
 
 void removeFile(const QString& path)
 {
@@ -218,33 +112,22 @@ Recovered recoverLeftovers(db::Database& database, const QString& folder, int ye
         const QString part = QDir(folder).filePath(name);
         bool remove = false, keep = false;
         try {
-            ArchiveFile arc(part, false);  // a killed writer's journal is rolled back here
-            if (!arc.hasTable(QStringLiteral("SV_KOJI_MST"))
-                || arc.count(QStringLiteral("SELECT count(*) FROM SV_KOJI_MST")) == 0) {
+            db::SeparateDatabase arc(part, false);  // a killed writer's journal is rolled back here
+            if (!arc.TableExists(QStringLiteral("SV_KOJI_MST"))
+                || arc.Count(QStringLiteral("SELECT count(*) FROM SV_KOJI_MST")) == 0) {
                 remove = true;
             } else {
-                qint64 archived = 0, present = 0;
-                sqlite3* h = nullptr;
-                arc.close();
-                if (sqlite3_open_v2(QFile::encodeName(part).constData(), &h, SQLITE_OPEN_READONLY, nullptr)
-                    != SQLITE_OK) {
-                    sqlite3_close_v2(h);
-                    continue;
+                qint64 present = 0;
+                const std::vector<QVariantList> projects = arc.Rows(
+                    QStringLiteral("SELECT KOJICD, NENDO FROM SV_KOJI_MST"));
+                arc.Close();
+                for (const QVariantList& p : projects) {
+                    db::Recordset rs(database, QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
+                                     db::ReadOnly, {p[0].toDouble(), p[1].toLongLong()});
+                    if (!rs.Eof())
+                        ++present;
                 }
-                sqlite3_stmt* st = nullptr;
-                if (sqlite3_prepare_v2(h, "SELECT KOJICD, NENDO FROM SV_KOJI_MST", -1, &st, nullptr) == SQLITE_OK) {
-                    while (sqlite3_step(st) == SQLITE_ROW) {
-                        ++archived;
-                        db::Recordset rs(database,
-                                         QStringLiteral("SELECT 1 FROM KOJI_MST WHERE KOJICD = ? AND NENDO = ?"),
-                                         db::ReadOnly, {sqlite3_column_double(st, 0), sqlite3_column_int64(st, 1)});
-                        if (!rs.Eof())
-                            ++present;
-                    }
-                }
-                sqlite3_finalize(st);
-                sqlite3_close_v2(h);
-                remove = archived > 0 && present == archived;
+                remove = !projects.empty() && present == qint64(projects.size());
                 keep = !remove;
             }
         } catch (const db::Error&) {
@@ -283,19 +166,202 @@ QString freeArchiveName(const QString& folder, int year)
     return QString();
 }
 
-ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
-{
-    const auto report = [&](int percent, const QString& status) {
-        if (progress)
-            progress(percent, status);
-    };
-    ArchiveResult result;
-    const QString folder = shell::shared().DataFolderPath;
-    const QString databasePath = shell::DatabasePath();
-    QString part;
-    bool deleted = false;
+namespace {
+
+// One run from phase to phase: what it has made so far, and the phase it is
+// in, which a failure before the deletion is committed names.
+struct ArchiveRun {
+    int year = 0;
+    QString folder;
+    QString databasePath;
+    const ArchiveProgress* progress = nullptr;
     QString step = QStringLiteral("データベースの準備");
     int percent = 0;
+    QString part;                  // the archive under its temporary name, once created
+    std::vector<qint64> archived;  // the rows each step took, in the order of kSteps
+
+    void report(int value, const QString& status) const
+    {
+        if (*progress)
+            (*progress)(value, status);
+    }
+};
+
+// A run killed in its compaction left WORK.Mdb beside the database, and the
+// pages its deletion freed in it: that compaction is finished first, before
+// the year typed now is looked at. False with the outcome in *result when
+// it cannot be.
+bool finishKilledCompaction(ArchiveRun& run, ArchiveResult* result)
+{
+    const QString work = db::CompactWorkPath(run.folder, shell::shared().DatabaseFileName);
+    if (!QFileInfo::exists(work) && !QFileInfo::exists(work + QStringLiteral("-journal")))
+        return true;
+    run.report(0, QStringLiteral("データベース最適化中....."));
+    QString error;
+    if (shell::OptimizeDatabase(run.folder, &error))
+        return true;
+    result->outcome = ArchiveOutcome::Failed;
+    result->error = QStringLiteral("前に途中で止まったデータベースの最適化を終えられなかったため、やめました。"
+                                   "何も削除していません。\n\n%1")
+                        .arg(error);
+    return false;
+}
+
+// Settles what a killed run left, then finds the year's projects and a free
+// archive name. False with the outcome in *result when the run ends here.
+bool prepare(ArchiveRun& run, db::Database& database, db::Recordset& rs, ArchiveResult* result)
+{
+    // Before the year's projects are counted: a run killed after its
+    // deletion left the year in an archive without its name.
+    const Recovered recovered = recoverLeftovers(database, QDir(run.folder).absolutePath(), run.year);
+    rs = db::Recordset(database, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"), db::Dynaset,
+                       {run.year});
+    if (rs.Eof()) {
+        result->outcome = !recovered.named.isEmpty()     ? ArchiveOutcome::AlreadyArchived
+                          : !recovered.unnamed.isEmpty() ? ArchiveOutcome::NoFreeName
+                                                         : ArchiveOutcome::NoProjects;
+        result->archivePath = !recovered.named.isEmpty() ? recovered.named : recovered.unnamed;
+        return false;
+    }
+    rs.Close();
+    const QString name = freeArchiveName(run.folder, run.year);
+    if (name.isEmpty()) {
+        result->outcome = ArchiveOutcome::NoFreeName;
+        return false;
+    }
+    run.report(0, QString());
+    run.part = QDir(run.folder).filePath(name + kPartSuffix);
+    return true;
+}
+
+// Copies the rows one step takes into a new table of the archive, with the
+// source table's columns and types; returns how many.
+qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QString& table, int year)
+{
+    QStringList fields, columns, marks;
+    {
+        db::Recordset info(database, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), db::ReadOnly,
+                           {table});
+        for (; !info.Eof(); info.MoveNext()) {
+            fields << info.value(u"name").toString();
+            columns << QStringLiteral("%1 %2").arg(quotedName(fields.back()), info.value(u"type").toString());
+            marks << QStringLiteral("?");
+        }
+    }
+    if (columns.isEmpty())
+        database.Layout(table);  // raises the binding's error for a table the file lacks
+    arc.Execute(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+    arc.PrepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+    db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
+    qint64 n = 0;
+    for (; !rows.Eof(); rows.MoveNext(), ++n)
+        arc.Insert(rows, fields);
+    return n;
+}
+
+// Writes every step's rows into the archive, in one transaction of its own,
+// committed and closed; the archive then takes the database's owner and mode.
+void writeArchive(ArchiveRun& run, db::Database& database)
+{
+    run.step = QStringLiteral("退避ファイルの作成");
+    {
+        db::SeparateDatabase arc(run.part, true);
+        run.report(run.percent = 20, QString());
+        arc.Execute(QStringLiteral("BEGIN"));
+        for (const ArchiveStep& s : kSteps) {
+            const QString status = QString::fromUtf16(s.status);
+            run.step = QString(status).remove(QStringLiteral("削除中.....")).trimmed() + QStringLiteral("の退避");
+            run.report(run.percent, status);
+            run.archived.push_back(copyTable(arc, database, QString::fromLatin1(s.table), run.year));
+            if (&s != &kSteps[std::size(kSteps) - 1])
+                run.report(run.percent += 10, status);
+        }
+        run.step = QStringLiteral("退避ファイルの書き込み");
+        arc.Execute(QStringLiteral("COMMIT"));
+        arc.Close();
+    }
+    db::AdoptOwnerAndMode(run.part, run.databasePath);
+}
+
+// The archive proven: sound, and holding every row the deletion will take.
+void proveArchive(ArchiveRun& run, db::Database& database)
+{
+    run.step = QStringLiteral("退避ファイルの確認");
+    db::CheckDatabaseFile(run.part);
+    db::SeparateDatabase check(run.part, false);
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        const QString table = QString::fromLatin1(kSteps[i].table);
+        db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table), db::ReadOnly,
+                            {run.year});
+        const qint64 inArchive = check.Count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
+        if (inArchive != run.archived[i] || count.value(u"TAKEN").toLongLong() != run.archived[i])
+            throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
+                                .arg(table)
+                                .arg(inArchive)
+                                .arg(count.value(u"TAKEN").toLongLong()));
+    }
+}
+
+// Deletes exactly the rows the archive holds, in the open transaction.
+void deleteYear(ArchiveRun& run, db::Database& database)
+{
+    run.step = QStringLiteral("データの削除");
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        const QString table = QString::fromLatin1(kSteps[i].table);
+        const int n = database.Execute(QStringLiteral("DELETE ") + takenRows(table), {run.year});
+        if (n != run.archived[i])
+            throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。")
+                                .arg(table)
+                                .arg(n)
+                                .arg(run.archived[i]));
+    }
+}
+
+// After the deletion's commit: the archive takes its name, then the
+// database is compacted.
+void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
+{
+    run.report(run.percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
+    // Deleted: from here on the archive is the only copy of the year.
+    const QString named = nameArchive(run.part, run.folder, run.year, QFileInfo(run.part).completeBaseName());
+    if (named.isEmpty()) {
+        result->outcome = ArchiveOutcome::NotCompacted;
+        result->archivePath = run.part;
+        result->error
+            = QStringLiteral(
+                  "年度のデータは %1 に退避して削除しましたが、退避ファイルに名前を付けられませんでした（%2）。\n"
+                  "データベースの最適化はしていません。")
+                  .arg(QDir::toNativeSeparators(run.part), QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    run.part.clear();
+    result->archivePath = named;
+    run.report(run.percent, QStringLiteral("データベース最適化中....."));
+    QString error;
+    if (!shell::OptimizeDatabase(run.folder, &error)) {
+        result->outcome = ArchiveOutcome::NotCompacted;
+        result->error = QStringLiteral(
+                            "年度のデータは %1 に退避して削除しましたが、データベースを最適化できませんでした。\n\n%2")
+                            .arg(QDir::toNativeSeparators(named), error);
+        return;
+    }
+    run.report(100, QStringLiteral("データベース最適化中....."));
+    result->outcome = ArchiveOutcome::Done;
+}
+
+}  // namespace
+
+ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
+{
+    ArchiveRun run;
+    run.year = year;
+    run.folder = shell::shared().DataFolderPath;
+    run.databasePath = shell::DatabasePath();
+    run.progress = &progress;
+    bool deleted = false;
+    ArchiveResult result;
+    if (!finishKilledCompaction(run, &result))
+        return result;
     try {
         {
             // The write lock from the first read to the commit: no other
@@ -304,128 +370,17 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
             db::Database database;
             db::Recordset rs;
             shell::OpenDataQuery(database, rs, QString(), 0);
-            // Before the year's projects are counted: a run killed after its
-            // deletion left the year in an archive without its name.
-            const Recovered recovered = recoverLeftovers(database, QDir(folder).absolutePath(), year);
-            rs = db::Recordset(database, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
-                               db::Dynaset, {year});
-            if (rs.Eof()) {
-                result.outcome = !recovered.named.isEmpty()     ? ArchiveOutcome::AlreadyArchived
-                                 : !recovered.unnamed.isEmpty() ? ArchiveOutcome::NoFreeName
-                                                                : ArchiveOutcome::NoProjects;
-                result.archivePath = !recovered.named.isEmpty() ? recovered.named : recovered.unnamed;
+            if (!prepare(run, database, rs, &result))
                 return result;
-            }
-            rs.Close();
-            const QString name = freeArchiveName(folder, year);
-            if (name.isEmpty()) {
-                result.outcome = ArchiveOutcome::NoFreeName;
-                return result;
-            }
-            report(0, QString());
-
-            step = QStringLiteral("退避ファイルの作成");
-            part = QDir(folder).filePath(name + kPartSuffix);
-            std::vector<qint64> archived;
-            {
-                ArchiveFile arc(part, true);
-                report(percent = 20, QString());
-                arc.exec(QStringLiteral("BEGIN"));
-                for (const ArchiveStep& s : kSteps) {
-                    const QString table = QString::fromLatin1(s.table);
-                    step = QString::fromUtf16(s.status).remove(QStringLiteral("削除中.....")).trimmed()
-                           + QStringLiteral("の退避");
-                    report(percent, QString::fromUtf16(s.status));
-                    QStringList fields, columns, marks;
-                    {
-                        db::Recordset info(database, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
-                                           db::ReadOnly, {table});
-                        for (; !info.Eof(); info.MoveNext()) {
-                            fields << info.value(u"name").toString();
-                            columns << QStringLiteral("%1 %2").arg(quotedName(fields.back()),
-                                                                   info.value(u"type").toString());
-                            marks << QStringLiteral("?");
-                        }
-                    }
-                    if (columns.isEmpty())
-                        throw db::Error(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
-                    arc.exec(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
-                    arc.prepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
-                    db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
-                    qint64 n = 0;
-                    for (; !rows.Eof(); rows.MoveNext(), ++n)
-                        arc.insert(rows, fields);
-                    archived.push_back(n);
-                    if (&s != &kSteps[std::size(kSteps) - 1])
-                        report(percent += 10, QString::fromUtf16(s.status));
-                }
-                step = QStringLiteral("退避ファイルの書き込み");
-                arc.exec(QStringLiteral("COMMIT"));
-                arc.close();
-            }
-            db::AdoptOwnerAndMode(part, databasePath);
-
-            // The archive proven: sound, and holding every row the deletion
-            // will take.
-            step = QStringLiteral("退避ファイルの確認");
-            db::CheckDatabaseFile(part);
-            {
-                ArchiveFile check(part, false);
-                for (size_t i = 0; i < std::size(kSteps); ++i) {
-                    const QString table = QString::fromLatin1(kSteps[i].table);
-                    db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table),
-                                        db::ReadOnly, {year});
-                    const qint64 inArchive = check.count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
-                    if (inArchive != archived[i] || count.value(u"TAKEN").toLongLong() != archived[i])
-                        throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
-                                            .arg(table)
-                                            .arg(inArchive)
-                                            .arg(count.value(u"TAKEN").toLongLong()));
-                }
-            }
-
-            step = QStringLiteral("データの削除");
-            for (size_t i = 0; i < std::size(kSteps); ++i) {
-                const QString table = QString::fromLatin1(kSteps[i].table);
-                const int n = database.Execute(QStringLiteral("DELETE ") + takenRows(table), {year});
-                if (n != archived[i])
-                    throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。")
-                                        .arg(table)
-                                        .arg(n)
-                                        .arg(archived[i]));
-            }
+            writeArchive(run, database);
+            proveArchive(run, database);
+            deleteYear(run, database);
             database.Close();
-            step = QStringLiteral("削除の確定");
+            run.step = QStringLiteral("削除の確定");
             tx.Commit();
             deleted = true;
         }
-        report(percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
-        // Deleted: from here on the archive is the only copy of the year.
-        const QString named = nameArchive(part, folder, year, QFileInfo(part).completeBaseName());
-        if (named.isEmpty()) {
-            result.outcome = ArchiveOutcome::NotCompacted;
-            result.archivePath = part;
-            result.error
-                = QStringLiteral(
-                      "年度のデータは %1 に退避して削除しましたが、退避ファイルに名前を付けられませんでした（%2）。\n"
-                      "データベースの最適化はしていません。")
-                      .arg(QDir::toNativeSeparators(part), QString::fromLocal8Bit(std::strerror(errno)));
-            return result;
-        }
-        part.clear();
-        result.archivePath = named;
-        report(percent, QStringLiteral("データベース最適化中....."));
-        QString error;
-        if (!shell::OptimizeDatabase(folder, &error)) {
-            result.outcome = ArchiveOutcome::NotCompacted;
-            result.error
-                = QStringLiteral(
-                      "年度のデータは %1 に退避して削除しましたが、データベースを最適化できませんでした。\n\n%2")
-                      .arg(QDir::toNativeSeparators(named), error);
-            return result;
-        }
-        report(100, QStringLiteral("データベース最適化中....."));
-        result.outcome = ArchiveOutcome::Done;
+        nameAndCompact(run, &result);
     } catch (const std::exception& e) {
         if (deleted) {
             // After the commit the archive is the year's only copy: it stays.
@@ -433,11 +388,11 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
             result.error = shell::ErrorText(e);
             return result;
         }
-        if (!part.isEmpty())
-            removeFile(part);
+        if (!run.part.isEmpty())
+            removeFile(run.part);
         result.outcome = ArchiveOutcome::Failed;
         result.error = QStringLiteral("%1でエラーが起きたため、やめました。何も削除していません。\n\n%2")
-                           .arg(step, shell::ErrorText(e));
+                           .arg(run.step, shell::ErrorText(e));
     }
     return result;
 }

@@ -2,6 +2,8 @@
 // every row booked to them are copied into a new database SV<yyyy>_<n>.Mdb in
 // the data folder, the copy is proven, and only then are the rows deleted,
 // all under the main database's write lock; then the database is compacted.
+// A compaction a killed run left unfinished (its WORK.Mdb) is finished by
+// the next run before anything else.
 #pragma once
 
 #include <QString>
@@ -29,7 +31,8 @@ enum class ArchiveOutcome {
                       // archive of the year a killed run left unnamed, if any)
     AlreadyArchived,  // no projects: a killed run had archived and deleted them
                       // into archivePath, which now has its name
-    Failed,           // nothing deleted, no archive left
+    Failed,           // nothing deleted, no archive left (also: a killed run's
+                      // compaction could not be finished)
     NotCompacted,     // archived and deleted, but the compaction failed
 };
 

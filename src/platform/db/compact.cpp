@@ -521,4 +521,19 @@ bool RemoveLeftoverWork(const QString& folder, const QString& fileName)
     return removed;
 }
 
+bool WriteLockFree(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    sqlite3* h = nullptr;
+    bool free = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        free = true;
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(h);
+    return free;
+}
+
 }  // namespace db

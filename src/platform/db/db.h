@@ -49,6 +49,8 @@ public:
     QString text() const { return text_; }
     // The engine's extended result code, 0 for errors of this layer.
     int engineCode() const { return code_; }
+    // The engine found no room on the disk of the file it wrote.
+    bool diskFull() const;
     // The column a refused value was meant for ("NAIYO"), for the screen
     // to show where it came from; empty for every other error.
     QString column() const { return column_; }
@@ -337,6 +339,37 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// A database file on a connection of its own, outside the workspace: its
+// statements never join the workspace's transaction, so a year's archive is
+// written and committed while the main database's transaction still holds
+// the write lock. Every failure raises db::Error with the engine's text.
+class SeparateDatabase {
+public:
+    // Opens an existing file, or creates a new one: an existing file is then
+    // an error, never written over.
+    SeparateDatabase(const QString& path, bool create);
+    ~SeparateDatabase();
+    SeparateDatabase(const SeparateDatabase&) = delete;
+    SeparateDatabase& operator=(const SeparateDatabase&) = delete;
+
+    void Close();
+    // One statement or several separated by ";", without parameters.
+    void Execute(const QString& sql);
+    // The first column of a query's first row as a whole number.
+    qint64 Count(const QString& sql);
+    bool TableExists(const QString& table);
+    // Every row of a query, its values in the query's order (Null invalid).
+    std::vector<QVariantList> Rows(const QString& sql);
+    // An INSERT with one "?" per value, compiled once; Insert binds the
+    // current row's fields of `row`, named in that order, and runs it.
+    void PrepareInsert(const QString& sql);
+    void Insert(const Recordset& row, const QStringList& fields);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
 // The program's connections take a new value at once; the other
@@ -410,6 +443,13 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
 // behind, unless a compaction of the database is running right now (in any
 // process) or the work file is the database itself. True when one was removed.
 bool RemoveLeftoverWork(const QString& folder, const QString& fileName);
+
+// Whether the write lock of the file could be taken now, without waiting:
+// no other connection writes it or commits. The engine's "database is
+// locked" does not say whose lock it met; while another computer only
+// reads, this is true. Takes the lock for a moment and writes nothing;
+// false when the file cannot be opened.
+bool WriteLockFree(const QString& path);
 
 // Null becomes "", any other value its text without leading and trailing
 // U+0020 blanks (full-width blanks stay).

@@ -19,6 +19,8 @@ Error::Error(const QString& text, int engineCode, const QString& column)
     : std::runtime_error(text.toStdString()), text_(text), code_(engineCode), column_(column)
 {}
 
+bool Error::diskFull() const { return (code_ & 0xFF) == SQLITE_FULL; }
+
 // One connection per file, kept open for the whole run so its statement
 // cache stays warm; every database object on the file shares it. Sharing
 // also makes the workspace transaction span every database object, as it

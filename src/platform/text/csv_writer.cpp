@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -260,7 +261,7 @@ void CsvFile::open()
     writer_ = std::make_unique<CsvWriter>(file_.get(), path_);
 }
 
-void CsvFile::commit()
+void CsvFile::sync()
 {
     try {
         writer_->flush();
@@ -269,6 +270,15 @@ void CsvFile::commit()
     }
     if (file_->error() != QFileDevice::NoError)
         fail(file_->errorString());
+    // QSaveFile's commit syncs as well, but does not tell a failed sync: the
+    // file would take its name with what the disk did not keep.
+    if (::fdatasync(file_->handle()) != 0)
+        fail(qt_error_string(errno));
+}
+
+void CsvFile::commit()
+{
+    sync();
     if (!file_->commit())
         fail(file_->errorString());
     writer_.reset();

@@ -55,6 +55,8 @@ public:
         Other,
     };
     FileError(const QString& path, Reason reason, const QString& systemText);
+    // One whose text the caller words: it knows more than the file does.
+    FileError(const QString& path, Reason reason, const QString& systemText, const QString& text);
 
     QString path() const { return path_; }
     Reason reason() const { return reason_; }
@@ -66,7 +68,6 @@ public:
     static Reason reasonOf(const QString& systemText);
 
 private:
-    FileError(const QString& path, Reason reason, const QString& systemText, const QString& text);
     static QString compose(const QString& path, Reason reason, const QString& systemText);
 
     QString path_;
@@ -128,8 +129,11 @@ public:
     // Creates the temporary; raises FileError.
     void open();
     CsvWriter& writer() { return *writer_; }
-    // Writes the rest and gives the file its name; raises FileError, and
-    // then nothing of this file is left.
+    // Writes the rest and puts the file on the disk, still under its
+    // temporary name; raises FileError, and then nothing of this file is left.
+    void sync();
+    // sync(), then the file takes its name; raises FileError, and then
+    // nothing of this file is left.
     void commit();
     QString path() const { return path_; }
 

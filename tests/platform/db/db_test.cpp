@@ -476,6 +476,34 @@ TEST_F(DbTest, CreateMakesANewFileOnly)
     EXPECT_EQ(Database::Open(archive).TableNames(), QStringList({"SV_BUME_MST"}));
 }
 
+// Written while the workspace's transaction holds the database: the file
+// commits on its own, and a rollback of the workspace leaves it so.
+TEST_F(DbTest, ASeparateDatabaseStaysOutOfTheWorkspacesTransaction)
+{
+    const QString archive = folder.file("SV2023_0.Mdb");
+    db::Workspace::Default().BeginTrans();
+    Database d = Database::Open(path());
+    d.Execute("DELETE FROM BUME_MST WHERE BUCD = 1");
+    {
+        db::SeparateDatabase a(archive, true);
+        a.Execute("CREATE TABLE SV_BUME_MST (BUCD INTEGER, BUNM TEXT(30), Ryaku TEXT(2), SYUCD INTEGER)");
+        a.PrepareInsert("INSERT INTO SV_BUME_MST VALUES (?, ?, ?, ?)");
+        Recordset rs(d, "SELECT * FROM BUME_MST ORDER BY BUCD", db::ReadOnly);
+        for (; !rs.Eof(); rs.MoveNext())
+            a.Insert(rs, {"BUCD", "BUNM", "Ryaku", "SYUCD"});
+        EXPECT_TRUE(a.TableExists("SV_BUME_MST"));
+        EXPECT_FALSE(a.TableExists("SV_KOJI_MST"));
+    }
+    db::Workspace::Default().Rollback();
+    EXPECT_EQ(codes(), "1,2,3");
+    db::SeparateDatabase again(archive, false);
+    EXPECT_EQ(again.Count("SELECT count(*) FROM SV_BUME_MST"), 2);
+    EXPECT_EQ(again.Rows("SELECT BUCD, BUNM, SYUCD FROM SV_BUME_MST ORDER BY BUCD"),
+              (std::vector<QVariantList>{{2LL, QString("工種2"), 20LL}, {3LL, QString("工種3"), 30LL}}));
+    EXPECT_THROW(db::SeparateDatabase(archive, true), db::Error);
+    EXPECT_THROW(again.Execute("INSERT INTO nope VALUES (1)"), db::Error);
+}
+
 // --- Compaction ------------------------------------------------------------
 
 QByteArray contents(const QString& path)

@@ -4,6 +4,7 @@
 
 #include "platform/text/cp932.h"
 #include "platform/text/scratch_mount.h"
+#include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,31 @@ TEST_F(CsvFileTest, ADiskThatFillsDuringTheWriteIsToldAsFull)
         EXPECT_EQ(e.reason(), text::FileError::DiskFull) << e.text().toStdString();
     }
     EXPECT_EQ(entries(folder), QStringList());
+}
+
+// The disk refuses the file's sync (EIO): QSaveFile's commit alone would
+// give the file its name regardless. It is told, and the earlier file stays.
+TEST_F(CsvFileTest, AFailedSyncIsToldAndLeavesTheEarlierFile)
+{
+    const QString file = path("OUT.TXT");
+    writeEarlier(file);
+    const QStringList before = entries(dir.path());
+    text::CsvFile out(file);
+    out.open();
+    out.writer().text("new").endLine();
+    testing_support::FileFaults::failNext(testing_support::FileCall::Sync, dir.path(), EIO);
+    try {
+        out.commit();
+        ADD_FAILURE() << "the commit went on past a failed sync";
+    } catch (const text::FileError& e) {
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(file))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("前に作成したファイルは元のまま残っています")));
+        EXPECT_EQ(e.systemText(), qt_error_string(EIO));
+    }
+    EXPECT_TRUE(testing_support::FileFaults::fired());
+    testing_support::FileFaults::disarm();
+    EXPECT_EQ(contents(file), QByteArray("earlier\r\n"));
+    EXPECT_EQ(entries(dir.path()), before);
 }
 
 }  // namespace

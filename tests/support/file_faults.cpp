@@ -1,0 +1,154 @@
+// The calls are defined here in the program itself: the linker binds the
+// program's code to them, and exports them so that Qt's and SQLite's
+// libraries bind to them too. Each passes straight to the kernel unless a
+// fault is armed for the folder of its file.
+#include "support/file_faults.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Armed {
+    bool on = false;
+    testing_support::FileCall call = testing_support::FileCall::Sync;
+    std::string folder;  // absolute, without a trailing separator
+    int error = 0;       // 0: kill after the sync
+    bool fired = false;
+};
+
+std::mutex& lock()
+{
+    static std::mutex m;
+    return m;
+}
+Armed& armed()
+{
+    static Armed a;
+    return a;
+}
+std::atomic<bool> anyArmed{false};
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The folder the descriptor's file is in (an unnamed temporary file reads
+// "<folder>/#<inode> (deleted)").
+std::string folderOfDescriptor(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return std::string();
+    return folderOf(std::string(target, size_t(n)));
+}
+
+std::string canonical(const QString& folder)
+{
+    return QFile::encodeName(QFileInfo(folder).canonicalFilePath()).toStdString();
+}
+
+std::string folderOfPath(const char* path)
+{
+    return path ? canonical(QFileInfo(QFile::decodeName(path)).absolutePath()) : std::string();
+}
+
+// What the call of the kind on a file of the folder `where` gives is to do:
+// 0 pass on, -1 kill after it, an errno to fail with. The folder is looked
+// up only while a fault is armed.
+template <typename Where>
+int faultFor(testing_support::FileCall call, const Where& where)
+{
+    if (!anyArmed.load())
+        return 0;
+    const std::string folder = where();
+    std::lock_guard<std::mutex> guard(lock());
+    Armed& a = armed();
+    if (!a.on || a.call != call || folder != a.folder)
+        return 0;
+    a.on = false;
+    a.fired = true;
+    anyArmed = false;
+    return a.error == 0 ? -1 : a.error;
+}
+
+int sync(int fd, long number)
+{
+    const int fault = faultFor(testing_support::FileCall::Sync, [fd] { return folderOfDescriptor(fd); });
+    if (fault > 0) {
+        errno = fault;
+        return -1;
+    }
+    const int rc = int(::syscall(number, fd));
+    if (fault < 0)
+        ::kill(::getpid(), SIGKILL);
+    return rc;
+}
+
+int renameIn(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (const int fault = faultFor(testing_support::FileCall::Rename, [to] { return folderOfPath(to); }); fault > 0) {
+        errno = fault;
+        return -1;
+    }
+    return int(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
+}
+
+}  // namespace
+
+extern "C" {
+
+int fsync(int fd) { return sync(fd, SYS_fsync); }
+int fdatasync(int fd) { return sync(fd, SYS_fdatasync); }
+int rename(const char* from, const char* to) { return renameIn(AT_FDCWD, from, AT_FDCWD, to); }
+
+}  // extern "C"
+
+namespace testing_support {
+
+namespace {
+
+void arm(FileCall call, const QString& folder, int error)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    Armed& a = armed();
+    a = Armed{true, call, canonical(folder), error, false};
+    anyArmed = true;
+}
+
+}  // namespace
+
+void FileFaults::failNext(FileCall call, const QString& folder, int error) { arm(call, folder, error); }
+
+void FileFaults::killAfterNextSync(const QString& folder) { arm(FileCall::Sync, folder, 0); }
+
+void FileFaults::disarm()
+{
+    std::lock_guard<std::mutex> guard(lock());
+    armed().on = false;
+    anyArmed = false;
+}
+
+bool FileFaults::fired()
+{
+    std::lock_guard<std::mutex> guard(lock());
+    return armed().fired;
+}
+
+}  // namespace testing_support

@@ -525,6 +525,13 @@ QStringList programTables()
     return names;
 }
 
+QString backupReadSql(const QString& table, const QString& sortFields)
+{
+    return QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, sortFields);
+}
+
+QString restoreClearSql(const QString& table) { return QStringLiteral("DELETE FROM %1").arg(table); }
+
 BackupResult BackupTables(const QList<TableFile>& files)
 {
     BackupResult result;
@@ -565,8 +572,7 @@ BackupResult BackupTables(const QList<TableFile>& files)
                 parts.push_back(std::make_unique<PartFile>(f.path));
                 PartFile& part = *parts.back();
                 QByteArray out = csvHeader(*info);
-                db::Recordset rs(database, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields),
-                                 db::ReadOnly);
+                db::Recordset rs(database, backupReadSql(f.table, f.sortFields), db::ReadOnly);
                 const int n = rs.FieldCount();
                 if (n != int(info->columns.size()))
                     throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
@@ -660,7 +666,7 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
 
         shell::ScopedTransaction tx;
         for (const TableData& t : tables) {
-            database.Execute(QStringLiteral("DELETE FROM %1").arg(t.file.table));
+            database.Execute(restoreClearSql(t.file.table));
             QString problem;
             if (!eachRow(
                     t, [&](const QVariantList& row, int) { database.Execute(t.insertSql, row); }, &problem))

@@ -35,6 +35,11 @@ struct TableFile {
     QString sortFields;
 };
 
+// A backup reads each table whole in its file's order; a restore empties
+// each table before it writes the file's rows.
+QString backupReadSql(const QString& table, const QString& sortFields);
+QString restoreClearSql(const QString& table);
+
 struct BackupResult {
     bool ok = false;
     QString error;  // for the "エラー" box

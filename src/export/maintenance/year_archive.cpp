@@ -51,6 +51,14 @@ QString takenRows(const QString& table)
     return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
 }
 
+}  // namespace
+
+QString archiveReadSql(const QString& table) { return QStringLiteral("SELECT * ") + takenRows(table); }
+QString archiveCountSql(const QString& table) { return QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table); }
+QString archiveDeleteSql(const QString& table) { return QStringLiteral("DELETE ") + takenRows(table); }
+
+namespace {
+
 QString quotedName(const QString& name)
 {
     return QStringLiteral("\"%1\"").arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
@@ -351,7 +359,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                         throw db::Error(QStringLiteral("no such table: %1").arg(table), SQLITE_ERROR);
                     arc.exec(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
                     arc.prepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
-                    db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
+                    db::Recordset rows(database, archiveReadSql(table), db::ReadOnly, {year});
                     qint64 n = 0;
                     for (; !rows.Eof(); rows.MoveNext(), ++n)
                         arc.insert(rows, fields);
@@ -373,8 +381,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                 ArchiveFile check(part, false);
                 for (size_t i = 0; i < std::size(kSteps); ++i) {
                     const QString table = QString::fromLatin1(kSteps[i].table);
-                    db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table),
-                                        db::ReadOnly, {year});
+                    db::Recordset count(database, archiveCountSql(table), db::ReadOnly, {year});
                     const qint64 inArchive = check.count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
                     if (inArchive != archived[i] || count.value(u"TAKEN").toLongLong() != archived[i])
                         throw db::Error(QStringLiteral("SV_%1 の件数 (%2) が削除する件数 (%3) と合いません。")
@@ -387,7 +394,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
             step = QStringLiteral("データの削除");
             for (size_t i = 0; i < std::size(kSteps); ++i) {
                 const QString table = QString::fromLatin1(kSteps[i].table);
-                const int n = database.Execute(QStringLiteral("DELETE ") + takenRows(table), {year});
+                const int n = database.Execute(archiveDeleteSql(table), {year});
                 if (n != archived[i])
                     throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。")
                                         .arg(table)

@@ -15,19 +15,26 @@
 //   drawn group through the lookups' statements, drawn by the same
 //   document class.
 //
-//   工事別支払明細台帳 (KJP0310) for every project over a quarter, with its
-//   KMEISAI.CSV: the ledger's one ordered query and the major accounts'
+//   工事別支払明細台帳 (KJP0310) for every project over twelve months, with
+//   its KMEISAI.CSV: the ledger's one ordered query and the major accounts'
 //   names, each line read as the ledger reads it, drawn and written by the
-//   same ledger code.
+//   same ledger code. A second bare side runs the same statements through
+//   the C API and makes every cell, header line and file line by plain C++
+//   (integers to text with grouping, snprintf for codes and dates), the sums
+//   in whole yen: the same cells go to the same ledger document, the same
+//   lines through the same code page 932 encoder into the same kind of
+//   file. Document and file are compared with the layer's once.
 //
 // Each iteration is one user action on both sides. The median ratios are
 // printed at the end against the goal of 1.5.
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/text/cp932.h"
 #include "platform/text/csv_writer.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/analysis/selected_vendor_totals.h"
+#include "reports/document/ledger_document.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/period.h"
@@ -35,6 +42,9 @@
 #include "shell/shared.h"
 #include "support/cached_office.h"
 #include "support/median_reporter.h"
+#include "support/plain_text.h"
+#include "support/report_bare.h"
+#include "support/same_output.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +52,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -284,7 +295,7 @@ void BM_VendorTotals_Bare(benchmark::State& state)
 
 // --- 工事別支払明細台帳: the document and KMEISAI.CSV ---------------------
 
-const reports::analysis::RangeRequest kQuarter{QDate(2020, 4, 1), QDate(2020, 6, 1), std::nullopt};
+const reports::analysis::RangeRequest kTwelveMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
 
 template <typename Draw>
 void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
@@ -310,91 +321,302 @@ void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
 void BM_ProjectPaymentLedger_Layer(benchmark::State& state)
 {
     paymentLedger(state, "KMEISAI.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
-        return reports::analysis::writeProjectLedger(vp, kQuarter, &file, kStart);
+        return reports::analysis::writeProjectLedger(vp, kTwelveMonths, &file, kStart);
     });
 }
-
-// The ledger's query read bare, each line as the ledger's reader reads it.
-class BareLedgerRows final : public reports::analysis::PaymentLedgerRows {
-public:
-    explicit BareLedgerRows(BareStatement& st) : st_(st)
-    {
-        st_.bind(1, bench_support::isoDate(kQuarter.from())).bind(2, kQuarter.end());
-    }
-    bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
-    {
-        if (!st_.next())
-            return false;
-        l.project = st_.number(kKojicd);
-        l.ymd = st_.value(kYmd, true);
-        l.payDay = st_.value(kPayDay);
-        l.vendor = int(st_.number(kGyoscd));
-        l.vendorName = st_.text(kGyosnm);
-        l.text = st_.text(kNaiyo);
-        l.major = int(st_.number(kDaicd));
-        l.amount = st_.number(kAmount);
-        l.tax = st_.number(kTax);
-        if (forFile) {
-            l.storedProjectName = st_.storedText(kKojinm);
-            l.storedVendorName = st_.storedText(kGyosnm);
-        }
-        return true;
-    }
-    QString headerLine() override
-    {
-        return reports::analysis::projectHeaderLine(st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
-                                                    st_.value(kContractTax), st_.value(kKanseiym, true),
-                                                    st_.value(kBunm), st_.value(kStart, true), st_.value(kEnd, true));
-    }
-
-private:
-    // The columns of projectLedgerSql(), in its order.
-    enum : int {
-        kKojicd,
-        kKojinm,
-        kContract,
-        kContractTax,
-        kKanseiym,
-        kBunm,
-        kStart,
-        kEnd,
-        kYmd,
-        kPayDay,
-        kGyoscd,
-        kGyosnm,
-        kNaiyo,
-        kDaicd,
-        kAmount,
-        kTax
-    };
-    BareStatement& st_;
-};
-
-// The text readMajorAccountNames runs.
-const char* const kMajorNamesSql = "SELECT DAICD, DAINM FROM ZDAI_MST";
 
 void BM_ProjectPaymentLedger_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, kMajorNamesSql);
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, bench_support::kMajorNamesSql);
     paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
         bench_support::BareSnapshot snapshot(s.bare);
-        reports::analysis::MajorAccountNames names;
-        for (majors.reset(); majors.next();) {
-            if (majors.isNull(0))
-                continue;
-            const double code = majors.number(0);
-            if (code >= 0 && code <= 9 && code == std::floor(code))
-                names[size_t(code)] = majors.storedText(1);
-        }
-        std::optional<BareLedgerRows> rows;
-        const bool drew = reports::analysis::drawProjectLedger(vp, kQuarter, &file, kStart, names,
+        const reports::analysis::MajorAccountNames names = bench_support::readMajorAccountNames(majors);
+        std::optional<bench_support::PaymentLedgerRows> rows;
+        const bool drew = reports::analysis::drawProjectLedger(vp, kTwelveMonths, &file, kStart, names,
                                                                [&]() -> reports::analysis::PaymentLedgerRows& {
-                                                                   return rows.emplace(lines);
+                                                                   return rows.emplace(lines, kTwelveMonths);
                                                                });
         lines.reset();
         return drew;
     });
+}
+
+// --- the same ledger and file by plain C++ -----------------------------------
+
+// The ledger's table format, as it draws it.
+const QString kLedgerFormat = QStringLiteral(
+    "^+1008|>+720|<+1872|<+2880|>+1152|>+1152|>+1152|>+1152|>+1152|>+1152|>+1296|>+1152|>+1440;");
+constexpr std::array<int, 6> kMajorColumns{1, 2, 3, 5, 6, 7};
+
+// What the layer's data file does with its lines: whole ones in blocks of
+// 64 KiB, the file named once complete.
+class PlainFile {
+public:
+    explicit PlainFile(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            bench_support::fail(qPrintable(path), qPrintable(file_.errorString()));
+        line_.reserve(512);
+    }
+    QString& line() { return line_; }
+    void endLine()
+    {
+        line_ += QLatin1StringView("\r\n");
+        pending_ += cp932::encode(line_);
+        line_.truncate(0);
+        if (pending_.size() >= 64 * 1024)
+            flush();
+    }
+    void commit()
+    {
+        flush();
+        if (!file_.commit())
+            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
+    }
+
+private:
+    void flush()
+    {
+        if (file_.write(pending_) != pending_.size())
+            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
+        pending_.truncate(0);
+    }
+    QSaveFile file_;
+    QString line_;
+    QByteArray pending_;
+};
+
+void quoted(QString& line, const QString& text)
+{
+    line += u'"';
+    line += text;
+    line += QLatin1StringView("\",");
+}
+
+// The columns of projectLedgerSql(), in its order.
+enum : int {
+    kKojicd,
+    kKojinm,
+    kContract,
+    kContractTax,
+    kKanseiym,
+    kBunm,
+    kStartym,
+    kEndym,
+    kYmd,
+    kPayDay,
+    kGyoscd,
+    kGyosnm,
+    kNaiyo,
+    kDaicd,
+    kAmount,
+    kTax
+};
+
+bool isNull(sqlite3_stmt* st, int column) { return sqlite3_column_type(st, column) == SQLITE_NULL; }
+
+// "yy/mm/dd" or "yyyy/mm/dd" of a date column as the ledger writes it;
+// nothing for Null.
+void isoDate(QString& out, sqlite3_stmt* st, int column, const char* format)
+{
+    if (bench_support::plain::Day d; bench_support::plain::isoDay(st, column, &d))
+        bench_support::plain::date(out, format, d.year, d.month, d.day);
+}
+
+QString headerLine(sqlite3_stmt* r)
+{
+    using namespace bench_support::plain;
+    QString h = QStringLiteral("    工事:");
+    char code[48] = "";
+    if (!isNull(r, kKojicd))
+        std::snprintf(code, sizeof code, "%.2f", sqlite3_column_double(r, kKojicd));
+    char padded[16];
+    ascii(h, padded, std::snprintf(padded, sizeof padded, "%-11.11s", code));
+    h += QStringLiteral("  工事名:") + stored(r, kKojinm) + QStringLiteral("  契約金:");
+    if (!isNull(r, kContract))
+        grouped(h, sqlite3_column_double(r, kContract));
+    h += QStringLiteral("  消費税:");
+    if (!isNull(r, kContractTax))
+        grouped(h, sqlite3_column_double(r, kContractTax));
+    h += QStringLiteral("          着工:");
+    isoDate(h, r, kStartym, "%04d/%02d/%02d");
+    h += QStringLiteral("  完工:");
+    isoDate(h, r, kEndym, "%04d/%02d/%02d");
+    h += QStringLiteral("    完成月:");
+    isoDate(h, r, kKanseiym, "%04d/%02d");
+    return h + QStringLiteral("    工種:") + stored(r, kBunm);
+}
+
+// Sums by major account (1 to 7), of the amounts (10), the tax (11), both (12).
+using PlainTotals = std::array<long long, 13>;
+
+QStringList plainTotalsRow(const QString& label, const PlainTotals& t)
+{
+    QStringList cells{QString(), QString(), label, QString()};
+    for (const int c : kMajorColumns)
+        cells << bench_support::plain::grouped(double(t[size_t(c)]));
+    for (const size_t c : {10, 11, 12})
+        cells << bench_support::plain::grouped(double(t[c]));
+    return cells;
+}
+
+// The ledger and its file from the statement's rows; false when it found none.
+bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, print::PageDocument& vp,
+                     const QString& path)
+{
+    using namespace bench_support::plain;
+    bench_support::BareSnapshot snapshot(h);
+    const reports::analysis::MajorAccountNames names = bench_support::readMajorAccountNames(majors);
+    QStringList heads{QStringLiteral("年月日"), QStringLiteral("No"), QStringLiteral("支払先"),
+                      QStringLiteral("支払内容（備考）")};
+    for (const int c : kMajorColumns)
+        heads << names[size_t(c)];
+    heads << QStringLiteral("合計") << QStringLiteral("消費税") << QStringLiteral("総合計");
+    reports::LedgerDocument doc(vp, kTwelveMonths.title(QStringLiteral("工事別支払明細台帳")), kLedgerFormat,
+                                reports::ledgerHead(heads), kStart);
+    doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
+    doc.begin();
+    sqlite3_stmt* r = lines.get();
+    lines.bind(1, bench_support::isoDate(kTwelveMonths.from())).bind(2, kTwelveMonths.end());
+    bool more = lines.next();
+    if (!more)
+        return false;
+    PlainFile file(path);
+    QString& l = file.line();
+    for (const char16_t* c : {u"工事CD", u"工事名", u"年月日", u"No", u"支払先", u"支払内容（備考）"})
+        quoted(l, QString::fromUtf16(c));
+    for (const int c : kMajorColumns)
+        quoted(l, names[size_t(c)]);
+    for (const char16_t* c : {u"合計", u"消費税", u"総合計"})
+        quoted(l, QString::fromUtf16(c));
+    l.chop(1);
+    file.endLine();
+    QStringList cells;
+    while (more) {
+        const double project = sqlite3_column_double(r, kKojicd);
+        doc.setHeading(headerLine(r));
+        doc.breakPage();
+        PlainTotals projectTotals{}, monthTotals{};
+        int month = -1;
+        const auto monthRow = [&] {
+            return plainTotalsRow(QStringLiteral("*  %1月小計  *").arg(month % 100), monthTotals);
+        };
+        for (; more && sqlite3_column_double(r, kKojicd) == project; more = lines.next()) {
+            Day ymd;
+            isoDay(r, kYmd, &ymd);
+            const int m = ymd.year * 100 + ymd.month;
+            if (m != month) {
+                if (month >= 0)
+                    doc.groupRow(monthRow());
+                month = m;
+                monthTotals = {};
+            }
+            const long long amount = std::llround(sqlite3_column_double(r, kAmount)),
+                            tax = std::llround(sqlite3_column_double(r, kTax));
+            const int major = int(sqlite3_column_double(r, kDaicd)), vendor = int(sqlite3_column_double(r, kGyoscd));
+            QString day;
+            if (!isNull(r, kPayDay)) {
+                const int payDay = sqlite3_column_int(r, kPayDay);
+                if (payDay == 99)
+                    day = QStringLiteral("末");
+                else
+                    integer(day, payDay, 2);
+            }
+            const QString vendorName = trimmed(r, kGyosnm), text = trimmed(r, kNaiyo);
+            // KMEISAI.CSV
+            rounded15(l, project);
+            l += u',';
+            quoted(l, stored(r, kKojinm));
+            l += u'"';
+            date(l, "%04d/%02d/", ymd.year, ymd.month);
+            l += day;
+            l += QLatin1StringView("\",");
+            integer(l, vendor);
+            l += u',';
+            quoted(l, stored(r, kGyosnm));
+            quoted(l, text);
+            for (const int c : kMajorColumns) {
+                integer(l, c == major ? amount : 0);
+                l += u',';
+            }
+            integer(l, amount);
+            l += u',';
+            integer(l, tax);
+            l += amount + tax < 0 ? QLatin1StringView(",") : QLatin1StringView(", ");
+            integer(l, amount + tax);
+            l += u' ';
+            file.endLine();
+            // the row
+            for (PlainTotals* t : {&projectTotals, &monthTotals}) {
+                (*t)[size_t(major)] += amount;
+                (*t)[10] += amount;
+                (*t)[11] += tax;
+                (*t)[12] += tax + amount;
+            }
+            cells.clear();
+            QString first;
+            date(first, "%02d/%02d/", ymd.year % 100, ymd.month);
+            cells << first + day << integer(vendor) << vendorName << text;
+            for (const int c : kMajorColumns)
+                cells << (c == major ? grouped(double(amount)) : QString());
+            cells << grouped(double(amount)) << grouped(double(tax)) << grouped(double(amount + tax));
+            doc.detailRow(cells);
+        }
+        doc.closingRow(monthRow());
+        doc.closingRow(plainTotalsRow(QStringLiteral("*** 合  計 ***"), projectTotals));
+    }
+    doc.end();
+    file.commit();
+    return true;
+}
+
+// The layer's ledger and file beside the plain ones, once.
+void comparePaymentLedgers(BareStatement& lines, BareStatement& majors)
+{
+    QTemporaryDir dir;
+    const QString layerFile = QDir(dir.path()).filePath(QStringLiteral("KMEISAI.CSV")),
+                  plainFile = QDir(dir.path()).filePath(QStringLiteral("KMEISAI_plain.CSV"));
+    print::PageDocument layer, plain;
+    for (print::PageDocument* vp : {&layer, &plain}) {
+        shell::ResetPrinter(*vp);
+        vp->setPreview(true);
+    }
+    {
+        reports::analysis::DataFile file(layerFile);
+        reports::analysis::writeProjectLedger(layer, kTwelveMonths, &file, kStart);
+        file.commit();
+        layer.EndDoc();
+        bench_support::endUserAction();
+    }
+    drawPlainLedger(setup().bare, lines, majors, plain, plainFile);
+    lines.reset();
+    plain.EndDoc();
+    bench_support::expectSamePages("工事別支払明細台帳, layer and plain C++", layer, plain);
+    bench_support::expectSameBytes("KMEISAI.CSV, layer and plain C++", layerFile, plainFile);
+}
+
+void BM_ProjectPaymentLedger_BarePlain(benchmark::State& state)
+{
+    Setup& s = setup();
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, bench_support::kMajorNamesSql);
+    static const bool compared = (comparePaymentLedgers(lines, majors), true);
+    (void)compared;
+    QTemporaryDir out;
+    const QString path = QDir(out.path()).filePath(QStringLiteral("KMEISAI_plain.CSV"));
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        if (!drawPlainLedger(s.bare, lines, majors, vp, path))
+            state.SkipWithError("the ledger found no lines");
+        lines.reset();
+        vp.EndDoc();
+        pages = vp.PageCount();
+        bench_support::endUserAction();
+    }
+    state.counters["pages"] = pages;
 }
 
 BENCHMARK(BM_PurchaseBook_Layer)->Unit(benchmark::kMillisecond);
@@ -403,6 +625,7 @@ BENCHMARK(BM_VendorTotals_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectPaymentLedger_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectPaymentLedger_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectPaymentLedger_BarePlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -415,5 +638,7 @@ int main(int argc, char** argv)
                                   bench_support::kReportGoal);
         bench_support::printRatio("工事別支払明細台帳 document and KMEISAI.CSV", ms, "BM_ProjectPaymentLedger_Layer",
                                   "BM_ProjectPaymentLedger_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("工事別支払明細台帳 against plain C++", ms, "BM_ProjectPaymentLedger_Layer",
+                                  "BM_ProjectPaymentLedger_BarePlain", bench_support::kReportGoal);
     });
 }

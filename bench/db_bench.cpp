@@ -11,25 +11,31 @@
 //                its vendor's name looked up through one shell::Lookups for
 //                the run, as reports do
 //   NameLookup   one name lookup as a user action of its own, through the
-//                free function a screen calls after a code is typed
+//                free function a screen calls after a code is typed, with
+//                the statement the program's lookup runs
 // Each side has its own copy of the file and its own connection, opened with
 // the same flags (read-write, no SQLite mutexes, the same busy timeout), and
 // runs the same SQL: the program's own statements where it has them, the
-// month bounded as the program bounds it (shell::MonthBound). One iteration is one user action holding one read
-// snapshot on both sides: the layer takes its shared snapshot with BEGIN at
-// the first read and ends it with COMMIT when the Qt event loop runs after
-// the action; the bare side runs the same BEGIN and COMMIT round the same
-// statements (its writes in BEGIN IMMEDIATE ... COMMIT, as the layer's). The layer checks every value before it writes
-// it: a text must have a code-page-932 form within its column's bytes, an amount must be finite. The bare sides of the
-// two writes make the same checks with the same text function (cp932::checkedLength), so what is left between the sides
-// is the layer itself. Unless the command line says otherwise the sides run interleaved in random order with three
+// month bounded as the program bounds it (shell::MonthBound). One iteration
+// is one user action holding one read snapshot on both sides: the layer
+// takes its shared snapshot with BEGIN at the first read and ends it with
+// COMMIT when the Qt event loop runs after the action; the bare side runs
+// the same BEGIN and COMMIT round the same statements (its writes in BEGIN
+// IMMEDIATE ... COMMIT, as the layer's). The layer checks every value before
+// it writes it: a text must have a code-page-932 form within its column's
+// bytes, an amount must be finite. The bare sides of the two writes make the
+// same checks with the same text function (cp932::checkedLength), so what is
+// left between the sides is the layer itself. Unless the command line says
+// otherwise the sides run interleaved in random order with three
 // repetitions; the medians and their time ratios are printed at the end.
 //
 // The goal is 1.10 times the bare side in instructions, which do not move
-// with the machine's load (NameLookup, a screen's lookup alone, is held to
-// the 1.5 of the other programs' pairs): with --callgrind=<action> (append, execute,
-// total, report) the program instead runs that action 20 times on both
-// sides, each in a function of its own, for
+// with the machine's load (the lookups alone are held to the 1.5 of the
+// other programs' pairs): with --callgrind=<action> (append, execute, total,
+// report; lookup, 800 names through one Lookups object kept for the action;
+// lookup-call, 800 names each a user action of its own through the free
+// function) the program instead runs that action 20 times on both sides,
+// each in a function of its own, for
 //   valgrind --tool=callgrind --toggle-collect='*callgrindLayer*' ...
 // (tools/bench.sh does this and checks the goal).
 // TAKUCHO_BENCH_DIR puts the files elsewhere than the temporary folder (a RAM
@@ -390,7 +396,11 @@ double monthTotalBare(BareTotal& b)
 QString nameLayer(int code) { return shell::GetGyosText(code, shell::NameKind::Short); }
 
 // The text shell::Lookups runs for a vendor's names; GYOSNM is its second column.
-const char* const kNameSql = "SELECT GYOSNAME, GYOSNM, TEL FROM GYOS_MST WHERE GYOSCD = ? ORDER BY GYOSCD";
+const QByteArray& nameSql()
+{
+    static const QByteArray sql = shell::Lookups::statementFor(u"GYOS_MST").toUtf8();
+    return sql;
+}
 
 // NzText's trimming of U+0020 blanks.
 QString trimmedName(sqlite3_stmt* st)
@@ -409,8 +419,11 @@ QString nameBare(Bare& q, int code)
     sqlite3_stmt* st = q.get();
     sqlite3_bind_int(st, 1, code);
     QString name;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 1) != SQLITE_NULL)
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 1) != SQLITE_NULL)
         name = trimmedName(st);
+    else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        die("name lookup", sqlite3_errmsg(sqlite3_db_handle(st)));
     sqlite3_reset(st);
     return name;
 }
@@ -433,8 +446,8 @@ int reportLayer()
 
 struct BareReport {
     explicit BareReport(sqlite3* h)
-        : snapshot(h), outer(h, reports::analysis::purchaseLinesSql().toUtf8().constData()), name(h, kNameSql),
-          from(iso(kMonth)), to(kMonthBound.toUtf8())
+        : snapshot(h), outer(h, reports::analysis::purchaseLinesSql().toUtf8().constData()),
+          name(h, nameSql().constData()), from(iso(kMonth)), to(kMonthBound.toUtf8())
     {}
     ReadTransaction snapshot;
     Bare outer, name;
@@ -456,6 +469,57 @@ int reportBare(BareReport& b)
     sqlite3_reset(outer);
     b.snapshot.commit.run();
     return lines;
+}
+
+// The lookups alone, as bench.sh counts them: a report's names through one
+// Lookups object for the action, and a screen's, each its own user action.
+constexpr int kLookups = 800;
+
+int lookupWarmLayer()
+{
+    shell::Lookups names;
+    int chars = 0;
+    for (int i = 0; i < kLookups; ++i)
+        chars += int(names.GetGyosText(1 + i % 800, shell::NameKind::Short).size());
+    return chars;
+}
+
+struct BareLookup {
+    explicit BareLookup(sqlite3* h) : snapshot(h), name(h, nameSql().constData()) {}
+    ReadTransaction snapshot;
+    Bare name;
+};
+
+int lookupWarmBare(BareLookup& b)
+{
+    b.snapshot.begin.run();
+    int chars = 0;
+    for (int i = 0; i < kLookups; ++i)
+        chars += int(nameBare(b.name, 1 + i % 800).size());
+    b.snapshot.commit.run();
+    return chars;
+}
+
+int lookupCallLayer()
+{
+    int chars = 0;
+    for (int i = 0; i < kLookups; ++i) {
+        chars += int(nameLayer(1 + i % 800).size());
+        eventLoop();
+    }
+    return chars;
+}
+
+int lookupCallBare(BareLookup& b)
+{
+    int chars = 0;
+    for (int i = 0; i < kLookups; ++i) {
+        b.snapshot.begin.run();
+        chars += int(nameBare(b.name, 1 + i % 800).size());
+        b.snapshot.commit.run();
+        eventLoop();
+    }
+    return chars;
 }
 
 // --- Google Benchmark ---------------------------------------------------------
@@ -563,7 +627,7 @@ void BM_NameLookup_Bare(benchmark::State& state)
 {
     sqlite3* h = files(int(state.range(0))).bare;
     ReadTransaction snapshot(h);
-    Bare q(h, kNameSql);
+    Bare q(h, nameSql().constData());
     int code = 0;
     for (auto _ : state) {
         snapshot.begin.run();
@@ -662,6 +726,10 @@ constexpr int kCallgrindRuns = 20;
             executeLayer();
         else if (action == "total")
             benchmark::DoNotOptimize(monthTotalLayer(totalKey));
+        else if (action == "lookup")
+            benchmark::DoNotOptimize(lookupWarmLayer());
+        else if (action == "lookup-call")
+            benchmark::DoNotOptimize(lookupCallLayer());
         else
             benchmark::DoNotOptimize(reportLayer());
         eventLoop();
@@ -669,10 +737,11 @@ constexpr int kCallgrindRuns = 20;
 }
 
 struct BareActions {
-    BareActions(sqlite3* h, int payDay) : append(h), total(h, payDay), report(h) {}
+    BareActions(sqlite3* h, int payDay) : append(h), total(h, payDay), report(h), lookup(h) {}
     BareAppend append;
     BareTotal total;
     BareReport report;
+    BareLookup lookup;
 };
 
 [[gnu::noinline]] void callgrindBare(const std::string& action, BareActions& b)
@@ -682,6 +751,10 @@ struct BareActions {
             appendBare(b.append);
         else if (action == "total")
             benchmark::DoNotOptimize(monthTotalBare(b.total));
+        else if (action == "lookup")
+            benchmark::DoNotOptimize(lookupWarmBare(b.lookup));
+        else if (action == "lookup-call")
+            benchmark::DoNotOptimize(lookupCallBare(b.lookup));
         else
             benchmark::DoNotOptimize(reportBare(b.report));
         eventLoop();
@@ -690,8 +763,9 @@ struct BareActions {
 
 int runCallgrind(const std::string& action, int lines)
 {
-    if (action != "append" && action != "execute" && action != "total" && action != "report")
-        die("--callgrind", "append, execute, total or report");
+    if (action != "append" && action != "execute" && action != "total" && action != "report" && action != "lookup"
+        && action != "lookup-call")
+        die("--callgrind", "append, execute, total, report, lookup or lookup-call");
     const Files& f = files(lines);
     useLayer(lines);
     BareActions bare(f.bare, f.payDay);
@@ -703,6 +777,12 @@ int runCallgrind(const std::string& action, int lines)
         } else if (action == "total") {
             monthTotalLayer(f.totalKey);
             monthTotalBare(bare.total);
+        } else if (action == "lookup") {
+            lookupWarmLayer();
+            lookupWarmBare(bare.lookup);
+        } else if (action == "lookup-call") {
+            lookupCallLayer();
+            lookupCallBare(bare.lookup);
         } else {
             reportLayer();
             reportBare(bare.report);

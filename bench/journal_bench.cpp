@@ -6,12 +6,17 @@
 // summed as the layer's reader sums them), a connection with the layer's
 // flags, one read transaction per user action on both sides, and the same
 // lines written with the same record-line functions into a file that takes
-// its name when complete. The median ratios are printed at the end against
-// the goal of 1.5.
+// its name when complete. ZAIM_Z.CSV has a second bare side: the statements
+// through the C API, each line made by plain C++ (integers to text by
+// integer arithmetic, snprintf for the project code and the date) and
+// handed to the same code page 932 encoder and
+// the same kind of file; its bytes are compared with the layer's once. The
+// median ratios are printed at the end against the goal of 1.5.
 #include "export/journal/account_names.h"
 #include "export/journal/detail_journal.h"
 #include "export/journal/inspection_file.h"
 #include "export/journal/summary_journal.h"
+#include "platform/text/cp932.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/period.h"
@@ -19,12 +24,15 @@
 
 #include "support/cached_office.h"
 #include "support/median_reporter.h"
+#include "support/plain_text.h"
+#include "support/same_output.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -325,12 +333,157 @@ void BM_InspectionFile_Bare(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 
+// What the layer's file does with its lines: whole ones in blocks of 64 KiB,
+// the file named once complete.
+class PlainFile {
+public:
+    explicit PlainFile(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            bench_support::fail(qPrintable(path), qPrintable(file_.errorString()));
+        line_.reserve(512);
+    }
+    QString& line() { return line_; }
+    void endLine()
+    {
+        line_ += QLatin1StringView("\r\n");
+        pending_ += cp932::encode(line_);
+        line_.truncate(0);
+        if (pending_.size() >= 64 * 1024)
+            flush();
+    }
+    void commit()
+    {
+        flush();
+        if (!file_.commit())
+            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
+    }
+
+private:
+    void flush()
+    {
+        if (file_.write(pending_) != pending_.size())
+            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
+        pending_.truncate(0);
+    }
+    QSaveFile file_;
+    QString line_;
+    QByteArray pending_;
+};
+
+void quoted(QString& line, const QString& text)
+{
+    line += u'"';
+    line += text;
+    line += QLatin1StringView("\",");
+}
+
+// ZAIM_Z.CSV from the statement's rows by plain C++.
+qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_support::BareStatement& st, int year,
+                       const QString& path)
+{
+    using namespace bench_support::plain;
+    PlainFile file(path);
+    qint64 number = 0;
+    {
+        bench_support::BareSnapshot snapshot(h);
+        std::array<QString, kAccountSlots> account;
+        for (names.reset(); names.next();) {
+            const double code = names.number(0);
+            if (names.isNull(0) || code < 0 || code >= kAccountSlots || code != std::floor(code))
+                bench_support::fail("ZAIM_MST", "an account code without a slot");
+            account[size_t(code)] = names.storedText(1);
+        }
+        QString& l = file.line();
+        for (const char16_t* caption :
+             {u"連番", u"科目CD", u"科目名", u"支払先CD", u"支払先", u"支払先所在地", u"年月日", u"金額", u"消費税",
+              u"支払額", u"数量", u"課税区分", u"工事CD", u"工事名", u"支払内容"})
+            quoted(l, QString::fromUtf16(caption));
+        l.chop(1);
+        file.endLine();
+        sqlite3_stmt* r = st.get();
+        for (st.bind(1, year); st.next();) {
+            const double code = sqlite3_column_double(r, 0);
+            if (code < 0 || code >= kAccountSlots || code != std::floor(code))
+                bench_support::fail("SEIK_HYO", "an account code without a slot");
+            const int slot = int(code);
+            l += u'"';
+            zeros(l, ++number, 6);
+            l += QLatin1StringView("\",\"");
+            zeros(l, slot, 2);
+            l += QLatin1StringView("\",");
+            quoted(l, account[size_t(slot)]);
+            l += u'"';
+            zeros(l, sqlite3_column_int(r, 1), 4);
+            l += QLatin1StringView("\",");
+            quoted(l, trimmed(r, 9));
+            quoted(l, trimmed(r, 10));
+            l += u'"';
+            if (Day d; isoDay(r, 2, &d))
+                date(l, "%04d%02d%02d", d.year, d.month, d.day);
+            l += QLatin1StringView("\",");
+            const double amount = sqlite3_column_double(r, 3), tax = sqlite3_column_double(r, 4);
+            for (const double v :
+                 {amount, tax, amount + tax, sqlite3_column_double(r, 5), sqlite3_column_double(r, 6)}) {
+                shortest(l, v);
+                l += u',';
+            }
+            l += u'"';
+            cents(l, sqlite3_column_double(r, 7), 10);
+            l += QLatin1StringView("\",");
+            quoted(l, trimmed(r, 11));
+            l += u'"';
+            l += trimmed(r, 8);
+            l += u'"';
+            file.endLine();
+        }
+    }
+    file.commit();
+    return number;
+}
+
+// The layer's file and the plain one, once, byte for byte.
+void compareInspectionFiles()
+{
+    Setup& s = setup();
+    {
+        const AccountNames names = AccountNames::read();
+        text::CsvFile file(s.file("ZAIM_Z_compared.CSV"));
+        file.open();
+        writeInspectionHeading(file.writer());
+        qint64 n = 0;
+        for (const InspectionLine& l : readInspectionLines(s.busyYear))
+            writeInspectionLine(file.writer(), ++n, l, names);
+        file.commit();
+        bench_support::endUserAction();
+    }
+    bench_support::BareStatement names(s.bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), st(s.bare, inspectionSql());
+    inspectionPlain(s.bare, names, st, s.busyYear, s.file("ZAIM_Z_plain_compared.CSV"));
+    bench_support::expectSameBytes("ZAIM_Z.CSV, layer and plain C++", s.file("ZAIM_Z_compared.CSV"),
+                                   s.file("ZAIM_Z_plain_compared.CSV"));
+}
+
+void BM_InspectionFile_BarePlain(benchmark::State& state)
+{
+    Setup& s = setup();
+    static const bool compared = (compareInspectionFiles(), true);
+    (void)compared;
+    bench_support::BareStatement names(s.bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), st(s.bare, inspectionSql());
+    qint64 lines = 0;
+    for (auto _ : state) {
+        lines = inspectionPlain(s.bare, names, st, s.busyYear, s.file("ZAIM_Z_plain.CSV"));
+        bench_support::endUserAction();
+    }
+    state.counters["lines"] = double(lines);
+}
+
 BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectionFile_BarePlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -341,5 +494,7 @@ int main(int argc, char** argv)
         for (const char* pair : {"SummaryJournal", "DetailJournal", "InspectionFile"})
             bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
                                       std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
+        bench_support::printRatio("InspectionFile against plain C++", ms, "BM_InspectionFile_Layer",
+                                  "BM_InspectionFile_BarePlain", bench_support::kReportGoal);
     });
 }

@@ -1,10 +1,12 @@
-// How the two reports over a year of invoice lines grow with the office:
-// the construction ledger (drawn into its page document) and ZAIM_Z.CSV
-// (written to its file) on the generated office at 1, 2 and 4 times its
-// size, each through the program's layer beside bare SQLite doing the same
-// work: the same statement and plan, a connection opened as the layer opens
-// its own, one read snapshot per run on both sides, the same rows built and
-// drawn or written by the same functions. Both reports are also run bare on
+// How the three reports over a year of invoice lines grow with the office:
+// the construction ledger (drawn into its page document), ZAIM_Z.CSV
+// (written to its file) and 工事別支払明細台帳 with its KMEISAI.CSV (both)
+// on the generated office at 1, 2 and 4 times its size, each through the
+// program's layer beside bare SQLite doing the same work: the same
+// statement and plan, a connection opened as the layer opens its own, one
+// read snapshot per run on both sides, every result of the engine checked,
+// the same rows read with the reader's conversions (texts trimmed of U+0020
+// as NzText trims them) and drawn or written by the same functions. Both reports are also run bare on
 // the office as the version before kept it (its per-project indexes and
 // SQLite's own page cache) and on the 4 times office with SQLite's own
 // cache, and the step that brings the earlier office's indexes up to date
@@ -12,18 +14,21 @@
 //
 // Interleaved with repetitions by default; the growth of every side and the
 // gain over the earlier indexes are printed at the end. The 4 times office
-// takes a minute and about 400 MB the first time, and is kept.
+// takes a minute and about 600 MB the first time, and is kept.
 #include "export/journal/account_names.h"
 #include "export/journal/inspection_file.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
+#include "reports/analysis/project_payment_ledger.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/database.h"
 #include "shell/indexes.h"
 #include "shell/preview/preview.h"
 
+#include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
+#include "support/report_bare.h"
 #include "support/scaled_office.h"
 
 #include <benchmark/benchmark.h>
@@ -33,9 +38,11 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,42 +53,19 @@ namespace {
 constexpr const char* kProgram = "scale_bench";
 const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
 constexpr int kInspectionYear = 2020;
+const reports::analysis::RangeRequest kPaymentMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
+const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
 constexpr int kFactors[] = {1, 2, 4};
 
-sqlite3_stmt* prepare(sqlite3* h, const QString& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(h, utf8.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        bench_support::quit(kProgram, QString::fromUtf8(sqlite3_errmsg(h)));
-    return st;
-}
-
-QString columnText(sqlite3_stmt* st, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-}
-
-QDate columnDate(sqlite3_stmt* st, int i)
-{
-    if (sqlite3_column_type(st, i) == SQLITE_NULL)
-        return {};
-    return QDate::fromString(
-        QLatin1String(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)).left(10),
-        Qt::ISODate);
-}
-
-double columnAmount(sqlite3_stmt* st, int i) { return sqlite3_column_double(st, i); }
+using bench_support::BareStatement;
 
 // One office file: the path the layer reads, and the bare side's connection
-// with the two statements, prepared once.
+// with the statements, prepared once.
 struct Office {
     QString path;
     sqlite3* bare = nullptr;
-    sqlite3_stmt* ledger = nullptr;
-    sqlite3_stmt* inspection = nullptr;
-    sqlite3_stmt* names = nullptr;
     reports::ProjectQuery ledgerQuery;
+    std::unique_ptr<BareStatement> ledger, inspection, names, payments, majors;
 
     Office(const QString& file, bool layerCache, bool earlier) : path(file)
     {
@@ -94,15 +78,20 @@ struct Office {
             ledgerQuery.sql
                 .replace(QStringLiteral("SELECT p.KOJICD AS KOJICD"), QStringLiteral("SELECT l.KOJICD AS KOJICD"))
                 .replace(QStringLiteral("GROUP BY p.KOJICD"), QStringLiteral("GROUP BY l.KOJICD"));
-        ledger = prepare(bare, ledgerQuery.sql);
-        inspection = prepare(bare, inspectionSql());
-        names = prepare(bare, QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"));
+        ledger = std::make_unique<BareStatement>(bare, ledgerQuery.sql);
+        inspection = std::make_unique<BareStatement>(bare, inspectionSql());
+        names = std::make_unique<BareStatement>(bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST");
+        payments = std::make_unique<BareStatement>(bare, reports::analysis::projectLedgerSql());
+        majors = std::make_unique<BareStatement>(bare, bench_support::kMajorNamesSql);
     }
     ~Office()
     {
-        for (sqlite3_stmt* st : {ledger, inspection, names})
-            sqlite3_finalize(st);
-        sqlite3_close_v2(bare);
+        ledger.reset();
+        inspection.reset();
+        names.reset();
+        payments.reset();
+        majors.reset();
+        bench_support::closeBare(bare);
     }
 };
 
@@ -132,8 +121,7 @@ int drawLedger(const std::vector<reports::ProjectRow>& rows)
     print::PageDocument vp;
     shell::ResetPrinter(vp);
     vp.setPreview(true);
-    const int pages = reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows,
-                                                  QDateTime::currentDateTime());
+    const int pages = reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, kPrinted);
     vp.EndDoc();
     return pages;
 }
@@ -159,41 +147,13 @@ void ledgerLayer(benchmark::State& state, int factor, bool draw)
 void ledgerBare(benchmark::State& state, int factor, bool draw)
 {
     Office& o = office(factor);
-    sqlite3_stmt* st = o.ledger;
     size_t rows = 0;
     for (auto _ : state) {
-        sqlite3_exec(o.bare, "BEGIN", nullptr, nullptr, nullptr);
-        int i = 1;
-        for (const QVariant& v : o.ledgerQuery.params) {
-            if (v.typeId() == QMetaType::Int) {
-                sqlite3_bind_int(st, i++, v.toInt());
-            } else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
         std::vector<reports::ProjectRow> projects;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            reports::ProjectRow r;
-            r.year = sqlite3_column_int(st, 0);
-            r.workType = sqlite3_column_int(st, 1);
-            r.code = sqlite3_column_double(st, 2);
-            r.name = columnText(st, 3).trimmed();
-            r.customerCode = columnText(st, 4);
-            r.started = columnDate(st, 5);
-            r.completed = columnDate(st, 6);
-            r.contract = columnAmount(st, 7);
-            r.budget = columnAmount(st, 8);
-            r.customerName = columnText(st, 9).trimmed();
-            r.personName = columnText(st, 10).trimmed();
-            r.paid = columnAmount(st, 11);
-            r.paidInMonth = columnAmount(st, 12);
-            r.received = columnAmount(st, 13);
-            r.receivedInMonth = columnAmount(st, 14);
-            projects.push_back(std::move(r));
+        {
+            bench_support::BareSnapshot snapshot(o.bare);
+            projects = bench_support::readProjectRows(o.ledger->bind(o.ledgerQuery.params));
         }
-        sqlite3_reset(st);
-        sqlite3_exec(o.bare, "COMMIT", nullptr, nullptr, nullptr);
         rows = projects.size();
         if (draw)
             benchmark::DoNotOptimize(drawLedger(projects));
@@ -226,46 +186,50 @@ void inspectionLayer(benchmark::State& state, int factor)
     state.counters["lines"] = double(lines);
 }
 
+// An account code as the reader takes it: Null as 0, then 0 to 99 or the end.
+int accountSlot(const BareStatement& st, int column)
+{
+    const double code = st.isNull(column) ? 0 : st.number(column);
+    if (code < 0 || code >= kAccountSlots || code != std::floor(code))
+        bench_support::fail("ZAIMCD", "an account code without a slot");
+    return int(code);
+}
+
 void inspectionBare(benchmark::State& state, int factor)
 {
     Office& o = office(factor);
     const QString path = QDir(out().path()).filePath(QStringLiteral("ZAIM_Z_bare.CSV"));
-    sqlite3_stmt* st = o.inspection;
+    BareStatement& st = *o.inspection;
     qint64 lines = 0;
     for (auto _ : state) {
-        sqlite3_exec(o.bare, "BEGIN", nullptr, nullptr, nullptr);
         AccountNames names;
-        while (sqlite3_step(o.names) == SQLITE_ROW) {
-            const int code = sqlite3_column_int(o.names, 0);
-            if (code < 0 || code >= kAccountSlots)
-                std::abort();
-            names.set(code, columnText(o.names, 1));
+        std::vector<InspectionLine> selected;
+        {
+            bench_support::BareSnapshot snapshot(o.bare);
+            for (o.names->reset(); o.names->next();) {
+                if (o.names->isNull(0))
+                    bench_support::fail("ZAIM_MST", "an account code without a slot");
+                names.set(accountSlot(*o.names, 0), o.names->storedText(1));
+            }
+            for (st.bind(1, kInspectionYear); st.next();) {
+                InspectionLine l;
+                l.account = accountSlot(st, 0);
+                l.vendor = st.integer(1);
+                l.ymd = st.date(2);
+                l.amount = st.number(3);
+                l.tax = st.number(4);
+                l.quantity = st.number(5);
+                l.taxClass = st.number(6);
+                l.project = st.number(7);
+                l.text = st.text(8);
+                l.vendorName = st.text(9);
+                l.address = st.text(10);
+                l.projectName = st.text(11);
+                selected.push_back(std::move(l));
+            }
         }
-        sqlite3_reset(o.names);
         text::CsvFile file(path);
         file.open();
-        sqlite3_bind_int(st, 1, kInspectionYear);
-        std::vector<InspectionLine> selected;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            InspectionLine l;
-            l.account = sqlite3_column_int(st, 0);
-            if (l.account < 0 || l.account >= kAccountSlots)
-                std::abort();
-            l.vendor = sqlite3_column_int(st, 1);
-            l.ymd = columnDate(st, 2);
-            l.amount = sqlite3_column_double(st, 3);
-            l.tax = sqlite3_column_double(st, 4);
-            l.quantity = sqlite3_column_double(st, 5);
-            l.taxClass = sqlite3_column_double(st, 6);
-            l.project = sqlite3_column_double(st, 7);
-            l.text = columnText(st, 8).trimmed();
-            l.vendorName = columnText(st, 9).trimmed();
-            l.address = columnText(st, 10).trimmed();
-            l.projectName = columnText(st, 11).trimmed();
-            selected.push_back(std::move(l));
-        }
-        sqlite3_reset(st);
-        sqlite3_exec(o.bare, "COMMIT", nullptr, nullptr, nullptr);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
         for (const InspectionLine& l : selected)
@@ -274,6 +238,54 @@ void inspectionBare(benchmark::State& state, int factor)
         lines = n;
     }
     state.counters["lines"] = double(lines);
+}
+
+// --- 工事別支払明細台帳 and KMEISAI.CSV ------------------------------------
+
+template <typename Draw>
+void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
+{
+    const QString path = QDir(out().path()).filePath(QString::fromLatin1(fileName));
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        reports::analysis::DataFile file(path);
+        if (!draw(vp, file))
+            bench_support::quit(kProgram, QStringLiteral("the payment ledger found no lines"));
+        file.commit();
+        vp.EndDoc();
+        pages = vp.PageCount();
+    }
+    state.counters["pages"] = pages;
+}
+
+void paymentsLayer(benchmark::State& state, int factor)
+{
+    Office& o = office(factor);
+    bench_support::useOffice(o.path);
+    paymentLedger(state, "KMEISAI.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        db::Database database = shell::OpenDatabase();
+        db::ReadSnapshot snapshot(database);
+        return reports::analysis::writeProjectLedger(vp, kPaymentMonths, &file, kPrinted);
+    });
+}
+
+void paymentsBare(benchmark::State& state, int factor)
+{
+    Office& o = office(factor);
+    paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        bench_support::BareSnapshot snapshot(o.bare);
+        const reports::analysis::MajorAccountNames names = bench_support::readMajorAccountNames(*o.majors);
+        std::optional<bench_support::PaymentLedgerRows> rows;
+        const bool drew = reports::analysis::drawProjectLedger(vp, kPaymentMonths, &file, kPrinted, names,
+                                                               [&]() -> reports::analysis::PaymentLedgerRows& {
+                                                                   return rows.emplace(*o.payments, kPaymentMonths);
+                                                               });
+        o.payments->reset();
+        return drew;
+    });
 }
 
 // --- the index step --------------------------------------------------------
@@ -319,6 +331,8 @@ void registerAll()
         add(name("Ledger", "Bare", f), ledgerBare, f, true);
         add(name("Inspection", "Layer", f), inspectionLayer, f);
         add(name("Inspection", "Bare", f), inspectionBare, f);
+        add(name("Payments", "Layer", f), paymentsLayer, f);
+        add(name("Payments", "Bare", f), paymentsBare, f);
     }
     add(name("Ledger", "", 0), ledgerBare, 0, true);
     add(name("Inspection", "", 0), inspectionBare, 0);
@@ -341,7 +355,7 @@ void printGrowth(const bench_support::Medians& ms)
         const auto it = ms.find(n);
         return it == ms.end() ? 0.0 : it->second;
     };
-    for (const char* what : {"Ledger", "Inspection", "LedgerRows"}) {
+    for (const char* what : {"Ledger", "Inspection", "Payments", "LedgerRows"}) {
         for (const char* side : {"Layer", "Bare"}) {
             const double one = at(name(what, side, 1));
             if (one <= 0)

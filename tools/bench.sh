@@ -2,8 +2,10 @@
 # Builds and runs the database benchmark: the access layer beside bare SQLite,
 # interleaved, three repetitions, medians and ratios at the end; then the
 # instruction counts of both sides under callgrind, each action checked
-# against the goal of 1.10 times the bare side (the exit status says whether
-# all met it). Not part of the tests.
+# against its goal: 1.10 times the bare side for the writes, the month total
+# and the report loop, 1.5 for the name lookup alone, warm (one Lookups for
+# the action) and through the free function a screen calls per lookup (the
+# exit status says whether all met theirs). Not part of the tests.
 #   tools/bench.sh                 everything
 #   tools/bench.sh --no-callgrind  the timings only
 # Extra arguments go to the benchmark (e.g. --benchmark_filter=MonthTotal).
@@ -34,12 +36,17 @@ command -v taskset >/dev/null && pin=(taskset -c "$(($(nproc) - 1))")
 ((callgrind)) || exit 0
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-goal=1.10
 echo
-echo "instructions per action under callgrind (20 runs each side, warmed up; goal $goal)"
+echo "instructions per action under callgrind (20 runs each side, warmed up)"
 missed=0
-for action in append execute total report; do
-  for lines in 50000 500000 2000000; do
+for action in append execute total report lookup lookup-call; do
+  goal=1.10
+  sizes=(50000 500000 2000000)
+  if [[ $action == lookup* ]]; then
+    goal=1.50
+    sizes=(500000)
+  fi
+  for lines in "${sizes[@]}"; do
     # The generated file is made natively first: under valgrind it would take an hour.
     "$bench" --callgrind=$action --lines=$lines >/dev/null
     ir() {
@@ -50,7 +57,7 @@ for action in append execute total report; do
     layer=$(ir Layer)
     bare=$(ir Bare)
     awk -v a="$action" -v n="$lines" -v l="$layer" -v b="$bare" -v g="$goal" \
-      'BEGIN { r = l / b; printf "%-7s %8d lines  layer %14d  bare %14d  ratio %.3f (goal %.2f: %s)\n", a, n, l / 20, b / 20, r, g,
+      'BEGIN { r = l / b; printf "%-11s %8d lines  layer %14d  bare %14d  ratio %.3f (goal %.2f: %s)\n", a, n, l / 20, b / 20, r, g,
                r <= g ? "met" : "MISSED"; exit r <= g ? 0 : 1 }' || missed=1
   done
 done

@@ -62,9 +62,10 @@ private:
     Medians ms_;
 };
 
-// "name: layer … ms, bare … ms, ratio … (goal …: met)" when both ran.
+// "name: layer … ms, bare … ms, ratio … (goal …: met)" when both ran; the
+// two sides may be called otherwise ("grid", "stock").
 inline void printRatio(const char* name, const Medians& ms, const std::string& layer, const std::string& bare,
-                       double goal)
+                       double goal, const char* layerWord = "layer", const char* bareWord = "bare")
 {
     const auto l = ms.find(layer), b = ms.find(bare);
     if (l == ms.end() || b == ms.end())
@@ -72,8 +73,8 @@ inline void printRatio(const char* name, const Medians& ms, const std::string& l
     const double ratio = l->second / b->second;
     const bool micro = l->second < 1 && b->second < 1;
     const double scale = micro ? 1e3 : 1;
-    std::printf("%s: layer %.2f %s, bare %.2f %s, ratio %.2f (goal %.2f: %s)\n", name, l->second * scale,
-                micro ? "us" : "ms", b->second * scale, micro ? "us" : "ms", ratio, goal,
+    std::printf("%s: %s %.2f %s, %s %.2f %s, ratio %.2f (goal %.2f: %s)\n", name, layerWord, l->second * scale,
+                micro ? "us" : "ms", bareWord, b->second * scale, micro ? "us" : "ms", ratio, goal,
                 ratio <= goal ? "met" : "MISSED");
 }
 

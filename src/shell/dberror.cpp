@@ -96,6 +96,15 @@ QString ErrorText(int engineCode, const QString& engineText)
     return QStringLiteral("%1\n\n（詳細: %2）").arg(what, engineText);
 }
 
+bool IsLockError(const std::exception& e)
+{
+    const auto* dbError = dynamic_cast<const db::Error*>(&e);
+    if (!dbError || dbError->engineCode() == SQLITE_BUSY_SNAPSHOT)
+        return false;
+    const int code = dbError->engineCode() & 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 QString ErrorText(const std::exception& e)
 {
     if (const auto* dbError = dynamic_cast<const db::Error*>(&e))

@@ -14,5 +14,8 @@ namespace shell {
 QString ErrorText(const std::exception& e);
 // The same for an engine result code and its text.
 QString ErrorText(int engineCode, const QString& engineText);
+// Whether the error is another computer holding the file past the lock
+// wait: the box then tells the user to wait and try again.
+bool IsLockError(const std::exception& e);
 
 }  // namespace shell

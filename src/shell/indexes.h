@@ -11,9 +11,10 @@ namespace shell {
 // The text of data/40_indexes.sql, as the fresh database was written from it.
 extern const char* const kIndexesSql;
 
-// Brings the program's database up to kIndexesSql (db::UpgradeIndexes). A
-// database that cannot take it now is left as it is, and tried again at the
-// next start.
+// Brings the program's database up to kIndexesSql (db::UpgradeIndexes),
+// with the progress window up while it works. A database that cannot take
+// it now (another computer reads or saves it) is left as it is, and tried
+// again at the next start.
 db::IndexUpgrade UpgradeIndexes();
 
 }  // namespace shell

@@ -277,11 +277,33 @@ bool Koji_Main::load(QString* error)
     db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
     // A database made by an earlier version gets this one's indexes, once:
     // at every start, since the optimisation may never be run. One that is
-    // read-only or being saved by another computer starts as it is.
+    // read-only, or that another computer reads or saves, starts as it is.
     UpgradeIndexes();
 
     try {
-        LoadRitu();
+        // Another computer's index step or compaction holds the file longer
+        // than the lock wait: told as every screen tells it, and tried again
+        // while the user asks, so that this start goes on once the file is free.
+        for (;;) {
+            try {
+                LoadRitu();
+                break;
+            } catch (const db::Error& e) {
+                if (!IsLockError(e))
+                    throw;
+                // The box with the normal pointer, the start's hourglass after it.
+                const bool hourglass = QApplication::overrideCursor() != nullptr;
+                if (hourglass)
+                    QApplication::restoreOverrideCursor();
+                const int answer = MsgBox(ErrorText(e), MsgRetryCancel + MsgInformation, kErrorTitle);
+                if (hourglass)
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                if (answer != AnswerRetry) {
+                    error->clear();
+                    return false;
+                }
+            }
+        }
     } catch (const db::Error& e) {
         const QString why = settings.dataPath
                                 ? QStringLiteral("%1 の [Dataname] DataPath が指すフォルダです").arg(kSettingsFileName)
@@ -414,7 +436,9 @@ Program startProgram(const StartOptions& options)
         QApplication::restoreOverrideCursor();
         program.outcome = Program::Failed;
         program.error = error;
-        MsgBox(error, MsgOk | MsgCritical, kErrorTitle);
+        // Empty when the user ended the start in a box of its own.
+        if (!error.isEmpty())
+            MsgBox(error, MsgOk | MsgCritical, kErrorTitle);
         return program;
     }
     QObject::connect(program.guard.get(), &platform::system::SingleInstanceGuard::activationRequested, window.get(),

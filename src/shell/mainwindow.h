@@ -48,9 +48,10 @@ public:
     explicit Koji_Main(QWidget* parent = nullptr);
     ~Koji_Main() override;
 
-    // The load after the guard: settings, folders, logo, export folder and
-    // the budget rate. False, with what went wrong and where it looked, when
-    // the database cannot be read.
+    // The load after the guard: settings, folders, logo, export folder, the
+    // index step and the budget rate. False, with what went wrong and where
+    // it looked, when the database cannot be read; false with no text when
+    // the user ended the start at the box of a file another computer holds.
     bool load(QString* error);
     // What the load wants the user to know although the program goes on
     // (a DataPath it could not read, a read-only data file).
@@ -106,7 +107,7 @@ struct StartOptions {
 struct Program {
     enum Outcome { Running, OtherCopyRuns, Failed };
     Outcome outcome = Failed;
-    QString error;  // shown to the user for Failed
+    QString error;  // shown to the user for Failed; empty when the user ended the start
     std::unique_ptr<platform::system::SingleInstanceGuard> guard;
     std::unique_ptr<Koji_Main> window;
 

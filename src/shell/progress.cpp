@@ -26,6 +26,8 @@ ProgressUse progressUse(Progress kind)
     case Progress::Reading: return {QStringLiteral("読み込み中....."), copy, false};
     case Progress::BuildingEvaluation: return {QStringLiteral("経審ﾃﾞｰﾀ作成中....."), copy, false};
     case Progress::Optimizing: return {QStringLiteral("最適化中....."), QStringLiteral("Defrag.avi"), false};
+    case Progress::UpdatingIndexes:
+        return {QStringLiteral("データの索引を更新中（初回のみ）....."), QStringLiteral("Defrag.avi"), false};
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // The progress window ex0000: a small box with a busy animation that a
 // screen puts up while it saves, deletes, backs up, restores, builds the
-// evaluation data or compacts the database.
+// evaluation data or compacts the database, and the start while it brings
+// an earlier version's database up to this one's indexes.
 //
 //   {
 //       shell::ProgressWindow progress(shell::Progress::Updating);
@@ -28,6 +29,7 @@ enum class Progress {
     Reading,             // "読み込み中....." reading the table files back
     BuildingEvaluation,  // "経審ﾃﾞｰﾀ作成中....."
     Optimizing,          // "最適化中....." compacting the database
+    UpdatingIndexes,     // "データの索引を更新中（初回のみ）....." the start's one-time index step
 };
 
 struct ProgressUse {

@@ -10,6 +10,9 @@
 //                                  "waiting" when its commit is refused the lock
 //   test_db_child compact <folder> <file> [<kind> <n> [<end>]]
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
+//   test_db_child upgrade <db> <indexes sql>     another copy's index step at its start: prints "ready"
+//                                  once it holds the file, waits for a line on stdin, then prints
+//                                  "upgraded", "up to date" or "left as it was"
 // <kind> is write, sync or fileop; <end> is kill (the default), lose (the
 // power goes: unsynced writes are lost) or tear (the power goes: the last
 // unsynced write reached the disk in part). Exit 0 when the work succeeded.
@@ -76,6 +79,21 @@ int exec(const char* path, const char* sql)
     return rc == SQLITE_OK ? 0 : 1;
 }
 
+int upgrade(const char* path, const char* sql)
+{
+    const db::IndexUpgrade r = db::UpgradeIndexes(QString::fromLocal8Bit(path), QString::fromUtf8(sql), [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+    });
+    std::printf("%s\n", r.outcome == db::IndexUpgrade::Upgraded   ? "upgraded"
+                        : r.outcome == db::IndexUpgrade::UpToDate ? "up to date"
+                                                                  : "left as it was");
+    std::fflush(stdout);
+    return 0;
+}
+
 void armFrom(int argc, char** argv, int at)
 {
     if (argc <= at + 1)
@@ -103,6 +121,8 @@ int main(int argc, char** argv)
         return hold(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1);
     if (what == "exec" && argc >= 4)
         return exec(argv[2], argv[3]);
+    if (what == "upgrade" && argc >= 4)
+        return upgrade(argv[2], argv[3]);
     if (what == "save") {
         const bool tell = argc == 4 && std::strcmp(argv[3], "tell") == 0;
         std::function<void()> written;

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
 #include "platform/widgets/units.h"
+#include "shell/indexes.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -308,10 +310,15 @@ TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItW
         const QByteArray damaged = bytes();
 
         shell::MessageRecorder boxes;
+        // Held past the lock wait: the box offers to try again; the user ends the start.
+        if (what == "locked")
+            boxes.queueAnswer(shell::AnswerCancel);
         shell::Program program = start();
         EXPECT_EQ(program.outcome == shell::Program::Running, c.runs) << program.error.toStdString();
         ASSERT_EQ(boxes.boxes().size(), 1);
         EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.says))) << boxes.last().text.toStdString();
+        if (what == "locked")
+            EXPECT_EQ(boxes.last().buttons(), shell::MsgRetryCancel);
         program = shell::Program();
         db::Workspace::Default().ReleaseFile(path);
         if (other)
@@ -457,20 +464,21 @@ TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeHasThisVersionsIndexesAfterItsNext
     EXPECT_EQ(file.readAll(), upgraded);
 }
 
-TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrBeingSavedElsewhereStartsAsItIs)
+TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrReadOrSavedElsewhereStartsAsItIs)
 {
     pointAtData();
     const QString path = data_.databasePath();
     makeEarlierOffice(path);
     const QStringList earlier = readBack(path, false);
     const int wait = db::BusyTimeoutMs();
-    for (const bool readOnly : {true, false}) {
-        SCOPED_TRACE(readOnly ? "read-only" : "another computer saving");
+    for (const char* how : {"read-only", "write", "read"}) {
+        SCOPED_TRACE(how);
+        const bool readOnly = std::string(how) == "read-only";
         std::unique_ptr<testing_support::Child> other;
         if (readOnly) {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         } else {
-            other = std::make_unique<testing_support::Child>(QStringList{"hold", path, "write"});
+            other = std::make_unique<testing_support::Child>(QStringList{"hold", path, QString::fromLatin1(how)});
             ASSERT_TRUE(other->ready());
             // Had the start waited for the lock, it would have waited long.
             db::SetBusyTimeoutMs(120000);
@@ -491,6 +499,76 @@ TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrBeingSavedElsewher
             other->release();
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// The step on an office with lines enough that it takes a moment: the
+// progress window names it while it runs, and is gone once the start is done.
+TEST_F(StartUpTest, TheIndexStepOfAnOfficeOfTheVersionBeforeShowsItsProgressWindowWhileItRuns)
+{
+    pointAtData();
+    const QString path = data_.databasePath();
+    makeEarlierOffice(path);
+    db::Database::Open(path).Execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
+                       " INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
+                       " SELECT '2024-05-01', 2, 99, i, 2024001 + i % 300, 1, i, i / 10 FROM n"));
+    db::Workspace::Default().ReleaseFile(path);
+    QStringList captions;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shell::ex0000* w = shell::ProgressWindow::current();
+            w && w->isVisible() && !captions.contains(w->windowTitle()))
+            captions << w->windowTitle();
+    });
+    watch.start(0);
+    shell::MessageRecorder boxes;
+    shell::Program program = start();
+    watch.stop();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(captions, QStringList{QStringLiteral("データの索引を更新中（初回のみ）.....")});
+    EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+    program = shell::Program();
+    db::Workspace::Default().ReleaseFile(path);
+    EXPECT_EQ(readBack(path, false), readBack(QStringLiteral(TAKUCHO_TEMPLATE_DB), false));
+}
+
+// Another computer's step holds the file past the lock wait: this start is
+// told as a screen is, within the wait, and goes on once the step is done.
+TEST_F(StartUpTest, AStartWhileAnotherComputersIndexStepHoldsTheFileIsToldAndGoesOnOnceItIsDone)
+{
+    pointAtData();
+    const QString path = data_.databasePath();
+    makeEarlierOffice(path);
+    const QString indexes = QString::fromUtf8(shell::kIndexesSql);
+    testing_support::Child step({QStringLiteral("upgrade"), path, indexes});
+    ASSERT_TRUE(step.ready());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 toldAfter = -1;
+    QList<shell::MessageBoxSpec> boxes;
+    const shell::MessagePresenter before = shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+        boxes << box;
+        if (toldAfter < 0)
+            toldAfter = clock.elapsed();
+        // The user waits until the other computer's step is done, then tries again.
+        step.p.write("\n");
+        EXPECT_TRUE(step.says("upgraded"));
+        return int(shell::AnswerRetry);
+    });
+    shell::Program program = start();
+    shell::setMessagePresenter(before);
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("ほかのユーザーがデータを保存中か最適化中のため")))
+        << boxes[0].text.toStdString();
+    EXPECT_GE(toldAfter, db::BusyTimeoutMs() - 50);
+    EXPECT_LT(toldAfter, db::BusyTimeoutMs() + 3000);
+    program = shell::Program();
+    db::Workspace::Default().ReleaseFile(path);
+    step.release();
+    EXPECT_EQ(readBack(path, false), readBack(QStringLiteral(TAKUCHO_TEMPLATE_DB), false));
 }
 
 TEST(Splash, IsTheFramelessWindowOfItsSize)

@@ -1,5 +1,6 @@
 #include "export/journal/account_names.h"
 
+#include "export/journal/journal_codes.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
 #include "shell/period.h"
@@ -13,8 +14,7 @@ QString masterPlace() { return QStringLiteral("財務科目マスター"); }
 
 QString linePlace(const QVariant& project, const QVariant& vendor)
 {
-    return QStringLiteral("工事№ %1、業者№ %2 の請求明細")
-        .arg(text::Format(project, QStringLiteral("0000000.00")), text::Format(vendor, QStringLiteral("0000")));
+    return QStringLiteral("工事№ %1、業者№ %2 の請求明細").arg(projectText(project), vendorText(vendor));
 }
 
 int accountSlot(const QVariant& code)

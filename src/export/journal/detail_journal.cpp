@@ -1,5 +1,6 @@
 #include "export/journal/detail_journal.h"
 
+#include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/codes.h"
@@ -53,12 +54,12 @@ std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order
 
 void writeJournalLine(text::CsvWriter& out, qint64 number, const QString& dateText, const JournalLine& line)
 {
-    out.text(text::Format(double(number), QStringLiteral("000000")))
+    out.text(lineNumberText(number))
         .text(dateText)
-        .text(text::Format(line.vendor, QStringLiteral("0000")))
+        .text(vendorText(line.vendor))
         .text(line.vendorName)
-        .text(text::Format(line.project, QStringLiteral("0000000.00")))
-        .text(text::Format(line.account, QStringLiteral("00")))
+        .text(projectText(line.project))
+        .text(accountText(line.account))
         .text(line.debit)
         .text(line.credit)
         .text(line.description)

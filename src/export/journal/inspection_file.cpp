@@ -1,5 +1,6 @@
 #include "export/journal/inspection_file.h"
 
+#include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
@@ -55,19 +56,20 @@ void writeInspectionHeading(text::CsvWriter& out)
 
 void writeInspectionLine(text::CsvWriter& out, qint64 number, const InspectionLine& line, const AccountNames& names)
 {
-    out.text(text::Format(double(number), QStringLiteral("000000")))
-        .text(text::Format(line.account, QStringLiteral("00")))
+    static const text::Pattern day(u"yyyymmdd");
+    out.text(lineNumberText(number))
+        .text(accountText(line.account))
         .text(names[line.account])
-        .text(text::Format(line.vendor, QStringLiteral("0000")))
+        .text(vendorText(line.vendor))
         .text(line.vendorName)
         .text(line.address)
-        .text(text::Format(line.ymd, QStringLiteral("yyyymmdd")))
+        .text(day(line.ymd))
         .number(line.amount)
         .number(line.tax)
         .number(line.amount + line.tax)
         .number(line.quantity)
         .number(line.taxClass)
-        .text(text::Format(line.project, QStringLiteral("0000000.00")))
+        .text(projectText(line.project))
         .text(line.projectName)
         .text(line.text);
     out.endLine();

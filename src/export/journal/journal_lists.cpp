@@ -1,5 +1,6 @@
 #include "export/journal/journal_lists.h"
 
+#include "export/journal/journal_codes.h"
 #include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
@@ -42,7 +43,11 @@ void startDocument(print::PageDocument& vp, int orientation)
     vp.StartDoc();
 }
 
-QString amount(double yen) { return text::Format(yen, QStringLiteral("#,##0")); }
+QString amount(double yen)
+{
+    static const text::Pattern pattern(u"#,##0");
+    return pattern(yen);
+}
 
 }  // namespace
 
@@ -100,12 +105,12 @@ shell::ReportWritten writeDetailList(print::PageDocument& vp, const std::vector<
         }
         ++number;
         const QStringList cells{
-            text::Format(double(number), QStringLiteral("000000")),
+            lineNumberText(number),
             date,
-            text::Format(l.vendor, QStringLiteral("0000")),
+            vendorText(l.vendor),
             l.vendorName,
-            text::Format(l.project, QStringLiteral("0000000.00")),
-            text::Format(l.account, QStringLiteral("00")),
+            projectText(l.project),
+            accountText(l.account),
             l.debit,
             l.credit,
             l.description,
@@ -163,7 +168,8 @@ shell::ReportWritten writeTransferVouchers(print::PageDocument& vp, const std::v
             row({CR, QString(), l.vendorName});
             bodyRows = 1;
         }
-        const QString tax = text::Format(l.tax, QStringLiteral("#,###"));
+        static const text::Pattern taxPattern(u"#,###");
+        const QString tax = taxPattern(l.tax);
         row({amount(l.amount) + CR + tax, l.debit + (l.tax != 0 ? CR + QStringLiteral("仮払消費税等") : QString()),
              l.description, l.credit, amount(l.amount + l.tax)});
         ++bodyRows;

@@ -1,5 +1,6 @@
 #include "export/journal/summary_journal.h"
 
+#include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/codes.h"
@@ -91,7 +92,7 @@ void writeSummaryLines(text::CsvWriter& out, const SummaryTotals& totals, const 
     for (const SummaryRow& r : summaryRows(totals)) {
         const QString amount = text::Format(r.total, QStringLiteral("#,##0"));
         out.text(QStringLiteral("0000"))
-            .text(text::Format(double(n), QStringLiteral("000000")))
+            .text(lineNumberText(n))
             .text(date)
             .text(names[r.account])
             .text(QString())

@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -392,17 +393,18 @@ void AdoptOwnerAndMode(const QString& file, const QString& like);
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
 // "DROP INDEX IF EXISTS name" for indexes that one of them replaced: creates
 // every index it names that the file lacks (on a table the file has) and
-// drops the replaced ones, in one write transaction; an index whose
+// drops the replaced ones, in one exclusive transaction, taken without
+// waiting: a file another program is reading or writing is left as it is,
+// as is one marked read-only or one that is not a database. An index whose
 // statement fails (a unique one over repeated codes) is left out and the
-// rest go on. Nothing is written when nothing is missing. A file marked
-// read-only, one that is not a database, or one whose write lock another
-// program holds is left as it is, without waiting for the lock.
+// rest go on. Nothing is written when nothing is missing. `started` is
+// called (on the caller's thread) once the file is held and the work begins.
 struct IndexUpgrade {
     enum Outcome { UpToDate, Upgraded, LeftAsItWas } outcome = UpToDate;
     QStringList created, dropped, failed;  // index names; failed with the engine's text
     QString why;                           // LeftAsItWas: the reason
 };
-IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql);
+IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started = {});
 
 // Removes the work file (and its journal) a failed or killed compaction left
 // behind, unless a compaction of the database is running right now (in any

@@ -103,7 +103,7 @@ IndexUpgrade leftAsItWas(const QString& why)
 
 }  // namespace
 
-IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
+IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started)
 {
     const QByteArray file = QFile::encodeName(path);
     struct stat st {};
@@ -118,8 +118,9 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
     if (sqlite3_db_readonly(h.get(), "main") == 1)
         return leftAsItWas(QStringLiteral("read-only"));
 
-    // Another computer saving holds the write lock: this start goes without
-    // rather than keep the user waiting, and the next one tries again.
+    // The step takes the file only when it can have it to itself at once:
+    // while another computer reads or saves, this start goes without and
+    // the next one tries again. Holding the lock, it never waits.
     sqlite3_busy_timeout(h.get(), 0);
     const Statements wanted = parse(sql);
     QSet<QString> tables, indexes;
@@ -138,10 +139,12 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql)
         return IndexUpgrade();
     tables.clear();
     indexes.clear();
-    if (!h.exec("BEGIN IMMEDIATE") || !h.names("table", &tables) || !h.names("index", &indexes))
+    if (!h.exec("BEGIN EXCLUSIVE") || !h.names("table", &tables) || !h.names("index", &indexes))
         return leftAsItWas(h.why());
-    // Inside the transaction only readers are waited for, as long as any save waits.
-    sqlite3_busy_timeout(h.get(), BusyTimeoutMs());
+    if (missing() == 0)
+        return IndexUpgrade();
+    if (started)
+        started();
     IndexUpgrade r;
     const auto run = [&](const QString& name, const QString& statement, QStringList* done) {
         const QByteArray utf8 = statement.toUtf8();

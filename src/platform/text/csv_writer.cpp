@@ -23,6 +23,17 @@ void appendNumber(QString& out, double value)
         out += u'0';
         return;
     }
+    // A whole amount, the most of every line, by integer arithmetic.
+    if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value)) {
+        char digits[24];
+        int at = sizeof digits;
+        for (quint64 n = quint64(std::fabs(value)); n != 0; n /= 10)
+            digits[--at] = char('0' + n % 10);
+        if (value < 0)
+            digits[--at] = '-';
+        out += QLatin1StringView(digits + at, qsizetype(sizeof digits) - at);
+        return;
+    }
     // Fixed notation without a precision is the shortest that reads back
     // as the same value; a subnormal needs some 330 characters.
     char buffer[400];
@@ -33,6 +44,12 @@ void appendNumber(QString& out, double value)
 double rounded(double value, int significantDigits)
 {
     if (value == 0 || !std::isfinite(value) || significantDigits <= 0 || significantDigits > 17)
+        return value;
+    // A whole value of no more digits than kept is its own rounding: the
+    // amounts of every data file line.
+    static constexpr double kLimits[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    if (std::fabs(value) < kLimits[significantDigits] && value == std::trunc(value))
         return value;
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,

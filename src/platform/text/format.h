@@ -16,14 +16,47 @@
 // right after an hour means minutes), g gg ggg (era initial, first
 // character, full name), ee e (era year, padded to two or not); any other
 // character is printed as it stands. An invalid date formats as "".
+//
+// A pattern is parsed once into a text::Pattern and kept: the report and
+// file writers format the same few patterns over every line.
+//
+//     static const text::Pattern kYen(u"#,##0");
+//     cells << kYen(line.amount);
+//
+// Format(value, pattern) keeps the last patterns it met parsed as well.
 #pragma once
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
+#include <memory>
+
 namespace text {
+
+class Pattern {
+public:
+    explicit Pattern(QStringView pattern);
+
+    // As Format(value, pattern) gives them.
+    QString operator()(double value) const;
+    QString operator()(int value) const { return (*this)(double(value)); }
+    QString operator()(const QDate& date) const;
+    QString operator()(const QDateTime& moment) const;
+    QString operator()(const QVariant& value) const;
+    QString single(float value) const;  // FormatSingle
+    // A whole number with every digit it has, where a double keeps 15
+    // ("##,###,###,##0" of 10^17 - 1); below 10^15 the same as a double.
+    QString whole(qint64 value) const;
+
+    const QString& text() const;
+
+private:
+    struct Parsed;
+    std::shared_ptr<const Parsed> p_;
+};
 
 QString Format(double value, const QString& pattern);
 QString FormatSingle(float value, const QString& pattern);

@@ -19,7 +19,8 @@ QString monthText(const QVariant& ymd)
         if (t.size() >= 7 && t[4] == u'-')
             return t.left(4) + u'/' + t.mid(5, 2);
     }
-    return text::Format(ymd, QStringLiteral("yyyy/mm/dd")).left(7);
+    static const text::Pattern day(u"yyyy/mm/dd");
+    return day(ymd).left(7);
 }
 
 void drawPageHead(print::PageDocument& vp, const PageHead& head, int page, const QString& heading)

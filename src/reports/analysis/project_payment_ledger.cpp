@@ -29,7 +29,11 @@ constexpr std::array<int, 6> kColumns{1, 2, 3, 5, 6, 7};
 
 double valueOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-QString yen(double v) { return text::Format(v, QStringLiteral("#,##0")); }
+QString yen(double v)
+{
+    static const text::Pattern pattern(u"#,##0");
+    return pattern(v);
+}
 
 // Sums by major account (slots 1 to 7), of the amounts (10), of the tax
 // (11) and of both (12).
@@ -57,13 +61,14 @@ QString payDayText(const QVariant& payDay)
 {
     if (payDay.isNull())
         return QString();
-    return payDay.toInt() == 99 ? QStringLiteral("末") : text::Format(payDay.toInt(), QStringLiteral("00"));
+    static const text::Pattern day(u"00");
+    return payDay.toInt() == 99 ? QStringLiteral("末") : day(payDay.toInt());
 }
 
 QStringList lineRow(const PaymentLedgerLine& l)
 {
-    QStringList cells{text::Format(l.ymd, QStringLiteral("yy/mm")) + u'/' + payDayText(l.payDay),
-                      QString::number(l.vendor), l.vendorName, l.text};
+    static const text::Pattern month(u"yy/mm");
+    QStringList cells{month(l.ymd) + u'/' + payDayText(l.payDay), QString::number(l.vendor), l.vendorName, l.text};
     for (const int c : kColumns)
         cells << (c == l.major ? yen(l.amount) : QString());
     return cells << yen(l.amount) << yen(l.tax) << yen(l.amount + l.tax);
@@ -72,7 +77,8 @@ QStringList lineRow(const PaymentLedgerLine& l)
 void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 {
     csv.number(l.project, kCsvDigits).text(l.storedProjectName);
-    csv.text(text::Format(l.ymd, QStringLiteral("yyyy/mm")) + u'/' + payDayText(l.payDay));
+    static const text::Pattern month(u"yyyy/mm");
+    csv.text(month(l.ymd) + u'/' + payDayText(l.payDay));
     csv.number(l.vendor).text(l.storedVendorName).text(l.text);
     for (const int c : kColumns)
         csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);

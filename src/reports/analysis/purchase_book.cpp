@@ -29,7 +29,11 @@ constexpr int kLinesPerPage = 35;
 
 double valueOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-QString yen(double v) { return text::Format(v, QStringLiteral("#,##0")); }
+QString yen(double v)
+{
+    static const text::Pattern pattern(u"#,##0");
+    return pattern(v);
+}
 
 }  // namespace
 
@@ -84,16 +88,9 @@ QString PurchaseNames::taxClass(int code)
 
 QStringList purchaseRow(const PurchaseLine& l, const QString& accountName)
 {
-    return {l.month,
-            l.text,
-            text::Format(l.project, QStringLiteral("######0.00")),
-            accountName,
-            text::Format(l.quantity, QStringLiteral("###0.00")),
-            l.unit,
-            yen(l.price),
-            yen(l.amount),
-            yen(l.tax),
-            PurchaseNames::taxClass(l.taxClass)};
+    static const text::Pattern project(u"######0.00"), quantity(u"###0.00");
+    return {l.month, l.text,       project(l.project), accountName, quantity(l.quantity),
+            l.unit,  yen(l.price), yen(l.amount),      yen(l.tax),  PurchaseNames::taxClass(l.taxClass)};
 }
 
 void writeSiireCaptions(text::CsvWriter& csv)

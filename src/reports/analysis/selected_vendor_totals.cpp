@@ -71,15 +71,8 @@ QString vendorTotalsTitle(const VendorTotalsRequest& request)
 QStringList vendorTotalsRow(int vendor, const QString& vendorName, double project, const QString& projectName,
                             int account, const QString& accountName, double amount, double tax)
 {
-    return {text::Format(vendor, QStringLiteral("###0")),
-            vendorName,
-            text::Format(project, QStringLiteral("######0.00")),
-            projectName,
-            text::Format(account, QStringLiteral("#0")),
-            accountName,
-            amountText(amount),
-            amountText(tax),
-            amountText(amount + tax)};
+    return {codeText(vendor),   vendorName,      projectCodeText(project), projectName, codeText(account), accountName,
+            amountText(amount), amountText(tax), amountText(amount + tax)};
 }
 
 struct VendorTotalsDocument::State {

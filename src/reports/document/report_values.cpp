@@ -24,34 +24,27 @@ Month monthOf(int yyyymmdd)
     return monthOf(QDate(year, month, 1));
 }
 
-QString monthText(const QDate& month) { return text::Format(month, QStringLiteral("yyyy/mm")); }
+namespace {
 
-QString amountText(qint64 yen)
+// Kept parsed: every line of a report prints its amounts through these.
+const text::Pattern& amountPattern()
 {
-    // Whole yen, as Format writes them with "##,###,###,##0", without its
-    // pattern parse: a list formats three amounts on every row.
-    if (yen == 0)
-        return QStringLiteral("0");
-    char buf[32];
-    int n = sizeof buf;
-    quint64 v = yen < 0 ? 0 - quint64(yen) : quint64(yen);
-    for (int digits = 0; v != 0; ++digits) {
-        if (digits > 0 && digits % 3 == 0)
-            buf[--n] = ',';
-        buf[--n] = char('0' + v % 10);
-        v /= 10;
-    }
-    if (yen < 0)
-        buf[--n] = '-';
-    return QString::fromLatin1(buf + n, qsizetype(sizeof buf) - n);
+    static const text::Pattern pattern(u"##,###,###,##0");
+    return pattern;
 }
 
-QString amountText(double yen)
+}  // namespace
+
+QString monthText(const QDate& month)
 {
-    if (yen == std::trunc(yen) && std::fabs(yen) < 1e15)
-        return amountText(qint64(yen));
-    return text::Format(yen, QStringLiteral("##,###,###,##0"));
+    static const text::Pattern pattern(u"yyyy/mm");
+    return pattern(month);
 }
+
+// Whole yen with every digit, a total beyond a double's 15 included.
+QString amountText(qint64 yen) { return amountPattern().whole(yen); }
+
+QString amountText(double yen) { return amountPattern()(yen); }
 
 QString codeText(const QVariant& code)
 {
@@ -59,22 +52,16 @@ QString codeText(const QVariant& code)
     const qlonglong n = code.toLongLong(&whole);
     if (whole && code.typeId() != QMetaType::Double)
         return QString::number(n);
-    return text::Format(code, QStringLiteral("###0"));
+    static const text::Pattern pattern(u"###0");
+    return pattern(code);
 }
 
 QString projectCodeText(const QVariant& code)
 {
     if (code.isNull())
         return QString();
-    const double v = code.toDouble();
-    const double cents = std::nearbyint(v * 100);
-    if (std::fabs(v * 100 - cents) < 1e-6 && std::fabs(cents) < 1e15) {
-        const qint64 c = qint64(cents);
-        const qint64 a = c < 0 ? -c : c;
-        return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.'
-               + QString::number(a % 100).rightJustified(2, u'0');
-    }
-    return text::Format(code, QStringLiteral("######0.00"));
+    static const text::Pattern pattern(u"######0.00");
+    return pattern(code.toDouble());
 }
 
 qint64 addYen(qint64 sum, double value)

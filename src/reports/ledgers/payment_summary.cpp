@@ -3,7 +3,6 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
-#include "platform/text/format.h"
 #include "reports/document/ledger_document.h"
 #include "reports/document/report_values.h"
 #include "reports/ledgers/account_groups.h"
@@ -34,9 +33,9 @@ QStringList labelRow(int blanks, const char16_t* label, const Sums& s)
     return amounts(cells, s);
 }
 
-QString vendorCode(int v) { return text::Format(v, QStringLiteral("###0")); }
-QString projectCode(double p) { return text::Format(p, QStringLiteral("######0.00")); }
-QString accountCode(int a) { return text::Format(a, QStringLiteral("#0")); }
+QString vendorCode(int v) { return codeText(v); }
+QString projectCode(double p) { return projectCodeText(p); }
+QString accountCode(int a) { return codeText(a); }
 
 Sums sumsOf(const PaymentGroup& g) { return {g.amount, g.tax, g.tax + g.amount}; }
 
@@ -101,8 +100,8 @@ std::vector<LedgerLine> workTypeSummaryLines(const std::vector<PaymentGroup>& gr
     for (const PaymentGroup& g : groups) {
         const Sums s = sumsOf(g);
         walk.add({double(g.workType), g.project}, s, anyNonZero(s), [&] {
-            return amounts({text::Format(g.workType, QStringLiteral("#0")), projectCode(g.project), g.projectName,
-                            vendorCode(g.vendor), g.vendorName, accountCode(g.account), g.accountName},
+            return amounts({codeText(g.workType), projectCode(g.project), g.projectName, vendorCode(g.vendor),
+                            g.vendorName, accountCode(g.account), g.accountName},
                            s);
         });
     }

@@ -3,7 +3,6 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
-#include "platform/text/format.h"
 #include "reports/document/ledger_document.h"
 #include "reports/document/report_values.h"
 #include "reports/ledgers/ledger_screens.h"
@@ -32,8 +31,7 @@ QStringList totalRow(const QString& label, const Sums& sums, size_t from, size_t
 
 QStringList projectRow(const ProjectSums& p, const Sums& sums, size_t from, size_t to)
 {
-    QStringList cells{text::Format(p.workType, QStringLiteral("#0")),
-                      text::Format(p.code, QStringLiteral("######0.00")), p.name};
+    QStringList cells{codeText(p.workType), projectCodeText(p.code), p.name};
     for (size_t i = from; i <= to; ++i)
         cells << amountText(sums[i]);
     return cells;

@@ -47,30 +47,37 @@ float percent(double ratio) { return float(std::floor(ratio * 1000 + 0.5) / 10);
 
 QString workTypeCell(const ProjectRow& r, const LedgerPeriod&)
 {
-    return text::Format(r.workType, QStringLiteral("#0"));
+    static const text::Pattern pattern(u"#0");
+    return pattern(r.workType);
 }
-QString codeCell(const ProjectRow& r, const LedgerPeriod&)
-{
-    return text::Format(r.code, QStringLiteral("######0.00"));
-}
+QString codeCell(const ProjectRow& r, const LedgerPeriod&) { return projectCodeText(r.code); }
 QString nameCell(const ProjectRow& r, const LedgerPeriod&) { return r.name; }
 QString customerCell(const ProjectRow& r, const LedgerPeriod&) { return r.customerName; }
 QString personCell(const ProjectRow& r, const LedgerPeriod&) { return r.personName; }
 QString startMonthShort(const ProjectRow& r, const LedgerPeriod&)
 {
-    return text::Format(r.started, QStringLiteral("yy/mm"));
+    static const text::Pattern pattern(u"yy/mm");
+    return pattern(r.started);
 }
-QString yearCell(const ProjectRow& r, const LedgerPeriod&) { return text::Format(r.year, QStringLiteral("0000")); }
+QString yearCell(const ProjectRow& r, const LedgerPeriod&)
+{
+    static const text::Pattern pattern(u"0000");
+    return pattern(r.year);
+}
 QString startMonthLong(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.started); }
 QString startDayShort(const ProjectRow& r, const LedgerPeriod&)
 {
-    return text::Format(r.started, QStringLiteral("yy/mm/dd"));
+    static const text::Pattern pattern(u"yy/mm/dd");
+    return pattern(r.started);
 }
 QString completedCell(const ProjectRow& r, const LedgerPeriod&) { return monthText(r.completed); }
 // Completed by the month: its month; completed later or not at all: empty.
 QString completedByMonthCell(const ProjectRow& r, const LedgerPeriod& p)
 {
-    return r.completed.isValid() && monthText(r.completed) <= monthText(p.month) ? monthText(r.completed) : QString();
+    if (!r.completed.isValid())
+        return QString();
+    const QString month = monthText(r.completed);
+    return month <= monthText(p.month) ? month : QString();
 }
 
 double contract(const ProjectRow& r) { return r.contract; }
@@ -224,7 +231,11 @@ float progressRate(const ProjectRow& r)
     return percent(r.paid / r.budget);
 }
 
-QString rateText(float rate) { return text::FormatSingle(rate, QStringLiteral("###0.0")); }
+QString rateText(float rate)
+{
+    static const text::Pattern pattern(u"###0.0");
+    return pattern.single(rate);
+}
 
 const ProjectLedger& constructionLedger()
 {

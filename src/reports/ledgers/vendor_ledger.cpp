@@ -3,7 +3,6 @@
 
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
-#include "platform/text/format.h"
 #include "reports/document/ledger_document.h"
 #include "reports/document/report_values.h"
 #include "reports/ledgers/ledger_screens.h"
@@ -20,8 +19,6 @@ constexpr size_t kSum = 6, kTax = 7, kTotal = 8, kVendorWidth = 9;
 // Positions of a breakdown row: 0 the expenses outside the columns, 1 to 9
 // the columns, 10 経費小計.
 constexpr size_t kSubtotal = 10, kExpenseWidth = 11;
-
-QString codeText(int vendor) { return text::Format(vendor, QStringLiteral("###0")); }
 
 QStringList row(const QString& first, const QString& second, const Sums& sums, size_t from, size_t to)
 {

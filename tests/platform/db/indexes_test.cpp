@@ -1,9 +1,11 @@
 // Bringing a database's indexes up to a text of index statements.
 #include "platform/db/db.h"
+#include "support/child.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -93,6 +95,92 @@ TEST(UpgradeIndexes, AFileThatIsNotADatabaseIsLeftAsItIs)
     EXPECT_EQ(db::UpgradeIndexes(folder.file(QStringLiteral("NONE.MDB")), kText).outcome,
               db::IndexUpgrade::LeftAsItWas);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("NONE.MDB"))));
+}
+
+// Another computer reading (a report in its read transaction) or saving:
+// the step goes without at once, however long the lock wait, and the other
+// computer's work goes on as if the step had not been tried.
+TEST(UpgradeIndexes, AFileAnotherProgramReadsOrWritesIsLeftAsItIsWithoutWaiting)
+{
+    testing_support::DataFolder folder;
+    const QString path = folder.databasePath();
+    const int wait = db::BusyTimeoutMs();
+    db::SetBusyTimeoutMs(120000);
+    for (const char* how : {"read", "write"}) {
+        SCOPED_TRACE(how);
+        testing_support::Child other({QStringLiteral("hold"), path, QString::fromLatin1(how)});
+        ASSERT_TRUE(other.ready());
+        const QByteArray before = bytes(path);
+        QElapsedTimer clock;
+        clock.start();
+        bool started = false;
+        const db::IndexUpgrade r = db::UpgradeIndexes(path, kText, [&] { started = true; });
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(r.outcome, db::IndexUpgrade::LeftAsItWas);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(bytes(path), before);
+        other.release();
+        EXPECT_EQ(other.p.exitCode(), 0);
+    }
+    db::SetBusyTimeoutMs(wait);
+    EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::Upgraded);
+    EXPECT_TRUE(hasIndex(path, "T_NAME"));
+}
+
+// Another computer's step holding the file: a read and a save here fail
+// within the lock wait with the engine's lock error (what the screens' box
+// tells), this computer's own step goes without at once, and once the step
+// is done the save goes through and both the step's indexes and the save's
+// row are there.
+TEST(UpgradeIndexes, WhileAnotherComputersStepHoldsTheFileOthersAreToldWithinTheLockWait)
+{
+    testing_support::DataFolder folder;
+    const QString path = folder.databasePath();
+    testing_support::Child step({QStringLiteral("upgrade"), path, kText});
+    ASSERT_TRUE(step.ready());
+    const int wait = db::BusyTimeoutMs();
+    const auto toldWithinTheWait = [&](const std::function<void()>& work) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            work();
+            ADD_FAILURE() << "went through while the step held the file";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.engineCode() & 0xff, SQLITE_BUSY) << e.text().toStdString();
+        }
+        db::Workspace::Default().Rollback();
+        EXPECT_GE(clock.elapsed(), wait - 50);
+        EXPECT_LT(clock.elapsed(), wait + 3000);
+    };
+    const QString save = QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (77, '外構')");
+    toldWithinTheWait([&] {
+        db::Database d = db::Database::Open(path);
+        db::Recordset rs(d, QStringLiteral("SELECT count(*) FROM BUME_MST"), db::ReadOnly);
+    });
+    toldWithinTheWait([&] {
+        db::Workspace::Default().BeginTrans();
+        db::Database::Open(path).Execute(save);
+        db::Workspace::Default().CommitTrans();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::LeftAsItWas);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    step.p.write("\n");
+    EXPECT_TRUE(step.says("upgraded"));
+    step.release();
+    db::Database::Open(path).Execute(save);
+    db::Workspace::Default().ReleaseFile(path);
+    EXPECT_TRUE(hasIndex(path, "T_NAME"));
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT BUNM FROM BUME_MST WHERE BUCD = 77", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "外構");
+    sqlite3_finalize(st);
+    sqlite3_close(h);
 }
 
 }  // namespace

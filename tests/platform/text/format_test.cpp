@@ -1,6 +1,12 @@
 #include "platform/text/format.h"
+#include "format_reference.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -115,6 +121,153 @@ TEST(Format, EraBoundaries)
     EXPECT_EQ(text::Format(QDate(2019, 5, 1), "gee年mm月dd日"), "R01年05月01日");
     EXPECT_EQ(text::eraOf(QDate(1868, 10, 22)), nullptr);
     EXPECT_EQ(text::eraYear(QDate(2019, 4, 30)), 31);
+}
+
+// The kept patterns against Format as it was before they were kept, over a
+// table of values and as many drawn at random: whatever the value, the text.
+const char* const kNumberPatterns[] = {
+    "##,###,###,##0",
+    "#,##0",
+    "#,###",
+    "#0",
+    "###0",
+    "##0",
+    "0",
+    "00",
+    "0000",
+    "000000",
+    "00000000",
+    "0000000.00",
+    "######0.00",
+    "########.00",
+    "###0.00",
+    "###0.0",
+    "##0.0",
+    "#,##0.0",
+    "###,##0.#",
+    "0.00",
+    "0.0%",
+    "0%",
+    "0,",
+    "#,##0,,",
+    "0000/00/00",
+    "(#######.00)",
+    "(#0)",
+    "\\\\#,##0",
+    "\"円\"#,##0\"-\"",
+    "#,##0;(#,##0)",
+    "#,##0;(#,##0);ゼロ",
+    "#,##0;;ゼロ",
+    "#,##0;-#,##0;\"-\";なし",
+    "0.00;▲0.00",
+    "#",
+    "",
+    ".",
+    "%",
+    "@@@@",
+    "0;;",
+    ";",
+};
+
+int compareNumbers(double v, int* shown)
+{
+    int differ = 0;
+    for (const char* p : kNumberPatterns) {
+        const QString pattern = QString::fromUtf8(p);
+        const text::Pattern kept(pattern);
+        const QString before = format_reference::Format(v, pattern);
+        for (const QString& now : {kept(v), text::Format(v, pattern)}) {
+            if (now == before)
+                continue;
+            ++differ;
+            if ((*shown)++ < 20)
+                ADD_FAILURE() << std::setprecision(17) << v << " with \"" << p << "\": " << now.toStdString()
+                              << ", before " << before.toStdString();
+        }
+        const float f = float(v);
+        if (kept.single(f) != format_reference::FormatSingle(f, pattern)) {
+            ++differ;
+            if ((*shown)++ < 20)
+                ADD_FAILURE() << "single " << f << " with \"" << p << "\": " << kept.single(f).toStdString()
+                              << ", before " << format_reference::FormatSingle(f, pattern).toStdString();
+        }
+    }
+    return differ;
+}
+
+TEST(KeptPattern, GivesEveryNumberTheTextFormatGaveBefore)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double table[] = {
+        0, -0.0, 1, -1, 7, 42, 987, 1000, -500, -1500, 1234567, -1234567, 20240315, 2024001.01, 2024001.5,
+        // halves, and what lies next to them
+        0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.135, -0.125, 1.005, 2.675, 12.345, 12.25, 0.05, 0.045, 0.0049999, 999.5,
+        999999.5, -999999.5, 1234.5678, 33.3, 66.7, 0.256, 0.1 + 0.2, 1e-7, -0.4, 0.99999999,
+        // the 15 digits of a double
+        99999999999, 999999999999999, -999999999999999, 1e15, -1e15, 1e15 + 2, 123456789012345.6, 999999999999999.5,
+        99999999999999.95, 1234567890123.125, -4503599627370495.5, 488736.25, 1234567890123456789.0, 9007199254740993.0,
+        1e17, 1e21, 1e300, 5e-324, inf, -inf, std::nan("")};
+    int shown = 0, differ = 0;
+    for (const double v : table)
+        differ += compareNumbers(v, &shown);
+    std::mt19937_64 random(20240315);
+    for (int i = 0; i < 4000; ++i) {
+        const int kind = i % 4;
+        const double sign = random() % 3 == 0 ? -1 : 1;
+        double v;
+        if (kind == 0)  // whole yen of any size
+            v = double(qint64(random() % 100000000000000000ULL) >> (random() % 56));
+        else if (kind == 1)  // cents and halves
+            v = double(qint64(random() % 2000000000000ULL) >> (random() % 40)) / (random() % 2 ? 100 : 2);
+        else if (kind == 2)  // any double of a sensible size
+            v = std::ldexp(double(random() >> 11), int(random() % 120) - 100);
+        else  // a value at a rounding edge: n + 0.5 of its last place
+            v = (double(qint64(random() % 100000000)) + 0.5) / std::pow(10.0, double(random() % 6));
+        differ += compareNumbers(sign * v, &shown);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(KeptPattern, GivesEveryDateAndEmptyValueTheTextFormatGaveBefore)
+{
+    const char* const patterns[] = {
+        "yyyy/mm/dd",   "yyyy/mm",       "yy/mm", "yy/mm/dd", "yyyymmdd",       "y",     "yyyy年mm月dd日",
+        "ggge年m月d日", "gee年mm月dd日", "gge",   "g",        "hh:mm",          "h:m:s", "yyyy.mm.dd hh:nn:ss",
+        "\"年\"yyyy",   "\\y yyyy",      "d/m",   "e",        "##,###,###,##0", ""};
+    const QDateTime moments[] = {QDateTime(QDate(2003, 4, 5), QTime(9, 7, 3)),
+                                 QDateTime(QDate(1989, 1, 7), QTime(23, 59, 59)),
+                                 QDateTime(QDate(1989, 1, 8), QTime(0, 0)),
+                                 QDateTime(QDate(2019, 5, 1), QTime(12, 30)),
+                                 QDateTime(QDate(1868, 10, 22), QTime(1, 2)),
+                                 QDateTime(QDate(9999, 12, 31), QTime(10, 10, 10)),
+                                 QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+                                 QDateTime(QDate(-45, 3, 15), QTime(0, 0)),
+                                 QDateTime()};
+    for (const char* p : patterns) {
+        const QString pattern = QString::fromUtf8(p);
+        const text::Pattern kept(pattern);
+        for (const QDateTime& m : moments) {
+            EXPECT_EQ(kept(m), format_reference::Format(m, pattern)) << p;
+            EXPECT_EQ(kept(m.date()), format_reference::Format(m.date(), pattern)) << p;
+            EXPECT_EQ(text::Format(m.date(), pattern), format_reference::Format(m.date(), pattern)) << p;
+        }
+    }
+    for (const char* p : kNumberPatterns)
+        EXPECT_EQ(text::Pattern(QString::fromUtf8(p))(QVariant()), format_reference::FormatNull(QString::fromUtf8(p)))
+            << p;
+}
+
+TEST(KeptPattern, AWholeNumberKeepsEveryDigitBeyondTheFifteenOfADouble)
+{
+    const text::Pattern yen(u"##,###,###,##0");
+    EXPECT_EQ(yen.whole(999999999999999), yen(999999999999999.0));
+    EXPECT_EQ(yen.whole(-1234567), "-1,234,567");
+    EXPECT_EQ(yen.whole(0), "0");
+    EXPECT_EQ(yen.whole(99999999999999999), "99,999,999,999,999,999");
+    EXPECT_EQ(yen(99999999999999999.0), "100,000,000,000,000,000");
+    EXPECT_EQ(yen.whole(std::numeric_limits<qint64>::min()), "-9,223,372,036,854,775,808");
+    EXPECT_EQ(text::Pattern(u"#,##0;(#,##0)").whole(-1234567890123456789), "(1,234,567,890,123,456,789)");
+    EXPECT_EQ(text::Pattern(u"0000000.00").whole(1234567890123456789), "1234567890123456789.00");
 }
 
 }  // namespace

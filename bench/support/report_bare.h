@@ -1,0 +1,121 @@
+// The bare readers of the heavy reports' statements, for their own
+// benchmarks and the scale benchmark: each row read through the C API with
+// the conversions of the program's reader, into the program's own row.
+#pragma once
+
+#include "bare_sqlite.h"
+#include "reports/analysis/project_payment_ledger.h"
+#include "reports/ledgers/project_ledger.h"
+
+#include <cmath>
+#include <vector>
+
+namespace bench_support {
+
+// The construction ledger's rows: every column by its index, found once,
+// read as readProjectRows reads it.
+inline std::vector<reports::ProjectRow> readProjectRows(BareStatement& st)
+{
+    const int year = st.column("NENDO"), workType = st.column("BUCD"), code = st.column("KOJICD"),
+              name = st.column("KOJINM"), customer = st.column("KKYACD"), started = st.column("Startym"),
+              completed = st.column("KANSEIYM"), contract = st.column("KINGAKU"), budget = st.column("ZIKKOKIN"),
+              customerName = st.column("KKYANM"), person = st.column("SYAINM"), paid = st.column("PAID"),
+              paidInMonth = st.column("PAIDINMONTH"), received = st.column("RECEIVED"),
+              receivedInMonth = st.column("RECEIVEDINMONTH");
+    std::vector<reports::ProjectRow> rows;
+    while (st.next()) {
+        reports::ProjectRow r;
+        r.year = st.integer(year);
+        r.workType = st.integer(workType);
+        r.code = st.number(code);
+        r.name = st.text(name);
+        r.customerCode = st.storedText(customer);
+        r.started = st.date(started);
+        r.completed = st.date(completed);
+        r.contract = st.number(contract);
+        r.budget = st.number(budget);
+        r.customerName = st.text(customerName);
+        r.personName = st.text(person);
+        r.paid = st.number(paid);
+        r.paidInMonth = st.number(paidInMonth);
+        r.received = st.number(received);
+        r.receivedInMonth = st.number(receivedInMonth);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// 工事別支払明細台帳's query read bare, each line as the ledger's reader reads it.
+class PaymentLedgerRows final : public reports::analysis::PaymentLedgerRows {
+public:
+    PaymentLedgerRows(BareStatement& st, const reports::analysis::RangeRequest& range) : st_(st)
+    {
+        st_.bind(1, isoDate(range.from())).bind(2, range.end());
+    }
+    bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
+    {
+        if (!st_.next())
+            return false;
+        l.project = st_.number(kKojicd);
+        l.ymd = st_.value(kYmd, true);
+        l.payDay = st_.value(kPayDay);
+        l.vendor = int(st_.number(kGyoscd));
+        l.vendorName = st_.text(kGyosnm);
+        l.text = st_.text(kNaiyo);
+        l.major = int(st_.number(kDaicd));
+        l.amount = st_.number(kAmount);
+        l.tax = st_.number(kTax);
+        if (forFile) {
+            l.storedProjectName = st_.storedText(kKojinm);
+            l.storedVendorName = st_.storedText(kGyosnm);
+        }
+        return true;
+    }
+    QString headerLine() override
+    {
+        return reports::analysis::projectHeaderLine(st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
+                                                    st_.value(kContractTax), st_.value(kKanseiym, true),
+                                                    st_.value(kBunm), st_.value(kStart, true), st_.value(kEnd, true));
+    }
+
+private:
+    // The columns of projectLedgerSql(), in its order.
+    enum : int {
+        kKojicd,
+        kKojinm,
+        kContract,
+        kContractTax,
+        kKanseiym,
+        kBunm,
+        kStart,
+        kEnd,
+        kYmd,
+        kPayDay,
+        kGyoscd,
+        kGyosnm,
+        kNaiyo,
+        kDaicd,
+        kAmount,
+        kTax
+    };
+    BareStatement& st_;
+};
+
+// The text readMajorAccountNames runs.
+inline constexpr const char* kMajorNamesSql = "SELECT DAICD, DAINM FROM ZDAI_MST";
+
+// The names readMajorAccountNames reads, read bare.
+inline reports::analysis::MajorAccountNames readMajorAccountNames(BareStatement& majors)
+{
+    reports::analysis::MajorAccountNames names;
+    for (majors.reset(); majors.next();) {
+        if (majors.isNull(0))
+            continue;
+        const double code = majors.number(0);
+        if (code >= 0 && code <= 9 && code == std::floor(code))
+            names[size_t(code)] = majors.storedText(1);
+    }
+    return names;
+}
+
+}  // namespace bench_support

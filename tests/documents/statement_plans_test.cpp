@@ -1,11 +1,12 @@
-// How SQLite runs the statements of the reports and files on the voucher
-// tables and the projects: each statement as the function that builds it
-// returns it, its plan read on a fresh database and under the statistics of
-// a generated office (data/office_stat1.txt, the sqlite_stat1 rows that
-// ANALYZE wrote there). A plan builds no automatic index, reads none of
-// these tables whole (the year's projects are found by the year), and sorts
-// no lines where an index can give the order. What may do otherwise is
-// named below with the reason.
+// How SQLite runs the statements of the reports, files and archive on the
+// voucher tables and the projects: each statement as the function that
+// builds it returns it, its plan read on a fresh database and again under
+// the statistics of the generated office (data/office_stat1.txt: the
+// sqlite_stat1 rows that ANALYZE wrote on the default office of
+// takucho-gendata). A plan builds no automatic index, reads none of these
+// tables whole (the year's projects are found by the year), and sorts no
+// lines where an index could give the order without reading lines outside
+// the statement's range. What may do otherwise is named below with why.
 #include "evaluation/evaluation_table.h"
 #include "export/journal/detail_journal.h"
 #include "export/journal/inspection_file.h"

@@ -293,30 +293,6 @@ TEST_F(SchemaTest, WorkTableDefaults)
               (std::vector<Row>{{std::nullopt, std::nullopt, std::nullopt}}));
 }
 
-TEST_F(SchemaTest, HeavyQueriesUseAnIndex)
-{
-    const char* queries[] = {
-        "SELECT * FROM SEIK_HYO WHERE YMD >= '2024-05-01' AND YMD < '2024-06-01' AND GYOSCD = 1 AND HARAIBI = 99",
-        "SELECT * FROM SEIK_HYO WHERE GYOSCD = 1 AND YMD <= '2024-05-01'",
-        "SELECT * FROM SEIK_HYO WHERE KOJICD = 1.5 AND YMD >= '2024-05-01' AND YMD < '2024-06-01'",
-        "SELECT * FROM SEIK_HYO WHERE KOJICD = 1.5 ORDER BY KOJICD, MITUCD",
-        "SELECT * FROM SIHA_HYO WHERE YMD >= '2024-05-01' AND YMD < '2024-06-01' AND GYOSCD = 1",
-        "SELECT * FROM NYUK_HYO WHERE KOJICD = 1.5",
-        "SELECT * FROM MITU_HYO WHERE KOJICD = 1.5",
-        "SELECT * FROM CYUM_HYO WHERE KOJICD = 1.5",
-        "SELECT * FROM KOJI_MST WHERE NENDO = 2024 ORDER BY KOJICD DESC",
-        "SELECT * FROM KOJI_MST WHERE KANKOJICD = 1.5",
-        "SELECT * FROM ZIP_MST WHERE ZIPCODE = '0600000'",
-        "SELECT * FROM W_KJP0082 WHERE KOJICD = 1 AND GYOSCD = 2 AND MITUCD = 3",
-    };
-    for (const char* q : queries) {
-        std::string plan;
-        for (const Row& r : db.rows(std::string("EXPLAIN QUERY PLAN ") + q))
-            plan += *r.back() + "\n";
-        EXPECT_NE(plan.find("INDEX"), std::string::npos) << q << "\n" << plan;
-    }
-}
-
 TEST_F(SchemaTest, FreshDatabaseIsSound)
 {
     EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");

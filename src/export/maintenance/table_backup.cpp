@@ -625,7 +625,7 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
         check->take(records, &problem);
         line = records.nextLine();
     };
-    db::Recordset rs(database, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(f.table, f.sortFields), db::ReadOnly);
+    db::Recordset rs(database, backupReadSql(f.table, f.sortFields), db::ReadOnly);
     if (rs.FieldCount() != int(t.info->columns.size()))
         throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -696,6 +696,13 @@ QStringList programTables()
     names << QStringLiteral("CONS_MST");
     return names;
 }
+
+QString backupReadSql(const QString& table, const QString& sortFields)
+{
+    return QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, sortFields);
+}
+
+QString restoreClearSql(const QString& table) { return QStringLiteral("DELETE FROM %1").arg(table); }
 
 BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGoing)
 {
@@ -785,7 +792,7 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
 
         shell::ScopedTransaction tx;
         for (const TableData& t : tables) {
-            database.Execute(QStringLiteral("DELETE FROM %1").arg(t.file.table));
+            database.Execute(restoreClearSql(t.file.table));
             insertRows(database, t);
         }
         tx.Commit();

@@ -42,6 +42,11 @@ struct TableFile {
 // its line and field. True writes the files as they are.
 using KeepGoing = std::function<bool(const QString& question)>;
 
+// A backup reads each table whole in its file's order; a restore empties
+// each table before it writes the file's rows.
+QString backupReadSql(const QString& table, const QString& sortFields);
+QString restoreClearSql(const QString& table);
+
 struct BackupResult {
     bool ok = false;
     QString error;     // for the "エラー" box

@@ -49,6 +49,14 @@ QString takenRows(const QString& table)
     return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
 }
 
+}  // namespace
+
+QString archiveReadSql(const QString& table) { return QStringLiteral("SELECT * ") + takenRows(table); }
+QString archiveCountSql(const QString& table) { return QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table); }
+QString archiveDeleteSql(const QString& table) { return QStringLiteral("DELETE ") + takenRows(table); }
+
+namespace {
+
 QString quotedName(const QString& name)
 {
     return QStringLiteral("\"%1\"").arg(QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
@@ -252,7 +260,7 @@ qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QStrin
         database.Layout(table);  // raises the binding's error for a table the file lacks
     arc.Execute(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
     arc.PrepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
-    db::Recordset rows(database, QStringLiteral("SELECT * ") + takenRows(table), db::ReadOnly, {year});
+    db::Recordset rows(database, archiveReadSql(table), db::ReadOnly, {year});
     qint64 n = 0;
     for (; !rows.Eof(); rows.MoveNext(), ++n)
         arc.Insert(rows, fields);
@@ -291,7 +299,7 @@ void proveArchive(ArchiveRun& run, db::Database& database)
     db::SeparateDatabase check(run.part, false);
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         const QString table = QString::fromLatin1(kSteps[i].table);
-        db::Recordset count(database, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table), db::ReadOnly,
+        db::Recordset count(database, archiveCountSql(table), db::ReadOnly,
                             {run.year});
         const qint64 inArchive = check.Count(QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
         if (inArchive != run.archived[i] || count.value(u"TAKEN").toLongLong() != run.archived[i])
@@ -308,7 +316,7 @@ void deleteYear(ArchiveRun& run, db::Database& database)
     run.step = QStringLiteral("データの削除");
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         const QString table = QString::fromLatin1(kSteps[i].table);
-        const int n = database.Execute(QStringLiteral("DELETE ") + takenRows(table), {run.year});
+        const int n = database.Execute(archiveDeleteSql(table), {run.year});
         if (n != run.archived[i])
             throw db::Error(QStringLiteral("%1 の削除件数 (%2) が退避した件数 (%3) と合いません。")
                                 .arg(table)

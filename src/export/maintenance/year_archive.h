@@ -20,6 +20,12 @@ struct ArchiveStep {
 // The seven tables in the order of the run; the project master last.
 std::span<const ArchiveStep> archiveSteps();
 
+// A step's statements on its table: the rows it copies, their count, their
+// deletion; the year is their one parameter.
+QString archiveReadSql(const QString& table);
+QString archiveCountSql(const QString& table);
+QString archiveDeleteSql(const QString& table);
+
 // The first free archive name of the year in the folder (n from 0 to 9),
 // or "" when all ten are taken.
 QString freeArchiveName(const QString& folder, int year);

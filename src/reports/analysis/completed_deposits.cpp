@@ -59,21 +59,26 @@ void addInto(Amounts& to, const Amounts& from)
 
 }  // namespace
 
+QString completedDepositsSql(DepositGrouping grouping)
+{
+    // Deposits of every month up to the chosen one, also before the year,
+    // each project's from the project, date and amount index.
+    return QStringLiteral(
+               "SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
+               "(SELECT SUM(n.KINGAKU) FROM NYUK_HYO n WHERE n.KOJICD = k.KOJICD AND n.YMD < ?1) AS DEPOSITS, "
+               "(SELECT SUM(n.Tax) FROM NYUK_HYO n WHERE n.KOJICD = k.KOJICD AND n.YMD < ?1) AS DEPOSITTAX "
+               "FROM KOJI_MST k WHERE k.NENDO = ?2 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?1 "
+               "ORDER BY %1, k.KOJICD")
+        .arg(grouping == DepositGrouping::ByWorkType ? QStringLiteral("k.BUCD")
+                                                     : QStringLiteral("k.KKYACD COLLATE NOCASE"));
+}
+
 std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, const LedgerPeriod& period)
 {
-    const QString end = period.end();
-    // Deposits of every month up to the chosen one, also before the year.
-    const QString sql = QStringLiteral("SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
-                                       "SUM(n.KINGAKU) AS DEPOSITS, SUM(n.Tax) AS DEPOSITTAX FROM KOJI_MST k "
-                                       "LEFT JOIN NYUK_HYO n ON n.KOJICD = k.KOJICD AND n.YMD < ? "
-                                       "WHERE k.NENDO = ? AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? "
-                                       "GROUP BY k.rowid ORDER BY %1, k.KOJICD")
-                            .arg(grouping == DepositGrouping::ByWorkType ? QStringLiteral("k.BUCD")
-                                                                         : QStringLiteral("k.KKYACD COLLATE NOCASE"));
     std::vector<CompletedDeposit> rows;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {end, period.year, end});
+    shell::OpenDataQuery(database, rs, completedDepositsSql(grouping), db::ReadOnly, {period.end(), period.year});
     for (; !rs.Eof(); rs.MoveNext())
         rows.push_back({rs.value(u"BUCD").isNull() ? 0 : rs.value(u"BUCD").toInt(), db::NzText(rs.value(u"KKYACD")),
                         amountOf(rs.value(u"KOJICD")), db::NzText(rs.value(u"KOJINM")),

@@ -28,6 +28,8 @@ struct CompletedDeposit {
     double contract, contractTax;
     double deposits, depositTax;  // up to the month
 };
+// The statement of readCompletedDeposits: the month's bound (?1) and the year (?2).
+QString completedDepositsSql(DepositGrouping grouping);
 // In the document's order: by work type (Null first), or by customer code
 // regardless of letter case (none first); by project code within.
 std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, const LedgerPeriod& period);

@@ -22,20 +22,24 @@ double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 }  // namespace
 
+QString monthlyDepositsSql(bool completed)
+{
+    // Deposits without a date received come first.
+    return QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
+                          "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
+                          "AND n.YMD >= ? AND n.YMD < ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
+        .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?")
+                       : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)"));
+}
+
 bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerPeriod& period,
                           const QDateTime& printedAt)
 {
     const QString from = period.month.toString(Qt::ISODate);
     const QString end = period.end();
-    // Deposits without a date received come first.
-    const QString sql = QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
-                                       "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
-                                       "AND n.YMD >= ? AND n.YMD < ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
-                            .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?")
-                                           : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)"));
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, sql, db::ReadOnly, {period.year, end, from, end});
+    shell::OpenDataQuery(database, rs, monthlyDepositsSql(completed), db::ReadOnly, {period.year, end, from, end});
     if (rs.Eof())
         return false;
 

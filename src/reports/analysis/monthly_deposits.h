@@ -15,6 +15,9 @@ class PageDocument;
 namespace reports::analysis {
 
 // Reads and draws into a begun document; false when no deposit qualified.
+// The deposits of the month of the year's projects completed by the month
+// or not: the year, the month's bound, its first day and its bound.
+QString monthlyDepositsSql(bool completed);
 bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerPeriod& period,
                           const QDateTime& printedAt);
 

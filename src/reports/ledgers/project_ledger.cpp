@@ -19,20 +19,16 @@ namespace reports {
 
 namespace {
 
-// The sums of one voucher table per project of the year, to the month and
-// in it: one pass over the lines of the year's projects in the order of the
-// project, date and amount index, which holds all it reads; grouped by the
-// project's own code, the groups follow that order without a sort. The
-// month's first day and its bound, as texts.
-QString sumsOf(const char* table, const char* alias)
+// The sums of one voucher table for the project of the row, to the month
+// and in it: each a search of the project, date and amount index, which
+// holds all it reads, summing in that index's order. The month's bound, its
+// first day and its bound again, as texts.
+QString sumsOf(const char* table, const char* paid, const char* inMonth)
 {
-    return QStringLiteral(
-               "LEFT JOIN (SELECT p.KOJICD AS KOJICD, SUM(l.KINGAKU) AS TODATE, "
-               "SUM(CASE WHEN l.YMD >= ? THEN l.KINGAKU END) AS INMONTH "
-               "FROM KOJI_MST p JOIN %1 l ON l.KOJICD = p.KOJICD "
-               "WHERE p.NENDO = ? AND p.BUCD <> %3 AND l.YMD < ? GROUP BY p.KOJICD) %2 ON %2.KOJICD = k.KOJICD ")
-        .arg(QLatin1StringView(table), QLatin1StringView(alias))
-        .arg(shell::codes::OverheadWorkType);
+    return QStringLiteral("(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = k.KOJICD AND l.YMD < ?) AS %2, "
+                          "(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = k.KOJICD AND l.YMD >= ? AND l.YMD < ?) "
+                          "AS %3")
+        .arg(QLatin1StringView(table), QLatin1StringView(paid), QLatin1StringView(inMonth));
 }
 
 QDate dateOf(const QVariant& v)
@@ -152,18 +148,19 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
     const QString monthStart = period.month.toString(Qt::ISODate);
     const QString monthEnd = period.end();
     ProjectQuery q;
-    q.sql = QStringLiteral(
-                "SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
-                "k.ZIKKOKIN, "
-                "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1) AS KKYANM, "
-                "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1) AS SYAINM, "
-                "s.TODATE AS PAID, s.INMONTH AS PAIDINMONTH, n.TODATE AS RECEIVED, n.INMONTH AS RECEIVEDINMONTH "
-                "FROM KOJI_MST k ")
-            // The groups follow the code as stored; the name, in every
-            // ledger, the code without the blanks around it.
-            + sumsOf("SEIK_HYO", "s") + sumsOf("NYUK_HYO", "n")
-            + QStringLiteral("WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
-    q.params = {monthStart, period.year, monthEnd, monthStart, period.year, monthEnd, period.year};
+    q.sql
+        = QStringLiteral("SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
+                         "k.ZIKKOKIN, "
+                         "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1) AS KKYANM, "
+                         "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1) AS SYAINM, ")
+          + sumsOf("SEIK_HYO", "PAID", "PAIDINMONTH") + QStringLiteral(", ")
+          + sumsOf("NYUK_HYO", "RECEIVED", "RECEIVEDINMONTH")
+          // The groups follow the code as stored; the name, in every
+          // ledger, the code without the blanks around it. The year's
+          // projects come from the year, work type and code index, in
+          // the order of the work-type ledgers.
+          + QStringLiteral(" FROM KOJI_MST k WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
+    q.params = {monthEnd, monthStart, monthEnd, monthEnd, monthStart, monthEnd, period.year};
     // Completion months compare by month: completed by the month is before
     // its bound, whatever time of its last day is stored.
     switch (selection) {

@@ -52,18 +52,30 @@ QString dateText(const QVariant& v)
 
 QString methodSummarySql()
 {
-    return QStringLiteral(
-               "WITH l AS (SELECT GYOSCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
-               "  WHERE YMD >= ?1 AND YMD < ?2 GROUP BY GYOSCD),"
-               " h AS (SELECT GYOSCD, Sum(TEGATA) AS STEGATA, Sum(ANZEN) AS SANZEN, Sum(KAIHI2) AS SKAIHI2,"
-               "  Sum(TATEKAE) AS STATEKAE FROM SIHA_HYO WHERE YMD >= ?1 AND YMD < ?2 GROUP BY GYOSCD),"
-               " m AS (SELECT GYOSCD, HOUHOU FROM (SELECT GYOSCD, HOUHOU, row_number() OVER"
-               "  (PARTITION BY GYOSCD ORDER BY CASE WHEN HARAIBI = 0 THEN %1 ELSE ifnull(HARAIBI, 0) END, rowid) AS n"
-               "  FROM SIHA_HYO WHERE YMD >= ?1 AND YMD < ?2) WHERE n = 1)"
-               " SELECT g.GYOSCD, g.GYOSNM, l.SKIN, l.STAX, h.STEGATA, h.SANZEN, h.SKAIHI2, h.STATEKAE, m.HOUHOU"
-               " FROM GYOS_MST AS g LEFT JOIN l ON l.GYOSCD = g.GYOSCD LEFT JOIN h ON h.GYOSCD = g.GYOSCD"
-               " LEFT JOIN m ON m.GYOSCD = g.GYOSCD"
-               " WHERE l.GYOSCD IS NOT NULL OR h.GYOSCD IS NOT NULL ORDER BY g.GYOSCD")
+    // Each vendor's sums of the month from the vendor and month indexes of
+    // the lines and the headers; the method of the vendor's first header.
+    const auto lines = [](const char* column) {
+        return QStringLiteral("(SELECT Sum(l.%1) FROM SEIK_HYO AS l WHERE l.GYOSCD = g.GYOSCD"
+                              " AND l.YMD >= ?1 AND l.YMD < ?2)")
+            .arg(QLatin1StringView(column));
+    };
+    const auto headers = [](const char* column) {
+        return QStringLiteral("(SELECT Sum(h.%1) FROM SIHA_HYO AS h WHERE h.GYOSCD = g.GYOSCD"
+                              " AND h.YMD >= ?1 AND h.YMD < ?2)")
+            .arg(QLatin1StringView(column));
+    };
+    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNM, %1 AS SKIN, %2 AS STAX, %3 AS STEGATA, %4 AS SANZEN,"
+                          " %5 AS SKAIHI2, %6 AS STATEKAE,"
+                          " (SELECT h.HOUHOU FROM SIHA_HYO AS h WHERE h.GYOSCD = g.GYOSCD AND h.YMD >= ?1"
+                          "  AND h.YMD < ?2 ORDER BY CASE WHEN h.HARAIBI = 0 THEN %7 ELSE ifnull(h.HARAIBI, 0) END,"
+                          "  h.rowid LIMIT 1) AS HOUHOU"
+                          " FROM GYOS_MST AS g"
+                          " WHERE EXISTS (SELECT 1 FROM SEIK_HYO AS l WHERE l.GYOSCD = g.GYOSCD AND l.YMD >= ?1"
+                          "  AND l.YMD < ?2)"
+                          " OR EXISTS (SELECT 1 FROM SIHA_HYO AS h WHERE h.GYOSCD = g.GYOSCD AND h.YMD >= ?1"
+                          "  AND h.YMD < ?2)"
+                          " ORDER BY g.GYOSCD")
+        .arg(lines("KINGAKU"), lines("Tax"), headers("TEGATA"), headers("ANZEN"), headers("KAIHI2"), headers("TATEKAE"))
         // A stored 0 is the month end, ranked as 99 is; a Null pay day stays lowest.
         .arg(shell::codes::MonthEndPayDay);
 }

@@ -42,6 +42,29 @@ struct VendorMonth {
 
 double num(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
+}  // namespace
+
+QString monthStatementSql(MonthPart part)
+{
+    switch (part) {
+    case MonthPart::LineSums:
+        return QStringLiteral("SELECT GYOSCD, SUM(KINGAKU) AS KINGAKU, SUM(Tax) AS TAX FROM SEIK_HYO"
+                              " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD");
+    case MonthPart::HeaderSums:
+        return QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
+                              " SUM(TATEKAE) AS TATEKAE"
+                              " FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD");
+    case MonthPart::ProjectRows: break;
+    }
+    // The project rows in code order, said here rather than left to the engine.
+    return QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX,"
+                          " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD) AS KOJINM"
+                          " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD < ?"
+                          " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD");
+}
+
+namespace {
+
 // Every vendor's sums and project rows of the month, in three queries.
 QHash<int, VendorMonth> readMonth(const Month& month)
 {
@@ -49,22 +72,14 @@ QHash<int, VendorMonth> readMonth(const Month& month)
     const db::Params range{month.from, month.end};
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT GYOSCD, SUM(KINGAKU) AS KINGAKU, SUM(Tax) AS TAX FROM SEIK_HYO"
-                                        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
-                         db::ReadOnly, range);
+    shell::OpenDataQuery(database, rs, monthStatementSql(MonthPart::LineSums), db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
         VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
         v.kin = num(rs.value(u"KINGAKU"));
         v.tax = num(rs.value(u"TAX"));
     }
     rs.Close();
-    shell::OpenDataQuery(
-        database, rs,
-        QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
-                       " SUM(TATEKAE) AS TATEKAE"
-                       " FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD"),
-        db::ReadOnly, range);
+    shell::OpenDataQuery(database, rs, monthStatementSql(MonthPart::HeaderSums), db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
         VendorMonth& v = vendors[rs.value(u"GYOSCD").toInt()];
         v.tegata = num(rs.value(u"TEGATA"));
@@ -73,13 +88,7 @@ QHash<int, VendorMonth> readMonth(const Month& month)
         v.tatekae = num(rs.value(u"TATEKAE"));
     }
     rs.Close();
-    // The project rows in code order, said here rather than left to the engine.
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX,"
-                                        " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD) AS KOJINM"
-                                        " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD < ?"
-                                        " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD"),
-                         db::ReadOnly, range);
+    shell::OpenDataQuery(database, rs, monthStatementSql(MonthPart::ProjectRows), db::ReadOnly, range);
     for (; !rs.Eof(); rs.MoveNext()) {
         vendors[rs.value(u"GYOSCD").toInt()].projects.push_back(ProjectRow{
             rs.value(u"KOJICD"), db::NzText(rs.value(u"KOJINM")), num(rs.value(u"KINGAKU")), num(rs.value(u"TAX"))});

@@ -11,6 +11,11 @@ namespace reports::payments {
 const SelectionReport& paymentStatementReport();
 const ReportScreenSpec& paymentStatementScreen();
 
+// The month's statements (its first day and bound): each vendor's line
+// sums, header sums, and line sums per project.
+enum class MonthPart { LineSums, HeaderSums, ProjectRows };
+QString monthStatementSql(MonthPart part);
+
 // The statements of a run: every vendor of the master (batch) or the grid's
 // vendors in grid order (individual). False when no vendor has one.
 bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp);

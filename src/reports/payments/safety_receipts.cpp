@@ -72,17 +72,27 @@ ReceiptIssuer readReceiptIssuer()
             db::NzText(rs.value(u"DAIHYO"))};
 }
 
+QString monthSafetyReceiptsSql()
+{
+    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.SANZEN FROM GYOS_MST AS g"
+                          " JOIN (SELECT GYOSCD, Sum(ANZEN) AS SANZEN FROM SIHA_HYO"
+                          " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
+                          " ORDER BY g.GYOSCD");
+}
+
+QString chosenSafetyReceiptsSql()
+{
+    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM SIHA_HYO AS s"
+                          " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) AS SANZEN FROM GYOS_MST AS g"
+                          " WHERE g.GYOSCD = ?");
+}
+
 QList<SafetyReceipt> monthSafetyReceipts(const Month& month)
 {
     QList<SafetyReceipt> out;
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.SANZEN FROM GYOS_MST AS g"
-                                        " JOIN (SELECT GYOSCD, Sum(ANZEN) AS SANZEN FROM SIHA_HYO"
-                                        " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
-                                        " ORDER BY g.GYOSCD"),
-                         db::ReadOnly, {month.from, month.end});
+    shell::OpenDataQuery(database, rs, monthSafetyReceiptsSql(), db::ReadOnly, {month.from, month.end});
     for (; !rs.Eof(); rs.MoveNext()) {
         const SafetyReceipt r = receiptOf(rs);
         if (r.amount != 0)
@@ -94,9 +104,7 @@ QList<SafetyReceipt> monthSafetyReceipts(const Month& month)
 QList<SafetyReceipt> chosenSafetyReceipts(const Month& month, const QList<double>& codes)
 {
     QList<SafetyReceipt> out;
-    const QString sql = QStringLiteral(
-        "SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM SIHA_HYO AS s"
-        " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) AS SANZEN FROM GYOS_MST AS g WHERE g.GYOSCD = ?");
+    const QString sql = chosenSafetyReceiptsSql();
     for (double code : codes) {
         if (code == 0)
             continue;

@@ -30,6 +30,10 @@ struct SafetyReceipt {
 // without one.
 ReceiptIssuer readReceiptIssuer();
 
+// Their statements: the month's first day and bound; for one vendor its code.
+QString monthSafetyReceiptsSql();
+QString chosenSafetyReceiptsSql();
+
 // 一括出力: every vendor of the master in code order whose sum is not 0.
 QList<SafetyReceipt> monthSafetyReceipts(const Month& month);
 // 個別出力: the codes in the order given; a code not on file and a vendor

@@ -1,0 +1,356 @@
+// How SQLite runs the statements of the reports, files and archive on the
+// voucher tables and the projects: each statement as the function that
+// builds it returns it, its plan read on a fresh database and again under
+// the statistics of the generated office (data/office_stat1.txt: the
+// sqlite_stat1 rows that ANALYZE wrote on the default office of
+// takucho-gendata). A plan builds no automatic index, reads none of these
+// tables whole (the year's projects are found by the year), and sorts no
+// lines where an index could give the order without reading lines outside
+// the statement's range. What may do otherwise is named below with why.
+#include "evaluation/evaluation_table.h"
+#include "export/journal/detail_journal.h"
+#include "export/journal/inspection_file.h"
+#include "export/journal/package_journal.h"
+#include "export/journal/summary_journal.h"
+#include "export/maintenance/table_backup.h"
+#include "export/maintenance/year_archive.h"
+#include "reports/analysis/account_totals.h"
+#include "reports/analysis/completed_deposits.h"
+#include "reports/analysis/completed_payments.h"
+#include "reports/analysis/invoice_line_listings.h"
+#include "reports/analysis/monthly_deposits.h"
+#include "reports/analysis/project_payment_ledger.h"
+#include "reports/analysis/purchase_book.h"
+#include "reports/analysis/selected_vendor_totals.h"
+#include "reports/ledgers/payment_summary.h"
+#include "reports/ledgers/project_account_ledger.h"
+#include "reports/ledgers/project_ledger.h"
+#include "reports/ledgers/vendor_ledger.h"
+#include "reports/monthly/bills_payable.h"
+#include "reports/monthly/method_summary.h"
+#include "reports/monthly/payment_breakdown.h"
+#include "reports/monthly/payment_plan.h"
+#include "reports/monthly/vendor_payment_list.h"
+#include "reports/payments/payment_statement.h"
+#include "reports/payments/safety_receipts.h"
+
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Statement {
+    QString name;
+    QString sql;
+};
+
+const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
+
+std::vector<Statement> reportStatements()
+{
+    using namespace reports;
+    using namespace reports::analysis;
+    using namespace reports::monthly;
+    using namespace exports::journal;
+    std::vector<Statement> s;
+    const auto add = [&](const QString& name, const QString& sql) { s.push_back({name, sql}); };
+    for (const auto selection : {ProjectSelection::All, ProjectSelection::Completed, ProjectSelection::Uncompleted})
+        for (const auto order : {ProjectOrder::WorkType, ProjectOrder::Customer})
+            add(QStringLiteral("project ledger %1/%2").arg(int(selection)).arg(int(order)),
+                projectRowsQuery(kPeriod, selection, order).sql);
+    for (const auto mode : {MonthMode::Monthly, MonthMode::Cumulative}) {
+        add(QStringLiteral("vendor ledger %1").arg(int(mode)), vendorSumsQuery(kPeriod, mode).sql);
+        add(QStringLiteral("project account ledger %1").arg(int(mode)), projectSumsQuery(kPeriod, mode).sql);
+        for (const auto section : {AccountSection::Completed, AccountSection::Uncompleted, AccountSection::Overhead})
+            add(QStringLiteral("account totals %1/%2").arg(int(section)).arg(int(mode)),
+                majorAccountQuery(section, mode, kPeriod).sql);
+    }
+    for (const auto order : {SummaryOrder::ByVendor, SummaryOrder::ByWorkType})
+        add(QStringLiteral("payment summary %1").arg(int(order)), paymentGroupsQuery(kPeriod, order).sql);
+    add(QStringLiteral("completed projects"), completedProjectsQuery(kPeriod).sql);
+    add(QStringLiteral("completed costs"), completedCostsQuery(kPeriod).sql);
+    for (const auto listing : {Listing::Accounts, Listing::CostItems})
+        for (const auto order : {LineOrder::ByVendor, LineOrder::ByCostItem})
+            add(QStringLiteral("line listing %1/%2").arg(int(listing)).arg(int(order)), listedLinesSql(listing, order));
+    add(QStringLiteral("purchase book"), purchaseLinesSql());
+    add(QStringLiteral("selected vendor totals"), vendorTotalsSql(3));
+    add(QStringLiteral("project payment ledger"), projectLedgerSql());
+    add(QStringLiteral("method summary"), methodSummarySql());
+    add(QStringLiteral("month bills"), monthBillsSql());
+    add(QStringLiteral("bills payable"), billsPayableSql());
+    add(QStringLiteral("payment plan lines"), paymentPlanLinesSql());
+    add(QStringLiteral("payment plan headers"), paymentPlanHeadersSql());
+    add(QStringLiteral("payment breakdown"), paymentBreakdownSql());
+    add(QStringLiteral("vendor payment list"), vendorPaymentListSql());
+    for (const auto order : {JournalOrder::Detail, JournalOrder::Voucher})
+        add(QStringLiteral("detail journal %1").arg(int(order)), journalSql(order));
+    add(QStringLiteral("summary journal"), summaryLinesSql());
+    add(QStringLiteral("package journal"), packageSql());
+    add(QStringLiteral("inspection file"), inspectionSql());
+    for (const auto grouping : {DepositGrouping::ByWorkType, DepositGrouping::ByCustomer})
+        add(QStringLiteral("completed deposits %1").arg(int(grouping)), completedDepositsSql(grouping));
+    for (const bool completed : {true, false})
+        add(QStringLiteral("monthly deposits %1").arg(int(completed)), monthlyDepositsSql(completed));
+    for (const auto part :
+         {payments::MonthPart::LineSums, payments::MonthPart::HeaderSums, payments::MonthPart::ProjectRows})
+        add(QStringLiteral("payment statement %1").arg(int(part)), payments::monthStatementSql(part));
+    add(QStringLiteral("safety receipts"), payments::monthSafetyReceiptsSql());
+    add(QStringLiteral("safety receipt"), payments::chosenSafetyReceiptsSql());
+    add(QStringLiteral("evaluation table"), evaluation::buildInsertSql());
+    add(QStringLiteral("evaluation data"), evaluation::keisinSelectSql());
+    for (const maintenance::ArchiveStep& step : maintenance::archiveSteps()) {
+        const QString table = QString::fromLatin1(step.table);
+        add(QStringLiteral("archive read ") + table, maintenance::archiveReadSql(table));
+        add(QStringLiteral("archive count ") + table, maintenance::archiveCountSql(table));
+        add(QStringLiteral("archive delete ") + table, maintenance::archiveDeleteSql(table));
+    }
+    return s;
+}
+
+// The tables a plan must not read whole.
+const QSet<QString>& guardedTables()
+{
+    static const QSet<QString> t{QStringLiteral("SEIK_HYO"), QStringLiteral("SIHA_HYO"), QStringLiteral("NYUK_HYO"),
+                                 QStringLiteral("MITU_HYO"), QStringLiteral("CYUM_HYO"), QStringLiteral("KOJI_MST")};
+    return t;
+}
+
+// The line tables, whose rows a plan must not sort.
+bool isLineTable(const QString& table) { return guardedTables().contains(table) && table != u"KOJI_MST"; }
+
+// Statements that sort lines, and why no index can give their order
+// without reading lines outside the range.
+const QSet<QString>& allowedSorts()
+{
+    static const QSet<QString> s{
+        // A range of months in project order: an index in project order
+        // would read the lines of every month.
+        QStringLiteral("project payment ledger"),
+        // A month's lines, headers or deposits in project, vendor, account,
+        // settlement or receipt order: the same.
+        QStringLiteral("payment breakdown"),
+        QStringLiteral("payment plan lines"),
+        QStringLiteral("payment plan headers"),
+        QStringLiteral("month bills"),
+        QStringLiteral("vendor payment list"),
+        QStringLiteral("purchase book"),
+        QStringLiteral("detail journal 0"),
+        QStringLiteral("detail journal 1"),
+        QStringLiteral("package journal"),
+        QStringLiteral("payment statement 0"),
+        QStringLiteral("payment statement 1"),
+        QStringLiteral("payment statement 2"),
+        QStringLiteral("safety receipts"),
+        QStringLiteral("monthly deposits 0"),
+        QStringLiteral("monthly deposits 1"),
+        // A vendor's headers of the month (one or two) ranked by pay day.
+        QStringLiteral("method summary"),
+        // The lines of the year's projects, found project by project, summed
+        // or listed by account, vendor or date: an index in that order would
+        // read every year's lines.
+        QStringLiteral("inspection file"),
+        QStringLiteral("vendor ledger 0"),
+        QStringLiteral("vendor ledger 1"),
+        QStringLiteral("payment summary 0"),
+        QStringLiteral("payment summary 1"),
+        QStringLiteral("selected vendor totals"),
+        QStringLiteral("completed costs"),
+        QStringLiteral("account totals 0/0"),
+        QStringLiteral("account totals 0/1"),
+        QStringLiteral("account totals 1/0"),
+        QStringLiteral("account totals 1/1"),
+        QStringLiteral("account totals 2/0"),
+        QStringLiteral("account totals 2/1"),
+        // Each project's lines by account: an index in project and account
+        // order would read every month of the project for a month's sums.
+        QStringLiteral("project account ledger 0"),
+        QStringLiteral("project account ledger 1"),
+    };
+    return s;
+}
+
+// One line of a plan: its node, the node it stands under, its text.
+struct PlanLine {
+    int id = 0;
+    int parent = 0;
+    QString text;
+};
+
+class Db {
+public:
+    explicit Db(const QString& path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "cannot open " << path.toStdString();
+    }
+    ~Db() { sqlite3_close(h_); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void exec(const QString& sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK)
+            ADD_FAILURE() << sql.toStdString() << ": " << (err ? err : "");
+        sqlite3_free(err);
+    }
+
+    // The plan's lines; empty when it fails.
+    std::vector<PlanLine> plan(const QString& sql)
+    {
+        std::vector<PlanLine> lines;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
+        if (sqlite3_prepare_v2(h_, q.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(h_);
+            return lines;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1),
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)))});
+        sqlite3_finalize(st);
+        return lines;
+    }
+
+    // Index name to its table.
+    QHash<QString, QString> indexTables()
+    {
+        QHash<QString, QString> out;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h_, "SELECT upper(name), upper(tbl_name) FROM sqlite_schema WHERE type = 'index'", -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3* h_ = nullptr;
+};
+
+// The table a plan line's name stands for: the name itself, the table an
+// alias of the statement stands for, or the table of the index it uses.
+QString tableOf(const QString& name, const QString& line, const QString& sql, const QHash<QString, QString>& indexes)
+{
+    static const QRegularExpression index(QStringLiteral("USING (?:COVERING )?INDEX (\\w+)"));
+    if (const auto m = index.match(line); m.hasMatch() && indexes.contains(m.captured(1).toUpper()))
+        return indexes.value(m.captured(1).toUpper());
+    if (guardedTables().contains(name.toUpper()))
+        return name.toUpper();
+    const QRegularExpression alias(
+        QStringLiteral("(?:FROM|JOIN)\\s+(\\w+)\\s+(?:AS\\s+)?%1\\b").arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = alias.match(sql); m.hasMatch())
+        return m.captured(1).toUpper();
+    return name.toUpper();
+}
+
+// What is wrong with a plan; empty when nothing.
+QStringList faultsOf(const Statement& s, const std::vector<PlanLine>& plan, const QHash<QString, QString>& indexes,
+                     const QSet<QString>& wholeReadsAllowed)
+{
+    static const QRegularExpression loop(QStringLiteral("^(SCAN|SEARCH) (\\w+)"));
+    const auto tableOfLoop = [&](const PlanLine& l) {
+        const auto m = loop.match(l.text);
+        return m.hasMatch() ? tableOf(m.captured(2), l.text, s.sql, indexes) : QString();
+    };
+    QStringList faults;
+    for (const PlanLine& line : plan) {
+        if (line.text.contains(u"AUTOMATIC"))
+            faults << QStringLiteral("an automatic index: ") + line.text;
+        if (line.text.startsWith(u"SCAN ")) {
+            const QString table = tableOfLoop(line);
+            if (guardedTables().contains(table) && !wholeReadsAllowed.contains(table))
+                faults << QStringLiteral("reads %1 whole: ").arg(table) + line.text;
+        }
+        // A sort orders the rows of the loops beside it; one of the right
+        // part only orders the rows of one left part.
+        if (line.text.startsWith(u"USE TEMP B-TREE FOR") && !line.text.contains(u"RIGHT PART")
+            && !line.text.contains(u"LAST TERM") && !allowedSorts().contains(s.name) && wholeReadsAllowed.isEmpty()) {
+            for (const PlanLine& beside : plan)
+                if (beside.parent == line.parent && isLineTable(tableOfLoop(beside))) {
+                    faults << QStringLiteral("sorts lines: ") + line.text;
+                    break;
+                }
+        }
+    }
+    return faults;
+}
+
+class StatementPlansTest : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+
+    // The generated office's statistics in the fresh database.
+    void loadOfficeStatistics()
+    {
+        QFile file(testing_support::sourcePath(QStringLiteral("tests/documents/data/office_stat1.txt")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        Db db(folder.databasePath());
+        db.exec(QStringLiteral("ANALYZE; DELETE FROM sqlite_stat1"));
+        int rows = 0;
+        while (!file.atEnd()) {
+            const QStringList f = QString::fromUtf8(file.readLine()).trimmed().split(u'|');
+            if (f.size() != 3)
+                continue;
+            db.exec(QStringLiteral("INSERT INTO sqlite_stat1 VALUES ('%1', %2, '%3')")
+                        .arg(f[0], f[1].isEmpty() ? QStringLiteral("NULL") : u'\'' + f[1] + u'\'', f[2]));
+            ++rows;
+        }
+        ASSERT_GT(rows, 30);
+    }
+
+    void checkEvery(const std::vector<Statement>& statements, const QSet<QString>& wholeReadsAllowed = {})
+    {
+        for (const bool analyzed : {false, true}) {
+            if (analyzed)
+                loadOfficeStatistics();
+            // Opened afresh, so that the statistics are read.
+            Db db(folder.databasePath());
+            const auto indexes = db.indexTables();
+            for (const Statement& s : statements) {
+                const std::vector<PlanLine> plan = db.plan(s.sql);
+                QString planText;
+                for (const PlanLine& l : plan)
+                    planText += l.text + u'\n';
+                const QStringList faults = faultsOf(s, plan, indexes, wholeReadsAllowed);
+                EXPECT_TRUE(faults.isEmpty())
+                    << s.name.toStdString() << (analyzed ? " (office statistics)" : " (fresh)") << "\n"
+                    << faults.join(u'\n').toStdString() << "\n"
+                    << planText.toStdString() << s.sql.toStdString();
+            }
+        }
+    }
+};
+
+TEST_F(StatementPlansTest, ReportsAndTheArchiveReadOnlyWhatTheySelect) { checkEvery(reportStatements()); }
+
+// The backup writes every row of a table in its file's order, the restore
+// replaces every row: both read the guarded tables whole by design, and a
+// backup sorts the table where no index has its file's order.
+TEST_F(StatementPlansTest, BackupAndRestoreReadWholeTablesOnly)
+{
+    std::vector<Statement> s;
+    QSet<QString> tables;
+    for (const maintenance::BackupTable& t : maintenance::backupTables()) {
+        const QString table = QString::fromLatin1(t.table);
+        s.push_back({QStringLiteral("backup ") + table,
+                     maintenance::backupReadSql(table, QString::fromLatin1(t.sortFields))});
+        s.push_back({QStringLiteral("restore ") + table, maintenance::restoreClearSql(table)});
+        tables << table;
+    }
+    checkEvery(s, tables);
+}
+
+}  // namespace

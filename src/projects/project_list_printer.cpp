@@ -92,6 +92,7 @@ KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     CmdESC->setFont(buttonFont);
     widgets::placeTwips(CmdESC, 4440, 4200, ButtonWidth, ButtonHeight);
     connect(CmdESC, &QPushButton::clicked, this, &QWidget::close);
+    widgets::SetLeavesScreen(CmdESC);  // as Escape, it closes whatever the boxes hold
     setEscapeAction([this] { close(); });
     for (QPushButton* b : {CmdPrev, cmdF(1), CmdESC})
         b->setAutoDefault(false);

@@ -197,6 +197,45 @@ void ImBox::leaveScreenFocus()
     emit lostFocus();
 }
 
+void ImBox::refuseOnceLeft()
+{
+    refusalDue_ = true;
+    // A press on 終了 keeps its click: a box shown now would take the
+    // release. The button's action refuses as its key does.
+    if (QWidget* now = QApplication::focusWidget(); now && now->window() == window() && LeavesScreen(now)) {
+        refuseWhenFocusLeaves(now);
+        return;
+    }
+    refuseWhenSettled();
+}
+
+void ImBox::refuseWhenSettled()
+{
+    // The focus is changing hands: the refusal follows once it has.
+    QTimer::singleShot(0, this, [this] {
+        // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
+        if (!window()->isVisible())
+            refusalDue_ = false;
+        if (refusalDue_)
+            refuseHeld();
+    });
+}
+
+void ImBox::refuseWhenFocusLeaves(QWidget* button)
+{
+    disconnect(focusWatch_);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button](QWidget*, QWidget* now) {
+        // Another window (a message, the picker) leaves the button where it was.
+        if (!now || now == button || now->window() != window())
+            return;
+        disconnect(focusWatch_);
+        if (now == this)
+            refusalDue_ = false;  // back in the box, which refuses when it is left again
+        else if (refusalDue_)
+            refuseWhenSettled();
+    });
+}
+
 void ImBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
@@ -374,17 +413,9 @@ void ImNumber::focusLeft()
     if (!editing_)
         return;
     if (holdsInvalidNumber()) {
-        // Kept as typed; the focus is changing hands, and the refusal
-        // follows once it has.
-        if (!refusing_ && window()->isVisible()) {
-            refusalDue_ = true;
-            QTimer::singleShot(0, this, [this] {
-                if (!window()->isVisible())
-                    refusalDue_ = false;
-                if (refusalDue_)
-                    refuseInvalidNumber();
-            });
-        }
+        // Kept as typed.
+        if (!refusing_ && window()->isVisible())
+            refuseOnceLeft();
         return;
     }
     const QString t = QLineEdit::text();
@@ -554,43 +585,8 @@ bool ImDate::event(QEvent* event)
 
 void ImDate::focusLeft()
 {
-    if (refusing_ || !holdsInvalidDate() || !window()->isVisible())
-        return;
-    refusalDue_ = true;
-    // A press on 終了 keeps its click: a box shown now would take the
-    // release. The button's action refuses as its key does.
-    if (QWidget* now = QApplication::focusWidget(); now && now->window() == window() && LeavesScreen(now)) {
-        refuseWhenFocusLeaves(now);
-        return;
-    }
-    refuseWhenSettled();
-}
-
-void ImDate::refuseWhenSettled()
-{
-    // The focus is changing hands: the refusal follows once it has.
-    QTimer::singleShot(0, this, [this] {
-        // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
-        if (!window()->isVisible())
-            refusalDue_ = false;
-        if (refusalDue_)
-            refuseInvalidDate();
-    });
-}
-
-void ImDate::refuseWhenFocusLeaves(QWidget* button)
-{
-    disconnect(focusWatch_);
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button](QWidget*, QWidget* now) {
-        // Another window (a message, the picker) leaves the button where it was.
-        if (!now || now == button || now->window() != window())
-            return;
-        disconnect(focusWatch_);
-        if (now == this)
-            refusalDue_ = false;  // back in the box, which refuses when it is left again
-        else if (refusalDue_)
-            refuseWhenSettled();
-    });
+    if (!refusing_ && holdsInvalidDate() && window()->isVisible())
+        refuseOnceLeft();
 }
 
 void SetLeavesScreen(QWidget* button, bool leaves) { button->setProperty("leavesScreen", leaves); }
@@ -600,10 +596,10 @@ bool LeavesScreen(const QWidget* widget) { return widget->property("leavesScreen
 bool RefuseInvalidDates(QWidget* window)
 {
     for (ImDate* box : window->findChildren<ImDate*>())
-        if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidDate())
+        if ((box->hasScreenFocus() || box->refusalDue()) && box->isVisible() && box->refuseInvalidDate())
             return true;
     for (ImNumber* box : window->findChildren<ImNumber*>())
-        if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidNumber())
+        if ((box->hasScreenFocus() || box->refusalDue()) && box->isVisible() && box->refuseInvalidNumber())
             return true;
     return false;
 }

@@ -65,6 +65,9 @@ public:
     // frame it sits in, without a trailing point; "" for neither.
     QString captionName() const;
 
+    // Left by a click holding what it refuses: the refusal is still to come.
+    bool refusalDue() const { return refusalDue_; }
+
 signals:
     void keyDown(widgets::KeyArgs* key);
     void keyUp(widgets::KeyArgs* key);
@@ -79,6 +82,16 @@ protected:
     void changeEvent(QEvent* event) override;
     virtual void focusEntered() {}
     virtual void focusLeft() {}
+    // Left holding what the box refuses: the refusal (refuseHeld) follows
+    // once the focus has changed hands. The focus moving to a button that
+    // leaves the screen (SetLeavesScreen) refuses nothing by itself: that
+    // button's action decides, as its key does; the focus going on from it
+    // to anything else refuses then.
+    void refuseOnceLeft();
+    // Refuses what the box holds now: false when it holds nothing refused.
+    virtual bool refuseHeld() { return false; }
+    bool refusalDue_ = false;
+    bool refusing_ = false;
     // A paste (by its keys, the context menu or the middle button): the text
     // goes in as it stands unless the box has a rule of its own.
     virtual void pasteText(const QString& text) { insert(text); }
@@ -86,7 +99,10 @@ protected:
 private:
     void updateMargins();
     void enterScreenFocus();
+    void refuseWhenSettled();
+    void refuseWhenFocusLeaves(QWidget* button);
     bool screenFocus_ = false;
+    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
 
     QString caption_;
     int backColor_ = 0xFFFFFF;
@@ -122,7 +138,9 @@ private:
 // not between groups of three digits counted from the point ("1,0", "1,",
 // ",5") makes no number: leaving the box by a key, a click elsewhere or a
 // function key is refused, the refusal handler tells the user, and the
-// cursor stays. A paste goes in whole or is refused and told, never cut.
+// cursor stays; a click on a button that leaves the screen is that button's
+// to decide (ImBox::refuseOnceLeft). A paste goes in whole or is refused and
+// told, never cut.
 class ImNumber : public ImBox {
     Q_OBJECT
     Q_PROPERTY(double Value READ value WRITE setValue)
@@ -159,19 +177,17 @@ protected:
     bool event(QEvent* event) override;
     void focusEntered() override;
     void focusLeft() override;
+    bool refuseHeld() override { return refuseInvalidNumber(); }
     void pasteText(const QString& text) override;
 
 private:
     void render();
     bool acceptable(const QString& text) const;
     friend class NumberValidator;
-    friend bool RefuseInvalidDates(QWidget* window);
 
     double value_ = 0;
     bool empty_ = true;
     bool rendering_ = false;
-    bool refusing_ = false;
-    bool refusalDue_ = false;  // left by a click: the refusal follows the focus change
 
     double min_ = -999999999999.0;
     double max_ = 999999999999.0;
@@ -186,10 +202,9 @@ private:
 //
 // The box never lets a date that does not exist go (2026/02/30, 2026/13, a
 // month half typed): leaving it by a key, a click elsewhere or a function
-// key is refused, the refusal handler tells the user, and the cursor stays.
-// The focus moving to a button that leaves the screen (SetLeavesScreen)
-// refuses nothing by itself: that button's action decides, as its key does;
-// the focus going on from it to anything else refuses then.
+// key is refused, the refusal handler tells the user, and the cursor stays;
+// a click on a button that leaves the screen is that button's to decide
+// (ImBox::refuseOnceLeft).
 class ImDate : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int Number READ number WRITE setNumber)
@@ -224,20 +239,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void focusLeft() override;
+    bool refuseHeld() override { return refuseInvalidDate(); }
 
 private:
-    void refuseWhenSettled();
-    void refuseWhenFocusLeaves(QWidget* button);
-
     bool month_ = true;
-    bool refusing_ = false;
-    bool refusalDue_ = false;             // left by a click: the refusal follows the focus change
-    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
-    friend bool RefuseInvalidDates(QWidget* window);
 };
 
 // Marks a button that leaves the screen (終了): the focus moving to it
-// raises no date box's refusal.
+// raises no box's refusal.
 void SetLeavesScreen(QWidget* button, bool leaves = true);
 bool LeavesScreen(const QWidget* widget);
 

@@ -30,6 +30,7 @@ constexpr int ButtonHeight = 615;
 
 KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Search, parent)
 {
+    setObjectName(QStringLiteral("KJM0011"));
     setWindowTitle(QStringLiteral("工事名出力  【 B4用紙 】"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);

@@ -68,6 +68,7 @@ std::vector<ListColumn> yearColumns()
 
 KJM0010::KJM0010(QWidget* parent) : ProjectListScreen(QStringLiteral("工事名入力"), parent)
 {
+    setObjectName(QStringLiteral("KJM0010"));
     setSizeTwips(15360, 10240);
     placeStatusBar();
     setStartRows(800);

@@ -241,6 +241,20 @@ TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
     widgets_test::paste(QStringLiteral("あいうえお"));
     EXPECT_EQ(grid->cellText(0, 2), QStringLiteral("あいう"));
     EXPECT_EQ(refused.size(), 2);
+
+    // A text dropped into a cell being typed is a paste too.
+    const auto editor = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+    grid->selectCell(3, 0);
+    type(QStringLiteral("1"));
+    ASSERT_NE(editor(), nullptr);
+    widgets_test::drop(editor(), QStringLiteral("23,456,789,012"));  // the twelfth digit
+    EXPECT_EQ(grid->cellText(3, 0), QStringLiteral("1"));
+    EXPECT_EQ(refused.size(), 3);
+    grid->selectCell(3, 1);
+    type(QStringLiteral("a"));
+    ASSERT_NE(editor(), nullptr);
+    widgets_test::drop(editor(), QStringLiteral("工事台帳"));
+    EXPECT_EQ(grid->cellText(3, 1), QStringLiteral("a工事"));
 }
 
 TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)

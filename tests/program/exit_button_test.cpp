@@ -4,6 +4,7 @@
 // the release. The click does what the screen's 終了 key does in the same
 // state; the entry screens, with nothing loaded, close at once.
 #include "masters/gridmaster_test_support.h"
+#include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/forms.h"
 #include "shell/menu.h"
@@ -229,6 +230,90 @@ TEST_F(ExitButton, WithSomethingLoadedItRunsTheKeysChecks)
             EXPECT_TRUE(out.open);
             EXPECT_EQ(out.messages, QStringList{c.refusal});
             EXPECT_EQ(out.focus, QString::fromLatin1(c.box));
+            EXPECT_EQ(stored(), before);
+            if (w) {
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                delete w;
+            }
+            settle();
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A number cell left holding a comma out of place ("1,0") by a press on 終了
+// held as a person holds it and the release: the click runs 終了 as its key
+// does, whose check refuses the cell; the screen stays and the table keeps
+// what it held.
+TEST_F(ExitButton, AfterANumberCellsRefusalItRunsTheKeysChecks)
+{
+    exec(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD) VALUES (1, '山田建設', '山田', 25, "
+         u"2, 1);"
+         "INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES (101, '本町邸');"
+         "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax, KAZEI)"
+         " VALUES ('2024-05-01', 1, 25, 1, 101, 1, 1000, 100, 0);"
+         "DELETE FROM ZAIM_MST; INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode) VALUES (1, '材料費', 11)"_qs);
+    const auto stored = [this] {
+        db::Database d = db::Database::Open(folder.databasePath());
+        db::Recordset rs(d, u"SELECT (SELECT KINGAKU FROM SEIK_HYO) || ' ' || (SELECT KCode FROM ZAIM_MST)"_qs,
+                         db::ReadOnly);
+        return rs.value(0).toString();
+    };
+    const QString before = stored();
+    const struct {
+        const char* code;
+        void (*load)(QWidget* screen);
+        int col;
+        QString refusal;
+    } cases[] = {
+        {"KJI0001",
+         [](QWidget* w) {
+             auto* month = w->findChild<widgets::ImDate*>(u"cdtYMD"_qs);
+             month->setFocus();
+             month->setText(u"2024/05"_qs);
+             masters_test::press(Qt::Key_Return);
+             masters_test::enter(u"1"_qs);
+         },
+         4, shell::GetMessage(shell::kNotANumber, u"支払金額"_qs)},
+        {"KJM0060", [](QWidget*) {}, 5, shell::GetMessage(shell::kNotANumber, u"財務勘定科目"_qs)},
+    };
+    for (const auto& c : cases) {
+        Outcome outcomes[2];
+        for (const bool byMouse : {false, true}) {
+            SCOPED_TRACE(std::string(c.code) + (byMouse ? " by the mouse" : " by the key"));
+            QPointer<QWidget> w = shell::createScreen(QString::fromLatin1(c.code));
+            ASSERT_TRUE(masters_test::showActive(w));
+            c.load(w);
+            auto* grid = w->findChild<widgets::Grid*>();
+            ASSERT_NE(grid, nullptr);
+            grid->setFocus();
+            grid->selectCell(0, c.col);
+            masters_test::type(u"1,0"_qs);
+            boxes.clear();
+            if (byMouse) {
+                QPushButton* button = exitButton(w);
+                QTest::mousePress(button, Qt::LeftButton);
+                QTest::qWait(150);
+                QTest::mouseRelease(button, Qt::LeftButton);
+            } else {
+                masters_test::functionKey(1);
+            }
+            settle();
+            Outcome& out = outcomes[byMouse];
+            out.open = w && w->isVisible();
+            for (const auto& b : boxes.boxes())
+                out.messages << b.text;
+            EXPECT_TRUE(out.open);
+            EXPECT_EQ(out.messages, QStringList{c.refusal});
+            if (out.open) {
+                EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+                EXPECT_EQ(QStringLiteral("%1,%2").arg(grid->row()).arg(grid->col()), QStringLiteral("0,%1").arg(c.col));
+                EXPECT_EQ(grid->cellText(0, c.col), u"1,0"_qs);
+            }
             EXPECT_EQ(stored(), before);
             if (w) {
                 w->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -66,7 +66,10 @@ void applyImeMode(QWidget* widget, int mode)
 
 // --- ImBox ---
 
-ImBox::ImBox(QWidget* parent) : QLineEdit(parent) { setBackColor(VbColor::White); }
+ImBox::ImBox(QWidget* parent) : QLineEdit(parent), leftRefusal_(new LeftRefusal(this, [this] { refuseHeld(); }))
+{
+    setBackColor(VbColor::White);
+}
 
 void ImBox::setCaption(const QString& caption)
 {
@@ -197,42 +200,49 @@ void ImBox::leaveScreenFocus()
     emit lostFocus();
 }
 
-void ImBox::refuseOnceLeft()
+// --- LeftRefusal ---
+
+LeftRefusal::LeftRefusal(QObject* parent, std::function<void()> refuse) : QObject(parent), refuse_(std::move(refuse)) {}
+
+void LeftRefusal::start(QWidget* control)
 {
-    refusalDue_ = true;
+    control_ = control;
+    due_ = true;
+    disconnect(focusWatch_);
     // A press on 終了 keeps its click: a box shown now would take the
     // release. The button's action refuses as its key does.
-    if (QWidget* now = QApplication::focusWidget(); now && now->window() == window() && LeavesScreen(now)) {
-        refuseWhenFocusLeaves(now);
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != control->window() || !LeavesScreen(now)) {
+        raiseWhenSettled();
         return;
     }
-    refuseWhenSettled();
-}
-
-void ImBox::refuseWhenSettled()
-{
-    // The focus is changing hands: the refusal follows once it has.
-    QTimer::singleShot(0, this, [this] {
-        // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
-        if (!window()->isVisible())
-            refusalDue_ = false;
-        if (refusalDue_)
-            refuseHeld();
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button = now](QWidget*, QWidget* next) {
+        // Another window (a message, the picker) leaves the button where it was.
+        if (!control_ || !next || next == button || next->window() != control_->window())
+            return;
+        disconnect(focusWatch_);
+        if (next == control_ || control_->isAncestorOf(next))
+            due_ = false;  // back in the control, which refuses when it is left again
+        else if (due_)
+            raiseWhenSettled();
     });
 }
 
-void ImBox::refuseWhenFocusLeaves(QWidget* button)
+void LeftRefusal::stop()
 {
+    due_ = false;
     disconnect(focusWatch_);
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button](QWidget*, QWidget* now) {
-        // Another window (a message, the picker) leaves the button where it was.
-        if (!now || now == button || now->window() != window())
-            return;
-        disconnect(focusWatch_);
-        if (now == this)
-            refusalDue_ = false;  // back in the box, which refuses when it is left again
-        else if (refusalDue_)
-            refuseWhenSettled();
+}
+
+void LeftRefusal::raiseWhenSettled()
+{
+    // The focus is changing hands: the refusal follows once it has.
+    QTimer::singleShot(0, this, [this] {
+        // A window closed meanwhile (終了 of a screen with nothing loaded) has nothing to refuse.
+        if (!control_ || !control_->window()->isVisible())
+            due_ = false;
+        if (due_)
+            refuse_();
     });
 }
 
@@ -552,7 +562,7 @@ bool ImDate::holdsInvalidDate() const { return !digitsOf(QLineEdit::text()).isEm
 
 bool ImDate::refuseInvalidDate()
 {
-    refusalDue_ = false;
+    leftRefusal_->stop();
     if (refusing_ || !holdsInvalidDate())
         return false;
     refusing_ = true;
@@ -620,7 +630,7 @@ bool ImNumber::holdsInvalidNumber() const
 
 bool ImNumber::refuseInvalidNumber()
 {
-    refusalDue_ = false;
+    leftRefusal_->stop();
     if (refusing_ || !holdsInvalidNumber())
         return false;
     refusing_ = true;

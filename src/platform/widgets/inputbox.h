@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <functional>
 
@@ -32,6 +33,27 @@ inline constexpr int KatakanaHalf = 6;
 
 // Applies an input method mode to any widget as Qt input-method hints.
 void applyImeMode(QWidget* widget, int mode);
+
+// The refusal of a control (a box, a grid's cell) left holding what it
+// refuses: raised once the focus has changed hands. The focus moving to a
+// button that leaves the screen (SetLeavesScreen) raises nothing by itself:
+// that button's action decides, as its key does; the focus going on from it
+// to anything but the control raises it then. Nothing is raised once the
+// control's window is closed.
+class LeftRefusal : public QObject {
+public:
+    LeftRefusal(QObject* parent, std::function<void()> refuse);
+    void start(QWidget* control);  // the control was just left
+    void stop();                   // nothing is due any more
+    bool isDue() const { return due_; }
+
+private:
+    void raiseWhenSettled();
+    std::function<void()> refuse_;
+    QPointer<QWidget> control_;
+    bool due_ = false;
+    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
+};
 
 // What the common base gives every box.
 class ImBox : public QLineEdit {
@@ -66,7 +88,7 @@ public:
     QString captionName() const;
 
     // Left by a click holding what it refuses: the refusal is still to come.
-    bool refusalDue() const { return refusalDue_; }
+    bool refusalDue() const { return leftRefusal_->isDue(); }
 
 signals:
     void keyDown(widgets::KeyArgs* key);
@@ -82,15 +104,12 @@ protected:
     void changeEvent(QEvent* event) override;
     virtual void focusEntered() {}
     virtual void focusLeft() {}
-    // Left holding what the box refuses: the refusal (refuseHeld) follows
-    // once the focus has changed hands. The focus moving to a button that
-    // leaves the screen (SetLeavesScreen) refuses nothing by itself: that
-    // button's action decides, as its key does; the focus going on from it
-    // to anything else refuses then.
-    void refuseOnceLeft();
+    // Left holding what the box refuses: the refusal (refuseHeld) follows as
+    // LeftRefusal raises it.
+    void refuseOnceLeft() { leftRefusal_->start(this); }
     // Refuses what the box holds now: false when it holds nothing refused.
     virtual bool refuseHeld() { return false; }
-    bool refusalDue_ = false;
+    LeftRefusal* leftRefusal_;
     bool refusing_ = false;
     // A paste (by its keys, the context menu or the middle button): the text
     // goes in as it stands unless the box has a rule of its own.
@@ -99,10 +118,7 @@ protected:
 private:
     void updateMargins();
     void enterScreenFocus();
-    void refuseWhenSettled();
-    void refuseWhenFocusLeaves(QWidget* button);
     bool screenFocus_ = false;
-    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
 
     QString caption_;
     int backColor_ = 0xFFFFFF;

@@ -479,6 +479,7 @@ TEST_F(EntryGrid, DigitsInATextColumnShowAsText)
     EXPECT_EQ(grid->shownText(0, 1), QStringLiteral("12345678"));
     EXPECT_FALSE(m->index(0, 1).data(Qt::ToolTipRole).isValid());
     const QImage digits = cell();
+    grid->grab().save(testing_support::testFile(QStringLiteral("digits.png")));
     grid->setCellText(0, 1, QStringLiteral("###"));
     const QImage hashes = cell();
     EXPECT_NE(digits, hashes);

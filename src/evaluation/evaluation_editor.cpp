@@ -11,6 +11,7 @@
 #include "shell/master_tables.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
+#include "shell/stored_cells.h"
 #include "shell/tax.h"
 
 #include <QPalette>
@@ -199,7 +200,19 @@ QStringList editorCells(const KeisinValues& row, const QString& className)
     return cells;
 }
 
-KeisinValues editorValues(const QStringList& cells)
+QVariantList editorKeptValues(const KeisinValues& row)
+{
+    QVariantList kept;
+    kept.reserve(Count);
+    for (const CellField& cell : kCells) {
+        // A Null text is saved empty, as ever.
+        const QVariant* v = cell.kind == Kind::Text ? &row[static_cast<size_t>(cell.field)] : nullptr;
+        kept << (v && !v->isNull() ? db::AsStored(*v) : QVariant());
+    }
+    return kept;
+}
+
+KeisinValues editorValues(const QStringList& cells, const QVariantList& kept)
 {
     KeisinValues values;
     for (int c = 0; c < Count; ++c) {
@@ -216,7 +229,7 @@ KeisinValues editorValues(const QStringList& cells)
             v = d.isValid() ? QVariant(d) : QVariant();
             break;
         }
-        default: v = text; break;
+        default: v = c < kept.size() && kept[c].isValid() ? kept[c] : QVariant(text); break;
         }
     }
     return values;
@@ -265,12 +278,12 @@ std::optional<masters::CellFault> checkEditorRows(const masters::GridRows& rows)
     return std::nullopt;
 }
 
-std::vector<KeisinValues> editorRecords(const masters::GridRows& rows)
+std::vector<KeisinValues> editorRecords(const masters::GridRows& rows, const masters::KeptCells& kept)
 {
     std::vector<KeisinValues> out;
-    for (const QStringList& row : rows)
-        if (hasWorkType(row))
-            out.push_back(editorValues(row));
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (hasWorkType(rows[r]))
+            out.push_back(editorValues(rows[r], r < kept.size() ? kept[r] : QVariantList()));
     return out;
 }
 
@@ -318,9 +331,25 @@ void KSI0010::fill()
         const KeisinValues& row = loaded[size_t(r)];
         const QStringList cells = editorCells(row,
                                               lookups.GetKkubName(int(db::NzValue(row[Field::KEISKB]).toDouble())));
+        const QVariantList kept = editorKeptValues(row);
         for (int c = 0; c < Count; ++c)
-            g->setCellText(r, c, cells[c]);
+            shell::ShowStoredText(g, r, c, cells[c], kept[c]);
     }
+}
+
+masters::KeptCells KSI0010::keptCells() const
+{
+    const widgets::Grid* g = grid();
+    masters::KeptCells out;
+    out.reserve(size_t(g->items()));
+    for (int r = 0; r < g->items(); ++r) {
+        QVariantList cells;
+        cells.reserve(Count);
+        for (int c = 0; c < Count; ++c)
+            cells << shell::KeptCell(g, r, c);
+        out.push_back(std::move(cells));
+    }
+    return out;
 }
 
 masters::GridRows KSI0010::rows() const
@@ -373,6 +402,9 @@ bool KSI0010::rule(int row, int col, bool tell)
             return refuse(QStringLiteral("MSG0010"), QStringLiteral("工事№"));
         return true;
     case ProjectName: {
+        // A name left as it was loaded goes back as stored, never cut.
+        if (shell::KeptCell(g, row, col).isValid())
+            return true;
         const QString cut = text::TruncateBytes(cell, shell::TextLimit(u"KEIS_HYO"_qs, u"KOJINAME"_qs));
         if (cut != g->cellText(row, col))
             g->setCellText(row, col, cut);
@@ -412,7 +444,7 @@ void KSI0010::taxFromAmount(int row)
 
 std::optional<masters::CellFault> KSI0010::checkLines() { return checkEditorRows(rows()); }
 
-void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows())); }
+void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows(), keptCells())); }
 
 }  // namespace evaluation
 

@@ -46,14 +46,20 @@ inline constexpr int Count = 30;
 // Null), texts trimmed, dates "yyyy/mm/dd"; the class name beside its code.
 QStringList editorCells(const KeisinValues& row, const QString& className);
 // The values a saved row stores: numbers as the value of their text (0
-// when empty, amounts in whole yen), texts trimmed, dates read or Null.
-KeisinValues editorValues(const QStringList& cells);
+// when empty, amounts in whole yen), texts trimmed, dates read or Null; a
+// text with a kept value (db::AsStored, per column) goes back as stored.
+KeisinValues editorValues(const QStringList& cells, const QVariantList& kept = {});
+// The text columns' values as read, kept while the cells show them as loaded
+// (per column: db::AsStored; invalid for a Null text, saved empty, and for
+// the other columns).
+QVariantList editorKeptValues(const KeisinValues& row);
 // The check before a save, from the top: a row with anything in it but no
 // work type above 0 (MSG0010 工種№), and a date cell that is no date. A row
 // holding nothing but the zeros of a new row is blank and left out.
 std::optional<masters::CellFault> checkEditorRows(const masters::GridRows& rows);
-// The rows the save writes, in grid order: those with a work type above 0.
-std::vector<KeisinValues> editorRecords(const masters::GridRows& rows);
+// The rows the save writes, in grid order: those with a work type above 0;
+// `kept` per row as editorValues takes it.
+std::vector<KeisinValues> editorRecords(const masters::GridRows& rows, const masters::KeptCells& kept = {});
 // What a date cell that is no date is refused with.
 QString dateRefusal(int col);
 
@@ -76,6 +82,7 @@ protected:
 private:
     void fill();
     masters::GridRows rows() const;
+    masters::KeptCells keptCells() const;
     bool rule(int row, int col, bool tell);
     void taxFromAmount(int row);
 

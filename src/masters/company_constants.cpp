@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/stored_cells.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -161,6 +162,10 @@ std::optional<CompanyConstants> loadConstants()
     for (int i = 0; i < 8; ++i)
         c.stamps[static_cast<size_t>(i)] = db::NzText(rs.value(kStampFields[i]));
     c.ritu = number(rs.value("RITU"));
+    // A Null text is stored empty, as ever.
+    for (const QString& column : QStringList{u"ADDRESS"_qs, u"KAISYANM"_qs, u"KAINM"_qs, u"DAIHYO"_qs} + kStampFields)
+        if (const QVariant v = rs.value(column); !v.isNull())
+            c.stored.insert(column, v);
     return c;
 }
 
@@ -168,10 +173,13 @@ void storeConstants(const CompanyConstants& c)
 {
     // One UPDATE of the named columns: SORT5, SORT1, KCODE1..3 and KAIKEIO
     // belong to other screens and keep whatever they hold.
-    db::Params params{db::NzText(c.address),
-                      db::NzText(c.company),
-                      db::NzText(c.assoc),
-                      db::NzText(c.daihyo),
+    const auto text = [&c](const QString& shown, const QString& column) {
+        return shell::BoxTextToWrite(shown, c.stored, column, db::NzText(shown));
+    };
+    db::Params params{text(c.address, u"ADDRESS"_qs),
+                      text(c.company, u"KAISYANM"_qs),
+                      text(c.assoc, u"KAINM"_qs),
+                      text(c.daihyo, u"DAIHYO"_qs),
                       static_cast<qint64>(std::llround(c.oldTax)),
                       c.newTax,
                       c.kaiseibi.isValid() ? QVariant(c.kaiseibi) : QVariant(),
@@ -180,7 +188,7 @@ void storeConstants(const CompanyConstants& c)
                                  "OLDTAX = ?, NEWTAX = ?, KAISEIBI = ?, DENPYO = ?");
     for (int i = 0; i < 8; ++i) {
         sql += QStringLiteral(", %1 = ?").arg(kStampFields[i]);
-        params << db::NzText(c.stamps[static_cast<size_t>(i)]);
+        params << text(c.stamps[static_cast<size_t>(i)], kStampFields[i]);
     }
     sql += QStringLiteral(", RITU = ? WHERE rowid = (SELECT min(rowid) FROM CONS_MST)");
     params << c.ritu;
@@ -244,6 +252,7 @@ void KJM0110::load()
 
 void KJM0110::showValues(const CompanyConstants& c)
 {
+    stored_ = c.stored;
     txtAddress->setText(c.address);
     txtKaisyaNM->setText(c.company);
     txtKaiNM->setText(c.assoc);
@@ -275,6 +284,7 @@ CompanyConstants KJM0110::values() const
     for (size_t i = 0; i < 8; ++i)
         c.stamps[i] = db::NzText(ctxStamp[i]->text());
     c.ritu = imnRITU->value();
+    c.stored = stored_;
     return c;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <optional>
@@ -34,13 +35,15 @@ struct CompanyConstants {
     int denpyo = 1;                 // DENPYO: 1 通常, 2 詳細
     std::array<QString, 8> stamps;  // STAMP1 .. STAMP8
     double ritu = 0;                // RITU
+    QVariantMap stored;             // the texts read (not Null), by column: one left so goes back as stored
 };
 
 // The first row of CONS_MST, or none when the table has no row. Database
 // errors raise db::Error.
 std::optional<CompanyConstants> loadConstants();
-// Writes the screen's own columns of that row and nothing else; a table
-// without its row is an error (db::Error), nothing written.
+// Writes the screen's own columns of that row and nothing else, a text
+// shown as it was read as stored; a table without its row is an error
+// (db::Error), nothing written.
 void storeConstants(const CompanyConstants& values);
 
 class KJM0110 : public widgets::FunctionKeyForm {
@@ -78,6 +81,7 @@ private:
     void load();
 
     bool saved_ = false;
+    QVariantMap stored_;  // the texts as loaded
 };
 
 }  // namespace masters

@@ -17,6 +17,7 @@ using widgets::ImeMode::KatakanaHalf;
 
 KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
 {
+    setObjectName(QStringLiteral("KJM0040"));
     setWindowTitle(QStringLiteral("顧客ﾏｽﾀ保守"));
     addControls();
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});

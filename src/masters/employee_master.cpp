@@ -17,6 +17,7 @@ using widgets::ImeMode::KatakanaHalf;
 
 KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
 {
+    setObjectName(QStringLiteral("KJM0030"));
     setWindowTitle(QStringLiteral("社員ﾏｽﾀ保守"));
     addControls();
     Line1 = widgets::AddRule(this, 0, 6700, 12000);

@@ -111,6 +111,7 @@ std::vector<widgets::ControlSpec> controlTable(KJM0020& s)
 
 KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
 {
+    setObjectName(QStringLiteral("KJM0020"));
     setWindowTitle(QStringLiteral("業者ﾏｽﾀ保守"));
     addControls();
     functionKeyBar()->setButtonLefts({75, 1020, 1980, 2925, 4020, 4980, 5925, 6870, 8025, 8970, 9930, 10875});

@@ -72,6 +72,7 @@ KJM0015::KJM0015(QWidget* parent) : ProjectListScreen(QStringLiteral("完成月�
     for (int n = 2; n <= 12; ++n)
         setFunctionKey(n, QString(), {});
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { exitScreen(); });
+    setLeavesScreen(1);
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
     // 検索 is a button without a key.
     connect(cmdF(9), &QPushButton::clicked, this, [this] { search(); });

@@ -88,6 +88,7 @@ KJM0016::KJM0016(QWidget* parent) : ProjectListScreen(QStringLiteral("一覧個�
     for (int n = 2; n <= 12; ++n)
         setFunctionKey(n, QString(), {});
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { exitScreen(); });
+    setLeavesScreen(1);
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"), {});
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
     // 検索 is a button without a key.

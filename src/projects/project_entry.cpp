@@ -175,6 +175,7 @@ std::vector<widgets::ControlSpec> controlTable(KJM0012& s)
 
 KJM0012::KJM0012(QWidget* parent) : RecordMaster(parent)
 {
+    setObjectName(QStringLiteral("KJM0012"));
     setWindowTitle(QStringLiteral("工事名個別入力"));
     addControls();
     describeRecord();

@@ -30,6 +30,7 @@ constexpr int ButtonHeight = 615;
 
 KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Search, parent)
 {
+    setObjectName(QStringLiteral("KJM0011"));
     setWindowTitle(QStringLiteral("工事名出力  【 B4用紙 】"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -92,6 +93,7 @@ KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     CmdESC->setFont(buttonFont);
     widgets::placeTwips(CmdESC, 4440, 4200, ButtonWidth, ButtonHeight);
     connect(CmdESC, &QPushButton::clicked, this, &QWidget::close);
+    widgets::SetLeavesScreen(CmdESC);  // as Escape, it closes whatever the boxes hold
     setEscapeAction([this] { close(); });
     for (QPushButton* b : {CmdPrev, cmdF(1), CmdESC})
         b->setAutoDefault(false);

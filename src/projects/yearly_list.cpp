@@ -68,6 +68,7 @@ std::vector<ListColumn> yearColumns()
 
 KJM0010::KJM0010(QWidget* parent) : ProjectListScreen(QStringLiteral("工事名入力"), parent)
 {
+    setObjectName(QStringLiteral("KJM0010"));
     setSizeTwips(15360, 10240);
     placeStatusBar();
     setStartRows(800);
@@ -110,6 +111,7 @@ KJM0010::KJM0010(QWidget* parent) : ProjectListScreen(QStringLiteral("工事名�
     for (int n : {6, 7, 8, 11, 12})
         setFunctionKey(n, QString(), {});
     setFunctionKey(1, QStringLiteral("　終了　　    ( &X )"), [this] { exitScreen(); });
+    setLeavesScreen(1);
     setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
     setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
     setFunctionKey(4, QStringLiteral("  行追加       ( &A )"), [this] { appendRow(); });

@@ -27,4 +27,10 @@ QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes)
     return bytes > 0 ? text::TruncateBytes(text, bytes) : text;
 }
 
+QVariant BoxTextToWrite(const QString& shown, const QVariantMap& loaded, const QString& column, const QVariant& typed)
+{
+    const auto it = loaded.constFind(column);
+    return it != loaded.constEnd() && shown == db::NzText(*it) ? db::AsStored(*it) : typed;
+}
+
 }  // namespace shell

@@ -1,10 +1,11 @@
-// Stored texts in grid cells: a save writes a text the user left as it was
-// loaded exactly as the file holds it (db::AsStored), even one an earlier
-// build stored over today's byte count, and cuts only what was typed.
+// Stored texts in grid cells and boxes: a save writes a text the user left
+// as it was loaded exactly as the file holds it (db::AsStored), even one an
+// earlier build stored over today's byte count, and cuts only what was typed.
 #pragma once
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace widgets {
 class Grid;
@@ -23,5 +24,10 @@ QVariant KeptCell(const widgets::Grid* grid, int row, int col);
 // What a save writes for a text column: `kept` when it is valid (the text
 // as loaded), else the text cut to the column's bytes (0 or less: whole).
 QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes);
+
+// What a save writes for a box's text: the column's value as it was read
+// (`loaded`, by column) as stored while the box shows it as db::NzText does,
+// else `typed`, the text as the store takes one the user typed.
+QVariant BoxTextToWrite(const QString& shown, const QVariantMap& loaded, const QString& column, const QVariant& typed);
 
 }  // namespace shell

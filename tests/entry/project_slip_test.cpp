@@ -10,6 +10,7 @@
 #include "entry/slips/vendor_slip_store.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/codes.h"
+#include "support/raw_read.h"
 
 #include <algorithm>
 #include <set>
@@ -148,6 +149,42 @@ TEST_F(ProjectSlipTest, NormalSlipTypedSavedAndItsHiddenFieldsKept)
                            u"D|1|10|1|102.5|3|1||300|300|24|12|0|0|0"_qs,
                            u"E|1|25|1|101|3|1||700|700|56|12|0|0|0"_qs}));
     EXPECT_EQ(headers(), (QStringList{may1_10, may1_25, u"2024-05-01|3|15|0|0|0|0|NULL|1"_qs, may3_99, june}));
+}
+
+// A unit an earlier build stored with a ¥ filling TANI's 255 bytes, one byte
+// over today's count: the normal slip, which does not show it, and the
+// detailed one, with Enter through its cell, write it back byte for byte,
+// also on a line whose amount changed.
+TEST_F(ProjectSlipTest, AUnitStoredByAnEarlierBuildGoesBackByteForByte)
+{
+    const QByteArray unit = "\xC2\xA5" + QByteArray(254, 'A');
+    const QString hex = QString::fromLatin1(unit.toHex().toUpper());
+    for (const bool detailed : {false, true}) {
+        SCOPED_TRACE(detailed ? "KJI0011" : "KJI0002");
+        ASSERT_EQ(testing_support::rawExecute(data.databasePath(), "UPDATE SEIK_HYO SET TANI = '" + unit
+                                                                       + "' WHERE KOJICD = 101 AND YMD = '2024-05-01'"),
+                  QString());
+        if (detailed) {
+            auto* s = open<KJI0011>();
+            load(cdtYMD(s), cnbGyosCD(s), u"101"_qs);
+            EXPECT_EQ(cell(0, DetailCol::Unit), QString::fromUtf8(unit));
+            grid()->selectCell(0, DetailCol::Unit);
+            press(Qt::Key_Return);
+            enterAt(1, DetailCol::UnitPrice, u"600"_qs);
+        } else {
+            auto* s = open<KJI0002>();
+            load(cdtYMD(s), cnbGyosCD(s), u"101"_qs);
+            enterAt(1, NormalCol::Amount, u"600"_qs);
+        }
+        functionKey(7);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_FALSE(screen->dataLoaded());
+        EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                             "SELECT hex(TANI) || ' ' || CAST(KINGAKU AS INTEGER) FROM SEIK_HYO"
+                                             " WHERE KOJICD = 101 AND YMD = '2024-05-01' ORDER BY NAIYO"),
+                  hex + u" 1000|"_qs + hex + u" 600"_qs);
+        screen.reset();
+    }
 }
 
 TEST_F(ProjectSlipTest, NormalSlipRefusalsOnEnterAndAtTheSave)

@@ -378,19 +378,22 @@ TEST_F(VendorSlipTest, ARemarkIsStoredCutAtACharacterBoundary)
               (QStringList{u"a"_qs + QString(14, QChar(0x6F22)), QString(15, QChar(0x6F22))}));
 }
 
-// Remarks an earlier build stored with a ¥ or ‾ filling NAIYO's 30 bytes:
-// one byte over today's count. 登録 writes each back byte for byte while it
-// is not edited, also on a line whose amount changed and on one moved down
-// by an inserted line; a remark typed is cut as before.
+// Remarks an earlier build stored with a ¥ or ‾ filling NAIYO's 30 bytes,
+// and a unit filling TANI's 255 that this slip does not show: one byte over
+// today's count. 登録 writes each back byte for byte while it is not edited,
+// also on a line whose amount changed and on one moved down by an inserted
+// line; a remark typed is cut as before.
 TEST_F(VendorSlipTest, ARemarkStoredByAnEarlierBuildGoesBackByteForByteUnlessEdited)
 {
     const QByteArray yen = "\xC2\xA5" + QByteArray(29, 'A');
     const QByteArray overline = "\xE2\x80\xBE" + QByteArray(29, 'B');
+    const QByteArray unit = "\xC2\xA5" + QByteArray(254, 'C');
     ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
                                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD,"
-                                          " KINGAKU, Tax, KAZEI) VALUES ('2024-05-01', 1, 25, 1, 101, '"
-                                              + yen + "', 3, 1000, 100, 0), ('2024-05-01', 1, 25, 2, 101, '" + overline
-                                              + "', 3, 2000, 200, 0)"),
+                                          " KINGAKU, Tax, KAZEI, TANI) VALUES ('2024-05-01', 1, 25, 1, 101, '"
+                                              + yen + "', 3, 1000, 100, 0, '" + unit
+                                              + "'), ('2024-05-01', 1, 25, 2, 101, '" + overline
+                                              + "', 3, 2000, 200, 0, '" + unit + "')"),
               QString());
     open();
     load(1);
@@ -410,6 +413,10 @@ TEST_F(VendorSlipTest, ARemarkStoredByAnEarlierBuildGoesBackByteForByteUnlessEdi
                            QString::fromLatin1(yen.toHex().toUpper()) + u" 1000"_qs,
                            QString::fromLatin1(overline.toHex().toUpper()) + u" 2500"_qs})
                   .join(u'|'));
+    const QString unitHex = QString::fromLatin1(unit.toHex().toUpper());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT GYONO || ' ' || hex(TANI) FROM SEIK_HYO ORDER BY GYONO"),
+              u"1 |2 "_qs + unitHex + u"|3 "_qs + unitHex);
 }
 
 // --- the deductions and the totals ---

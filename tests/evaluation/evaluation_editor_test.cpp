@@ -14,6 +14,7 @@
 #include "shell/picker.h"
 #include "support/faultvfs.h"
 #include "support/menu_open.h"
+#include "support/raw_read.h"
 #include "support/test_folder.h"
 
 #include <QAction>
@@ -412,6 +413,32 @@ TEST_F(EvaluationEditor, TheSaveKeepsTheCertificateNumbersAndTheCarriedFields)
     EXPECT_EQ(cell(2, Col::Start), u"2024/04/01"_qs);
     EXPECT_EQ(grid()->colWidth(Col::FirstCarried), 0);
     screen->grab().save(testing_support::testFile(u"KSI0010.png"_qs));
+}
+
+// Texts an earlier build stored with a ¥ or ‾ filling their bytes: one byte
+// over today's count. Enter through 工事名 and the save of a changed row
+// write each back byte for byte, the shown name and a carried address alike.
+TEST_F(EvaluationEditor, TextsStoredByAnEarlierBuildGoBackByteForByte)
+{
+    const QByteArray name = "\xC2\xA5" + QByteArray(39, 'A');         // KOJINAME, 40
+    const QByteArray address = "\xE2\x80\xBE" + QByteArray(35, 'B');  // ADDR1, 36
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO KEIS_HYO (NENDO, KKYACD, BUCD, KOJI, KOJICD, KOJINAME, ADDR1,"
+                                          " KINGAKU, KEISKB, UKEKB, BASYOCD) VALUES (2024, 'C01', 2, 101, 101, '"
+                                              + name + "', '" + address + "', 1000, 2, 1, 3)"),
+              QString());
+    open();
+    EXPECT_EQ(cell(0, Col::ProjectName), QString::fromUtf8(name));
+    grid()->selectCell(0, Col::ProjectName);
+    press(Qt::Key_Return);
+    EXPECT_EQ(cell(0, Col::ProjectName), QString::fromUtf8(name));
+    typeInto(0, Col::ContractClass, u"1"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(KOJINAME) || ' ' || hex(ADDR1) || ' ' || KEISKB FROM KEIS_HYO"),
+              QString::fromLatin1(name.toHex().toUpper() + ' ' + address.toHex().toUpper() + " 1"));
 }
 
 TEST_F(EvaluationEditor, ARowThatWouldBeLostOrABadDateStopsTheSave)

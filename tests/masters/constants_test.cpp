@@ -4,6 +4,7 @@
 
 #include "masters/company_constants.h"
 #include "platform/widgets/inputbox.h"
+#include "support/raw_read.h"
 
 #include <QRadioButton>
 
@@ -114,6 +115,29 @@ TEST_F(ConstantsScreen, F1WritesOnlyItsOwnColumns)
     EXPECT_EQ(screen->txtAddress->text(), u"東京都千代田区"_qs);
     EXPECT_TRUE(screen->chkDenpyo[1]->isChecked());
     EXPECT_EQ(screen->cdtKaiseibi->number(), 20240401);
+}
+
+// Texts an earlier build stored with a ¥ or ‾ filling their bytes, one byte
+// over today's count: 終了 writes back byte for byte those left as loaded,
+// and a typed one as typed.
+TEST_F(ConstantsScreen, TextsStoredByAnEarlierBuildGoBackByteForByte)
+{
+    const QByteArray company = "\xC2\xA5" + QByteArray(29, 'A');   // KAISYANM, 30
+    const QByteArray stamp = "\xE2\x80\xBE" + QByteArray(7, 'B');  // STAMP1, 8
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(), "UPDATE CONS_MST SET KAISYANM = '" + company
+                                                                   + "', STAMP1 = '" + stamp + "', STAMP2 = '" + stamp
+                                                                   + "'"),
+              QString());
+    open();
+    EXPECT_EQ(screen->txtKaisyaNM->text(), QString::fromUtf8(company));
+    screen->ctxStamp[1]->setFocus();
+    retype(u"部長"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(KAISYANM) || ' ' || hex(STAMP1) || ' ' || STAMP2 FROM CONS_MST"),
+              QString::fromLatin1(company.toHex().toUpper() + ' ' + stamp.toHex().toUpper()) + u" 部長"_qs);
 }
 
 TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)

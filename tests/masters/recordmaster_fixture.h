@@ -10,6 +10,7 @@
 #include "shell/picker.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "support/drop.h"
 #include "support/faultvfs.h"
 #include "support/fixture.h"
 #include "support/program_data.h"
@@ -237,6 +238,9 @@ protected:
         EXPECT_EQ(box->QLineEdit::text(), QStringLiteral("1,"));
         retype(QString());
         paste(full + u'0');
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0030"), name)});
+        EXPECT_EQ(box->QLineEdit::text(), QString());
+        testing_support::drop(box, full + u'0');  // a drop is a paste
         EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0030"), name)});
         EXPECT_EQ(box->QLineEdit::text(), QString());
         type(full + u'9');

@@ -16,7 +16,7 @@
 namespace testing_support {
 
 // Chooses the menu item; it must bring up one new window, the screen of
-// `code` (named so and with the window caption `caption`, when given). The
+// `code`, named so (and with the window caption `caption`, when given). The
 // window is closed again.
 inline ::testing::AssertionResult opensScreen(shell::Koji_Main& main, const char* item, const char* code,
                                               const char* caption = nullptr)
@@ -38,8 +38,9 @@ inline ::testing::AssertionResult opensScreen(shell::Koji_Main& main, const char
         result = ::testing::AssertionFailure() << item << " did not open " << code << " alone; it opened";
         for (QWidget* w : opened)
             result << " \"" << w->windowTitle().toStdString() << '"';
-    } else if (caption && screen->objectName() != QString::fromLatin1(code)) {
-        result = ::testing::AssertionFailure() << item << " opened " << screen->objectName().toStdString();
+    } else if (screen->objectName() != QString::fromLatin1(code)) {
+        result = ::testing::AssertionFailure()
+                 << item << " opened a screen named \"" << screen->objectName().toStdString() << '"';
     } else if (caption && screen->windowTitle() != QString::fromUtf8(caption)) {
         result = ::testing::AssertionFailure()
                  << item << " opened " << code << " captioned \"" << screen->windowTitle().toStdString() << '"';
@@ -51,8 +52,8 @@ inline ::testing::AssertionResult opensScreen(shell::Koji_Main& main, const char
 }
 
 // Chooses the menu item, which must be enabled, and waits until the screen
-// of `code` it opened is the active window. Null, the test failed, when
-// none opened.
+// of `code` it opened, named so, is the active window. Null, the test
+// failed, when none opened.
 template <class Screen = QWidget>
 Screen* openFromMenu(shell::Koji_Main& main, const char* item, const char* code)
 {
@@ -66,6 +67,7 @@ Screen* openFromMenu(shell::Koji_Main& main, const char* item, const char* code)
     EXPECT_NE(w, nullptr) << code;
     if (!w)
         return nullptr;
+    EXPECT_EQ(w->objectName(), QString::fromLatin1(code));
     w->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << code;
     return w;

@@ -55,12 +55,18 @@ private:
 
 class KJI0030 : public CostAssignment {
 public:
-    explicit KJI0030(QWidget* parent = nullptr) : CostAssignment(AssignBy::Project, parent) {}
+    explicit KJI0030(QWidget* parent = nullptr) : CostAssignment(AssignBy::Project, parent)
+    {
+        setObjectName(QStringLiteral("KJI0030"));
+    }
 };
 
 class KJI0040 : public CostAssignment {
 public:
-    explicit KJI0040(QWidget* parent = nullptr) : CostAssignment(AssignBy::Month, parent) {}
+    explicit KJI0040(QWidget* parent = nullptr) : CostAssignment(AssignBy::Month, parent)
+    {
+        setObjectName(QStringLiteral("KJI0040"));
+    }
 };
 
 }  // namespace entry::costs

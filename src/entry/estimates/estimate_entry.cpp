@@ -130,6 +130,7 @@ EntryLayout orderLayout()
 
 KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
 {
+    setObjectName(QStringLiteral("KJI0050"));
     note_ = new QLabel(QStringLiteral("※値引対応額は、支払実績算定調書、実行予算先行管理表で使用される項目です。"),
                        this);
     note_->setObjectName(QStringLiteral("Label1"));
@@ -194,7 +195,11 @@ void KJI0050::storeLines() { SaveEstimate(project().code(), rows()); }
 
 // --- KJI0060 ---
 
-KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent) { useTaxRates(); }
+KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent)
+{
+    setObjectName(QStringLiteral("KJI0060"));
+    useTaxRates();
+}
 
 int KJI0060::fillLines(double project)
 {

@@ -36,14 +36,11 @@ double TaxRates::onNet(double amount, int voucherDate) const
 
 EntryFrame::EntryFrame(EntryLayout layout, QWidget* parent)
     : FunctionKeyForm(widgets::KeyRegime::Entry, parent), layout_(std::move(layout)), grid_(new widgets::Grid(this)),
-      numberRefusal_(new QTimer(this))
+      numberRefusal_(new widgets::LeftRefusal(this, [this] {
+          if (leftNumber_)
+              std::exchange(leftNumber_, {})();
+      }))
 {
-    numberRefusal_->setSingleShot(true);
-    numberRefusal_->setInterval(0);
-    connect(numberRefusal_, &QTimer::timeout, this, [this] {
-        if (leftNumber_)
-            std::exchange(leftNumber_, {})();
-    });
     setWindowTitle(layout_.caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeTwips(layout_.widthTwips, layout_.heightTwips);
@@ -806,7 +803,7 @@ void EntryFrame::refuseLeftNumber(widgets::Grid* g, int row, int col, const QStr
         shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
         suppressKeyUp_ = true;
     };
-    numberRefusal_->start();
+    numberRefusal_->start(g);
 }
 
 // --- the rows ---

@@ -411,7 +411,7 @@ private:
     QPointer<QWidget> editFocus_;
     EnteredCell entered_;
     // A number cell left by the mouse or a key: told once the focus has moved.
-    QTimer* numberRefusal_;
+    widgets::LeftRefusal* numberRefusal_;  // a number cell left holding no number
     std::function<void()> leftNumber_;
     TaxRates rates_;
     bool usesRates_ = false;

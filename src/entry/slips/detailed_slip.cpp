@@ -201,7 +201,7 @@ void DetailedSlipForm::fillRow(int r, const DetailLine& l)
     setCell(r, Budget, QString::number(l.budgetClass));
     setCell(r, BudgetName, shell::BudgetClassText(l.budgetClass));
     setCell(r, Quantity, NumberText(l.quantity));
-    setCell(r, Unit, l.unit);
+    shell::ShowStoredText(grid(), r, Unit, l.unit, l.keptUnit);
     setCell(r, UnitPrice, NumberText(l.unitPrice));
     setCell(r, Tax, NumberText(l.tax));
     setCell(r, Advance, NumberText(l.advance));
@@ -243,6 +243,7 @@ std::vector<DetailLine> DetailedSlipForm::gridLines() const
         l.budgetClass = int(value(r, Budget));
         l.quantity = value(r, Quantity);
         l.unit = cell(r, Unit).trimmed();
+        l.keptUnit = shell::KeptCell(grid(), r, Unit);
         l.unitPrice = value(r, UnitPrice);
         l.advance = value(r, Advance);
         if (!byProject)

@@ -75,6 +75,7 @@ void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
     l.budgetClass = intOf(rs.value(u"YOSANCD"));
     l.quantity = numberOf(rs.value(u"Suryo"));
     l.unit = db::NzText(rs.value(u"TANI"));
+    l.keptUnit = db::AsStored(rs.value(u"TANI"));
     l.unitPrice = numberOf(rs.value(u"TANKA"));
     l.advance = numberOf(rs.value(u"TATEKAE"));
 }
@@ -140,7 +141,7 @@ Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& li
         r.keptText = l.keptText;
         r.account = l.account;
         r.quantity = l.quantity;
-        r.unit = l.unit.trimmed();
+        r.unit = shell::TextToWrite(l.unit.trimmed(), l.keptUnit, 0);
         r.unitPrice = l.unitPrice;
         r.amount = l.amount;
         r.tax = l.tax;

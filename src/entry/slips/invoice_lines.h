@@ -72,6 +72,7 @@ struct DetailLine {
     int budgetClass = 0;   // YOSANCD
     double quantity = 0;   // Suryo
     QString unit;          // TANI
+    QVariant keptUnit;     // TANI as stored (db::AsStored) while the unit is as loaded
     double unitPrice = 0;  // TANKA
     double advance = 0;    // TATEKAE
     // Filled by the loads.
@@ -120,7 +121,8 @@ enum class LineCode { Project, Vendor };
 
 // Appends the detailed lines whose code is above 0: GYONO = row + 1, the
 // line's own vendor and pay day, the project rounded to two decimals, the
-// text cut to its bytes; a cost item of 0 takes defaultCostItem(line).
+// text cut to its bytes and the unit trimmed, each unless left as loaded; a
+// cost item of 0 takes defaultCostItem(line).
 struct Appended {
     int count = 0;
     double total = 0;  // KINGAKU + Tax of the lines written

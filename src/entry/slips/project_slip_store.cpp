@@ -76,6 +76,7 @@ void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& lo
 {
     if (loaded) {
         line.unit = loaded->unit;
+        line.keptUnit = loaded->keptUnit;
         line.costItem = loaded->costItem;
         line.advance = loaded->advance;
         line.budgetClass = loaded->budgetClass;
@@ -86,6 +87,7 @@ void ApplyNormalLineFields(DetailLine& line, const std::optional<DetailLine>& lo
         }
     } else {
         line.unit.clear();
+        line.keptUnit = QVariant();
         line.costItem = 0;
         line.advance = 0;
         line.budgetClass = 0;

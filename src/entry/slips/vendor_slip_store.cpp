@@ -41,8 +41,11 @@ LoadedSlip LoadSlip(const SlipKey& key)
         line.keptRemark = db::AsStored(rs.value(u"NAIYO"));
         line.taxClass = intOf(rs.value(u"KAZEI"));
         line.taxClassName = db::NzText(rs.value(u"KAZEINM"));
-        line.stored = StoredLine{rs.value(u"Suryo"),   rs.value(u"TANI"),    rs.value(u"TANKA"), rs.value(u"MITUCD"),
-                                 rs.value(u"TATEKAE"), rs.value(u"YOSANCD"), line.amount};
+        // The unit, never shown here, goes back as stored.
+        line.stored = StoredLine{rs.value(u"Suryo"),   db::AsStored(rs.value(u"TANI")),
+                                 rs.value(u"TANKA"),   rs.value(u"MITUCD"),
+                                 rs.value(u"TATEKAE"), rs.value(u"YOSANCD"),
+                                 line.amount};
         slip.lines.push_back(std::move(line));
     }
     rs.Close();

@@ -21,7 +21,7 @@ namespace entry::slips {
 // slips and the cost-item screens); the save writes it back. Null stays Null.
 struct StoredLine {
     QVariant quantity;     // Suryo
-    QVariant unit;         // TANI
+    QVariant unit;         // TANI, as stored (db::AsStored)
     QVariant unitPrice;    // TANKA
     QVariant costItem;     // MITUCD
     QVariant advance;      // TATEKAE

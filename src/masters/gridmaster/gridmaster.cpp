@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 
 #include <cmath>
 
@@ -232,11 +231,8 @@ void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const Ke
 
 GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
     : FunctionKeyForm(widgets::KeyRegime::Entry, parent), config_(std::move(config)), grid_(new widgets::Grid(this)),
-      numberRefusal_(new QTimer(this))
+      numberRefusal_(new widgets::LeftRefusal(this, [this] { refuseNumberAt(refusedCell_.y(), refusedCell_.x()); }))
 {
-    numberRefusal_->setSingleShot(true);
-    numberRefusal_->setInterval(0);
-    connect(numberRefusal_, &QTimer::timeout, this, [this] { refuseNumberAt(refusedCell_.y(), refusedCell_.x()); });
     setWindowTitle(config_.caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeTwips(config_.widthTwips, config_.heightTwips);
@@ -275,6 +271,7 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
     shell::TellRefusedPastes(grid_, [this](int, int col) { return config_.columns[static_cast<size_t>(col)].header; });
 
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    setLeavesScreen(1);
     setStoreStep([this] { return save(); });
     setFunctionKey(2, QStringLiteral("  行挿入        ( &I )"), [this] { insertRow(); });
     setFunctionKey(3, QStringLiteral("  行削除       ( &D )"), [this] { deleteRow(); });
@@ -472,7 +469,7 @@ void GridMaster::onCellLostFocus(int row, int col)
     // Left by a key or the mouse: once the cursor has gone, it comes back to
     // the cell, which keeps its text, and the message names the column.
     refusedCell_ = QPoint(col, row);
-    numberRefusal_->start();
+    numberRefusal_->start(grid_);
 }
 
 bool GridMaster::refuseNumberAt(int row, int col)

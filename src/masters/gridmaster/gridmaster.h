@@ -174,8 +174,8 @@ private:
     GridMasterConfig config_;
     std::vector<int> textLimits_;  // per column: its TEXT(n) bytes, 0 for none
     widgets::Grid* grid_;
-    QTimer* numberRefusal_;
-    QPoint refusedCell_;  // x the column, y the row
+    widgets::LeftRefusal* numberRefusal_;  // a number cell left holding no number
+    QPoint refusedCell_;                   // x the column, y the row
     bool saved_ = false;
 };
 

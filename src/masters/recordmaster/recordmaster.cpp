@@ -14,6 +14,7 @@
 #include "shell/picker.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/stored_cells.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -333,8 +334,7 @@ RecordValues RecordMaster::rowValues() const
         case RecordColumn::Text: {
             // A text left as it was loaded goes back exactly as stored.
             const QString text = static_cast<widgets::ImText*>(c.box)->text();
-            const auto it = loaded_.constFind(c.column);
-            v = it != loaded_.constEnd() && text == db::NzText(*it) ? db::AsStored(*it) : storedText(text);
+            v = shell::BoxTextToWrite(text, loaded_, c.column, storedText(text));
             break;
         }
         case RecordColumn::Integer: v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value())); break;

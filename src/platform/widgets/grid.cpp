@@ -108,12 +108,17 @@ CellLook cellLook(const GridColumn& c, const GridRow& r, int col)
     return look;
 }
 
-// A number is shown whole or not at all: one wider than its cell shows as
-// "###" (fewer marks in a cell too narrow even for those), the whole of it
-// in the cell's tooltip. A cell's text stands 3 pixels in from either side.
-bool isCut(const QString& raw, const QString& shown, const QFontMetrics& metrics, int cellWidth)
+// A number column: declared one, or showing its numbers right-aligned or formatted.
+bool isNumberColumn(const GridColumn& c) { return c.number || c.mag != 0 || !c.format.isEmpty(); }
+
+// A number of a number column is shown whole or not at all: one wider than
+// its cell shows as "###" (fewer marks in a cell too narrow even for those),
+// the whole of it in the cell's tooltip. A text column shows its digits as
+// any text. A cell's text stands 3 pixels in from either side.
+bool isCut(const GridColumn& c, const QString& raw, const QString& shown, const QFontMetrics& metrics, int cellWidth)
 {
-    return !shown.isEmpty() && isPlainNumber(raw) && metrics.horizontalAdvance(shown) > cellWidth - 6;
+    return !shown.isEmpty() && isNumberColumn(c) && isPlainNumber(raw)
+           && metrics.horizontalAdvance(shown) > cellWidth - 6;
 }
 
 QString tooWide(const QFontMetrics& metrics, int cellWidth)
@@ -536,7 +541,7 @@ public:
         painter->setPen(selected              ? option.palette.color(group, QPalette::HighlightedText)
                         : look.fore.isValid() ? look.fore
                                               : option.palette.color(group, QPalette::Text));
-        const bool cut = isCut(row.cells[col], look.text, option.fontMetrics, option.rect.width());
+        const bool cut = isCut(c, row.cells[col], look.text, option.fontMetrics, option.rect.width());
         painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(look.align) | Qt::TextSingleLine,
                           cut ? tooWide(option.fontMetrics, option.rect.width()) : look.text);
     }
@@ -564,15 +569,23 @@ private:
 // The totals row's cells, with the body's rule for numbers too wide.
 class TotalsDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TotalsDelegate(const std::vector<GridColumn>& columns, QObject* parent)
+        : QStyledItemDelegate(parent), columns_(columns)
+    {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (isCut(index.data(Qt::EditRole).toString(), option->text, option->fontMetrics, option->rect.width()))
+        const size_t col = static_cast<size_t>(index.column());
+        if (col < columns_.size()
+            && isCut(columns_[col], index.data(Qt::EditRole).toString(), option->text, option->fontMetrics,
+                     option->rect.width()))
             option->text = tooWide(option->fontMetrics, option->rect.width());
     }
+
+private:
+    const std::vector<GridColumn>& columns_;
 };
 
 // --- the view ---
@@ -654,7 +667,7 @@ Grid::Grid(QWidget* parent) : QWidget(parent), columns_(std::make_unique<std::ve
     model_ = new GridModel(*columns_, this);
     model_->onTextChanged = [this](int row, int col) { emit cellTextChanged(row, col); };
     model_->cut = [this](const QString& raw, const QString& shown, int col) {
-        return isCut(raw, shown, view_->fontMetrics(), shownWidth(col));
+        return isCut(column(col), raw, shown, view_->fontMetrics(), shownWidth(col));
     };
     footer_ = new GridFooterModel(model_, this);
     view_ = new GridView(this);
@@ -664,7 +677,7 @@ Grid::Grid(QWidget* parent) : QWidget(parent), columns_(std::make_unique<std::ve
 
     totals_ = new QTableView(this);
     totals_->setModel(footer_);
-    totals_->setItemDelegate(new TotalsDelegate(totals_));
+    totals_->setItemDelegate(new TotalsDelegate(*columns_, totals_));
     totals_->horizontalHeader()->hide();
     totals_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     totals_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -66,7 +66,10 @@ void applyImeMode(QWidget* widget, int mode)
 
 // --- ImBox ---
 
-ImBox::ImBox(QWidget* parent) : QLineEdit(parent) { setBackColor(VbColor::White); }
+ImBox::ImBox(QWidget* parent) : QLineEdit(parent), leftRefusal_(new LeftRefusal(this, [this] { refuseHeld(); }))
+{
+    setBackColor(VbColor::White);
+}
 
 void ImBox::setCaption(const QString& caption)
 {
@@ -195,6 +198,52 @@ void ImBox::leaveScreenFocus()
     focusLeft();
     setBackColor(VbColor::White);
     emit lostFocus();
+}
+
+// --- LeftRefusal ---
+
+LeftRefusal::LeftRefusal(QObject* parent, std::function<void()> refuse) : QObject(parent), refuse_(std::move(refuse)) {}
+
+void LeftRefusal::start(QWidget* control)
+{
+    control_ = control;
+    due_ = true;
+    disconnect(focusWatch_);
+    // A press on 終了 keeps its click: a box shown now would take the
+    // release. The button's action refuses as its key does.
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != control->window() || !LeavesScreen(now)) {
+        raiseWhenSettled();
+        return;
+    }
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button = now](QWidget*, QWidget* next) {
+        // Another window (a message, the picker) leaves the button where it was.
+        if (!control_ || !next || next == button || next->window() != control_->window())
+            return;
+        disconnect(focusWatch_);
+        if (next == control_ || control_->isAncestorOf(next))
+            due_ = false;  // back in the control, which refuses when it is left again
+        else if (due_)
+            raiseWhenSettled();
+    });
+}
+
+void LeftRefusal::stop()
+{
+    due_ = false;
+    disconnect(focusWatch_);
+}
+
+void LeftRefusal::raiseWhenSettled()
+{
+    // The focus is changing hands: the refusal follows once it has.
+    QTimer::singleShot(0, this, [this] {
+        // A window closed meanwhile (終了 of a screen with nothing loaded) has nothing to refuse.
+        if (!control_ || !control_->window()->isVisible())
+            due_ = false;
+        if (due_)
+            refuse_();
+    });
 }
 
 void ImBox::focusInEvent(QFocusEvent* event)
@@ -374,17 +423,9 @@ void ImNumber::focusLeft()
     if (!editing_)
         return;
     if (holdsInvalidNumber()) {
-        // Kept as typed; the focus is changing hands, and the refusal
-        // follows once it has.
-        if (!refusing_ && window()->isVisible()) {
-            refusalDue_ = true;
-            QTimer::singleShot(0, this, [this] {
-                if (!window()->isVisible())
-                    refusalDue_ = false;
-                if (refusalDue_)
-                    refuseInvalidNumber();
-            });
-        }
+        // Kept as typed.
+        if (!refusing_ && window()->isVisible())
+            refuseOnceLeft();
         return;
     }
     const QString t = QLineEdit::text();
@@ -521,7 +562,7 @@ bool ImDate::holdsInvalidDate() const { return !digitsOf(QLineEdit::text()).isEm
 
 bool ImDate::refuseInvalidDate()
 {
-    refusalDue_ = false;
+    leftRefusal_->stop();
     if (refusing_ || !holdsInvalidDate())
         return false;
     refusing_ = true;
@@ -554,43 +595,8 @@ bool ImDate::event(QEvent* event)
 
 void ImDate::focusLeft()
 {
-    if (refusing_ || !holdsInvalidDate() || !window()->isVisible())
-        return;
-    refusalDue_ = true;
-    // A press on 終了 keeps its click: a box shown now would take the
-    // release. The button's action refuses as its key does.
-    if (QWidget* now = QApplication::focusWidget(); now && now->window() == window() && LeavesScreen(now)) {
-        refuseWhenFocusLeaves(now);
-        return;
-    }
-    refuseWhenSettled();
-}
-
-void ImDate::refuseWhenSettled()
-{
-    // The focus is changing hands: the refusal follows once it has.
-    QTimer::singleShot(0, this, [this] {
-        // A window closed meanwhile (終了 of a screen with nothing loaded) has no box to refuse.
-        if (!window()->isVisible())
-            refusalDue_ = false;
-        if (refusalDue_)
-            refuseInvalidDate();
-    });
-}
-
-void ImDate::refuseWhenFocusLeaves(QWidget* button)
-{
-    disconnect(focusWatch_);
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this, button](QWidget*, QWidget* now) {
-        // Another window (a message, the picker) leaves the button where it was.
-        if (!now || now == button || now->window() != window())
-            return;
-        disconnect(focusWatch_);
-        if (now == this)
-            refusalDue_ = false;  // back in the box, which refuses when it is left again
-        else if (refusalDue_)
-            refuseWhenSettled();
-    });
+    if (!refusing_ && holdsInvalidDate() && window()->isVisible())
+        refuseOnceLeft();
 }
 
 void SetLeavesScreen(QWidget* button, bool leaves) { button->setProperty("leavesScreen", leaves); }
@@ -600,10 +606,10 @@ bool LeavesScreen(const QWidget* widget) { return widget->property("leavesScreen
 bool RefuseInvalidDates(QWidget* window)
 {
     for (ImDate* box : window->findChildren<ImDate*>())
-        if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidDate())
+        if ((box->hasScreenFocus() || box->refusalDue()) && box->isVisible() && box->refuseInvalidDate())
             return true;
     for (ImNumber* box : window->findChildren<ImNumber*>())
-        if ((box->hasScreenFocus() || box->refusalDue_) && box->isVisible() && box->refuseInvalidNumber())
+        if ((box->hasScreenFocus() || box->refusalDue()) && box->isVisible() && box->refuseInvalidNumber())
             return true;
     return false;
 }
@@ -624,7 +630,7 @@ bool ImNumber::holdsInvalidNumber() const
 
 bool ImNumber::refuseInvalidNumber()
 {
-    refusalDue_ = false;
+    leftRefusal_->stop();
     if (refusing_ || !holdsInvalidNumber())
         return false;
     refusing_ = true;

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <functional>
 
@@ -32,6 +33,27 @@ inline constexpr int KatakanaHalf = 6;
 
 // Applies an input method mode to any widget as Qt input-method hints.
 void applyImeMode(QWidget* widget, int mode);
+
+// The refusal of a control (a box, a grid's cell) left holding what it
+// refuses: raised once the focus has changed hands. The focus moving to a
+// button that leaves the screen (SetLeavesScreen) raises nothing by itself:
+// that button's action decides, as its key does; the focus going on from it
+// to anything but the control raises it then. Nothing is raised once the
+// control's window is closed.
+class LeftRefusal : public QObject {
+public:
+    LeftRefusal(QObject* parent, std::function<void()> refuse);
+    void start(QWidget* control);  // the control was just left
+    void stop();                   // nothing is due any more
+    bool isDue() const { return due_; }
+
+private:
+    void raiseWhenSettled();
+    std::function<void()> refuse_;
+    QPointer<QWidget> control_;
+    bool due_ = false;
+    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
+};
 
 // What the common base gives every box.
 class ImBox : public QLineEdit {
@@ -65,6 +87,9 @@ public:
     // frame it sits in, without a trailing point; "" for neither.
     QString captionName() const;
 
+    // Left by a click holding what it refuses: the refusal is still to come.
+    bool refusalDue() const { return leftRefusal_->isDue(); }
+
 signals:
     void keyDown(widgets::KeyArgs* key);
     void keyUp(widgets::KeyArgs* key);
@@ -79,6 +104,13 @@ protected:
     void changeEvent(QEvent* event) override;
     virtual void focusEntered() {}
     virtual void focusLeft() {}
+    // Left holding what the box refuses: the refusal (refuseHeld) follows as
+    // LeftRefusal raises it.
+    void refuseOnceLeft() { leftRefusal_->start(this); }
+    // Refuses what the box holds now: false when it holds nothing refused.
+    virtual bool refuseHeld() { return false; }
+    LeftRefusal* leftRefusal_;
+    bool refusing_ = false;
     // A paste (by its keys, the context menu or the middle button): the text
     // goes in as it stands unless the box has a rule of its own.
     virtual void pasteText(const QString& text) { insert(text); }
@@ -122,7 +154,9 @@ private:
 // not between groups of three digits counted from the point ("1,0", "1,",
 // ",5") makes no number: leaving the box by a key, a click elsewhere or a
 // function key is refused, the refusal handler tells the user, and the
-// cursor stays. A paste goes in whole or is refused and told, never cut.
+// cursor stays; a click on a button that leaves the screen is that button's
+// to decide (ImBox::refuseOnceLeft). A paste goes in whole or is refused and
+// told, never cut.
 class ImNumber : public ImBox {
     Q_OBJECT
     Q_PROPERTY(double Value READ value WRITE setValue)
@@ -159,19 +193,17 @@ protected:
     bool event(QEvent* event) override;
     void focusEntered() override;
     void focusLeft() override;
+    bool refuseHeld() override { return refuseInvalidNumber(); }
     void pasteText(const QString& text) override;
 
 private:
     void render();
     bool acceptable(const QString& text) const;
     friend class NumberValidator;
-    friend bool RefuseInvalidDates(QWidget* window);
 
     double value_ = 0;
     bool empty_ = true;
     bool rendering_ = false;
-    bool refusing_ = false;
-    bool refusalDue_ = false;  // left by a click: the refusal follows the focus change
 
     double min_ = -999999999999.0;
     double max_ = 999999999999.0;
@@ -186,10 +218,9 @@ private:
 //
 // The box never lets a date that does not exist go (2026/02/30, 2026/13, a
 // month half typed): leaving it by a key, a click elsewhere or a function
-// key is refused, the refusal handler tells the user, and the cursor stays.
-// The focus moving to a button that leaves the screen (SetLeavesScreen)
-// refuses nothing by itself: that button's action decides, as its key does;
-// the focus going on from it to anything else refuses then.
+// key is refused, the refusal handler tells the user, and the cursor stays;
+// a click on a button that leaves the screen is that button's to decide
+// (ImBox::refuseOnceLeft).
 class ImDate : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int Number READ number WRITE setNumber)
@@ -224,20 +255,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void focusLeft() override;
+    bool refuseHeld() override { return refuseInvalidDate(); }
 
 private:
-    void refuseWhenSettled();
-    void refuseWhenFocusLeaves(QWidget* button);
-
     bool month_ = true;
-    bool refusing_ = false;
-    bool refusalDue_ = false;             // left by a click: the refusal follows the focus change
-    QMetaObject::Connection focusWatch_;  // while a button that leaves the screen holds the focus
-    friend bool RefuseInvalidDates(QWidget* window);
 };
 
 // Marks a button that leaves the screen (終了): the focus moving to it
-// raises no date box's refusal.
+// raises no box's refusal.
 void SetLeavesScreen(QWidget* button, bool leaves = true);
 bool LeavesScreen(const QWidget* widget);
 

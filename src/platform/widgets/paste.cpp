@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace widgets {
@@ -62,6 +64,19 @@ bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule)
         edit->setCursorPosition(edit->cursorPositionAt(e->position().toPoint()));
         rule(QGuiApplication::clipboard()->text(QClipboard::Selection));
         event->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        // A text dropped from elsewhere is a paste where it lands; a drag
+        // within the edit moves its own text, as Qt does.
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!e->mimeData()->hasText() || e->source() == edit)
+            return false;
+        edit->deselect();
+        edit->setCursorPosition(edit->cursorPositionAt(e->position().toPoint()));
+        rule(e->mimeData()->text());
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
         return true;
     }
     default: return false;

@@ -1,8 +1,8 @@
 // Pastes into the one-line boxes and grid cells. A paste comes by the paste
-// keys, the context menu's paste or the middle button (the selection); a
-// control with a rule of its own (a text takes what fits, a number is taken
-// whole or refused) hands it to that rule instead of inserting the text as
-// it stands.
+// keys, the context menu's paste, the middle button (the selection) or a
+// text dropped from elsewhere (where it lands); a control with a rule of its
+// own (a text takes what fits, a number is taken whole or refused) hands it
+// to that rule instead of inserting the text as it stands.
 #pragma once
 
 #include <QString>

@@ -241,6 +241,20 @@ TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
     widgets_test::paste(QStringLiteral("あいうえお"));
     EXPECT_EQ(grid->cellText(0, 2), QStringLiteral("あいう"));
     EXPECT_EQ(refused.size(), 2);
+
+    // A text dropped into a cell being typed is a paste too.
+    const auto editor = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+    grid->selectCell(3, 0);
+    type(QStringLiteral("1"));
+    ASSERT_NE(editor(), nullptr);
+    widgets_test::drop(editor(), QStringLiteral("23,456,789,012"));  // the twelfth digit
+    EXPECT_EQ(grid->cellText(3, 0), QStringLiteral("1"));
+    EXPECT_EQ(refused.size(), 3);
+    grid->selectCell(3, 1);
+    type(QStringLiteral("a"));
+    ASSERT_NE(editor(), nullptr);
+    widgets_test::drop(editor(), QStringLiteral("工事台帳"));
+    EXPECT_EQ(grid->cellText(3, 1), QStringLiteral("a工事"));
 }
 
 TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)
@@ -438,6 +452,7 @@ TEST_F(EntryGrid, ANumberTooWideForItsCellShowsHashesAndItsWholeInTheTooltip)
     EXPECT_EQ(shot(), numbers);
     // Fewer marks where three do not fit.
     grid->setColWidth(1, 12);
+    grid->setColNumber(1, true);
     grid->setCellText(1, 1, QStringLiteral("12345"));
     EXPECT_EQ(grid->shownText(1, 1), QStringLiteral("#"));
     // Given the room, the whole number shows.
@@ -445,4 +460,37 @@ TEST_F(EntryGrid, ANumberTooWideForItsCellShowsHashesAndItsWholeInTheTooltip)
     grid->setCellText(0, 2, QStringLiteral("48900000"));
     EXPECT_EQ(grid->shownText(0, 2), QStringLiteral("48900000"));
     EXPECT_FALSE(m->index(0, 2).data(Qt::ToolTipRole).isValid());
+}
+
+// A text column's digits (an order number, a code) are a text: too wide,
+// they show as far as the cell goes, never as "###". The same cell of a
+// number column shows the marks.
+TEST_F(EntryGrid, DigitsInATextColumnShowAsText)
+{
+    grid->setColWidth(1, 40);
+    grid->setCellText(0, 1, QStringLiteral("12345678"));
+    grid->selectCell(3, 0);
+    const QAbstractItemModel* m = grid->view()->model();
+    const auto cell = [&] {
+        QApplication::processEvents();
+        const QRect r = grid->view()->visualRect(m->index(0, 1));
+        return grid->grab(r.translated(grid->view()->viewport()->mapTo(grid, QPoint(0, 0)))).toImage();
+    };
+    EXPECT_EQ(grid->shownText(0, 1), QStringLiteral("12345678"));
+    EXPECT_FALSE(m->index(0, 1).data(Qt::ToolTipRole).isValid());
+    const QImage digits = cell();
+    grid->grab().save(testing_support::testFile(QStringLiteral("digits.png")));
+    grid->setCellText(0, 1, QStringLiteral("###"));
+    const QImage hashes = cell();
+    EXPECT_NE(digits, hashes);
+    grid->setCellText(0, 1, QStringLiteral("1234"));
+    EXPECT_EQ(cell().copy(0, 0, 20, digits.height()), digits.copy(0, 0, 20, digits.height()));  // its leading digits
+
+    grid->setColNumber(1, true);
+    grid->setCellText(0, 1, QStringLiteral("12345678"));
+    EXPECT_EQ(grid->shownText(0, 1), QStringLiteral("###"));
+    const QImage marked = cell();
+    EXPECT_NE(marked, digits);
+    grid->setCellText(0, 1, QStringLiteral("###"));
+    EXPECT_EQ(cell(), marked);
 }

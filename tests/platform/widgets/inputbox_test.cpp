@@ -108,6 +108,30 @@ TEST_F(Boxes, TextTakesThePartOfAPasteThatFits)
     EXPECT_EQ(text->text().size(), 300);
 }
 
+// A text dropped from another program is a paste: a text box takes what
+// fits, a number box takes a number whole or refuses it and tells why.
+TEST_F(Boxes, ADropIsAPaste)
+{
+    QList<ImNumber::Refusal> told;
+    const ImNumber::RefusalHandler before = ImNumber::setRefusalHandler([&](ImNumber*, ImNumber::Refusal why) {
+        told.append(why);
+    });
+    text->setMaxLength(9);
+    widgets_test::drop(text, QString(1000, u'業'));
+    EXPECT_EQ(text->text(), QStringLiteral("業業業業"));
+    number->setRange(0, 99999999999);
+    number->setFormat(QStringLiteral("##########0"), QStringLiteral("##,###,###,##0"));
+    focus(number);
+    widgets_test::drop(number, QStringLiteral("123,456,789,012"));  // twelve digits: never a part of it
+    widgets_test::drop(number, QStringLiteral("12万"));
+    EXPECT_EQ(number->QLineEdit::text(), QString());
+    EXPECT_EQ(told, (QList<ImNumber::Refusal>{ImNumber::Refusal::OverLimit, ImNumber::Refusal::NotANumber}));
+    widgets_test::drop(number, QStringLiteral("12,345,678,901"));
+    EXPECT_EQ(number->value(), 12345678901);
+    EXPECT_EQ(told.size(), 2);
+    ImNumber::setRefusalHandler(before);
+}
+
 TEST_F(Boxes, KeyDownHookSeesTheKeyFirstAndMaySwallowIt)
 {
     focus(text);

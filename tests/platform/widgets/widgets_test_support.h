@@ -8,9 +8,12 @@
 #include <QWidget>
 
 #include <ostream>
+#include "support/drop.h"
 #include "support/qt_print.h"
 
 namespace widgets_test {
+
+using testing_support::drop;
 
 inline bool showActive(QWidget* w)
 {

@@ -42,6 +42,7 @@
 #include "shell/shared.h"
 #include "support/cached_office.h"
 #include "support/median_reporter.h"
+#include "support/plain_file.h"
 #include "support/plain_text.h"
 #include "support/report_bare.h"
 #include "support/same_output.h"
@@ -349,50 +350,8 @@ const QString kLedgerFormat = QStringLiteral(
     "^+1008|>+720|<+1872|<+2880|>+1152|>+1152|>+1152|>+1152|>+1152|>+1152|>+1296|>+1152|>+1440;");
 constexpr std::array<int, 6> kMajorColumns{1, 2, 3, 5, 6, 7};
 
-// What the layer's data file does with its lines: whole ones in blocks of
-// 64 KiB, the file named once complete.
-class PlainFile {
-public:
-    explicit PlainFile(const QString& path) : file_(path)
-    {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            bench_support::fail(qPrintable(path), qPrintable(file_.errorString()));
-        line_.reserve(512);
-    }
-    QString& line() { return line_; }
-    void endLine()
-    {
-        line_ += QLatin1StringView("\r\n");
-        pending_ += cp932::encode(line_);
-        line_.truncate(0);
-        if (pending_.size() >= 64 * 1024)
-            flush();
-    }
-    void commit()
-    {
-        flush();
-        if (!file_.commit())
-            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
-    }
-
-private:
-    void flush()
-    {
-        if (file_.write(pending_) != pending_.size())
-            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
-        pending_.truncate(0);
-    }
-    QSaveFile file_;
-    QString line_;
-    QByteArray pending_;
-};
-
-void quoted(QString& line, const QString& text)
-{
-    line += u'"';
-    line += text;
-    line += QLatin1StringView("\",");
-}
+using bench_support::plain::PlainFile;
+using bench_support::plain::quoted;
 
 // The columns of projectLedgerSql(), in its order.
 enum : int {

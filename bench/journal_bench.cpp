@@ -24,6 +24,7 @@
 
 #include "support/cached_office.h"
 #include "support/median_reporter.h"
+#include "support/plain_file.h"
 #include "support/plain_text.h"
 #include "support/same_output.h"
 
@@ -333,50 +334,8 @@ void BM_InspectionFile_Bare(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 
-// What the layer's file does with its lines: whole ones in blocks of 64 KiB,
-// the file named once complete.
-class PlainFile {
-public:
-    explicit PlainFile(const QString& path) : file_(path)
-    {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            bench_support::fail(qPrintable(path), qPrintable(file_.errorString()));
-        line_.reserve(512);
-    }
-    QString& line() { return line_; }
-    void endLine()
-    {
-        line_ += QLatin1StringView("\r\n");
-        pending_ += cp932::encode(line_);
-        line_.truncate(0);
-        if (pending_.size() >= 64 * 1024)
-            flush();
-    }
-    void commit()
-    {
-        flush();
-        if (!file_.commit())
-            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
-    }
-
-private:
-    void flush()
-    {
-        if (file_.write(pending_) != pending_.size())
-            bench_support::fail(qPrintable(file_.fileName()), qPrintable(file_.errorString()));
-        pending_.truncate(0);
-    }
-    QSaveFile file_;
-    QString line_;
-    QByteArray pending_;
-};
-
-void quoted(QString& line, const QString& text)
-{
-    line += u'"';
-    line += text;
-    line += QLatin1StringView("\",");
-}
+using bench_support::plain::PlainFile;
+using bench_support::plain::quoted;
 
 // ZAIM_Z.CSV from the statement's rows by plain C++.
 qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_support::BareStatement& st, int year,

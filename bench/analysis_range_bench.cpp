@@ -353,25 +353,7 @@ constexpr std::array<int, 6> kMajorColumns{1, 2, 3, 5, 6, 7};
 using bench_support::plain::PlainFile;
 using bench_support::plain::quoted;
 
-// The columns of projectLedgerSql(), in its order.
-enum : int {
-    kKojicd,
-    kKojinm,
-    kContract,
-    kContractTax,
-    kKanseiym,
-    kBunm,
-    kStartym,
-    kEndym,
-    kYmd,
-    kPayDay,
-    kGyoscd,
-    kGyosnm,
-    kNaiyo,
-    kDaicd,
-    kAmount,
-    kTax
-};
+using enum bench_support::PaymentLedgerColumn;
 
 bool isNull(sqlite3_stmt* st, int column) { return sqlite3_column_type(st, column) == SQLITE_NULL; }
 

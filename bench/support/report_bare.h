@@ -45,6 +45,26 @@ inline std::vector<reports::ProjectRow> readProjectRows(BareStatement& st)
     return rows;
 }
 
+// The columns of projectLedgerSql(), in its order.
+enum PaymentLedgerColumn : int {
+    kKojicd,
+    kKojinm,
+    kContract,
+    kContractTax,
+    kKanseiym,
+    kBunm,
+    kStartym,
+    kEndym,
+    kYmd,
+    kPayDay,
+    kGyoscd,
+    kGyosnm,
+    kNaiyo,
+    kDaicd,
+    kAmount,
+    kTax
+};
+
 // 工事別支払明細台帳's query read bare, each line as the ledger's reader reads it.
 class PaymentLedgerRows final : public reports::analysis::PaymentLedgerRows {
 public:
@@ -75,29 +95,11 @@ public:
     {
         return reports::analysis::projectHeaderLine(st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
                                                     st_.value(kContractTax), st_.value(kKanseiym, true),
-                                                    st_.value(kBunm), st_.value(kStart, true), st_.value(kEnd, true));
+                                                    st_.value(kBunm), st_.value(kStartym, true),
+                                                    st_.value(kEndym, true));
     }
 
 private:
-    // The columns of projectLedgerSql(), in its order.
-    enum : int {
-        kKojicd,
-        kKojinm,
-        kContract,
-        kContractTax,
-        kKanseiym,
-        kBunm,
-        kStart,
-        kEnd,
-        kYmd,
-        kPayDay,
-        kGyoscd,
-        kGyosnm,
-        kNaiyo,
-        kDaicd,
-        kAmount,
-        kTax
-    };
     BareStatement& st_;
 };
 

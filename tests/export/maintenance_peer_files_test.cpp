@@ -108,6 +108,8 @@ TEST_F(PeerFiles, AFileSavedInUtf8OrWithAByteOrderMarkIsRefusedNamingIt)
         const char* said;
     } cases[] = {
         {"CSV UTF-8 with its byte-order mark", peerFile("KBUN_MST_bom.CSV"), "バイト順マーク"},
+        // Read as code page 932, its first name would match no field and lose its column.
+        {"the same of lines that read as code page 932", peerFile("KBUN_MST_bom.CSV").left(36), "バイト順マーク"},
         {"Unicode text: UTF-16 with tabs", peerFile("KBUN_MST_utf16.txt"), "バイト順マーク"},
         // 個人 and 法人 read as 蛟倶ｺｺ and 豕穂ｺｺ in code page 932; 官公庁 does not read.
         {"CSV UTF-8 whose lines read as code page 932", peerFile("KBUN_MST_utf8.CSV").left(33), "UTF-8 で保存"},

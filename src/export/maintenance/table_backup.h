@@ -37,9 +37,10 @@ struct TableFile {
     QString sortFields;
 };
 
-// Asked once every file is written and before any takes its name, when the
-// restore would refuse some of them: the question names each such table,
-// its line and field. True writes the files as they are.
+// A question before anything is replaced, naming each table, line and
+// field it is about; true goes on. The backup asks once every file is
+// written and before any takes its name, when the restore would refuse some
+// of them; the restore asks before it takes files another program saved.
 using KeepGoing = std::function<bool(const QString& question)>;
 
 // A backup reads each table whole in its file's order; a restore empties

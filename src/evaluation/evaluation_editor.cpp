@@ -229,7 +229,11 @@ KeisinValues editorValues(const QStringList& cells, const QVariantList& kept)
             v = d.isValid() ? QVariant(d) : QVariant();
             break;
         }
-        default: v = c < kept.size() && kept[c].isValid() ? kept[c] : QVariant(text); break;
+        default:
+            v = shell::TextToWrite(text, c < kept.size() ? kept[c] : QVariant(), 0,
+                                   {u"KEIS_HYO."_qs + QLatin1String(keisinFields()[size_t(cell.field)]),
+                                    u"工事№ "_qs + (Project < cells.size() ? cells[Project].trimmed() : QString())});
+            break;
         }
     }
     return values;

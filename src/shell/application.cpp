@@ -36,6 +36,8 @@ void InstallBoxMessages()
     widgets::ImNumber::setRefusalHandler([](widgets::ImNumber* box, widgets::ImNumber::Refusal why) {
         ShowMessage(why == widgets::ImNumber::Refusal::OverLimit ? kOverLimit : kNotANumber, MsgOk, box->captionName());
     });
+    widgets::ImText::setLeftOutHandler(
+        [](widgets::ImText* box) { ShowMessage(kPasteLeftOut, MsgOk, box->captionName()); });
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) { InstallBoxMessages(); }

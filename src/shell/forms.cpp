@@ -54,7 +54,10 @@ bool TakeNumberCell(widgets::Grid* grid, int row, int col)
 void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name)
 {
     QObject::connect(grid, &widgets::Grid::pasteRefused, grid,
-                     [name = std::move(name)](int row, int col) { ShowMessage(kOverLimit, MsgOk, name(row, col)); });
+                     [name](int row, int col) { ShowMessage(kOverLimit, MsgOk, name(row, col)); });
+    QObject::connect(grid, &widgets::Grid::pasteLeftOut, grid, [name = std::move(name)](int row, int col) {
+        ShowMessage(kPasteLeftOut, MsgOk, name(row, col));
+    });
 }
 
 bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback)

@@ -51,7 +51,12 @@ bool TakeNumberCell(widgets::Grid* grid, int row, int col);
 // A paste that would take a number cell or box past its limit is refused
 // whole with this message, its parameter naming the column: never cut.
 inline const QString kOverLimit = QStringLiteral("MSG0030");
-// Tells each paste the grid refuses so, name(row, col) naming the column.
+// A paste that left out characters with no code-page-932 form (as typing
+// them would) says so once with this message, its parameter naming the box
+// or column.
+inline const QString kPasteLeftOut = QStringLiteral("MSG0150");
+// Tells each paste the grid refuses so, and each that left characters out,
+// name(row, col) naming the column.
 void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name);
 
 // The error trap of a save: runs the work; when it throws, shows the error's

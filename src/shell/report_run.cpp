@@ -140,6 +140,7 @@ bool ReportSeries::run(const ReportDescription& report,
     const bool ran = RunWithErrorBox([&] {
         try {
             ResetPrinter(vp);
+            vp.setDocName(report.previewCaption);
             vp.setPreview(preview);
             written = writer(vp, busy);
         } catch (...) {

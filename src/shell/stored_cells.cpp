@@ -2,6 +2,7 @@
 
 #include "platform/db/db.h"
 #include "platform/text/bytetext.h"
+#include "platform/text/cp932.h"
 #include "platform/widgets/grid.h"
 
 namespace shell {
@@ -20,17 +21,52 @@ QVariant KeptCell(const widgets::Grid* grid, int row, int col)
     return stored ? db::AsStored(*stored) : QVariant();
 }
 
-QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes)
+namespace {
+
+// An edited text keeps what typing could not have put there only by an
+// edit of a stored one: the box says which row, and which character, since
+// a character such as U+2028 shows as nothing.
+void refuseUnencodable(const QString& text, const TextPlace& place)
+{
+    if (place.field.isEmpty() || cp932::isEncodable(text))
+        return;
+    QStringList chars;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, units);
+        if (!cp932::isEncodable(c)) {
+            const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+            const QString name = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+            if (!chars.contains(name))
+                chars << name;
+        }
+        i += units - 1;
+    }
+    throw db::Error(QStringLiteral("%1（%2 の行）: シフトJISで表せない文字（%3）があります。\n"
+                                   "画面に見えない文字のこともあります。その項目を入力し直してください。")
+                        .arg(place.field, place.row, chars.join(QStringLiteral("、"))),
+                    0, place.field.section(u'.', -1));
+}
+
+}  // namespace
+
+QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes, const TextPlace& place)
 {
     if (kept.isValid())
         return kept;
+    refuseUnencodable(text, place);
     return bytes > 0 ? text::TruncateBytes(text, bytes) : text;
 }
 
-QVariant BoxTextToWrite(const QString& shown, const QVariantMap& loaded, const QString& column, const QVariant& typed)
+QVariant BoxTextToWrite(const QString& shown, const QVariantMap& loaded, const QString& column, const QVariant& typed,
+                        const TextPlace& place)
 {
     const auto it = loaded.constFind(column);
-    return it != loaded.constEnd() && shown == db::NzText(*it) ? db::AsStored(*it) : typed;
+    if (it != loaded.constEnd() && shown == db::NzText(*it))
+        return db::AsStored(*it);
+    if (db::typeOf(typed) == QMetaType::QString)
+        refuseUnencodable(typed.toString(), place);
+    return typed;
 }
 
 }  // namespace shell

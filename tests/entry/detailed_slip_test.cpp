@@ -504,6 +504,9 @@ TEST_F(DetailedSlipTest, AnotherPayDayTypedSavesTheOpenSlipAndLoadsThatDays)
     EXPECT_EQ(lines("HARAIBI = 25").value(0).section(u'|', 5, 5), u"足場"_qs);
 }
 
+// A text another program stored with a character code page 932 lacks goes
+// back as stored while nobody edits it; an edit that keeps the character is
+// refused, told with its row and cell; typed anew it is saved.
 TEST_F(DetailedSlipTest, AValueTheStoreRefusesIsToldWithItsRowAndCell)
 {
     seedLine("2024-05-01", 1, 25, 1, 101, "一", 100, 10);
@@ -519,6 +522,12 @@ TEST_F(DetailedSlipTest, AValueTheStoreRefusesIsToldWithItsRowAndCell)
     open();
     load(u"2024/05"_qs, 1);
     ASSERT_TRUE(screen->dataLoaded());
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(query(u"SELECT NAIYO FROM SEIK_HYO WHERE GYONO = 2"_qs).value(0).value(0), u"絵文字😀"_qs);
+    load(u"2024/05"_qs, 1);
+    ASSERT_TRUE(screen->dataLoaded());
+    grid()->setCellText(1, Text, u"絵文字😀他"_qs);
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);

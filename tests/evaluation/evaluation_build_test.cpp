@@ -150,6 +150,30 @@ TEST_F(EvaluationBuild, TheFileHoldsTheCaptionsAndEveryRowAsStored)
     EXPECT_EQ(bytes(evaluation::kKeisinFileName).count("\r\n"), 1);
 }
 
+// Another tool's CR LF, lone CR or tab inside a name: the file keeps one
+// record a line, each break one blank where it stood.
+TEST_F(EvaluationBuild, ABreakInsideANameIsOneBlankAndEachRowOneLine)
+{
+    projects();
+    exec(QStringLiteral("UPDATE KOJI_MST SET KOJINAME = '本町' || char(13, 10) || 'ビル' || char(13) || '新築'"
+                        " || char(9) || '工事' WHERE KOJICD = 101;"
+                        "UPDATE KKYA_MST SET ADDR1 = '東京都' || char(10) || '港区'"));
+    EXPECT_EQ(BuildEvaluationTable(2024, keisin()), 2);
+    const QString file = cp932::decode(bytes(evaluation::kKeisinFileName));
+    ASSERT_TRUE(file.endsWith(u"\r\n"_qs));
+    QStringList lines = file.split(u"\r\n"_qs);
+    lines.removeLast();
+    ASSERT_EQ(lines.size(), 3);  // the captions and the two rows
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.contains(u'\r') || l.contains(u'\n') || l.contains(u'\t')) << l.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"1,2024,\"C01\",1,101,101,\"本町 ビル 新築 工事\",\"本町\","_qs))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(u",\"東京都 港区\",\"2F\","_qs)) << lines[1].toStdString();
+    // The table keeps what was stored.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT hex(KOJINAME) FROM KEIS_HYO WHERE KOJICD = 101")).toString(),
+              QString::fromLatin1(QStringLiteral("本町\r\nビル\r新築\t工事").toUtf8().toHex().toUpper()));
+}
+
 TEST_F(EvaluationBuild, TheScreenAsksFirstAndClosesOnceBuilt)
 {
     projects();

@@ -351,4 +351,91 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
                });
 }
 
+// Another tool's line break or tab inside a stored name or text: every
+// file for the accounting packages keeps one record a line, the break one
+// blank in its place, and a field cut to a number of characters still
+// holds that number of them.
+class BreaksInStoredTexts : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
+            " KCODE3 = 333;"
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料' || char(13, 10) || '費', 501, 601);"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, ADDRESS) VALUES"
+            " (5, '山田' || char(13, 10) || '建材工業所', '東京都' || char(13) || '港区');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
+            " (3001, 2019, '本町' || char(10) || 'ビル新築工事第二期分', 89);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+            " ('2019-09-01', 5, 3001, 1, 'ｺﾝｸﾘｰﾄ' || char(9) || '打設' || char(13, 10) || '2回', 1000, 100, 0)"));
+    }
+    // The file's records: each ends in CR LF and holds no other break or tab.
+    QStringList records(const QString& name) const
+    {
+        const QString text = cp932::decode(bytes(name));
+        EXPECT_TRUE(text.endsWith(u"\r\n"_qs)) << name.toStdString();
+        QStringList lines = text.split(u"\r\n"_qs);
+        lines.removeLast();
+        for (const QString& l : lines)
+            EXPECT_FALSE(l.contains(u'\r') || l.contains(u'\n') || l.contains(u'\t'))
+                << name.toStdString() << ": " << l.toStdString();
+        return lines;
+    }
+    void runPackage(int package)
+    {
+        auto* w = new KJD0006;
+        w->show();
+        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
+        w->cdtYM->setText(QStringLiteral("2019/09"));
+        EXPECT_EQ(w->execute(), RunEnd::Written);
+    }
+};
+
+TEST_F(BreaksInStoredTexts, EveryJournalLayoutKeepsOneRecordALine)
+{
+    const QString vendor = u"山田 建材工業所"_qs;
+    const QString project = u"本町 ビル新築工事第二期分"_qs;
+    const QString text = u"ｺﾝｸﾘｰﾄ 打設 2回"_qs;
+
+    EXPECT_EQ(run<KJD0001>(2019, QStringLiteral("2019/09")), RunEnd::Written);
+    QStringList lines = records(QStringLiteral("ZAIM_S.TXT"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(u"\"0000\",\"000001\",\"20190930\",\"材料 費\","_qs)) << lines[0].toStdString();
+
+    const QString detail = u"\"0005\",\"%1\",\"0003001.00\",\"01\",\"材料 費\",\"工事未払金\",\"%2:%3\",1000,"
+                           "\"100\",0"_qs.arg(vendor, project, text);
+    EXPECT_EQ(run<KJD0002>(2019, QStringLiteral("2019/09")), RunEnd::Written);
+    EXPECT_EQ(records(QStringLiteral("ZAIM_M.TXT")), QStringList{u"\"000001\",\"20190930\","_qs + detail});
+    EXPECT_EQ(run<KJD0003>(0, QStringLiteral("2019/09")), RunEnd::Written);
+    EXPECT_EQ(records(QStringLiteral("ZAIM_F.TXT")), QStringList{u"\"000001\",\"20190930\","_qs + detail});
+
+    EXPECT_EQ(run<KJD0004>(2019, QString()), RunEnd::Written);
+    lines = records(QStringLiteral("ZAIM_Z.CSV"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], u"\"000001\",\"01\",\"材料 費\",\"0005\",\"%1\",\"東京都 港区\",\"20190901\",1000,100,"
+                        "1100,0,0,\"0003001.00\",\"%2\",\"%3\""_qs.arg(vendor, project, text));
+    boxes.clear();
+
+    // Layout 1 cuts the vendor to 5 characters, the project to the rest
+    // of 10 and the text to 10: each cut field holds them all.
+    runPackage(1);
+    lines = records(QStringLiteral("SIWAKE.TXT"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(u",\"山田 建材本町 ビル\",\"ｺﾝｸﾘｰﾄ 打設 \",\"\""_qs)) << lines[0].toStdString();
+    runPackage(2);
+    lines = records(QStringLiteral("SIWAKE.TXT"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(u",\"%1 %2\""_qs.arg(text, project))) << lines[0].toStdString();
+    // Layout 3: the remark cut to 24 characters, on the amount's entry and the tax's.
+    runPackage(3);
+    lines = records(QStringLiteral("SIWAKE.TXT"));
+    ASSERT_EQ(lines.size(), 2);
+    const QString remark24 = u"ｺﾝｸﾘｰﾄ 打設 2回 本町 ビル新築工事第二"_qs;
+    ASSERT_EQ(remark24.size(), 24);
+    for (const QString& l : lines)
+        EXPECT_TRUE(l.contains(u",\"%1\",0,0,0,0"_qs.arg(remark24)) && l.endsWith(u",0,0,0,0"_qs)) << l.toStdString();
+}
+
 }  // namespace

@@ -219,8 +219,12 @@ TEST_F(RestoreTest, ARestoreKilledAtAnyWriteLeavesEveryTableAsItWas)
 TEST_F(RestoreTest, UnderAnotherComputersReadLockTheRestoreGivesUpAfterTheOneWait)
 {
     QString seik = QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"NAIYO\"\r\n");
+    // A line number stays within the 16 bits the program holds it in.
     for (int i = 0; i < 40000; ++i)
-        seik += QStringLiteral("\"2025/01/01\", %1 , 99 , %2 ,\"新明細 %2 の内容\"\r\n").arg(i % 40).arg(i);
+        seik += QStringLiteral("\"2025/01/01\", %1 , 99 , %2 ,\"新明細 %3 の内容\"\r\n")
+                    .arg(i % 40)
+                    .arg(i % 300 + 1)
+                    .arg(i);
     write(QStringLiteral("SEIK_HYO.CSV"), seik);
     write(QStringLiteral("BUME_MST.CSV"), QStringLiteral("\"BUCD\",\"BUNM\"\r\n 9 ,\"新工種\"\r\n"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
@@ -334,6 +338,9 @@ TEST_F(RestoreTest, ABackupAsksFirstWhenItsRestoreWouldRefuseARow)
          "支払内訳伝票（SIHA_HYO.CSV）の 3 行目、項目 YMD"},
         {"a fraction in a whole-number column", "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (2.5, '型枠')",
          "建築工種マスター（BUME_MST.CSV）の 3 行目、項目 BUCD"},
+        // Stored by another tool past the 16 bits the program holds a work type in.
+        {"a code past its field's range", "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (70000, '型枠')",
+         "建築工種マスター（BUME_MST.CSV）の 3 行目、項目 BUCD の値「70000」: 整数の項目（-32768 ～ 32767）"},
         // The same day with a time of day is written as that day: one key twice.
         {"a day stored twice, once with its time",
          "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI) VALUES ('2024-05-01 10:00:00', 1, 99)",

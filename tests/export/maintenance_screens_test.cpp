@@ -239,6 +239,49 @@ TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeWritingAFileItsRestoreWouldRe
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), files);
 }
 
+// A customer file a spreadsheet saved back (its codes without their
+// leading zeros): the restore asks first in its own box, and No keeps the
+// table as it was.
+TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileAnotherProgramSaved)
+{
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM KKYA_MST; INSERT INTO KKYA_MST (KKYACD, KKYANM) "
+                                                  "VALUES ('0000091', '山田工務店')"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    QFile sheet(testing_support::sourcePath(QStringLiteral("tests/export/peer/KKYA_MST_ja.CSV")));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    folder.writeBytes(QStringLiteral("KKYA_MST.CSV"), sheet.readAll());
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("KKYA_MST"));
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    for (int r = 0; r < 22; ++r)
+        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 10);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerNo);
+    QTest::mousePress(w->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(w->Command2, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("顧客マスター（KKYA_MST.CSV）の 2 行目、項目 KKYACD の値「91」")))
+        << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-restore-question");
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("KKYA_MST")), before);
+
+    // Saved in UTF-8: refused in the file's own box, nothing asked.
+    QFile utf8(testing_support::sourcePath(QStringLiteral("tests/export/peer/KBUN_MST_bom.CSV")));
+    ASSERT_TRUE(utf8.open(QIODevice::ReadOnly));
+    folder.writeBytes(QStringLiteral("KKYA_MST.CSV"), utf8.readAll());
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command2->click();
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("KKYA_MST.CSVの内容エラー"));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("バイト順マーク"))) << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-restore-utf8");
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("KKYA_MST")), before);
+}
+
 TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
 {
     auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");

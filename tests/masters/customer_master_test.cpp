@@ -7,6 +7,7 @@
 #include "platform/text/bytetext.h"
 #include "platform/widgets/inputbox.h"
 #include "recordmaster_fixture.h"
+#include "support/raw_read.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -176,6 +177,55 @@ TEST_F(CustomerMasterTest, ALongAddressIsCutOnACharacterBoundary)
     EXPECT_EQ(bytes(s->txtAddr1->text()), 36);
     key(Qt::Key_F1);
     EXPECT_EQ(bytes(customer(QStringLiteral("C9"))["ADDR1"].toString()), 36);
+}
+
+// A customer's name another tool stored with a character code page 932
+// lacks (U+2028, which shows as nothing): 登録 with no edit writes it back
+// exactly as stored; an edit that keeps it is refused naming the row and
+// the character, the record and its edits kept; a name typed anew is saved.
+TEST_F(CustomerMasterTest, AStoredCharacterCodePage932LacksGoesBackAsStoredUnlessEdited)
+{
+    const QString stored = u"山田"_qs + QChar(0x2028) + u"工務店"_qs;
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO KKYA_MST (KKYACD, KKYANM, KKYANM2) VALUES ('C01', '"
+                                              + stored.toUtf8() + "', '建設部')"),
+              QString());
+    const auto hexes = [this] {
+        return testing_support::rawValues(data.databasePath(),
+                                          "SELECT hex(KKYANM) || ' ' || hex(KKYANM2) FROM KKYA_MST");
+    };
+    const QString before = hexes();
+    ASSERT_EQ(before, QString::fromLatin1((stored.toUtf8().toHex() + ' ' + u"建設部"_qs.toUtf8().toHex()).toUpper()));
+    auto s = open<KJM0040>();
+    typeEnter(QStringLiteral("C01"));
+    ASSERT_TRUE(s->recordOpen());
+    EXPECT_EQ(s->txtKkyaNM->text(), stored);
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(s->recordOpen());
+    EXPECT_EQ(hexes(), before);
+
+    QTest::mouseClick(s->txtKkyaCD, Qt::LeftButton);
+    retype(QStringLiteral("C01"));
+    enter();
+    ASSERT_TRUE(s->recordOpen());
+    s->txtKkyaNM2->setText(u"営業部"_qs);
+    s->txtKkyaNM->setText(stored + u"様"_qs);
+    key(Qt::Key_F4);
+    const QStringList said = shown();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(u"KKYA_MST.KKYANM（KKYACD C01 の行）: シフトJISで表せない文字（U+2028）があります。"_qs))
+        << said[0].toStdString();
+    EXPECT_TRUE(s->recordOpen());
+    EXPECT_EQ(s->txtKkyaNM2->text(), u"営業部"_qs);
+    EXPECT_EQ(hexes(), before);
+
+    QTest::mouseClick(s->txtKkyaNM, Qt::LeftButton);
+    retype(u"山田工務店"_qs);
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(customer(QStringLiteral("C01"))["KKYANM"].toString(), u"山田工務店"_qs);
+    EXPECT_EQ(customer(QStringLiteral("C01"))["KKYANM2"].toString(), u"営業部"_qs);
 }
 
 }  // namespace

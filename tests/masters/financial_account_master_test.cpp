@@ -5,6 +5,8 @@
 #include "masters/financial_account_master.h"
 #include "platform/widgets/units.h"
 #include "shell/picker.h"
+#include "support/raw_read.h"
+#include "support/test_folder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -197,4 +199,51 @@ TEST(FinancialAccountLookup, NameForATypedNumber)
     EXPECT_EQ(majorAccountNameFor(QString()), QString());
     EXPECT_EQ(majorAccountNameFor(u"x"_qs), QString());
     EXPECT_EQ(majorAccountNameFor(u"99999999"_qs), QString());
+}
+
+// Another tool stored a character code page 932 lacks (U+2028, which shows
+// as nothing): 終了 with the name unedited writes it back exactly as
+// stored; an edit that keeps it is refused naming the row and the
+// character, the screen and its edits kept; a name typed anew is saved.
+TEST_F(FinancialAccountScreen, AStoredCharacterCodePage932LacksGoesBackAsStoredUnlessEdited)
+{
+    const QString stored = u"外注"_qs + QChar(0x2028) + u"費"_qs;
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD) VALUES (1, '現金', 3), (5, '"
+                                              + stored.toUtf8() + "', 3)"),
+              QString());
+    const QString storedHex = QString::fromLatin1(stored.toUtf8().toHex().toUpper());
+    const auto names = [this] {
+        return testing_support::rawValues(data.databasePath(),
+                                          "SELECT group_concat(ZAIMCD || ':' || hex(ZAIMNM), ' ') FROM ZAIM_MST");
+    };
+    const QString before = u"1:"_qs + QString::fromLatin1(u"現金"_qs.toUtf8().toHex().toUpper()) + u" 5:"_qs + storedHex;
+    ASSERT_EQ(names(), before);
+    open();
+    EXPECT_EQ(grid()->cellText(1, 1), stored);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(names(), before);
+
+    open();
+    grid()->setCellText(0, 1, u"現金預金"_qs);
+    grid()->setCellText(1, 1, stored + u"等"_qs);
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(boxes.last().text.startsWith(
+        u"ZAIM_MST.ZAIMNM（財務科目№ 5 の行）: シフトJISで表せない文字（U+2028）があります。"_qs))
+        << boxes.last().text.toStdString();
+    screen->grab().save(testing_support::testFile(u"KJM0060_unencodable.png"_qs));
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(grid()->cellText(0, 1), u"現金預金"_qs);
+    EXPECT_EQ(names(), before);
+
+    boxes.clear();
+    grid()->setCellText(1, 1, u"外注費"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(query(u"SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST ORDER BY ZAIMCD"_qs),
+              (QList<QStringList>{{"1", "現金預金"}, {"5", "外注費"}}));
 }

@@ -254,6 +254,28 @@ TEST_F(WorkTypeScreen, APasteLongerThanACellTakesWhatFitsOrIsRefused)
     EXPECT_EQ(table(), (QList<QStringList>{{"5", fits, "a", "0"}}));
 }
 
+// A cell copied from a spreadsheet brings its CR LF: the name is stored
+// without it; a paste of characters code page 932 lacks keeps the rest,
+// as typing does, and says so once naming the column.
+TEST_F(WorkTypeScreen, APastedSheetCellIsStoredWithoutItsLineEnd)
+{
+    open();
+    enter(u"5"_qs);
+    ASSERT_EQ(at(), u"0,1"_qs);
+    masters_test::paste(u"貼付\r\n"_qs);
+    EXPECT_EQ(grid()->cellText(0, 1), u"貼付"_qs);
+    EXPECT_TRUE(boxes.empty());
+    enter();
+    masters_test::paste(u"😀貼"_qs);
+    EXPECT_EQ(grid()->cellText(0, 2), u"貼"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{message("MSG0150", u"略名"_qs)});
+    boxes.clear();
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT hex(BUNM) || ' ' || hex(Ryaku) FROM BUME_MST"),
+              u"E8B2BCE4BB98 E8B2BC"_qs);
+}
+
 TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
 {
     seed();

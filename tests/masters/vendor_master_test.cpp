@@ -274,6 +274,32 @@ TEST_F(VendorMasterTest, APasteLongerThanANameTakesWhatFits)
     EXPECT_EQ(vendor(1)["GYOSNAME"].toString(), fits);
 }
 
+// A cell copied from a spreadsheet comes with its CR LF, and a paste may
+// hold characters code page 932 lacks: each box takes what typing the same
+// would, without a line end, and says once what it left out.
+TEST_F(VendorMasterTest, APasteTakesWhatTypingTheSameWouldAndSaysWhatItLeftOut)
+{
+    auto s = open<KJM0020>();
+    typeEnter(QStringLiteral("1"));
+    ASSERT_EQ(focus(), s->txtGyosName);
+    paste(u"山田建材\r\n"_qs);
+    EXPECT_EQ(s->txtGyosName->text(), u"山田建材"_qs);
+    EXPECT_TRUE(shown().isEmpty());
+    QTest::mouseClick(s->txtGyosNM, Qt::LeftButton);
+    retype(QString());
+    paste(u"𠮷野😀"_qs);
+    EXPECT_EQ(s->txtGyosNM->text(), u"野"_qs);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0150"), u"業者名(略)"_qs)});
+    EXPECT_EQ(message(QStringLiteral("MSG0150"), u"業者名(略)"_qs),
+              u"業者名(略)には、シフトJISで表せない文字を除いて貼り付けました。"_qs);
+    s->grab().save(testing_support::testFile(u"KJM0020_pasted_left_out.png"_qs));
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(GYOSNAME) || ' ' || hex(GYOSNM) FROM GYOS_MST WHERE GYOSCD = 1"),
+              QString::fromLatin1((u"山田建材"_qs.toUtf8().toHex() + ' ' + u"野"_qs.toUtf8().toHex()).toUpper()));
+}
+
 TEST_F(VendorMasterTest, NamesAndAddressesFitTheirColumns)
 {
     auto s = open<KJM0020>();

@@ -188,7 +188,7 @@ TEST(ShippedCatalogue, HoldsEveryIdentifierInCodePage932WithCrLf)
 
     const char* ids[] = {"MSG0010", "MSG0020", "MSG0030", "MSG0050", "MSG0060", "MSG0070", "MSG0080",
                          "MSG0090", "MSG0100", "MSG0105", "MSG0110", "MSG0120", "MSG0130", "MSG0140",
-                         "MSG0200", "MSG1010", "MSG1020", "MSG2020", "MSG2030", "MSG2040", "MSG3010",
+                         "MSG0150", "MSG0200", "MSG1010", "MSG1020", "MSG2020", "MSG2030", "MSG2040", "MSG3010",
                          "MSG4000", "MSG4010", "MSG4020", "MSG5000"};
     for (const char* id : ids) {
         SCOPED_TRACE(id);
@@ -197,7 +197,7 @@ TEST(ShippedCatalogue, HoldsEveryIdentifierInCodePage932WithCrLf)
         EXPECT_FALSE(found->trimmed().isEmpty());
         EXPECT_LE(found->count(kMessagePlaceholder), 1);
     }
-    for (const char16_t* id : {u"MSG0140", u"MSG0200"})
+    for (const char16_t* id : {u"MSG0140", u"MSG0150", u"MSG0200"})
         EXPECT_EQ(findMessage(text, QString::fromUtf16(id)).value().count(kMessagePlaceholder), 1);
 }
 

@@ -12,13 +12,16 @@
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "support/fixture.h"
+#include "support/pdf_read.h"
 #include "support/print_service.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +103,23 @@ TEST_F(ReportRunTest, DirectPrintGoesOnOnlyOnYes)
         EXPECT_EQ(PRN0000::loaded(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// A report printed to a PDF (the program's printer writes one in the tests)
+// names its caption as the document's title, where a reader's window and
+// a document list show it.
+TEST_F(ReportRunTest, APdfItPrintsIsTitledWithTheReportsCaption)
+{
+    print::setPrintHandler({});
+    QFile::remove(testing_support::printerFile());
+    boxes.queueAnswer(shell::AnswerYes);
+    report.previewCaption = QStringLiteral("工種ﾏｽﾀﾘｽﾄ");
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 2); }),
+              ReportOutcome::Printed);
+    const QString info = testing_support::pdfInfo(testing_support::printerFile());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Title:\\s+工種ﾏｽﾀﾘｽﾄ$"),
+                                                 QRegularExpression::MultilineOption)))
+        << info.toStdString();
 }
 
 TEST_F(ReportRunTest, AQuestionThatCannotBeAskedPrintsNothing)

@@ -1,5 +1,6 @@
 #include "export/journal/package_journal.h"
 
+#include "platform/text/bytetext.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/codes.h"
@@ -143,7 +144,8 @@ QString voucherNumber(qint64 n)
 qint64 writeKaikeio3(text::CsvWriter& out, const Entry& e, qint64 voucher)
 {
     const QString zero = QStringLiteral("0");
-    const QString vendor = e.line.vendorName.left(5);
+    // Each text one line before it is cut: a break would end the record.
+    const QString vendor = text::oneLine(e.line.vendorName).left(5);
     out.text(voucherNumber(voucher))
         .text(QString::number(e.year))
         .text(QString::number(e.month))
@@ -164,14 +166,15 @@ qint64 writeKaikeio3(text::CsvWriter& out, const Entry& e, qint64 voucher)
         .text(whole(e.line.amount + e.line.tax))
         .text(zero)
         .text(zero)
-        .text(vendor + e.line.projectName.left(10 - vendor.size()))
-        .text(e.line.text.left(10))
+        .text(vendor + text::oneLine(e.line.projectName).left(10 - vendor.size()))
+        .text(text::oneLine(e.line.text).left(10))
         .text(QString());
     out.endLine();
     return voucher + 1;
 }
 
-QString remarkOf(const PackageLine& line) { return line.text + u' ' + line.projectName; }
+// One line, to be cut to its field.
+QString remarkOf(const PackageLine& line) { return text::oneLine(line.text + u' ' + line.projectName); }
 
 // Layout 2, 会計王DX: bare values, the date and the remark quoted.
 qint64 writeKaikeioDX(text::CsvWriter& out, const Entry& e, qint64 voucher)

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,49 @@ constexpr BackupTable kTables[] = {
     {u"顧客分類マスター", "KBUN_MST", "KBUN_MST.CSV", "BUNCD"},
     {u"郵便番号マスター", "ZIP_MST", "ZIP_MST.CSV", "ZIPCODE"},
 };
+
+// The whole-number fields held in 16 bits (-32768 to 32767); every other
+// INTEGER field of these tables holds 32. The database declares both
+// INTEGER, so the width is the program's own.
+constexpr struct {
+    const char* table;
+    const char* fields;
+} kShortFields[] = {
+    {"GYOS_MST", "GYOSCD,MITUCD,ZAIMCD,HOUHOU,SIHAKB,KAMOKU,UKENO,HARAIBI"},
+    {"KKYA_MST", "SIMEBI,BUNCD"},
+    {"KOJI_MST", "NENDO,BUCD,KEISKB,UKEKB"},
+    {"BUME_MST", "BUCD"},
+    {"ZAIM_MST", "ZAIMCD,DAICD,GCODE,KCODE,HCODE"},
+    {"MITU_MST", "MITUCD,DAICD"},
+    {"SKUB_MST", "SITAKB"},
+    {"KBUN_MST", "BUNCD"},
+    {"SIKA_MST", "HOUKB"},
+    {"UKKB_MST", "UKEKB"},
+    {"KKUB_MST", "KEIKB"},
+    {"SEIK_HYO", "GYOSCD,HARAIBI,GYONO,ZAIMCD,MITUCD,YOSANCD,KAZEI"},
+    {"SIHA_HYO", "GYOSCD,HARAIBI,HOUHOU"},
+    {"MITU_HYO", "MITUCD"},
+    {"CYUM_HYO", "GYONO,GYOSCD,MITUCD,TEGAWARI"},
+    {"NYUK_HYO", "GYONO,NYUKB"},
+    {"KEIS_HYO", "KNO,NENDO,BUCD,KEISKB,UKEKB"},
+};
+
+// The bits a whole-number field of the table holds.
+int wholeBits(const QString& table, const QString& field)
+{
+    for (const auto& t : kShortFields)
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0)
+            for (const QString& f : QString::fromLatin1(t.fields).split(u','))
+                if (field.compare(f, Qt::CaseInsensitive) == 0)
+                    return 16;
+    return 32;
+}
+
+QString wholeRangeText(int bits)
+{
+    return bits == 16 ? QStringLiteral("整数の項目（-32768 ～ 32767）に入らない値です。")
+                      : QStringLiteral("長整数の項目（-2147483648 ～ 2147483647）に入らない値です。");
+}
 
 // A header of more names than this is refused.
 constexpr int kMaxHeaderNames = 51;
@@ -351,6 +395,7 @@ struct TableData {
     std::vector<int> insertColumns;  // table columns the file fills, in header order
     std::vector<int> slotOfField;    // per header field: its place in a row, -1 skipped
     std::vector<int> slotOfColumn;   // per table column: its place in a row, -1 not in the file
+    std::vector<int> bitsOfSlot;     // per slot: the bits of a whole-number field, 0 for any other
     int payDay = -1;                 // the slot of HARAIBI where 0 is stored as 99
     QString insertSql;
 };
@@ -377,10 +422,8 @@ bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
     for (const CsvRecords::Field& f : header) {
         QString name = shownValue(f);
         name.remove(u'"');
-        int column = -1;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].name == name)
-                column = int(c);  // case as written
+        // Names compare without regard to case, as the database's do.
+        const int column = t.info->indexOf(name);
         if (column < 0) {
             t.slotOfField.push_back(-1);
             continue;
@@ -405,9 +448,13 @@ bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
             t.payDay = t.slotOfColumn[size_t(c)];
     }
     QStringList names, marks;
+    t.bitsOfSlot.clear();
     for (int c : t.insertColumns) {
         names << columns[size_t(c)].name;
         marks << QStringLiteral("?");
+        t.bitsOfSlot.push_back(columns[size_t(c)].kind == db::ColumnKind::Integer
+                                   ? wholeBits(t.file.table, columns[size_t(c)].name)
+                                   : 0);
     }
     t.insertSql
         = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.file.table, names.join(u','), marks.join(u','));
@@ -419,11 +466,26 @@ QString fieldFault(int line, const QString& field, const QString& value, const Q
     return QStringLiteral("%1 行目、項目 %2 の値「%3」: %4").arg(line).arg(field, value, reason);
 }
 
+// The first value of a text of a given length or a date that stands
+// without quotes: the backup quotes every one, another program (a
+// spreadsheet's save) does not.
+struct BareValue {
+    int line = 0;  // 0: none
+    QString field;
+    QString value;
+};
+
+bool quotedWhenWritten(const db::TableColumn& column)
+{
+    return column.kind == db::ColumnKind::Date || (column.kind == db::ColumnKind::Text && column.maxBytes >= 0);
+}
+
 // Reads every record left in `records` (the header read before) into a row
 // of values (one per insert column) and hands it on. False with *problem at
-// the first fault.
+// the first fault. `bare`, when given, gets the first value the backup
+// would have quoted that stands without quotes.
 bool eachRow(const TableData& t, CsvRecords& records, const std::function<void(const QVariantList&, int)>& take,
-             QString* problem)
+             QString* problem, BareValue* bare = nullptr)
 {
     std::vector<CsvRecords::Field> fields;
     CsvFault fault;
@@ -451,6 +513,18 @@ bool eachRow(const TableData& t, CsvRecords& records, const std::function<void(c
                 *problem = fieldFault(line, column.name, shownValue(fields[i]), reason);
                 return false;
             }
+            // The width the program holds the field in: a wider value would
+            // be stored as it stands and read back as another.
+            if (const int bits = t.bitsOfSlot[size_t(slot)]; bits > 0) {
+                const qint64 n = v.toLongLong();
+                const qint64 top = bits == 16 ? 32767 : 2147483647;
+                if (n > top || n < -top - 1) {
+                    *problem = fieldFault(line, column.name, shownValue(fields[i]), wholeRangeText(bits));
+                    return false;
+                }
+            }
+            if (bare && bare->line == 0 && !fields[i].quoted && quotedWhenWritten(column))
+                *bare = {line, column.name, shownValue(fields[i])};
             if (slot == t.payDay && db::typeOf(v) == QMetaType::Int)
                 v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
             try {
@@ -489,7 +563,7 @@ public:
             seen_.push_back({std::move(k), {}});
     }
     // The records left in `records`; false with *problem at the first fault.
-    bool take(CsvRecords& records, QString* problem)
+    bool take(CsvRecords& records, QString* problem, BareValue* bare = nullptr)
     {
         const bool read = eachRow(
             t_, records,
@@ -497,7 +571,7 @@ public:
                 if (duplicate_.isEmpty())
                     remember(row, line);
             },
-            problem);
+            problem, bare);
         if (!read)
             return false;
         if (!duplicate_.isEmpty()) {
@@ -537,8 +611,59 @@ private:
     QString key_, duplicate_;
 };
 
+// A file whose header lacks a key field of its table would refill the
+// table with rows no screen reaches (a code of Null): the fields of its
+// unique index, or those it is written in the order of.
+bool hasKeyFields(db::Database& database, const TableData& t, QString* problem)
+{
+    std::vector<int> key;
+    for (const UniqueKey& k : uniqueKeys(database, *t.info))
+        for (int c : k.columns)
+            if (std::find(key.begin(), key.end(), c) == key.end())
+                key.push_back(c);
+    if (key.empty())
+        for (const QString& name : t.file.sortFields.split(u',', Qt::SkipEmptyParts))
+            if (const int c = t.info->indexOf(name.trimmed()); c >= 0)
+                key.push_back(c);
+    QStringList missing;
+    for (int c : key)
+        if (t.slotOfColumn[size_t(c)] < 0)
+            missing << t.info->columns[size_t(c)].name;
+    if (missing.isEmpty())
+        return true;
+    *problem = QStringLiteral("ファイル %1 の 1 行目の項目名に、表 %2 のキーの項目 %3 がありません。\n"
+                              "その項目のない行は、どの画面からも呼び出せなくなります。")
+                   .arg(QDir::toNativeSeparators(t.file.path), t.file.table, missing.join(QStringLiteral("、")));
+    return false;
+}
+
+// A file saved in another encoding reads as other text, or loses its first
+// column to a byte-order mark before its first name.
+bool inCodePage932(const TableData& t, QString* problem)
+{
+    const QString file = QDir::toNativeSeparators(t.file.path);
+    switch (foreignEncoding(t.bytes)) {
+    case ForeignEncoding::None: return true;
+    case ForeignEncoding::ByteOrderMark:
+        *problem = QStringLiteral("ファイル %1 は、先頭にバイト順マーク（BOM）が付いていて、"
+                                  "バックアップが書き出すコードページ 932（シフトJIS）のファイルではありません"
+                                  "（UTF-8 や Unicode テキストとして保存されています）。\n"
+                                  "表計算ソフトなどで開いた場合は、CSV（コードページ 932、シフトJIS）の形で"
+                                  "保存し直してください。")
+                       .arg(file);
+        return false;
+    case ForeignEncoding::Utf8:
+        *problem = QStringLiteral("ファイル %1 は UTF-8 で保存されています。"
+                                  "コードページ 932（シフトJIS）で保存し直してください。")
+                       .arg(file);
+        return false;
+    }
+    return true;
+}
+
 // Reads and checks one file; false with *problem when it is refused.
-bool checkFile(db::Database& database, TableData& t, QString* problem)
+// `bare` gets the first value the backup would have quoted that has none.
+bool checkFile(db::Database& database, TableData& t, QString* problem, BareValue* bare)
 {
     QFile file(t.file.path);
     if (!file.exists()) {
@@ -556,11 +681,13 @@ bool checkFile(db::Database& database, TableData& t, QString* problem)
                        .arg(QDir::toNativeSeparators(t.file.path), file.errorString());
         return false;
     }
+    if (!inCodePage932(t, problem))
+        return false;
     t.info = database.Layout(t.file.table);
     CsvRecords records(t.bytes);
-    if (!matchHeader(t, records, problem))
+    if (!matchHeader(t, records, problem) || !hasKeyFields(database, t, problem))
         return false;
-    return RowCheck(database, t).take(records, problem);
+    return RowCheck(database, t).take(records, problem, bare);
 }
 
 // Reads the rows of a checked file into its table.
@@ -643,6 +770,17 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
     part.write(out);
     part.finish();
     return problem;
+}
+
+// Asked before a restore of files another program seems to have saved.
+QString otherProgramQuestion(const QStringList& bare)
+{
+    return QStringLiteral("次の表のファイルは、表計算ソフトなど別のプログラムで保存されたようです"
+                          "（バックアップは文字と日付の値を必ず \" で囲んで書き出します）。\n"
+                          "コードの先頭の 0 が消えたり、日付が書き換えられたりしていることがあります。\n\n%1\n\n"
+                          "このまま読み込みますか？\n"
+                          "「いいえ」を選ぶと、どの表も元のままです。")
+        .arg(bare.join(u'\n'));
 }
 
 QString refusedQuestion(const QStringList& refused)
@@ -757,7 +895,7 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
     return result;
 }
 
-RestoreResult RestoreTables(const QList<TableFile>& files)
+RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keepGoing)
 {
     RestoreResult result;
     try {
@@ -771,17 +909,24 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
         // What a backup that was killed left there.
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
             workfile::removeLeftovers(it.key());
+        QStringList bare;
         for (const TableFile& f : files) {
             TableData t;
             t.file = f;
             QString problem;
-            const bool sound = checkFile(database, t, &problem);
+            BareValue first;
+            const bool sound = checkFile(database, t, &problem, &first);
             ticked[QFileInfo(f.path).absolutePath()].append({QFileInfo(f.path).fileName(), t.bytes});
             if (!sound) {
                 result.refusals.append({f.fileName + QStringLiteral("の内容エラー"),
                                         QStringLiteral("%1\n\n%2").arg(problem, fixOrUntick())});
                 continue;
             }
+            if (first.line > 0)
+                bare << QStringLiteral("%1（%2）の %3 行目、項目 %4 の値「%5」")
+                            .arg(labelOf(f.table), f.fileName)
+                            .arg(first.line)
+                            .arg(first.field, first.value);
             tables.push_back(std::move(t));
         }
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
@@ -789,6 +934,12 @@ RestoreResult RestoreTables(const QList<TableFile>& files)
                 result.refusals.append({QStringLiteral("バックアップの内容エラー"), mixedSetText(it.key(), set)});
         if (!result.refusals.isEmpty())
             return result;
+        if (!bare.isEmpty()) {
+            result.question = otherProgramQuestion(bare);
+            // No: every table stays as it was.
+            if (!keepGoing || !keepGoing(result.question))
+                return result;
+        }
 
         shell::ScopedTransaction tx;
         for (const TableData& t : tables) {

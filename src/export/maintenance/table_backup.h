@@ -37,9 +37,10 @@ struct TableFile {
     QString sortFields;
 };
 
-// Asked once every file is written and before any takes its name, when the
-// restore would refuse some of them: the question names each such table,
-// its line and field. True writes the files as they are.
+// A question before anything is replaced, naming each table, line and
+// field it is about; true goes on. The backup asks once every file is
+// written and before any takes its name, when the restore would refuse some
+// of them; the restore asks before it takes files another program saved.
 using KeepGoing = std::function<bool(const QString& question)>;
 
 // A backup reads each table whole in its file's order; a restore empties
@@ -66,7 +67,15 @@ struct RestoreResult {
     bool ok = false;
     QList<Refusal> refusals;  // every refused file; nothing was restored
     QString error;            // a failure while writing; nothing was restored
+    QString question;         // what was asked (or, without keepGoing, would have been)
 };
-RestoreResult RestoreTables(const QList<TableFile>& files);
+// A file whose bytes are not code page 932 (a byte-order mark, UTF-8), whose
+// header lacks a key field of its table, or that holds a value its field
+// cannot (a whole number past its 16 or 32 bits) is refused. When every file
+// is sound but one holds a text of a given length or a date without the
+// quotes the backup writes (another program saved it: codes may have lost
+// their leading zeros), keepGoing is asked before anything is replaced;
+// without it the answer is No, and No keeps every table as it was.
+RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keepGoing = {});
 
 }  // namespace maintenance

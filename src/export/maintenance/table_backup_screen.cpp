@@ -171,7 +171,11 @@ void KJD0040::restore()
     if (shell::ShowMessage(QStringLiteral("MSG4020"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
         return;
     shell::ProgressWindow progress(shell::Progress::Reading);
-    const RestoreResult r = RestoreTables(tickedFiles());
+    const RestoreResult r = RestoreTables(tickedFiles(), [](const QString& question) {
+        return shell::MsgBox(question, shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2,
+                             QStringLiteral("リストア"))
+               == shell::AnswerYes;
+    });
     for (const Refusal& refusal : r.refusals)
         shell::MsgBox(refusal.text, shell::MsgOk | shell::MsgInformation, refusal.title);
     if (!r.error.isEmpty())

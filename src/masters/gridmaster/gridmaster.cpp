@@ -78,11 +78,15 @@ std::optional<CellFault> codeRefusal(const GridMasterConfig& config, int row, co
     return std::nullopt;
 }
 
-QVariant storedValue(const GridMasterColumn& column, int textLimit, const QString& cell, const QVariant& kept)
+// `row` names the row by its code, for the refusal of an edited text.
+QVariant storedValue(const GridMasterConfig& config, const GridMasterColumn& column, int textLimit,
+                     const QString& cell, const QVariant& kept, const QString& code)
 {
     if (column.kind == CellKind::Number)
         return cellInteger(cell);
-    return shell::TextToWrite(cell, kept, textLimit);
+    return shell::TextToWrite(cell, kept, textLimit,
+                              {config.table + u'.' + column.field,
+                               config.columns.front().header + u' ' + code.trimmed()});
 }
 
 bool keptText(const GridMasterColumn& column) { return column.kind == CellKind::Text && !column.field.isEmpty(); }
@@ -218,7 +222,8 @@ void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const Ke
             if (column.field.isEmpty())
                 continue;
             const QVariant keptValue = size_t(r) < kept.size() ? kept[size_t(r)].value(int(c)) : QVariant();
-            rs[column.field] = storedValue(column, limits[c], cellOf(rows, r, static_cast<int>(c)), keptValue);
+            rs[column.field]
+                = storedValue(config, column, limits[c], cellOf(rows, r, static_cast<int>(c)), keptValue, cellOf(rows, r, 0));
         }
         rs.Update();
     }

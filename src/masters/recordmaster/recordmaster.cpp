@@ -334,7 +334,8 @@ RecordValues RecordMaster::rowValues() const
         case RecordColumn::Text: {
             // A text left as it was loaded goes back exactly as stored.
             const QString text = static_cast<widgets::ImText*>(c.box)->text();
-            v = shell::BoxTextToWrite(text, loaded_, c.column, storedText(text));
+            v = shell::BoxTextToWrite(text, loaded_, c.column, storedText(text),
+                                      {table_ + u'.' + c.column, keyColumn_ + u' ' + key_.toString()});
             break;
         }
         case RecordColumn::Integer: v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value())); break;

@@ -462,7 +462,8 @@ QVariant NzValue(const QVariant& v);
 // A value read from the file and left as it was, to be written back exactly
 // so by Recordset and by bound parameters: a text keeps the form it was
 // stored in, also one an earlier build wrote (a ¥ not turned into ￥), and
-// is not measured against its column again. Null stays Null.
+// is neither measured against its column again nor refused for a character
+// code page 932 lacks (one another tool stored). Null stays Null.
 QVariant AsStored(const QVariant& stored);
 // The value inside AsStored, or v itself.
 QVariant StoredValueOf(const QVariant& v);

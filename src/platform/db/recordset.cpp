@@ -411,13 +411,12 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
     const auto fail = [&](const QString& why) { return columnError(*info, col, why); };
     if (IsAsStored(v)) {
         // A text left as it was read goes back as it stands, not measured
-        // again; one with no code-page-932 form is still refused, as the
-        // program's files could not hold it. Anything else as itself.
+        // again, whatever it holds: another tool may have stored a character
+        // code page 932 lacks, and refusing it would block every save of its
+        // screen though nobody touched it. Anything else as itself.
         const QVariant stored = StoredValueOf(v);
         if (col.kind != ColumnKind::Text || typeOf(stored) != QMetaType::QString)
             return prepareValue(column, stored);
-        if (cp932::checkedLength(*static_cast<const QString*>(stored.constData())) < 0)
-            throw fail(noFormText());
         return v;
     }
     if (typeOf(v) == QMetaType::UnknownType)

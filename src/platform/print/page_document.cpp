@@ -4,6 +4,7 @@
 
 #include "platform/print/page_fonts.h"
 #include "platform/print/printer.h"
+#include "platform/text/bytetext.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -38,23 +39,7 @@ QString drawnText(QStringView text)
 
 }  // namespace
 
-QString oneLine(const QString& stored)
-{
-    if (!stored.contains(u'\r') && !stored.contains(u'\n'))
-        return stored;
-    QString out;
-    out.reserve(stored.size());
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        if (!isBreak(stored[i])) {
-            out += stored[i];
-            continue;
-        }
-        out += u' ';
-        if (stored[i] == u'\r' && i + 1 < stored.size() && stored[i + 1] == u'\n')
-            ++i;
-    }
-    return out;
-}
+QString oneLine(const QString& stored) { return text::oneLine(stored); }
 
 QRgb basicColor(long bgr)
 {

@@ -195,6 +195,11 @@ public:
     double CurrentY() const;
     void setCurrentY(double v);
 
+    // The document's name: the title of a PDF written from it and the name
+    // of its print job (the report's caption).
+    QString DocName() const { return docName_; }
+    void setDocName(const QString& name) { docName_ = name; }
+
     // The document.
     void StartDoc();
     // Ends the document; with Preview off the pages go to the printer, and
@@ -371,6 +376,7 @@ private:
     long brushColor_ = 0;
     int previewPage_ = 0;
     int zoom_ = 100;
+    QString docName_;
     QVariantMap kept_;
 
     // document
@@ -415,7 +421,8 @@ QRgb basicColor(long bgr);
 
 // A stored value printed on a line of its own (a seal, a letter's address,
 // a page head), where Text would end the line at a break: each line break
-// in it (CR LF, CR or LF) shows as one blank.
+// in it (CR LF, CR or LF) shows as one blank, as a tab does
+// (text::oneLine, the rule of the files for other programs too).
 QString oneLine(const QString& stored);
 
 }  // namespace print

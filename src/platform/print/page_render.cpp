@@ -109,6 +109,7 @@ bool PageDocument::writePdf(const QString& path) const
     QPdfWriter writer(path);
     writer.setResolution(int(kTwipsPerInch));
     writer.setCreator(QStringLiteral("Takucho"));
+    writer.setTitle(docName_);
     writer.setPageLayout(layoutOf(*this));
     QPainter painter;
     if (!painter.begin(&writer))
@@ -131,6 +132,8 @@ bool PageDocument::print(QPrinter& printer) const
         return false;
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(*this));
+    // A PDF's title, a print queue's job name.
+    printer.setDocName(docName_);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -106,4 +106,26 @@ QString PadBytes(int width, const QString& alignment, const QVariant& value, con
     return QString(free, QLatin1Char(' ')) + formatted;
 }
 
+QString oneLine(const QString& text)
+{
+    const auto breaks = [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; };
+    qsizetype i = 0;
+    while (i < text.size() && !breaks(text[i]))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        if (!breaks(text[i])) {
+            out += text[i];
+            continue;
+        }
+        out += u' ';
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
 }  // namespace text

@@ -27,4 +27,11 @@ QString FitBytes(const QString& text, int n);
 // A text already as wide as the width is returned unpadded, never cut.
 QString PadBytes(int width, const QString& alignment, const QVariant& value, const QString& format);
 
+// A text as one line of a record or of a one-line box: a CR LF pair, a lone
+// CR or LF and a tab each become one blank. The files written for other
+// programs take their texts through it before a text is cut to its field,
+// so that each record stays one line.
+QString oneLine(const QString& text);
+
+
 }  // namespace text

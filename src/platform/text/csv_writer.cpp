@@ -1,5 +1,6 @@
 #include "platform/text/csv_writer.h"
 
+#include "platform/text/bytetext.h"
 #include "platform/text/cp932.h"
 
 #include <QDir>
@@ -158,7 +159,7 @@ CsvWriter& CsvWriter::text(const QString& value)
 {
     separate();
     line_ += u'"';
-    line_ += value;
+    line_ += oneLine(value);
     line_ += u'"';
     return *this;
 }
@@ -175,7 +176,7 @@ CsvWriter& CsvWriter::number(double value, int significantDigits) { return numbe
 CsvWriter& CsvWriter::bare(const QString& value)
 {
     separate();
-    line_ += value;
+    line_ += oneLine(value);
     return *this;
 }
 

@@ -18,8 +18,11 @@
 //   bare    a text as it stands, unquoted: values already formatted, for
 //           layouts that quote only some of their texts;
 //   null    the token #NULL#.
-// Fields are joined by one comma, a line ends in CR LF. A character with no
-// code-page-932 form is written as "?" and counted.
+// Fields are joined by one comma, a line ends in CR LF, and each record is
+// one line: a line break or a tab inside a text or bare value is written as
+// one blank (text::oneLine; a writer that cuts a text to its field takes it
+// through oneLine before the cut). A character with no code-page-932 form
+// is written as "?" and counted.
 //
 // Failures raise text::FileError, whose text tells the user in Japanese
 // which file failed and why. A CsvFile that is not committed leaves no

@@ -1311,13 +1311,17 @@ void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
             editor->insert(number);
         return;
     }
+    bool leftOut = false;
+    const QString line = pastedLine(pasted, &leftOut);
     if (c->maxLength <= 0) {
-        editor->insert(pasted);
-        return;
+        editor->insert(line);
+    } else {
+        // What typing would take: the paste up to where the limit stops it.
+        const int room = c->maxLength - typedLength(*c, textWithInsert(editor, QString()));
+        editor->insert(fittingPart(line, room, c->unit == LengthUnit::Bytes));
     }
-    // What typing would take: the paste up to where the limit stops it.
-    const int room = c->maxLength - typedLength(*c, textWithInsert(editor, QString()));
-    editor->insert(fittingPart(pasted, room, c->unit == LengthUnit::Bytes));
+    if (leftOut)
+        emit pasteLeftOut(row(), col());
 }
 
 void Grid::toggleCheck()

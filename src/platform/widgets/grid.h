@@ -200,6 +200,9 @@ signals:
     void cellTextChanged(int row, int col);
     // A paste into a number cell was refused: it would pass the limit.
     void pasteRefused(int row, int col);
+    // A paste into a text cell left out characters with no code-page-932
+    // form, as typing them would have.
+    void pasteLeftOut(int row, int col);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -279,14 +279,31 @@ ImText::ImText(QWidget* parent) : ImBox(parent) { setValidator(new Cp932Validato
 
 void ImText::setMaxLength(int bytes) { maxBytes_ = bytes; }
 
+namespace {
+
+ImText::LeftOutHandler& leftOutHandler()
+{
+    static ImText::LeftOutHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+ImText::LeftOutHandler ImText::setLeftOutHandler(LeftOutHandler handler)
+{
+    return std::exchange(leftOutHandler(), std::move(handler));
+}
+
 void ImText::pasteText(const QString& text)
 {
-    if (maxBytes_ <= 0) {
-        insert(text);
-        return;
-    }
+    bool leftOut = false;
+    const QString line = pastedLine(text, &leftOut);
     // What typing would take: the paste up to where the limit stops it.
-    insert(fittingPart(text, maxBytes_ - cp932::byteLength(textWithInsert(this, QString())), true));
+    insert(maxBytes_ <= 0 ? line
+                          : fittingPart(line, maxBytes_ - cp932::byteLength(textWithInsert(this, QString())), true));
+    if (leftOut)
+        if (const LeftOutHandler& handler = leftOutHandler())
+            handler(this);
 }
 
 // --- ImNumber ---

@@ -128,8 +128,9 @@ private:
 
 // A text box. MaxLength counts code-page-932 bytes (0: no limit); a
 // character with no code-page-932 form, or typing past the limit, is refused
-// whole. A paste takes its leading part that fits, a double-byte character
-// never split.
+// whole. A paste goes in as typing it would (pastedLine): one line, without
+// the characters typing refuses, then its leading part that fits, a
+// double-byte character never split.
 class ImText : public ImBox {
     Q_OBJECT
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
@@ -137,6 +138,11 @@ public:
     explicit ImText(QWidget* parent = nullptr);
     int maxLength() const { return maxBytes_; }
     void setMaxLength(int bytes);
+
+    // What the program shows once a paste left characters out; the one
+    // installed before is returned. Without one the box says nothing.
+    using LeftOutHandler = std::function<void(ImText* box)>;
+    static LeftOutHandler setLeftOutHandler(LeftOutHandler handler);
 
 protected:
     void pasteText(const QString& text) override;

@@ -1,6 +1,7 @@
 #include "platform/widgets/paste.h"
 
 #include "platform/text/bytetext.h"
+#include "platform/text/cp932.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -81,6 +82,31 @@ bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule)
     }
     default: return false;
     }
+}
+
+QString pastedLine(const QString& text, bool* leftOut)
+{
+    *leftOut = false;
+    QStringView t(text);
+    if (t.endsWith(u"\r\n"))
+        t.chop(2);
+    else if (t.endsWith(u'\n') || t.endsWith(u'\r'))
+        t.chop(1);
+    const QString line = text::oneLine(t.toString());
+    if (cp932::isEncodable(line))
+        return line;
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype units = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView c = QStringView(line).mid(i, units);
+        if (cp932::isEncodable(c.toString()))
+            out += c;
+        else
+            *leftOut = true;
+        i += units;
+    }
+    return out;
 }
 
 QString fittingPart(const QString& text, int room, bool bytes)

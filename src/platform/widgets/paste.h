@@ -22,6 +22,12 @@ using PasteRule = std::function<void(const QString& text)>;
 // event is done with: true. Every other event is left alone.
 bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule);
 
+// A paste into a one-line box or text cell as typing it would go in: the
+// line end a copied sheet cell brings dropped, a line break or a tab inside
+// as one blank (text::oneLine), and each character with no code-page-932
+// form left out, as typing refuses it; *leftOut tells whether one was.
+QString pastedLine(const QString& text, bool* leftOut);
+
 // The leading part of a pasted text that fits in room more bytes of code
 // page 932 (bytes) or characters, a double-byte character never split.
 QString fittingPart(const QString& text, int room, bool bytes);

@@ -31,6 +31,7 @@ TEST_P(PdfOutput, JapaneseTextComesBackOnTheRightPaper)
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
 
     PageDocument doc;
+    doc.setDocName(QStringLiteral("工種マスタリスト"));
     doc.setPreview(true);
     doc.setPaperSize(c.code);
     doc.setOrientation(c.orientation);
@@ -58,6 +59,10 @@ TEST_P(PdfOutput, JapaneseTextComesBackOnTheRightPaper)
 
     const QString info = testing_support::pdfInfo(path);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << info.toStdString();
+    // The document's name is its title.
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Title:\\s+工種マスタリスト$"),
+                                                 QRegularExpression::MultilineOption)))
+        << info.toStdString();
     const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
     const auto m = size.match(info);
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();

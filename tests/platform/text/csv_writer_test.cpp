@@ -62,6 +62,11 @@ TEST(CsvWriter, WritesEachKindOfFieldAsThePackagesReadIt)
         {"bare values and an empty place", [](auto& w) { w.bare("5000").bare("").bare("\"20240531\""); },
          "5000,,\"20240531\"\r\n"},
         {"the null token", [](auto& w) { w.null().text("x"); }, "#NULL#,\"x\"\r\n"},
+        // Each record one line: a break or a tab inside is one blank.
+        {"a CR LF, a lone CR, a lone LF and a tab inside a text", [](auto& w) { w.text("a\r\nb\rc\nd\te"); },
+         "\"a b c d e\"\r\n"},
+        {"two breaks in a row, and one at either end", [](auto& w) { w.text("\r\n\r\nx\n"); }, "\"  x \"\r\n"},
+        {"a break inside a bare value", [](auto& w) { w.bare("1\r\n2").bare("\t"); }, "1 2, \r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(line(c.fields), c.bytes) << c.name;

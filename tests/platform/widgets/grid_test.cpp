@@ -257,6 +257,37 @@ TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
     EXPECT_EQ(grid->cellText(3, 1), QStringLiteral("a工事"));
 }
 
+// A cell copied from a spreadsheet brings its CR LF: a text cell takes the
+// text without it, a break or tab inside as one blank, and leaves out what
+// typing would refuse, told once; a number cell takes the number.
+TEST_F(EntryGrid, APasteIsOneLineAndLeavesOutWhatTypingWould)
+{
+    QList<QPoint> leftOut;
+    QObject::connect(grid, &Grid::pasteLeftOut, grid, [&](int row, int col) { leftOut << QPoint(col, row); });
+    grid->setColMaxLength(0, 11, LengthUnit::Bytes);
+    grid->setColNumber(0, true);
+    grid->setColMaxLength(1, 10, LengthUnit::Bytes);
+    grid->selectCell(0, 0);
+    widgets_test::paste(QStringLiteral("1,234\r\n"));
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("1,234"));
+    grid->selectCell(0, 1);
+    widgets_test::paste(QStringLiteral("貼付\r\n"));
+    EXPECT_EQ(grid->cellText(0, 1), QStringLiteral("貼付"));
+    grid->selectCell(1, 1);
+    widgets_test::paste(QStringLiteral("a\tb\r\nc\r\n"));
+    EXPECT_EQ(grid->cellText(1, 1), QStringLiteral("a b c"));
+    EXPECT_TRUE(leftOut.isEmpty());
+    grid->selectCell(2, 1);
+    widgets_test::paste(QStringLiteral("𠮷野😀"));
+    EXPECT_EQ(grid->cellText(2, 1), QStringLiteral("野"));
+    EXPECT_EQ(leftOut, QList<QPoint>{QPoint(1, 2)});
+    // Without a limit the same.
+    grid->selectCell(3, 2);
+    widgets_test::paste(QStringLiteral("😀工事\r\n"));
+    EXPECT_EQ(grid->cellText(3, 2), QStringLiteral("工事"));
+    EXPECT_EQ(leftOut.size(), 2);
+}
+
 TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)
 {
     int enters = 0;

@@ -101,11 +101,55 @@ TEST_F(Boxes, TextTakesThePartOfAPasteThatFits)
     widgets_test::paste(QStringLiteral("ab工事"));
     EXPECT_EQ(text->text(), QStringLiteral("業ab工業"));
     text->clear();
-    widgets_test::paste(QStringLiteral("鷗外"));  // no code-page-932 form: refused whole, as typed
-    EXPECT_EQ(text->text(), QString());
+    int told = 0;
+    const ImText::LeftOutHandler before = ImText::setLeftOutHandler([&](ImText*) { ++told; });
+    widgets_test::paste(QStringLiteral("鷗外"));  // 鷗 has no code-page-932 form: left out, as typed
+    EXPECT_EQ(text->text(), QStringLiteral("外"));
+    EXPECT_EQ(told, 1);
+    ImText::setLeftOutHandler(before);
+    text->clear();
     text->setMaxLength(0);
     widgets_test::paste(QString(300, u'a'));
     EXPECT_EQ(text->text().size(), 300);
+}
+
+// A spreadsheet copies a cell as its text and CR LF: a one-line box takes
+// the text without its line end, a break or a tab inside as one blank, and
+// leaves out what typing would refuse, saying so once.
+TEST_F(Boxes, APasteIsOneLineAndTakesWhatTypingTheSameWould)
+{
+    QList<ImText*> told;
+    const ImText::LeftOutHandler before = ImText::setLeftOutHandler([&](ImText* box) { told << box; });
+    text->setMaxLength(16);
+    focus(text);
+    const struct {
+        QString pasted, taken;
+        int told;
+    } cases[] = {
+        {QStringLiteral("貼付\r\n"), QStringLiteral("貼付"), 0},
+        {QStringLiteral("貼付\n"), QStringLiteral("貼付"), 0},
+        {QStringLiteral("a\tb\r\nc\rd\ne\r\n"), QStringLiteral("a b c d e"), 0},
+        {QStringLiteral("\r\n\r\n"), QStringLiteral(" "), 0},
+        {QStringLiteral("𠮷野😀"), QStringLiteral("野"), 1},
+        {QStringLiteral("𠮷😀\r\n"), QString(), 1},
+        // Left out first, then cut to the limit: 16 bytes of 野.
+        {QStringLiteral("😀") + QString(20, u'野'), QString(8, u'野'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        text->clear();
+        told.clear();
+        widgets_test::paste(c.pasted);
+        EXPECT_EQ(text->text(), c.taken);
+        EXPECT_EQ(told.size(), c.told);
+        if (!told.isEmpty())
+            EXPECT_EQ(told[0], text);
+    }
+    // Typing the same keeps the same.
+    text->clear();
+    type(QStringLiteral("𠮷野😀"));
+    EXPECT_EQ(text->text(), QStringLiteral("野"));
+    ImText::setLeftOutHandler(before);
 }
 
 // A text dropped from another program is a paste: a text box takes what

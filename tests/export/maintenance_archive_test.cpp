@@ -442,9 +442,9 @@ TEST_F(ArchiveTest, ADatabaseWithMoreFreePagesThanTheThresholdIsCompactedFirst)
         int tables = 0;
         for (int tries = 0; tries < 200 && freePages() != wanted; ++tries) {
             if (freePages() > wanted)
-                rawExec(database(), QStringLiteral("CREATE TABLE KEEP%1 (X)").arg(tables++));
+                rawExec(database(), QStringLiteral("CREATE TABLE KEEP%1_%2 (X)").arg(wanted).arg(tables++));
             else
-                rawExec(database(), QStringLiteral("DROP TABLE KEEP%1").arg(--tables));
+                rawExec(database(), QStringLiteral("DROP TABLE KEEP%1_%2").arg(wanted).arg(--tables));
         }
         ASSERT_EQ(freePages(), wanted);
         db::Workspace::Default().ReleaseFile(database());

@@ -385,6 +385,8 @@ TEST_F(BackupKill, ABackupKilledAtAnyRenameAfterItsChangedFileLeavesASetThatRest
         }
         return bytes;
     };
+    // Small tables, for 22 runs of all of them.
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM ZIP_MST; DELETE FROM SEIK_HYO WHERE GYONO > 300"));
     // The record's rename, then the slips' file (the first of the 22), ...,
     // then the record's last: 24 renames in all.
     for (int rename = 3; rename <= 24; ++rename) {

@@ -566,9 +566,18 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("BACKUP.MDB")});
     }
     {
-        // The copy took its name; the folder's entry is not confirmed.
+        // The copy took its name; the folder's entry is not confirmed. The
+        // engine syncs the folder of a file it makes too: the copy's own
+        // sync, after the rename, is the last of a run (counted first).
+        auto counted = std::make_unique<KJD0020>();
+        FileFaults::failNext(FileCall::FolderSync, out, EIO, 1000);
+        run(counted.get(), target);
+        const int syncs = FileFaults::count();
+        FileFaults::disarm();
+        ASSERT_TRUE(boxes.empty()) << texts().toStdString();
+        ASSERT_GT(syncs, 0);
         auto backup = std::make_unique<KJD0020>();
-        FileFaults::failNext(FileCall::FolderSync, out, EIO);
+        FileFaults::failNext(FileCall::FolderSync, out, EIO, syncs);
         run(backup.get(), target);
         EXPECT_TRUE(FileFaults::fired());
         FileFaults::disarm();
@@ -584,10 +593,18 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
     }
     {
         // The restore's folder sync after the copy replaced the database.
+        auto counted = std::make_unique<KJD0030>();
+        boxes.queueAnswer(shell::AnswerYes);
+        FileFaults::failNext(FileCall::FolderSync, folder.path(), EIO, 1000);
+        run(counted.get(), target);
+        const int syncs = FileFaults::count();
+        FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+        ASSERT_GT(syncs, 0);
         rawExec(target, QStringLiteral("UPDATE CONS_MST SET KAISYANM = '戻した会社'"));
         auto restore = std::make_unique<KJD0030>();
         boxes.queueAnswer(shell::AnswerYes);
-        FileFaults::failNext(FileCall::FolderSync, folder.path(), EIO);
+        FileFaults::failNext(FileCall::FolderSync, folder.path(), EIO, syncs);
         run(restore.get(), target);
         EXPECT_TRUE(FileFaults::fired());
         FileFaults::disarm();

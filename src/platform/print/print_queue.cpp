@@ -94,7 +94,7 @@ int submitJob(const QString& printer, const QString& pdfFile, const QString& tit
     }
     for (size_t i = 0; i < texts.size(); i += 2)
         list.push_back({texts[i].data(), texts[i + 1].data()});
-    // The queue's own name: the library takes an instance's options from the name, not the job.
+    // Qt names an instance of a printer "printer/instance"; the job goes to the printer's queue.
     const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
     const int job = lib.printFile(name.constData(), QFile::encodeName(pdfFile).constData(), title.toUtf8().constData(),
                                   int(list.size()), list.empty() ? nullptr : list.data());

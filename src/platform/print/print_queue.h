@@ -1,10 +1,11 @@
-// What the system's print service says of a printer's queue, read before a
-// job is sent: whether it takes jobs at all, and whether it prints them now
-// or keeps them until the printer is started again. Qt tells neither (a
-// stopped queue reads as an error, a rejecting one as idle), so the print
-// service's own library is asked, loaded when first needed: it is the
-// library Qt's printing stands on, and a system without it has no print
-// service to ask.
+// The system's print service as the program's printing meets it: what it
+// says of a printer's queue, read before a job is sent (whether it takes
+// jobs at all, and whether it prints them now or keeps them until the
+// printer is started again; Qt tells neither: a stopped queue reads as an
+// error, a rejecting one as idle), and the hand-off of a job with the
+// options it is to have. Through the service's own library, loaded when
+// first needed: it is the library Qt's printing stands on, and a system
+// without it has no print service to ask.
 #pragma once
 
 #include <QByteArray>

@@ -255,6 +255,41 @@ void CsvWriter::flush()
 
 // --- CsvFile ---
 
+// The work file as the writer's device. A write the disk refuses removes the
+// work file at once: what was written is lost with the run anyway.
+class CsvFile::Device : public QIODevice {
+public:
+    Device(int fd, QString* work) : fd_(fd), work_(work) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        for (;;) {
+            const ssize_t n = ::write(fd_, data, size_t(size));
+            if (n >= 0)
+                return n;
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            failed_ = true;
+            setErrorString(qt_error_string(code));
+            if (!work_->isEmpty())
+                QFile::remove(*work_);
+            work_->clear();
+            errno = code;
+            return -1;
+        }
+    }
+
+private:
+    int fd_;
+    QString* work_;
+    bool failed_ = false;
+};
+
 CsvFile::CsvFile(const QString& path) : path_(path) {}
 
 CsvFile::~CsvFile() { discard(); }
@@ -302,10 +337,8 @@ void CsvFile::open()
     fd_ = workfile::create(target_, int(mode), &work_);
     if (fd_ < 0)
         fail(qt_error_string(errno));
-    file_ = std::make_unique<QFile>();
     // Unbuffered: a write the disk refuses must fail where it is made.
-    if (!file_->open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        fail(file_->errorString());
+    file_ = std::make_unique<Device>(fd_, &work_);
     writer_ = std::make_unique<CsvWriter>(file_.get(), path_);
 }
 
@@ -318,7 +351,7 @@ void CsvFile::sync()
     } catch (const FileError& e) {
         fail(e.systemText());
     }
-    if (file_->error() != QFileDevice::NoError)
+    if (file_->failed())
         fail(file_->errorString());
     // A file that takes its name with what the disk did not keep is worse
     // than none: the sync is told.

@@ -33,7 +33,6 @@
 #include <stdexcept>
 #include <vector>
 
-class QFile;
 class QIODevice;
 
 namespace text {
@@ -148,6 +147,7 @@ public:
     QString path() const { return path_; }
 
 private:
+    class Device;
     [[noreturn]] void fail(const QString& systemText);
     void discard();
 
@@ -157,7 +157,7 @@ private:
     int fd_ = -1;
     bool synced_ = false;
     bool renamed_ = false;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<Device> file_;
     std::unique_ptr<CsvWriter> writer_;
 };
 

@@ -3,13 +3,17 @@
 
 #include "platform/print/page_document.h"
 #include "platform/print/print_queue.h"
+#include "platform/text/workfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
+
+#include <unistd.h>
+#include <cerrno>
 
 namespace print {
 
@@ -130,25 +134,32 @@ QList<JobOption> setUpOptions(const QPrinter& printer, bool landscape)
 // as portrait, and names the paper by the driver's word only.)
 bool sendAsJob(const PageDocument& document, const QPrinter& printer, QString* why, bool* accepting)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/takucho-print-XXXXXX.pdf"));
-    if (!file.open()) {
-        *why = file.errorString();
+    // A work file of this process: what a killed print leaves goes with the
+    // next start's sweep of the temporary folder.
+    QString path;
+    const int fd = workfile::create(QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF")), 0600, &path);
+    if (fd < 0) {
+        *why = qt_error_string(errno);
         return false;
     }
-    file.close();
+    ::close(fd);
+    const struct Removed {
+        QString path;
+        ~Removed() { QFile::remove(path); }
+    } removed{path};
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file.fileName());
+    pdf.setOutputFileName(path);
     pdf.setColorMode(printer.colorMode());
     if (!document.print(pdf)) {
-        *why = file.fileName();
+        *why = QDir::toNativeSeparators(path);
         return false;
     }
     const bool landscape = document.docOrientation() == Landscape;
     QList<JobOption> options{{"media", mediaOf(document.docPaperSize())},
                              {"orientation-requested", landscape ? "4" : "3"}};
     options += setUpOptions(printer, landscape);
-    return submitJob(printer.printerName(), file.fileName(), printer.docName(), options, why, accepting) != 0;
+    return submitJob(printer.printerName(), path, printer.docName(), options, why, accepting) != 0;
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
+#include "shell/shared.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QDir>
 #include <QPushButton>
+#include <QTimer>
 
 namespace evaluation {
 
@@ -27,6 +30,30 @@ const exports::ExportScreenSpec kBuildScreen{
     .closeButton = {2640, 1680, 1440, 735},
 };
 
+void tellKilledBuild(KilledBuild settled, const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    QString text = QStringLiteral("前回の経審データ作成は、途中で止まっていました。\n");
+    switch (settled) {
+    case KilledBuild::Named:
+        text += QStringLiteral("経審データ（KEIS_HYO）はできあがっていたため、ファイル「%1」をその内容に書き換えました。")
+                    .arg(file);
+        break;
+    case KilledBuild::RemovedAgreeing:
+        text += QStringLiteral("書きかけのファイルを削除しました。経審データ（KEIS_HYO）とファイル「%1」は、"
+                               "前に作成したときのままで、内容は合っています。")
+                    .arg(file);
+        break;
+    case KilledBuild::Removed:
+    case KilledBuild::None:
+        text += QStringLiteral("書きかけのファイルを削除しました。ファイル「%1」は経審データ（KEIS_HYO）の内容と"
+                               "合っていません。経審データ作成をもう一度実行してください。")
+                    .arg(file);
+        break;
+    }
+    shell::MsgBox(text, shell::MsgOk | shell::MsgInformation, QStringLiteral("メッセージ"));
+}
+
 }  // namespace
 
 KSW0010::KSW0010(QWidget* parent) : ExportScreen(kBuildScreen, parent)
@@ -38,6 +65,12 @@ KSW0010::KSW0010(QWidget* parent) : ExportScreen(kBuildScreen, parent)
     // The progress window tells of the build; the frame's bar and line stay out of sight.
     pbrCounter->hide();
     lblMsg->hide();
+    // A build killed between its table's commit and its file's rename is put
+    // right here, and told once, over the screen.
+    const QString path = shell::shared().ExportFolder + kKeisinFileName;
+    const KilledBuild settled = SettleKilledBuild(path);
+    if (settled != KilledBuild::None)
+        QTimer::singleShot(0, this, [settled, path] { tellKilledBuild(settled, path); });
 }
 
 exports::RunEnd KSW0010::body(exports::ExportRun& run)

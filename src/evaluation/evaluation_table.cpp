@@ -2,10 +2,22 @@
 
 #include "platform/db/db.h"
 #include "platform/text/csv_writer.h"
+#include "platform/text/workfile.h"
 #include "shell/database.h"
+#include "shell/dberror.h"
+#include "shell/shared.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 
 namespace evaluation {
 
@@ -124,11 +136,75 @@ int CountProjectsOfYear(int year)
     return rs.value(u"PROJECTS").toInt();
 }
 
-int BuildEvaluationTable(int year, const QString& path)
+namespace {
+
+// The table's rows as the data file holds them, captions first.
+QByteArray keisinBytes()
 {
-    // A file that cannot be made stops the build before the table is touched.
-    text::CsvFile file(path);
-    file.open();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    text::CsvWriter out(&buffer);
+    writeKeisinCaptions(out);
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, keisinSelectSql(), db::ReadOnly);
+    KeisinValues values;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        readKeisinRow(rs, values);
+        writeKeisinRow(out, values);
+    }
+    out.flush();
+    return buffer.data();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+KilledBuild SettleKilledBuild(const QString& path)
+{
+    const QFileInfo info(path);
+    QStringList left = workfile::leftovers(info.absolutePath(), info.fileName());
+    if (left.isEmpty())
+        return KilledBuild::None;
+    QByteArray table;
+    try {
+        table = keisinBytes();
+    } catch (const db::Error&) {
+        return KilledBuild::None;  // settled at an opening that can read the table
+    }
+    // The newest first: a later build's file is the one its table may hold.
+    std::sort(left.begin(), left.end(), [](const QString& a, const QString& b) {
+        return QFileInfo(a).lastModified() > QFileInfo(b).lastModified();
+    });
+    KilledBuild settled = KilledBuild::Removed;
+    for (const QString& work : left) {
+        if (settled == KilledBuild::Removed && fileBytes(work) == table
+            && std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) == 0) {
+            settled = KilledBuild::Named;
+            const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+            if (folder >= 0) {
+                ::fsync(folder);
+                ::close(folder);
+            }
+            continue;
+        }
+        QFile::remove(work);
+    }
+    if (settled == KilledBuild::Removed && fileBytes(path) == table)
+        settled = KilledBuild::RemovedAgreeing;
+    return settled;
+}
+
+namespace {
+
+// The table and the file of one build; BuildEvaluationTable tells a full disk.
+int buildInto(int year, text::CsvFile& file)
+{
     shell::ScopedTransaction tx;
     shell::ExecuteSql(buildDeleteSql());
     const int rows = shell::ExecuteSql(buildInsertSql(), {year});
@@ -144,13 +220,16 @@ int BuildEvaluationTable(int year, const QString& path)
             writeKeisinRow(out, values);
         }
     }
-    // The whole file on the disk before the table is committed: only its
-    // rename follows the commit.
+    // The whole file on the disk, closed, before the table is committed:
+    // only its rename follows the commit. A build killed in between leaves
+    // it whole under its work name, for the screen's next opening.
     file.sync();
     tx.Commit();
     try {
         file.commit();
     } catch (const text::FileError& e) {
+        if (file.renamed())
+            throw;
         throw text::FileError(
             e.path(), e.reason(), e.systemText(),
             QStringLiteral(
@@ -160,6 +239,26 @@ int BuildEvaluationTable(int year, const QString& path)
                 .arg(QDir::toNativeSeparators(e.path()), e.systemText()));
     }
     return rows;
+}
+
+}  // namespace
+
+int BuildEvaluationTable(int year, const QString& path)
+{
+    // A file that cannot be made stops the build before the table is touched.
+    text::CsvFile file(path);
+    file.open();
+    try {
+        return buildInto(year, file);
+    } catch (const db::Error& e) {
+        if (!shell::IsDiskFull(e))
+            throw;
+        // The table's rows and their journal are written beside the database.
+        throw db::Error(shell::DiskFullText(QStringLiteral("経審データの作成"),
+                                            QFileInfo(shell::DatabasePath()).absolutePath(), -1,
+                                            QStringLiteral("経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。")
+                                                .arg(QDir::toNativeSeparators(path))));
+    }
 }
 
 std::vector<KeisinValues> LoadEvaluationRows()

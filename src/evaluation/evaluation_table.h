@@ -88,13 +88,26 @@ QString keisinSelectSql();
 // Projects of the year, of any work type.
 int CountProjectsOfYear(int year);
 
+// What a build killed after its file was whole and before that file took
+// its name left beside the file at path (its work file, of a process of
+// this computer that runs no more), settled: the work file takes the name
+// when it holds the table's rows as the file would, and goes otherwise.
+enum class KilledBuild {
+    None,             // nothing was left (or the table could not be read)
+    Named,            // the file now holds the table's rows
+    Removed,          // removed; the file is an earlier one, not the table's rows
+    RemovedAgreeing,  // removed; the file holds the table's rows as it is
+};
+KilledBuild SettleKilledBuild(const QString& path);
+
 // Empties KEIS_HYO and refills it with the year's projects, then writes
 // every row to the file at path (under a temporary name, from the rows of
 // the same transaction). The transaction commits once the file is on the
 // disk; the file then takes its name. A failure before the commit
 // (db::Error, text::FileError) leaves the table and an earlier file as they
-// were; a failed rename after it (text::FileError) says that the table holds
-// the new rows and the file its earlier ones. Returns the rows built.
+// were (a full disk told naming the data folder); a failed rename after it
+// (text::FileError) says that the table holds the new rows and the file its
+// earlier ones. Returns the rows built.
 int BuildEvaluationTable(int year, const QString& path);
 
 // The editor's rows: the whole table ordered by BUCD, KKYACD, KOJICD and

@@ -4,6 +4,9 @@
 #include "shell/dberror.h"
 #include "shell/shared.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace shell {
@@ -86,8 +89,17 @@ void Rollback() { db::Workspace::Default().Rollback(); }
 bool OptimizeDatabase(const QString& folder, QString* error)
 {
     const db::CompactResult r = db::CompactDatabase(folder, shared().DatabaseFileName);
-    if (error)
-        *error = r.ok ? QString() : ErrorText(r.engineCode, r.error);
+    if (error && !r.ok) {
+        // The copy goes beside the database and needs about its size.
+        const QString work = db::CompactWorkPath(folder, shared().DatabaseFileName);
+        *error = r.replaced || !IsDiskFull(r.engineCode)
+                     ? ErrorText(r.engineCode, r.error)
+                     : DiskFullText(QStringLiteral("データベースの最適化"), QFileInfo(work).absolutePath(),
+                                    QFileInfo(QDir(folder).filePath(shared().DatabaseFileName)).size(),
+                                    QStringLiteral("データベースは最適化する前のままです（そのまま使えます）。"));
+    } else if (error) {
+        error->clear();
+    }
     return r.ok;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/shared.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -102,6 +103,31 @@ QString ErrorText(int engineCode, const QString& engineText)
         return engineText;
     const QString what = explanation(engineCode, engineText);
     return QStringLiteral("%1\n\n（詳細: %2）").arg(what, engineText);
+}
+
+QString PlainErrorText(int engineCode, const QString& engineText)
+{
+    return engineCode == 0 ? engineText : explanation(engineCode, engineText);
+}
+
+bool IsDiskFull(int engineCode) { return (engineCode & 0xFF) == SQLITE_FULL; }
+
+bool IsDiskFull(const std::exception& e)
+{
+    const auto* dbError = dynamic_cast<const db::Error*>(&e);
+    return dbError && (dbError->diskFull() || IsDiskFull(dbError->engineCode()));
+}
+
+QString DiskFullText(const QString& doing, const QString& folder, qint64 needed, const QString& unchanged)
+{
+    const QString room
+        = needed < 0 ? QStringLiteral("そのディスクに空きを作ってから、もう一度実行してください。")
+                     : QStringLiteral("そのディスクに %1 以上の空きを作ってから、もう一度実行してください。")
+                           .arg(QLocale(QLocale::Japanese)
+                                    .formattedDataSize(needed, 1, QLocale::DataSizeTraditionalFormat));
+    return QStringLiteral("ディスクがいっぱいのため、%1ができませんでした。\n"
+                          "いっぱいになったのは、フォルダ「%2」のあるディスクです。\n%3\n\n%4")
+        .arg(doing, QDir::toNativeSeparators(QDir::cleanPath(folder)), room, unchanged);
 }
 
 bool IsLockError(const std::exception& e)

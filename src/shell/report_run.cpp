@@ -71,9 +71,38 @@ ReportWritten WriteReport(const ReportDescription& report, print::PageDocument& 
     return written;
 }
 
+namespace {
+
+// A stopped queue keeps a job and prints it once the printer is started
+// again: sent unknowingly and sent again, a payment list would come out twice.
+[[maybe_unused]] const bool queueQuestionsSet = [] {
+    print::setQueueQuestions(
+        {[](const QString& printer) {
+             return MsgBox(QStringLiteral("プリンタ「%1」は停止しています。\n"
+                                          "今送ると、印刷はプリンタの待ち行列に入り、プリンタが再開されたときに"
+                                          "印刷されます。\n\n送りますか？")
+                               .arg(printer),
+                           MsgYesNo | MsgExclamation | MsgDefaultButton2, kMessageTitle)
+                    == AnswerYes;
+         },
+         [](const QString& printer) {
+             MsgBox(QStringLiteral("印刷をプリンタ「%1」の待ち行列に送りました。\n"
+                                   "プリンタが停止しているため、まだ印刷されていません。"
+                                   "プリンタが再開されると印刷されます。")
+                        .arg(printer),
+                    MsgOk | MsgInformation, kMessageTitle);
+         }});
+    return true;
+}();
+
+}  // namespace
+
 void ShowPrintFailure()
 {
     const print::PrintFailure failure = print::lastPrintFailure();
+    // The user chose not to send: nothing failed.
+    if (failure.declined)
+        return;
     QString text = QStringLiteral("印刷できませんでした。");
     if (!failure.printer.isEmpty())
         text += QStringLiteral("\nプリンタ: ") + failure.printer;

@@ -9,8 +9,11 @@
 #include "support/faultvfs.h"
 #include "support/file_faults.h"
 #include "support/test_folder.h"
+#include "platform/text/scratch_mount.h"
+#include "platform/text/workfile.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cerrno>
@@ -361,6 +364,10 @@ TEST_F(EvaluationBuildFaults, AKilledBuildLeavesTheTableAndTheFileAsTheyWere)
             const bool killed = killedBuild(QString::number(int(kind)), n);
             const QString now = state();
             ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+            // Killed before the commit: what it wrote of the file goes at the
+            // screen's next opening.
+            EXPECT_NE(evaluation::SettleKilledBuild(keisin()), evaluation::KilledBuild::Named);
+            ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
             EXPECT_EQ(exportEntries(), entries);
             EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
             if (!killed) {
@@ -373,16 +380,137 @@ TEST_F(EvaluationBuildFaults, AKilledBuildLeavesTheTableAndTheFileAsTheyWere)
     }
 }
 
-// KEISIN.TXT on the disk and the table not yet committed: a kill there
-// leaves both as they were. (Between the commit and the file's rename a
-// kill still leaves the new table beside the earlier file.)
-TEST_F(EvaluationBuildFaults, AKillOnceTheFileIsOnTheDiskAndBeforeTheCommitLeavesBothAsTheyWere)
+// A real full disk under the data folder while the table is written: the
+// box names that folder and says the table and the file are as they were.
+TEST_F(EvaluationBuildFaults, AFullDataFolderIsToldByName)
 {
+    QTemporaryDir dir;
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("data"));
+    testing_support::ScratchMount disk(data, 16 * 1024);
+    TAKUCHO_NEED_MOUNT(disk);
     ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
-    ASSERT_TRUE(killedBuild(QStringLiteral("file-sync")));
-    EXPECT_EQ(state(), before);
+    const QString database = QDir(data).filePath(QStringLiteral("DATA.MDB"));
+    ASSERT_TRUE(QFile::copy(folder.databasePath(), database));
+    shell::shared().DataFolderPath = data + u'/';
+    disk.fill();
+    auto w = open(2024);
+    boxes.clear();
+    EXPECT_EQ(w->execute(), RunEnd::Failed);
+    db::Workspace::Default().ReleaseFile(database);
+    shell::shared().DataFolderPath = folder.path();
+    QFile::remove(QDir(data).filePath(QStringLiteral("filler")));
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().join(u'\n').toStdString();
+    const QString said = boxes.last().text;
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(said.startsWith(u"ディスクがいっぱいのため、経審データの作成ができませんでした。"_qs)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"フォルダ「%1」のあるディスク"_qs.arg(QDir::toNativeSeparators(data)))) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。"_qs.arg(
+        QDir::toNativeSeparators(keisin()))))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(u"disk"_qs)) << said.toStdString();
     EXPECT_EQ(exportEntries(), entries);
-    EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+    EXPECT_EQ(cp932::decode(bytes(evaluation::kKeisinFileName)), before.section(u"\n--\n"_qs, 1));
+    {
+        db::Database d = db::Database::Open(database);
+        db::Recordset rs(d, QStringLiteral("SELECT group_concat(KOJINAME) FROM KEIS_HYO"), db::ReadOnly);
+        EXPECT_EQ(rs.value(0).toString(), u"手で直した行,追加した行"_qs);
+    }
+    db::Workspace::Default().ReleaseFile(database);
+}
+
+// Killed at the three moments around the table's commit: once KEISIN.TXT
+// is whole on the disk under its work name and before the commit; just
+// after the commit, before the file takes its name; just after the rename.
+// The next opening of the screen settles what was left, tells once that
+// the build was cut short, and the file and the table agree again.
+TEST_F(EvaluationBuildFaults, ABuildKilledAroundItsCommitIsSettledAtTheNextOpening)
+{
+    // A finished build, for the file it writes.
+    BuildEvaluationTable(2024, keisin());
+    const QString built = state();
+    const QByteArray builtFile = bytes(evaluation::kKeisinFileName);
+    ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+    const struct {
+        const char* when;
+        const char* fault;
+        bool committed;
+        bool leftOver;  // a work file beside KEISIN.TXT
+        const char* told;
+    } cases[] = {
+        {"after the file's sync", "file-sync", false, true, "書きかけのファイルを削除しました。"},
+        {"just after the commit", "rename-before", true, true, "経審データ（KEIS_HYO）はできあがっていたため"},
+        {"just after the rename", "rename-after", true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        reset();
+        ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+        ASSERT_TRUE(killedBuild(QString::fromLatin1(c.fault)));
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+        EXPECT_EQ(table().join(u'\n'), (c.committed ? built : before).section(u"\n--\n"_qs, 0, 0));
+        EXPECT_EQ(exportEntries().size(), entries.size() + (c.leftOver ? 1 : 0)) << exportEntries().join(u' ').toStdString();
+        ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+
+        boxes.clear();
+        auto w = open(2024);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(exportEntries(), entries);
+        if (c.told) {
+            ASSERT_EQ(boxes.boxes().size(), 1) << texts().join(u'\n').toStdString();
+            EXPECT_TRUE(boxes.last().text.startsWith(u"前回の経審データ作成は、途中で止まっていました。"_qs))
+                << boxes.last().text.toStdString();
+            EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.told))) << boxes.last().text.toStdString();
+            EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(keisin()))) << boxes.last().text.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(state(), c.committed ? built : before);
+        if (c.committed)
+            EXPECT_EQ(bytes(evaluation::kKeisinFileName), builtFile);
+        w->close();
+        ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+        // Told once: the next opening has nothing to say.
+        boxes.clear();
+        w = open(2024);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
+        w->close();
+        ASSERT_TRUE(db::Workspace::Default().ReleaseFile(folder.databasePath()));
+    }
+}
+
+// Work files of KEISIN.TXT that are not a killed build's of this computer
+// stay: another computer's (it may be writing into a shared export folder
+// now), one of a process still running, and another file's. A killed one's
+// that does not hold the table's rows goes, the earlier file kept.
+TEST_F(EvaluationBuildFaults, OnlyAKilledBuildsWorkFileOfThisComputerIsSettled)
+{
+    const QString marker = workfile::marker();
+    const QString computer = marker.section(u'-', 0, -2);
+    // The number of a process that ran here and has ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QString gone = computer + u'-' + QString::number(pid);
+    const QStringList others = {u"KEISIN.TXT.takucho-another-pc-12-abc123"_qs,
+                                u"KEISIN.TXT."_qs + marker + u"-abc123"_qs,
+                                u"ZAIM_S.TXT."_qs + gone + u"-abc123"_qs};
+    for (const QString& name : others)
+        writeEarlier(name, "kept");
+    const QString dead = u"KEISIN.TXT."_qs + gone + u"-abc123"_qs;
+    writeEarlier(dead, "\"half a file\"");
+    const QByteArray file = bytes(evaluation::kKeisinFileName);
+    boxes.clear();
+    auto w = open(2024);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes().size(), 1) << texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"合っていません"_qs)) << boxes.last().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exportFile(dead)));
+    for (const QString& name : others)
+        EXPECT_EQ(bytes(name), "kept") << name.toStdString();
+    EXPECT_EQ(bytes(evaluation::kKeisinFileName), file);
 }
 
 // The disk refuses KEISIN.TXT's sync: the table is not committed, the box
@@ -436,6 +564,9 @@ TEST(EvaluationBuildChild, DISABLED_BuildsUntilKilled)
     shell::shared().DatabaseFileName = database.fileName();
     if (args[2] == QLatin1String("file-sync")) {
         testing_support::FileFaults::killAfterNextSync(QFileInfo(args[1]).absolutePath());
+    } else if (args[2].startsWith(QLatin1String("rename-"))) {
+        testing_support::FileFaults::killAt(testing_support::FileCall::Rename, QFileInfo(args[1]).absolutePath(), 1,
+                                            args[2] == QLatin1String("rename-after"));
     } else {
         FaultVfs::install();
         FaultVfs::arm(FaultKind(args[2].toInt()), args[3].toInt(), FaultAction::Kill);

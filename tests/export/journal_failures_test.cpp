@@ -5,10 +5,14 @@
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
+#include "maintenance_support.h"
+#include "platform/text/csv_writer.h"
+#include "platform/text/workfile.h"
 #include "platform/text/scratch_mount.h"
 #include "shell/menu.h"
 #include "support/file_faults.h"
 
+#include <QProcess>
 #include <QRadioButton>
 
 #include <cerrno>
@@ -119,6 +123,45 @@ TEST_F(JournalFailures, AFailedSyncOfTheFileIsToldAndKeepsTheEarlierFile)
         EXPECT_EQ(bytes(name), earlier);
         EXPECT_EQ(exportEntries(), before);
     }
+}
+
+// A file of the journal's writer, killed once it is whole on the disk and
+// just before it takes its name.
+const maintenance_test::RegisterChildWork csvKilledAtRenameWork("csv-killed-at-rename", [](const QStringList& args) {
+    testing_support::FileFaults::killAt(testing_support::FileCall::Rename, QFileInfo(args.value(0)).absolutePath(), 1,
+                                        false);
+    text::CsvFile file(args.value(0));
+    file.open();
+    file.writer().text(QStringLiteral("killed")).endLine();
+    file.commit();
+    return 0;
+});
+
+// The whole copy a killed export left under its work file's name goes with
+// the next export of that file; another computer's work file (it may be
+// writing into a shared export folder now) and a running process's stay.
+TEST_F(JournalFailures, WhatAKilledExportLeftGoesWithTheNextExportOfThatFileAndNothingElse)
+{
+    QProcess child;
+    maintenance_test::runChild(child, "csv-killed-at-rename", {exportFile(QStringLiteral("ZAIM_S.TXT"))});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QStringList left = QDir(exportFolder).entryList({QStringLiteral("ZAIM_S.TXT.takucho-*")}, QDir::Files);
+    ASSERT_EQ(left.size(), 1) << exportEntries().join(u' ').toStdString();
+    EXPECT_EQ(bytes(left[0]), "\"killed\"\r\n");
+    const QStringList kept = {QStringLiteral("ZAIM_S.TXT.takucho-another-pc-7-abc123"),
+                              QStringLiteral("ZAIM_S.TXT.") + workfile::marker() + QStringLiteral("-abc123")};
+    for (const QString& name : kept)
+        writeEarlier(name, "kept");
+
+    ExportScreen* w = open("KJD0001");
+    ASSERT_NE(w, nullptr);
+    boxes.setDefaultAnswer(shell::AnswerYes);
+    EXPECT_EQ(w->execute(), RunEnd::Written) << texts().join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exportFile(left[0])));
+    for (const QString& name : kept)
+        EXPECT_EQ(bytes(name), "kept") << name.toStdString();
+    EXPECT_TRUE(bytes(QStringLiteral("ZAIM_S.TXT")).contains("\"")) << bytes(QStringLiteral("ZAIM_S.TXT")).toStdString();
+    EXPECT_NE(bytes(QStringLiteral("ZAIM_S.TXT")), "\"killed\"\r\n");
 }
 
 }  // namespace

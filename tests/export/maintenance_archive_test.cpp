@@ -4,6 +4,9 @@
 #include "export/maintenance/year_archive.h"
 #include "maintenance_support.h"
 #include "platform/text/scratch_mount.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
 #include "support/child.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <csignal>
 
@@ -366,6 +371,128 @@ TEST_F(ArchiveTest, ACompactionAKilledRunLeftIsFinishedByTheNextRunWhateverTheYe
     EXPECT_EQ(rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2003")), 0);
     EXPECT_EQ(tableRows(database(), QStringLiteral("SEIK_HYO")), kept);
     EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+}
+
+// What follows a killed run in real use: the program starts again, and its
+// start removes the WORK.Mdb the compaction left. The pages the deletion
+// freed are still in the database; 旧ﾃﾞｰﾀ削除, whatever year is typed,
+// compacts it first.
+TEST_F(ArchiveTest, ACompactionKilledAndThenAProgramStartIsFinishedByTheNextRun)
+{
+    rawExec(database(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, KINGAKU, NAIYO) "
+                           "SELECT '2003-08-01', i % 50, 99, 100 + i, 1.01, i, '明細の内容 ' || i FROM n;"));
+    db::Workspace::Default().ReleaseFile(database());
+    QProcess child;
+    runChild(child, "archive-killed-in-compaction", {folder()});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString work = folder() + QStringLiteral("WORK.Mdb");
+    ASSERT_TRUE(QFileInfo::exists(work));
+
+    {
+        testing_support::DataFolder program;
+        QFile::copy(testing_support::sourcePath(QStringLiteral("data/Message.ini")),
+                    program.file(QStringLiteral("Message.ini")));
+        program.writeBytes(QStringLiteral("Takucho.ini"),
+                           QStringLiteral("[Dataname]\r\nDataPath=%1\r\n").arg(folder()).toLocal8Bit());
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        shell::setProgramFolder(program.path());
+        shell::MessageRecorder boxes;
+        shell::Program started = shell::startProgram(
+            {.splashWait = false,
+             .serverName = QStringLiteral("takucho-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12)});
+        qputenv("HOME", savedHome);
+        shell::setProgramFolder(QString());
+        ASSERT_EQ(started.outcome, shell::Program::Running) << started.error.toStdString();
+    }
+    db::Workspace::Default().ReleaseFile(database());
+    useDatabase(folder());
+    EXPECT_FALSE(QFileInfo::exists(work));
+    const auto freePages = [&] {
+        return rawRows(database(), QStringLiteral("PRAGMA freelist_count")).value(0).mid(2).toLongLong();
+    };
+    ASSERT_GT(freePages(), kCompactFreePages);
+    const qint64 size = QFileInfo(database()).size();
+
+    EXPECT_EQ(ArchiveYear(1990).outcome, ArchiveOutcome::NoProjects);
+    db::Workspace::Default().ReleaseFile(database());
+    EXPECT_EQ(freePages(), 0);
+    EXPECT_LT(QFileInfo(database()).size(), size);
+    EXPECT_EQ(rawRows(database(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
+    EXPECT_EQ(rawCount(folder() + QStringLiteral("SV2003_0.Mdb"), QStringLiteral("SV_SEIK_HYO")), 30002);
+}
+
+// The threshold on each side: free pages up to it are left for the
+// compaction after the next deletion; one more, and the run compacts first.
+TEST_F(ArchiveTest, ADatabaseWithMoreFreePagesThanTheThresholdIsCompactedFirst)
+{
+    const auto freePages = [&] {
+        return rawRows(database(), QStringLiteral("PRAGMA freelist_count")).value(0).mid(2).toLongLong();
+    };
+    for (const qint64 wanted : {kCompactFreePages, kCompactFreePages + 1}) {
+        SCOPED_TRACE(wanted);
+        // Pages freed, then taken back one table root at a time.
+        rawExec(database(),
+                QStringLiteral("CREATE TABLE FILLER (X); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %1) INSERT INTO FILLER SELECT zeroblob(3000) FROM n; DROP TABLE FILLER;")
+                    .arg(wanted + 50));
+        int tables = 0;
+        for (int tries = 0; tries < 200 && freePages() != wanted; ++tries) {
+            if (freePages() > wanted)
+                rawExec(database(), QStringLiteral("CREATE TABLE KEEP%1_%2 (X)").arg(wanted).arg(tables++));
+            else
+                rawExec(database(), QStringLiteral("DROP TABLE KEEP%1_%2").arg(wanted).arg(--tables));
+        }
+        ASSERT_EQ(freePages(), wanted);
+        db::Workspace::Default().ReleaseFile(database());
+        EXPECT_EQ(ArchiveYear(1990).outcome, ArchiveOutcome::NoProjects);
+        db::Workspace::Default().ReleaseFile(database());
+        EXPECT_EQ(freePages(), wanted > kCompactFreePages ? 0 : wanted);
+    }
+}
+
+// A full disk under the data folder: the box names that folder, says that
+// nothing was deleted, and shows no English.
+TEST_F(ArchiveTest, AFullDiskIsToldNamingTheDataFolder)
+{
+    TAKUCHO_NEED_MOUNT(memory);
+    const auto before = everything();
+    db::Workspace::Default().ReleaseFile(database());
+    memory.fill();
+    const ArchiveResult r = ArchiveYear(2003);
+    db::Workspace::Default().ReleaseFile(database());
+    QFile::remove(folder() + QStringLiteral("filler"));
+    EXPECT_EQ(r.outcome, ArchiveOutcome::Failed);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ディスクがいっぱいのため、"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("フォルダ「%1」のあるディスク")
+                                     .arg(QDir::toNativeSeparators(QDir::cleanPath(folder())))))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("何も削除していません"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("disk"))) << r.error.toStdString();
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(archives().isEmpty()) << archives().join(u' ').toStdString();
+
+    // A killed compaction to finish first, on a disk without room for its
+    // copy: the box names the folder and the room the copy needs.
+    rawExec(database(), QStringLiteral("CREATE TABLE FILLER (X); INSERT INTO FILLER VALUES (zeroblob(400000))"));
+    db::Workspace::Default().ReleaseFile(database());
+    rawExec(folder() + QStringLiteral("WORK.Mdb"), QStringLiteral("CREATE TABLE HALF (X)"));
+    memory.fill();
+    const ArchiveResult again = ArchiveYear(2003);
+    db::Workspace::Default().ReleaseFile(database());
+    QFile::remove(folder() + QStringLiteral("filler"));
+    EXPECT_EQ(again.outcome, ArchiveOutcome::Failed);
+    const QString size = QLocale(QLocale::Japanese)
+                             .formattedDataSize(QFileInfo(database()).size(), 1, QLocale::DataSizeTraditionalFormat);
+    EXPECT_TRUE(again.error.contains(QStringLiteral("前に途中で止まったデータベースの最適化を終えられなかった")))
+        << again.error.toStdString();
+    EXPECT_TRUE(again.error.contains(QStringLiteral("データベースの最適化ができませんでした"))) << again.error.toStdString();
+    EXPECT_TRUE(again.error.contains(QStringLiteral("%1 以上の空き").arg(size))) << again.error.toStdString();
+    EXPECT_TRUE(again.error.contains(QStringLiteral("最適化する前のまま"))) << again.error.toStdString();
+    EXPECT_FALSE(again.error.contains(QStringLiteral("disk"))) << again.error.toStdString();
 }
 
 TEST_F(ArchiveTest, AnArchiveAKilledRunLeftUnnamedIsNamedOrRemovedByTheNextRun)

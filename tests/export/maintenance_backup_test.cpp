@@ -9,6 +9,7 @@
 #include "shell/mainwindow.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -68,6 +70,16 @@ const RegisterChildWork backupWork("backup", [](const QStringList& args) {
 const RegisterChildWork backupAllWork("backup-all", [](const QStringList& args) {
     useDatabase(args.value(0));
     qputenv("TMPDIR", QFile::encodeName(args.value(2)));
+    return BackupTables(allFilesIn(args.value(1))).ok ? 0 : 1;
+});
+
+// The backup of every table, killed just before the nth rename into its
+// folder (the record's first, then the files in the screen's order, the
+// record's last).
+const RegisterChildWork backupAllKilledAtRenameWork("backup-all-killed-at-rename", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    qputenv("TMPDIR", QFile::encodeName(args.value(2)));
+    testing_support::FileFaults::killAt(testing_support::FileCall::Rename, args.value(1), args.value(3).toInt(), false);
     return BackupTables(allFilesIn(args.value(1))).ok ? 0 : 1;
 });
 
@@ -355,6 +367,212 @@ TEST_F(BackupKill, ABackupKilledBeforeItsFirstChangedRenameLeavesASetThatRestore
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll() == earlier[f.fileName]) << f.fileName.toStdString();
     }
+}
+
+// Only one line of the slips changed since the last backup: a backup of
+// every table killed at any rename after the slips' file took its name
+// leaves 22 files that are, byte for byte, a finished backup of the data
+// (the unchanged tables' files were renamed with their old bytes, or not
+// yet), and the whole set restores as that moment.
+TEST_F(BackupKill, ABackupKilledAtAnyRenameAfterItsChangedFileLeavesASetThatRestoresWhole)
+{
+    const QList<TableFile> all = allFilesIn(out);
+    const auto contents = [](const QList<TableFile>& files) {
+        std::map<QString, QByteArray> bytes;
+        for (const TableFile& f : files) {
+            QFile file(f.path);
+            bytes[f.fileName] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+        }
+        return bytes;
+    };
+    // Small tables, for 22 runs of all of them.
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM ZIP_MST; DELETE FROM SEIK_HYO WHERE GYONO > 300"));
+    // The record's rename, then the slips' file (the first of the 22), ...,
+    // then the record's last: 24 renames in all.
+    for (int rename = 3; rename <= 24; ++rename) {
+        SCOPED_TRACE(testing::Message() << "killed before rename " << rename);
+        rawExec(folder.databasePath(), QStringLiteral("UPDATE SEIK_HYO SET NAIYO = '前' WHERE GYONO = 7"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ASSERT_TRUE(BackupTables(all).ok);
+        qunsetenv("TMPDIR");
+        rawExec(folder.databasePath(), QStringLiteral("UPDATE SEIK_HYO SET NAIYO = '後' WHERE GYONO = 7"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        QProcess child;
+        runChild(child, "backup-all-killed-at-rename", {folder.path(), out, temp, QString::number(rename)});
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        QFile record(QDir(out).filePath(kBackupRecordName));
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        const QList<BackupRun> runs = parseRecord(record.readAll());
+        ASSERT_FALSE(runs.isEmpty());
+        EXPECT_FALSE(runs.last().finished);
+        // What a finished backup of the data now writes.
+        const QString finished = folder.file(QStringLiteral("finished"));
+        ASSERT_TRUE(QDir().mkpath(finished));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ASSERT_TRUE(BackupTables(allFilesIn(finished)).ok);
+        qunsetenv("TMPDIR");
+        std::map<QString, QByteArray> expected = contents(allFilesIn(finished));
+        ASSERT_TRUE(contents(all) == expected);
+
+        rawExec(folder.databasePath(), QStringLiteral("UPDATE SEIK_HYO SET NAIYO = '別' WHERE GYONO = 7"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        const RestoreResult r = RestoreTables(all);
+        ASSERT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT NAIYO FROM SEIK_HYO WHERE GYONO = 7")),
+                  QStringList{"t:後"});
+    }
+}
+
+// The record's last write fails (the disk refuses its rename, or its sync)
+// once every file has its name: the backup says so, naming every file as
+// the new backup's, and the files restore together.
+TEST_F(BackupKill, AFailedFinishingRecordIsToldAndItsFilesRestoreTogether)
+{
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    const struct {
+        const char* what;
+        FileCall call;
+        int error;
+        int nth;
+    } cases[] = {
+        // Six files: the record's rename, six renames, the record's last.
+        {"the rename, disk full", FileCall::Rename, ENOSPC, 8},
+        {"the rename, I/O error", FileCall::Rename, EIO, 8},
+        // Six files' syncs, the record's first, the record's last.
+        {"the sync, I/O error", FileCall::Sync, EIO, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(1);
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+        fill(2);
+        FileFaults::failNext(c.call, out, c.error, c.nth);
+        const BackupResult r = BackupTables(filesIn(out));
+        const bool fired = FileFaults::fired();
+        FileFaults::disarm();
+        qunsetenv("TMPDIR");
+        ASSERT_TRUE(fired);
+        EXPECT_FALSE(r.ok);
+        const QString said = r.error;
+        EXPECT_TRUE(said.contains(QStringLiteral("バックアップのファイルはすべて書き出しましたが、バックアップの記録「%1」")
+                                      .arg(QDir::toNativeSeparators(QDir(out).filePath(kBackupRecordName)))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("新しいバックアップのファイル: SEIK_HYO.CSV、SIHA_HYO.CSV、"
+                                                 "GYOS_MST.CSV、KKYA_MST.CSV、BUME_MST.CSV、ZAIM_MST.CSV")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("一緒にリストアできます"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("書き換えていません"))) << said.toStdString();
+        EXPECT_EQ(workFiles(out), QStringList());
+
+        fill(3);
+        const RestoreResult restored = RestoreTables(filesIn(out));
+        ASSERT_TRUE(restored.ok) << (restored.refusals.isEmpty() ? restored.error : restored.refusals[0].text)
+                                        .toStdString();
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種2"});
+        EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT ZAIMNM FROM ZAIM_MST")), QStringList{"t:科目2"});
+    }
+}
+
+// The disk refuses the fifth rename (the record's, then three files'):
+// the box names the three files already the new backup's and the three
+// still the earlier one's, and says the folder holds two backups' files,
+// each group restoring alone.
+TEST_F(BackupKill, ABackupFailingAmongItsRenamesNamesBothGroupsOfFiles)
+{
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    fill(1);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+    fill(2);
+    FileFaults::failNext(FileCall::Rename, out, EIO, 5);
+    const BackupResult r = BackupTables(filesIn(out));
+    ASSERT_TRUE(FileFaults::fired());
+    FileFaults::disarm();
+    qunsetenv("TMPDIR");
+    EXPECT_FALSE(r.ok);
+    const QString said = r.error;
+    for (const QString& part :
+         {QStringLiteral("ファイル「%1」を新しいバックアップに置き換えられませんでした（ディスクの読み書きでエラーが起きました）。")
+              .arg(QDir::toNativeSeparators(QDir(out).filePath(QStringLiteral("KKYA_MST.CSV")))),
+          QStringLiteral("新しいバックアップに置き換えたファイル: SEIK_HYO.CSV、SIHA_HYO.CSV、GYOS_MST.CSV\n"),
+          QStringLiteral("前のバックアップのままのファイル: KKYA_MST.CSV、BUME_MST.CSV、ZAIM_MST.CSV\n"),
+          QStringLiteral("フォルダ「%1」には、二つのバックアップのファイルが混ざっています。")
+              .arg(QDir::toNativeSeparators(QDir(out).absolutePath())),
+          QStringLiteral("どちらか一方のファイルだけにチェックを付けて実行すると")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString() << "\nwanted: " << part.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Input/output"))) << said.toStdString();
+    EXPECT_EQ(workFiles(out), QStringList());
+
+    // The restore tells the same two groups; each alone goes in.
+    fill(3);
+    RestoreResult restored = RestoreTables(filesIn(out));
+    ASSERT_EQ(restored.refusals.size(), 1);
+    EXPECT_TRUE(restored.refusals[0].text.contains(
+        QStringLiteral("そのバックアップで書き出したファイル: SEIK_HYO.CSV、SIHA_HYO.CSV、GYOS_MST.CSV\n")))
+        << restored.refusals[0].text.toStdString();
+    restored = RestoreTables({fileFor(out, "GYOS_MST"), fileFor(out, "SIHA_HYO")});
+    ASSERT_TRUE(restored.ok) << (restored.refusals.isEmpty() ? restored.error : restored.refusals[0].text).toStdString();
+    restored = RestoreTables({fileFor(out, "BUME_MST"), fileFor(out, "ZAIM_MST"), fileFor(out, "KKYA_MST")});
+    ASSERT_TRUE(restored.ok) << (restored.refusals.isEmpty() ? restored.error : restored.refusals[0].text).toStdString();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT GYOSNM FROM GYOS_MST")), QStringList{"t:業者2"});
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
+}
+
+// A file took its name, but the disk did not confirm its folder's entry:
+// told as a failed sync is, the file among the new backup's.
+TEST_F(BackupKill, AFailedSyncOfTheFolderAfterARenameIsTold)
+{
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    fill(1);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+    fill(2);
+    // The record's folder sync first, then the slips' file's.
+    FileFaults::failNext(FileCall::FolderSync, out, EIO, 2);
+    const BackupResult r = BackupTables(filesIn(out));
+    ASSERT_TRUE(FileFaults::fired());
+    FileFaults::disarm();
+    qunsetenv("TMPDIR");
+    EXPECT_FALSE(r.ok);
+    for (const QString& part :
+         {QStringLiteral("ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"
+                         "ディスクで確かめられませんでした（ディスクの読み書きでエラーが起きました）。")
+              .arg(QDir::toNativeSeparators(QDir(out).filePath(QStringLiteral("SEIK_HYO.CSV"))),
+                   QDir::toNativeSeparators(QDir(out).absolutePath())),
+          QStringLiteral("停電などがあると"), QStringLiteral("新しいバックアップに置き換えたファイル: SEIK_HYO.CSV\n"),
+          QStringLiteral("前のバックアップのままのファイル: SIHA_HYO.CSV、")})
+        EXPECT_TRUE(r.error.contains(part)) << r.error.toStdString() << "\nwanted: " << part.toStdString();
+}
+
+// A value the file cannot hold, on the 400,000th line of the slips: the box
+// names the row by its key, so that it can be found and mended.
+TEST_F(BackupKill, AnUnwritableValueIsNamedByItsRowsKey)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500000) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
+                           "SELECT '2024-05-01', 3, 99, i, CASE WHEN i = 399999 THEN 'abc' ELSE i END FROM n;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const BackupResult r = BackupTables({fileFor(out, "SEIK_HYO")});
+    qunsetenv("TMPDIR");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("表 SEIK_HYO の GYOSCD 3、YMD 2024/05/01、GYONO 399999 の行"
+                                                "（ファイルの 400000 行目）を書き出せません。")))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("KINGAKU"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("abc"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("どのファイルも書き換えていません"))) << r.error.toStdString();
+    EXPECT_EQ(workFiles(out), QStringList());
 }
 
 // The start of the program on this computer removes the page copy a killed

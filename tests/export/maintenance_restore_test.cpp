@@ -276,6 +276,37 @@ TEST_F(RestoreTest, ARestoreOntoAFullDiskSaysSoAndChangesNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A real full disk under the data folder: the box names that folder, says
+// nothing was restored, and shows no English.
+TEST_F(RestoreTest, ARestoreOntoARealFullDiskNamesTheDataFolder)
+{
+    QTemporaryDir dir;
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("data"));
+    testing_support::ScratchMount disk(data, 16 * 1024);
+    TAKUCHO_NEED_MOUNT(disk);
+    ASSERT_TRUE(QFile::copy(folder.databasePath(), QDir(data).filePath(QStringLiteral("DATA.MDB"))));
+    useDatabase(data);
+    QStringList lines{QStringLiteral("\"YMD\",\"GYOSCD\",\"HARAIBI\",\"GYONO\",\"NAIYO\",\"KINGAKU\"")};
+    for (int i = 1; i <= 20000; ++i)
+        lines << QStringLiteral("\"2024/05/01\",%1,99,%2,\"明細の内容 %2\",%3").arg(i % 50).arg(i).arg(i * 100);
+    write(QStringLiteral("SEIK_HYO.CSV"), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QString database = QDir(data).filePath(QStringLiteral("DATA.MDB"));
+    const QStringList before = tableRows(database, QStringLiteral("SEIK_HYO"));
+    disk.fill();
+    const RestoreResult r = RestoreTables({fileOf(folder.path(), "SEIK_HYO")});
+    db::Workspace::Default().ReleaseFile(database);
+    QFile::remove(QDir(data).filePath(QStringLiteral("filler")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("ディスクがいっぱいのため、リストアができませんでした。")))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("フォルダ「%1」のあるディスク").arg(QDir::toNativeSeparators(data))))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("どの表も読み込んでいません"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("disk"))) << r.error.toStdString();
+    EXPECT_EQ(tableRows(database, QStringLiteral("SEIK_HYO")), before);
+    useDatabase(folder.path());
+}
+
 TEST_F(RestoreTest, ABackupOntoAFullDiskKeepsTheEarlierFileWhole)
 {
     const QString disk = folder.file(QStringLiteral("disk"));

@@ -16,7 +16,9 @@
 #include "shell/messages.h"
 #include "support/caption_check.h"
 #include "support/menu_open.h"
+#include "support/file_faults.h"
 #include "support/test_folder.h"
+#include "platform/text/scratch_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +27,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace maintenance;
 using namespace maintenance_test;
@@ -531,6 +537,160 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensAreRegisteredOnNoMenuAndAskFirst)
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
               QStringList{"t:戻した会社"});
     EXPECT_FALSE(restore->isVisible());
+}
+
+// No English of the system's or the engine's in a box of the copy screens.
+void expectNoEnglish(const QString& text)
+{
+    for (const char* word : {"error", "Error", "disk", "database", "full", "takucho-"})
+        EXPECT_FALSE(text.contains(QLatin1String(word))) << word << " in " << text.toStdString();
+}
+
+// The copy screens meet a full disk, a failing disk and a folder whose new
+// entry the disk did not confirm: each box names the place, says what was
+// left as it was, and shows no English nor the work file's name.
+TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
+{
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    const auto run = [&](PathScreen* w, const QString& path) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        w->ctxBackup->setText(path);
+        boxes.clear();
+        w->CmdF7->click();
+    };
+    const QString size = QLocale(QLocale::Japanese)
+                             .formattedDataSize(QFileInfo(folder.databasePath()).size(), 1,
+                                                QLocale::DataSizeTraditionalFormat);
+    {
+        // The backup onto a full disk, an earlier copy there.
+        const QString out = folder.file(QStringLiteral("small"));
+        testing_support::ScratchMount disk(out, 1024);
+        TAKUCHO_NEED_MOUNT(disk);
+        const QString target = QDir(out).filePath(QStringLiteral("BACKUP.MDB"));
+        folder.writeBytes(QStringLiteral("small/BACKUP.MDB"), "earlier");
+        disk.fill();
+        auto backup = std::make_unique<KJD0020>();
+        run(backup.get(), target);
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+        const QString said = boxes.last().text;
+        EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("ディスクがいっぱいのため、バックアップができませんでした。")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("フォルダ「%1」のあるディスク").arg(QDir::toNativeSeparators(out))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("%1 以上の空き").arg(size))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("バックアップ先の「%1」は前のままです。").arg(QDir::toNativeSeparators(target))))
+            << said.toStdString();
+        expectNoEnglish(said);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "earlier");
+    }
+    const QString out = folder.file(QStringLiteral("copies"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString target = QDir(out).filePath(QStringLiteral("BACKUP.MDB"));
+    folder.writeBytes(QStringLiteral("copies/BACKUP.MDB"), "earlier");
+    {
+        // The disk refuses the copy's sync.
+        auto backup = std::make_unique<KJD0020>();
+        FileFaults::failNext(FileCall::Sync, out, EIO);
+        run(backup.get(), target);
+        EXPECT_TRUE(FileFaults::fired());
+        FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+        const QString said = boxes.last().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("「%1」にバックアップできませんでした。").arg(QDir::toNativeSeparators(target))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("バックアップ先の「%1」は前のままです。").arg(QDir::toNativeSeparators(target))))
+            << said.toStdString();
+        expectNoEnglish(said);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("BACKUP.MDB")});
+    }
+    {
+        // The copy took its name; the folder's entry is not confirmed. The
+        // engine syncs the folder of a file it makes too: the copy's own
+        // sync, after the rename, is the last of a run (counted first).
+        auto counted = std::make_unique<KJD0020>();
+        FileFaults::failNext(FileCall::FolderSync, out, EIO, 1000);
+        run(counted.get(), target);
+        const int syncs = FileFaults::count();
+        FileFaults::disarm();
+        ASSERT_TRUE(boxes.empty()) << texts().toStdString();
+        ASSERT_GT(syncs, 0);
+        auto backup = std::make_unique<KJD0020>();
+        FileFaults::failNext(FileCall::FolderSync, out, EIO, syncs);
+        run(backup.get(), target);
+        EXPECT_TRUE(FileFaults::fired());
+        FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+        const QString said = boxes.last().text;
+        EXPECT_TRUE(said.contains(QStringLiteral("「%1」は書き込みましたが、フォルダ「%2」の書き込みをディスクで確かめられませんでした"
+                                                 "（ディスクの読み書きでエラーが起きました）。")
+                                      .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(out))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("停電などがあると"))) << said.toStdString();
+        expectNoEnglish(said);
+        EXPECT_EQ(rawRows(target, QStringLiteral("PRAGMA quick_check")), QStringList{"t:ok"});
+    }
+    {
+        // The restore's folder sync after the copy replaced the database.
+        auto counted = std::make_unique<KJD0030>();
+        boxes.queueAnswer(shell::AnswerYes);
+        FileFaults::failNext(FileCall::FolderSync, folder.path(), EIO, 1000);
+        run(counted.get(), target);
+        const int syncs = FileFaults::count();
+        FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+        ASSERT_GT(syncs, 0);
+        rawExec(target, QStringLiteral("UPDATE CONS_MST SET KAISYANM = '戻した会社'"));
+        auto restore = std::make_unique<KJD0030>();
+        boxes.queueAnswer(shell::AnswerYes);
+        FileFaults::failNext(FileCall::FolderSync, folder.path(), EIO, syncs);
+        run(restore.get(), target);
+        EXPECT_TRUE(FileFaults::fired());
+        FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+        const QString said = boxes.last().text;
+        EXPECT_TRUE(said.contains(QStringLiteral("「%1」は書き込みましたが").arg(QDir::toNativeSeparators(folder.databasePath()))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("データベースが復元の前の内容に戻るおそれがあります"))) << said.toStdString();
+        EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
+                  QStringList{"t:戻した会社"});
+    }
+    {
+        // The restore onto a full data folder.
+        QTemporaryDir dir;
+        const QString data = QDir(dir.path()).filePath(QStringLiteral("data"));
+        testing_support::ScratchMount disk(data, 16 * 1024);
+        TAKUCHO_NEED_MOUNT(disk);
+        const QString database = QDir(data).filePath(QStringLiteral("DATA.MDB"));
+        ASSERT_TRUE(QFile::copy(folder.databasePath(), database));
+        useDatabase(data);
+        const QStringList before = rawRows(database, QStringLiteral("SELECT KAISYANM FROM CONS_MST"));
+        disk.fill();
+        auto restore = std::make_unique<KJD0030>();
+        boxes.queueAnswer(shell::AnswerYes);
+        run(restore.get(), target);
+        db::Workspace::Default().ReleaseFile(database);
+        useDatabase(folder.path());
+        QFile::remove(QDir(data).filePath(QStringLiteral("filler")));
+        ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+        const QString said = boxes.last().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("ディスクがいっぱいのため、リストアができませんでした。")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("フォルダ「%1」のあるディスク").arg(QDir::toNativeSeparators(data))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("%1 以上の空き")
+                                      .arg(QLocale(QLocale::Japanese)
+                                               .formattedDataSize(QFileInfo(target).size(), 1,
+                                                                  QLocale::DataSizeTraditionalFormat))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("データベースは元のままです。"))) << said.toStdString();
+        expectNoEnglish(said);
+        EXPECT_EQ(rawRows(database, QStringLiteral("SELECT KAISYANM FROM CONS_MST")), before);
+    }
 }
 
 }  // namespace

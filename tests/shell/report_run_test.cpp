@@ -226,7 +226,7 @@ TEST_F(ReportRunTest, APrinterThatHasGoneOrStoppedSaysSoWithItsName)
             FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
         GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
     }
-    enum class Gone { Deleted, Stopped, ServiceStopped };
+    enum class Gone { Deleted, ServiceStopped };
     const struct {
         const char* what;
         Gone gone;
@@ -237,7 +237,6 @@ TEST_F(ReportRunTest, APrinterThatHasGoneOrStoppedSaysSoWithItsName)
         {"deleted, the screen's print", Gone::Deleted, ReportOutput::Print, "このプリンタは見つかりません。"},
         {"the service stopped, F7", Gone::ServiceStopped, ReportOutput::Preview, "このプリンタは見つかりません。"},
         {"the service stopped, print", Gone::ServiceStopped, ReportOutput::Print, "このプリンタは見つかりません。"},
-        {"the printer stopped, F7", Gone::Stopped, ReportOutput::Preview, "プリンタが印刷を受け付けませんでした。"},
     };
     print::setPrintHandler({});
     const QString name = QStringLiteral("Office_Laser");
@@ -253,7 +252,6 @@ TEST_F(ReportRunTest, APrinterThatHasGoneOrStoppedSaysSoWithItsName)
         ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
         switch (c.gone) {
         case Gone::Deleted: ASSERT_TRUE(service.deletePrinter(name)) << service.why().toStdString(); break;
-        case Gone::Stopped: ASSERT_TRUE(service.stopPrinter(name)) << service.why().toStdString(); break;
         case Gone::ServiceStopped: service.stop(); break;
         }
         boxes.clear();
@@ -278,6 +276,180 @@ TEST_F(ReportRunTest, APrinterThatHasGoneOrStoppedSaysSoWithItsName)
         EXPECT_EQ(boxes.last().title, "エラー");
         EXPECT_TRUE(boxes.last().text.contains(name)) << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.reason))) << boxes.last().text.toStdString();
+    }
+}
+
+// The queue chosen in the printer set-up on a real print service, asked
+// before a job exists: one set to reject jobs, one stopped (jobs kept and
+// printed once it is started again), and the chosen printer deleted while
+// another, the service's default, remains.
+class PrintServiceQueues : public ReportRunTest {
+protected:
+    testing_support::PrintService service;
+    const QString name = QStringLiteral("Office_Laser");
+    const QString other = QStringLiteral("Front_Desk");
+
+    void SetUp() override
+    {
+        ReportRunTest::SetUp();
+        if (!testing_support::PrintService::installed()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
+            GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
+        }
+        print::setPrintHandler({});
+        ASSERT_TRUE(service.start()) << service.why().toStdString();
+        ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+        // As the printer set-up chooses it: the printer, and no file.
+        QPrinter& printer = shell::ProgramPrinter();
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
+        ASSERT_EQ(printer.printerName(), name);
+        ASSERT_TRUE(printer.outputFileName().isEmpty());
+    }
+    void TearDown() override
+    {
+        // The program's printer back on the test's own PDF file.
+        QPrinter& printer = shell::ProgramPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(testing_support::printerFile());
+        ReportRunTest::TearDown();
+    }
+    // F7 in the preview: whether the preview was still open after it.
+    bool f7InThePreview()
+    {
+        bool openAfter = false;
+        QTimer::singleShot(0, [&] {
+            PRN0000* prn = PRN0000::loaded();
+            ASSERT_NE(prn, nullptr);
+            QTest::keyClick(prn->pageView(), Qt::Key_F7);
+            openAfter = PRN0000::loaded() == prn && prn->isVisible();
+            if (openAfter)
+                prn->reject();
+        });
+        EXPECT_EQ(shell::RunReport(report, ReportOutput::Preview, [](ReportPages& p) { return rows(p, 1); }),
+                  ReportOutcome::Shown);
+        return openAfter;
+    }
+    // The screen's own print (印刷), the paper question answered Yes.
+    ReportOutcome printDirectly()
+    {
+        boxes.queueAnswer(shell::AnswerYes);
+        return shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 1); });
+    }
+};
+
+TEST_F(PrintServiceQueues, AQueueThatRejectsJobsIsToldBeforeSendingAndThePreviewStays)
+{
+    ASSERT_TRUE(service.rejectJobs(name)) << service.why().toStdString();
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "F7 in the preview" : "the screen's print");
+        boxes.clear();
+        if (preview)
+            EXPECT_TRUE(f7InThePreview());
+        else
+            EXPECT_EQ(printDirectly(), ReportOutcome::Failed);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.last().title, "エラー");
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("印刷できませんでした。"))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("プリンタ: ") + name)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("印刷を受け付けない設定")))
+            << boxes.last().text.toStdString();
+    }
+    EXPECT_TRUE(service.jobs(name).isEmpty());
+}
+
+TEST_F(PrintServiceQueues, AStoppedQueueIsAskedAboutAndAJobSentAnywayIsToldAsWaiting)
+{
+    ASSERT_TRUE(service.stopPrinter(name)) << service.why().toStdString();
+    // いいえ: nothing sent, the preview stays, no failure told.
+    boxes.queueAnswer(shell::AnswerNo);
+    EXPECT_TRUE(f7InThePreview());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    const shell::MessageBoxSpec question = boxes.last();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタ「%1」は停止しています。").arg(name)))
+        << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタが再開されたときに印刷されます"))) << question.text.toStdString();
+    EXPECT_EQ(question.buttons(), shell::MsgYesNo);
+    EXPECT_TRUE(service.jobs(name).isEmpty());
+
+    // はい: the job waits in the queue, told so; the preview closes.
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    EXPECT_FALSE(f7InThePreview());
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes()[0].text, question.text);
+    EXPECT_NE(boxes.last().title, "エラー");
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("プリンタ「%1」の待ち行列に送りました").arg(name)))
+        << boxes.last().text.toStdString();
+    EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("できませんでした"))) << boxes.last().text.toStdString();
+    EXPECT_EQ(service.jobs(name).size(), 1);
+
+    // The screen's own print asks the same.
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);  // the paper question
+    boxes.queueAnswer(shell::AnswerNo);
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 1); }),
+              ReportOutcome::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.last().text, question.text);
+    EXPECT_EQ(service.jobs(name).size(), 1);
+}
+
+TEST_F(PrintServiceQueues, ARemovedPrinterIsNamedAndNothingGoesToTheOneThatRemains)
+{
+    ASSERT_TRUE(service.addPrinter(other)) << service.why().toStdString();
+    ASSERT_TRUE(service.setDefault(other)) << service.why().toStdString();
+    ASSERT_TRUE(service.deletePrinter(name)) << service.why().toStdString();
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "F7 in the preview" : "the screen's print");
+        boxes.clear();
+        if (preview)
+            EXPECT_TRUE(f7InThePreview());
+        else
+            EXPECT_EQ(printDirectly(), ReportOutcome::Failed);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.last().title, "エラー");
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("プリンタ: ") + name)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("このプリンタは見つかりません。")))
+            << boxes.last().text.toStdString();
+    }
+    EXPECT_TRUE(service.jobs(other).isEmpty());
+}
+
+// A landscape report names its paper and its orientation to the print
+// service, as a real printer needs to print it landscape on that paper;
+// a portrait one names its paper and portrait.
+TEST_F(PrintServiceQueues, AJobNamesItsPaperAndOrientation)
+{
+    const struct {
+        const char* what;
+        print::PaperKind kind;
+        print::OrientationCodes orientation;
+        const char* media;
+        const char* requested;  // IPP orientation-requested: 3 portrait, 4 landscape
+    } cases[] = {
+        {"B4 landscape", print::PaperKind::B4, print::Landscape, "jis_b4_257x364mm", "4"},
+        {"A4 landscape", print::PaperKind::A4, print::Landscape, "iso_a4_210x297mm", "4"},
+        {"A4 portrait", print::PaperKind::A4, print::Portrait, "iso_a4_210x297mm", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        report.paper = print::Paper(c.kind, c.orientation);
+        const QList<int> before = service.jobs(name);
+        boxes.clear();
+        EXPECT_FALSE(f7InThePreview());
+        EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+        QList<int> jobs = service.jobs(name);
+        for (int id : before)
+            jobs.removeAll(id);
+        ASSERT_EQ(jobs.size(), 1);
+        const QMap<QString, QStringList> attributes = service.jobAttributes(jobs[0]);
+        ASSERT_FALSE(attributes.isEmpty()) << service.why().toStdString();
+        EXPECT_EQ(attributes.value(QStringLiteral("media")), QStringList{QString::fromLatin1(c.media)});
+        EXPECT_EQ(attributes.value(QStringLiteral("orientation-requested")),
+                  QStringList{QString::fromLatin1(c.requested)});
     }
 }
 

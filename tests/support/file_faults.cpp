@@ -9,11 +9,13 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,7 +26,10 @@ struct Armed {
     bool on = false;
     testing_support::FileCall call = testing_support::FileCall::Sync;
     std::string folder;  // absolute, without a trailing separator
-    int error = 0;       // 0: kill after the sync
+    int error = 0;       // 0: kill
+    bool killBefore = false;
+    int left = 1;  // calls until the fault, this one counted
+    int count = 0;
     bool fired = false;
 };
 
@@ -69,9 +74,22 @@ std::string folderOfPath(const char* path)
     return path ? canonical(QFileInfo(QFile::decodeName(path)).absolutePath()) : std::string();
 }
 
+// The path of the folder a descriptor is open on, "" for any other file.
+std::string folderItself(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::string();
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    return n <= 0 ? std::string() : std::string(target, size_t(n));
+}
+
 // What the call of the kind on a file of the folder `where` gives is to do:
-// 0 pass on, -1 kill after it, an errno to fail with. The folder is looked
-// up only while a fault is armed.
+// 0 pass on, -1 kill after it, -2 kill before it, an errno to fail with.
+// The folder is looked up only while a fault is armed.
 template <typename Where>
 int faultFor(testing_support::FileCall call, const Where& where)
 {
@@ -82,32 +100,46 @@ int faultFor(testing_support::FileCall call, const Where& where)
     Armed& a = armed();
     if (!a.on || a.call != call || folder != a.folder)
         return 0;
+    ++a.count;
+    if (--a.left > 0)
+        return 0;
     a.on = false;
     a.fired = true;
     anyArmed = false;
-    return a.error == 0 ? -1 : a.error;
+    return a.error != 0 ? a.error : a.killBefore ? -2 : -1;
 }
 
 int sync(int fd, long number)
 {
-    const int fault = faultFor(testing_support::FileCall::Sync, [fd] { return folderOfDescriptor(fd); });
+    int fault = faultFor(testing_support::FileCall::FolderSync, [fd] { return folderItself(fd); });
+    if (fault == 0)
+        fault = faultFor(testing_support::FileCall::Sync,
+                         [fd] { return folderItself(fd).empty() ? folderOfDescriptor(fd) : std::string(); });
     if (fault > 0) {
         errno = fault;
         return -1;
     }
+    if (fault == -2)
+        ::kill(::getpid(), SIGKILL);
     const int rc = int(::syscall(number, fd));
-    if (fault < 0)
+    if (fault == -1)
         ::kill(::getpid(), SIGKILL);
     return rc;
 }
 
 int renameIn(int fromDir, const char* from, int toDir, const char* to)
 {
-    if (const int fault = faultFor(testing_support::FileCall::Rename, [to] { return folderOfPath(to); }); fault > 0) {
+    const int fault = faultFor(testing_support::FileCall::Rename, [to] { return folderOfPath(to); });
+    if (fault > 0) {
         errno = fault;
         return -1;
     }
-    return int(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
+    if (fault == -2)
+        ::kill(::getpid(), SIGKILL);
+    const int rc = int(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
+    if (fault == -1)
+        ::kill(::getpid(), SIGKILL);
+    return rc;
 }
 
 }  // namespace
@@ -124,19 +156,33 @@ namespace testing_support {
 
 namespace {
 
-void arm(FileCall call, const QString& folder, int error)
+void arm(FileCall call, const QString& folder, int error, int nth, bool killBefore)
 {
     std::lock_guard<std::mutex> guard(lock());
     Armed& a = armed();
-    a = Armed{true, call, canonical(folder), error, false};
+    a = Armed{true, call, canonical(folder), error, killBefore, nth < 1 ? 1 : nth, 0, false};
     anyArmed = true;
 }
 
 }  // namespace
 
-void FileFaults::failNext(FileCall call, const QString& folder, int error) { arm(call, folder, error); }
+void FileFaults::failNext(FileCall call, const QString& folder, int error, int nth)
+{
+    arm(call, folder, error, nth, false);
+}
 
-void FileFaults::killAfterNextSync(const QString& folder) { arm(FileCall::Sync, folder, 0); }
+void FileFaults::killAfterNextSync(const QString& folder) { arm(FileCall::Sync, folder, 0, 1, false); }
+
+void FileFaults::killAt(FileCall call, const QString& folder, int nth, bool afterIt)
+{
+    arm(call, folder, 0, nth, !afterIt);
+}
+
+int FileFaults::count()
+{
+    std::lock_guard<std::mutex> guard(lock());
+    return armed().count;
+}
 
 void FileFaults::disarm()
 {

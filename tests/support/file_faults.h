@@ -1,27 +1,36 @@
-// The system's file calls failing where the tests ask: the next sync (fsync,
-// fdatasync) or rename of a file in a given folder returns an errno (EIO, as
-// a failing disk gives; ENOSPC), or the process is killed with SIGKILL just
-// after that sync has reached the disk. This file defines those calls for
-// the whole test program, so the program's own code, Qt's (QSaveFile) and
-// SQLite's meet them; while nothing is armed every call goes straight to
-// the kernel.
+// The system's file calls failing where the tests ask: the nth sync (fsync,
+// fdatasync) of a file in a given folder, sync of the folder itself, or
+// rename of a file into it returns an errno (EIO, as a failing disk gives;
+// ENOSPC), or the process is killed with SIGKILL just before or just after
+// that call. This file defines those calls for the whole test program, so
+// the program's own code, Qt's (QSaveFile) and SQLite's meet them; while
+// nothing is armed every call goes straight to the kernel.
 #pragma once
 
 #include <QString>
 
 namespace testing_support {
 
-enum class FileCall { Sync, Rename };
+enum class FileCall {
+    Sync,        // of a file in the folder
+    Rename,      // of a file to a name in the folder
+    FolderSync,  // of the folder itself (its entries)
+};
 
 class FileFaults {
 public:
-    // The next call of the kind on a file in `folder` fails with `error`.
-    static void failNext(FileCall call, const QString& folder, int error);
+    // The nth call of the kind on a file in `folder` (1: the next) fails with `error`.
+    static void failNext(FileCall call, const QString& folder, int error, int nth = 1);
     // The next sync of a file in `folder` is done, then the process killed.
     static void killAfterNextSync(const QString& folder);
+    // The process is killed at the nth call of the kind in `folder`: before
+    // the call is made, or once it is done.
+    static void killAt(FileCall call, const QString& folder, int nth, bool afterIt);
     static void disarm();
     // Whether the armed fault has happened.
     static bool fired();
+    // Calls of the kind in the armed folder since it was armed.
+    static int count();
 };
 
 }  // namespace testing_support

@@ -119,15 +119,108 @@ bool PrintService::addPrinter(const QString& name)
 
 bool PrintService::deletePrinter(const QString& name) { return admin({u"-x"_qs, name}); }
 
-bool PrintService::stopPrinter(const QString& name)
+bool PrintService::run(const QString& program, const QStringList& args, QByteArray* out)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("cupsdisable"), {name});
-    if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        return true;
-    why_ = QStringLiteral("cupsdisable %1: %2").arg(name, QString::fromUtf8(p.readAll()));
-    return false;
+    p.start(program, args);
+    const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QByteArray said = p.readAll();
+    if (out)
+        *out = said;
+    if (!ok)
+        why_ = QStringLiteral("%1 %2: %3").arg(program, args.join(u' '), QString::fromUtf8(said));
+    return ok;
+}
+
+bool PrintService::stopPrinter(const QString& name) { return run(QStringLiteral("cupsdisable"), {name}); }
+
+bool PrintService::rejectJobs(const QString& name) { return run(QStringLiteral("cupsreject"), {name}); }
+
+bool PrintService::setDefault(const QString& name) { return admin({u"-d"_qs, name}); }
+
+QList<int> PrintService::jobs(const QString& name)
+{
+    QByteArray out;
+    QList<int> ids;
+    if (!run(QStringLiteral("lpstat"), {u"-W"_qs, u"all"_qs, u"-o"_qs, name}, &out))
+        return ids;
+    // "Office_Laser-3  root  1024  ..." a line a job.
+    for (const QByteArray& line : out.split('\n')) {
+        const QByteArray id = line.split(' ').value(0);
+        const qsizetype dash = id.lastIndexOf('-');
+        if (dash > 0 && id.left(dash) == name.toUtf8())
+            ids << id.mid(dash + 1).toInt();
+    }
+    return ids;
+}
+
+namespace {
+
+// The attributes of an IPP message as the service writes them into a job's
+// control file: a header of 8 bytes, then groups of attributes, each value
+// a tag, a name (empty for a further value of the same attribute) and a
+// value, up to the end tag.
+QMap<QString, QStringList> readAttributes(const QByteArray& b)
+{
+    QMap<QString, QStringList> out;
+    const auto u16 = [&](qsizetype at) { return (quint8(b[at]) << 8) | quint8(b[at + 1]); };
+    QString current;
+    qsizetype at = 8;
+    while (at < b.size()) {
+        const quint8 tag = quint8(b[at++]);
+        if (tag == 0x03)
+            break;
+        if (tag < 0x10)
+            continue;  // the start of a group
+        if (at + 2 > b.size())
+            break;
+        const int nameLength = u16(at);
+        at += 2;
+        if (at + nameLength + 2 > b.size())
+            break;
+        const QString name = QString::fromUtf8(b.mid(at, nameLength));
+        at += nameLength;
+        const int valueLength = u16(at);
+        at += 2;
+        if (at + valueLength > b.size())
+            break;
+        const QByteArray value = b.mid(at, valueLength);
+        at += valueLength;
+        if (!name.isEmpty())
+            current = name;
+        QString text;
+        if ((tag == 0x21 || tag == 0x23) && valueLength == 4)
+            text = QString::number(qint32((quint8(value[0]) << 24) | (quint8(value[1]) << 16)
+                                          | (quint8(value[2]) << 8) | quint8(value[3])));
+        else if (tag == 0x22 && valueLength == 1)
+            text = value[0] ? QStringLiteral("true") : QStringLiteral("false");
+        else if (tag >= 0x40)
+            text = QString::fromUtf8(value);
+        else
+            continue;
+        out[current] << text;
+    }
+    return out;
+}
+
+}  // namespace
+
+QMap<QString, QStringList> PrintService::jobAttributes(int job)
+{
+    const QString path = QStringLiteral("%1/spool/c%2").arg(folder_).arg(job, 5, 10, QLatin1Char('0'));
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QMap<QString, QStringList> attributes = readAttributes(f.readAll());
+            if (attributes.contains(QStringLiteral("job-id")))
+                return attributes;
+        }
+        QThread::msleep(100);
+    }
+    why_ = QStringLiteral("no attributes of job %1 in %2").arg(job).arg(path);
+    return {};
 }
 
 }  // namespace testing_support

@@ -5,8 +5,11 @@
 // printers with lpadmin, and stops it; it is stopped when it goes.
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace testing_support {
 
@@ -30,10 +33,21 @@ public:
     bool deletePrinter(const QString& name);
     // Stops the printer's queue: jobs are kept, none printed.
     bool stopPrinter(const QString& name);
+    // The queue refuses every job (cupsreject).
+    bool rejectJobs(const QString& name);
+    // The printer set as the one jobs go to when none is named.
+    bool setDefault(const QString& name);
+    // The ids of the jobs the service holds or has held for the printer.
+    QList<int> jobs(const QString& name);
+    // A job's attributes as the service keeps them, each name with its
+    // values as text (numbers in decimal, booleans "true"/"false"); waits
+    // until the service has written them.
+    QMap<QString, QStringList> jobAttributes(int job);
     QString why() const { return why_; }
 
 private:
     bool admin(const QStringList& args);
+    bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr);
     QProcess scheduler_;
     QString folder_;
     QString why_;

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace maintenance {
 
 const QString kBackupRecordName = QStringLiteral("TAKUCHO_BACKUP.TXT");
@@ -86,31 +88,62 @@ QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>&
     QList<QByteArray> sums;
     for (const TickedFile& t : ticked)
         sums << (t.bytes.isNull() ? QByteArray() : fileSum(t.bytes));
-    const auto holds = [&](qsizetype i, const WrittenFile& f) {
-        return !ticked[i].bytes.isNull() && ticked[i].bytes.size() == f.size && sums[i] == f.sum;
+    const auto entry = [&](const BackupRun& run, qsizetype i) -> const WrittenFile* {
+        for (const WrittenFile& f : run.files)
+            if (f.name == ticked[i].name)
+                return &f;
+        return nullptr;
     };
-    const auto finishedRunWrote = [&](qsizetype i) {
-        for (const BackupRun& run : runs)
-            if (run.finished)
-                for (const WrittenFile& f : run.files)
-                    if (f.name == ticked[i].name && holds(i, f))
-                        return true;
-        return false;
+    const auto holds = [&](const BackupRun& run, qsizetype i) {
+        const WrittenFile* f = entry(run, i);
+        return f && !ticked[i].bytes.isNull() && ticked[i].bytes.size() == f->size && sums[i] == f->sum;
     };
-    QList<MixedSet> out;
-    for (const BackupRun& run : runs) {
-        if (run.finished)
+    // A stopped run whose every ticked file holds its bytes is one moment
+    // whole: it renamed them all, or its files are the same bytes as
+    // before (an unchanged table's).
+    std::vector<char> whole(size_t(runs.size()), 0);
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        if (runs[r].finished)
             continue;
-        MixedSet set{run, {}, {}};
-        for (qsizetype i = 0; i < ticked.size(); ++i)
-            for (const WrittenFile& f : run.files) {
-                if (f.name != ticked[i].name)
-                    continue;
-                const bool ours = holds(i, f) && !finishedRunWrote(i);
-                (ours ? set.written : set.notWritten) << ticked[i].name;
-            }
-        if (!set.written.isEmpty() && !set.notWritten.isEmpty())
-            out.append(set);
+        bool all = true;
+        for (qsizetype i = 0; i < ticked.size() && all; ++i)
+            all = !entry(runs[r], i) || holds(runs[r], i);
+        whole[size_t(r)] = all;
+    }
+    // A file belongs to a moment the set may hold when its bytes are a
+    // finished run's or a whole stopped run's; one that only a stopped run
+    // not whole in the set wrote is that run's (the latest such), and the
+    // set mixes it with files the run did not get to.
+    std::vector<char> sound(size_t(ticked.size()), 1);
+    std::vector<qsizetype> blamed(size_t(ticked.size()), -1);
+    for (qsizetype i = 0; i < ticked.size(); ++i) {
+        bool explained = false;
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            if (!holds(runs[r], i))
+                continue;
+            if (runs[r].finished || whole[size_t(r)])
+                explained = true;
+            else
+                blamed[size_t(i)] = r;
+        }
+        if (explained)
+            blamed[size_t(i)] = -1;
+        sound[size_t(i)] = explained;
+    }
+    QList<MixedSet> out;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        if (std::find(blamed.cbegin(), blamed.cend(), r) == blamed.cend())
+            continue;
+        MixedSet set{runs[r], {}, {}, {}};
+        for (qsizetype i = 0; i < ticked.size(); ++i) {
+            if (!entry(runs[r], i))
+                continue;
+            if (!holds(runs[r], i))
+                set.notWritten << ticked[i].name;
+            else
+                (sound[size_t(i)] ? set.either : set.written) << ticked[i].name;
+        }
+        out.append(set);
     }
     return out;
 }

@@ -57,10 +57,14 @@ struct TickedFile {
 // A set that holds some of an unfinished run's files and, in place of
 // others of them, files that run did not write. A file whose bytes are a
 // finished run's counts as that run's, also where the unfinished one meant
-// the same bytes: a set whose files all match finished runs is no mix.
+// the same bytes; and an unfinished run all of whose ticked files hold its
+// bytes is whole in the set (killed after its last changed file, or with
+// files of unchanged tables renamed with the same bytes). A set whose every
+// file belongs to finished or whole runs is no mix.
 struct MixedSet {
     BackupRun run;
     QStringList written, notWritten;
+    QStringList either;  // the run's bytes, and those of a run the set may hold
 };
 QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>& ticked);
 

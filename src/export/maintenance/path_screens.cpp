@@ -122,9 +122,24 @@ KJD0020::KJD0020(QWidget* parent)
 bool KJD0020::runWith(const QString& path)
 {
     shell::ProgressWindow progress(QStringLiteral("バックアップ中....."), QStringLiteral("FileCopy.avi"));
+    const bool earlier = QFileInfo(path).isFile();
     const db::CompactResult r = db::CopyDatabase(shell::DatabasePath(), path);
-    if (!r.ok)
-        shell::ShowErrorBox(shell::ErrorText(r.engineCode, r.error));
+    if (r.ok)
+        return true;
+    if (r.replaced) {
+        shell::ShowErrorBox(r.error);
+        return true;
+    }
+    // The copy is written beside its target and renamed over it only once whole.
+    const QString target = QDir::toNativeSeparators(path);
+    const QString unchanged = earlier ? QStringLiteral("バックアップ先の「%1」は前のままです。").arg(target)
+                                      : QStringLiteral("バックアップ先に「%1」は作っていません。").arg(target);
+    if (shell::IsDiskFull(r.engineCode))
+        shell::ShowErrorBox(shell::DiskFullText(QStringLiteral("バックアップ"), QFileInfo(path).absolutePath(),
+                                                QFileInfo(shell::DatabasePath()).size(), unchanged));
+    else
+        shell::ShowErrorBox(QStringLiteral("「%1」にバックアップできませんでした。\n%2\n\n%3")
+                                .arg(target, shell::PlainErrorText(r.engineCode, r.error), unchanged));
     return true;
 }
 
@@ -144,8 +159,17 @@ bool KJD0030::runWith(const QString& path)
     shell::ProgressWindow progress(QStringLiteral("リストア中....."), QStringLiteral("FileCopy.avi"));
     const db::CompactResult r = db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
                                                     path, programTables());
-    if (!r.ok)
-        shell::ShowErrorBox(shell::ErrorText(r.engineCode, r.error));
+    if (r.ok)
+        return true;
+    // The copy goes beside the database (WORK.Mdb), which stays until it is whole.
+    if (!r.replaced && shell::IsDiskFull(r.engineCode))
+        shell::ShowErrorBox(shell::DiskFullText(
+            QStringLiteral("リストア"),
+            QFileInfo(db::CompactWorkPath(shell::shared().DataFolderPath, shell::shared().DatabaseFileName))
+                .absolutePath(),
+            QFileInfo(path).size(), QStringLiteral("データベースは元のままです。")));
+    else
+        shell::ShowErrorBox(r.replaced ? r.error : shell::ErrorText(r.engineCode, r.error));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
+#include "shell/shared.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -105,11 +106,30 @@ QString wholeRangeText(int bits)
 constexpr int kMaxHeaderNames = 51;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
-// The failure of a file the backup writes, told as every written file's is.
+// The failure of a file the backup writes, told as every written file's
+// is; the system's code kept for the boxes that word it themselves.
+class PartFailure : public text::FileError {
+public:
+    PartFailure(const QString& path, int code)
+        : FileError(path, reasonOf(qt_error_string(code)), qt_error_string(code)), code_(code)
+    {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// A file that took its name in a folder whose new entry the disk did not
+// confirm.
+class NameNotSynced : public PartFailure {
+public:
+    using PartFailure::PartFailure;
+};
+
 [[noreturn]] void fileFailed(const QString& path)
 {
-    const QString system = qt_error_string(errno);
-    throw text::FileError(path, text::FileError::reasonOf(system), system);
+    const int code = errno;
+    throw PartFailure(path, code);
 }
 
 mode_t newFileMode()
@@ -174,17 +194,22 @@ public:
         if (!ok || !closed)
             fileFailed(target_);
     }
+    // The file takes its name, and the folder's new entry goes to disk: a
+    // name the disk did not confirm may be gone after a power cut, and is
+    // told as a failed sync is (NameNotSynced).
     void commit()
     {
         if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) != 0)
             fileFailed(target_);
         part_.clear();
-        // The new name on disk too.
         const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
                                   O_RDONLY | O_DIRECTORY);
         if (folder >= 0) {
-            ::fsync(folder);
+            const bool synced = ::fsync(folder) == 0;
+            const int code = errno;
             ::close(folder);
+            if (!synced)
+                throw NameNotSynced(target_, code);
         }
     }
     const QString& target() const { return target_; }
@@ -289,15 +314,20 @@ QString fixOrUntick()
 // impossible.
 QString mixedSetText(const QString& folder, const MixedSet& set)
 {
+    const QString either = set.either.isEmpty()
+                               ? QString()
+                               : QStringLiteral("どちらと同じ内容でもあるファイル（どちらと一緒にでも読み込めます）: %1\n")
+                                     .arg(set.either.join(QStringLiteral("、")));
     return QStringLiteral(
                "%1 の記録によると、%2 に始めたバックアップは途中で止まっています。\n"
                "そのバックアップで書き出したファイル: %3\n"
-               "そのバックアップで書き出す前のままのファイル: %4\n"
+               "そのバックアップで書き出す前のままのファイル: %4\n%5"
                "一緒に読み込むと、表どうしが合わなくなります。\n"
-               "どちらか一方のファイルだけにチェックを付けて実行すると、そのファイルの表を読み込めます。\n\n%5")
+               "どちらか一方のファイルだけにチェックを付けて実行すると、そのファイルの表を読み込めます。\n\n%6")
         .arg(QDir::toNativeSeparators(QDir(folder).filePath(kBackupRecordName)),
              set.run.started.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm")),
-             set.written.join(QStringLiteral("、")), set.notWritten.join(QStringLiteral("、")), nothingRestored());
+             set.written.join(QStringLiteral("、")), set.notWritten.join(QStringLiteral("、")), either,
+             nothingRestored());
 }
 
 // A unique index of the table: the columns it keys, and whether texts
@@ -755,10 +785,28 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
     db::Recordset rs(database, backupReadSql(f.table, f.sortFields), db::ReadOnly);
     if (rs.FieldCount() != int(t.info->columns.size()))
         throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
-    for (; !rs.Eof(); rs.MoveNext()) {
+    const QStringList keyFields = f.sortFields.split(u',', Qt::SkipEmptyParts);
+    for (qint64 row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
         CsvLine csv(out);
-        for (const db::TableColumn& column : t.info->columns)
-            csv.value(column, rs.value(column.name));
+        try {
+            for (const db::TableColumn& column : t.info->columns)
+                csv.value(column, rs.value(column.name));
+        } catch (const db::Error& e) {
+            // In half a million rows the one at fault is found by its key.
+            QStringList key;
+            for (const QString& field : keyFields) {
+                const QVariant v = rs.value(field.trimmed());
+                key << QStringLiteral("%1 %2").arg(field.trimmed(),
+                                                   v.isNull()                               ? QStringLiteral("(空)")
+                                                   : db::typeOf(v) == QMetaType::QDate ? v.toDate().toString(
+                                                                                             QStringLiteral("yyyy/MM/dd"))
+                                                                                       : v.toString());
+            }
+            throw db::Error(QStringLiteral("表 %1 の %2 の行（ファイルの %3 行目）を書き出せません。\n%4")
+                                .arg(f.table, key.join(QStringLiteral("、")))
+                                .arg(row + 1)
+                                .arg(e.text()));
+        }
         csv.end();
         if (out.size() >= kFlushBytes) {
             checkOut();
@@ -791,10 +839,41 @@ QString refusedQuestion(const QStringList& refused)
         .arg(refused.join(u'\n'));
 }
 
+// Why a backup file failed, in the user's words.
+QString partReason(const text::FileError& e)
+{
+    const auto* p = dynamic_cast<const PartFailure*>(&e);
+    return p ? text::systemErrorText(p->code()) : e.systemText();
+}
+
+QString folderNames(const QStringList& folders)
+{
+    QStringList named;
+    for (const QString& f : folders)
+        named << QStringLiteral("フォルダ「%1」").arg(QDir::toNativeSeparators(f));
+    return named.join(QStringLiteral("と"));
+}
+
+// A run stopped among its renames: the folder holds two backups' files,
+// each group a moment of the data of its own.
+QString amongRenamesText(const QString& what, const QStringList& replaced, const QStringList& earlier,
+                         const QStringList& folders)
+{
+    return QStringLiteral("%1\n\n"
+                          "新しいバックアップに置き換えたファイル: %2\n"
+                          "前のバックアップのままのファイル: %3\n\n"
+                          "%4には、二つのバックアップのファイルが混ざっています。"
+                          "リストアでは、どちらか一方のファイルだけにチェックを付けて実行すると、"
+                          "そのファイルの表を読み込めます（両方を一緒には読み込めません）。\n"
+                          "原因を取り除いてから、もう一度バックアップしてください。")
+        .arg(what, replaced.join(QStringLiteral("、")), earlier.join(QStringLiteral("、")), folderNames(folders));
+}
+
 // The record says which files a run writes before the first of them takes
 // its name, and that it got to the end after the last. *renamed counts the
-// files that took their names.
-void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, int* renamed)
+// files that took their names. A failure once one has raises
+// text::FileError saying which files are the new backup's.
+void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList& names, int* renamed)
 {
     QMap<QString, QList<BackupRun>> records;
     QMap<QString, BackupRun> runs;
@@ -808,16 +887,51 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, int* renamed)
         records[it.key()] = withRun(readRecord(it.key()), it.value());
         writeRecord(it.key(), records[it.key()]);
     }
-    for (auto& part : parts) {
-        part->commit();
+    const QStringList folders = records.keys();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        try {
+            parts[i]->commit();
+        } catch (const NameNotSynced& e) {
+            ++*renamed;
+            const QString what
+                = QStringLiteral("ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"
+                                 "ディスクで確かめられませんでした（%3）。\n"
+                                 "停電などがあると、このファイルが前のバックアップのものに戻るおそれがあります。")
+                      .arg(QDir::toNativeSeparators(parts[i]->target()),
+                           QDir::toNativeSeparators(QFileInfo(parts[i]->target()).absolutePath()), partReason(e));
+            throw text::FileError(e.path(), e.reason(), e.systemText(),
+                                  amongRenamesText(what, names.mid(0, qsizetype(i) + 1), names.mid(qsizetype(i) + 1),
+                                                   folders));
+        } catch (const text::FileError& e) {
+            if (*renamed == 0)
+                throw;
+            const QString what = QStringLiteral("ファイル「%1」を新しいバックアップに置き換えられませんでした（%2）。")
+                                     .arg(QDir::toNativeSeparators(parts[i]->target()), partReason(e));
+            throw text::FileError(
+                e.path(), e.reason(), e.systemText(),
+                amongRenamesText(what, names.mid(0, qsizetype(i)), names.mid(qsizetype(i)), folders));
+        }
         ++*renamed;
     }
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
         try {
             writeRecord(it.key(), withLastFinished(it.value()));
-        } catch (const text::FileError&) {
-            // Every file is whole and named: a run whose files are all
-            // there restores as one that is marked finished.
+        } catch (const text::FileError& e) {
+            // Every file is whole and named: the restore takes them together
+            // by their sums, the record saying they were not all renamed.
+            const QString record = QDir::toNativeSeparators(QDir(it.key()).filePath(kBackupRecordName));
+            const QString what
+                = dynamic_cast<const NameNotSynced*>(&e)
+                      ? QStringLiteral("バックアップの記録「%1」の書き込みを、ディスクで確かめられませんでした（%2）。")
+                            .arg(record, partReason(e))
+                      : QStringLiteral("バックアップの記録「%1」を書き込めませんでした（%2）。").arg(record, partReason(e));
+            throw text::FileError(
+                e.path(), e.reason(), e.systemText(),
+                QStringLiteral("バックアップのファイルはすべて書き出しましたが、%1\n\n"
+                               "新しいバックアップのファイル: %2\n\n"
+                               "これらのファイルは、一緒にリストアできます。"
+                               "原因を取り除いてからもう一度バックアップすると、記録も書き込まれます。")
+                    .arg(what, names.join(QStringLiteral("、"))));
         }
     }
 }
@@ -882,7 +996,10 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             if (!keepGoing || !keepGoing(result.question))
                 return result;
         }
-        renameAll(parts, &renamed);
+        QStringList names;
+        for (const TableFile& f : files)
+            names << f.fileName;
+        renameAll(parts, names, &renamed);
         result.ok = true;
     } catch (const text::FileError& e) {
         result.error = e.text() + (renamed > 0 ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
@@ -949,7 +1066,11 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
         tx.Commit();
         result.ok = true;
     } catch (const std::exception& e) {
-        result.error = QStringLiteral("%1\n\n%2").arg(shell::ErrorText(e), nothingRestored());
+        // The rows and the journal of the replaced ones go beside the database.
+        result.error = shell::IsDiskFull(e)
+                           ? shell::DiskFullText(QStringLiteral("リストア"),
+                                                 QFileInfo(shell::DatabasePath()).absolutePath(), -1, nothingRestored())
+                           : QStringLiteral("%1\n\n%2").arg(shell::ErrorText(e), nothingRestored());
     }
     return result;
 }

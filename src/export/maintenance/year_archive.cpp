@@ -195,22 +195,41 @@ struct ArchiveRun {
     }
 };
 
-// A run killed in its compaction left WORK.Mdb beside the database, and the
-// pages its deletion freed in it: that compaction is finished first, before
-// the year typed now is looked at. False with the outcome in *result when
-// it cannot be.
+// The database's free pages; 0 when they cannot be read (the run then
+// meets the fault itself and tells it).
+qint64 freePages()
+{
+    try {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, QStringLiteral("SELECT freelist_count AS FREE FROM pragma_freelist_count()"),
+                             db::ReadOnly);
+        return rs.Eof() ? 0 : rs.value(u"FREE").toLongLong();
+    } catch (const db::Error&) {
+        return 0;
+    }
+}
+
+// A run killed in its compaction, or before it, left the pages its
+// deletion freed in the database; the program's start has removed the
+// WORK.Mdb a killed compaction left by then. So a database holding that
+// many free pages, or a WORK.Mdb, is compacted first, before the year typed
+// now is looked at. False with the outcome in *result when it cannot be.
 bool finishKilledCompaction(ArchiveRun& run, ArchiveResult* result)
 {
     const QString work = db::CompactWorkPath(run.folder, shell::shared().DatabaseFileName);
-    if (!QFileInfo::exists(work) && !QFileInfo::exists(work + QStringLiteral("-journal")))
+    const bool killed = QFileInfo::exists(work) || QFileInfo::exists(work + QStringLiteral("-journal"));
+    if (!killed && freePages() <= kCompactFreePages)
         return true;
     run.report(0, QStringLiteral("データベース最適化中....."));
     QString error;
     if (shell::OptimizeDatabase(run.folder, &error))
         return true;
     result->outcome = ArchiveOutcome::Failed;
-    result->error = QStringLiteral("前に途中で止まったデータベースの最適化を終えられなかったため、やめました。"
-                                   "何も削除していません。\n\n%1")
+    result->error = (killed ? QStringLiteral("前に途中で止まったデータベースの最適化を終えられなかったため、やめました。"
+                                             "何も削除していません。\n\n%1")
+                            : QStringLiteral("削除の前に、データベースを最適化できなかったため、やめました。"
+                                             "何も削除していません。\n\n%1"))
                         .arg(error);
     return false;
 }
@@ -399,8 +418,13 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
         if (!run.part.isEmpty())
             removeFile(run.part);
         result.outcome = ArchiveOutcome::Failed;
-        result.error = QStringLiteral("%1でエラーが起きたため、やめました。何も削除していません。\n\n%2")
-                           .arg(run.step, shell::ErrorText(e));
+        // The archive and the deletion's journal are both written beside the database.
+        result.error = shell::IsDiskFull(e)
+                           ? shell::DiskFullText(run.step, run.folder, -1,
+                                                 QStringLiteral("何も削除していません。データベースは元のままで、"
+                                                                "退避ファイルも残していません。"))
+                           : QStringLiteral("%1でエラーが起きたため、やめました。何も削除していません。\n\n%2")
+                                 .arg(run.step, shell::ErrorText(e));
     }
     return result;
 }

@@ -2,11 +2,12 @@
 // every row booked to them are copied into a new database SV<yyyy>_<n>.Mdb in
 // the data folder, the copy is proven, and only then are the rows deleted,
 // all under the main database's write lock; then the database is compacted.
-// A compaction a killed run left unfinished (its WORK.Mdb) is finished by
-// the next run before anything else.
+// A compaction a killed run left unfinished (its WORK.Mdb, or the pages its
+// deletion freed) is finished by the next run before anything else.
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <span>
@@ -50,6 +51,10 @@ struct ArchiveResult {
 
 // Reports the run's progress: the bar's value and the status line.
 using ArchiveProgress = std::function<void(int percent, const QString& status)>;
+
+// A database holding more free pages than this is compacted before a run
+// looks at its year.
+inline constexpr qint64 kCompactFreePages = 256;
 
 // Archives and deletes the fiscal year `year` (KOJI_MST.NENDO) of the
 // program's database, archiving into its data folder.

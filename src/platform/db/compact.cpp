@@ -5,6 +5,7 @@
 // rename, so the other users of a shared data folder keep their access; a
 // symbolic link stays a link and its target is what gets replaced.
 #include "platform/db/connection.h"
+#include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
 
 #include <QDir>
@@ -24,22 +25,43 @@ namespace {
 
 const QString kWorkName = QStringLiteral("WORK.Mdb");
 
-QString systemError(const QString& what, const QString& path)
+// A system call's failure on a file, in Japanese ("「/d/DATA.MDB」を読めません
+// （…）"); a full disk carries the engine's code for one.
+Error systemError(const QString& what, const QString& path, int code = errno)
 {
-    return QStringLiteral("%1 '%2': %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+    return Error(QStringLiteral("「%1」%2（%3）").arg(QDir::toNativeSeparators(path), what, text::systemErrorText(code)),
+                 code == ENOSPC || code == EDQUOT || code == EFBIG ? SQLITE_FULL : 0);
 }
 
 bool statPath(const QString& path, struct stat* st) { return ::stat(QFile::encodeName(path).constData(), st) == 0; }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-void syncFolder(const QString& folder)
+// The folder's entries on disk; false with errno when the disk did not
+// confirm them (a folder that cannot be opened is not synced, nor told).
+bool syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return true;
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
     ::close(fd);
+    errno = code;
+    return synced;
+}
+
+// The new file took its name, but its folder's entry may not survive a
+// power cut: told as a failed sync is, with what the name now holds.
+Error nameNotSynced(const QString& named, const QString& before)
+{
+    const int code = errno;
+    return Error(QStringLiteral("「%1」は書き込みましたが、フォルダ「%2」の書き込みをディスクで確かめられませんでした（%3）。\n"
+                                "停電などがあると、%4おそれがあります。もう一度実行してください。")
+                     .arg(QDir::toNativeSeparators(named),
+                          QDir::toNativeSeparators(QFileInfo(named).absolutePath()), text::systemErrorText(code),
+                          before),
+                 0);
 }
 
 // Removes a work file and the journal the engine may have left beside it.
@@ -193,7 +215,7 @@ void matchAndSync(const QString& work, const struct stat& source)
 {
     const int fd = ::open(QFile::encodeName(work).constData(), O_RDWR);
     if (fd < 0)
-        throw Error(systemError(QStringLiteral("開けません"), work));
+        throw systemError(QStringLiteral("を開けません"), work);
     struct stat now {};
     bool ok = ::fstat(fd, &now) == 0;
     if (ok && (now.st_uid != source.st_uid || now.st_gid != source.st_gid))
@@ -213,9 +235,10 @@ void matchAndSync(const QString& work, const struct stat& source)
                         .arg(work));
     }
     const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
     ::close(fd);
     if (!synced)
-        throw Error(systemError(QStringLiteral("書き込めません"), work));
+        throw systemError(QStringLiteral("をディスクに書き込めません"), work, code);
 }
 
 // The file the database name stands for: the target of a symbolic link.
@@ -257,9 +280,10 @@ QString CompactWorkPath(const QString& folder, const QString& fileName)
 
 namespace {
 
-CompactResult failed(const std::exception& e)
+CompactResult failed(const std::exception& e, bool replaced = false)
 {
     CompactResult r;
+    r.replaced = replaced;
     if (const auto* err = dynamic_cast<const Error*>(&e)) {
         r.error = err->text();
         r.engineCode = err->engineCode();
@@ -302,7 +326,7 @@ Replaced replacedFile(const QString& source, const QString& fileName, const QStr
                 .arg(r.target, doing));
     r.work = QDir(QFileInfo(r.target).absolutePath()).filePath(kWorkName);
     if (!statPath(r.target, &r.st))
-        throw Error(systemError(QStringLiteral("読めません"), r.target));
+        throw systemError(QStringLiteral("を読めません"), r.target);
     if ((r.st.st_mode & 0222) == 0 || ::access(QFile::encodeName(r.target).constData(), W_OK) != 0)
         throw Error(QStringLiteral("データベース '%1' は読み取り専用のため%2できません。").arg(r.target, doing),
                     SQLITE_READONLY);
@@ -316,7 +340,7 @@ Replaced replacedFile(const QString& source, const QString& fileName, const QStr
 // The swap: the proven work file takes the database's owner, group and
 // mode, goes to disk, and replaces the database by one rename. The caller
 // holds the database locked.
-void swapIn(const Replaced& r, const QString& doing)
+void swapIn(const Replaced& r, const QString& doing, bool* replaced)
 {
     matchAndSync(r.work, r.st);
     // The name may have been given to another file meanwhile: never
@@ -325,9 +349,11 @@ void swapIn(const Replaced& r, const QString& doing)
     if (!statPath(r.target, &again) || !sameFile(again, r.st))
         throw Error(QStringLiteral("データベース '%1' が%2中に置き換えられました。").arg(r.target, doing));
     if (std::rename(QFile::encodeName(r.work).constData(), QFile::encodeName(r.target).constData()) != 0)
-        throw Error(systemError(QStringLiteral("置き換えられません"), r.target));
+        throw systemError(QStringLiteral("を置き換えられません"), r.target);
+    *replaced = true;
     QFile::remove(r.work + QStringLiteral("-journal"));
-    syncFolder(QFileInfo(r.target).absolutePath());
+    if (!syncFolder(QFileInfo(r.target).absolutePath()))
+        throw nameNotSynced(r.target, QStringLiteral("データベースが%1の前の内容に戻る").arg(doing));
 }
 
 }  // namespace
@@ -336,7 +362,7 @@ CompactResult CompactDatabase(const QString& folder, const QString& fileName)
 {
     const QString doing = QStringLiteral("最適化");
     Replaced r;
-    bool workOurs = false;
+    bool workOurs = false, replaced = false;
     try {
         r = replacedFile(absolutePath(QDir(folder).filePath(fileName)), fileName, doing);
         LockedSource src(r.target);
@@ -344,12 +370,12 @@ CompactResult CompactDatabase(const QString& folder, const QString& fileName)
         workOurs = true;
         src.vacuumInto(r.work);
         checkCopy(r.work);
-        swapIn(r, doing);
+        swapIn(r, doing, &replaced);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
-        if (workOurs)
+        if (workOurs && !replaced)
             removeWork(r.work);
-        return failed(e);
+        return failed(e, replaced);
     }
 }
 
@@ -358,7 +384,7 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
 {
     const QString doing = QStringLiteral("復元");
     Replaced r;
-    bool workOurs = false;
+    bool workOurs = false, replaced = false;
     try {
         const QString database = absolutePath(QDir(folder).filePath(fileName));
         struct stat from {
@@ -394,12 +420,12 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
             vacuumInto(in.handle(), r.work);
         }
         checkCopy(r.work, requiredTables);
-        swapIn(r, doing);
+        swapIn(r, doing, &replaced);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
-        if (workOurs)
+        if (workOurs && !replaced)
             removeWork(r.work);
-        return failed(e);
+        return failed(e, replaced);
     }
 }
 
@@ -428,7 +454,7 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
         // An empty file of our own beside the target: the engine writes into it.
         const int fd = workfile::create(QDir(folder).filePath(QFileInfo(target).fileName()), 0600, &part);
         if (fd < 0)
-            throw Error(systemError(QStringLiteral("書き込めません"), folder));
+            throw systemError(QStringLiteral("にコピーを作れません"), folder);
         ::close(fd);
         const QByteArray name = QFile::encodeName(part);
         {
@@ -438,14 +464,20 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
         checkCopy(part);
         const int out = ::open(name.constData(), O_RDWR);
         const bool written = out >= 0 && ::fchmod(out, from.st_mode & 0777) == 0 && ::fsync(out) == 0;
+        const int code = errno;
         if (out >= 0)
             ::close(out);
+        // Named by the target: the work file goes with the failure.
         if (!written)
-            throw Error(systemError(QStringLiteral("書き込めません"), part));
+            throw systemError(QStringLiteral("へのコピーをディスクに書き込めません"), target, code);
         if (std::rename(name.constData(), QFile::encodeName(target).constData()) != 0)
-            throw Error(systemError(QStringLiteral("置き換えられません"), target));
+            throw systemError(QStringLiteral("を置き換えられません"), target);
         part.clear();
-        syncFolder(folder);
+        if (!syncFolder(folder)) {
+            CompactResult r = failed(nameNotSynced(target, QStringLiteral("このファイルが前の内容に戻るか、なくなる")),
+                                     true);
+            return r;
+        }
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
         if (!part.isEmpty())
@@ -485,7 +517,7 @@ void AdoptOwnerAndMode(const QString& file, const QString& like)
 {
     struct stat st {};
     if (!statPath(like, &st))
-        throw Error(systemError(QStringLiteral("読めません"), like));
+        throw systemError(QStringLiteral("を読めません"), like);
     matchAndSync(file, st);
 }
 

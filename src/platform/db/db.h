@@ -389,6 +389,9 @@ struct CompactResult {
     bool ok = false;
     QString error;       // the error text when !ok
     int engineCode = 0;  // the engine's result code behind it, 0 when none
+    // The new file had taken its name when the failure came (its folder's
+    // entry unconfirmed on disk): the old file is gone.
+    bool replaced = false;
 };
 CompactResult CompactDatabase(const QString& folder, const QString& fileName);
 // Where a compaction of folder + fileName writes its work file.

@@ -2,10 +2,18 @@
 #include "platform/print/printer.h"
 
 #include "platform/print/page_document.h"
+#include "platform/print/print_queue.h"
+#include "platform/text/workfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <unistd.h>
+#include <cerrno>
 
 namespace print {
 
@@ -23,7 +31,17 @@ PrintFailure& failure()
     return f;
 }
 
+QueueQuestions& questions()
+{
+    static QueueQuestions q;
+    return q;
+}
+
 QPrinter* g_printer = nullptr;
+
+// Where Qt's print engines keep a printer's own options from the set-up
+// dialog (the value of its QCUPSSupport key).
+constexpr int kCupsOptionsKey = 0xfe00;
 
 void releasePrinter()
 {
@@ -38,15 +56,16 @@ bool printerListed(const QString& name) { return !name.isEmpty() && !QPrinterInf
 bool isFileOutput(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
 
 // After the document went, the printer's state: one that broke off the job,
-// is in error or has left the system's list did not print it.
-bool printedWell(const QPrinter& printer)
+// is in error or has left the system's list did not print it. A stopped
+// queue, which Qt reads as an error, keeps the job it was sent knowingly.
+bool printedWell(const QPrinter& printer, bool toStoppedQueue)
 {
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         return false;
     if (isFileOutput(printer))
         return true;
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
-    return !info.isNull() && info.state() != QPrinter::Error;
+    return !info.isNull() && (toStoppedQueue || info.state() != QPrinter::Error);
 }
 
 PrintFailure failureOf(const QPrinter& printer)
@@ -66,6 +85,83 @@ PrintFailure failureOf(const QPrinter& printer)
     return f;
 }
 
+// The print service's name of the page control's paper.
+QByteArray mediaOf(int paperSize)
+{
+    switch (paperSize) {
+    case PaperB4: return "jis_b4_257x364mm";
+    case PaperB5: return "jis_b5_182x257mm";
+    case PaperA5: return "iso_a5_148x210mm";
+    case PaperA4:
+    default: return "iso_a4_210x297mm";
+    }
+}
+
+// The options the printer set-up chose that the document does not decide.
+QList<JobOption> setUpOptions(const QPrinter& printer, bool landscape)
+{
+    QList<JobOption> options;
+    if (printer.copyCount() > 1) {
+        options.append(JobOption{"copies", QByteArray::number(printer.copyCount())});
+        if (printer.collateCopies())
+            options.append(JobOption{"Collate", "True"});
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.append(JobOption{"sides", "one-sided"}); break;
+    case QPrinter::DuplexAuto:
+        options.append(JobOption{"sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge"});
+        break;
+    case QPrinter::DuplexLongSide: options.append(JobOption{"sides", "two-sided-long-edge"}); break;
+    case QPrinter::DuplexShortSide: options.append(JobOption{"sides", "two-sided-short-edge"}); break;
+    }
+    // The printer's own options from the set-up dialog (Qt keeps them as
+    // name, value pairs), but never one that would name another paper or
+    // orientation than the document's.
+    static const QByteArrayList decided = {"media", "PageSize", "PageRegion", "orientation-requested", "landscape",
+                                           "sides", "copies", "Collate"};
+    const QStringList chosen
+        = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(kCupsOptionsKey)).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        if (!decided.contains(chosen[i].toUtf8()))
+            options.append(JobOption{chosen[i].toUtf8(), chosen[i + 1].toUtf8()});
+    return options;
+}
+
+// The document as the print service's job: drawn by the one renderer into
+// a PDF file of its pages, which goes to the queue with its paper and
+// orientation named, as a real printer needs them. (Qt's own hand-off names
+// a landscape page as "landscape" without a value, which the service reads
+// as portrait, and names the paper by the driver's word only.)
+bool sendAsJob(const PageDocument& document, const QPrinter& printer, QString* why, bool* accepting)
+{
+    // A work file of this process: what a killed print leaves goes with the
+    // next start's sweep of the temporary folder.
+    QString path;
+    const int fd = workfile::create(QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF")), 0600, &path);
+    if (fd < 0) {
+        *why = qt_error_string(errno);
+        return false;
+    }
+    ::close(fd);
+    const struct Removed {
+        QString path;
+        ~Removed() { QFile::remove(path); }
+    } removed{path};
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    pdf.setColorMode(printer.colorMode());
+    if (!document.print(pdf)) {
+        *why = QDir::toNativeSeparators(path);
+        return false;
+    }
+    const bool landscape = document.docOrientation() == Landscape;
+    QList<JobOption> options{{"media", mediaOf(document.docPaperSize())},
+                             {"orientation-requested", landscape ? "4" : "3"}};
+    options += setUpOptions(printer, landscape);
+    return submitJob(printer.printerName(), path, printer.docName(), options, why, accepting) != 0;
+}
+
 }  // namespace
 
 QPrinter& programPrinter()
@@ -80,6 +176,8 @@ QPrinter& programPrinter()
 
 void setPrintHandler(PrintHandler h) { handler() = std::move(h); }
 
+void setQueueQuestions(QueueQuestions q) { questions() = std::move(q); }
+
 bool sendToPrinter(const PageDocument& document)
 {
     failure() = {};
@@ -90,9 +188,51 @@ bool sendToPrinter(const PageDocument& document)
         return sent;
     }
     QPrinter& printer = programPrinter();
-    if ((isFileOutput(printer) || printerListed(printer.printerName())) && document.print(printer)
-        && printedWell(printer))
+    const QString name = printer.printerName();
+    bool toStoppedQueue = false;
+    if (!isFileOutput(printer)) {
+        if (!printerListed(name)) {
+            failure() = failureOf(printer);
+            return false;
+        }
+        // The queue's state before a job exists: a rejecting queue would
+        // drop it unseen, a stopped one keep it and print it later.
+        const QueueState queue = queueState(name);
+        if (queue.known && !queue.accepting) {
+            failure() = {name,
+                         QStringLiteral("このプリンタは、印刷を受け付けない設定になっています。"
+                                        "プリンタの設定を確かめてください。"),
+                         false};
+            return false;
+        }
+        if (queue.known && queue.stopped) {
+            if (!questions().sendToStopped || !questions().sendToStopped(name)) {
+                failure() = {name, QString(), true};
+                return false;
+            }
+            toStoppedQueue = true;
+        }
+    }
+    if (!isFileOutput(printer) && printServiceLibrary()) {
+        QString why;
+        bool accepting = true;
+        if (sendAsJob(document, printer, &why, &accepting)) {
+            if (toStoppedQueue && questions().waiting)
+                questions().waiting(name);
+            return true;
+        }
+        failure() = {name,
+                     accepting ? QStringLiteral("プリンタが印刷を受け付けませんでした。\n（詳細: %1）").arg(why)
+                               : QStringLiteral("このプリンタは、印刷を受け付けない設定になっています。"
+                                                "プリンタの設定を確かめてください。"),
+                     false};
+        return false;
+    }
+    if (document.print(printer) && printedWell(printer, toStoppedQueue)) {
+        if (toStoppedQueue && questions().waiting)
+            questions().waiting(name);
         return true;
+    }
     failure() = failureOf(printer);
     return false;
 }

@@ -28,7 +28,18 @@ bool sendToPrinter(const PageDocument& document);
 struct PrintFailure {
     QString printer;  // the printer's name, or the file it was to write
     QString reason;
+    bool declined = false;  // the user chose not to send (nothing to tell)
 };
 PrintFailure lastPrintFailure();
+
+// What a send asks and tells the user about the printer's queue, set by the
+// program's shell: whether to send to a stopped queue, where the job waits
+// until the printer is started again (true: send), and that a job sent
+// there waits. Unset, nothing is sent to a stopped queue.
+struct QueueQuestions {
+    std::function<bool(const QString& printer)> sendToStopped;
+    std::function<void(const QString& printer)> waiting;
+};
+void setQueueQuestions(QueueQuestions questions);
 
 }  // namespace print

@@ -2,15 +2,19 @@
 
 #include "platform/text/bytetext.h"
 #include "platform/text/cp932.h"
+#include "platform/text/workfile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace text {
 
@@ -106,6 +110,31 @@ QString reasonText(FileError::Reason reason, const QString& path)
 }
 
 }  // namespace
+
+QString systemErrorText(int errorCode)
+{
+    switch (errorCode) {
+    case ENOSPC: return QStringLiteral("ディスクに空きがありません");
+    case EDQUOT: return QStringLiteral("ディスクの使用量の上限を超えています");
+    case EFBIG: return QStringLiteral("ファイルが大きすぎます");
+    case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました");
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込みの権限がありません");
+    case EROFS: return QStringLiteral("読み取り専用のディスクです");
+    case ENOENT: return QStringLiteral("ファイルかフォルダがありません");
+    case ENOTDIR: return QStringLiteral("フォルダがありません");
+    case EISDIR: return QStringLiteral("同じ名前のフォルダがあります");
+    case EEXIST:
+    case ENOTEMPTY: return QStringLiteral("同じ名前のものが既にあります");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("ほかのプログラムが使用中です");
+    case ENAMETOOLONG: return QStringLiteral("名前が長すぎます");
+    case EXDEV: return QStringLiteral("別のディスクへは移せません");
+    case ENOMEM: return QStringLiteral("メモリが足りません");
+    default: break;
+    }
+    return QStringLiteral("システムのエラー（番号 %1）").arg(errorCode);
+}
 
 QString FileError::compose(const QString& path, Reason reason, const QString& systemText)
 {
@@ -227,63 +256,140 @@ void CsvWriter::flush()
 
 // --- CsvFile ---
 
+// The work file as the writer's device. A write the disk refuses removes the
+// work file at once: what was written is lost with the run anyway.
+class CsvFile::Device : public QIODevice {
+public:
+    Device(int fd, QString* work) : fd_(fd), work_(work) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        for (;;) {
+            const ssize_t n = ::write(fd_, data, size_t(size));
+            if (n >= 0)
+                return n;
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            failed_ = true;
+            setErrorString(qt_error_string(code));
+            if (!work_->isEmpty())
+                QFile::remove(*work_);
+            work_->clear();
+            errno = code;
+            return -1;
+        }
+    }
+
+private:
+    int fd_;
+    QString* work_;
+    bool failed_ = false;
+};
+
 CsvFile::CsvFile(const QString& path) : path_(path) {}
 
-CsvFile::~CsvFile() = default;
+CsvFile::~CsvFile() { discard(); }
+
+void CsvFile::discard()
+{
+    writer_.reset();
+    file_.reset();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!work_.isEmpty())
+        QFile::remove(work_);
+    work_.clear();
+}
 
 void CsvFile::fail(const QString& systemText)
 {
-    // The temporary goes with the file object; the earlier file is untouched.
-    writer_.reset();
-    if (file_)
-        file_->cancelWriting();
-    file_.reset();
+    // The work file goes; the earlier file is untouched.
+    discard();
     throw FileError(path_, FileError::reasonOf(systemText), systemText);
 }
 
 void CsvFile::open()
 {
+    discard();
+    synced_ = renamed_ = false;
     const QFileInfo info(path_);
-    if (!QFileInfo(info.absolutePath()).isDir()) {
-        writer_.reset();
-        file_.reset();
+    if (!QFileInfo(info.absolutePath()).isDir())
         throw FileError(path_, FileError::FolderMissing, qt_error_string(ENOENT));
-    }
-    if (info.exists() && !info.isWritable()) {
-        writer_.reset();
-        file_.reset();
+    if (info.exists() && !info.isWritable())
         throw FileError(path_, FileError::WriteProtected, qt_error_string(EACCES));
+    // A link stays a link: the file it points to is what is replaced.
+    target_ = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path_;
+    workfile::removeLeftovers(QFileInfo(target_).absolutePath(), QFileInfo(target_).fileName());
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target_).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
     }
-    file_ = std::make_unique<QSaveFile>(path_);
-    // Unbuffered: a write the disk refuses must fail where it is made. A
-    // buffer flushed only by the commit may fail there after the rename.
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file_->errorString());
+    fd_ = workfile::create(target_, int(mode), &work_);
+    if (fd_ < 0)
+        fail(qt_error_string(errno));
+    // Unbuffered: a write the disk refuses must fail where it is made.
+    file_ = std::make_unique<Device>(fd_, &work_);
     writer_ = std::make_unique<CsvWriter>(file_.get(), path_);
 }
 
 void CsvFile::sync()
 {
+    if (synced_)
+        return;
     try {
         writer_->flush();
     } catch (const FileError& e) {
         fail(e.systemText());
     }
-    if (file_->error() != QFileDevice::NoError)
+    if (file_->failed())
         fail(file_->errorString());
-    // QSaveFile's commit syncs as well, but does not tell a failed sync: the
-    // file would take its name with what the disk did not keep.
-    if (::fdatasync(file_->handle()) != 0)
+    // A file that takes its name with what the disk did not keep is worse
+    // than none: the sync is told.
+    if (::fsync(fd_) != 0)
         fail(qt_error_string(errno));
+    writer_.reset();
+    file_.reset();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(qt_error_string(errno));
+    synced_ = true;
 }
 
 void CsvFile::commit()
 {
     sync();
-    if (!file_->commit())
-        fail(file_->errorString());
-    writer_.reset();
-    file_.reset();
+    if (std::rename(QFile::encodeName(work_).constData(), QFile::encodeName(target_).constData()) != 0)
+        fail(qt_error_string(errno));
+    work_.clear();
+    renamed_ = true;
+    const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        const bool ok = ::fsync(folder) == 0;
+        const int code = errno;
+        ::close(folder);
+        if (!ok) {
+            const QString system = qt_error_string(code);
+            throw FileError(
+                path_, FileError::reasonOf(system), system,
+                QStringLiteral("ファイル「%1」は書き込みましたが、フォルダ「%2」の書き込みをディスクで確かめられませんでした"
+                               "（%3）。\n停電などがあると、このファイルが前の内容に戻るか、なくなるおそれがあります。"
+                               "もう一度実行してください。")
+                    .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(QFileInfo(target_).absolutePath()),
+                         systemErrorText(code)));
+        }
+    }
 }
 
 }  // namespace text

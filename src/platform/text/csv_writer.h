@@ -37,7 +37,6 @@
 #include <vector>
 
 class QIODevice;
-class QSaveFile;
 
 namespace text {
 
@@ -48,6 +47,10 @@ QString numberText(double value);
 // The same of the value rounded to `significantDigits` first, as the
 // report data files write their numbers: "0.3" for 0.1 + 0.2 at 15.
 QString numberText(double value, int significantDigits);
+
+// What a system error code means, in Japanese, for the boxes that show no
+// English: "ディスクに空きがありません" for ENOSPC.
+QString systemErrorText(int errorCode);
 
 class FileError : public std::runtime_error {
 public:
@@ -120,8 +123,10 @@ private:
     qint64 unencodableFields_ = 0;
 };
 
-// A file written under a temporary name in its folder and renamed over the
-// old one once complete.
+// A file written under a work file's name beside it (workfile.h: the
+// computer and the process in the name) and renamed over the old one once
+// complete. open() first removes what a killed writer of this file on this
+// computer left; another computer's work file, or a running one's, stays.
 class CsvFile {
 public:
     explicit CsvFile(const QString& path);
@@ -129,22 +134,33 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    // Creates the temporary; raises FileError.
+    // Creates the work file; raises FileError.
     void open();
     CsvWriter& writer() { return *writer_; }
-    // Writes the rest and puts the file on the disk, still under its
-    // temporary name; raises FileError, and then nothing of this file is left.
+    // Writes the rest and puts the file on the disk, synced and closed,
+    // still under its work name: after it, commit() only renames. Raises
+    // FileError, and then nothing of this file is left.
     void sync();
-    // sync(), then the file takes its name; raises FileError, and then
-    // nothing of this file is left.
+    // sync() unless done, then the file takes its name and the folder's
+    // entry goes to disk. Raises FileError: before the rename nothing of
+    // this file is left; after it (renamed() true) the file has its name,
+    // but the disk did not confirm the folder's entry.
     void commit();
+    bool renamed() const { return renamed_; }
     QString path() const { return path_; }
 
 private:
+    class Device;
     [[noreturn]] void fail(const QString& systemText);
+    void discard();
 
-    QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    QString path_;    // the name the file takes
+    QString target_;  // the file it replaces: a link's target
+    QString work_;    // the work file, while there is one
+    int fd_ = -1;
+    bool synced_ = false;
+    bool renamed_ = false;
+    std::unique_ptr<Device> file_;
     std::unique_ptr<CsvWriter> writer_;
 };
 

@@ -50,19 +50,47 @@ int create(const QString& target, int mode, QString* path)
     return fd;
 }
 
-int removeLeftovers(const QString& folder)
+namespace {
+
+// The names in folder of dead writers' work files of this computer (of one
+// file's, with `of`), journals among them.
+QStringList deadWorkFiles(const QString& folder, const QString& of)
 {
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.takucho-(.+)-(\\d+)-[A-Za-z0-9]{6}(-journal)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^(.+)\\.takucho-(.+)-(\\d+)-[A-Za-z0-9]{6}(-journal)?$"));
+    const QDir dir(folder);
+    QStringList names;
+    const QString glob = of.isEmpty() ? QStringLiteral("*.takucho-*") : of + QStringLiteral(".takucho-*");
+    for (const QString& name : dir.entryList({glob}, QDir::Files | QDir::Hidden)) {
+        const auto m = pattern.match(name);
+        if (!m.hasMatch() || m.captured(2) != computer() || running(m.captured(3).toLongLong()))
+            continue;
+        if (!of.isEmpty() && m.captured(1) != of)
+            continue;
+        names << name;
+    }
+    return names;
+}
+
+}  // namespace
+
+int removeLeftovers(const QString& folder, const QString& of)
+{
     const QDir dir(folder);
     int removed = 0;
-    for (const QString& name : dir.entryList({QStringLiteral("*.takucho-*")}, QDir::Files | QDir::Hidden)) {
-        const auto m = pattern.match(name);
-        if (!m.hasMatch() || m.captured(1) != computer() || running(m.captured(2).toLongLong()))
-            continue;
+    for (const QString& name : deadWorkFiles(folder, of))
         if (QFile::remove(dir.filePath(name)))
             ++removed;
-    }
     return removed;
+}
+
+QStringList leftovers(const QString& folder, const QString& of)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString& name : deadWorkFiles(folder, of))
+        if (!name.endsWith(QLatin1String("-journal")))
+            paths << dir.filePath(name);
+    return paths;
 }
 
 }  // namespace workfile

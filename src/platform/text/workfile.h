@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace workfile {
 
@@ -15,8 +16,13 @@ int create(const QString& target, int mode, QString* path);
 
 // Removes from folder every file such a name marks whose writer ran on this
 // computer and runs no more, and the database engine's journal beside it;
-// no other file. Returns how many files it removed.
-int removeLeftovers(const QString& folder);
+// no other file. With `of`, only the work files of the file of that name.
+// Returns how many files it removed.
+int removeLeftovers(const QString& folder, const QString& of = QString());
+
+// The paths of the work files of `of` in folder that a writer on this
+// computer left and runs no more (journals not counted).
+QStringList leftovers(const QString& folder, const QString& of);
 
 // The marker of this computer and process, as the names carry it.
 QString marker();

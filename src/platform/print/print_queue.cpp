@@ -1,0 +1,131 @@
+// The print service's library, loaded at run time: the program builds and
+// runs without its development files, and without the library at all (no
+// print service, nothing to ask). Only its stable C interface is used.
+#include "platform/print/print_queue.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <dlfcn.h>
+#include <cstring>
+#include <vector>
+
+namespace print {
+
+namespace {
+
+// The library's own records, as its interface has defined them since its
+// first version.
+struct CupsOption {
+    char* name;
+    char* value;
+};
+struct CupsDest {
+    char* name;
+    char* instance;
+    int isDefault;
+    int optionCount;
+    CupsOption* options;
+};
+
+using GetNamedDest = CupsDest* (*)(void* http, const char* name, const char* instance);
+using FreeDests = void (*)(int count, CupsDest* dests);
+using PrintFile = int (*)(const char* name, const char* file, const char* title, int optionCount,
+                          CupsOption* options);
+using LastError = int (*)();
+using LastErrorString = const char* (*)();
+
+struct Library {
+    GetNamedDest getNamedDest = nullptr;
+    FreeDests freeDests = nullptr;
+    PrintFile printFile = nullptr;
+    LastError lastError = nullptr;
+    LastErrorString lastErrorString = nullptr;
+    bool loaded() const { return getNamedDest && freeDests && printFile && lastError && lastErrorString; }
+};
+
+// IPP's status of a queue that takes no jobs.
+constexpr int kNotAcceptingJobs = 0x0506;
+
+const Library& library()
+{
+    static const Library lib = [] {
+        Library l;
+        void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return l;
+        l.getNamedDest = reinterpret_cast<GetNamedDest>(::dlsym(handle, "cupsGetNamedDest"));
+        l.freeDests = reinterpret_cast<FreeDests>(::dlsym(handle, "cupsFreeDests"));
+        l.printFile = reinterpret_cast<PrintFile>(::dlsym(handle, "cupsPrintFile"));
+        l.lastError = reinterpret_cast<LastError>(::dlsym(handle, "cupsLastError"));
+        l.lastErrorString = reinterpret_cast<LastErrorString>(::dlsym(handle, "cupsLastErrorString"));
+        return l;
+    }();
+    return lib;
+}
+
+const char* optionOf(const CupsDest& dest, const char* name)
+{
+    for (int i = 0; i < dest.optionCount; ++i)
+        if (std::strcmp(dest.options[i].name, name) == 0)
+            return dest.options[i].value;
+    return nullptr;
+}
+
+}  // namespace
+
+bool printServiceLibrary() { return library().loaded(); }
+
+int submitJob(const QString& printer, const QString& pdfFile, const QString& title, const QList<JobOption>& options,
+              QString* why, bool* accepting)
+{
+    *accepting = true;
+    const Library& lib = library();
+    if (!lib.loaded()) {
+        *why = QStringLiteral("no print service library");
+        return 0;
+    }
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(options.size()) * 2);
+    std::vector<CupsOption> list;
+    for (const JobOption& o : options) {
+        texts.push_back(o.name);
+        texts.push_back(o.value);
+    }
+    for (size_t i = 0; i < texts.size(); i += 2)
+        list.push_back({texts[i].data(), texts[i + 1].data()});
+    // Qt names an instance of a printer "printer/instance"; the job goes to the printer's queue.
+    const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
+    const int job = lib.printFile(name.constData(), QFile::encodeName(pdfFile).constData(), title.toUtf8().constData(),
+                                  int(list.size()), list.empty() ? nullptr : list.data());
+    if (job == 0) {
+        *accepting = lib.lastError() != kNotAcceptingJobs;
+        *why = QString::fromUtf8(lib.lastErrorString());
+    }
+    return job;
+}
+
+QueueState queueState(const QString& printer)
+{
+    QueueState state;
+    const Library& lib = library();
+    if (!lib.loaded() || printer.isEmpty())
+        return state;
+    // Qt names an instance of a printer "printer/instance".
+    const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray instance = printer.section(u'/', 1).toLocal8Bit();
+    CupsDest* dest = lib.getNamedDest(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return state;
+    const char* accepting = optionOf(*dest, "printer-is-accepting-jobs");
+    const char* printerState = optionOf(*dest, "printer-state");
+    if (accepting || printerState) {
+        state.known = true;
+        state.accepting = !accepting || std::strcmp(accepting, "false") != 0;
+        state.stopped = printerState && std::strcmp(printerState, "5") == 0;  // IPP: stopped
+    }
+    lib.freeDests(1, dest);
+    return state;
+}
+
+}  // namespace print

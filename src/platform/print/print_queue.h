@@ -1,0 +1,40 @@
+// The system's print service as the program's printing meets it: what it
+// says of a printer's queue, read before a job is sent (whether it takes
+// jobs at all, and whether it prints them now or keeps them until the
+// printer is started again; Qt tells neither: a stopped queue reads as an
+// error, a rejecting one as idle), and the hand-off of a job with the
+// options it is to have. Through the service's own library, loaded when
+// first needed: it is the library Qt's printing stands on, and a system
+// without it has no print service to ask.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace print {
+
+struct QueueState {
+    bool known = false;     // the print service answered for the printer
+    bool accepting = true;  // it takes jobs (a rejecting queue refuses every one)
+    bool stopped = false;   // it keeps jobs without printing them
+};
+
+QueueState queueState(const QString& printer);
+
+// Whether the print service's library could be loaded.
+bool printServiceLibrary();
+
+// One option of a job, as the print service names it ("media",
+// "iso_a4_210x297mm").
+struct JobOption {
+    QByteArray name;
+    QByteArray value;
+};
+// Hands a finished PDF file to the printer's queue as one job with exactly
+// these options. The job's number, or 0 with the service's reason in *why
+// (and *accepting false when the queue refused jobs).
+int submitJob(const QString& printer, const QString& pdfFile, const QString& title, const QList<JobOption>& options,
+              QString* why, bool* accepting);
+
+}  // namespace print

@@ -144,6 +144,9 @@ void EntryFrame::setUpFunctionKeys()
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"),
                    [this] { shell::RunWithErrorBox([this] { search(); }); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
+    // 中止 stores nothing: no box refuses it, by its key or by a click.
+    setLeavesScreen(10);
+    setLeavesDatesUnchecked(10, [] { return true; });
     setFunctionKey(11, QString(), {});
     setFunctionKey(12, QString(), {});
     if (layout_.passUnusedKeys)

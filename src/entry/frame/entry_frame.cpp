@@ -207,7 +207,7 @@ void EntryFrame::attachSideGrid(SideGrid side)
         const int row = g->row();
         if (!shell::TakeNumberCell(g, row, side_.col)) {
             numberRefusal_->stop();
-            shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, side_.col));
+            shell::RefuseCell(g, shell::NumberRefusal(g, row, side_.col), numberName(g, row, side_.col));
             suppressKeyUp_ = true;
             return;
         }
@@ -642,7 +642,7 @@ void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
         return;
     if (isNumberCell(grid_, c) && !shell::TakeNumberCell(grid_, r, c)) {
         numberRefusal_->stop();
-        shell::RefuseCell(grid_, shell::kNotANumber, numberName(grid_, r, c));
+        shell::RefuseCell(grid_, shell::NumberRefusal(grid_, r, c), numberName(grid_, r, c));
         suppressKeyUp_ = true;
         return;
     }
@@ -759,12 +759,13 @@ std::optional<CellFault> EntryFrame::numberFault()
             continue;
         for (int r = 0; r < grid_->items(); ++r)
             if (!shell::TakeNumberCell(grid_, r, c))
-                return CellFault{r, c, shell::kNotANumber, numberName(grid_, r, c)};
+                return CellFault{r, c, shell::NumberRefusal(grid_, r, c), numberName(grid_, r, c)};
     }
     if (side_.grid)
         for (int r = 0; r < side_.grid->items(); ++r)
             if (!shell::TakeNumberCell(side_.grid, r, side_.col))
-                return CellFault{r, side_.col, shell::kNotANumber, numberName(side_.grid, r, side_.col), 1};
+                return CellFault{r, side_.col, shell::NumberRefusal(side_.grid, r, side_.col),
+                                 numberName(side_.grid, r, side_.col), 1};
     return std::nullopt;
 }
 
@@ -785,7 +786,7 @@ bool EntryFrame::currentNumberRefused()
     activateWindow();
     g->setFocus();
     g->selectCell(row, col);
-    shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
+    shell::RefuseCell(g, shell::NumberRefusal(g, row, col), numberName(g, row, col));
     suppressKeyUp_ = true;
     return true;
 }
@@ -803,7 +804,7 @@ void EntryFrame::refuseLeftNumber(widgets::Grid* g, int row, int col, const QStr
         g->visibleCell(row, col);
         if (g == grid_)
             entered_ = {row, col, before};
-        shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
+        shell::RefuseCell(g, shell::NumberRefusal(g, row, col), numberName(g, row, col));
         suppressKeyUp_ = true;
     };
     numberRefusal_->start(g);

@@ -451,6 +451,8 @@ public:
         const GridColumn& c = grid->column(col);
         applyImeMode(this, c.ime);
         setValidator(new Validator(grid, col, this));
+        // The text before an edit, which the validator sees only as it will be.
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { committed_ = t; });
         connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { grid_->editorTextEdited(t); });
     }
 
@@ -485,7 +487,7 @@ private:
                 return Invalid;
             // Once the digits fill the limit, a comma would group nothing more.
             if (c && c->number && c->maxLength > 0 && typedLength(*c, input) >= c->maxLength
-                && addsComma(static_cast<const QLineEdit*>(parent())->text(), input))
+                && addsComma(static_cast<const CellEditor*>(parent())->committed_, input))
                 return Invalid;
             return Acceptable;
         }
@@ -497,6 +499,7 @@ private:
 
     Grid* grid_;
     int col_;
+    QString committed_;
 };
 
 class GridDelegate : public QStyledItemDelegate {

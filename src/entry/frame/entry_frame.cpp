@@ -74,11 +74,13 @@ void EntryFrame::buildGrid()
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
-        grid_->setColWidest(c, column.widest);
         // What the stored column holds is the schema's to say.
         const int bytes = column.bytes != 0        ? column.bytes
                           : column.field.isEmpty() ? 0
                                                    : shell::TextLimit(layout_.table, column.field);
+        grid_->setColWidest(c, (column.traits & Trait::CodeText) && column.widest.isEmpty() && bytes > 0
+                                   ? QString(bytes, u'0')
+                                   : column.widest);
         if (bytes > 0)
             grid_->setColMaxLength(c, bytes, widgets::LengthUnit::Bytes);
         if (!column.format.isEmpty())

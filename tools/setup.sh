@@ -19,8 +19,14 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another program installing or updating packages holds the lock for a
+  # while: waited for, with a word, rather than apt-get's own refusal.
+  wait_lock="$(dirname "$0")/wait-package-lock.sh"
+  "$wait_lock"
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=60 update -qq
+  "$wait_lock"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=60 install -y -qq \
+    --no-install-recommends "${missing[@]}"
 fi
 
 # Postal codes for ZIP_MST of the fresh database: fetched here, never at run

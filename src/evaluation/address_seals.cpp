@@ -147,15 +147,46 @@ void SealWriter::draw(const AddressSeal& seal, double left)
     const double offset = print::PageDocument::printableOffset();
     const int row = seals_ % (2 * SealSheet::Rows) / 2;
     const double top = SealSheet::FirstRowTop + row * SealSheet::RowPitch - offset;
-    const QString lines[] = {QStringLiteral("〒") + seal.post, seal.address1, seal.address2,
-                             seal.name + QStringLiteral(" 様"), seal.number};
+    // A stored line break would leave the seal: each value is one line.
+    const std::pair<QString, QString> lines[] = {{QStringLiteral("〒") + print::oneLine(seal.post), QString()},
+                                                 {print::oneLine(seal.address1), QString()},
+                                                 {print::oneLine(seal.address2), QString()},
+                                                 {print::oneLine(seal.name), QStringLiteral(" 様")},
+                                                 {print::oneLine(seal.number), QString()}};
+    const double size = vp_.FontSize();
     const double pitch = vp_.TextHeight(QStringLiteral("〒")) + kSpaceBefore;
     for (int i = 0; i < 5; ++i) {
         // Each line's top at its place: the space before a paragraph is taken back.
         vp_.setCurrentY(top + i * pitch - kSpaceBefore);
         vp_.setCurrentX(left - offset);
-        vp_.Text(print::oneLine(lines[i]) + u'\r');  // a stored line break would leave the seal
+        vp_.Text(fitted(lines[i].first, lines[i].second) + u'\r');
+        vp_.setFontSize(size);
     }
+}
+
+QString SealWriter::fitted(const QString& text, const QString& tail)
+{
+    // Smaller where the line is wider than the seal, half a point at a time.
+    const QString whole = text + tail;
+    for (int half = int(vp_.FontSize() * 2); half >= int(print::kSmallestPoints * 2); --half) {
+        vp_.setFontSize(half / 2.0);
+        if (vp_.TextWidth(whole) <= SealSheet::LineWidth)
+            return whole;
+    }
+    // Too wide even so: cut where the seal ends, the tail kept after the mark.
+    const QString mark = QStringLiteral("…") + tail;
+    const auto fits = [&](qsizetype n) { return vp_.TextWidth(text.left(n) + mark) <= SealSheet::LineWidth; };
+    qsizetype keep = 0;
+    for (qsizetype hi = text.size(); keep < hi;) {
+        const qsizetype mid = (keep + hi + 1) / 2;
+        if (fits(mid))
+            keep = mid;
+        else
+            hi = mid - 1;
+    }
+    if (keep > 0 && text[keep - 1].isHighSurrogate())
+        --keep;  // a character is never split
+    return text.left(keep) + mark;
 }
 
 void setUpSealDocument(print::PageDocument& vp)

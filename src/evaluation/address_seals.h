@@ -32,6 +32,7 @@ inline constexpr double FirstRowTop = 1235;
 inline constexpr double RowPitch = 42.3 / 25.4 * 1440;  // the stock's seal height
 inline constexpr double LeftColumn = 898;
 inline constexpr double RightColumn = 898 + 4939 + 440;
+inline constexpr double LineWidth = 4939;  // a seal's lines, from its column
 inline constexpr int Rows = 6;
 }  // namespace SealSheet
 
@@ -46,6 +47,8 @@ public:
 
 private:
     void draw(const AddressSeal& seal, double left);
+    // The line as it stays within the seal's width, the font set to its size.
+    QString fitted(const QString& text, const QString& tail);
     print::PageDocument& vp_;
     int seals_ = 0;
 };

@@ -25,7 +25,24 @@ QString LoadLetterText()
     return rs.Eof() ? QString() : db::NzText(rs.value(u"MEMO"));
 }
 
-void SaveLetterText(const QString& text)
+QVariant LoadStoredLetter()
+{
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::ReadOnly);
+    return rs.Eof() ? QVariant() : db::AsStored(rs.value(u"MEMO"));
+}
+
+QString LetterWithCrLf(const QString& edited)
+{
+    QString text = edited;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+void SaveLetterText(const QVariant& text)
 {
     // The table has no key: its first row is the one, and a table without
     // one gets it here rather than losing the text.
@@ -72,16 +89,17 @@ KSI0020::KSI0020(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
 
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
-    QString text;
-    if (shell::RunWithErrorBox([&] { text = LoadLetterText(); }))
-        ImBunsyou->setPlainText(text);
+    // Shown as the letters print it; kept as stored for a save with no edit.
+    if (shell::RunWithErrorBox([&] { loaded_ = LoadStoredLetter(); }))
+        ImBunsyou->setPlainText(db::NzText(db::StoredValueOf(loaded_)));
     connect(ImBunsyou, &QPlainTextEdit::textChanged, this, [this] { edited_ = true; });
     ImBunsyou->setFocus();
 }
 
 bool KSI0020::store()
 {
-    const QString text = ImBunsyou->toPlainText();
+    // A letter left as it was read goes back byte for byte: its ¥, its ‾, its CR LF.
+    const QVariant text = edited_ || !loaded_.isValid() ? QVariant(LetterWithCrLf(ImBunsyou->toPlainText())) : loaded_;
     return runStoring([&] { return shell::RunWithErrorBox([&] { SaveLetterText(text); }); });
 }
 

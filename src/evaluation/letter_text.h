@@ -5,6 +5,7 @@
 #include "platform/widgets/function_keys.h"
 
 #include <QString>
+#include <QVariant>
 
 class QPlainTextEdit;
 
@@ -12,9 +13,14 @@ namespace evaluation {
 
 // The stored body, "" when the table holds no row or a Null. Raises db::Error.
 QString LoadLetterText();
+// The body as the file holds it (db::AsStored), Null when there is none.
+QVariant LoadStoredLetter();
 // Stores the body into the table's one row, adding the row when there is
-// none. Line breaks are kept as given. Raises db::Error.
-void SaveLetterText(const QString& text);
+// none: a text with its line breaks as given, or a value kept as loaded
+// (db::AsStored), written back exactly. Raises db::Error.
+void SaveLetterText(const QVariant& text);
+// A text as the editor gives it, its line breaks as CR LF.
+QString LetterWithCrLf(const QString& edited);
 
 class KSI0020 : public widgets::FunctionKeyForm {
     Q_OBJECT
@@ -32,6 +38,7 @@ protected:
 
 private:
     void finish();
+    QVariant loaded_;  // the body as read, written back while unedited
     bool edited_ = false;
     bool leaving_ = false;
 };

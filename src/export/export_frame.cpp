@@ -212,7 +212,9 @@ ExportScreen::ExportScreen(const ExportScreenSpec& spec, QWidget* parent)
 
     setFunctionKey(7, QStringLiteral("  実行     ( &D ) "), [this] { execute(); });
     setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+    // Leaving saves nothing the boxes hold: no box refuses it.
     setLeavesScreen(12);
+    setLeavesDatesUnchecked(12, [] { return true; });
     CmdF7 = cmdF(7);
     CmdF12 = cmdF(12);
     widgets::SetUpFixedWindow(this, {.code = spec.code,
@@ -341,7 +343,7 @@ void ExportScreen::store()
 void ExportScreen::storePeriod()
 {
     shell::RememberPeriod(cnbNendo ? std::optional<int>(int(cnbNendo->value())) : std::nullopt,
-                          cdtYM ? std::optional<QVariant>(cdtYM->text()) : std::nullopt);
+                          cdtYM ? shell::MonthToRemember(cdtYM) : std::nullopt);
 }
 
 void ExportScreen::finish()

@@ -229,6 +229,9 @@ KJM0110::KJM0110(QWidget* parent) : FunctionKeyForm(widgets::KeyRegime::Entry, p
     setFunctionKey(4, QStringLiteral(" "), {});
     setFunctionKey(5, QStringLiteral(" "), {});
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
+    // 中止 stores nothing: no box refuses it, by its key or by a click.
+    setLeavesScreen(10);
+    setLeavesDatesUnchecked(10, [] { return true; });
 
     setInputOrder({txtAddress, txtKaisyaNM, txtKaiNM, txtDaihyo, cnbOldTax, cnbNewTax, cdtKaiseibi, ctxStamp[0],
                    ctxStamp[1], ctxStamp[2], ctxStamp[3], ctxStamp[4], ctxStamp[5], ctxStamp[6], ctxStamp[7], imnRITU});
@@ -253,10 +256,10 @@ void KJM0110::load()
 void KJM0110::showValues(const CompanyConstants& c)
 {
     stored_ = c.stored;
-    txtAddress->setText(c.address);
-    txtKaisyaNM->setText(c.company);
-    txtKaiNM->setText(c.assoc);
-    txtDaihyo->setText(c.daihyo);
+    showText(txtAddress, c.address);
+    showText(txtKaisyaNM, c.company);
+    showText(txtKaiNM, c.assoc);
+    showText(txtDaihyo, c.daihyo);
     cnbOldTax->setValue(c.oldTax);
     cnbNewTax->setValue(c.newTax);
     if (c.kaiseibi.isValid())
@@ -264,7 +267,7 @@ void KJM0110::showValues(const CompanyConstants& c)
     else
         cdtKaiseibi->clear();
     for (size_t i = 0; i < 8; ++i)
-        ctxStamp[i]->setText(c.stamps[i]);
+        showText(ctxStamp[i], c.stamps[i]);
     imnRITU->setValue(c.ritu);
     chkDenpyo[1]->setChecked(c.denpyo == 2);
     chkDenpyo[0]->setChecked(c.denpyo != 2);
@@ -273,23 +276,41 @@ void KJM0110::showValues(const CompanyConstants& c)
 CompanyConstants KJM0110::values() const
 {
     CompanyConstants c;
-    c.address = db::NzText(txtAddress->text());
-    c.company = db::NzText(txtKaisyaNM->text());
-    c.assoc = db::NzText(txtKaiNM->text());
-    c.daihyo = db::NzText(txtDaihyo->text());
+    c.address = textOf(txtAddress);
+    c.company = textOf(txtKaisyaNM);
+    c.assoc = textOf(txtKaiNM);
+    c.daihyo = textOf(txtDaihyo);
     c.oldTax = cnbOldTax->value();
     c.newTax = cnbNewTax->value();
     c.kaiseibi = cdtKaiseibi->number() == 0 ? QDate() : cdtKaiseibi->value();
     c.denpyo = chkDenpyo[0]->isChecked() ? 1 : 2;
     for (size_t i = 0; i < 8; ++i)
-        c.stamps[i] = db::NzText(ctxStamp[i]->text());
+        c.stamps[i] = textOf(ctxStamp[i]);
     c.ritu = imnRITU->value();
     c.stored = stored_;
     return c;
 }
 
+void KJM0110::showText(widgets::ImText* box, const QString& text)
+{
+    // A tab shows as the one blank it prints as, not out to a tab stop.
+    shownTexts_.insert(box, text);
+    box->setText(QString(text).replace(u'\t', u' '));
+}
+
+QString KJM0110::textOf(const widgets::ImText* box) const
+{
+    const QString shown = shownTexts_.value(box);
+    if (box->text() == QString(shown).replace(u'\t', u' '))
+        return shown;
+    return db::NzText(box->text());
+}
+
 bool KJM0110::check()
 {
+    // The close box refuses a date that does not exist as 終了's key does.
+    if (widgets::RefuseInvalidDates(this))
+        return false;
     QWidget* missing = nullptr;
     if (cnbOldTax->value() == 0)
         missing = cnbOldTax;
@@ -314,6 +335,9 @@ bool KJM0110::store()
     const CompanyConstants c = values();
     if (!shell::RunWithErrorBox([&] { storeConstants(c); }))
         saved_ = false;
+    // The screens opened from now on take the rate stored, as they take the one read at start.
+    else
+        shell::RunWithErrorBox([] { shell::LoadRitu(); });
     return saved_;
 }
 

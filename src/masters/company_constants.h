@@ -7,6 +7,7 @@
 #include "platform/widgets/function_keys.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -82,6 +83,10 @@ private:
 
     bool saved_ = false;
     QVariantMap stored_;  // the texts as loaded
+    // The text a box was given at load: a box that still shows it hands it back.
+    void showText(widgets::ImText* box, const QString& text);
+    QString textOf(const widgets::ImText* box) const;
+    QHash<const widgets::ImText*, QString> shownTexts_;
 };
 
 }  // namespace masters

@@ -219,7 +219,7 @@ void ProjectListScreen::checkLeftCell(int row, int col, double atEntry)
     }
     if (!takesNumber(row, col)) {
         goTo(row, col);
-        refuseNumber(col);
+        refuseNumber(row, col);
         return;
     }
     const double current = amountAtEntry_;
@@ -251,7 +251,7 @@ void ProjectListScreen::onKeyDown(widgets::KeyArgs* key)
             pfgKouji->setCellText(r, c, t);
     }
     if (!takesNumber(r, c)) {
-        refuseNumber(c);
+        refuseNumber(r, c);
         return;
     }
     if (!runRule(r, c))
@@ -297,9 +297,9 @@ bool ProjectListScreen::takesNumber(int row, int col)
     return !isNumberCol(col) || shell::TakeNumberCell(pfgKouji, row, col);
 }
 
-void ProjectListScreen::refuseNumber(int col)
+void ProjectListScreen::refuseNumber(int row, int col)
 {
-    refuse(shell::kNotANumber, columns_[static_cast<size_t>(col)].header.trimmed());
+    refuse(shell::NumberRefusal(pfgKouji, row, col), columns_[static_cast<size_t>(col)].header.trimmed());
 }
 
 bool ProjectListScreen::storeList()
@@ -312,7 +312,8 @@ bool ProjectListScreen::storeList()
                 continue;
             for (int r = 0; r < pfgKouji->items(); ++r)
                 if (!takesNumber(r, c)) {
-                    showRefusal({r, c, shell::kNotANumber, columns_[static_cast<size_t>(c)].header.trimmed()});
+                    showRefusal({r, c, shell::NumberRefusal(pfgKouji, r, c),
+                                 columns_[static_cast<size_t>(c)].header.trimmed()});
                     return false;
                 }
         }

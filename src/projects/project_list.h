@@ -149,7 +149,7 @@ private:
     // A number cell's text kept (its grouping commas dropped), or false for
     // a text that is not a number, which refuseNumber tells.
     bool takesNumber(int row, int col);
-    void refuseNumber(int col);
+    void refuseNumber(int row, int col);
     bool storeList();
     void onKeyDown(widgets::KeyArgs* key);
     void onCellGotFocus(int row, int col);

@@ -70,6 +70,10 @@ KJM0010::KJM0010(QWidget* parent) : ProjectListScreen(QStringLiteral("工事名�
 {
     setObjectName(QStringLiteral("KJM0010"));
     setSizeTwips(15360, 10240);
+    setAutoFillBackground(true);
+    QPalette window = palette();
+    window.setColor(QPalette::Window, widgets::fromVbColor(0xC0C0C0));
+    setPalette(window);
     placeStatusBar();
     setStartRows(800);
     addYearBox(9980, 60, 2415, 555, 11400, 150, 795);

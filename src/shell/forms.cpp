@@ -51,6 +51,17 @@ bool TakeNumberCell(widgets::Grid* grid, int row, int col)
     return true;
 }
 
+QString NumberRefusal(const QString& text, int limit)
+{
+    const qsizetype counted = QString(text).remove(u',').trimmed().size();
+    return limit > 0 && counted >= limit && widgets::groupCutShort(text) ? kOverLimit : kNotANumber;
+}
+
+QString NumberRefusal(const widgets::Grid* grid, int row, int col)
+{
+    return NumberRefusal(grid->cellText(row, col), grid->colMaxLength(col));
+}
+
 void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name)
 {
     QObject::connect(grid, &widgets::Grid::pasteRefused, grid,

@@ -55,6 +55,12 @@ inline const QString kOverLimit = QStringLiteral("MSG0030");
 // them would) says so once with this message, its parameter naming the box
 // or column.
 inline const QString kPasteLeftOut = QStringLiteral("MSG0150");
+// The message a number cell's text that TakeNumberCell refuses is told
+// with: kOverLimit where its digits fill the column's limit (`limit`
+// characters, commas not counted) and its last group is short ("12,34" at
+// four digits: what typing "12,345" leaves), kNotANumber for every other.
+QString NumberRefusal(const QString& text, int limit);
+QString NumberRefusal(const widgets::Grid* grid, int row, int col);
 // Tells each paste the grid refuses so, and each that left characters out,
 // name(row, col) naming the column.
 void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name);

@@ -1,6 +1,7 @@
 #include "shell/period.h"
 
 #include "platform/profile/profile.h"
+#include "platform/widgets/inputbox.h"
 #include "shell/database.h"
 #include "shell/today.h"
 
@@ -129,6 +130,13 @@ void RememberPeriod(std::optional<int> year, const std::optional<QVariant>& date
     rs.Edit();
     rs["SORT5"] = sort5;
     rs.Update();
+}
+
+std::optional<QVariant> MonthToRemember(const widgets::ImDate* box)
+{
+    if (box->holdsInvalidDate())
+        return std::nullopt;
+    return box->text();
 }
 
 int LastDayOfMonth(int date)

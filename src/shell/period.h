@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace widgets {
+class ImDate;
+}
+
 namespace shell {
 
 // Each opens the constants row and closes it again before returning; a
@@ -43,6 +47,12 @@ std::optional<RememberedPeriod> ReadRememberedPeriod();
 // The year and the date as SaveYear and SaveDate store them, either left
 // out, in one write of the row.
 void RememberPeriod(std::optional<int> year, const std::optional<QVariant>& date);
+
+// What a closing screen stores of its month box: the box's text, "" for an
+// empty box (the date is emptied and the next screen opens on today's
+// month); nothing for a box holding no date ("2026/13"), which leaves the
+// remembered date as it was.
+std::optional<QVariant> MonthToRemember(const widgets::ImDate* box);
 
 // The text SORT5 becomes (the pure part of the two writers).
 QString sort5WithYear(const QString& sort5, int year);

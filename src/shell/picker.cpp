@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 namespace shell {
@@ -285,6 +288,32 @@ void SRC0000::setList(const CodeList& rows)
     model_->reset(rows);
     list_->setCurrentIndex(model_->index(0, 0));
     list_->scrollToTop();
+    fitNames();
+}
+
+void SRC0000::fitNames()
+{
+    // The name column shows the longest name whole: the list, and the window
+    // with its buttons, widen past their design for it, up to the screen.
+    const QFontMetrics metrics = list_->fontMetrics();
+    int widest = 0;
+    for (const CodeListRow& r : std::as_const(model_->rows))
+        widest = std::max(widest, metrics.horizontalAdvance(r.name));
+    const int around = list_->columnWidth(0) + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width()
+                       + 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 8;
+    int listWidth = std::max(px(6330), widest + around);
+    if (const QScreen* screen = this->screen())
+        listWidth = std::min(listWidth, screen->availableGeometry().width() - px(300));
+    listWidth = std::max(listWidth, px(6330));
+    const int extra = listWidth - px(6330);
+    list_->resize(listWidth, list_->height());
+    cmdEnd_->move(px(3900) + extra, cmdEnd_->y());
+    cmdCancel_->move(px(5120) + extra, cmdCancel_->y());
+    if (width() != px(6630) + extra) {
+        resize(px(6630) + extra, height());
+        if (!isVisible())
+            widgets::CenterForm(this);
+    }
 }
 
 CodeList SRC0000::list() const { return model_->rows; }

@@ -113,6 +113,7 @@ private:
     SRC0000();
     ~SRC0000() override;
     void unload();
+    void fitNames();
 
     class Model;
     Model* model_;

@@ -3,7 +3,8 @@
 // and the cursor on the cell, the message naming the column; an empty cell,
 // "1,000" and "-5" are numbers and never meet that refusal. Commas: taken
 // between groups of three digits, the limit counting the digits alone;
-// refused, as a letter is, anywhere else.
+// refused, as a letter is, anywhere else, and told as over the limit where
+// typing one digit too many left it ("12,34" of "12,345" at four digits).
 #pragma once
 
 #include "masters/gridmaster_test_support.h"
@@ -70,6 +71,15 @@ inline QString fullest(const widgets::Grid* g, int col)
     return d;
 }
 
+// So many digits grouped in threes as typed from a paper bill: "12,345" for five.
+inline QString grouped(int digits)
+{
+    QString d = QStringLiteral("1234567890123456789").left(digits);
+    for (qsizetype i = d.size() - 3; i > 0; i -= 3)
+        d.insert(i, u',');
+    return d;
+}
+
 // The one value the query reads, a whole number.
 inline qint64 storedValue(const char* sql)
 {
@@ -112,6 +122,7 @@ inline void check(const Target& t, const std::vector<Column>& columns, shell::Me
     for (const Column& c : columns) {
         SCOPED_TRACE(std::string(c.name));
         const QString refusal = shell::GetMessage(shell::kNotANumber, QString::fromUtf8(c.name));
+        const QString over = shell::GetMessage(shell::kOverLimit, QString::fromUtf8(c.name));
         const QString here = QStringLiteral("%1,%2").arg(t.row).arg(c.col);
         const QString before = g->cellText(t.row, c.col);
         const QString letter = letterText(g, c.col);
@@ -140,6 +151,42 @@ inline void check(const Target& t, const std::vector<Column>& columns, shell::Me
 
         g->setCellText(t.row, c.col, before);
         const int limit = g->colMaxLength(c.col);
+        // One digit past the limit typed with its commas ("12,345" at four):
+        // the last digit is not taken, and what is left ("12,34") is told as
+        // over the limit, not as no number, by Enter, by a key that moves on
+        // and by the save. A comma is not taken once the digits fill the limit.
+        if (const QString past = grouped(limit + 1); limit > 0 && past.contains(u',') && limit < 18) {
+            SCOPED_TRACE("one digit past the limit");
+            const QString left = past.chopped(1);
+            boxes.clear();
+            typeInto(g, t.row, c.col, left);
+            // A column that moves on once full has left the cell already: Enter
+            // meets the refusal as after a letter.
+            if (!g->exitAtMaxLength()) {
+                // Neither the digit nor a comma after it: the digits are full.
+                masters_test::type(past.right(1) + u',');
+                EXPECT_EQ(g->cellText(t.row, c.col), left);
+            }
+            masters_test::press(Qt::Key_Return);
+            EXPECT_EQ(texts(), QStringList{over});
+            EXPECT_EQ(g->cellText(t.row, c.col), left);
+            EXPECT_EQ(at(g), here);
+
+            boxes.clear();
+            masters_test::press(t.row == g->items() - 1 ? Qt::Key_Up : Qt::Key_Tab);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 2000)) << "left by a key";
+            EXPECT_EQ(texts(), QStringList{over});
+            EXPECT_EQ(at(g), here);
+
+            boxes.clear();
+            t.save();
+            EXPECT_EQ(texts(), QStringList{over});
+            EXPECT_EQ(g->cellText(t.row, c.col), left);
+            EXPECT_EQ(at(g), here);
+
+            g->setCellText(t.row, c.col, before);
+            boxes.clear();
+        }
         for (const char* typed : {"", "1,000", "-5"}) {
             const QString text = QString::fromLatin1(typed);
             if (limit > 0 && digitsOf(text) > limit)
@@ -198,11 +245,15 @@ inline void check(const Target& t, const std::vector<Column>& columns, shell::Me
             const QString text = QString::fromLatin1(typed);
             if (limit > 0 && digitsOf(text) > limit)
                 continue;
+            // A comma after digits that fill the limit is never taken.
+            if (limit > 0 && digitsOf(text.left(text.lastIndexOf(u','))) >= limit)
+                continue;
             SCOPED_TRACE(typed);
             boxes.clear();
             typeInto(g, t.row, c.col, text);
             masters_test::press(Qt::Key_Return);
-            EXPECT_EQ(texts(), QStringList{refusal});
+            // Its digits filling the limit, its short last group is over it.
+            EXPECT_EQ(texts(), QStringList{limit > 0 && digitsOf(text) == limit ? over : refusal});
             EXPECT_EQ(g->cellText(t.row, c.col), text);
             EXPECT_EQ(at(g), here);
             g->setCellText(t.row, c.col, before);

@@ -1,7 +1,9 @@
 // What the entry grids' cells show as typed: the total of an amount and its
 // tax at their input lengths whole (only a longer stored value "###", the
-// grid scrolling sideways to what the window leaves out), a new slip line's
-// tax class as a stored line shows it, and a deposit's date as a stored one.
+// grid scrolling sideways to what the window leaves out), an order's number
+// and the tax its amount computes whole, a new slip line's tax class and
+// zeros as a stored line shows them, and a deposit's and a bill's date as a
+// stored one.
 #include "entry/screen_controls.h"
 #include "masters/gridmaster_test_support.h"
 
@@ -9,6 +11,7 @@
 #include "entry/deposits/deposits_by_project.h"
 #include "entry/estimates/estimate_entry.h"
 #include "entry/slips/detailed_slip.h"
+#include "entry/slips/payment_breakdown.h"
 #include "entry/slips/project_slip.h"
 #include "entry/slips/vendor_slip.h"
 #include "platform/widgets/numberformat.h"
@@ -248,6 +251,121 @@ TEST_F(WhatCellsShow, ADepositsDateShowsAsAStoredOneOnceTaken)
         boxes.clear();
         screen.reset();
     }
+}
+
+TEST_F(WhatCellsShow, AnOrdersNumberAndTheTaxItsAmountComputesShowWhole)
+{
+    using namespace entry;
+    sql(u"UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01'"_qs);
+    auto* s = show<estimates::KJI0060>();
+    code(cnbKojiCD(s), "101");
+    ASSERT_TRUE(s->dataLoaded());
+    widgets::Grid* g = s->grid();
+    // 注文№ takes six characters; each digit at its widest, and a number as typed.
+    QStringList numbers{u"015489"_qs};
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        numbers << QString(6, QChar(d));
+    for (int i = 0; i < int(numbers.size()); ++i) {
+        SCOPED_TRACE(numbers[i].toStdString());
+        enterAt(g, i, 0, numbers[i]);
+        EXPECT_EQ(drawn(g, i, 0), numbers[i]);
+    }
+    // The largest 注文金額 computes a tax of ten digits, shown and stored whole.
+    g->setCellText(0, 1, u"2024/05/20"_qs);
+    enterAt(g, 0, 6, u"99999999999"_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    ASSERT_EQ(g->cellText(0, 11), u"9999999999"_qs);
+    EXPECT_EQ(drawn(g, 0, 11), u"9999999999"_qs);
+    EXPECT_EQ(drawn(g, 0, 7), u"109999999998"_qs);
+    s->grab().save(testing_support::testFile(u"KJI0060_order_no_and_tax.png"_qs));
+    sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設')"_qs);
+    g->setCellText(0, 2, u"1"_qs);
+    g->setCellText(0, 4, u"1"_qs);
+    for (int i = 1; i < int(numbers.size()); ++i)
+        g->setCellText(i, 0, QString());
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(query(u"SELECT CYUMNO, printf('%.0f', KINGAKU), printf('%.0f', Tax) FROM CYUM_HYO"_qs),
+              (QList<QStringList>{{u"015489"_qs, u"99999999999"_qs, u"9999999999"_qs}}));
+}
+
+TEST_F(WhatCellsShow, ANewDetailedLineShowsItsZerosAsAStoredLineDoes)
+{
+    using namespace entry;
+    using namespace entry::slips::DetailCol;
+    const struct {
+        const char* name;
+        std::function<EntryFrame*(WhatCellsShow&)> open;
+        const char* code;  // the new line's project or vendor
+    } cases[] = {
+        {"KJI0010",
+         [](WhatCellsShow& t) {
+             auto* s = t.show<slips::KJI0010>();
+             month(cdtYMD(s));
+             code(cnbGyosCD(s), "1");
+             return s;
+         },
+         "101"},
+        {"KJI0011",
+         [](WhatCellsShow& t) {
+             auto* s = t.show<slips::KJI0011>();
+             month(cdtYMD(s));
+             code(cnbGyosCD(s), "101");
+             return s;
+         },
+         "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryFrame* s = c.open(*this);
+        ASSERT_TRUE(s->dataLoaded());
+        widgets::Grid* g = s->grid();
+        ASSERT_EQ(g->row(), 1);
+        // The stored line holds no advance and no budget class: "0" each.
+        EXPECT_EQ(g->cellText(0, Advance), u"0"_qs);
+        enterAt(g, 1, Code, QString::fromLatin1(c.code));
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        for (const int col : {Advance, Tax, Quantity, UnitPrice}) {
+            SCOPED_TRACE(g->cellText(widgets::Grid::HeaderRow, col).toStdString());
+            EXPECT_EQ(g->cellText(1, col), u"0"_qs);
+            EXPECT_EQ(drawn(g, 1, col), u"0"_qs);
+        }
+        s->grab().save(testing_support::testFile(QStringLiteral("%1_new_line.png").arg(QString::fromLatin1(c.name))));
+        screen.reset();
+    }
+}
+
+TEST_F(WhatCellsShow, ABillsSettlementDateShowsAsTheStoredOnesOnceTaken)
+{
+    using entry::slips::PayCol::Settlement;
+    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+        " ('2024-05-01', 1, 25, 500000, 0, 0, 0, '2024-08-31', 2)"_qs);
+    auto* s = show<entry::slips::KJI0020>();
+    month(cdtYMD(s));
+    ASSERT_TRUE(s->dataLoaded());
+    widgets::Grid* g = s->grid();
+    EXPECT_EQ(g->cellText(0, Settlement), u"2024/08/31"_qs);
+    const std::pair<const char*, const char*> dates[] = {
+        {"20270228", "2027/02/28"}, {"2027-3-1", "2027/03/01"}, {"2027/3/16", "2027/03/16"}};
+    for (const auto& [typed, shown] : dates) {
+        SCOPED_TRACE(typed);
+        enterAt(g, 0, Settlement, QString::fromLatin1(typed));
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(g->cellText(0, Settlement), QString::fromLatin1(shown));
+        EXPECT_EQ(drawn(g, 0, Settlement), QString::fromLatin1(shown));
+    }
+    // Left by Tab it shows the same.
+    g->setFocus();
+    g->selectCell(0, Settlement);
+    g->setText(QString());
+    type(u"20270401"_qs);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(g->cellText(0, Settlement), u"2027/04/01"_qs);
+    // One that is no date stays as typed, for the save to refuse.
+    enterAt(g, 0, Settlement, u"20270230"_qs);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(g->cellText(0, Settlement), u"20270230"_qs);
+    s->grab().save(testing_support::testFile(u"KJI0020_settlement.png"_qs));
 }
 
 }  // namespace

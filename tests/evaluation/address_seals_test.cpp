@@ -8,6 +8,7 @@
 #include "certificate_fixture.h"
 
 #include <cmath>
+#include <map>
 
 using namespace certificate_test;
 using namespace reports_test;
@@ -103,6 +104,68 @@ TEST_F(AddressSeals, ASheetInRealPdfStandsOnTheStocksPlaces)
         EXPECT_NEAR(left[i].yMin - left[i - 1].yMin, 42.3 * mm, 0.3 * mm) << i;
     for (size_t i = 0; i < 6; ++i)
         EXPECT_NEAR(right[i].xMin - left[i].xMin, 5379 / 20.0, 0.3 * mm) << i;
+}
+
+// Values longer than a seal's line (a 300-character name written by another
+// tool, long addresses): every line stays in its seal, drawn smaller down to
+// 6 points where that is enough, else cut at the seal's edge with "…", the
+// name keeping its " 様"; the neighbour's seal and the stock's pitch as they were.
+TEST_F(AddressSeals, EveryLineStaysInItsSeal)
+{
+    QString longName;
+    while (longName.size() < 300)
+        longName += QStringLiteral("株式会社長い名前の建設");
+    longName.truncate(300);
+    const QString forty = QString(40, QChar(u'あ'));  // at 6 points it fits
+    const QString fifty = QString(50, QChar(u'い'));  // not even so
+    auto vp = std::make_unique<print::PageDocument>();
+    vp->setPaper(print::Paper(print::PaperKind::A4));
+    evaluation::setUpSealDocument(*vp);
+    vp->StartDoc();
+    evaluation::SealWriter writer(*vp);
+    writer.add({QStringLiteral("100-0001"), forty, fifty, longName, QStringLiteral("(0000003)")});
+    writer.add({QStringLiteral("100-0004"), QStringLiteral("港区4"), QString(), QStringLiteral("高橋不動産"),
+                QStringLiteral("(0000004)")});
+    writer.add({QStringLiteral("100-0005"), QStringLiteral("港区5"), QString(), longName + QStringLiteral("\r\n二行目"),
+                QStringLiteral("(0000005)")});
+    ASSERT_TRUE(vp->EndDoc());
+
+    const double offset = print::PageDocument::printableOffset();
+    // Each seal's lines by where they stand: the column and the row of the stock.
+    std::map<std::pair<int, int>, QStringList> seals;
+    for (const print::PageOp& op : vp->page(0).ops) {
+        if (op.kind != print::PageOp::Text)
+            continue;
+        const double x = op.x + offset, y = op.y + offset;
+        const bool right = x >= Sheet::RightColumn - 0.5;
+        const double left = right ? Sheet::RightColumn : Sheet::LeftColumn;
+        const int row = int(std::floor((y - Sheet::FirstRowTop + 100) / Sheet::RowPitch));
+        SCOPED_TRACE(op.text.toStdString());
+        EXPECT_GE(x, left - 0.5);
+        EXPECT_LE(x + op.w, left + Sheet::LineWidth + 0.5);
+        EXPECT_GE(vp->fonts()[op.font].size, print::kSmallestPoints);
+        // Within the seal's height, below its first line's top.
+        EXPECT_GE(y, Sheet::FirstRowTop + row * Sheet::RowPitch - 0.5);
+        EXPECT_LE(y + op.h, Sheet::FirstRowTop + (row + 1) * Sheet::RowPitch);
+        seals[{row, right ? 1 : 0}] << op.text;
+    }
+    const QStringList first = seals[{0, 0}];
+    ASSERT_EQ(first.size(), 5);
+    EXPECT_EQ(first[1], forty);  // smaller, whole
+    EXPECT_TRUE(first[2].endsWith(u"…"_qs) && fifty.startsWith(first[2].chopped(1))) << first[2].toStdString();
+    EXPECT_TRUE(first[3].endsWith(u"… 様"_qs)) << first[3].toStdString();
+    EXPECT_TRUE(longName.startsWith(first[3].chopped(3)));
+    EXPECT_EQ(first[4], u"(0000003)"_qs);
+    EXPECT_EQ(seals[(std::pair{0, 1})], (QStringList{u"〒100-0004"_qs, u"港区4"_qs, u"高橋不動産 様"_qs, u"(0000004)"_qs}));
+    EXPECT_TRUE(seals[(std::pair{1, 0})].value(2).endsWith(u"… 様"_qs));
+    // The first lines still on the stock's places.
+    const auto lines = firstLines(*vp);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NEAR(lines[1].x - lines[0].x, 5379, 0.5);
+    EXPECT_NEAR(lines[2].y - lines[0].y, Sheet::RowPitch, 0.5);
+    const QString pdf = testing_support::testFile(QStringLiteral("long_seals.pdf"));
+    ASSERT_TRUE(vp->writePdf(pdf));
+    picture(pdf, QStringLiteral("long_seals"));
 }
 
 class SealScreens : public AddressSeals {

@@ -109,12 +109,50 @@ TEST_F(LetterText, KeepsLineBreaksAndAddsTheRowWhenTheTableHasNone)
     masters_test::functionKey(4);
     EXPECT_TRUE(w);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM MEMO_MST")), "1");
-    EXPECT_EQ(memo(), "拝啓\n敬具");
+    EXPECT_EQ(memo(), "拝啓\r\n敬具");  // the file's line breaks
     EXPECT_EQ(w->ImBunsyou->toPlainText(), "拝啓\n敬具");
     masters_test::functionKey(1);
     settle();
     EXPECT_FALSE(w);
-    EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\n敬具");  // what the next letters print
+    EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\r\n敬具");  // what the next letters print
+}
+
+// 登録 of a letter left as it was read writes it back byte for byte, with
+// the characters an earlier build stored (¥, ‾) and its CR LF; an edited
+// one goes in the stored form of its characters, its line breaks CR LF.
+TEST_F(LetterText, AnUneditedLetterGoesBackAsStoredAndAnEditedOneWithCrLf)
+{
+    const QString stored = QStringLiteral("拝啓 ¥100 ‾ テスト\r\n二行目\n三行目 ");
+    const auto bytes = [this] { return value(QStringLiteral("SELECT hex(MEMO) FROM MEMO_MST")); };
+    const struct {
+        const char* name;
+        bool edit;
+        QString after;
+    } cases[] = {
+        {"no edit", false, stored},
+        {"an edit", true, QStringLiteral("拝啓 ￥100 ￣ テスト\r\n二行目\r\n三行目追記")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Database d = db::Database::Open(folder.databasePath());
+        d.Execute(QStringLiteral("UPDATE MEMO_MST SET MEMO = ?"), {db::AsStored(stored)});
+        d.Execute(QStringLiteral("DELETE FROM memo_writes"));
+        ASSERT_EQ(memo(), stored);
+        const QString before = bytes();
+        QPointer<evaluation::KSI0020> w = openEditor();
+        ASSERT_TRUE(w);
+        if (c.edit)
+            typeText(w, QStringLiteral("追記"));
+        masters_test::functionKey(4);
+        settle();
+        EXPECT_TRUE(texts().isEmpty());
+        EXPECT_EQ(writes(), 1);
+        EXPECT_EQ(memo(), c.after);
+        if (!c.edit)
+            EXPECT_EQ(bytes(), before);
+        masters_test::functionKey(10);
+        settle();
+    }
 }
 
 TEST_F(LetterText, AFailedStoreIsToldAndKeepsTheTextAndTheWindow)

@@ -5,6 +5,7 @@
 #include "masters/company_constants.h"
 #include "platform/widgets/inputbox.h"
 #include "support/raw_read.h"
+#include "support/test_folder.h"
 
 #include <QRadioButton>
 
@@ -138,6 +139,38 @@ TEST_F(ConstantsScreen, TextsStoredByAnEarlierBuildGoBackByteForByte)
     EXPECT_EQ(testing_support::rawValues(data.databasePath(),
                                          "SELECT hex(KAISYANM) || ' ' || hex(STAMP1) || ' ' || STAMP2 FROM CONS_MST"),
               QString::fromLatin1(company.toHex().toUpper() + ' ' + stamp.toHex().toUpper()) + u" 部長"_qs);
+}
+
+// A stored tab shows as the one blank the page prints it as, not out to a
+// tab stop, and goes back as stored while the box is left alone.
+TEST_F(ConstantsScreen, AStoredTabShowsAsOneBlankAndGoesBackAsStored)
+{
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "UPDATE CONS_MST SET STAMP1 = '課' || char(9) || '長', STAMP2 = 'A' || "
+                                          "char(9) || 'B', ADDRESS = '大阪市' || char(9) || '北区'"),
+              QString());
+    open();
+    EXPECT_EQ(screen->ctxStamp[0]->text(), u"課 長"_qs);
+    EXPECT_EQ(screen->txtAddress->text(), u"大阪市 北区"_qs);
+    // As drawn: "課 長" is as wide as the text with a blank, the tab no wider.
+    const QFontMetrics metrics = screen->ctxStamp[0]->fontMetrics();
+    const QImage before = screen->ctxStamp[0]->grab().toImage();
+    int right = 0;
+    for (int x = 0; x < before.width(); ++x)
+        for (int y = 3; y < before.height() - 3; ++y)
+            if (qGray(before.pixel(x, y)) < 100 && x < before.width() - 3)
+                right = std::max(right, x);
+    EXPECT_LT(right, screen->ctxStamp[0]->textMargins().left() + 3 + metrics.horizontalAdvance(u"課 長"_qs) + 6);
+    screen->grab().save(testing_support::testFile(u"KJM0110_tab.png"_qs));
+    screen->ctxStamp[1]->setFocus();
+    retype(u"A C"_qs);  // typed: a blank
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(),
+                                         "SELECT hex(STAMP1) || ' ' || hex(ADDRESS) || ' ' || STAMP2 FROM CONS_MST"),
+              QString::fromLatin1(QByteArray("課\t長").toHex().toUpper() + ' '
+                                  + QByteArray("大阪市\t北区").toHex().toUpper())
+                  + u" A C"_qs);
 }
 
 TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)

@@ -3,6 +3,8 @@
 // again, changed and deleted; the pickers; what a write keeps.
 #include "projects/project_entry.h"
 
+#include "masters/company_constants.h"
+
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
@@ -210,6 +212,32 @@ TEST_F(ProjectEntryTest, ANewProjectsFirstAmountComputesItsTaxEvenAfterAnotherPr
     EXPECT_EQ(s->imnKINGAKU->text(), u"99999999999"_qs);
     key(Qt::Key_F10);
     EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 1);
+}
+
+// A new office sets its 実行予算掛率 in 基本設定 and enters its first
+// project at once: the project takes the rate just stored, no restart.
+TEST_F(ProjectEntryTest, ARateStoredInTheConstantsReachesTheNextNewProject)
+{
+    for (const int rate : {85, 70}) {
+        SCOPED_TRACE(rate);
+        {
+            auto constants = open<masters::KJM0110>();
+            QTest::mouseClick(constants->imnRITU, Qt::LeftButton);
+            retype(QString::number(rate));
+            key(Qt::Key_F1);
+            const QStringList told = shown();
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+            EXPECT_FALSE(constants->isVisible());
+        }
+        EXPECT_EQ(row(QStringLiteral("CONS_MST"), QStringLiteral("1"), 1)[u"RITU"_qs].toInt(), rate);
+        auto s = open<KJM0012>();
+        typeEnter(QString::number(rate));  // a code not on file: a new project
+        ASSERT_TRUE(s->recordOpen());
+        QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
+        typeEnter(QStringLiteral("12000000"));
+        EXPECT_EQ(s->imnZIKKOKIN->value(), 12000000.0 * rate / 100);
+        key(Qt::Key_F10);
+    }
 }
 
 TEST_F(ProjectEntryTest, CloseBoxAndExitStoreTheOpenProjectAndAFailedStoreKeepsItOnScreen)

@@ -7,11 +7,13 @@
 #include "entry/number_cells.h"
 #include "masters/gridmaster_test_support.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/units.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
 #include "shell/textprompt.h"
 #include "support/child.h"
 #include "support/raw_read.h"
+#include "support/test_folder.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -96,6 +98,18 @@ TEST_F(YearlyListTest, AYearFillsTheGridAndItsBlankRowsCarryTheYear)
     typeEnter(u"-1"_qs);
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0010"), QStringLiteral("指定年度"))});
     EXPECT_FALSE(s->listLoaded());
+}
+
+// The window in its light grey &H00C0C0C0, as drawn between its controls.
+TEST_F(YearlyListTest, TheWindowIsItsGrey)
+{
+    auto s = open<KJM0010>();
+    const QImage shot = s->grab().toImage();
+    shot.save(testing_support::testFile(u"KJM0010_window.png"_qs));
+    // Left of the year box, above the grid: nothing but the window.
+    const QPoint bare(widgets::twipsToPixels(600, s.get()), widgets::twipsToPixels(300, s.get()));
+    ASSERT_EQ(s->childAt(bare), nullptr);
+    EXPECT_EQ(QColor(shot.pixel(bare)), QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)

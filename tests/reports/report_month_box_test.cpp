@@ -134,7 +134,6 @@ TEST_F(ReportMonthBox, EveryWayToRunTellsAMonthThatDoesNotExistOnce)
         {"Enter", Button::Print,
          [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_Return); }},
         {"F7", Button::Print, [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_F7); }},
-        {"F12", Button::Close, [](reports::ReportScreen*, widgets::ImDate* m) { QTest::keyClick(m, Qt::Key_F12); }},
         {"a click on プレビュー", Button::Preview,
          [](reports::ReportScreen* s, widgets::ImDate*) {
              QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("CmdPrev")), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/forms.h"
 #include "support/caption_check.h"
+#include "support/drawn_text.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,37 @@ TEST_F(PickerTest, ItsButtonsShowTheirCaptionsWholeOnTwoLines)
         EXPECT_TRUE(testing_support::captionFits(
             b, 2, testing_support::testFile(QStringLiteral("caption_picker_%1.png").arg(name))));
     }
+}
+
+// A name as long as its master lets it be (a vendor's 40 bytes, twenty
+// full-width characters) shows whole: the window widens for it, its buttons
+// with it, and is its own width again for a list of short names.
+TEST_F(PickerTest, TheLongestNameOfItsMasterShowsWhole)
+{
+    const QString longest = QStringLiteral("株式会社北日本総合建設設備工業研究所東京");
+    ASSERT_EQ(longest.size(), 20);
+    Caller caller;
+    SRC0000* picker = open(PickerTarget::forControl(caller.code, caller.name));
+    const int designed = picker->width();
+    picker->setList({{QStringLiteral("1"), QStringLiteral("短い名前")}, {QStringLiteral("2"), longest}});
+    EXPECT_GT(picker->width(), designed);
+    QTableView* list = picker->codeList();
+    QApplication::processEvents();
+    const QRect cell = list->visualRect(list->model()->index(1, 1));
+    EXPECT_EQ(testing_support::DrawnText::of(list->viewport(), QRegion(cell.adjusted(1, 1, -1, -1))), longest);
+    EXPECT_TRUE(list->viewport()->rect().contains(cell)) << "the cell ends inside the list";
+    EXPECT_LE(list->geometry().right(), picker->rect().right());
+    for (const char* name : {"cmdEnd", "CmdCancel"}) {
+        auto* b = picker->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_TRUE(picker->rect().contains(b->geometry())) << name;
+        EXPECT_GT(b->geometry().left(), list->geometry().center().x()) << name;  // still at the right
+    }
+    picker->grab().save(testing_support::testFile(QStringLiteral("picker_long_name.png")));
+    picker->setList(Vendors);
+    EXPECT_EQ(picker->width(), designed);
+    const QRect shortCell = list->visualRect(list->model()->index(1, 1));
+    EXPECT_EQ(testing_support::DrawnText::of(list->viewport(), QRegion(shortCell.adjusted(1, 1, -1, -1))),
+              QStringLiteral("大阪設備"));
 }
 
 TEST_F(PickerTest, TypedKeysDeleteAndInsertChangeNothing)

@@ -87,7 +87,8 @@ EntryLayout orderLayout()
     return EntryLayout{
         .caption = QStringLiteral("注文書「予算」入力"),
         .columns = {
-            {.caption = QStringLiteral("注文№"), .width = 50, .next = Date, .field = QStringLiteral("CYUMNO")},
+            {.caption = QStringLiteral("注文№"), .width = 50, .traits = CodeText, .next = Date,
+             .field = QStringLiteral("CYUMNO")},
             // A changed date retaxes its row however it is left.
             {.caption = QStringLiteral("日  付   "), .width = 100, .bytes = 10, .rule = Rule::OnLeave, .next = Vendor},
             {.caption = QStringLiteral("業者№"), .width = 50, .bytes = 4, .format = QStringLiteral("###0"),
@@ -100,15 +101,16 @@ EntryLayout orderLayout()
             {.caption = QStringLiteral("見積科目名"), .width = 130, .traits = Label},
             {.caption = QStringLiteral("注文金額"), .width = 95, .bytes = 11, .format = yen, .traits = Zero | Total | Number,
              .rule = Rule::OnEnter, .next = Tax},
-            // 注文金額 plus 消費税, each at its input length.
+            // 注文金額 at its input length plus the largest tax it computes.
             {.caption = QStringLiteral("注文総額"), .width = 95, .format = yen, .traits = Label | Zero | Total | Number,
-             .widest = WidestValue({11, 9}, yen)},
+             .widest = WidestValue({11, 10}, yen)},
             {.width = 50, .traits = Label},
             {.width = 100, .traits = Label},
             {.caption = QStringLiteral("注文内容"), .width = 360, .ime = Hiragana, .rule = Rule::OnEnter, .next = Amount,
              .field = QStringLiteral("NAIYO")},
+            // Typed in nine digits; the tax of an eleven-digit 注文金額 has ten.
             {.caption = QStringLiteral("消費税"), .width = 95, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
-             .rule = Rule::OnEnter, .next = NoteShare},
+             .rule = Rule::OnEnter, .next = NoteShare, .widest = WidestValue({10}, yen)},
             {.caption = QStringLiteral("手形割合(％)"), .width = 95, .bytes = 3, .format = yen, .traits = Zero | Number,
              .rule = Rule::OnEnter, .next = OrderNo, .nextRow = true},
         },

@@ -74,11 +74,13 @@ void EntryFrame::buildGrid()
         const EntryColumn& column = layout_.columns[static_cast<size_t>(c)];
         grid_->setCellText(widgets::Grid::HeaderRow, c, column.caption);
         grid_->setColWidth(c, column.width);
-        grid_->setColWidest(c, column.widest);
         // What the stored column holds is the schema's to say.
         const int bytes = column.bytes != 0        ? column.bytes
                           : column.field.isEmpty() ? 0
                                                    : shell::TextLimit(layout_.table, column.field);
+        grid_->setColWidest(c, (column.traits & Trait::CodeText) && column.widest.isEmpty() && bytes > 0
+                                   ? QString(bytes, u'0')
+                                   : column.widest);
         if (bytes > 0)
             grid_->setColMaxLength(c, bytes, widgets::LengthUnit::Bytes);
         if (!column.format.isEmpty())
@@ -144,6 +146,9 @@ void EntryFrame::setUpFunctionKeys()
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"),
                    [this] { shell::RunWithErrorBox([this] { search(); }); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
+    // 中止 stores nothing: no box refuses it, by its key or by a click.
+    setLeavesScreen(10);
+    setLeavesDatesUnchecked(10, [] { return true; });
     setFunctionKey(11, QString(), {});
     setFunctionKey(12, QString(), {});
     if (layout_.passUnusedKeys)
@@ -204,7 +209,7 @@ void EntryFrame::attachSideGrid(SideGrid side)
         const int row = g->row();
         if (!shell::TakeNumberCell(g, row, side_.col)) {
             numberRefusal_->stop();
-            shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, side_.col));
+            shell::RefuseCell(g, shell::NumberRefusal(g, row, side_.col), numberName(g, row, side_.col));
             suppressKeyUp_ = true;
             return;
         }
@@ -639,7 +644,7 @@ void EntryFrame::onGridKeyDown(widgets::KeyArgs* key)
         return;
     if (isNumberCell(grid_, c) && !shell::TakeNumberCell(grid_, r, c)) {
         numberRefusal_->stop();
-        shell::RefuseCell(grid_, shell::kNotANumber, numberName(grid_, r, c));
+        shell::RefuseCell(grid_, shell::NumberRefusal(grid_, r, c), numberName(grid_, r, c));
         suppressKeyUp_ = true;
         return;
     }
@@ -756,12 +761,13 @@ std::optional<CellFault> EntryFrame::numberFault()
             continue;
         for (int r = 0; r < grid_->items(); ++r)
             if (!shell::TakeNumberCell(grid_, r, c))
-                return CellFault{r, c, shell::kNotANumber, numberName(grid_, r, c)};
+                return CellFault{r, c, shell::NumberRefusal(grid_, r, c), numberName(grid_, r, c)};
     }
     if (side_.grid)
         for (int r = 0; r < side_.grid->items(); ++r)
             if (!shell::TakeNumberCell(side_.grid, r, side_.col))
-                return CellFault{r, side_.col, shell::kNotANumber, numberName(side_.grid, r, side_.col), 1};
+                return CellFault{r, side_.col, shell::NumberRefusal(side_.grid, r, side_.col),
+                                 numberName(side_.grid, r, side_.col), 1};
     return std::nullopt;
 }
 
@@ -782,7 +788,7 @@ bool EntryFrame::currentNumberRefused()
     activateWindow();
     g->setFocus();
     g->selectCell(row, col);
-    shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
+    shell::RefuseCell(g, shell::NumberRefusal(g, row, col), numberName(g, row, col));
     suppressKeyUp_ = true;
     return true;
 }
@@ -800,7 +806,7 @@ void EntryFrame::refuseLeftNumber(widgets::Grid* g, int row, int col, const QStr
         g->visibleCell(row, col);
         if (g == grid_)
             entered_ = {row, col, before};
-        shell::RefuseCell(g, shell::kNotANumber, numberName(g, row, col));
+        shell::RefuseCell(g, shell::NumberRefusal(g, row, col), numberName(g, row, col));
         suppressKeyUp_ = true;
     };
     numberRefusal_->start(g);

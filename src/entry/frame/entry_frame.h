@@ -87,6 +87,8 @@ inline constexpr int NoCopy = 32;  // 複写 leaves it as it is (a line's identi
 // already. A typed text that is not wholly a number is refused however the
 // cell is left, its message naming the column.
 inline constexpr int Numeric = 64;
+// A code typed as text (注文№): as wide as its input length of digits.
+inline constexpr int CodeText = 128;
 }  // namespace Trait
 
 // When a column's rule (EntryFrame::cellRule) runs.

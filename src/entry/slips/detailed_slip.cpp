@@ -183,6 +183,13 @@ void DetailedSlipForm::fillDefaults(int row, int account, int costItem)
         setCell(row, CostItemName, shell::GetMituName(costItem));
     }
     showZeroCode(row, TaxClass);
+    // A new line shows the zeros of its typed figures as a loaded or added
+    // one does; its amount and total come as they are computed.
+    for (int c = 0; c < grid()->cols(); ++c) {
+        const int traits = layout().columns[size_t(c)].traits;
+        if ((traits & Trait::ZeroOnAppend) && !(traits & Trait::Label) && cell(row, c).trimmed().isEmpty())
+            setCell(row, c, QStringLiteral("0"));
+    }
 }
 
 void DetailedSlipForm::fillRow(int r, const DetailLine& l)

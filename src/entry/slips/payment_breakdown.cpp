@@ -37,7 +37,9 @@ EntryLayout breakdownLayout()
             {.caption = QStringLiteral("総支払額"), .width = 95, .format = yen, .traits = Zero | Total | Number | Label},
             {.caption = QStringLiteral("支払手形"), .width = 95, .bytes = 11, .format = yen,
              .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Settlement},
-            {.caption = QStringLiteral("手形決済日"), .width = 100, .bytes = 10, .next = PayCol::Anzen},
+            // A date shown as yyyy/mm/dd once taken; any other text stays for the check at the save.
+            {.caption = QStringLiteral("手形決済日"), .width = 100, .bytes = 10, .rule = Rule::OnLeave,
+             .next = PayCol::Anzen},
             {.caption = QStringLiteral("安全会費"), .width = 65, .bytes = 9, .format = yen,
              .traits = Zero | Total | Number, .rule = Rule::OnEnter, .next = PayCol::Kaihi2, .widest = deduction},
             {.caption = QStringLiteral("会費Ⅱ"), .width = 65, .bytes = 9, .format = yen, .traits = Zero | Total | Number,
@@ -214,6 +216,10 @@ bool KJI0020::cellRule(int row, int col, bool told)
         recalcTotals();
         return true;
     }
+    case PayCol::Settlement:
+        if (const QDate date = ParseDateText(g->cellText(row, col)); date.isValid())
+            g->setCellText(row, col, DateText(date));
+        return true;
     case PayCol::PayDay: return payDayRule(row, told);
     case PayCol::Method: return methodRule(row, told);
     default: return true;

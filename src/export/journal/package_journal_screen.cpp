@@ -206,7 +206,7 @@ void KJD0006::SaveJournalSettings()
         throw std::runtime_error(QStringLiteral("会社情報が登録されていないため、会計王の設定を保存できませんでした。\n"
                                                 "会社情報を登録してから、もう一度操作してください。")
                                      .toStdString());
-    shell::RememberPeriod(std::nullopt, cdtYM->text());
+    shell::RememberPeriod(std::nullopt, shell::MonthToRemember(cdtYM));
 }
 
 void KJD0006::store()

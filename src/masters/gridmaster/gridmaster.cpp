@@ -137,7 +137,8 @@ std::optional<CellFault> checkRows(const GridMasterConfig& config, const GridRow
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (size_t c = 0; c < config.columns.size(); ++c)
             if (isNumberColumn(config.columns[c]) && !widgets::typedNumber(cellOf(rows, r, int(c))))
-                return CellFault{r, int(c), shell::kNotANumber, config.columns[c].header};
+                return CellFault{r, int(c), shell::NumberRefusal(cellOf(rows, r, int(c)), config.columns[c].maxLength),
+                                 config.columns[c].header};
         const QString code = cellOf(rows, r, 0);
         const bool named = !cellOf(rows, r, config.nameCol).isEmpty();
         if (!named) {
@@ -442,7 +443,7 @@ void GridMaster::onKeyDown(widgets::KeyArgs* key)
     }
     if (isNumberColumn(column) && !shell::TakeNumberCell(grid_, r, c)) {
         numberRefusal_->stop();
-        refuseCell(shell::kNotANumber, column.header);
+        refuseCell(shell::NumberRefusal(grid_, r, c), column.header);
         return;
     }
     if (c == 0 && config_.codeCheckOnEnter && !checkCodeCell(r))
@@ -485,7 +486,7 @@ bool GridMaster::refuseNumberAt(int row, int col)
         return false;
     activateWindow();
     goTo(row, col);
-    refuseCell(shell::kNotANumber, config_.columns[static_cast<size_t>(col)].header);
+    refuseCell(shell::NumberRefusal(grid_, row, col), config_.columns[static_cast<size_t>(col)].header);
     return true;
 }
 

@@ -46,11 +46,15 @@ RecordMaster::RecordMaster(QWidget* parent) : widgets::FunctionKeyForm(widgets::
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
     setLeavesScreen(1);
     // An open record is stored before any close; one that cannot be stored keeps the window.
-    setStoreStep([this] { return !recordOpen_ || save(); });
+    // A date box holding no date keeps it as 終了's key does: never stored as empty.
+    setStoreStep([this] { return !recordOpen_ || (!widgets::RefuseInvalidDates(this) && save()); });
     setFunctionKey(4, QStringLiteral("   登録         ( &U )"), [this] { save(); });
     setFunctionKey(5, QStringLiteral("   削除         ( &D )"), [this] { remove(); });
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"), [this] { search(); });
     setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { cancel(); });
+    // 中止 stores nothing: no box refuses it, by its key or by a click.
+    setLeavesScreen(10);
+    setLeavesDatesUnchecked(10, [] { return true; });
     // The chain of boxes ends on 登録, where Enter stores the record.
     cmdF(4)->setAutoDefault(true);
 }

@@ -23,8 +23,8 @@ namespace {
 // their lines solid, as label sheets need.
 constexpr double kCellPadX = 40;
 constexpr double kCellPadY = 20;
-// A line too wide for its cell is drawn no smaller than this, in points.
-constexpr int kSmallestHalfPoints = 12;
+// A line too wide for its cell is drawn no smaller than this.
+constexpr int kSmallestHalfPoints = int(kSmallestPoints * 2);
 
 bool isBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 

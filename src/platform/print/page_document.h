@@ -419,6 +419,9 @@ private:
 // A Basic colour (&HBBGGRR) as an opaque QRgb.
 QRgb basicColor(long bgr);
 
+// The smallest size, in points, a line too wide for its room is drawn in.
+inline constexpr double kSmallestPoints = 6;
+
 // A stored value printed on a line of its own (a seal, a letter's address,
 // a page head), where Text would end the line at a break: each line break
 // in it (CR LF, CR or LF) shows as one blank, as a tab does

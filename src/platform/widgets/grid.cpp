@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -449,6 +451,8 @@ public:
         const GridColumn& c = grid->column(col);
         applyImeMode(this, c.ime);
         setValidator(new Validator(grid, col, this));
+        // The text before an edit, which the validator sees only as it will be.
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { committed_ = t; });
         connect(this, &QLineEdit::textEdited, this, [this](const QString& t) { grid_->editorTextEdited(t); });
     }
 
@@ -481,6 +485,10 @@ private:
             const GridColumn* c = grid_->columnOrNull(col_);
             if (c && c->maxLength > 0 && typedLength(*c, input) > c->maxLength)
                 return Invalid;
+            // Once the digits fill the limit, a comma would group nothing more.
+            if (c && c->number && c->maxLength > 0 && typedLength(*c, input) >= c->maxLength
+                && addsComma(static_cast<const CellEditor*>(parent())->committed_, input))
+                return Invalid;
             return Acceptable;
         }
 
@@ -491,6 +499,7 @@ private:
 
     Grid* grid_;
     int col_;
+    QString committed_;
 };
 
 class GridDelegate : public QStyledItemDelegate {
@@ -610,6 +619,14 @@ public:
     void keyboardSearch(const QString&) override {}
 
 protected:
+    // The viewport resized or a scroll bar came or went: the totals row
+    // keeps a viewport as wide as this one.
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        grid_->followBody();
+    }
+
     // Qt's view moves on from a current cell shown unmarked (clearCurrentCell)
     // as it takes the focus: the cursor comes back to that cell, marked.
     void focusInEvent(QFocusEvent* event) override
@@ -688,14 +705,27 @@ Grid::Grid(QWidget* parent) : QWidget(parent), columns_(std::make_unique<std::ve
     totals_->setSelectionMode(QAbstractItemView::NoSelection);
     totals_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     totals_->hide();
+    // The totals row moves with the body however either is scrolled: with
+    // viewports of one width the two views have one range, so one value
+    // stands for one place. A range that changes takes the body's value again.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
             &QScrollBar::setValue);
+    connect(totals_->horizontalScrollBar(), &QScrollBar::valueChanged, view_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(totals_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { totals_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->value()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(view_, 1);
-    layout->addWidget(totals_);
+    // Beside the totals row, a gap as wide as the body's vertical scroll bar.
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(0);
+    footer->addWidget(totals_, 1);
+    totalsGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    footer->addSpacerItem(totalsGap_);
+    layout->addLayout(footer);
 
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(view_);
@@ -711,6 +741,22 @@ GridColumn& Grid::column(int col) { return (*columns_)[static_cast<size_t>(col)]
 const GridColumn* Grid::columnOrNull(int col) const
 {
     return col >= 0 && col < static_cast<int>(columns_->size()) ? &(*columns_)[static_cast<size_t>(col)] : nullptr;
+}
+
+void Grid::followBody()
+{
+    if (!totalsGap_)
+        return;  // still being made
+    // What the body's frame, row header and vertical scroll bar take of its
+    // width, less what the totals view's frame and row header take.
+    const QHeaderView* rowHeader = totals_->verticalHeader();
+    const int bodyAround = view_->width() - view_->viewport()->width();
+    const int totalsAround = 2 * totals_->frameWidth() + (rowHeader->isHidden() ? 0 : rowHeader->width());
+    const int gap = std::max(0, bodyAround - totalsAround);
+    if (gap == totalsGap_->sizeHint().width())
+        return;
+    totalsGap_->changeSize(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout()->invalidate();
 }
 
 QTableView* Grid::view() const { return view_; }

@@ -28,6 +28,7 @@
 #include <vector>
 
 class QLineEdit;
+class QSpacerItem;
 class QTableView;
 
 namespace widgets {
@@ -232,12 +233,14 @@ private:
     void syncWidths(int col);
     int widestPixels(int col) const;
     int shownWidth(int col) const;  // a body cell's width as painted
+    void followBody();              // the totals row's viewport as wide as the body's
 
     std::unique_ptr<std::vector<GridColumn>> columns_;
     GridModel* model_;
     GridFooterModel* footer_;
     GridView* view_;
-    QTableView* totals_;
+    QTableView* totals_ = nullptr;
+    QSpacerItem* totalsGap_ = nullptr;
     GridDelegate* delegate_;
     QPointer<QWidget> editor_;
     QPersistentModelIndex editorIndex_;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <cmath>
 #include <utility>
 
 namespace widgets {
@@ -316,6 +317,9 @@ public:
         // What is shown outside typing (grouped, formatted) is not typed.
         if (!box_->editing_)
             return Acceptable;
+        // Once the digits fill the range, a comma would group nothing more.
+        if (box_->digitsFull(input) && addsComma(box_->committed_, input))
+            return Invalid;
         return box_->acceptable(input) ? Acceptable : Invalid;
     }
 
@@ -329,6 +333,7 @@ ImNumber::ImNumber(QWidget* parent) : ImBox(parent)
     setValidator(new NumberValidator(this));
     // A text set from outside (a picker writing a code) is the new value.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+        committed_ = t;
         if (rendering_ || editing_)
             return;
         empty_ = t.trimmed().isEmpty();
@@ -375,6 +380,20 @@ bool ImNumber::acceptable(const QString& typed) const
     if (v < min_ && v < 0)
         return false;
     return true;
+}
+
+bool ImNumber::digitsFull(const QString& text) const
+{
+    // The whole digits, against those of the range's end on the text's side.
+    QString whole = QString(text).remove(u',').trimmed();
+    const bool negative = whole.startsWith(u'-');
+    if (negative || whole.startsWith(u'+'))
+        whole.remove(0, 1);
+    whole = whole.left(whole.indexOf(u'.') < 0 ? whole.size() : whole.indexOf(u'.'));
+    const double bound = std::floor(std::fabs(negative ? min_ : max_));
+    if (whole.isEmpty() || !(bound >= 1) || bound > 9.0e15)
+        return false;
+    return whole.size() >= QString::number(qint64(bound)).size();
 }
 
 double ImNumber::value() const
@@ -651,8 +670,11 @@ bool ImNumber::refuseInvalidNumber()
     if (refusing_ || !holdsInvalidNumber())
         return false;
     refusing_ = true;
+    // "12,34" where "12,345" was typed: the fifth digit was over the range.
+    const QString t = QLineEdit::text();
+    const Refusal why = digitsFull(t) && groupCutShort(t) ? Refusal::OverLimit : Refusal::NotANumber;
     if (const RefusalHandler handler = numberRefusalHandler())
-        handler(this, Refusal::NotANumber);
+        handler(this, why);
     window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
     refusing_ = false;

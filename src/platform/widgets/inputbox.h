@@ -156,10 +156,12 @@ private:
 // display format the form shown when the cursor is elsewhere ("0000",
 // "##,###,###,##0"; the typing form when none is given).
 //
-// Commas may be typed; the range counts the digits alone. A comma that is
-// not between groups of three digits counted from the point ("1,0", "1,",
-// ",5") makes no number: leaving the box by a key, a click elsewhere or a
-// function key is refused, the refusal handler tells the user, and the
+// Commas may be typed while the whole digits leave room in the range; the
+// range counts the digits alone. A comma that is not between groups of
+// three digits counted from the point ("1,0", "1,", ",5") makes no number:
+// leaving the box by a key, a click elsewhere or a function key is refused,
+// the refusal handler tells the user (over the limit where the digits fill
+// the range and the last group is short, "12,34" left of "12,345"), and the
 // cursor stays; a click on a button that leaves the screen is that button's
 // to decide (ImBox::refuseOnceLeft). A paste goes in whole or is refused and
 // told, never cut.
@@ -205,6 +207,8 @@ protected:
 private:
     void render();
     bool acceptable(const QString& text) const;
+    // The text's whole digits are as many as the range allows.
+    bool digitsFull(const QString& text) const;
     friend class NumberValidator;
 
     double value_ = 0;
@@ -216,6 +220,7 @@ private:
     QString format_;
     QString display_;
     bool editing_ = false;
+    QString committed_;  // the text before an edit, which the validator sees only as it will be
 };
 
 // A month or date box, "yyyy/mm" or "yyyy/mm/dd". Number is the date as

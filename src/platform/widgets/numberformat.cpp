@@ -287,6 +287,27 @@ std::optional<QString> typedNumber(const QString& text)
     return grouped ? QString(t).remove(u',') : t;
 }
 
+bool groupCutShort(const QString& text)
+{
+    const QString t = text.trimmed();
+    const qsizetype point = t.indexOf(u'.');
+    const qsizetype end = point < 0 ? t.size() : point;
+    if (end == 0)
+        return false;
+    const qsizetype comma = t.lastIndexOf(u',', end - 1);
+    return comma >= 0 && end - comma - 1 < 3;
+}
+
+bool addsComma(const QString& before, const QString& after)
+{
+    if (after.size() != before.size() + 1)
+        return false;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (after[i] == u',' && after.left(i) + after.mid(i + 1) == before)
+            return true;
+    return false;
+}
+
 QString withoutGroupingCommas(const QString& text)
 {
     if (!text.contains(u','))

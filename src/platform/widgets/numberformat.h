@@ -46,6 +46,17 @@ double leadingNumber(const QString& text);
 // gives itself: what an empty cell means is its column's to say.
 std::optional<QString> typedNumber(const QString& text);
 
+// A text with a comma whose last group before the point has fewer than
+// three digits ("12,34", "1,2", "1,"). Where the digits also fill the input
+// length, it is what typing one digit too many leaves of "12,345": told as
+// over the limit, not as no number.
+bool groupCutShort(const QString& text);
+
+// The text after an edit is the one before with one comma more and nothing
+// else changed: a comma typed. Not taken once the digits fill the input
+// length.
+bool addsComma(const QString& before, const QString& after);
+
 // The text with its grouping commas dropped: those of a run of digits that
 // they group in threes before its point ("1,000" "1000", "-12,345.5"
 // "-12345.5"). Any other comma stays ("1,0", "12,ab" unchanged), so the

@@ -146,7 +146,9 @@ void ReportScreen::buildButtons()
             break;
         case Button::Close:
             setFunctionKey(12, QStringLiteral("  終了     ( &E )"), [this] { finish(); });
+            // Leaving saves nothing the boxes hold: no box refuses it.
             setLeavesScreen(12);
+            setLeavesDatesUnchecked(12, [] { return true; });
             button = close_ = cmdF(12);
             break;
         }
@@ -661,7 +663,7 @@ void ReportScreen::storePeriod()
         if (b.spec->kind == BoxKind::Year)
             year = int(static_cast<widgets::ImNumber*>(b.widget)->value());
         else if (b.spec->kind == BoxKind::Month)
-            month = static_cast<widgets::ImDate*>(b.widget)->text();
+            month = shell::MonthToRemember(static_cast<widgets::ImDate*>(b.widget));
     }
     // Without a constants row there is nowhere to keep them: nothing is told.
     try {

@@ -199,9 +199,18 @@ shell::ReportDescription describe(const ProjectReport& report, const ProjectSect
             [&report, &section, stamp](print::PageDocument& vp, int page) {
                 print::drawListHead(vp, {.title = report.title, .stamp = stamp}, page);
                 vp.setTextAlign(print::AlignLeft);
-                vp.Text(QString(report.blanks, u' ') + QStringLiteral("工事名:")
-                        + text::Format(section.code, QStringLiteral("(######0.00)")) + QStringLiteral("  ")
-                        + print::oneLine(section.name) + QString(report.lineEnds, u'\r'));
+                // A name too long for the line wraps under its own start.
+                const QString label = QString(report.blanks, u' ') + QStringLiteral("工事名:")
+                                      + text::Format(section.code, QStringLiteral("(######0.00)"))
+                                      + QStringLiteral("  ");
+                const double indentLeft = vp.IndentLeft(), indentFirst = vp.IndentFirst();
+                const double hang = vp.TextWidth(label);
+                vp.setIndentLeft(indentLeft + hang);
+                vp.setIndentFirst(indentFirst - hang);
+                vp.Text(label + print::oneLine(section.name) + u'\r');
+                vp.setIndentLeft(indentLeft);
+                vp.setIndentFirst(indentFirst);
+                vp.Text(QString(report.lineEnds - 1, u'\r'));
                 vp.setTextAlign(print::AlignCenter);
                 vp.setTableBorder(print::BorderAll);
                 if (!section.headRow.isEmpty())

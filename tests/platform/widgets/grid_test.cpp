@@ -197,7 +197,8 @@ TEST_F(EntryGrid, TypingLimitsAndCodePage932)
 }
 
 // A number column's limit counts digits, the sign and the point: its commas
-// never cut it short. A paste goes in whole, or is refused whole and told.
+// never cut it short, and once the digits fill it no comma is taken. A
+// paste goes in whole, or is refused whole and told.
 TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
 {
     QList<QPoint> refused;
@@ -206,8 +207,11 @@ TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
     grid->setColNumber(0, true);
     type(QStringLiteral("12,345,678,9019"));  // the twelfth digit is not taken
     EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12,345,678,901"));
-    type(QStringLiteral(",,,"));  // commas are counted nowhere
-    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12,345,678,901,,,"));
+    type(QStringLiteral(",,,"));  // the digits full: a comma would group nothing more
+    EXPECT_EQ(grid->cellText(0, 0), QStringLiteral("12,345,678,901"));
+    grid->selectCell(3, 0);
+    type(QStringLiteral("1,,,2"));  // short of the limit, commas are counted nowhere
+    EXPECT_EQ(grid->cellText(3, 0), QStringLiteral("1,,,2"));
 
     grid->selectCell(1, 0);
     widgets_test::paste(QStringLiteral("123,456,789,012"));  // twelve digits

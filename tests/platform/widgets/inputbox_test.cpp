@@ -325,6 +325,73 @@ TEST_F(Boxes, NumberTakesGroupingCommasAndRefusesAnyOther)
     ImNumber::setRefusalHandler(before);
 }
 
+// One digit past the range typed with its commas ("12,345" where four digits
+// go): the last digit is not taken, and what it leaves ("12,34") is told as
+// over the limit by Enter, a click elsewhere and a function key alike; a
+// comma is not taken once the digits fill the range. Other bad groupings
+// stay no number.
+TEST_F(Boxes, NumberToldOverItsLimitWhereOneDigitTooManyLeftItsLastGroupShort)
+{
+    QList<ImNumber::Refusal> told;
+    const ImNumber::RefusalHandler before =
+        ImNumber::setRefusalHandler([&](ImNumber*, ImNumber::Refusal why) { told.append(why); });
+    const auto groupedDigits = [](int n) {
+        QString d = QStringLiteral("123456789012").left(n);
+        for (qsizetype i = d.size() - 3; i > 0; i -= 3)
+            d.insert(i, u',');
+        return d;
+    };
+    const struct {
+        int digits;
+        double max;
+    } limits[] = {{4, 9999}, {7, 9999999}, {11, 99999999999}};
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.digits);
+        number->setRange(0, l.max);
+        number->setFormat(QStringLiteral("##########0"), QStringLiteral("##,###,###,##0"));
+        const QString past = groupedDigits(l.digits + 1);
+        const QString left = past.chopped(1);
+        number->clear();
+        focus(number);
+        type(past);
+        EXPECT_EQ(number->QLineEdit::text(), left);
+        told.clear();
+        press(Qt::Key_Return);
+        EXPECT_EQ(told, QList<ImNumber::Refusal>{ImNumber::Refusal::OverLimit});
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        told.clear();
+        other->setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == number && !told.isEmpty(); }));
+        EXPECT_EQ(told, QList<ImNumber::Refusal>{ImNumber::Refusal::OverLimit});
+        told.clear();
+        EXPECT_TRUE(RefuseInvalidDates(&window));
+        EXPECT_EQ(told, QList<ImNumber::Refusal>{ImNumber::Refusal::OverLimit});
+        EXPECT_EQ(number->QLineEdit::text(), left);
+
+        // The digits full: a comma more is not taken; the number goes.
+        number->clear();
+        focus(number);
+        const QString full = groupedDigits(l.digits);
+        type(full + u',');
+        EXPECT_EQ(number->QLineEdit::text(), full);
+        told.clear();
+        focus(other);
+        EXPECT_TRUE(told.isEmpty());
+        EXPECT_EQ(number->value(), QString(full).remove(u',').toDouble());
+
+        // Short of the range, a comma out of its place is no number.
+        number->clear();
+        focus(number);
+        type(QStringLiteral("1,0"));
+        told.clear();
+        press(Qt::Key_Return);
+        EXPECT_EQ(told, QList<ImNumber::Refusal>{ImNumber::Refusal::NotANumber});
+        number->clear();
+    }
+    focus(other);
+    ImNumber::setRefusalHandler(before);
+}
+
 TEST_F(Boxes, MonthBoxGivesItsDateAsANumberAndItsText)
 {
     date->setFormat(QStringLiteral("yyyy/mm"));

@@ -231,6 +231,67 @@ TEST_F(ProjectReportTest, DepositsOrderedByDateWithTheirKindAndTotal)
                                      }));
 }
 
+// A project's name too long for the head's line (300 characters, as
+// another tool may store) wraps under its own start, never at the margin,
+// on every list that heads its pages with it.
+TEST_F(ProjectReportTest, ALongProjectNameWrapsUnderItsOwnStartInTheHead)
+{
+    QString name;
+    for (int i = 0; name.size() < 300; ++i)
+        name += QStringLiteral("長い工事名%1、").arg(i % 10);
+    name.truncate(300);
+    // Written by another tool: past the column's 40 bytes.
+    exec(QStringLiteral("UPDATE KOJI_MST SET KOJINAME = ? WHERE KOJICD = 101"), {db::AsStored(name)});
+    exec(QStringLiteral("INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+                        " ('2004-05-01', 1, 101, 2, 200000, 10000, '2004-05-20');"
+                        "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (101, 10, 1500000, 1000000);"
+                        "INSERT INTO CYUM_HYO (KOJICD, GYONO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
+                        " VALUES (101, 1, '2024-06-15', 7, 10, '基礎型枠', 100000, 5000, 30)"));
+    for (const ProjectReport* report : {&depositList(), &estimateBudgetList(), &orderDetailList()}) {
+        SCOPED_TRACE(report->code);
+        ASSERT_TRUE(run(*report, {101}).drew);
+        // The head's texts from "工事名:" to the last piece of the name, by line.
+        std::vector<const print::PageOp*> head;
+        QString drawn;
+        for (const print::PageOp& op : vp.page(0).ops) {
+            if (op.kind != print::PageOp::Text || (head.empty() && !op.text.contains(u"工事名:"_qs)))
+                continue;
+            head.push_back(&op);
+            drawn += op.text;
+            if (drawn.endsWith(name))
+                break;
+        }
+        ASSERT_TRUE(drawn.endsWith(name)) << drawn.toStdString();
+        ASSERT_GE(head.size(), 2u);
+        // The name's first character stands where the later lines start.
+        const print::PageOp* first = head.front();
+        const QString label = first->text.left(first->text.indexOf(name.left(4)));
+        ASSERT_FALSE(label.isEmpty());
+        vp.setFontName(vp.fonts()[first->font].name);
+        vp.setFontSize(vp.fonts()[first->font].size);
+        vp.setFontBold(vp.fonts()[first->font].bold);
+        const double nameLeft = first->x + vp.TextWidth(label);
+        EXPECT_GT(nameLeft, first->x + 1000);  // well in from the margin the line starts at
+        double lastY = first->y;
+        int lines = 1;
+        for (const print::PageOp* op : head) {
+            if (op->y > lastY + 0.5) {
+                ++lines;
+                EXPECT_NEAR(op->x, nameLeft, 0.5) << op->text.toStdString();
+                lastY = op->y;
+            }
+            EXPECT_LE(op->x + op->w, vp.docPageWidth() - 2 * print::PageDocument::printableOffset() + 0.5);
+        }
+        EXPECT_GE(lines, 2);
+    }
+    const QString pdf = testing_support::testFile(u"KJP0240_long_name.pdf"_qs);
+    run(depositList(), {101});
+    ASSERT_TRUE(vp.writePdf(pdf));
+    testing_support::pdfPictures(pdf, u"KJP0240_long_name"_qs);
+    const QString page = testing_support::pdfText(pdf);
+    EXPECT_TRUE(page.contains(u"2004/05"_qs)) << page.toStdString();
+}
+
 TEST_F(ProjectReportTest, NothingToPrintDrawsNoDocument)
 {
     for (const ProjectReport* report : {&estimateBudgetList(), &orderDetailList(), &depositList()}) {

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/widgets/grid.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

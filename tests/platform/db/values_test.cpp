@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
 #include "support/fixture.h"
+#include "support/qt_print.h"
 #include "support/raw_read.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "platform/print/page_document.h"
 #include "platform/print/page_fonts.h"
 #include "platform/print/printer.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -288,7 +288,7 @@ TEST(KeptPattern, SixteenDigitsAndMoreArePrintedExactlyOnBothSidesOfTheEdges)
         {9999999999999999, "9,999,999,999,999,999"},   {10000000000000001, "10,000,000,000,000,001"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(yen.whole(c.value), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(yen.whole(c.value).toStdString(), c.text) << c.value;
     // Below the edge the double's own digits are every digit.
     EXPECT_EQ(yen.whole(999999999999999), yen(999999999999999.0));
 }

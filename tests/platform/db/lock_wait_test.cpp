@@ -103,7 +103,7 @@ TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
     db::Workspace& ws = db::Workspace::Default();
     QElapsedTimer clock;
     {
-        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QStringLiteral("500")});
+        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QStringLiteral("600")});
         ASSERT_TRUE(writer.ready());
         clock.start();
         ws.BeginTrans();

@@ -3,6 +3,7 @@
 # database, tools) with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ (or $TAKUCHO_ASAN_BUILD) and runs them: memory faults and
 # undefined behaviour (an out-of-range cast, an overflow) fail the run.
+# TAKUCHO_WARNINGS_AS_ERRORS=ON fails the build on a warning, as for build.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAKUCHO_ASAN_BUILD:-$root/build-asan}
@@ -16,7 +17,8 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-po
 # The postal codes set-up fetched for the main build (tools/fetch-zip.sh).
 zip=${TAKUCHO_BUILD:-$root/build}/zip
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAKUCHO_BENCH=OFF -DTAKUCHO_ZIP_DIR="$zip" \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAKUCHO_WARNINGS_AS_ERRORS:-OFF}" "${launcher[@]}" >/dev/null
 programs=(test_platform_text test_platform_profile test_platform_db test_tools)
 targets=()
 for t in "${programs[@]}" test_db_child; do targets+=(--target "$t"); done

@@ -135,7 +135,7 @@ QStringList catalogueItems(const QString& t)
         if (p < n && t[p] == QLatin1Char('"')) {
             const qsizetype close = t.indexOf(QLatin1Char('"'), p + 1);
             const qsizetype end = close < 0 ? n : close;
-            items.append(profile::trimBlanks(t.mid(p + 1, end - p - 1)));
+            items.append(profile::trimSpacesAndTabs(t.mid(p + 1, end - p - 1)));
             // What stands between the closing quote and the next comma or line end is dropped.
             p = end + 1;
             while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
@@ -149,7 +149,7 @@ QStringList catalogueItems(const QString& t)
         const qsizetype start = p;
         while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
             ++p;
-        items.append(profile::trimBlanks(t.mid(start, p - start)));
+        items.append(profile::trimSpacesAndTabs(t.mid(start, p - start)));
         if (p < n && t[p] == QLatin1Char(','))
             ++p;
         else
@@ -184,7 +184,7 @@ std::optional<QString> findMessage(const QString& catalogueText, const QString& 
 
 QString insertMessageParam(const QString& text, const QString& param)
 {
-    if (profile::trimBlanks(text).isEmpty())
+    if (profile::trimSpacesAndTabs(text).isEmpty())
         return text;
     const qsizetype at = text.indexOf(kMessagePlaceholder);
     if (at < 0)

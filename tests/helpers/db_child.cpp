@@ -13,14 +13,21 @@
 //   test_db_child upgrade <db> <indexes sql>     another copy's index step at its start: prints "ready"
 //                                  once it holds the file, waits for a line on stdin, then prints
 //                                  "upgraded", "up to date" or "left as it was"
+//   test_db_child leftovers <folder>   another user's copy on this computer clearing the work
+//                                  files killed writers left (run as root, it first becomes
+//                                  nobody): prints how many it removed
 // <kind> is write, sync or fileop; <end> is kill (the default), lose (the
 // power goes: unsynced writes are lost) or tear (the power goes: the last
 // unsynced write reached the disk in part). Exit 0 when the work succeeded.
 #include "platform/db/db.h"
+#include "platform/text/workfile.h"
 #include "support/faultsave.h"
 #include "support/faultvfs.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -110,6 +117,19 @@ void armFrom(int argc, char** argv, int at)
                                   : FaultAction::Kill);
 }
 
+int leftovers(const char* folder)
+{
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+            std::fprintf(stderr, "cannot become nobody\n");
+            return 3;
+        }
+    }
+    std::printf("%d\n", workfile::removeLeftovers(QString::fromLocal8Bit(folder)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +141,8 @@ int main(int argc, char** argv)
         return hold(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1);
     if (what == "exec" && argc >= 4)
         return exec(argv[2], argv[3]);
+    if (what == "leftovers")
+        return leftovers(argv[2]);
     if (what == "upgrade" && argc >= 4)
         return upgrade(argv[2], argv[3]);
     if (what == "save") {

@@ -462,6 +462,43 @@ TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsThe
 
 }  // namespace
 
+// 関連工事№ 0, or none, is a project of no group: it is stored as its own
+// group, as the project screen stores it, which is what the group reports
+// gather by; another project's code is stored as it stands.
+TEST_F(YearlyListTest, AProjectOfNoGroupIsSavedAsItsOwnGroup)
+{
+    exec(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (100, 2004, '既存', 1)"));
+    const ProjectListing year{.year = 2004};
+    YearListRows rows = LoadYearList(year);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][GroupCode], u"0"_qs);  // a Null as loaded
+    struct Case {
+        const char* code;
+        const char* group;
+        double stored;
+    };
+    const Case cases[] = {{"100", nullptr, 100}, {"101", "0", 101},   {"102", "", 102},
+                          {"103.5", "0", 103.5}, {"104", "101", 101}, {"105", "12.5", 12.5}};
+    for (const Case& c : cases) {
+        if (!c.group)
+            continue;  // the loaded row as it stands
+        QStringList r(Count);
+        r[Code] = QString::fromLatin1(c.code);
+        r[GroupCode] = QString::fromLatin1(c.group);
+        r[WorkType] = u"1"_qs;
+        r[Year] = u"2004"_qs;
+        rows.push_back(r);
+    }
+    ASSERT_FALSE(CheckYearList(year, rows).has_value());
+    SaveYearList(year, rows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QVariantMap p = project(QString::fromLatin1(c.code).toDouble());
+        ASSERT_FALSE(p.isEmpty());
+        EXPECT_EQ(p["KANKOJICD"].toDouble(), c.stored);
+    }
+}
+
 TEST_F(YearlyListTest, ALetterInANumberColumnIsRefused)
 {
     addYear(2024, 2);

@@ -13,7 +13,7 @@ namespace profile {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-QString trimBlanks(const QString& s)
+QString trimSpacesAndTabs(const QString& s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -127,19 +127,19 @@ void ProfileFile::parse(const QString& text, const QList<int>& badLines)
     sections_.append(Section{});
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = trimBlanks(lines[i]);
+        const QString line = trimSpacesAndTabs(lines[i]);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
             if (close > 0)
-                sections_.append(Section{trimBlanks(line.mid(1, close - 1)), {}});
+                sections_.append(Section{trimSpacesAndTabs(line.mid(1, close - 1)), {}});
             continue;  // a header without "]" is no header and no key
         }
         Entry e;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        e.key = trimBlanks(eq < 0 ? line : line.left(eq));
-        e.value = eq < 0 ? QString() : trimBlanks(line.mid(eq + 1));
+        e.key = trimSpacesAndTabs(eq < 0 ? line : line.left(eq));
+        e.value = eq < 0 ? QString() : trimSpacesAndTabs(line.mid(eq + 1));
         e.bad = badLines.contains(int(i));
         sections_.last().entries.append(e);
     }

@@ -85,6 +85,6 @@ double numberValue(const QString& text);
 
 // Blanks as these text files know them: the half-width space and the tab.
 bool isBlank(QChar c);
-QString trimBlanks(const QString& s);
+QString trimSpacesAndTabs(const QString& s);
 
 }  // namespace profile

@@ -38,7 +38,7 @@ QList<Piece> pieces(const QString& text)
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); }
 
-QString trimBlanks(const QString& s)
+QString trimHalfAndFullWidthSpaces(const QString& s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -85,7 +85,7 @@ QString TruncateBytes(const QString& text, int n)
 QString FitBytes(const QString& text, int n)
 {
     // Cut at n bytes, never more, so the columns behind stay in place.
-    const QString cut = TruncateBytes(trimBlanks(text), n);
+    const QString cut = TruncateBytes(trimHalfAndFullWidthSpaces(text), n);
     const int b = cp932::byteLength(cut);
     return b < n ? cut + QString(n - b, QLatin1Char(' ')) : cut;
 }

@@ -445,7 +445,7 @@ private:
 
 class CellEditor : public QLineEdit {
 public:
-    CellEditor(Grid* grid, int col, QWidget* parent) : QLineEdit(parent), grid_(grid), col_(col)
+    CellEditor(Grid* grid, int col, QWidget* parent) : QLineEdit(parent), grid_(grid)
     {
         setFrame(false);
         const GridColumn& c = grid->column(col);
@@ -498,7 +498,6 @@ private:
     };
 
     Grid* grid_;
-    int col_;
     QString committed_;
 };
 

@@ -92,4 +92,47 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
     EXPECT_EQ(name(1), "before");
 }
 
+// The budget is the transaction's, not a statement's: a statement that
+// waits again, after one that waited already, waits only for what is left.
+// The second wait is a long write spilling its pages to the file while
+// another computer reads (the write needs the file to itself).
+TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
+{
+    constexpr int timeout = 1200;
+    db::SetBusyTimeoutMs(timeout);
+    db::Workspace& ws = db::Workspace::Default();
+    QElapsedTimer clock;
+    {
+        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QStringLiteral("600")});
+        ASSERT_TRUE(writer.ready());
+        clock.start();
+        ws.BeginTrans();
+        db::Database d = db::Database::Open(path());
+        // A small page cache, so that the write below spills soon.
+        ASSERT_NO_THROW(d.Execute(QStringLiteral("PRAGMA cache_size = 20")));
+    }
+    const qint64 first = clock.elapsed();
+    ASSERT_GE(first, 300) << "the first statement did not wait for the other computer's save";
+    ASSERT_LT(first, timeout - 300) << "the first wait took too long to leave room for a second";
+    Child reader({QStringLiteral("hold"), path(), QStringLiteral("read")});
+    ASSERT_TRUE(reader.ready());
+    clock.restart();
+    db::Database d = db::Database::Open(path());
+    // Some 400 pages of names: far more than the cache holds.
+    try {
+        d.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO BUME_MST (BUCD, BUNM) SELECT 1000 + i, printf('%.800c', 'x') FROM n"));
+    } catch (const db::Error&) {
+    }
+    const qint64 second = clock.elapsed();
+    EXPECT_GE(second, 200) << "the second statement did not wait for the reader";
+    EXPECT_LE(first + second, timeout + 300) << "first wait " << first << " ms, second " << second;
+    // With the budget spent, the transaction goes no further.
+    EXPECT_THROW(d.Execute(QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 1")), db::Error);
+    ws.Rollback();
+    reader.release();
+    d.Close();
+    EXPECT_EQ(testing_support::rawValues(path(), "SELECT count(*) FROM BUME_MST WHERE BUCD > 1000"), "0");
+}
+
 }  // namespace

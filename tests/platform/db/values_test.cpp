@@ -4,11 +4,13 @@
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
 #include "support/fixture.h"
+#include "support/qt_print.h"
 #include "support/raw_read.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <cmath>
 #include <limits>
@@ -343,6 +345,107 @@ TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
                     rs["Ryaku"] = QStringLiteral("a¥");
                     rs.Update();
                 }).contains("BUME_MST.Ryaku"));
+}
+
+// A value read and left as it was (db::AsStored) goes back byte for byte on
+// every write path and as a bound value of a condition: a text an earlier
+// build stored, with a ¥ not turned into ￥ and more bytes than its column
+// holds today, is neither converted nor measured again. Only a text the
+// program's files could not hold at all is still refused.
+TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
+{
+    // BUNM TEXT(30), Ryaku TEXT(2): 36 bytes and 3 bytes, the ¥ as U+00A5.
+    const QString earlier = QStringLiteral("¥1,000 ") + QString(14, QChar(u'建'));
+    ASSERT_EQ(testing_support::rawExecute(path(), ("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (1, '"
+                                                   + earlier.toUtf8() + "', 'abc', NULL)")),
+              "");
+    const QString stored = raw("SELECT hex(BUNM) || '/' || hex(Ryaku) FROM BUME_MST WHERE BUCD = 1");
+    Database d = Database::Open(path());
+    QVariant name, shortName, kind;
+    {
+        Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 1", db::ReadOnly);
+        name = db::AsStored(rs.value(u"BUNM"));
+        shortName = db::AsStored(rs.value(u"Ryaku"));
+        kind = db::AsStored(rs.value(u"SYUCD"));
+    }
+    EXPECT_TRUE(db::IsAsStored(name));
+    EXPECT_EQ(db::StoredValueOf(name).toString(), earlier);
+    // Kept twice is kept once.
+    EXPECT_EQ(db::StoredValueOf(db::AsStored(name)).toString(), earlier);
+    EXPECT_FALSE(db::IsAsStored(db::StoredValueOf(db::AsStored(name))));
+    EXPECT_TRUE(db::StoredValueOf(kind).isNull());
+
+    struct Path {
+        const char* name;
+        std::function<void(int code)> write;
+    };
+    const Path paths[] = {
+        {"append",
+         [&](int code) {
+             Recordset rs(d, "SELECT * FROM BUME_MST", db::AppendOnly);
+             rs.AddNew();
+             rs["BUCD"] = code;
+             rs["BUNM"] = name;
+             rs["Ryaku"] = shortName;
+             rs["SYUCD"] = kind;
+             rs.Update();
+         }},
+        {"edit",
+         [&](int code) {
+             d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (?, 'x', 7)", {code});
+             Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = ?", db::Dynaset, {code});
+             rs.Edit();
+             rs["BUNM"] = name;
+             rs["Ryaku"] = shortName;
+             rs["SYUCD"] = kind;
+             rs.Update();
+         }},
+        {"execute",
+         [&](int code) {
+             d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (?, ?, ?, ?)",
+                       {code, name, shortName, kind});
+         }},
+        {"update",
+         [&](int code) {
+             d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (?, 'x', 7)", {code});
+             d.Execute("UPDATE BUME_MST SET BUNM = ?, Ryaku = ?, SYUCD = ? WHERE BUCD = ?",
+                       {name, shortName, kind, code});
+         }},
+    };
+    int code = 1;
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        ++code;
+        EXPECT_EQ(errorOf([&] { p.write(code); }), "");
+        const QByteArray where = " FROM BUME_MST WHERE BUCD = " + QByteArray::number(code);
+        EXPECT_EQ(raw("SELECT hex(BUNM) || '/' || hex(Ryaku)" + where), stored);
+        EXPECT_EQ(raw("SELECT SYUCD" + where), "<null>");
+    }
+    // As a condition's value it finds the text as stored; the same text
+    // typed is looked for in today's stored form (￥), which it is not.
+    Recordset found(d, "SELECT count(*) AS N FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {name});
+    EXPECT_EQ(found.value(u"N").toInt(), 1 + int(std::size(paths)));
+    found.Close();
+    Recordset typed(d, "SELECT count(*) AS N FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {earlier});
+    EXPECT_EQ(typed.value(u"N").toInt(), 0);
+    typed.Close();
+    // The same texts not kept are measured and converted as any other.
+    EXPECT_TRUE(errorOf([&] {
+                    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {20, earlier});
+                }).contains("BUME_MST.BUNM"));
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {21, earlier.left(6)});
+    EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 21"), QStringLiteral("￥1,000"));
+    // A kept number or date is stored as the value it holds.
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (?, 'n', ?)", {22, db::AsStored(5)});
+    EXPECT_EQ(raw("SELECT typeof(SYUCD) || SYUCD FROM BUME_MST WHERE BUCD = 22"), "integer5");
+    // A recordset refuses a text with no code-page-932 form even kept.
+    name = db::AsStored(QStringLiteral("建") + kLoneHigh);
+    for (const Path& p : {paths[0], paths[1]}) {
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(errorOf([&] { p.write(++code); }).contains("BUME_MST.BUNM"));
+        EXPECT_EQ(raw("SELECT count(*) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code) + " AND BUNM <> 'x'"),
+                  "0");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/print/page_document.h"
 #include "platform/print/page_fonts.h"
 #include "platform/print/printer.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,75 @@ TEST_F(PageDocumentTest, CarriageReturnInACellMakesTwoLines)
     const PageOp* headTop = findText(doc, 0, "カナ");
     EXPECT_EQ(kana->y - headTop->y, 400 + 40);
     EXPECT_DOUBLE_EQ(doc.CurrentY(), kana->y - 20 + 400 + 40);
+}
+
+// The drawn lines of a page by position, top down: each line's offset from
+// the first line's top, and its texts from the left, joined.
+QStringList linesByPosition(const PageDocument& d, int page)
+{
+    std::vector<const PageOp*> texts = ops(d, page, PageOp::Text);
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const PageOp* a, const PageOp* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
+    QStringList lines;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i == 0 || texts[i]->y != texts[i - 1]->y)
+            lines << QStringLiteral("%1:").arg(double(texts[i]->y - texts.front()->y));
+        lines.last() += texts[i]->text;
+    }
+    return lines;
+}
+
+// A CR LF is one line break, as a CR alone and an LF alone are: the line
+// after it is one line's pitch lower (240 twips at 12 points), in a text, in
+// a table's cell and in the measure of a text's height. An LF CR is two.
+TEST(PageDocumentBreaks, ACarriageReturnAndLineFeedIsOneLineBreak)
+{
+    struct Case {
+        const char16_t* text;
+        const char* lines;  // by position, joined by " "
+    };
+    const Case cases[] = {
+        {u"一\r\n二", "0:一 240:二"},     {u"一\r二", "0:一 240:二"},   {u"一\n二", "0:一 240:二"},
+        {u"一\r\n\r\n二", "0:一 480:二"}, {u"一\n\r二", "0:一 480:二"}, {u"一\r\r\n二\r\n三", "0:一 480:二 720:三"},
+        {u"一二\r\n", "0:一二"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(QString(text).replace(u'\r', u"CR"_qs).replace(u'\n', u"LF"_qs).toStdString());
+        const auto setUp = [](PageDocument& d) {
+            d.setPreview(true);
+            d.setFontName(QStringLiteral("ＭＳ ゴシック"));
+            d.setFontSize(12);
+            d.setSpaceBefore(0);
+            d.setSpaceAfter(0);
+        };
+        PageDocument drawn;
+        setUp(drawn);
+        drawn.StartDoc();
+        drawn.Text(text);
+        drawn.Text(QStringLiteral("終\r"));
+        drawn.EndDoc();
+        QStringList lines = linesByPosition(drawn, 0);
+        ASSERT_FALSE(lines.isEmpty());
+        // The closing text starts the line after the last break.
+        const QString last = lines.takeLast();
+        EXPECT_TRUE(last.endsWith(u"終"_qs)) << last.toStdString();
+        if (!text.endsWith(u'\n') && !text.endsWith(u'\r'))
+            lines << last.chopped(1);
+        EXPECT_EQ(lines.join(u' '), QString::fromUtf8(c.lines));
+
+        // A table cell with the text: its lines one pitch apart too.
+        PageDocument table;
+        setUp(table);
+        table.StartDoc();
+        table.AddTable(QStringLiteral("<+3000;"), QString(), print::TableRows({text}));
+        table.EndDoc();
+        EXPECT_EQ(linesByPosition(table, 0).join(u' '), QString::fromUtf8(c.lines));
+
+        // The measure: as many lines as the text breaks into.
+        const qsizetype breaks = text.count(u'\r') + text.count(u'\n') - text.count(u"\r\n"_qs);
+        EXPECT_DOUBLE_EQ(drawn.TextHeight(text), 240.0 * double(breaks + 1));
+    }
 }
 
 TEST_F(PageDocumentTest, CellsGivenOneByOneKeepTheirSeparators)

@@ -31,6 +31,43 @@ TEST(Cp932, ByteLengthCountsDoubleBytesAsTwo)
         EXPECT_EQ(cp932::byteLength(c.text), c.bytes) << c.text.toStdString();
 }
 
+// The check before a value is stored counts what encode() writes: a
+// half-width kana is one byte, a double-byte character two, a text with a
+// character of no form (a lone surrogate, a pair outside the code page)
+// none at all.
+TEST(Cp932, CheckedLengthCountsTheBytesStoredOrRefusesTheText)
+{
+    struct Case {
+        QString text;
+        int bytes;
+    } cases[] = {
+        {QString(), 0},
+        {QStringLiteral("abc"), 3},
+        {QStringLiteral("\x7f"), 1},
+        {QStringLiteral("ｱ"), 1},
+        {QStringLiteral("ｺｳｼﾞ"), 4},
+        {QStringLiteral("ﾟ"), 1},  // the last half-width kana
+        {QStringLiteral("｡"), 1},  // the first
+        {QStringLiteral("工事"), 4},
+        {QStringLiteral("A工ｱ"), 4},
+        {QStringLiteral("¥"), 2},  // stored as ￥
+        {QStringLiteral("　"), 2},
+        {QStringLiteral("a😀"), -1},
+        {QStringLiteral("𠮷"), -1},
+        {QStringLiteral("한"), -1},
+        {QString(QChar(0xD800)), -1},
+        {QStringLiteral("ｱ") + QChar(0xDC00), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cp932::checkedLength(c.text), c.bytes) << c.text.toStdString();
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        const QString one{QChar(char16_t(u))};
+        bool ok = false;
+        const QByteArray bytes = cp932::encode(one, &ok);
+        ASSERT_EQ(cp932::checkedLength(one), ok ? int(bytes.size()) : -1) << std::hex << unsigned(u);
+    }
+}
+
 TEST(Cp932, FlagsCharactersWithoutAForm)
 {
     EXPECT_FALSE(cp932::isEncodable(QStringLiteral("a😀b")));

@@ -270,4 +270,27 @@ TEST(KeptPattern, AWholeNumberKeepsEveryDigitBeyondTheFifteenOfADouble)
     EXPECT_EQ(text::Pattern(u"0000000.00").whole(1234567890123456789), "1234567890123456789.00");
 }
 
+// The exact digits take over from the double's fifteen at 10^15: on each
+// side of that edge, and of 2^53 (where a double stops holding every whole
+// number), every digit is printed as it is.
+TEST(KeptPattern, SixteenDigitsAndMoreArePrintedExactlyOnBothSidesOfTheEdges)
+{
+    const text::Pattern yen(u"#,##0");
+    const struct {
+        qint64 value;
+        const char* text;
+    } cases[] = {
+        {999999999999999, "999,999,999,999,999"},      {1000000000000000, "1,000,000,000,000,000"},
+        {1000000000000001, "1,000,000,000,000,001"},   {1234567890123456, "1,234,567,890,123,456"},
+        {-999999999999999, "-999,999,999,999,999"},    {-1000000000000001, "-1,000,000,000,000,001"},
+        {-1234567890123456, "-1,234,567,890,123,456"}, {9007199254740991, "9,007,199,254,740,991"},
+        {9007199254740992, "9,007,199,254,740,992"},   {9007199254740993, "9,007,199,254,740,993"},
+        {9999999999999999, "9,999,999,999,999,999"},   {10000000000000001, "10,000,000,000,000,001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(yen.whole(c.value).toStdString(), c.text) << c.value;
+    // Below the edge the double's own digits are every digit.
+    EXPECT_EQ(yen.whole(999999999999999), yen(999999999999999.0));
+}
+
 }  // namespace

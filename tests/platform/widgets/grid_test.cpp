@@ -1,5 +1,6 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
 #include "support/test_folder.h"
 #include "widgets_test_support.h"
@@ -290,6 +291,48 @@ TEST_F(EntryGrid, APasteIsOneLineAndLeavesOutWhatTypingWould)
     widgets_test::paste(QStringLiteral("😀工事\r\n"));
     EXPECT_EQ(grid->cellText(3, 2), QStringLiteral("工事"));
     EXPECT_EQ(leftOut.size(), 2);
+}
+
+// A paste cut at a limit never splits a surrogate pair (a character past
+// the basic plane, 𠮷, counts two): the pair goes whole or not at all, so
+// the part that fits is never refused for half a character.
+TEST(PasteLimit, ATextCutAtItsLimitNeverSplitsASurrogatePair)
+{
+    struct Case {
+        const char16_t* text;
+        int room;
+        bool bytes;
+        const char16_t* part;
+    };
+    const Case cases[] = {
+        {u"ab𠮷", 2, false, u"ab"},     {u"ab𠮷", 3, false, u"ab"}, {u"ab𠮷", 4, false, u"ab𠮷"},
+        {u"ab𠮷c", 5, false, u"ab𠮷c"}, {u"𠮷", 1, false, u""},     {u"𠮷𠮷", 3, false, u"𠮷"},
+        {u"a𠮷b", 3, false, u"a𠮷"},    {u"abc", 0, false, u""},    {u"abc", -1, false, u""},
+        {u"ab𠮷", 2, true, u"ab"},      {u"aあ", 2, true, u"a"},    {u"aあ", 3, true, u"aあ"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(
+            QStringLiteral("%1 in %2 %3").arg(text).arg(c.room).arg(c.bytes ? "bytes" : "units").toStdString());
+        EXPECT_EQ(fittingPart(text, c.room, c.bytes), QString::fromUtf16(c.part));
+    }
+}
+
+// In a cell: what fits of a paste goes in, the character cut off at the
+// limit left out whole (it has no code-page-932 form, so a half of it would
+// have the cell refuse the whole paste).
+TEST_F(EntryGrid, APasteIntoACellOfCharactersStopsBeforeAPairPastTheLimit)
+{
+    grid->setColMaxLength(1, 3);  // characters
+    grid->selectCell(0, 1);
+    widgets_test::paste(u"ab𠮷"_qs);
+    EXPECT_EQ(grid->cellText(0, 1), u"ab"_qs);
+    grid->selectCell(1, 1);
+    widgets_test::paste(u"山田𠮷男"_qs);
+    EXPECT_EQ(grid->cellText(1, 1), u"山田"_qs);
+    grid->selectCell(2, 1);
+    widgets_test::paste(u"山田男"_qs);
+    EXPECT_EQ(grid->cellText(2, 1), u"山田男"_qs);
 }
 
 TEST_F(EntryGrid, ExitAtMaxLengthLeavesAFullCellWithoutEnter)

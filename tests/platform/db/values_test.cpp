@@ -438,13 +438,14 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
     // A kept number or date is stored as the value it holds.
     d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (?, 'n', ?)", {22, db::AsStored(5)});
     EXPECT_EQ(raw("SELECT typeof(SYUCD) || SYUCD FROM BUME_MST WHERE BUCD = 22"), "integer5");
-    // A recordset refuses a text with no code-page-932 form even kept.
-    name = db::AsStored(QStringLiteral("建") + kLoneHigh);
-    for (const Path& p : {paths[0], paths[1]}) {
+    // A kept text with no code-page-932 form (a U+2028 another tool stored)
+    // goes back as it is on every path, never refused for what it held.
+    name = db::AsStored(QStringLiteral("建") + QChar(0x2028));
+    for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
-        EXPECT_TRUE(errorOf([&] { p.write(++code); }).contains("BUME_MST.BUNM"));
-        EXPECT_EQ(raw("SELECT count(*) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code) + " AND BUNM <> 'x'"),
-                  "0");
+        ++code;
+        EXPECT_EQ(errorOf([&] { p.write(code); }), "");
+        EXPECT_EQ(raw("SELECT hex(BUNM) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code)), "E5BBBAE280A8");
     }
 }
 

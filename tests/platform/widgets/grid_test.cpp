@@ -318,9 +318,9 @@ TEST(PasteLimit, ATextCutAtItsLimitNeverSplitsASurrogatePair)
     }
 }
 
-// In a cell: what fits of a paste goes in, the character cut off at the
-// limit left out whole (it has no code-page-932 form, so a half of it would
-// have the cell refuse the whole paste).
+// In a cell: a character past the basic plane (no code-page-932 form) is
+// left out whole as typing would leave it, never half of it, and what fits
+// of the rest goes in.
 TEST_F(EntryGrid, APasteIntoACellOfCharactersStopsBeforeAPairPastTheLimit)
 {
     grid->setColMaxLength(1, 3);  // characters
@@ -329,7 +329,7 @@ TEST_F(EntryGrid, APasteIntoACellOfCharactersStopsBeforeAPairPastTheLimit)
     EXPECT_EQ(grid->cellText(0, 1), u"ab"_qs);
     grid->selectCell(1, 1);
     widgets_test::paste(u"山田𠮷男"_qs);
-    EXPECT_EQ(grid->cellText(1, 1), u"山田"_qs);
+    EXPECT_EQ(grid->cellText(1, 1), u"山田男"_qs);
     grid->selectCell(2, 1);
     widgets_test::paste(u"山田男"_qs);
     EXPECT_EQ(grid->cellText(2, 1), u"山田男"_qs);

@@ -1,7 +1,8 @@
 // The year's archive: written under a temporary name through a connection
 // of its own while the main database's write lock is held, committed,
 // closed and checked; then the deletion, in one transaction; the archive
-// takes its name after the commit, without replacing any file.
+// takes its name after the commit, without replacing any file. A pause
+// lets the saves that waited meanwhile in before the compaction.
 //
 // A run killed between that commit and the rename leaves the archive under
 // its temporary name: the next run finds it and, unless every project in it
@@ -13,10 +14,13 @@
 #include "shell/dberror.h"
 #include "shell/shared.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -325,8 +329,22 @@ void deleteYear(ArchiveRun& run, db::Database& database)
     }
 }
 
-// After the deletion's commit: the archive takes its name, then the
-// database is compacted.
+// Between the deletion's commit and the compaction, each of which holds the
+// office for a stretch that a waiting save can wait out, but not for both:
+// the saves that waited for the deletion get in before the compaction takes
+// the file. The window goes on drawing meanwhile; keys and clicks wait.
+void letWaitingSavesIn()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < db::MaintenancePauseMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+}
+
+// After the deletion's commit: the archive takes its name, then, after the
+// pause, the database is compacted.
 void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
 {
     run.report(run.percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
@@ -345,6 +363,7 @@ void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
     run.part.clear();
     result->archivePath = named;
     run.report(run.percent, QStringLiteral("データベース最適化中....."));
+    letWaitingSavesIn();
     QString error;
     if (!shell::OptimizeDatabase(run.folder, &error)) {
         result->outcome = ArchiveOutcome::NotCompacted;

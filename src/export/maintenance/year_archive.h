@@ -1,7 +1,8 @@
 // The archive and deletion of an old fiscal year: the year's projects and
 // every row booked to them are copied into a new database SV<yyyy>_<n>.Mdb in
 // the data folder, the copy is proven, and only then are the rows deleted,
-// all under the main database's write lock; then the database is compacted.
+// all under the main database's write lock; then, after a pause that lets
+// the other computers' waiting saves in, the database is compacted.
 // A compaction a killed run left unfinished (its WORK.Mdb) is finished by
 // the next run before anything else.
 #pragma once

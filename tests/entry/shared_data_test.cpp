@@ -59,7 +59,7 @@ const SetCase kSets[] = {
      "2024/05 業者№ 1 支払日 25 の伝票",
      "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
      " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '他', 3, 1, '', 500, 500, 50, 0, 0, 0, 0)",
-     "SELECT group_concat(KINGAKU, ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)",
      "500,1000",
      "500,2000"},
     // The slip's payment header is part of what it replaces.
@@ -68,7 +68,8 @@ const SetCase kSets[] = {
      {0, 4, "2000"},
      "2024/05 業者№ 1 支払日 25 の伝票",
      "UPDATE SIHA_HYO SET ANZEN = 30",
-     "SELECT group_concat(KINGAKU, ',') || ':' || (SELECT ANZEN FROM SIHA_HYO) FROM SEIK_HYO",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') || ':' || (SELECT CAST(ANZEN AS INTEGER) FROM SIHA_HYO)"
+     " FROM SEIK_HYO",
      "1000:30",
      "2000:30"},
     {"KJI0070",
@@ -77,7 +78,7 @@ const SetCase kSets[] = {
      "2024/05 の入金",
      "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
      " VALUES ('2024-05-01', 2, 101, 1, 700, 70, NULL)",
-     "SELECT group_concat(KINGAKU, ',') FROM (SELECT KINGAKU FROM NYUK_HYO ORDER BY KINGAKU)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM NYUK_HYO ORDER BY KINGAKU)",
      "700,1000",
      "700,2000"},
     {"KJI0020",
@@ -85,7 +86,7 @@ const SetCase kSets[] = {
      {0, 3, "500"},
      "2024/05 の支払内訳",
      "UPDATE SIHA_HYO SET ANZEN = 30",
-     "SELECT group_concat(TEGATA || ':' || ANZEN, ',') FROM SIHA_HYO",
+     "SELECT group_concat(CAST(TEGATA AS INTEGER) || ':' || CAST(ANZEN AS INTEGER), ',') FROM SIHA_HYO",
      "0:30",
      "500:30"},
     {"KJI0050",
@@ -93,7 +94,7 @@ const SetCase kSets[] = {
      {0, 2, "5000"},
      "工事№ 101 の見積",
      "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (101, 2, 300, 200, 0)",
-     "SELECT group_concat(MITUCD || ':' || KINGAKU, ',') FROM (SELECT * FROM MITU_HYO ORDER BY MITUCD)",
+     "SELECT group_concat(MITUCD || ':' || CAST(KINGAKU AS INTEGER), ',') FROM (SELECT * FROM MITU_HYO ORDER BY MITUCD)",
      "1:1000,2:300",
      "1:5000,2:300"},
 };
@@ -124,7 +125,7 @@ protected:
         // The user's action is over: this program's reads have let the file go.
         QApplication::processEvents();
         testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
-        ASSERT_TRUE(other.p.waitForFinished(20000));
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
         ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     }
 
@@ -289,7 +290,7 @@ TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCe
     EXPECT_FALSE(s->dataLoaded());
     ASSERT_TRUE(other);
     EXPECT_TRUE(waited) << "the vendor was deleted between the check and the write";
-    ASSERT_TRUE(other->p.waitForFinished(20000));
+    ASSERT_TRUE(other->p.state() == QProcess::NotRunning || other->p.waitForFinished(20000));
     EXPECT_EQ(other->p.exitCode(), 0) << other->p.readAllStandardError().toStdString();
     EXPECT_EQ(stored("SELECT BUNM FROM BUME_MST WHERE BUCD = 500"), u"1"_qs);  // the delete came after the save
     s->between = {};
@@ -306,7 +307,7 @@ TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCe
     EXPECT_EQ(boxes.last().text, message("MSG0060", u"業者№"_qs));
     EXPECT_EQ(QStringLiteral("%1,%2").arg(s->grid()->row()).arg(s->grid()->col()), u"0,0"_qs);
     EXPECT_TRUE(s->dataLoaded());
-    EXPECT_EQ(stored("SELECT group_concat(KINGAKU) FROM SEIK_HYO"), u"2000"_qs);
+    EXPECT_EQ(stored("SELECT group_concat(CAST(KINGAKU AS INTEGER)) FROM SEIK_HYO"), u"2000"_qs);
     // No line anywhere names a vendor that was not on file when it was stored.
     EXPECT_EQ(stored("SELECT count(*) FROM SEIK_HYO WHERE KINGAKU = 3000"), u"0"_qs);
 }
@@ -324,18 +325,18 @@ TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByIts
     const ino_t before = inodeOf(data.databasePath());
     QApplication::processEvents();
     testing_support::Child other(
-        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"1500"_qs});
+        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"600"_qs});
     ASSERT_TRUE(other.ready());
     QElapsedTimer clock;
     clock.start();
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(s->dataLoaded());
-    EXPECT_GE(clock.elapsed(), 1000);  // it waited for the compaction
-    ASSERT_TRUE(other.p.waitForFinished(20000));
+    EXPECT_GE(clock.elapsed(), 400);  // it waited for the compaction
+    ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
     EXPECT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     EXPECT_NE(inodeOf(data.databasePath()), before);  // the save is in the compacted file
-    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT group_concat(KINGAKU) FROM NYUK_HYO"), u"2000"_qs);
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT group_concat(CAST(KINGAKU AS INTEGER)) FROM NYUK_HYO"), u"2000"_qs);
 }
 
 // The old year deleted and the file compacted on another computer while a
@@ -350,13 +351,13 @@ TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheN
     enterAt(s->grid(), {0, 3, "2000"});
     otherComputerWrites("DELETE FROM NYUK_HYO WHERE KOJICD = 101");
     testing_support::Child other(
-        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"1500"_qs});
+        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"600"_qs});
     ASSERT_TRUE(other.ready());
     functionKey(7);
     expectChangedBox("工事№ 101 の入金");
     EXPECT_TRUE(s->dataLoaded());
     EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
-    ASSERT_TRUE(other.p.waitForFinished(20000));
+    ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
     EXPECT_EQ(other.p.exitCode(), 0);
     EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
 }

@@ -450,7 +450,7 @@ TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRef
     const auto otherComputer = [&](const char* statements) {
         QApplication::processEvents();  // this program's reads let the file go
         testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
-        ASSERT_TRUE(other.p.waitForFinished(20000));
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
         ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     };
     const auto rows = [&] {
@@ -520,12 +520,12 @@ TEST_F(WorkTypeScreen, A終了WaitingWhileAnotherComputerCompactsTheFileGoesInBy
     grid()->setCellText(2, 1, u"電気"_qs);
     QApplication::processEvents();
     testing_support::Child other({u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs,
-                                  u"1500"_qs});
+                                  u"600"_qs});
     ASSERT_TRUE(other.ready());
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->isVisible());
-    ASSERT_TRUE(other.p.waitForFinished(20000));
+    ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
     EXPECT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT BUNM FROM BUME_MST WHERE BUCD = 3"), u"電気"_qs);
 }

@@ -184,13 +184,26 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     EXPECT_EQ(p["EIGYOCD"].toString(), u"E2"_qs);
     EXPECT_EQ(p["MENSEKI"].toDouble(), 0);
     EXPECT_EQ(p["KOUKI"].toString(), QString());
-    // The listed project keeps what the grid does not show; its month goes to the 1st.
-    const QVariantMap old = project(100);
+    // The listed project left alone is not written: it stays as stored.
+    QVariantMap old = project(100);
+    EXPECT_EQ(old["KOUKI"].toString(), u"６ヶ月"_qs);
+    EXPECT_EQ(old["MENSEKI"].toDouble(), 55.5);
+    EXPECT_EQ(old["Startym"].toString(), u"2004-03-17"_qs);
+    EXPECT_EQ(old["KANSEIYM"].toString(), u"2004-09-15"_qs);
+    EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
+
+    // Edited, it keeps what the grid does not show; its month goes to the 1st.
+    s = openYear(2004);
+    ASSERT_EQ(s->grid()->cellText(1, Code), u"100"_qs);
+    s->grid()->setCellText(1, ShortName, u"既存改"_qs);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(shown().isEmpty());
+    old = project(100);
+    EXPECT_EQ(old["KOJINM"].toString(), u"既存改"_qs);
     EXPECT_EQ(old["KOUKI"].toString(), u"６ヶ月"_qs);
     EXPECT_EQ(old["MENSEKI"].toDouble(), 55.5);
     EXPECT_EQ(old["Startym"].toString(), u"2004-03-01"_qs);
     EXPECT_EQ(old["KANSEIYM"].toString(), u"2004-09-01"_qs);
-    EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
 }
 
 TEST_F(YearlyListTest, DuplicateCodesAreRefusedInTheGridAndAgainstOtherYears)

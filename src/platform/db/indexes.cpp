@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <string>
 #include <thread>
 
 namespace db {
@@ -127,9 +126,10 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
     // while another computer reads or saves, this start goes without and
     // the next one tries again. Holding the lock, it never waits.
     sqlite3_busy_timeout(h.get(), 0);
-    // The sort of a large table's index in memory rather than in many passes.
-    const std::string cache = "PRAGMA cache_size = -" + std::to_string(PageCacheKiB);
-    h.exec(cache.c_str());
+    // A large table's index sorts on more than one core: the stretch that
+    // holds the office is the shorter for it (a larger cache is not: the
+    // engine's sort is slower in one large run than in several merged).
+    h.exec("PRAGMA threads = 2");
     const Statements wanted = parse(sql);
     QSet<QString> tables, indexes;
     const auto names = [&] {

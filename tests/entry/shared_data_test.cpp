@@ -317,6 +317,7 @@ TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCe
 // and goes in by itself, within the lock wait.
 TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByItself)
 {
+    const testing_support::ProgramLockWait wait;
     entry::EntryFrame* s = openScreen("KJI0070", screen);
     ASSERT_TRUE(s);
     typeHeader(s, {{"cdtYMD", "202405"}});
@@ -325,7 +326,7 @@ TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByIts
     const ino_t before = inodeOf(data.databasePath());
     QApplication::processEvents();
     testing_support::Child other(
-        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"600"_qs});
+        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"1500"_qs});
     ASSERT_TRUE(other.ready());
     QElapsedTimer clock;
     clock.start();
@@ -344,6 +345,7 @@ TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByIts
 // and is refused there, never writing the archived rows back.
 TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheNewFile)
 {
+    const testing_support::ProgramLockWait wait;
     entry::EntryFrame* s = openScreen("KJI0080", screen);
     ASSERT_TRUE(s);
     typeHeader(s, {{"cnbKojiCD", "101"}});
@@ -351,7 +353,7 @@ TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheN
     enterAt(s->grid(), {0, 3, "2000"});
     otherComputerWrites("DELETE FROM NYUK_HYO WHERE KOJICD = 101");
     testing_support::Child other(
-        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"600"_qs});
+        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"1500"_qs});
     ASSERT_TRUE(other.ready());
     functionKey(7);
     expectChangedBox("工事№ 101 の入金");

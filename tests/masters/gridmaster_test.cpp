@@ -514,13 +514,14 @@ TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRef
 // save runs once more on the new file by itself.
 TEST_F(WorkTypeScreen, A終了WaitingWhileAnotherComputerCompactsTheFileGoesInByItself)
 {
+    const testing_support::ProgramLockWait wait;
     seed();
     open();
     grid()->setCellText(2, 0, u"3"_qs);
     grid()->setCellText(2, 1, u"電気"_qs);
     QApplication::processEvents();
     testing_support::Child other({u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs,
-                                  u"600"_qs});
+                                  u"1500"_qs});
     ASSERT_TRUE(other.ready());
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();

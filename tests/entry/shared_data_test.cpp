@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <utility>
 
 using namespace masters_test;
 
@@ -248,18 +249,19 @@ INSTANTIATE_TEST_SUITE_P(EverySetOfRows, ChangedSet, ::testing::ValuesIn(kSets),
                              return std::string(info.param.code) + "_" + std::to_string(info.index);
                          });
 
-// The slip by project with a moment between its check and its writes, where
-// the other computer deletes the line's vendor.
+// The slip by project with a moment between its check and its writes (as
+// the save first asks for its stored rows), where the other computer
+// deletes the line's vendor.
 class KJI0002BetweenCheckAndWrite : public entry::slips::KJI0002 {
 public:
     std::function<void()> between;
 
 protected:
-    void storeLines() override
+    std::optional<shell::StoredSet> storedSet() override
     {
         if (between)
-            between();
-        KJI0002::storeLines();
+            std::exchange(between, {})();
+        return KJI0002::storedSet();
     }
 };
 
@@ -293,7 +295,6 @@ TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCe
     ASSERT_TRUE(other->p.state() == QProcess::NotRunning || other->p.waitForFinished(20000));
     EXPECT_EQ(other->p.exitCode(), 0) << other->p.readAllStandardError().toStdString();
     EXPECT_EQ(stored("SELECT BUNM FROM BUME_MST WHERE BUCD = 500"), u"1"_qs);  // the delete came after the save
-    s->between = {};
 
     // Deleted before the save began: refused at the vendor's cell.
     sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"

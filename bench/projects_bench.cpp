@@ -277,14 +277,22 @@ public:
     void save(const YearListRows& rows)
     {
         bench_support::BareTransaction tx(h_);
+        // A code's stored rows, every value of every column read as it is stored.
         const auto read = [&](double code) {
-            size_t bytes = 0;
+            double sum = 0;
             select_.bind(1, code);
             while (select_.next())
-                for (int c = 0; c < sqlite3_column_count(select_.get()); ++c)
-                    bytes += size_t(sqlite3_value_bytes(sqlite3_column_value(select_.get(), c)));
+                for (int c = 0; c < sqlite3_column_count(select_.get()); ++c) {
+                    sqlite3_value* v = sqlite3_column_value(select_.get(), c);
+                    switch (sqlite3_value_type(v)) {
+                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
+                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
+                    case SQLITE_NULL: break;
+                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
+                    }
+                }
             select_.reset();
-            benchmark::DoNotOptimize(bytes);
+            benchmark::DoNotOptimize(sum);
         };
         for (const QStringList& row : rows)
             if (RowHasCode(row))

@@ -156,17 +156,24 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
         head(h, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         lines(h, QStringLiteral("SELECT * FROM SEIK_HYO") + where), headers(h, QStringLiteral("SELECT * FROM SIHA_HYO") + where);
-    // The slip's stored rows, every value of every column read.
+    // The slip's stored rows, every value of every column read as it is stored.
     const auto readSlip = [&] {
-        size_t bytes = 0;
+        double sum = 0;
         for (BareStatement* st : {&lines, &headers}) {
             bindKey(*st, 1);
             while (st->next())
-                for (int c = 0; c < sqlite3_column_count(st->get()); ++c)
-                    bytes += size_t(sqlite3_value_bytes(sqlite3_column_value(st->get(), c)));
+                for (int c = 0; c < sqlite3_column_count(st->get()); ++c) {
+                    sqlite3_value* v = sqlite3_column_value(st->get(), c);
+                    switch (sqlite3_value_type(v)) {
+                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
+                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
+                    case SQLITE_NULL: break;
+                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
+                    }
+                }
             st->reset();
         }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(sum);
     };
     const int textBytes = shell::TextLimit(QStringLiteral("SEIK_HYO"), QStringLiteral("NAIYO"));
     const SlipHeader header = Setup::header();

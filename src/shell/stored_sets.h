@@ -16,24 +16,8 @@
 
 namespace shell {
 
-// A fingerprint of a set of stored rows: every column's stored value, in
-// any order of the rows. Two sets of the same rows give the same print; a
-// row added, removed or with any value changed gives another.
-class RowsPrint {
-public:
-    // Adds every row of the query, all its columns; part tells the sets of
-    // two queries apart (a slip's lines and its header).
-    void addRows(db::Database& database, const QString& sql, const db::Params& params, int part = 0);
-    // Adds the current row of a recordset.
-    void addRow(const db::Recordset& rs, int part = 0);
-    qint64 rows() const { return rows_; }
-    bool operator==(const RowsPrint&) const = default;
-
-private:
-    qint64 rows_ = 0;
-    quint64 a_ = 0;
-    quint64 b_ = 0;
-};
+// A fingerprint of a set of stored rows (db::RowsPrint).
+using RowsPrint = db::RowsPrint;
 
 // A set of stored rows as read now: its fingerprint, and how a refusal
 // names it ("2024/05 の入金").

@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,7 @@ public:
 private:
     friend class Recordset;
     friend class ReadSnapshot;
+    friend class RowsPrint;
     explicit Database(ConnectionHandle conn) : conn_(std::move(conn)) {}
     Connection& connection() const;
 
@@ -202,6 +204,28 @@ public:
 
 private:
     ConnectionHandle conn_;
+};
+
+// A fingerprint of a set of stored rows: every column's value as the file
+// holds it (its kind and its bytes), in any order of the rows. The same rows
+// give the same print, read straight from a query or from a recordset's
+// current rows; a row added, removed or with any value changed gives
+// another. For comparing, within one run, a set of rows a screen loaded with
+// the same rows read again.
+class RowsPrint {
+public:
+    // Adds every row of a read-only query, all its columns, read without a
+    // recordset; part tells the sets of two queries apart.
+    void addRows(Database& database, const QString& sql, const Params& params, int part = 0);
+    // Adds the current row of a recordset, as addRows would read it.
+    void addRow(const Recordset& rs, int part = 0);
+    qint64 rows() const { return rows_; }
+    bool operator==(const RowsPrint&) const = default;
+
+private:
+    void add(const std::string& row);
+    qint64 rows_ = 0;
+    quint64 sum_ = 0;
 };
 
 // Recordset modes, as the callers pass them.

@@ -4,8 +4,10 @@
 // a row through the layer (trying again after each box until it is in),
 // one reading the construction ledger, one starting the program (answering
 // its box with 再試行). Each reports how long it took to be told, what it
-// was told and when it was done; the step reports its own time. Three
-// runs, each on a fresh copy of the earlier office, then the medians.
+// was told and when it was done; the step reports its own time (the first
+// start's: one that finds the file taken in a pause between two indexes
+// leaves the rest to the next starts, counted). Three runs, each on a
+// fresh copy of the earlier office, then the medians.
 //
 //   bench_index_step_bench [runs]
 //
@@ -194,8 +196,13 @@ Run runOnce(const QString& earlier, const QString& folder)
     sqlite3_close(h);
     if (!saved)
         bench_support::quit(kProgram, QStringLiteral("the save's row is missing"));
-    if (db::UpgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql)).outcome != db::IndexUpgrade::UpToDate)
-        bench_support::quit(kProgram, QStringLiteral("the office is not up to date after the step"));
+    // A witness that took the file in a pause between two indexes ended the
+    // step for that start: the next starts make the rest.
+    int starts = 1;
+    while (db::UpgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql)).outcome != db::IndexUpgrade::UpToDate)
+        if (++starts > 10)
+            bench_support::quit(kProgram, QStringLiteral("the office is not up to date after ten starts"));
+    std::printf("  up to date after %d starts\n", starts);
     return run;
 }
 

@@ -14,8 +14,11 @@
 //   CheckYear        the rows' check: per row the code outside the listing,
 //                    the work type, the two employees and the customer on
 //                    file, by the check's own statements;
-//   SaveYear         the save that replaces the year: the delete and 800
-//                    appends, each cell read back into its stored value.
+//   SaveYear         the save of a year whose every project changed on the
+//                    screen, code by code: per code its stored rows read to
+//                    compare with those loaded, deleted, the row appended
+//                    (each cell read back into its stored value) and read
+//                    again; the screen's load before it is not timed.
 // The check and the save together are bound to 300 ms. The save commits to
 // the disk: with TMPDIR on a RAM disk (/dev/shm) the disk's sync drops out
 // of the times. Each iteration is one user action on both sides. The median
@@ -63,6 +66,7 @@ struct Setup {
     QTemporaryDir dir;
     sqlite3* bare = nullptr;
     YearListRows rows;
+    YearListRows changed;  // the same projects, each short name changed
 
     Setup()
     {
@@ -86,6 +90,9 @@ struct Setup {
             std::fprintf(stderr, "projects_bench: %zu projects in %d\n", rows.size(), kYear);
             std::exit(1);
         }
+        changed = rows;
+        for (QStringList& row : changed)
+            row[YearCol::ShortName] = FitName(row[YearCol::ShortName] + u'改', ShortNameBytes);
     }
     ~Setup() { bench_support::closeBare(bare); }
 };
@@ -250,7 +257,8 @@ private:
 // columns in the table's order as the recordset writes them.
 class BareSave {
 public:
-    explicit BareSave(sqlite3* h) : h_(h), delete_(h, "DELETE FROM KOJI_MST WHERE NENDO = ?")
+    explicit BareSave(sqlite3* h)
+        : h_(h), select_(h, "SELECT * FROM KOJI_MST WHERE KOJICD = ?"), delete_(h, "DELETE FROM KOJI_MST WHERE KOJICD = ?")
     {
         QStringList names, marks;
         for (BareStatement columns(h, "SELECT name FROM pragma_table_info('KOJI_MST')"); columns.next();) {
@@ -269,7 +277,26 @@ public:
     void save(const YearListRows& rows)
     {
         bench_support::BareTransaction tx(h_);
-        delete_.bind(1, kYear).run();
+        // A code's stored rows, every value of every column read as it is stored.
+        const auto read = [&](double code) {
+            double sum = 0;
+            select_.bind(1, code);
+            while (select_.next())
+                for (int c = 0; c < sqlite3_column_count(select_.get()); ++c) {
+                    sqlite3_value* v = sqlite3_column_value(select_.get(), c);
+                    switch (sqlite3_value_type(v)) {
+                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
+                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
+                    case SQLITE_NULL: break;
+                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
+                    }
+                }
+            select_.reset();
+            benchmark::DoNotOptimize(sum);
+        };
+        for (const QStringList& row : rows)
+            if (RowHasCode(row))
+                read(ProjectCode(number(row, YearCol::Code)));
         const auto day = [](const QString& text) {
             const QDate d = MonthStart(DateOfText(text));
             return d.isValid() ? QVariant(d) : QVariant();
@@ -301,10 +328,14 @@ public:
                  cell(row, YearCol::Sales).trimmed(),
                  number(row, YearCol::Area),
                  FitName(cell(row, YearCol::Kouki), KoukiBytes)};
+            delete_.bind(1, code).run();
             for (int i = 0; i < int(order_.size()); ++i)
                 insert_->bind(i + 1, v[size_t(order_[size_t(i)])]);
             insert_->run();
         }
+        for (const QStringList& row : rows)
+            if (RowHasCode(row))
+                read(ProjectCode(number(row, YearCol::Code)));
     }
 
 private:
@@ -315,6 +346,7 @@ private:
                                                     "BASYOCD",  "UKEKB",   "Tax",       "PC",    "Startym",  "Endym",
                                                     "EIGYOCD",  "MENSEKI", "KOUKI"};
     sqlite3* h_;
+    BareStatement select_;
     BareStatement delete_;
     std::vector<int> order_;
     std::unique_ptr<BareStatement> insert_;
@@ -388,7 +420,13 @@ void BM_SaveYear_Layer(benchmark::State& state)
 {
     const Setup& s = setup();
     for (auto _ : state) {
-        SaveYearList(kListing, s.rows);
+        // The screen's load, as the year stands now (the other side writes it too).
+        state.PauseTiming();
+        masters::LoadedCodes loaded;
+        const YearListRows stored = LoadYearList(kListing, nullptr, &loaded);
+        bench_support::endUserAction();
+        state.ResumeTiming();
+        SaveYearList(kListing, stored == s.rows ? s.changed : s.rows, {}, loaded);
         bench_support::endUserAction();
     }
 }
@@ -397,8 +435,9 @@ void BM_SaveYear_Bare(benchmark::State& state)
 {
     const Setup& s = setup();
     BareSave bare(s.bare);
+    bool changed = false;
     for (auto _ : state) {
-        bare.save(s.rows);
+        bare.save((changed = !changed) ? s.changed : s.rows);
         bench_support::endUserAction();
     }
 }

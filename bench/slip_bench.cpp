@@ -4,10 +4,13 @@
 // opened with the layer's flags, the reads of one user action in one read
 // transaction and the save in one write transaction, as the layer runs
 // them:
-//   SaveSlip300    the check of 300 lines (their project and account on
-//                  file) and the save of the slip with its header: the
-//                  lines deleted and appended, each text cut to its
-//                  column's bytes as the store cuts it;
+//   SaveSlip300    as the slip screen saves, in one write transaction: the
+//                  check of 300 lines (their project and account on file),
+//                  the slip's stored lines and header read by the save's
+//                  condition to compare with those loaded, the save of the
+//                  slip with its header (the lines deleted and appended,
+//                  each text cut to its column's bytes as the store cuts
+//                  it), and the slip read again as it now stands;
 //   LoadSlip300    the slip loaded back with the line names;
 //   Breakdown800   the breakdown of a month holding a header for every
 //                  vendor, each header's invoiced total from one grouped
@@ -123,10 +126,16 @@ BareStatement& bindKey(BareStatement& st, int first)
 void BM_SaveSlip300_Layer(benchmark::State& state)
 {
     Setup& s = setup();
+    shell::RowsPrint loaded = LoadSlip(Setup::key()).print;
+    bench_support::endUserAction();
     for (auto _ : state) {
+        shell::ScopedTransaction tx;
         if (CheckSlip(s.lines))
             state.SkipWithError("check refused the slip");
+        shell::RequireUnchanged(StoredSlip(Setup::key()).print, loaded, QString());
         SaveSlip(Setup::key(), s.lines, Setup::header());
+        loaded = StoredSlip(Setup::key()).print;
+        tx.Commit();
         bench_support::endUserAction();
     }
     state.SetItemsProcessed(state.iterations() * kSlipLines);
@@ -145,25 +154,42 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
                "\"Suryo\",\"TANI\",\"TANKA\",\"KINGAKU\",\"Tax\",\"MITUCD\",\"TATEKAE\",\"YOSANCD\",\"KAZEI\") VALUES "
                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         head(h, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        lines(h, QStringLiteral("SELECT * FROM SEIK_HYO") + where), headers(h, QStringLiteral("SELECT * FROM SIHA_HYO") + where);
+    // The slip's stored rows, every value of every column read as it is stored.
+    const auto readSlip = [&] {
+        double sum = 0;
+        for (BareStatement* st : {&lines, &headers}) {
+            bindKey(*st, 1);
+            while (st->next())
+                for (int c = 0; c < sqlite3_column_count(st->get()); ++c) {
+                    sqlite3_value* v = sqlite3_column_value(st->get(), c);
+                    switch (sqlite3_value_type(v)) {
+                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
+                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
+                    case SQLITE_NULL: break;
+                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
+                    }
+                }
+            st->reset();
+        }
+        benchmark::DoNotOptimize(sum);
+    };
     const int textBytes = shell::TextLimit(QStringLiteral("SEIK_HYO"), QStringLiteral("NAIYO"));
     const SlipHeader header = Setup::header();
     const int method = header.method == shell::codes::PayCollected ? shell::codes::PayCollected
                                                                    : shell::codes::PayTransfer;
     for (auto _ : state) {
-        {
-            // The check's reads in one read transaction, as the layer's snapshot holds them.
-            bench_support::BareSnapshot snapshot(h);
-            for (const SlipLine& l : s.lines) {
-                koji.bind(1, l.project);
-                zaim.bind(1, l.account);
-                if (!koji.next() || !zaim.next())
-                    state.SkipWithError("not on file");
-                koji.reset();
-                zaim.reset();
-            }
-        }
         bench_support::BareTransaction tx(h);
+        for (const SlipLine& l : s.lines) {
+            koji.bind(1, l.project);
+            zaim.bind(1, l.account);
+            if (!koji.next() || !zaim.next())
+                state.SkipWithError("not on file");
+            koji.reset();
+            zaim.reset();
+        }
+        readSlip();
         bindKey(delLines, 1).run();
         for (const SlipLine& l : s.lines) {
             ins.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, l.row + 1);
@@ -182,6 +208,7 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
         head.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, header.tegata);
         head.bind(5, header.anzen).bind(6, header.tatekae).bind(7, header.kaihi2).bindNull(8).bind(9, method);
         head.run();
+        readSlip();
     }
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }

@@ -3,7 +3,9 @@
 // while the steps before it passed, the first refusal the line's fault,
 // naming the stored field at fault (FieldFault). Codes are asked of the
 // master catalogue on the store's open database, each master's statement
-// prepared once for all the lines.
+// prepared once for all the lines; the entry frame runs the check inside
+// the save's transaction, so what it finds on file is on file when the
+// lines are written.
 //
 //     db::Database database = shell::OpenDatabase();
 //     LineCheck check(database);

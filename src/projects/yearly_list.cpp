@@ -6,6 +6,7 @@
 #include "platform/widgets/units.h"
 #include "projects/project_record.h"
 #include "shell/codes.h"
+#include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
@@ -163,12 +164,18 @@ bool KJM0010::showList(const ProjectListing& listing)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     YearListRows listed;
     masters::KeptCells stored;
-    const bool ok = shell::RunWithErrorBox([&] { listed = LoadYearList(listing_, &stored); });
+    masters::LoadedCodes codes;
+    const bool ok = shell::RunWithErrorBox([&] {
+        stored.clear();
+        codes.clear();
+        listed = LoadYearList(listing_, &stored, &codes);
+    });
     if (!ok) {
         QApplication::restoreOverrideCursor();
         cnbYear->setFocus();
         return false;
     }
+    loaded_ = std::move(codes);
     fillRows(listed, stored);
     return true;
 }
@@ -178,6 +185,7 @@ void KJM0010::showRows(const ProjectListing& listing, const YearListRows& listed
     listing_ = listing;
     setLoaded(false);
     resetRows();
+    loaded_.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     fillRows(listed);
 }
@@ -363,16 +371,6 @@ bool KJM0010::store()
     if (!listLoaded())
         return true;
     const YearListRows cells = rows();
-    std::optional<CellFault> refusal;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool checked = shell::RunWithErrorBox([&] { refusal = CheckYearList(listing_, cells); });
-    QApplication::restoreOverrideCursor();
-    if (!checked)
-        return false;
-    if (refusal) {
-        showRefusal(*refusal);
-        return false;
-    }
     masters::KeptCells kept;
     for (int r = 0; r < pfgKouji->items(); ++r) {
         QVariantList values(Count);
@@ -380,7 +378,24 @@ bool KJM0010::store()
             values[c] = shell::KeptCell(pfgKouji, r, c);
         kept.push_back(std::move(values));
     }
-    return runSave([&] { SaveYearList(listing_, cells, kept); });
+    // The check and the writes see one snapshot: a code or name another
+    // computer removes meanwhile is refused, never stored.
+    std::optional<CellFault> refusal;
+    const bool ok = runSave([&] {
+        refusal.reset();
+        shell::ScopedTransaction tx;
+        refusal = CheckYearList(listing_, cells);
+        if (refusal)
+            return;  // rolled back before its message
+        masters::LoadedCodes after = SaveYearList(listing_, cells, kept, loaded_);
+        tx.Commit();
+        loaded_ = std::move(after);
+    });
+    if (ok && refusal) {
+        showRefusal(*refusal);
+        return false;
+    }
+    return ok;
 }
 
 TAKUCHO_REGISTER_SCREEN(KJM0010);

@@ -1,7 +1,9 @@
 // KJM0010 工事名入力: the projects of one fiscal year (or of every year by a
 // part of their short name) in one grid, edited row by row with the row
 // operations and the code searches, and saved by 終了 or the close box:
-// the listed projects are replaced by the rows in one transaction.
+// the projects whose rows changed since the listing was read are written,
+// code by code, in one transaction with the rows' check (a project another
+// computer changed meanwhile is refused; masters/gridmaster/code_rows.h).
 #pragma once
 
 #include "projects/project_list.h"
@@ -23,7 +25,8 @@ public:
     // Lists the projects of the listing in the grid, as Enter in the year
     // box does once the listing is known.
     bool showList(const ProjectListing& listing);
-    // Shows rows already read for the listing, as showList does once it has them.
+    // Shows rows already read for the listing, as showList does once it has
+    // them (without what a save compares against: for showing only).
     void showRows(const ProjectListing& listing, const YearListRows& listed);
 
     void insertRow();  // 行挿入
@@ -44,6 +47,7 @@ private:
     void yearAndZeros(int row, bool withSiteName);
 
     ProjectListing listing_;
+    masters::LoadedCodes loaded_;  // what the save compares the rows against
 };
 
 }  // namespace projects

@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace projects {
 
 namespace {
@@ -33,6 +35,9 @@ QString cell(const QStringList& row, int col) { return col < row.size() ? row[co
 
 double number(const QStringList& row, int col) { return AmountOfText(cell(row, col)); }
 
+// A project code as the save files it: in hundredths, as it is stored.
+qint64 codeKey(double code) { return std::llround(ProjectCode(code) * 100); }
+
 QVariant storedDay(const QString& text)
 {
     const QDate d = MonthStart(DateOfText(text));
@@ -46,11 +51,29 @@ bool RowHasCode(const QStringList& row)
     return !cell(row, YearCol::Code).trimmed().isEmpty() && number(row, YearCol::Code) > 0;
 }
 
-YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* stored)
+masters::CodeTable ProjectCodes()
+{
+    masters::CodeTable t;
+    t.table = QStringLiteral("KOJI_MST");
+    t.codeField = QStringLiteral("KOJICD");
+    t.match = QStringLiteral("KOJICD = ?");
+    t.codeOf = [](const QVariant& stored) -> std::optional<qint64> {
+        if (stored.isNull())
+            return std::nullopt;
+        return codeKey(NumberOf(stored));
+    };
+    t.bound = [](qint64 code) { return QVariant(double(code) / 100); };
+    t.name = [](qint64 code) { return QStringLiteral("工事№ %1").arg(PlainNumber(double(code) / 100)); };
+    return t;
+}
+
+YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* stored, masters::LoadedCodes* codes)
 {
     db::Params params;
     const QString where = listingCondition(listing, params);
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    // The rows and their fingerprints as of one moment.
+    db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST WHERE %1 ORDER BY KOJICD").arg(where),
                          db::ReadOnly, params);
@@ -99,6 +122,16 @@ YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* sto
             stored->push_back(std::move(values));
         }
         rows.push_back(std::move(r));
+    }
+    rs.Close();
+    if (codes) {
+        for (const QStringList& row : rows)
+            if (RowHasCode(row))
+                (*codes)[codeKey(number(row, YearCol::Code))].cells.push_back(row);
+        // Each listed code's rows wherever they stand: the save replaces them all.
+        ReadCodePrints(database, ProjectCodes(),
+                       QStringLiteral("KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE %1)").arg(where), params,
+                       *codes);
     }
     return rows;
 }
@@ -174,19 +207,16 @@ std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, c
     return std::nullopt;
 }
 
-void SaveYearList(const ProjectListing& listing, const YearListRows& rows, const masters::KeptCells& kept)
+masters::LoadedCodes SaveYearList(const ProjectListing&, const YearListRows& rows, const masters::KeptCells& kept,
+                                  const masters::LoadedCodes& loaded)
 {
-    db::Params params;
-    const QString where = listingCondition(listing, params);
-    shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM KOJI_MST WHERE %1").arg(where), params);
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST"), db::AppendOnly);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    masters::CodeRows now;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (RowHasCode(rows[i]))
+            now[codeKey(number(rows[i], YearCol::Code))] = masters::CodeRow{int(i), rows[i]};
+    return masters::SaveChangedCodes(ProjectCodes(), loaded, now, [&](db::Recordset& rs, int r) {
+        const size_t i = size_t(r);
         const QStringList& row = rows[i];
-        if (!RowHasCode(row))
-            continue;
         const auto name = [&](int col, int bytes) {
             const QVariant stored = i < kept.size() ? kept[i].value(col) : QVariant();
             return stored.isValid() ? stored : QVariant(FitName(cell(row, col), bytes));
@@ -216,10 +246,7 @@ void SaveYearList(const ProjectListing& listing, const YearListRows& rows, const
         rs.setValue("MENSEKI", number(row, YearCol::Area));
         rs.setValue("KOUKI", name(YearCol::Kouki, KoukiBytes));
         rs.Update();
-    }
-    rs.Close();
-    database.Close();
-    tx.Commit();
+    });
 }
 
 }  // namespace projects

@@ -59,9 +59,15 @@ struct ProjectListing {
 // One row's cells, YearCol::Count of them.
 using YearListRows = std::vector<QStringList>;
 
+// How the save finds a project's stored rows: by its code, in every year.
+masters::CodeTable ProjectCodes();
+
 // The listed projects in code order, as the grid shows them (names looked
-// up); with `stored`, the names as the file holds them (masters::KeptCells).
-YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* stored = nullptr);
+// up); with `stored`, the names as the file holds them (masters::KeptCells);
+// with `codes`, what the save compares against (each listed code's cells
+// and the fingerprint of its stored rows), read in the same snapshot.
+YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* stored = nullptr,
+                          masters::LoadedCodes* codes = nullptr);
 
 // The columns whose stored text a save writes back as it was while the user
 // leaves it as loaded: the names and the period.
@@ -75,11 +81,17 @@ bool CodeOutsideListing(const ProjectListing& listing, double code);
 // are not checked (and not saved).
 std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, const YearListRows& rows);
 
-// In one transaction: deletes the listed projects and appends one record per
-// row with a code above 0. A name with a kept value goes back as it was
-// stored; a typed one is fitted to its bytes. A failure (db::Error) leaves
-// the table as it was.
-void SaveYearList(const ProjectListing& listing, const YearListRows& rows, const masters::KeptCells& kept = {});
+// In one transaction, code by code (masters::SaveChangedCodes): the codes
+// whose rows changed since the load (`loaded`) are written, every stored
+// row of each replaced by its row with a code above 0; a code another
+// computer changed meanwhile raises shell::ChangedElsewhere and nothing is
+// written; every other project stays as it is stored. A name with a kept
+// value goes back as it was stored; a typed one is fitted to its bytes. A
+// failure (db::Error) leaves the table as it was. Returns the codes as
+// loaded after the save. Runs inside the caller's transaction of its check
+// where there is one.
+masters::LoadedCodes SaveYearList(const ProjectListing& listing, const YearListRows& rows,
+                                  const masters::KeptCells& kept = {}, const masters::LoadedCodes& loaded = {});
 
 // Whether a row is saved: its code text is not empty and reads above 0.
 bool RowHasCode(const QStringList& row);

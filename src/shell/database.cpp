@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -56,6 +57,24 @@ void openQuery(db::Database& database, db::Recordset& rs, const QString& sql, in
 }  // namespace
 
 db::Database OpenDatabase() { return db::Database::Open(databaseFile()); }
+
+void RunOnCurrentFile(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const quint64 commits = db::CommitsMade();
+    try {
+        work();
+        return;
+    } catch (const db::Error& e) {
+        // Written nothing and holding nothing: the work may start again.
+        if (!e.fileReplaced() || db::Workspace::Default().TransactionLevel() != 0 || db::CommitsMade() != commits)
+            throw;
+    }
+    db::Workspace::Default().RecheckFiles();
+    const db::LockWaitSpent waited(clock.elapsed());
+    work();
+}
 
 [[gnu::hot]] void OpenDataQuery(db::Database& database, db::Recordset& rs, const QString& sql, int mode,
                                 const db::Params& params)

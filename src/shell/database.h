@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace shell {
 
 using db::NzText;
@@ -37,6 +39,15 @@ db::Database OpenDatabase();
 // statement changes nothing. Returns the number of rows changed.
 int ExecuteSql(db::Database& database, const QString& sql, const db::Params& params = {});
 int ExecuteSql(const QString& sql, const db::Params& params = {});
+
+// Runs one user action's database work (a save with its checks, a read, a
+// lookup). When its transaction met a file that another computer's
+// compaction had replaced, before anything was written, the database is
+// opened again and the whole work runs once more on the new file, its lock
+// wait counting on from the first run's: the user only waited. A failure
+// of the second run, or of a run that had committed something, is raised;
+// so is one inside a transaction still pending around the work.
+void RunOnCurrentFile(const std::function<void()>& work);
 
 // The transaction of the default workspace.
 void BeginTrans();

@@ -27,8 +27,9 @@ QString explanation(int code, const QString& text)
 {
     switch (code) {
     case SQLITE_READONLY_DBMOVED:
+        // Told only when running the work once more on the new file failed too.
         return QStringLiteral("データ ファイルが、ほかのコンピューターのデータ最適化で置き換えられました。\n"
-                              "この画面を閉じて、開き直してから入力し直してください。");
+                              "入力した内容は画面に残っています。もう一度実行してください。");
     case SQLITE_BUSY_SNAPSHOT:
         return QStringLiteral("ほかのユーザーがデータを更新しました。\n"
                               "この画面を閉じて、開き直してから入力し直してください。");

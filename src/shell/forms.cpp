@@ -5,8 +5,10 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/numberformat.h"
+#include "shell/database.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
+#include "shell/stored_sets.h"
 
 #include <QObject>
 
@@ -75,8 +77,13 @@ bool RunWithErrorBox(const std::function<void()>& work, const std::function<void
 {
     QString error;
     try {
-        work();
+        RunOnCurrentFile(work);
         return true;
+    } catch (const ChangedElsewhere& e) {
+        TellChangedElsewhere(e);
+        if (rollback)
+            rollback();
+        return false;
     } catch (const std::exception& e) {
         error = ErrorText(e);
     } catch (...) {

@@ -65,9 +65,11 @@ QString NumberRefusal(const widgets::Grid* grid, int row, int col);
 // name(row, col) naming the column.
 void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name);
 
-// The error trap of a save: runs the work; when it throws, shows the error's
-// text in the "エラー" box and, once the box is closed, runs the rollback.
-// True when the work went through.
+// The error trap of a save: runs the work (shell::RunOnCurrentFile: once
+// more by itself on a file another computer's compaction replaced); when it
+// throws, shows the error's text in the "エラー" box, or a refusal of data
+// changed elsewhere in its own box (shell::ChangedElsewhere), and, once the
+// box is closed, runs the rollback. True when the work went through.
 bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback = {});
 
 // The picker's target for a grid's code and name cells (grid mode).

@@ -71,8 +71,11 @@ inline constexpr MasterTable Kkya{"KKYA_MST", "KKYACD", "KKYANM", "KKYANM", Code
 inline constexpr MasterTable Syai{"SYAI_MST", "SYAICD", "SYAINM", "SYAINM", CodeKind::Text, FillSyaiList};  // 社員
 }  // namespace master
 
-// True when the master holds the code: asked on the caller's open database,
-// so a store's check or save reads inside its own transaction and snapshot.
+// True when the master holds the code: asked on the caller's open database.
+// The entry frame and the project lists run a store's check inside the
+// transaction of its save, so the check and the writes read one snapshot:
+// a code another computer deletes meanwhile is refused, or its delete waits
+// for the save.
 // One statement text per master, kept prepared by the connection: a check
 // of every line asks it once per line at a lookup's cost. A database error
 // raises db::Error.

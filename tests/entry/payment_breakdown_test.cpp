@@ -327,8 +327,18 @@ TEST_F(PaymentBreakdownTest, APayDayShowsBesideItsHeaderAndANewRowTakesAThirdDay
                   {u"10"_qs, u"300"_qs, u"1"_qs}, {u"25"_qs, u"100"_qs, u"2"_qs}, {u"99"_qs, u"0"_qs, u"1"_qs}}));
 }
 
-TEST_F(PaymentBreakdownTest, TheLaterSaveWinsOverAHeaderStoredSinceTheLoad)
+// Another copy of the program stores headers while the breakdown is open:
+// one of a key the grid neither loaded nor writes stays beside the save;
+// one of a key the grid writes refuses the save, which writes nothing and
+// keeps the typed rows.
+TEST_F(PaymentBreakdownTest, AHeaderStoredSinceTheLoadStaysOrRefusesTheSaveWhenItsKeyIsWritten)
 {
+    const auto otherComputer = [&](const QString& statements) {
+        QApplication::processEvents();
+        testing_support::Child other({u"exec"_qs, data.databasePath(), statements});
+        ASSERT_TRUE(other.p.waitForFinished(10000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    };
     open();
     load();
     // A new row for vendor 3 (no header of its own yet) and a change of vendor 2's.
@@ -337,24 +347,38 @@ TEST_F(PaymentBreakdownTest, TheLaterSaveWinsOverAHeaderStoredSinceTheLoad)
     enterAt(3, 8, u"2"_qs);
     enterAt(2, 5, u"6"_qs);
     // Meanwhile another copy of the program saves slips of vendors 3 and 1
-    // (the 5th, which this grid does not hold), adding their headers.
-    QApplication::processEvents();
-    testing_support::Child other(
-        {u"exec"_qs, data.databasePath(),
-         u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
-         " ('2024-05-01', 3, 10, 2, 101, 3, 60, 6), ('2024-05-01', 1, 5, 1, 101, 3, 80, 8);"
-         "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
-         " ('2024-05-01', 3, 10, 0, 0, 0, 0, NULL, 2), ('2024-05-01', 1, 5, 0, 0, 0, 0, NULL, 1)"_qs});
-    ASSERT_TRUE(other.p.waitForFinished(10000));
-    ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    // (the 5th, which this grid does not hold), adding vendor 1's header.
+    otherComputer(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
+                  " ('2024-05-01', 3, 10, 2, 101, 3, 60, 6), ('2024-05-01', 1, 5, 1, 101, 3, 80, 8);"
+                  "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+                  " ('2024-05-01', 1, 5, 0, 0, 0, 0, NULL, 1)"_qs);
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(headers(), (QStringList{u"2024-05-01|1|5|0|NULL|0|0|0|1"_qs, u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
-                                      u"2024-05-01|1|99|0|NULL|0|0|0|1"_qs, u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
-                                      u"2024-05-01|3|10|777|NULL|0|0|0|2"_qs, u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs}));
+    const QStringList saved{u"2024-05-01|1|5|0|NULL|0|0|0|1"_qs,  u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
+                            u"2024-05-01|1|99|0|NULL|0|0|0|1"_qs, u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
+                            u"2024-05-01|3|10|777|NULL|0|0|0|2"_qs, u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs};
+    EXPECT_EQ(headers(), saved);
+
+    // Loaded again; the other computer stores a header of vendor 2 for the
+    // 99th, the key of a row this grid holds, and changes vendor 3's.
+    load();
+    ASSERT_EQ(row(4).section(u'|', 0, 0), u"3"_qs);
+    enterAt(4, 3, u"888"_qs);
+    otherComputer(u"UPDATE SIHA_HYO SET ANZEN = 9 WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs);
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->dataLoaded());
+    EXPECT_EQ(grid()->cellText(4, 3), u"888"_qs);
+    QStringList changed = saved;
+    changed[4] = u"2024-05-01|3|10|777|NULL|9|0|0|2"_qs;
+    EXPECT_EQ(headers(), changed);
 }
 
-TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceLeaveOneHeaderTheLatersOwn)
+// Two breakdowns of this program add the same vendor's header: the first
+// saves, the second, finding the header stored since its load, is refused
+// and the first one's header stays.
+TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceKeepTheFirstsHeaderAndRefuseTheSecond)
 {
     auto first = std::make_unique<KJI0020>();
     auto second = std::make_unique<KJI0020>();
@@ -368,14 +392,17 @@ TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceLeaveOneHeaderThe
         enterAt(3, 8, u"1"_qs);
         screen.release();
     }
-    for (KJI0020* s : {first.get(), second.get()}) {
-        ASSERT_TRUE(showActive(s));
-        functionKey(7);
-        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-        EXPECT_FALSE(s->dataLoaded());
-    }
+    ASSERT_TRUE(showActive(first.get()));
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(first->dataLoaded());
+    ASSERT_TRUE(showActive(second.get()));
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(second->dataLoaded());
     EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs),
-              (QList<QStringList>{{u"10"_qs, u"222"_qs}}));
+              (QList<QStringList>{{u"10"_qs, u"111"_qs}}));
 }
 
 }  // namespace

@@ -775,11 +775,11 @@ TEST_F(VendorSlipTest, DeductionsOnASlipWithoutLinesAreRefusedByEveryWayOfSaving
 
     // A header stored without lines (the breakdown's) loads and saves as it stands;
     // changed, it is refused the same way.
-    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, ANZEN, TATEKAE, TEGATA, KAIHI2, HOUHOU)"
-        " VALUES ('2026-12-01', 1, 25, 10, 0, 0, 0, 2)"_qs);
     deductions()->selectCell(1, 1);
     deduction(0, u"0"_qs);
     QTest::mouseClick(cdtYMD(screen), Qt::LeftButton);
+    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, ANZEN, TATEKAE, TEGATA, KAIHI2, HOUHOU)"
+        " VALUES ('2026-12-01', 1, 25, 10, 0, 0, 0, 2)"_qs);
     load(1, u"2026/12"_qs);
     EXPECT_EQ(deductions()->cellText(0, 1), u"10"_qs);
     boxes.clear();

@@ -9,6 +9,8 @@
 //   test_db_child save <db> tell   the same, printing "written" once its rows are in and
 //                                  "waiting" when its commit is refused the lock
 //   test_db_child compact <folder> <file> [<kind> <n> [<end>]]
+//   test_db_child compact <folder> <file> hold <ms>   the compaction, printing "ready" once it holds
+//                                  the file alone and keeping it <ms> milliseconds longer
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
 //   test_db_child upgrade <db> <indexes sql>     another copy's index step at its start: prints "ready"
 //                                  once it holds the file, waits for a line on stdin, then prints
@@ -167,7 +169,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (what == "compact" && argc >= 4) {
-        armFrom(argc, argv, 4);
+        if (argc == 6 && std::strcmp(argv[4], "hold") == 0) {
+            FaultVfs::install();
+            FaultVfs::holdWhenLockedAlone(std::atoi(argv[5]));
+        } else {
+            armFrom(argc, argv, 4);
+        }
         const db::CompactResult r = db::CompactDatabase(QString::fromLocal8Bit(argv[2]),
                                                         QString::fromLocal8Bit(argv[3]));
         if (!r.ok)

@@ -61,7 +61,8 @@ TEST_F(EstimateItemScreen, TypesAFreeGroupAndSavesIt)
 
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(table(), (QList<QStringList>{{"1", "仮設工事", "0", "共通"},
+    // Work item 1, left alone, is not written: its Null group stays.
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "仮設工事", "NULL", "共通"},
                                            {"20", "土工事", "0", "直接工事費"},
                                            {"30", "鉄筋工事", "12", ""}}));
 }

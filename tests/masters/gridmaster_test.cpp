@@ -12,6 +12,8 @@
 #include "support/child.h"
 #include "support/raw_read.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -298,15 +300,30 @@ TEST_F(WorkTypeScreen, F1SavesBehindTheProgressWindowAndReopeningShowsIt)
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+    // The rows the grid changed are written; 2, left alone, keeps its Null 国ｺｰﾄﾞ.
     EXPECT_EQ(table(),
-              (QList<QStringList>{{"1", "土木一式", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "電", "30"}}));
+              (QList<QStringList>{{"1", "土木一式", "土", "10"}, {"2", "建築", "建", "NULL"}, {"3", "電気", "電", "30"}}));
 
     open();
     EXPECT_EQ(grid()->cellText(2, 1), u"電気"_qs);
-    EXPECT_EQ(grid()->cellText(1, 3), u"0"_qs);
-    // Saving without a change rewrites the same rows.
+    EXPECT_EQ(grid()->cellText(1, 3), QString());
+    // Saving without a change writes nothing, behind the progress window all the same.
+    const QByteArray bytes = [&] {
+        QFile f(data.databasePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    progressCaption.clear();
+    QTimer::singleShot(0, [&] {
+        if (auto* w = shell::ProgressWindow::current())
+            progressCaption = w->windowTitle();
+    });
     functionKey(1);
-    EXPECT_EQ(table().size(), 3);
+    EXPECT_EQ(progressCaption, u"更新中....."_qs);
+    EXPECT_FALSE(screen->isVisible());
+    QFile f(data.databasePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
 }
 
 // Names an earlier build stored with a ¥ or ‾ filling BUNM's 30 bytes: one
@@ -434,8 +451,106 @@ TEST_F(WorkTypeScreen, ASaveHeldUpByAnotherComputersSaveSaysSoKeepsTheEditsAndWo
     boxes.clear();
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(table(),
-              (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "0"}, {"3", "電気", "", "0"}}));
+    // The other computer's row stays beside this screen's.
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"},
+                                           {"2", "建築", "建", "NULL"},
+                                           {"3", "電気", "", "0"},
+                                           {"99", "other", "NULL", "NULL"}}));
+}
+
+// --- another computer on the same table ---
+
+// Another copy of the program adds work type 77 and renames 2 while the
+// grid is open: 終了 with no edit, and with an edit of another row, keeps
+// both computers' rows; a row both changed is refused, naming its code, and
+// nothing is written; the rows the grid cannot save stay as stored.
+TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRefused)
+{
+    seed();
+    // Rows the grid cannot save: they show as blank rows and stay as stored.
+    sql(u"INSERT INTO BUME_MST (BUCD, BUNM, Ryaku, SYUCD) VALUES (NULL, NULL, '無', NULL), (0, NULL, '零', NULL)"_qs);
+    const auto otherComputer = [&](const char* statements) {
+        QApplication::processEvents();  // this program's reads let the file go
+        testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    };
+    const auto rows = [&] {
+        return query(u"SELECT ifnull(BUCD, 'NULL'), ifnull(BUNM, Ryaku) FROM BUME_MST ORDER BY BUCD, BUNM"_qs);
+    };
+
+    open();
+    otherComputer("INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (77, '外構', '外');"
+                  " UPDATE BUME_MST SET BUNM = '建築一式' WHERE BUCD = 2");
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(rows(), (QList<QStringList>{{"NULL", "無"},
+                                          {"0", "零"},
+                                          {"1", "土木"},
+                                          {"2", "建築一式"},
+                                          {"77", "外構"}}));
+
+    open();  // as the table is now
+    grid()->setCellText(2, 1, u"土木一式"_qs);  // work type 1
+    grid()->setCellText(6, 0, u"5"_qs);         // a new one
+    grid()->setCellText(6, 1, u"電気"_qs);
+    otherComputer("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (78, '解体'); UPDATE BUME_MST SET BUNM = '建築' WHERE BUCD = 2");
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    const QList<QStringList> both{{"NULL", "無"},   {"0", "零"},   {"1", "土木一式"}, {"2", "建築"},
+                                  {"5", "電気"},    {"77", "外構"}, {"78", "解体"}};
+    EXPECT_EQ(rows(), both);
+
+    // Both computers change work type 2: this screen's save is refused.
+    open();
+    ASSERT_EQ(grid()->cellText(3, 0), u"2"_qs);
+    grid()->setCellText(3, 1, u"建築工事"_qs);
+    grid()->setCellText(2, 1, u"土木工事"_qs);
+    otherComputer("UPDATE BUME_MST SET BUNM = '建築（他）' WHERE BUCD = 2");
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().title, u"メッセージ"_qs);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"工C 2は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(screen->saved());
+    EXPECT_EQ(grid()->cellText(3, 1), u"建築工事"_qs);
+    QList<QStringList> expected = both;
+    expected[3][1] = u"建築（他）"_qs;
+    EXPECT_EQ(rows(), expected);  // not even work type 1 was written
+
+    // A code deleted there and changed here is refused as well; one deleted
+    // here goes with every stored row of it.
+    boxes.clear();
+    screen.reset();
+    open();
+    grid()->setCellText(5, 1, u"外構工事"_qs);  // 77
+    otherComputer("DELETE FROM BUME_MST WHERE BUCD = 77");
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"工C 77は、"_qs)) << boxes.last().text.toStdString();
+}
+
+// Another computer compacts the file while 終了 waits for its lock: the
+// save runs once more on the new file by itself.
+TEST_F(WorkTypeScreen, A終了WaitingWhileAnotherComputerCompactsTheFileGoesInByItself)
+{
+    const testing_support::ProgramLockWait wait;
+    seed();
+    open();
+    grid()->setCellText(2, 0, u"3"_qs);
+    grid()->setCellText(2, 1, u"電気"_qs);
+    QApplication::processEvents();
+    testing_support::Child other({u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs,
+                                  u"1500"_qs});
+    ASSERT_TRUE(other.ready());
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+    EXPECT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT BUNM FROM BUME_MST WHERE BUCD = 3"), u"電気"_qs);
 }
 
 TEST_F(WorkTypeScreen, RowKeys)

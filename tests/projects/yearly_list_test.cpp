@@ -198,13 +198,26 @@ TEST_F(YearlyListTest, ARowTypedWithEnterIsSavedWithItsDefaultsAndDates)
     EXPECT_EQ(p["EIGYOCD"].toString(), u"E2"_qs);
     EXPECT_EQ(p["MENSEKI"].toDouble(), 0);
     EXPECT_EQ(p["KOUKI"].toString(), QString());
-    // The listed project keeps what the grid does not show; its month goes to the 1st.
-    const QVariantMap old = project(100);
+    // The listed project left alone is not written: it stays as stored.
+    QVariantMap old = project(100);
+    EXPECT_EQ(old["KOUKI"].toString(), u"６ヶ月"_qs);
+    EXPECT_EQ(old["MENSEKI"].toDouble(), 55.5);
+    EXPECT_EQ(old["Startym"].toString(), u"2004-03-17"_qs);
+    EXPECT_EQ(old["KANSEIYM"].toString(), u"2004-09-15"_qs);
+    EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
+
+    // Edited, it keeps what the grid does not show; its month goes to the 1st.
+    s = openYear(2004);
+    ASSERT_EQ(s->grid()->cellText(1, Code), u"100"_qs);
+    s->grid()->setCellText(1, ShortName, u"既存改"_qs);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(shown().isEmpty());
+    old = project(100);
+    EXPECT_EQ(old["KOJINM"].toString(), u"既存改"_qs);
     EXPECT_EQ(old["KOUKI"].toString(), u"６ヶ月"_qs);
     EXPECT_EQ(old["MENSEKI"].toDouble(), 55.5);
     EXPECT_EQ(old["Startym"].toString(), u"2004-03-01"_qs);
     EXPECT_EQ(old["KANSEIYM"].toString(), u"2004-09-01"_qs);
-    EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 2);
 }
 
 TEST_F(YearlyListTest, DuplicateCodesAreRefusedInTheGridAndAgainstOtherYears)
@@ -458,6 +471,64 @@ TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsThe
         EXPECT_EQ(at(s.get()), QStringLiteral("0,%1").arg(c.col));
         EXPECT_TRUE(project(1)[QString::fromLatin1(c.field)].toString().isEmpty());
     }
+}
+
+// Another computer changes the year's list while it is on the screen: 終了
+// with no edit and with an edit of another project keeps both computers'
+// projects; a project both changed is refused, naming it, and nothing is
+// written, the year's typing kept on the screen.
+TEST_F(YearlyListTest, AnotherComputersProjectsSurvive終了AndAProjectBothChangedIsRefused)
+{
+    addProject(1, 2004, QStringLiteral("一"), QStringLiteral("MENSEKI"), QStringLiteral("10"));
+    addProject(2, 2004, QStringLiteral("二"));
+    const auto otherComputer = [&](const char* statements) {
+        settle();  // this program's reads let the file go
+        testing_support::Child other({QStringLiteral("exec"), data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (double code : {1.0, 2.0, 3.0, 4.0, 5.0})
+            if (const QVariantMap p = project(code); !p.isEmpty())
+                out << QStringLiteral("%1:%2").arg(code).arg(p["KOJINM"].toString());
+        return out;
+    };
+
+    auto s = openYear(2004);
+    otherComputer("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME, KANKOJICD, BUCD) VALUES (3, 2004, '三', '三', 3, 1);"
+                  " UPDATE KOJI_MST SET KOJINM = '二改' WHERE KOJICD = 2");
+    key(Qt::Key_F1);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(names(), (QStringList{u"1:一"_qs, u"2:二改"_qs, u"3:三"_qs}));
+    EXPECT_EQ(project(1)["MENSEKI"].toDouble(), 10);
+
+    s = openYear(2004);
+    widgets::Grid* g = s->grid();
+    g->setCellText(0, ShortName, u"一改"_qs);
+    otherComputer("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KOJINAME, KANKOJICD, BUCD) VALUES (4, 2004, '四', '四', 4, 1);"
+                  " UPDATE KOJI_MST SET KOJINM = '二' WHERE KOJICD = 2");
+    key(Qt::Key_F1);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(names(), (QStringList{u"1:一改"_qs, u"2:二"_qs, u"3:三"_qs, u"4:四"_qs}));
+
+    s = openYear(2004);
+    g = s->grid();
+    g->setCellText(1, ShortName, u"二号"_qs);
+    g->setCellText(0, ShortName, u"一号"_qs);
+    g->setCellText(4, Code, u"5"_qs);
+    g->setCellText(4, WorkType, u"1"_qs);
+    otherComputer("UPDATE KOJI_MST SET KOJINM = '二（他）' WHERE KOJICD = 2");
+    key(Qt::Key_F1);
+    const QStringList told = shown();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(u"工事№ 2は、"_qs)) << told[0].toStdString();
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(g->cellText(1, ShortName), u"二号"_qs);
+    EXPECT_EQ(g->cellText(4, Code), u"5"_qs);
+    EXPECT_EQ(names(), (QStringList{u"1:一改"_qs, u"2:二（他）"_qs, u"3:三"_qs, u"4:四"_qs}));
 }
 
 }  // namespace

@@ -293,7 +293,9 @@ TEST_F(FaultTest, ACompactionWhileAnotherProcessHoldsTheFileIsRefusedAndLeavesNo
     EXPECT_EQ(contents(path()), original);
 }
 
-TEST_F(FaultTest, AScreenWritingAfterAnotherComputerCompactedIsToldToReopen)
+// A database object held across the compaction keeps the replaced file: its
+// write is refused, and told once running it again cannot help.
+TEST_F(FaultTest, AWriteThroughAConnectionHeldAcrossAnotherComputersCompactionIsRefusedAndTold)
 {
     db::Database screen = db::Database::Open(path());
     EXPECT_EQ(screen.Execute("UPDATE BUME_MST SET BUNM = BUNM WHERE BUCD = 1"), 1);
@@ -305,7 +307,8 @@ TEST_F(FaultTest, AScreenWritingAfterAnotherComputerCompactedIsToldToReopen)
         ADD_FAILURE() << "a write went into the replaced file";
     } catch (const db::Error& e) {
         const QString told = shell::ErrorText(e);
-        EXPECT_TRUE(told.contains(QStringLiteral("閉じて、開き直して"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("置き換えられました"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("もう一度実行してください"))) << told.toStdString();
     }
     screen.Close();
     EXPECT_EQ(bumeRows(path()), before);
@@ -486,7 +489,7 @@ TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesTextAfterIt)
     } cases[] = {
         {SQLITE_BUSY, "database is locked", "ほかのユーザーがデータを保存中"},
         {SQLITE_READONLY, "attempt to write a readonly database", "読み取り専用"},
-        {SQLITE_READONLY_DBMOVED, "attempt to write a readonly database", "閉じて、開き直して"},
+        {SQLITE_READONLY_DBMOVED, "attempt to write a readonly database", "もう一度実行してください"},
         {SQLITE_NOTADB, "file is not a database", "空か、このプログラムのデータベースではありません"},
         {SQLITE_ERROR, "no such table: CONS_MST", "表 CONS_MST がありません"},
         {SQLITE_RANGE, "column index out of range", "サポートに連絡"},

@@ -3,6 +3,8 @@
 // or another helper program of the tests.
 #pragma once
 
+#include "platform/db/db.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -42,6 +44,17 @@ struct Child {
             p.waitForFinished();
         }
     }
+};
+
+// The program's own lock wait (5 s) instead of the tests' second, for a
+// test where the other process holds the file longer than that on purpose
+// (a compaction a save waits out).
+struct ProgramLockWait {
+    int before = db::BusyTimeoutMs();
+    ProgramLockWait() { db::SetBusyTimeoutMs(5000); }
+    ~ProgramLockWait() { db::SetBusyTimeoutMs(before); }
+    ProgramLockWait(const ProgramLockWait&) = delete;
+    ProgramLockWait& operator=(const ProgramLockWait&) = delete;
 };
 
 }  // namespace testing_support

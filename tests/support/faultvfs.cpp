@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -37,6 +40,7 @@ struct State {
     int counts[3] = {0, 0, 0};
     std::vector<HeldWrite> held;  // in the order written
     bool tellWait = false;
+    int holdExclusiveMs = 0;
 };
 
 State& state()
@@ -175,6 +179,12 @@ int fFileSize(sqlite3_file* f, sqlite3_int64* size)
 int fLock(sqlite3_file* f, int l)
 {
     const int rc = real(f)->pMethods->xLock(real(f), l);
+    if (rc == SQLITE_OK && l == SQLITE_LOCK_EXCLUSIVE && state().holdExclusiveMs > 0) {
+        const int ms = std::exchange(state().holdExclusiveMs, 0);
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
     if (rc == SQLITE_BUSY && l == SQLITE_LOCK_EXCLUSIVE && state().tellWait) {
         state().tellWait = false;
         std::fputs("waiting\n", stdout);
@@ -278,6 +288,7 @@ void FaultVfs::disarm()
 }
 int FaultVfs::count(FaultKind kind) { return state().counts[int(kind)]; }
 void FaultVfs::tellWhenCommitWaits() { state().tellWait = true; }
+void FaultVfs::holdWhenLockedAlone(int ms) { state().holdExclusiveMs = ms; }
 bool FaultVfs::fired() { return state().fired; }
 
 const char* faultKindName(FaultKind kind)

@@ -33,6 +33,10 @@ public:
     // From now on prints "waiting" on stdout, once, when an exclusive lock
     // (a commit's) is refused: another connection still reads the file.
     static void tellWhenCommitWaits();
+    // From now on, once: when a connection is granted the exclusive lock
+    // (a compaction taking the file alone), prints "ready" on stdout and
+    // keeps the lock for ms milliseconds before it goes on.
+    static void holdWhenLockedAlone(int ms);
 };
 
 const char* faultKindName(FaultKind kind);

@@ -16,6 +16,8 @@
 #include "shell/pickerlists.h"
 #include "shell/today.h"
 
+#include <utility>
+
 namespace entry::costs {
 
 namespace {
@@ -249,6 +251,7 @@ void CostAssignment::storeLines()
         writes.push_back(write);
         rows.push_back(r);
     }
+    notWritten_.clear();
     const std::vector<size_t> missing = SaveAssignments(writes);
     if (missing.empty())
         return;
@@ -262,7 +265,14 @@ void CostAssignment::storeLines()
                     .arg(g->cellText(r, cols_.month), g->cellText(r, cols_.vendor), g->cellText(r, cols_.lineNo),
                          g->cellText(r, cols_.text));
     }
-    shell::ShowMessage(QString(), shell::MsgOk, text.join(u'\n'));
+    notWritten_ = text.join(u'\n');
+}
+
+void CostAssignment::linesStored()
+{
+    // Told once the save's transaction is done: no box waits while it holds the file.
+    if (!notWritten_.isEmpty())
+        shell::ShowMessage(QString(), shell::MsgOk, std::exchange(notWritten_, QString()));
 }
 
 void CostAssignment::resetHeader()

@@ -39,6 +39,7 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    void linesStored() override;
     void resetHeader() override;
 
 private:
@@ -51,6 +52,7 @@ private:
     ProjectBox project_;                // by project
     widgets::ImDate* month_ = nullptr;  // by month
     std::vector<AssignLine> loaded_;    // by grid row
+    QString notWritten_;                // the lines the last save found changed, told once it is done
 };
 
 class KJI0030 : public CostAssignment {

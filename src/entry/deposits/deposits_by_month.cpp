@@ -62,7 +62,9 @@ bool KJI0070::loadMonth()
 {
     if (!month_->value().isValid())
         return false;
-    const std::vector<Deposit> rows = LoadMonthDeposits(month_->value());
+    shell::RowsPrint print;
+    const std::vector<Deposit> rows = LoadMonthDeposits(month_->value(), &print);
+    setLoadedPrint(print);
     widgets::Grid* g = grid();
     {
         widgets::Grid::Batch batch(g);
@@ -89,6 +91,8 @@ int KJI0070::voucherDate(int) const { return shell::VoucherDateNumber(month_->va
 std::optional<CellFault> KJI0070::checkLines() { return CheckMonthDeposits(gridDeposits()); }
 
 void KJI0070::storeLines() { SaveMonthDeposits(month_->value(), gridDeposits()); }
+
+std::optional<shell::StoredSet> KJI0070::storedSet() { return StoredMonthDeposits(month_->value()); }
 
 void KJI0070::resetHeader()
 {

@@ -22,6 +22,7 @@ protected:
     int voucherDate(int row) const override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override;
 
 private:

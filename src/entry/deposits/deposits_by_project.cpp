@@ -86,7 +86,9 @@ bool KJI0080::loadProject()
         contract_->setCaption(text::Format(project->contract, QStringLiteral("#,##0")));
     }
     loaded_ = code;
-    const std::vector<Deposit> rows = LoadProjectDeposits(code);
+    shell::RowsPrint print;
+    const std::vector<Deposit> rows = LoadProjectDeposits(code, &print);
+    setLoadedPrint(print);
     widgets::Grid* g = grid();
     {
         widgets::Grid::Batch batch(g);
@@ -119,6 +121,8 @@ int KJI0080::voucherDate(int row) const { return monthNumber(grid()->cellText(ro
 std::optional<CellFault> KJI0080::checkLines() { return CheckProjectDeposits(gridDeposits()); }
 
 void KJI0080::storeLines() { SaveProjectDeposits(loaded_, gridDeposits()); }
+
+std::optional<shell::StoredSet> KJI0080::storedSet() { return StoredProjectDeposits(loaded_); }
 
 void KJI0080::resetHeader()
 {

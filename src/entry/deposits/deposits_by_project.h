@@ -25,6 +25,7 @@ protected:
     int voucherDate(int row) const override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override;
     void headerEntered(widgets::ImBox* box) override;
 

@@ -63,12 +63,46 @@ void appendDeposits(const QDate& month, double project, const std::vector<Deposi
     }
 }
 
-}  // namespace
+// The rows each save deletes, by the same conditions.
+const QString kMonthRows = QStringLiteral("NYUK_HYO WHERE YMD >= ? AND YMD < ?");
+const QString kProjectRows = QStringLiteral("NYUK_HYO WHERE KOJICD = ?");
 
-std::vector<Deposit> LoadMonthDeposits(const QDate& month)
+shell::RowsPrint monthPrint(db::Database& database, const QDate& month)
 {
     const MonthRange range = monthOf(month);
-    db::Database database;
+    shell::RowsPrint print;
+    print.addRows(database, QStringLiteral("SELECT * FROM ") + kMonthRows, {range.first, range.end});
+    return print;
+}
+
+shell::RowsPrint projectPrint(db::Database& database, double project)
+{
+    shell::RowsPrint print;
+    print.addRows(database, QStringLiteral("SELECT * FROM ") + kProjectRows, {StoredProjectCode(project)});
+    return print;
+}
+
+}  // namespace
+
+shell::StoredSet StoredMonthDeposits(const QDate& month)
+{
+    db::Database database = shell::OpenDatabase();
+    return {monthPrint(database, month),
+            QStringLiteral("%1 の入金").arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM")))};
+}
+
+shell::StoredSet StoredProjectDeposits(double project)
+{
+    db::Database database = shell::OpenDatabase();
+    return {projectPrint(database, project),
+            QStringLiteral("工事№ %1 の入金").arg(NumberText(StoredProjectCode(project)))};
+}
+
+std::vector<Deposit> LoadMonthDeposits(const QDate& month, shell::RowsPrint* print)
+{
+    const MonthRange range = monthOf(month);
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT ") + kColumns
@@ -83,12 +117,16 @@ std::vector<Deposit> LoadMonthDeposits(const QDate& month)
         d.row = int(out.size());
         out.push_back(std::move(d));
     }
+    rs.Close();
+    if (print)
+        *print = monthPrint(database, month);
     return out;
 }
 
-std::vector<Deposit> LoadProjectDeposits(double project)
+std::vector<Deposit> LoadProjectDeposits(double project, shell::RowsPrint* print)
 {
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT ") + kColumns
@@ -100,6 +138,9 @@ std::vector<Deposit> LoadProjectDeposits(double project)
         d.row = int(out.size());
         out.push_back(std::move(d));
     }
+    rs.Close();
+    if (print)
+        *print = projectPrint(database, project);
     return out;
 }
 
@@ -158,7 +199,7 @@ void SaveMonthDeposits(const QDate& month, const std::vector<Deposit>& rows)
 {
     const MonthRange range = monthOf(month);
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE YMD >= ? AND YMD < ?"), {range.first, range.end});
+    shell::ExecuteSql(QStringLiteral("DELETE FROM ") + kMonthRows, {range.first, range.end});
     appendDeposits(range.first, 0, rows, true);
     tx.Commit();
 }
@@ -166,7 +207,7 @@ void SaveMonthDeposits(const QDate& month, const std::vector<Deposit>& rows)
 void SaveProjectDeposits(double project, const std::vector<Deposit>& rows)
 {
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE KOJICD = ?"), {StoredProjectCode(project)});
+    shell::ExecuteSql(QStringLiteral("DELETE FROM ") + kProjectRows, {StoredProjectCode(project)});
     appendDeposits(QDate(), project, rows, false);
     tx.Commit();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "entry/entry_values.h"
+#include "shell/stored_sets.h"
 
 #include <QDate>
 #include <QString>
@@ -56,9 +57,15 @@ struct Deposit {
 };
 
 // A month's deposits in the order its last save numbered them.
-std::vector<Deposit> LoadMonthDeposits(const QDate& month);
+std::vector<Deposit> LoadMonthDeposits(const QDate& month, shell::RowsPrint* print = nullptr);
 // A project's deposits, oldest month first (a Null month before them).
-std::vector<Deposit> LoadProjectDeposits(double project);
+std::vector<Deposit> LoadProjectDeposits(double project, shell::RowsPrint* print = nullptr);
+// With `print`, each load gives the fingerprint of the rows its save
+// replaces, read in the same snapshot as StoredMonthDeposits and
+// StoredProjectDeposits read them: the save's own condition, named
+// "2024/05 の入金" and "工事№ 101 の入金".
+shell::StoredSet StoredMonthDeposits(const QDate& month);
+shell::StoredSet StoredProjectDeposits(double project);
 
 struct ProjectHead {
     QVariant fullName;  // KOJINAME as stored (Null stays Null)

@@ -147,7 +147,9 @@ KJI0050::KJI0050(QWidget* parent) : ProjectLinesScreen(estimateLayout(), parent)
 
 int KJI0050::fillLines(double project)
 {
-    const std::vector<EstimateRow> lines = LoadEstimate(project);
+    shell::RowsPrint print;
+    const std::vector<EstimateRow> lines = LoadEstimate(project, &print);
+    setLoadedPrint(print);
     widgets::Grid* g = grid();
     growTo(static_cast<int>(lines.size()));
     widgets::Grid::Batch batch(g);
@@ -195,6 +197,8 @@ std::optional<CellFault> KJI0050::checkLines() { return CheckEstimate(rows()); }
 
 void KJI0050::storeLines() { SaveEstimate(project().code(), rows()); }
 
+std::optional<shell::StoredSet> KJI0050::storedSet() { return StoredEstimate(project().code()); }
+
 // --- KJI0060 ---
 
 KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent)
@@ -205,7 +209,9 @@ KJI0060::KJI0060(QWidget* parent) : ProjectLinesScreen(orderLayout(), parent)
 
 int KJI0060::fillLines(double project)
 {
-    const std::vector<OrderRow> lines = LoadOrders(project);
+    shell::RowsPrint print;
+    const std::vector<OrderRow> lines = LoadOrders(project, &print);
+    setLoadedPrint(print);
     widgets::Grid* g = grid();
     growTo(static_cast<int>(lines.size()));
     widgets::Grid::Batch batch(g);
@@ -316,6 +322,8 @@ std::vector<OrderRow> KJI0060::rows() const
 std::optional<CellFault> KJI0060::checkLines() { return CheckOrders(rows()); }
 
 void KJI0060::storeLines() { SaveOrders(project().code(), rows()); }
+
+std::optional<shell::StoredSet> KJI0060::storedSet() { return StoredOrders(project().code()); }
 
 }  // namespace entry::estimates
 

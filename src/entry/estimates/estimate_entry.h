@@ -25,6 +25,7 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
 
 private:
     std::vector<EstimateRow> rows() const;
@@ -42,6 +43,7 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
 
 private:
     std::vector<OrderRow> rows() const;

@@ -18,14 +18,34 @@ namespace {
 
 bool isSavedEstimate(const EstimateRow& row) { return row.costItem > 0; }
 
+shell::RowsPrint projectRowsPrint(db::Database& database, const char* table, double project)
+{
+    shell::RowsPrint print;
+    print.addRows(database, QStringLiteral("SELECT * FROM %1 WHERE KOJICD = ?").arg(QLatin1StringView(table)),
+                  {project});
+    return print;
+}
+
+shell::StoredSet projectRows(const char* table, double project, const char* what)
+{
+    db::Database database = shell::OpenDatabase();
+    return {projectRowsPrint(database, table, project),
+            QStringLiteral("工事№ %1 の%2").arg(NumberText(project), QString::fromUtf8(what))};
+}
+
 }  // namespace
+
+shell::StoredSet StoredEstimate(double project) { return projectRows("MITU_HYO", project, "見積"); }
+
+shell::StoredSet StoredOrders(double project) { return projectRows("CYUM_HYO", project, "注文"); }
 
 // --- estimates ---
 
-std::vector<EstimateRow> LoadEstimate(double project)
+std::vector<EstimateRow> LoadEstimate(double project, shell::RowsPrint* print)
 {
     std::vector<EstimateRow> rows;
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT h.MITUCD, h.KINGAKU, h.ZIKKOKIN, h.SYUUSEI,"
@@ -42,6 +62,9 @@ std::vector<EstimateRow> LoadEstimate(double project)
         row.costItemName = db::NzText(rs.value(u"MITUNM"));
         rows.push_back(std::move(row));
     }
+    rs.Close();
+    if (print)
+        *print = projectRowsPrint(database, "MITU_HYO", project);
     return rows;
 }
 
@@ -97,10 +120,11 @@ QString OrderText(const QString& text)
     return text::TruncateBytes(db::NzText(text), bytes > 0 ? bytes : 40);
 }
 
-std::vector<OrderRow> LoadOrders(double project)
+std::vector<OrderRow> LoadOrders(double project, shell::RowsPrint* print)
 {
     std::vector<OrderRow> rows;
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(
         database, rs,
@@ -127,6 +151,9 @@ std::vector<OrderRow> LoadOrders(double project)
         row.costItemName = db::NzText(rs.value(u"MITUNM"));
         rows.push_back(std::move(row));
     }
+    rs.Close();
+    if (print)
+        *print = projectRowsPrint(database, "CYUM_HYO", project);
     return rows;
 }
 

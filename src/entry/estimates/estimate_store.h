@@ -6,6 +6,7 @@
 #pragma once
 
 #include "entry/entry_values.h"
+#include "shell/stored_sets.h"
 
 #include <QDate>
 #include <QString>
@@ -26,8 +27,13 @@ struct EstimateRow {
     double discount = 0;   // SYUUSEI 値引対応額
 };
 
-// The project's rows in cost-item order.
-std::vector<EstimateRow> LoadEstimate(double project);
+// The project's rows in cost-item order; with `print`, the fingerprint of
+// its stored rows as StoredEstimate reads them, in the same snapshot.
+std::vector<EstimateRow> LoadEstimate(double project, shell::RowsPrint* print = nullptr);
+
+// The rows a save replaces, read by its own condition: the project's
+// MITU_HYO rows, named "工事№ 101 の見積".
+shell::StoredSet StoredEstimate(double project);
 
 // The fields CheckEstimate names in its faults.
 inline constexpr FaultFields<1> kEstimateFaults{{"MITUCD"}};
@@ -64,8 +70,14 @@ struct OrderRow {
 // character boundary.
 QString OrderText(const QString& text);
 
-// The project's lines in the text order of CYUMNO.
-std::vector<OrderRow> LoadOrders(double project);
+// The project's lines in the text order of CYUMNO; with `print`, the
+// fingerprint of its stored lines as StoredOrders reads them, in the same
+// snapshot.
+std::vector<OrderRow> LoadOrders(double project, shell::RowsPrint* print = nullptr);
+
+// The lines a save replaces, read by its own condition: the project's
+// CYUM_HYO rows, named "工事№ 101 の注文".
+shell::StoredSet StoredOrders(double project);
 
 // The fields CheckOrders names in its faults.
 inline constexpr FaultFields<5> kOrderFaults{{"YMD", "GYOSCD", "MITUCD", "KINGAKU", "TEGAWARI"}};

@@ -13,6 +13,7 @@
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "shell/stored_sets.h"
 #include "shell/tax.h"
 
 #include <QAbstractButton>
@@ -384,13 +385,11 @@ bool EntryFrame::saveLines(AfterSave after)
         return true;
     }
     saveSucceeded_ = runStoring([this] {
-        // The cell being left first, then every line as it now stands.
+        // The cell being left first, then every number cell as it now stands.
         std::optional<CellFault> fault;
         if (!shell::RunWithErrorBox([&] {
                 commitPendingCell();
                 fault = numberFault();
-                if (!fault)
-                    fault = checkLines();
             })) {
             restoreEditFocus();
             return false;
@@ -399,31 +398,67 @@ bool EntryFrame::saveLines(AfterSave after)
             showFault(*fault);
             return false;
         }
-        // The error is told once the progress window has gone.
+        // The store's check and its writes in one transaction, one snapshot:
+        // a code another computer removes in between is refused at its cell,
+        // never stored. Whatever stops the save has rolled the transaction
+        // back, and the progress window has gone, before its box is shown.
         std::optional<LineRefused> refused;
+        std::optional<shell::ChangedElsewhere> changed;
+        std::optional<shell::RowsPrint> saved;
         QString error;
         {
-            shell::ProgressWindow progress(shell::Progress::Updating);
+            std::optional<shell::ProgressWindow> progress;
             try {
-                storeLines();
+                shell::RunOnCurrentFile([&] {
+                    fault.reset();
+                    saved.reset();
+                    shell::ScopedTransaction tx;
+                    fault = checkLines();
+                    if (fault)
+                        return;
+                    if (!progress)
+                        progress.emplace(shell::Progress::Updating);
+                    requireLoadedRows();
+                    storeLines();
+                    if (const std::optional<shell::StoredSet> after = storedSet())
+                        saved = after->print;
+                    tx.Commit();
+                });
             } catch (const LineRefused& e) {
                 refused = e;
+            } catch (const shell::ChangedElsewhere& e) {
+                changed = e;
             } catch (const std::exception& e) {
                 error = shell::ErrorText(e);
             } catch (...) {
                 error = QStringLiteral("予期しないエラーが発生しました。");
             }
         }
+        if (fault) {
+            showFault(*fault);
+            return false;
+        }
         if (refused) {
             showRefusedLine(*refused);
             return false;
         }
-        const bool stored = error.isEmpty();
-        if (!stored)
-            shell::ShowErrorBox(error);
-        if (!stored)
+        if (changed) {
+            // The typed rows stay; the store wrote nothing.
+            shell::TellChangedElsewhere(*changed);
             restoreEditFocus();
-        return stored;
+            return false;
+        }
+        const bool stored = error.isEmpty();
+        if (!stored) {
+            shell::ShowErrorBox(error);
+            restoreEditFocus();
+            return false;
+        }
+        // The rows as this save left them are the ones the next save compares against.
+        if (saved)
+            loadedPrint_ = *saved;
+        linesStored();
+        return true;
     });
     if (!saveSucceeded_)
         return false;
@@ -431,6 +466,12 @@ bool EntryFrame::saveLines(AfterSave after)
     if (after == AfterSave::Cancel)
         cancel();
     return true;
+}
+
+void EntryFrame::requireLoadedRows()
+{
+    if (const std::optional<shell::StoredSet> now = storedSet())
+        shell::RequireUnchanged(now->print, loadedPrint_, now->name);
 }
 
 widgets::Grid* EntryFrame::faultGrid(int index) const { return index == 1 && side_.grid ? side_.grid : grid_; }
@@ -497,7 +538,12 @@ void EntryFrame::deleteSlip()
     }
     const bool erased = runStoring([this] {
         shell::ProgressWindow progress(shell::Progress::Deleting);
-        return shell::RunWithErrorBox([this] { eraseSlip(); });
+        return shell::RunWithErrorBox([this] {
+            shell::ScopedTransaction tx;
+            requireLoadedRows();
+            eraseSlip();
+            tx.Commit();
+        });
     });
     if (!erased) {
         restoreEditFocus();

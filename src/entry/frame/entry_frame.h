@@ -42,10 +42,15 @@
 //
 // Saves (登録, 終了, the close box, the main window's exit, a click back into
 // the header after an edit) all run the one course of save(): the rule of
-// the cell being left, the line check, then storeLines() behind the
-// progress window, the window taking no input meanwhile. Every database
-// call a key, a click or a close reaches runs under the "エラー" box: the
-// screen, its edits and the cursor stay, and the user may try again.
+// the cell being left, the number cells, then in one transaction the line
+// check and storeLines() behind the progress window, the window taking no
+// input meanwhile; a save whose file another computer's compaction replaced
+// runs once more by itself (shell::RunOnCurrentFile). Every database call a
+// key, a click or a close reaches runs under the "エラー" box: the screen,
+// its edits and the cursor stay, and the user may try again. A save refused
+// because another screen or computer changed the loaded rows meanwhile
+// (shell::ChangedElsewhere: the store compares the fingerprint the screen
+// keeps with setLoadedPrint) is told in its own box, the typed rows kept.
 #pragma once
 
 #include "entry/entry_values.h"
@@ -55,6 +60,7 @@
 #include "platform/widgets/units.h"
 #include "shell/master_tables.h"
 #include "shell/pickerlists.h"
+#include "shell/stored_sets.h"
 
 #include <QDate>
 #include <QList>
@@ -320,6 +326,14 @@ protected:
     // What the cell under its rule held when the cursor came to it.
     QString enteredText() const { return entered_.text; }
 
+    // The stored rows the loaded lines stand for, as the store's load
+    // fingerprinted them (shell/stored_sets.h); the screen sets it with each
+    // load. A save (and the slip delete) compares it, inside its
+    // transaction, with storedSet() and writes nothing when they differ;
+    // after its writes the rows as it left them take its place.
+    void setLoadedPrint(const shell::RowsPrint& print) { loadedPrint_ = print; }
+    const shell::RowsPrint& loadedPrint() const { return loadedPrint_; }
+
     // The screen's tax rates: read when it opens (useTaxRates in the
     // constructor) and, when that failed, again by the next header load,
     // so no tax is ever computed from rates that were never read.
@@ -342,13 +356,22 @@ protected:
     };
     virtual Exit enterExit(int row, int col) const;
     // The line check before a save: the first fault, shown at its cell (a
-    // fault naming a field at the layout's column for it). A database error
-    // is thrown.
+    // fault naming a field at the layout's column for it). It runs inside
+    // the save's transaction, with storeLines after it: it shows nothing. A
+    // database error is thrown.
     virtual std::optional<CellFault> checkLines() = 0;
     // The grid a fault names (CellFault::grid): the line grid, or the side grid.
     virtual widgets::Grid* faultGrid(int index) const;
-    // The save's database work; a throw is told in the "エラー" box.
+    // The save's database work, inside the save's transaction (it shows
+    // nothing); a throw is told in the "エラー" box once it is rolled back.
     virtual void storeLines() = 0;
+    // After a save was committed and its progress window has gone: what the
+    // screen tells of it.
+    virtual void linesStored() {}
+    // The stored rows the save replaces, read now by the store's own
+    // condition (after checkLines, whose rows it may take); none for a
+    // screen whose save replaces no set of rows.
+    virtual std::optional<shell::StoredSet> storedSet() { return std::nullopt; }
     // 中止: the header boxes' values, and the focus into the header box the
     // screen goes back to.
     virtual void resetHeader() = 0;
@@ -371,6 +394,9 @@ private:
     int faultColumn(const CellFault& fault) const;
     void showFault(const CellFault& fault);
     void showRefusedLine(const LineRefused& e);
+    // Inside the save's transaction: refuses to write over rows that another
+    // screen or computer changed since the load (shell::ChangedElsewhere).
+    void requireLoadedRows();
     void onHeaderGotFocus(widgets::ImBox* box);
     void enterHeaderEntry(widgets::ImBox* box);
     void onCellGotFocus(int row, int col);
@@ -427,6 +453,7 @@ private:
     int currentCol_ = 0;
     bool edited_ = false;
     bool headerSave_ = false;
+    shell::RowsPrint loadedPrint_;
 };
 
 }  // namespace entry

@@ -334,6 +334,7 @@ void KJI0010::loadSlip()
     const SlipKey key{month_->value(), int(code_->value()), shell::codes::PayDayKey(int(payDay_->value()))};
     const VendorDetailSlip slip = LoadVendorDetail(key);
     key_ = key;
+    setLoadedPrint(slip.print);
     payDay_->setValue(key_.payDay);
     int method = vendorMethod_;
     if (slip.headerMethod
@@ -367,6 +368,8 @@ void KJI0010::storeLines()
 }
 
 void KJI0010::eraseSlip() { DeleteSlip(key_); }
+
+std::optional<shell::StoredSet> KJI0010::storedSet() { return StoredSlip(key_); }
 
 void KJI0010::resetHeader()
 {

@@ -106,6 +106,7 @@ public:
 protected:
     bool codeRule(int row, bool told) override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override;
     void eraseSlip() override;
 

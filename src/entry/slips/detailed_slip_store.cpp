@@ -54,7 +54,8 @@ std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, 
 VendorDetailSlip LoadVendorDetail(const SlipKey& key)
 {
     VendorDetailSlip slip;
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     // The names beside each line in the one query, not five lookups a line.
     shell::OpenDataQuery(database, rs,
@@ -83,6 +84,8 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
                          db::ReadOnly, SlipParams(key));
     if (!rs.Eof())
         slip.headerMethod = intOf(rs.value(u"HOUHOU"));
+    rs.Close();
+    slip.print = SlipPrint(database, key);
     return slip;
 }
 
@@ -90,9 +93,6 @@ HeaderWrite SaveVendorDetail(const SlipKey& key, const std::vector<DetailLine>& 
 {
     const QDate month = monthOf(key.month).first;
     const int payDay = shell::codes::PayDayKey(key.payDay);
-    const auto vendor = ReadVendor(key.vendor);
-    const int vendorCostItem = vendor ? vendor->costItem : 0;
-
     std::vector<DetailLine> keyed = lines;
     for (DetailLine& l : keyed) {
         l.vendor = key.vendor;
@@ -100,6 +100,9 @@ HeaderWrite SaveVendorDetail(const SlipKey& key, const std::vector<DetailLine>& 
     }
 
     shell::ScopedTransaction tx;
+    // The vendor's cost item as the transaction sees it.
+    const auto vendor = ReadVendor(key.vendor);
+    const int vendorCostItem = vendor ? vendor->costItem : 0;
     const int removed = DeleteSlipLines(key);
     const Appended saved = AppendDetailLines(month, keyed, LineCode::Project,
                                              [vendorCostItem](const DetailLine&) { return vendorCostItem; });

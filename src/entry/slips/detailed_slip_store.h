@@ -41,6 +41,7 @@ std::optional<CellFault> CheckDetailLines(const std::vector<DetailLine>& lines, 
 struct VendorDetailSlip {
     std::vector<DetailLine> lines;    // in line-number order; project name KOJINAME
     std::optional<int> headerMethod;  // HOUHOU of the payment header, when it has one
+    shell::RowsPrint print;           // the stored rows as loaded (SlipPrint), read in the same snapshot
 };
 
 VendorDetailSlip LoadVendorDetail(const SlipKey& key);

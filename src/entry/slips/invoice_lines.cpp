@@ -161,6 +161,24 @@ int DeleteSlipLines(const SlipKey& key)
     return shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, SlipParams(key));
 }
 
+shell::RowsPrint SlipPrint(db::Database& database, const SlipKey& key)
+{
+    const db::Params params = SlipParams(key);
+    shell::RowsPrint print;
+    print.addRows(database, QStringLiteral("SELECT * FROM SEIK_HYO") + kSlipWhere, params, 0);
+    print.addRows(database, QStringLiteral("SELECT * FROM SIHA_HYO") + kSlipWhere, params, 1);
+    return print;
+}
+
+shell::StoredSet StoredSlip(const SlipKey& key)
+{
+    db::Database database = shell::OpenDatabase();
+    return {SlipPrint(database, key), QStringLiteral("%1 業者№ %2 支払日 %3 の伝票")
+                                          .arg(monthOf(key.month).first.toString(QStringLiteral("yyyy/MM")))
+                                          .arg(key.vendor)
+                                          .arg(shell::codes::PayDayKey(key.payDay))};
+}
+
 // --- payment headers ---
 
 std::optional<PaymentHeader> ReadHeader(const SlipKey& key)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "entry/entry_values.h"
+#include "shell/stored_sets.h"
 
 #include <QDate>
 #include <QString>
@@ -135,6 +136,13 @@ enum class HeaderWrite { Replaced, Kept, Deleted };
 
 // Removes a slip's lines; the number removed.
 int DeleteSlipLines(const SlipKey& key);
+
+// The stored rows a slip's save or delete replaces, read by its own
+// condition: its lines and its payment header under both spellings of the
+// pay day (shell/stored_sets.h), named "2024/05 業者№ 12 支払日 25 の伝票".
+shell::StoredSet StoredSlip(const SlipKey& key);
+// The same on the open database (inside a load's snapshot).
+shell::RowsPrint SlipPrint(db::Database& database, const SlipKey& key);
 
 // --- payment headers ---
 

@@ -102,6 +102,7 @@ bool KJI0020::loadMonth()
     const LoadedPayments payments = LoadPayments(monthBox_->value());
     month_ = monthBox_->value();
     loaded_ = payments.keys;
+    setLoadedPrint(payments.print);
     {
         Grid::Batch batch(grid());
         growTo(int(payments.rows.size()));
@@ -264,6 +265,9 @@ std::optional<CellFault> KJI0020::checkLines()
 }
 
 void KJI0020::storeLines() { SavePayments(month_, loaded_, checked_); }
+
+// The headers of the loaded keys and of those the checked rows write.
+std::optional<shell::StoredSet> KJI0020::storedSet() { return StoredPayments(month_, loaded_, checked_); }
 
 }  // namespace entry::slips
 

@@ -36,6 +36,7 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override;
 
 private:

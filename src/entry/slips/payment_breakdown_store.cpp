@@ -22,11 +22,40 @@ using db::numberOf;
 
 }  // namespace
 
+namespace {
+
+// The headers of the keys, each key once, in key order.
+shell::RowsPrint headersPrint(db::Database& database, const QDate& month, std::set<std::pair<int, int>> keys)
+{
+    const QString select = QStringLiteral("SELECT * FROM SIHA_HYO") + SlipWhere();
+    shell::RowsPrint print;
+    for (const auto& [vendor, pay] : keys)
+        print.addRows(database, select, SlipParams({month, vendor, pay}));
+    return print;
+}
+
+}  // namespace
+
+shell::StoredSet StoredPayments(const QDate& month, const std::vector<PayKey>& loaded,
+                                const std::vector<PaymentRow>& rows)
+{
+    std::set<std::pair<int, int>> keys;
+    for (const PayKey& k : loaded)
+        keys.insert({k.vendor, shell::codes::PayDayKey(k.payDay)});
+    for (const PaymentRow& r : rows)
+        if (IsSavedRow(r))
+            keys.insert({r.vendor, shell::codes::PayDayKey(r.payDay)});
+    db::Database database = shell::OpenDatabase();
+    return {headersPrint(database, month, std::move(keys)),
+            QStringLiteral("%1 の支払内訳").arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM")))};
+}
+
 LoadedPayments LoadPayments(const QDate& month)
 {
     const MonthRange m = monthOf(month);
     LoadedPayments out;
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     // The month's lines summed once per vendor and pay day, joined to the
     // headers: one grouped query, not a sum per row.
@@ -67,6 +96,11 @@ LoadedPayments LoadPayments(const QDate& month)
         out.keys.push_back(key);
         out.rows.push_back(std::move(r));
     }
+    rs.Close();
+    std::set<std::pair<int, int>> keys;
+    for (const PayKey& k : out.keys)
+        keys.insert({k.vendor, k.payDay});
+    out.print = headersPrint(database, month, std::move(keys));
     return out;
 }
 

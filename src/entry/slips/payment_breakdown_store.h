@@ -39,9 +39,17 @@ struct PaymentRow {
 struct LoadedPayments {
     std::vector<PaymentRow> rows;  // by vendor, then pay day
     std::vector<PayKey> keys;      // what a save replaces
+    shell::RowsPrint print;        // the headers of those keys (StoredPayments), in the same snapshot
 };
 
 LoadedPayments LoadPayments(const QDate& month);
+
+// The headers a save replaces, read by its own condition: those of the keys
+// it loaded and of the keys it writes, each under both spellings of the pay
+// day; neither the month's other headers nor the lines' sums the rows show.
+// Named "2024/05 の支払内訳".
+shell::StoredSet StoredPayments(const QDate& month, const std::vector<PayKey>& loaded,
+                                const std::vector<PaymentRow>& rows = {});
 
 // KINGAKU + Tax of a vendor's lines of one pay day in the month: the 総支払額
 // of the row of that header. A vendor's whole month on each of its rows would

@@ -126,7 +126,9 @@ bool KJI0002::loadSlip()
     if (!lookUpProject(project_, projectName_))
         return false;
     key_ = ProjectKey{month_->value(), project_->value()};
-    const std::vector<DetailLine> lines = LoadProjectLines(key_);
+    shell::RowsPrint print;
+    const std::vector<DetailLine> lines = LoadProjectLines(key_, &print);
+    setLoadedPrint(print);
     {
         widgets::Grid::Batch batch(grid());
         growTo(int(lines.size()));
@@ -218,6 +220,8 @@ void KJI0002::storeLines() { SaveProjectSlip(key_, gridLines(), CostItemDefault:
 
 void KJI0002::eraseSlip() { DeleteProjectSlip(key_); }
 
+std::optional<shell::StoredSet> KJI0002::storedSet() { return StoredProjectSlip(key_); }
+
 void KJI0002::resetHeader()
 {
     project_->setValue(0);
@@ -246,7 +250,9 @@ bool KJI0011::loadSlip()
     if (!lookUpProject(code_, codeName_))
         return false;
     key_ = ProjectKey{month_->value(), code_->value()};
-    showLines(LoadProjectLines(key_));
+    shell::RowsPrint print;
+    showLines(LoadProjectLines(key_, &print));
+    setLoadedPrint(print);
     return true;
 }
 
@@ -269,6 +275,8 @@ bool KJI0011::codeRule(int row, bool told)
 void KJI0011::storeLines() { SaveProjectSlip(key_, gridLines(), CostItemDefault::Vendor); }
 
 void KJI0011::eraseSlip() { DeleteProjectSlip(key_); }
+
+std::optional<shell::StoredSet> KJI0011::storedSet() { return StoredProjectSlip(key_); }
 
 }  // namespace entry::slips
 

@@ -36,6 +36,7 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override;
     void eraseSlip() override;
 
@@ -61,6 +62,7 @@ public:
 protected:
     bool codeRule(int row, bool told) override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void eraseSlip() override;
 
 private:

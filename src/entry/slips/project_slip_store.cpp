@@ -44,12 +44,28 @@ void deleteProjectLines(const ProjectKey& key)
     shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kProjectWhere, projectParams(key));
 }
 
+shell::RowsPrint projectPrint(db::Database& database, const ProjectKey& key)
+{
+    shell::RowsPrint print;
+    print.addRows(database, QStringLiteral("SELECT * FROM SEIK_HYO") + kProjectWhere, projectParams(key));
+    return print;
+}
+
 }  // namespace
 
-std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
+shell::StoredSet StoredProjectSlip(const ProjectKey& key)
+{
+    db::Database database = shell::OpenDatabase();
+    return {projectPrint(database, key), QStringLiteral("%1 工事№ %2 の伝票")
+                                             .arg(monthOf(key.month).first.toString(QStringLiteral("yyyy/MM")))
+                                             .arg(NumberText(StoredProjectCode(key.project)))};
+}
+
+std::vector<DetailLine> LoadProjectLines(const ProjectKey& key, shell::RowsPrint* print)
 {
     std::vector<DetailLine> lines;
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT s.GYOSCD, g.GYOSNM, ") + kDetailSelect
@@ -69,6 +85,9 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key)
         l.project = numberOf(rs.value(u"KOJICD"));
         lines.push_back(std::move(l));
     }
+    rs.Close();
+    if (print)
+        *print = projectPrint(database, key);
     return lines;
 }
 

@@ -22,8 +22,14 @@ struct ProjectKey {
 };
 
 // The slip's lines in line-number order, each with its vendor's short name
-// (GYOSNM) and the names of its codes.
-std::vector<DetailLine> LoadProjectLines(const ProjectKey& key);
+// (GYOSNM) and the names of its codes; with `print`, the fingerprint of its
+// stored lines (as StoredProjectSlip reads it) in the same snapshot.
+std::vector<DetailLine> LoadProjectLines(const ProjectKey& key, shell::RowsPrint* print = nullptr);
+
+// The stored rows a save or delete of the slip replaces, read by its own
+// condition: its lines, of every vendor (its headers follow the lines),
+// named "2024/05 工事№ 101 の伝票".
+shell::StoredSet StoredProjectSlip(const ProjectKey& key);
 
 // What a normal line stores beside what the screen shows. A typed line
 // (loaded none): quantity 1, unit price = amount, no unit, cost item,

@@ -188,6 +188,7 @@ void KJI0001::loadSlip()
     const SlipKey key{month_->value(), int(vendor_->value()), shell::codes::PayDayKey(int(payDay_->value()))};
     const LoadedSlip slip = LoadSlip(key);
     key_ = key;
+    setLoadedPrint(slip.print);
     payDay_->setValue(key_.payDay);
     Grid* g = grid();
     {
@@ -416,6 +417,8 @@ std::optional<CellFault> KJI0001::checkLines()
 }
 
 void KJI0001::storeLines() { SaveSlip(key_, gridLines(), headerValues()); }
+
+std::optional<shell::StoredSet> KJI0001::storedSet() { return StoredSlip(key_); }
 
 void KJI0001::eraseSlip() { DeleteSlip(key_); }
 

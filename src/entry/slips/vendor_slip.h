@@ -42,6 +42,7 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override;
     void eraseSlip() override;
     void headerEntered(widgets::ImBox* box) override;

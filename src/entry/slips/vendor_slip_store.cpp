@@ -14,7 +14,8 @@ using db::numberOf;
 LoadedSlip LoadSlip(const SlipKey& key)
 {
     LoadedSlip slip;
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     // One query with the names beside each line, not three lookups a line.
     shell::OpenDataQuery(
@@ -49,8 +50,8 @@ LoadedSlip LoadSlip(const SlipKey& key)
         slip.lines.push_back(std::move(line));
     }
     rs.Close();
-    database.Close();
     slip.header = ReadHeader(key);
+    slip.print = SlipPrint(database, key);
     return slip;
 }
 

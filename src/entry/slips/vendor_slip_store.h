@@ -48,6 +48,7 @@ using SlipHeader = PaymentHeader;
 struct LoadedSlip {
     std::vector<SlipLine> lines;  // in line-number order
     std::optional<SlipHeader> header;
+    shell::RowsPrint print;  // the stored rows as loaded (SlipPrint), read in the same snapshot
 };
 
 LoadedSlip LoadSlip(const SlipKey& key);

@@ -1,7 +1,11 @@
 // The year's archive: written under a temporary name through a connection
-// of its own while the main database's write lock is held, committed,
-// closed and checked; then the deletion, in one transaction; the archive
-// takes its name after the commit, without replacing any file.
+// of its own from one read snapshot of the main database, committed and
+// closed; then, after a pause, the deletion in one transaction, which finds
+// the year's rows still as copied (or copies them again under its lock),
+// checks the archive and deletes exactly what it holds; the archive takes
+// its name after the commit, without replacing any file. A second pause
+// lets the saves that waited meanwhile in before the compaction: no stretch
+// holds the office for long.
 //
 // A run killed between that commit and the rename leaves the archive under
 // its temporary name: the next run finds it and, unless every project in it
@@ -12,11 +16,15 @@
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/shared.h"
+#include "shell/stored_sets.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -187,6 +195,7 @@ struct ArchiveRun {
     int percent = 0;
     QString part;                  // the archive under its temporary name, once created
     std::vector<qint64> archived;  // the rows each step took, in the order of kSteps
+    std::vector<shell::RowsPrint> copied;  // the same rows' fingerprints, as the copy read them
 
     void report(int value, const QString& status) const
     {
@@ -262,8 +271,10 @@ bool prepare(ArchiveRun& run, db::Database& database, db::Recordset& rs, Archive
 }
 
 // Copies the rows one step takes into a new table of the archive, with the
-// source table's columns and types; returns how many.
-qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QString& table, int year)
+// source table's columns and types; returns how many, and their fingerprint
+// in *copied.
+qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QString& table, int year,
+                 shell::RowsPrint* copied)
 {
     QStringList fields, columns, marks;
     {
@@ -281,9 +292,24 @@ qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QStrin
     arc.PrepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
     db::Recordset rows(database, archiveReadSql(table), db::ReadOnly, {year});
     qint64 n = 0;
-    for (; !rows.Eof(); rows.MoveNext(), ++n)
+    for (; !rows.Eof(); rows.MoveNext(), ++n) {
         arc.Insert(rows, fields);
+        copied->addRow(rows);
+    }
     return n;
+}
+
+// Whether the rows the deletion takes are still those the copy read: the
+// year's rows no other computer changed, added or deleted in between.
+bool asCopied(const ArchiveRun& run, db::Database& database)
+{
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        shell::RowsPrint now;
+        now.addRows(database, archiveReadSql(QString::fromLatin1(kSteps[i].table)), {run.year});
+        if (!(now == run.copied[i]))
+            return false;
+    }
+    return true;
 }
 
 // Writes every step's rows into the archive, in one transaction of its own,
@@ -299,7 +325,8 @@ void writeArchive(ArchiveRun& run, db::Database& database)
             const QString status = QString::fromUtf16(s.status);
             run.step = QString(status).remove(QStringLiteral("削除中.....")).trimmed() + QStringLiteral("の退避");
             run.report(run.percent, status);
-            run.archived.push_back(copyTable(arc, database, QString::fromLatin1(s.table), run.year));
+            run.copied.emplace_back();
+            run.archived.push_back(copyTable(arc, database, QString::fromLatin1(s.table), run.year, &run.copied.back()));
             if (&s != &kSteps[std::size(kSteps) - 1])
                 run.report(run.percent += 10, status);
         }
@@ -344,8 +371,22 @@ void deleteYear(ArchiveRun& run, db::Database& database)
     }
 }
 
-// After the deletion's commit: the archive takes its name, then the
-// database is compacted.
+// Between the deletion's commit and the compaction, each of which holds the
+// office for a stretch that a waiting save can wait out, but not for both:
+// the saves that waited for the deletion get in before the compaction takes
+// the file. The window goes on drawing meanwhile; keys and clicks wait.
+void letWaitingSavesIn()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < db::MaintenancePauseMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+}
+
+// After the deletion's commit: the archive takes its name, then, after the
+// pause, the database is compacted.
 void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
 {
     run.report(run.percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
@@ -364,6 +405,7 @@ void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
     run.part.clear();
     result->archivePath = named;
     run.report(run.percent, QStringLiteral("データベース最適化中....."));
+    letWaitingSavesIn();
     QString error;
     if (!shell::OptimizeDatabase(run.folder, &error)) {
         result->outcome = ArchiveOutcome::NotCompacted;
@@ -391,15 +433,37 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
         return result;
     try {
         {
-            // The write lock from the first read to the commit: no other
-            // computer changes the year in between.
+            // The copy reads the year as of one moment, before the write
+            // lock: the other computers wait for the copy's read, for the
+            // deletion and for the compaction, each a stretch of its own.
+            db::Database database;
+            db::Recordset rs;
+            shell::OpenDataQuery(database, rs, QString(), 0);
+            const db::ReadSnapshot snapshot(database);
+            if (!prepare(run, database, rs, &result))
+                return result;
+            writeArchive(run, database);
+        }
+        letWaitingSavesIn();
+        {
+            // The write lock from the deletion's first read to its commit:
+            // what it deletes is what the archive holds.
             shell::ScopedTransaction tx;
             db::Database database;
             db::Recordset rs;
             shell::OpenDataQuery(database, rs, QString(), 0);
-            if (!prepare(run, database, rs, &result))
-                return result;
-            writeArchive(run, database);
+            run.step = QStringLiteral("退避ファイルの確認");
+            if (!asCopied(run, database)) {
+                // Another computer changed the year meanwhile: the copy is
+                // made again, under the lock this time.
+                removeFile(run.part);
+                run.part.clear();
+                run.archived.clear();
+                run.copied.clear();
+                if (!prepare(run, database, rs, &result))
+                    return result;
+                writeArchive(run, database);
+            }
             proveArchive(run, database);
             deleteYear(run, database);
             database.Close();

@@ -1,7 +1,10 @@
 // The archive and deletion of an old fiscal year: the year's projects and
 // every row booked to them are copied into a new database SV<yyyy>_<n>.Mdb in
-// the data folder, the copy is proven, and only then are the rows deleted,
-// all under the main database's write lock; then the database is compacted.
+// the data folder as of one moment; under the main database's write lock
+// the rows are found still as copied (else copied again there), the copy is
+// proven, and only then are the rows deleted; then the database is
+// compacted. A pause before the deletion and one before the compaction let
+// the other computers' waiting saves in: each stretch is one a save waits out.
 // A compaction a killed run left unfinished (its WORK.Mdb, or the pages its
 // deletion freed) is finished by the next run before anything else.
 #pragma once

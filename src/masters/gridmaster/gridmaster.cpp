@@ -171,9 +171,54 @@ std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows
     return out;
 }
 
-GridRows loadTable(const GridMasterConfig& config, KeptCells* stored)
+CodeTable codeTable(const GridMasterConfig& config)
 {
-    db::Database database;
+    CodeTable t;
+    t.table = config.table;
+    t.codeField = config.codeField;
+    t.match = QStringLiteral("ifnull(%1, 0) = ?").arg(t.codeField);
+    t.codeOf = [](const QVariant& stored) -> std::optional<qint64> {
+        if (stored.isNull())
+            return 0;
+        switch (stored.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong: return stored.toLongLong();
+        default: return std::nullopt;  // no code the grid writes selects it
+        }
+    };
+    t.bound = [](qint64 code) { return QVariant(qlonglong(code)); };
+    t.name = [header = config.columns.front().header](qint64 code) { return QStringLiteral("%1 %2").arg(header).arg(code); };
+    return t;
+}
+
+namespace {
+
+// What the save compares of a row: the cells of the stored columns.
+QStringList storedCells(const GridMasterConfig& config, const GridRows& rows, int row)
+{
+    QStringList cells;
+    for (size_t c = 0; c < config.columns.size(); ++c)
+        if (!config.columns[c].field.isEmpty())
+            cells << cellOf(rows, row, int(c));
+    return cells;
+}
+
+// A code the grid can save, as a row's code cell holds it.
+std::optional<qint64> savedCode(const GridMasterConfig& config, const QString& cell)
+{
+    const std::optional<qint64> code = codeOf(cell);
+    if (code && *code >= config.lowestCode)
+        return code;
+    return std::nullopt;
+}
+
+}  // namespace
+
+GridRows loadTable(const GridMasterConfig& config, KeptCells* stored, LoadedCodes* codes)
+{
+    db::Database database = shell::OpenDatabase();
+    // The rows and their fingerprints as of one moment.
+    db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config.table, config.codeField),
@@ -204,19 +249,24 @@ GridRows loadTable(const GridMasterConfig& config, KeptCells* stored)
         if (stored)
             stored->push_back(values);
     }
+    rs.Close();
+    if (codes) {
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            if (const auto code = savedCode(config, cellOf(rows, r, 0)))
+                (*codes)[*code].cells.push_back(storedCells(config, rows, r));
+        ReadCodePrints(database, codeTable(config), QStringLiteral("1"), {}, *codes);
+    }
     return rows;
 }
 
-void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept)
+LoadedCodes saveTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept,
+                      const LoadedCodes& loaded)
 {
-    const std::vector<int> records = recordRows(config, rows);
+    CodeRows now;
+    for (int r : recordRows(config, rows))
+        now[*codeOf(cellOf(rows, r, 0))] = CodeRow{r, storedCells(config, rows, r)};
     const std::vector<int> limits = textLimits(config);
-    shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM %1").arg(config.table));
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM %1").arg(config.table), db::AppendOnly);
-    for (int r : records) {
+    return SaveChangedCodes(codeTable(config), loaded, now, [&](db::Recordset& rs, int r) {
         rs.AddNew();
         for (size_t c = 0; c < config.columns.size(); ++c) {
             const GridMasterColumn& column = config.columns[c];
@@ -227,10 +277,7 @@ void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const Ke
                 = storedValue(config, column, limits[c], cellOf(rows, r, static_cast<int>(c)), keptValue, cellOf(rows, r, 0));
         }
         rs.Update();
-    }
-    rs.Close();
-    database.Close();
-    tx.Commit();
+    });
 }
 
 // --- the window ---
@@ -308,7 +355,7 @@ void GridMaster::loadRows()
     // and a save from there would empty the table, so the window closes.
     GridRows rows;
     KeptCells stored;
-    if (!shell::RunWithErrorBox([&] { rows = loadTable(config_, &stored); })) {
+    if (!shell::RunWithErrorBox([&] { rows = loadTable(config_, &stored, &loaded_); })) {
         QMetaObject::invokeMethod(
             this, [this] { unload(); }, Qt::QueuedConnection);
         return;
@@ -377,7 +424,7 @@ bool GridMaster::save()
     }
     {
         shell::ProgressWindow progress(shell::Progress::Updating);
-        if (!shell::RunWithErrorBox([&] { rewriteTable(config_, cells, kept); }))
+        if (!shell::RunWithErrorBox([&] { loaded_ = saveTable(config_, cells, kept, loaded_); }))
             saved_ = false;
     }
     if (!saved_) {

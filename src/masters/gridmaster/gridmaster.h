@@ -1,8 +1,10 @@
 // The grid code master: one code table kept whole in one editable grid.
 // The table is loaded ordered by code into at least 100 striped rows; Enter
 // checks a cell and moves on; F2/F3/F4/F5 insert, delete, add and copy; F1
-// (and the close box) checks every row and rewrites the table in one
-// transaction behind the progress window; F10 closes without saving.
+// (and the close box) checks every row and, behind the progress window,
+// writes in one transaction the codes the grid changed since the load
+// (code_rows.h): a code another computer changed meanwhile is refused, and
+// every other stored row stays as it is; F10 closes without saving.
 //
 // A screen is a GridMasterConfig (its column table and a few switches)
 // handed to GridMaster, plus overrides of enterCell/cellFocused where its
@@ -10,11 +12,12 @@
 //
 //     KJM0130::KJM0130() : GridMaster(customerClassConfig()) {}
 //
-// The row rules sit in plain functions (checkRows, rewriteTable, loadTable)
+// The row rules sit in plain functions (checkRows, saveTable, loadTable)
 // that tests call without a window.
 #pragma once
 
 #include "masters/cell_fault.h"
+#include "masters/gridmaster/code_rows.h"
 #include "platform/widgets/function_keys.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
@@ -119,14 +122,24 @@ std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows
 // user has left it as loaded; invalid for a typed one and for other columns.
 using KeptCells = std::vector<QVariantList>;
 
+// How the save finds a code's stored rows: every row whose code field holds
+// the code (a Null code is the code 0, as the grid shows it).
+CodeTable codeTable(const GridMasterConfig& config);
+
 // Every row of the table, ordered by code, as the cells show them; with
-// `stored`, each text column's value as the file holds it.
-GridRows loadTable(const GridMasterConfig& config, KeptCells* stored = nullptr);
-// Deletes every row of the table and appends the record rows, all inside
-// one transaction of the default workspace: a failure (db::Error) leaves the
-// table as it was. A text with a kept value goes back as it was stored; a
-// typed one is cut to its column's bytes.
-void rewriteTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept = {});
+// `stored`, each text column's value as the file holds it; with `codes`,
+// what the save compares against (the cells of each code the grid can save
+// and the fingerprint of its stored rows), read in the same snapshot.
+GridRows loadTable(const GridMasterConfig& config, KeptCells* stored = nullptr, LoadedCodes* codes = nullptr);
+// Writes the record rows whose codes changed since the load (`loaded`), in
+// one transaction of the default workspace (SaveChangedCodes): a code
+// another computer changed meanwhile raises shell::ChangedElsewhere and
+// nothing is written; a failure (db::Error) leaves the table as it was.
+// Stored rows of the other codes, also those the grid cannot save, stay.
+// A text with a kept value goes back as it was stored; a typed one is cut
+// to its column's bytes. Returns the codes as loaded after the save.
+LoadedCodes saveTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept,
+                      const LoadedCodes& loaded);
 
 class GridMaster : public widgets::FunctionKeyForm {
     Q_OBJECT
@@ -139,8 +152,9 @@ public:
     GridRows rows() const;
     KeptCells keptCells() const;
 
-    // 終了: checks and rewrites the table; true when it was written. A
-    // refusal or an error has shown its message and left the grid as it was.
+    // 終了: checks the rows and writes the changed codes; true when they
+    // were written (or none had changed). A refusal or an error has shown
+    // its message and left the grid as it was.
     bool save();    // also the store step of F1, the close box and the exit
     void cancel();  // F10: closes, nothing saved, nothing asked
 
@@ -172,6 +186,7 @@ private:
     void goTo(int row, int col);
 
     GridMasterConfig config_;
+    LoadedCodes loaded_;           // what the save compares the grid against
     std::vector<int> textLimits_;  // per column: its TEXT(n) bytes, 0 for none
     widgets::Grid* grid_;
     widgets::LeftRefusal* numberRefusal_;  // a number cell left holding no number

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace db {
 
@@ -113,6 +114,26 @@ void toUtf8(const QString& s, std::string& out)
 
 int BusyTimeoutMs() { return busyTimeoutMs.load(std::memory_order_relaxed); }
 void SetBusyTimeoutMs(int ms) { busyTimeoutMs.store(ms, std::memory_order_relaxed); }
+
+LockWaitSpent::LockWaitSpent(qint64 ms) : before_(std::exchange(Connection::lockWaitStart(), std::max<qint64>(ms, 0)))
+{}
+
+LockWaitSpent::~LockWaitSpent() { Connection::lockWaitStart() = before_; }
+
+namespace {
+
+std::atomic<quint64> commitsMade{0};
+
+// The engine calls it for every write transaction it commits, never for a read.
+int countCommit(void*)
+{
+    commitsMade.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+}  // namespace
+
+quint64 CommitsMade() { return commitsMade.load(std::memory_order_relaxed); }
 
 qint64 coarseNow()
 {
@@ -461,6 +482,7 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     }
     sqlite3_extended_result_codes(h_, 1);
     sqlite3_busy_handler(h_, &Connection::lockWait, this);
+    sqlite3_commit_hook(h_, &countCommit, nullptr);
     if (::stat(file.constData(), &st) == 0) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;

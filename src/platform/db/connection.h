@@ -316,7 +316,7 @@ public:
     void checkTransaction()
     {
         if (level == 0 && workspaceLevel() == 0) [[likely]] {  // the common case: no transaction at all
-            lockWaitedMs_ = 0;                                 // the statement is a transaction of its own
+            lockWaitedMs_ = lockWaitStart();                   // the statement is a transaction of its own
             return;
         }
         joinTransaction();
@@ -385,6 +385,12 @@ public:
     {
         static int level = 0;
         return level;
+    }
+    // What a transaction's lock wait starts from (db::LockWaitSpent).
+    static qint64& lockWaitStart()
+    {
+        static qint64 ms = 0;
+        return ms;
     }
 
 private:

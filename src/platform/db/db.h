@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     int engineCode() const { return code_; }
     // The engine found no room on the disk of the file it wrote.
     bool diskFull() const;
+    // The first write of a transaction (or of a statement) met a file that
+    // another computer's compaction had replaced since the connection
+    // opened it: nothing was written.
+    bool fileReplaced() const;
     // The column a refused value was meant for ("NAIYO"), for the screen
     // to show where it came from; empty for every other error.
     QString column() const { return column_; }
@@ -177,6 +182,7 @@ public:
 private:
     friend class Recordset;
     friend class ReadSnapshot;
+    friend class RowsPrint;
     explicit Database(ConnectionHandle conn) : conn_(std::move(conn)) {}
     Connection& connection() const;
 
@@ -198,6 +204,28 @@ public:
 
 private:
     ConnectionHandle conn_;
+};
+
+// A fingerprint of a set of stored rows: every column's value as the file
+// holds it (its kind and its bytes), in any order of the rows. The same rows
+// give the same print, read straight from a query or from a recordset's
+// current rows; a row added, removed or with any value changed gives
+// another. For comparing, within one run, a set of rows a screen loaded with
+// the same rows read again.
+class RowsPrint {
+public:
+    // Adds every row of a read-only query, all its columns, read without a
+    // recordset; part tells the sets of two queries apart.
+    void addRows(Database& database, const QString& sql, const Params& params, int part = 0);
+    // Adds the current row of a recordset, as addRows would read it.
+    void addRow(const Recordset& rs, int part = 0);
+    qint64 rows() const { return rows_; }
+    bool operator==(const RowsPrint&) const = default;
+
+private:
+    void add(const std::string& row);
+    qint64 rows_ = 0;
+    quint64 sum_ = 0;
 };
 
 // Recordset modes, as the callers pass them.
@@ -370,12 +398,36 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// The pause a maintenance step makes between two of its stretches that hold
+// the file alone, so that every save waiting meanwhile gets in: a waiting
+// save asks for the lock at least every 100 ms.
+inline constexpr int MaintenancePauseMs = 250;
+
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
 // The program's connections take a new value at once; the other
 // connections of this layer (compaction, copies) when they are opened.
 int BusyTimeoutMs();
 void SetBusyTimeoutMs(int ms);
+
+// While one lives, the program's transactions and statements start their
+// lock wait as spent by `ms` already: a user action run once more counts
+// its waits on from those of its first run.
+class LockWaitSpent {
+public:
+    explicit LockWaitSpent(qint64 ms);
+    ~LockWaitSpent();
+    LockWaitSpent(const LockWaitSpent&) = delete;
+    LockWaitSpent& operator=(const LockWaitSpent&) = delete;
+
+private:
+    qint64 before_;
+};
+
+// How many write transactions the program's connections have committed
+// (a statement outside a transaction is one): a run that committed nothing
+// has left the file as it found it.
+quint64 CommitsMade();
 
 // Compacts folder + fileName through "WORK.Mdb" beside the file (beside the
 // target of a symbolic link, which is what gets compacted; a leftover one is
@@ -428,12 +480,15 @@ void AdoptOwnerAndMode(const QString& file, const QString& like);
 // Brings the indexes of the database at path up to `sql`, a text of
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
 // "DROP INDEX IF EXISTS name" for indexes that one of them replaced: creates
-// every index it names that the file lacks (on a table the file has) and
-// drops the replaced ones, in one exclusive transaction, taken without
-// waiting: a file another program is reading or writing is left as it is,
-// as is one marked read-only or one that is not a database. An index whose
-// statement fails (a unique one over repeated codes) is left out and the
-// rest go on. Nothing is written when nothing is missing. `started` is
+// every index it names that the file lacks (on a table the file has), each
+// with its ANALYZE in an exclusive transaction of its own, then drops the
+// replaced ones in one more, with a pause of MaintenancePauseMs between two
+// transactions. Each is taken without waiting: a file another program is
+// reading or writing is left as it is (also in a pause: the step ends there,
+// Upgraded with what it made and `why` the rest waits, which a later start
+// makes), as is one marked read-only or one that is not a database. An index
+// whose statement fails (a unique one over repeated codes) is left out and
+// the rest go on. Nothing is written when nothing is missing. `started` is
 // called (on the caller's thread) once the file is held and the work begins.
 struct IndexUpgrade {
     enum Outcome { UpToDate, Upgraded, LeftAsItWas } outcome = UpToDate;

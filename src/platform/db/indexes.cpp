@@ -1,6 +1,7 @@
 // Brings an office's database up to the indexes of this version: the
 // business tables' indexes are otherwise written only into a fresh database.
-// Runs on a connection of its own, before the program's own is opened.
+// Runs on a connection of its own, before the program's own is opened, in
+// stretches of one index each with a pause between them.
 #include "platform/db/db.h"
 
 #include <QFile>
@@ -9,6 +10,9 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 namespace db {
 
@@ -122,74 +126,129 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
     // while another computer reads or saves, this start goes without and
     // the next one tries again. Holding the lock, it never waits.
     sqlite3_busy_timeout(h.get(), 0);
+    // A large table's index sorts on more than one core: the stretch that
+    // holds the office is the shorter for it (a larger cache is not: the
+    // engine's sort is slower in one large run than in several merged).
+    h.exec("PRAGMA threads = 2");
     const Statements wanted = parse(sql);
     QSet<QString> tables, indexes;
+    const auto names = [&] {
+        tables.clear();
+        indexes.clear();
+        return h.names("table", &tables) && h.names("index", &indexes);
+    };
+    const auto toCreate = [&](const Wanted& w) {
+        return !indexes.contains(w.name.toUpper()) && tables.contains(w.table.toUpper());
+    };
     const auto missing = [&] {
         int n = 0;
         for (const Wanted& w : wanted.creates)
-            n += !indexes.contains(w.name.toUpper()) && tables.contains(w.table.toUpper());
+            n += toCreate(w);
         for (const QString& name : wanted.drops)
             n += indexes.contains(name.toUpper());
         return n;
     };
     // Looked at first without the write lock, which an office up to date never takes.
-    if (!h.names("table", &tables) || !h.names("index", &indexes))
+    if (!names())
         return leftAsItWas(h.why());
     if (missing() == 0)
         return IndexUpgrade();
-    tables.clear();
-    indexes.clear();
-    if (!h.exec("BEGIN EXCLUSIVE") || !h.names("table", &tables) || !h.names("index", &indexes))
-        return leftAsItWas(h.why());
-    if (missing() == 0)
-        return IndexUpgrade();
-    if (started)
-        started();
+
+    // One index and its ANALYZE a transaction, the replaced indexes dropped
+    // in the last: no stretch holds the office longer than a waiting save
+    // waits, and a pause between them lets such saves in. A run killed
+    // between two leaves a database with some of the new indexes, which
+    // works, and a later start makes the rest. A save that took the file in
+    // a pause ends the step for this start.
     IndexUpgrade r;
+    bool held = false;
+    // Takes the file alone for the next stretch; false when another computer has it.
+    const auto take = [&] {
+        if (held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(MaintenancePauseMs));
+        if (!h.exec("BEGIN EXCLUSIVE") || !names()) {
+            r.why = h.why();
+            return false;
+        }
+        if (!held && started)
+            started();
+        held = true;
+        return true;
+    };
+    const auto outcome = [&] {
+        if (r.created.isEmpty() && r.dropped.isEmpty()) {
+            r.outcome = IndexUpgrade::LeftAsItWas;
+            if (r.why.isEmpty())
+                r.why = r.failed.join(QLatin1Char('\n'));
+        } else {
+            r.outcome = IndexUpgrade::Upgraded;
+        }
+        return r;
+    };
     const auto run = [&](const QString& name, const QString& statement, QStringList* done) {
         const QByteArray utf8 = statement.toUtf8();
-        if (!h.exec("SAVEPOINT upgrade_index"))
-            return false;
         if (h.exec(utf8.constData())) {
             *done << name;
-            return h.exec("RELEASE upgrade_index");
+            return true;
         }
         const int code = sqlite3_extended_errcode(h.get());
         r.failed << QStringLiteral("%1: %2").arg(name, h.why());
-        if (!h.exec("ROLLBACK TO upgrade_index") || !h.exec("RELEASE upgrade_index"))
-            return false;
-        // A lock or the disk is no fault of the one index: then nothing is kept.
+        // A lock or the disk is no fault of the one index: the step ends.
         return (code & 0xff) == SQLITE_CONSTRAINT;
     };
     for (const Wanted& w : wanted.creates) {
-        if (indexes.contains(w.name.toUpper()) || !tables.contains(w.table.toUpper()))
+        if (!toCreate(w))
             continue;
-        if (!run(w.name, w.sql, &r.created))
-            return leftAsItWas(h.why());
+        if (!take())
+            return outcome();
+        bool kept = false;
+        if (toCreate(w)) {  // another computer's start may have made it meanwhile
+            const qsizetype failedBefore = r.failed.size();
+            if (!run(w.name, w.sql, &r.created)) {
+                r.why = h.why();
+                h.exec("ROLLBACK");
+                return outcome();
+            }
+            kept = r.failed.size() == failedBefore;
+        }
+        // The planner learns the new index's spread where the file keeps one.
+        if (kept && tables.contains(QStringLiteral("SQLITE_STAT1"))) {
+            const QByteArray analyze = ("ANALYZE " + w.name).toUtf8();
+            if (!h.exec(analyze.constData())) {
+                r.created.removeLast();
+                r.why = h.why();
+                h.exec("ROLLBACK");
+                return outcome();
+            }
+        }
+        if (!h.exec(kept ? "COMMIT" : "ROLLBACK")) {
+            if (kept)
+                r.created.removeLast();
+            r.why = h.why();
+            h.exec("ROLLBACK");
+            return outcome();
+        }
     }
+    bool dropping = false;
     for (const QString& name : wanted.drops) {
         if (!indexes.contains(name.toUpper()))
             continue;
-        if (!run(name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped))
-            return leftAsItWas(h.why());
-    }
-    if (r.created.isEmpty() && r.dropped.isEmpty()) {
-        r.outcome = IndexUpgrade::LeftAsItWas;
-        r.why = r.failed.join(QLatin1Char('\n'));
-        return r;
-    }
-    // The planner learns the new indexes' spread where the file keeps one.
-    if (tables.contains(QStringLiteral("SQLITE_STAT1"))) {
-        for (const QString& name : r.created) {
-            const QByteArray analyze = ("ANALYZE " + name).toUtf8();
-            if (!h.exec(analyze.constData()))
-                return leftAsItWas(h.why());
+        if (!dropping && !take())
+            return outcome();
+        dropping = true;
+        if (indexes.contains(name.toUpper()) && !run(name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped)) {
+            r.dropped.clear();
+            r.why = h.why();
+            h.exec("ROLLBACK");
+            return outcome();
         }
     }
-    if (!h.exec("COMMIT"))
-        return leftAsItWas(h.why());
-    r.outcome = IndexUpgrade::Upgraded;
-    return r;
+    if (dropping && !h.exec("COMMIT")) {
+        r.dropped.clear();
+        r.why = h.why();
+        h.exec("ROLLBACK");
+    }
+    return outcome();
 }
 
 }  // namespace db

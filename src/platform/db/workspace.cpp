@@ -21,6 +21,8 @@ Error::Error(const QString& text, int engineCode, const QString& column)
 
 bool Error::diskFull() const { return (code_ & 0xFF) == SQLITE_FULL; }
 
+bool Error::fileReplaced() const { return code_ == SQLITE_READONLY_DBMOVED; }
+
 // One connection per file, kept open for the whole run so its statement
 // cache stays warm; every database object on the file shares it. Sharing
 // also makes the workspace transaction span every database object, as it
@@ -72,7 +74,7 @@ void Connection::joinTransaction()
         return;
     detachReaders();
     if (level == 0) {
-        lockWaitedMs_ = 0;
+        lockWaitedMs_ = lockWaitStart();
         lockWaitSpent_ = false;
         exec("BEGIN IMMEDIATE");
         s.joined.push_back(self());

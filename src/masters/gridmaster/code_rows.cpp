@@ -1,0 +1,89 @@
+#include "masters/gridmaster/code_rows.h"
+
+#include "shell/database.h"
+
+#include <algorithm>
+#include <set>
+
+namespace masters {
+
+void ReadCodePrints(db::Database& database, const CodeTable& table, const QString& where, const db::Params& params,
+                    LoadedCodes& loaded)
+{
+    db::Recordset rs(database, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.table, where), db::ReadOnly,
+                     params);
+    const int codeField = rs.FieldIndex(table.codeField);
+    for (; !rs.Eof(); rs.MoveNext())
+        if (const std::optional<qint64> code = table.codeOf(rs.value(codeField)))
+            loaded[*code].stored.addRow(rs);
+}
+
+std::vector<qint64> ChangedCodes(const LoadedCodes& loaded, const CodeRows& now)
+{
+    std::set<qint64> codes;
+    for (const auto& [code, l] : loaded)
+        if (!l.cells.empty())
+            codes.insert(code);
+    for (const auto& [code, r] : now)
+        codes.insert(code);
+    std::vector<qint64> changed;
+    for (qint64 code : codes) {
+        std::vector<QStringList> was;
+        if (const auto l = loaded.find(code); l != loaded.end())
+            was = l->second.cells;
+        std::vector<QStringList> is;
+        if (const auto r = now.find(code); r != now.end())
+            is.push_back(r->second.cells);
+        std::sort(was.begin(), was.end());
+        if (was != is)
+            changed.push_back(code);
+    }
+    return changed;
+}
+
+LoadedCodes SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const CodeRows& now,
+                             const std::function<void(db::Recordset& rs, int row)>& append)
+{
+    const std::vector<qint64> changed = ChangedCodes(loaded, now);
+    if (changed.empty())
+        return loaded;
+    const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.table, table.match);
+    const QString erase = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.table, table.match);
+    const auto storedNow = [&](db::Database& database, qint64 code) {
+        shell::RowsPrint print;
+        print.addRows(database, select, {table.bound(code)});
+        return print;
+    };
+
+    shell::ScopedTransaction tx;
+    db::Database database = shell::OpenDatabase();
+    // Every code is looked at before the first write: a refusal writes nothing.
+    for (qint64 code : changed) {
+        const auto l = loaded.find(code);
+        shell::RequireUnchanged(storedNow(database, code), l != loaded.end() ? l->second.stored : shell::RowsPrint(),
+                                table.name(code));
+    }
+    LoadedCodes after = loaded;
+    {
+        db::Recordset rs(database, QStringLiteral("SELECT * FROM %1").arg(table.table), db::AppendOnly);
+        for (qint64 code : changed) {
+            database.Execute(erase, {table.bound(code)});
+            const auto r = now.find(code);
+            if (r == now.end()) {
+                after.erase(code);
+                continue;
+            }
+            append(rs, r->second.row);
+            after[code].cells = {r->second.cells};
+        }
+    }
+    // The screen's own rows are what it holds as loaded from now on.
+    for (qint64 code : changed)
+        if (now.contains(code))
+            after[code].stored = storedNow(database, code);
+    database.Close();
+    tx.Commit();
+    return after;
+}
+
+}  // namespace masters

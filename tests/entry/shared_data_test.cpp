@@ -1,0 +1,368 @@
+// Several computers on one data folder: what another copy of the program
+// (a second process) writes while an entry screen holds its rows is never
+// lost. A slip, a month of deposits, a payment breakdown and a project's
+// estimates changed there after the load refuse F7 with one box, write
+// nothing and keep the typed rows; the same rows unchanged save as ever. A
+// vendor deleted around a slip's save waits for it or refuses it at its
+// cell. A save waiting while another computer compacts the file goes in by
+// itself.
+#include "masters/gridmaster_test_support.h"
+
+#include "entry/frame/entry_frame.h"
+#include "entry/slips/project_slip.h"
+#include "platform/widgets/inputbox.h"
+#include "shell/menu.h"
+#include "support/child.h"
+#include "support/raw_read.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <utility>
+
+using namespace masters_test;
+
+namespace {
+
+struct Cell {
+    int row = -1;
+    int col = -1;
+    const char* text = "";
+};
+
+struct SetCase {
+    const char* code;
+    std::vector<std::pair<const char*, const char*>> header;  // the boxes in entry order and what each gets
+    Cell edit;                                                // typed and confirmed with Enter
+    const char* name;                                         // what the box names
+    const char* other;                                        // another computer's change of the loaded rows
+    const char* stored;                                       // the rows read back, one text
+    const char* afterOther;                                   // ... once the other computer changed them
+    const char* saved;                                        // ... once this screen, loaded again, saved its edit
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.code; }
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+const SetCase kSets[] = {
+    {"KJI0001",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
+     {0, 4, "2000"},
+     "2024/05 業者№ 1 支払日 25 の伝票",
+     "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
+     " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '他', 3, 1, '', 500, 500, 50, 0, 0, 0, 0)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)",
+     "500,1000",
+     "500,2000"},
+    // The slip's payment header is part of what it replaces.
+    {"KJI0001",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
+     {0, 4, "2000"},
+     "2024/05 業者№ 1 支払日 25 の伝票",
+     "UPDATE SIHA_HYO SET ANZEN = 30",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') || ':' || (SELECT CAST(ANZEN AS INTEGER) FROM SIHA_HYO)"
+     " FROM SEIK_HYO",
+     "1000:30",
+     "2000:30"},
+    {"KJI0070",
+     {{"cdtYMD", "202405"}},
+     {0, 4, "2000"},
+     "2024/05 の入金",
+     "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
+     " VALUES ('2024-05-01', 2, 101, 1, 700, 70, NULL)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM NYUK_HYO ORDER BY KINGAKU)",
+     "700,1000",
+     "700,2000"},
+    {"KJI0020",
+     {{"cdtYMD", "202405"}},
+     {0, 3, "500"},
+     "2024/05 の支払内訳",
+     "UPDATE SIHA_HYO SET ANZEN = 30",
+     "SELECT group_concat(CAST(TEGATA AS INTEGER) || ':' || CAST(ANZEN AS INTEGER), ',') FROM SIHA_HYO",
+     "0:30",
+     "500:30"},
+    {"KJI0050",
+     {{"cnbKojiCD", "101"}},
+     {0, 2, "5000"},
+     "工事№ 101 の見積",
+     "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (101, 2, 300, 200, 0)",
+     "SELECT group_concat(MITUCD || ':' || CAST(KINGAKU AS INTEGER), ',') FROM (SELECT * FROM MITU_HYO ORDER BY MITUCD)",
+     "1:1000,2:300",
+     "1:5000,2:300"},
+};
+
+class OtherComputer : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"
+            " (1, '株式会社山田建設', '山田建設', 25, 2, 3, 0)"_qs);
+        sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINAME, KOJINM, KINGAKU) VALUES (101, '本町邸新築工事', '本町邸', 5000000)"_qs);
+        sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (3, '外注費')"_qs);
+        sql(u"INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '仮設工事'), (2, '基礎工事')"_qs);
+        sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU,"
+            " Tax, MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES"
+            " ('2024-05-01', 1, 25, 1, 101, '足場', 3, 1, '式', 1000, 1000, 100, 0, 0, 0, 0)"_qs);
+        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+            " VALUES ('2024-05-01', 1, 25, 0, 0, 0, 0, NULL, 2)"_qs);
+        sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
+            " VALUES ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-20')"_qs);
+        sql(u"INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (101, 1, 1000, 800, 0)"_qs);
+    }
+
+    // Another copy of the program writes its statements in one transaction.
+    void otherComputerWrites(const char* statements)
+    {
+        // The user's action is over: this program's reads have let the file go.
+        QApplication::processEvents();
+        testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    }
+
+    entry::EntryFrame* openScreen(const char* code, std::unique_ptr<QWidget>& into)
+    {
+        into.reset(shell::createScreen(QString::fromLatin1(code)));
+        auto* frame = qobject_cast<entry::EntryFrame*>(into.get());
+        EXPECT_TRUE(frame && showActive(frame));
+        return frame;
+    }
+    // Each header box typed as the user does; Enter in the last one loads.
+    void typeHeader(QWidget* screen, const std::vector<std::pair<const char*, const char*>>& header)
+    {
+        for (const auto& [name, text] : header) {
+            auto* b = screen->findChild<widgets::ImBox*>(QString::fromLatin1(name));
+            ASSERT_TRUE(b) << name;
+            b->setFocus();
+            b->selectAll();
+            enter(QString::fromUtf8(text));
+        }
+    }
+    void enterAt(widgets::Grid* g, const Cell& c)
+    {
+        g->setFocus();
+        g->selectCell(c.row, c.col);
+        type(QString::fromUtf8(c.text));
+        press(Qt::Key_Return);
+    }
+    QString stored(const char* select) const
+    {
+        const QList<QStringList> r = query(QString::fromUtf8(select));
+        return r.isEmpty() ? QString() : r.first().join(u'|');
+    }
+    // The one box since the last look: the refusal naming what changed.
+    void expectChangedBox(const char* name)
+    {
+        ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(boxes.last().title, u"メッセージ"_qs);
+        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(name) + u"は、"_qs))
+            << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(u"ほかの画面またはほかのコンピューターで変更されました"_qs));
+        EXPECT_TRUE(boxes.last().text.contains(u"読み込み直して"_qs));
+        boxes.clear();
+    }
+
+    std::unique_ptr<QWidget> screen;
+};
+
+class ChangedSet : public OtherComputer, public ::testing::WithParamInterface<SetCase> {};
+
+// The other computer's change comes after the load: F7 is refused, nothing
+// is written, the typed rows stay; loaded again, the same edit saves over
+// the other computer's rows.
+TEST_P(ChangedSet, AnotherComputersChangeAfterTheLoadRefusesTheSaveAndKeepsTheTypedRows)
+{
+    const SetCase& c = GetParam();
+    entry::EntryFrame* s = openScreen(c.code, screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, c.header);
+    ASSERT_TRUE(s->dataLoaded()) << boxTexts().join(u'|').toStdString();
+    enterAt(s->grid(), c.edit);
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    const QString typed = s->grid()->cellText(c.edit.row, c.edit.col);
+
+    otherComputerWrites(c.other);
+    ASSERT_EQ(stored(c.stored), QString::fromUtf8(c.afterOther));
+    functionKey(7);
+    expectChangedBox(c.name);
+    EXPECT_EQ(stored(c.stored), QString::fromUtf8(c.afterOther));  // nothing written
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(s->grid()->cellText(c.edit.row, c.edit.col), typed);
+    EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
+    // Refused again while the screen still holds the old rows.
+    functionKey(7);
+    expectChangedBox(c.name);
+
+    // Loaded again: the set is what the screen shows, and the edit saves.
+    functionKey(10);
+    typeHeader(s, c.header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), c.edit);
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(s->dataLoaded());
+    EXPECT_EQ(stored(c.stored), QString::fromUtf8(c.saved));
+}
+
+// An unchanged set saves as ever, and two screens of this program on the
+// same rows: the second save is refused once the first has saved.
+TEST_P(ChangedSet, AnUnchangedSetSavesAndASecondScreenOfThisProgramIsRefusedAfterTheFirstSaved)
+{
+    const SetCase& c = GetParam();
+    entry::EntryFrame* first = openScreen(c.code, screen);
+    ASSERT_TRUE(first);
+    typeHeader(first, c.header);
+    ASSERT_TRUE(first->dataLoaded());
+    enterAt(first->grid(), c.edit);
+
+    std::unique_ptr<QWidget> secondScreen;
+    entry::EntryFrame* second = openScreen(c.code, secondScreen);
+    ASSERT_TRUE(second);
+    typeHeader(second, c.header);
+    ASSERT_TRUE(second->dataLoaded());
+    enterAt(second->grid(), c.edit);
+    functionKey(7);  // the second one's save: nothing changed since its load
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(second->dataLoaded());
+    const QString savedBySecond = stored(c.stored);
+
+    ASSERT_TRUE(showActive(first));
+    functionKey(7);
+    expectChangedBox(c.name);
+    EXPECT_EQ(stored(c.stored), savedBySecond);
+    EXPECT_TRUE(first->dataLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySetOfRows, ChangedSet, ::testing::ValuesIn(kSets),
+                         [](const ::testing::TestParamInfo<ChangedSet::ParamType>& info) {
+                             return std::string(info.param.code) + "_" + std::to_string(info.index);
+                         });
+
+// The slip by project with a moment between its check and its writes (as
+// the save first asks for its stored rows), where the other computer
+// deletes the line's vendor.
+class KJI0002BetweenCheckAndWrite : public entry::slips::KJI0002 {
+public:
+    std::function<void()> between;
+
+protected:
+    std::optional<shell::StoredSet> storedSet() override
+    {
+        if (between)
+            std::exchange(between, {})();
+        return KJI0002::storedSet();
+    }
+};
+
+TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCell)
+{
+    auto* s = new KJI0002BetweenCheckAndWrite;
+    screen.reset(s);
+    ASSERT_TRUE(showActive(s));
+    const std::vector<std::pair<const char*, const char*>> header{{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}};
+    typeHeader(s, header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), {0, 4, "2000"});
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+
+    // Deleted while the save runs: the delete waits for the save's
+    // transaction, and then sees the line the save stored.
+    std::unique_ptr<testing_support::Child> other;
+    bool waited = false;
+    s->between = [&] {
+        other = std::make_unique<testing_support::Child>(
+            QStringList{u"exec"_qs, data.databasePath(),
+                        u"INSERT INTO BUME_MST (BUCD, BUNM) SELECT 500, count(*) FROM SEIK_HYO WHERE KINGAKU = 2000;"
+                        " DELETE FROM GYOS_MST WHERE GYOSCD = 1"_qs});
+        waited = !other->p.waitForFinished(600);
+    };
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(s->dataLoaded());
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(waited) << "the vendor was deleted between the check and the write";
+    ASSERT_TRUE(other->p.state() == QProcess::NotRunning || other->p.waitForFinished(20000));
+    EXPECT_EQ(other->p.exitCode(), 0) << other->p.readAllStandardError().toStdString();
+    EXPECT_EQ(stored("SELECT BUNM FROM BUME_MST WHERE BUCD = 500"), u"1"_qs);  // the delete came after the save
+
+    // Deleted before the save began: refused at the vendor's cell.
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"
+        " (1, '株式会社山田建設', '山田建設', 25, 2, 3, 0)"_qs);
+    typeHeader(s, header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), {0, 4, "3000"});
+    otherComputerWrites("DELETE FROM GYOS_MST WHERE GYOSCD = 1");
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().text, message("MSG0060", u"業者№"_qs));
+    EXPECT_EQ(QStringLiteral("%1,%2").arg(s->grid()->row()).arg(s->grid()->col()), u"0,0"_qs);
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(stored("SELECT group_concat(CAST(KINGAKU AS INTEGER)) FROM SEIK_HYO"), u"2000"_qs);
+    // No line anywhere names a vendor that was not on file when it was stored.
+    EXPECT_EQ(stored("SELECT count(*) FROM SEIK_HYO WHERE KINGAKU = 3000"), u"0"_qs);
+}
+
+// Another computer compacts the file while the save waits for its lock:
+// the save met the replaced file before writing anything, opens it again
+// and goes in by itself, within the lock wait.
+TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByItself)
+{
+    const testing_support::ProgramLockWait wait;
+    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), {0, 4, "2000"});
+    const ino_t before = inodeOf(data.databasePath());
+    QApplication::processEvents();
+    testing_support::Child other(
+        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"1500"_qs});
+    ASSERT_TRUE(other.ready());
+    QElapsedTimer clock;
+    clock.start();
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(s->dataLoaded());
+    EXPECT_GE(clock.elapsed(), 400);  // it waited for the compaction
+    ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+    EXPECT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    EXPECT_NE(inodeOf(data.databasePath()), before);  // the save is in the compacted file
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT group_concat(CAST(KINGAKU AS INTEGER)) FROM NYUK_HYO"), u"2000"_qs);
+}
+
+// The old year deleted and the file compacted on another computer while a
+// project's deposits are on the screen: the save runs again on the new file
+// and is refused there, never writing the archived rows back.
+TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheNewFile)
+{
+    const testing_support::ProgramLockWait wait;
+    entry::EntryFrame* s = openScreen("KJI0080", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cnbKojiCD", "101"}});
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), {0, 3, "2000"});
+    otherComputerWrites("DELETE FROM NYUK_HYO WHERE KOJICD = 101");
+    testing_support::Child other(
+        {u"compact"_qs, data.path(), QFileInfo(data.databasePath()).fileName(), u"hold"_qs, u"1500"_qs});
+    ASSERT_TRUE(other.ready());
+    functionKey(7);
+    expectChangedBox("工事№ 101 の入金");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
+    ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+    EXPECT_EQ(other.p.exitCode(), 0);
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
+}
+
+}  // namespace

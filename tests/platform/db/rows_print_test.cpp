@@ -1,0 +1,87 @@
+// The fingerprint of a set of stored rows: the same rows read straight from
+// a query or through a recordset give one print in any order; any change of
+// a row, its kind of value included, gives another.
+#include "platform/db/db.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RowsPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database = db::Database::Open(folder.databasePath());
+        database.Execute(QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT(10), C DOUBLE, D DATE, E BLOB)"));
+        database.Execute(QStringLiteral("INSERT INTO T VALUES (1, '甲', 1.5, '2024-05-01', x'00ff'),"
+                                        " (2, NULL, NULL, '2024-5-1', NULL), (3000000000, '', 0, NULL, x'')"));
+    }
+    void TearDown() override
+    {
+        database.Close();
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+    db::RowsPrint query(const char* order = "A") const
+    {
+        db::RowsPrint print;
+        print.addRows(const_cast<db::Database&>(database),
+                      QStringLiteral("SELECT * FROM T ORDER BY %1").arg(QLatin1StringView(order)), {});
+        return print;
+    }
+    db::RowsPrint recordset(const char* order = "A") const
+    {
+        db::RowsPrint print;
+        db::Recordset rs(const_cast<db::Database&>(database),
+                         QStringLiteral("SELECT * FROM T ORDER BY %1").arg(QLatin1StringView(order)), db::ReadOnly);
+        for (; !rs.Eof(); rs.MoveNext())
+            print.addRow(rs);
+        return print;
+    }
+
+    testing_support::DataFolder folder;
+    db::Database database;
+};
+
+TEST_F(RowsPrintTest, TheSameRowsGiveOnePrintReadEitherWayAndInAnyOrder)
+{
+    const db::RowsPrint print = query();
+    EXPECT_EQ(print.rows(), 3);
+    EXPECT_EQ(recordset(), print);
+    EXPECT_EQ(query("A DESC"), print);
+    EXPECT_EQ(recordset("B DESC, A"), print);
+    // The same query as another part is another set.
+    db::RowsPrint other;
+    other.addRows(database, QStringLiteral("SELECT * FROM T"), {}, 1);
+    EXPECT_FALSE(other == print);
+}
+
+TEST_F(RowsPrintTest, AnyChangeOfARowGivesAnotherPrint)
+{
+    const db::RowsPrint before = query();
+    const char* changes[] = {
+        "UPDATE T SET B = '乙' WHERE A = 1",
+        "UPDATE T SET C = 2 WHERE A = 1",        // 1.5 to 2.0
+        "UPDATE T SET C = '1.5x' WHERE A = 1",   // a text where the amount was
+        "UPDATE T SET B = '' WHERE A = 2",       // Null to the empty text
+        "UPDATE T SET D = '2024-05-02' WHERE A = 1",
+        "UPDATE T SET E = x'00fe' WHERE A = 1",
+        "INSERT INTO T (A) VALUES (4)",
+        "DELETE FROM T WHERE A = 2",
+    };
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        db::Workspace::Default().BeginTrans();
+        database.Execute(QString::fromLatin1(change));
+        EXPECT_FALSE(query() == before);
+        EXPECT_FALSE(recordset() == before);
+        EXPECT_EQ(recordset(), query());
+        db::Workspace::Default().Rollback();
+        EXPECT_EQ(query(), before);
+    }
+    // Two rows that swap a value between them are two other rows.
+    database.Execute(QStringLiteral("UPDATE T SET B = CASE A WHEN 1 THEN NULL WHEN 2 THEN '甲' ELSE B END"));
+    EXPECT_FALSE(query() == before);
+}
+
+}  // namespace

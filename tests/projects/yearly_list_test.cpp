@@ -540,9 +540,12 @@ TEST_F(YearlyListTest, AProjectOfNoGroupIsSavedAsItsOwnGroup)
 {
     exec(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (100, 2004, '既存', 1)"));
     const ProjectListing year{.year = 2004};
-    YearListRows rows = LoadYearList(year);
+    masters::KeptCells kept;
+    masters::LoadedCodes loaded;
+    YearListRows rows = LoadYearList(year, &kept, &loaded);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][GroupCode], u"0"_qs);  // a Null as loaded
+    rows[0][ShortName] = u"既存改"_qs;      // edited, so the row is written
     struct Case {
         const char* code;
         const char* group;
@@ -552,7 +555,7 @@ TEST_F(YearlyListTest, AProjectOfNoGroupIsSavedAsItsOwnGroup)
                           {"103.5", "0", 103.5}, {"104", "101", 101}, {"105", "12.5", 12.5}};
     for (const Case& c : cases) {
         if (!c.group)
-            continue;  // the loaded row as it stands
+            continue;  // the loaded row, edited above
         QStringList r(Count);
         r[Code] = QString::fromLatin1(c.code);
         r[GroupCode] = QString::fromLatin1(c.group);
@@ -561,7 +564,7 @@ TEST_F(YearlyListTest, AProjectOfNoGroupIsSavedAsItsOwnGroup)
         rows.push_back(r);
     }
     ASSERT_FALSE(CheckYearList(year, rows).has_value());
-    SaveYearList(year, rows);
+    SaveYearList(year, rows, kept, loaded);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const QVariantMap p = project(QString::fromLatin1(c.code).toDouble());

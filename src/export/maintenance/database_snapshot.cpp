@@ -1,3 +1,4 @@
+// The database copy a backup reads, in the temporary folder.
 #include "export/maintenance/database_snapshot.h"
 
 #include "export/maintenance/part_file.h"

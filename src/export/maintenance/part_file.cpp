@@ -1,3 +1,4 @@
+// The backup's work files through the system's calls: written, synced, renamed.
 #include "export/maintenance/part_file.h"
 
 #include "platform/text/workfile.h"

@@ -1,3 +1,4 @@
+// The check of a file's rows against its table's unique indexes.
 #include "export/maintenance/row_check.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The fixed list of tables, their labels and the record of a folder.
 #include "export/maintenance/table_files.h"
 
 #include "export/maintenance/table_backup.h"

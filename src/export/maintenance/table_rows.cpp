@@ -1,3 +1,4 @@
+// A table file's header and records read into the values its table takes.
 #include "export/maintenance/table_rows.h"
 
 #include "shell/codes.h"

@@ -21,11 +21,57 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <vector>
+
 namespace projects {
 
 namespace {
 constexpr int ButtonWidth = 1455;
 constexpr int ButtonHeight = 615;
+
+// The screen's controls in the order they are made: the heading, the frame
+// and on it the year with its note, then under the rule the code range.
+std::vector<widgets::ControlSpec> controlTable(KJM0011& s)
+{
+    // Codes run to 9999999.99.
+    const QString code = QStringLiteral("######0.00");
+    return {
+        {.member = &s.Label1,
+         .objectName = "Label1",
+         .format = QStringLiteral("出力範囲を設定してください"),
+         .twips = {240, 240, 5800, 360},
+         .align = Qt::AlignCenter},
+        {.member = &s.ImFrame, .objectName = "ImFrame", .twips = {240, 780, 5800, 3000}},
+        {.member = &s.cnbYear,
+         .objectName = "cnbYear",
+         .format = QStringLiteral("###0"),
+         .caption = QStringLiteral("年度"),
+         .twips = {480, 1020, 1800, 345},
+         .max = 9999},
+        {.member = &s.lblYearNote,
+         .objectName = "lblYearNote",
+         .format = QStringLiteral("（0を入力すると全件作成）"),
+         .twips = {2400, 1060, 3500, 300}},
+        {.member = &s.lblCodeNote,
+         .objectName = "lblCodeNote",
+         .format = QStringLiteral("<--- 工事コード(全件印刷はそのまま) --->"),
+         .twips = {360, 1800, 5560, 300},
+         .align = Qt::AlignCenter},
+        {.member = &s.cnbStart,
+         .objectName = "cnbStart",
+         .format = code,
+         .caption = QStringLiteral("開始"),
+         .twips = {480, 2400, 2500, 345},
+         .max = MaxProjectCode},
+        {.member = &s.cnbEnd,
+         .objectName = "cnbEnd",
+         .format = code,
+         .caption = QStringLiteral("終了"),
+         .twips = {3240, 2400, 2500, 345},
+         .max = MaxProjectCode},
+    };
+}
+
 }  // namespace
 
 KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Search, parent)
@@ -36,45 +82,14 @@ KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
                    | Qt::WindowCloseButtonHint);
     setSizeTwips(6400, 5600);
 
-    Label1 = new QLabel(QStringLiteral("出力範囲を設定してください"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    widgets::AddControls(this, controlTable(*this));
+    // A Gothic heading, which a control table does not name.
     Label1->setFont(widgets::screenFont(QStringLiteral("ＭＳ ゴシック"), 12, true));
-    Label1->setAlignment(Qt::AlignCenter);
-    widgets::placeTwips(Label1, 240, 240, 5800, 360);
-
-    ImFrame = new widgets::ImFrame3D(this);
-    ImFrame->setObjectName(QStringLiteral("ImFrame"));
-    widgets::placeTwips(ImFrame, 240, 780, 5800, 3000);
-    cnbYear = new widgets::ImNumber(this);
-    cnbYear->setObjectName(QStringLiteral("cnbYear"));
-    cnbYear->setCaption(QStringLiteral("年度"));
-    cnbYear->setRange(0, 9999);
-    cnbYear->setFormat(QStringLiteral("###0"));
-    widgets::placeTwips(cnbYear, 480, 1020, 1800, 345);
-    lblYearNote = new QLabel(QStringLiteral("（0を入力すると全件作成）"), this);
-    lblYearNote->setObjectName(QStringLiteral("lblYearNote"));
-    widgets::placeTwips(lblYearNote, 2400, 1060, 3500, 300);
+    // The rule between the year and the codes, plain (AddRule draws a sunken one).
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
     widgets::placeTwips(line, 360, 1620, 5560, 30);
-    lblCodeNote = new QLabel(QStringLiteral("<--- 工事コード(全件印刷はそのまま) --->"), this);
-    lblCodeNote->setObjectName(QStringLiteral("lblCodeNote"));
-    lblCodeNote->setAlignment(Qt::AlignCenter);
-    widgets::placeTwips(lblCodeNote, 360, 1800, 5560, 300);
-    // Codes run to 9999999.99.
-    cnbStart = new widgets::ImNumber(this);
-    cnbStart->setObjectName(QStringLiteral("cnbStart"));
-    cnbStart->setCaption(QStringLiteral("開始"));
-    cnbStart->setRange(0, MaxProjectCode);
-    cnbStart->setFormat(QStringLiteral("######0.00"));
-    widgets::placeTwips(cnbStart, 480, 2400, 2500, 345);
-    cnbEnd = new widgets::ImNumber(this);
-    cnbEnd->setObjectName(QStringLiteral("cnbEnd"));
-    cnbEnd->setCaption(QStringLiteral("終了"));
-    cnbEnd->setRange(0, MaxProjectCode);
-    cnbEnd->setFormat(QStringLiteral("######0.00"));
-    widgets::placeTwips(cnbEnd, 3240, 2400, 2500, 345);
     for (widgets::ImNumber* box : {cnbYear, cnbStart, cnbEnd})
         box->setValue(0);
 
@@ -99,11 +114,7 @@ KJM0011::KJM0011(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
         b->setAutoDefault(false);
 
     connect(cnbYear, &widgets::ImBox::keyDown, this, &KJM0011::yearKey);
-    setTabOrder(cnbYear, cnbStart);
-    setTabOrder(cnbStart, cnbEnd);
-    setTabOrder(cnbEnd, cmdF(1));
-    setTabOrder(cmdF(1), CmdPrev);
-    setTabOrder(CmdPrev, CmdESC);
+    widgets::SetTabOrder({cnbYear, cnbStart, cnbEnd, cmdF(1), CmdPrev, CmdESC});
 
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();

@@ -103,6 +103,8 @@ std::vector<Statement> reportStatements()
     for (const auto part :
          {payments::MonthPart::LineSums, payments::MonthPart::HeaderSums, payments::MonthPart::ProjectRows})
         add(QStringLiteral("payment statement %1").arg(int(part)), payments::monthStatementSql(part));
+    add(QStringLiteral("payment statement addressees"), payments::statementAddresseesSql());
+    add(QStringLiteral("payment statement addressee"), payments::chosenAddresseeSql());
     add(QStringLiteral("safety receipts"), payments::monthSafetyReceiptsSql());
     add(QStringLiteral("safety receipt"), payments::chosenSafetyReceiptsSql());
     add(QStringLiteral("evaluation table"), evaluation::buildInsertSql());

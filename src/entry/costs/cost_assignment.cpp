@@ -137,7 +137,10 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
         setEnterCheck(project_.box, [this] { return loadProject(); });
         project_.box->setFocus();
     } else {
-        widgets::AddControls(this, {{&month_, "cdtYM", QStringLiteral("yyyy/mm"), {}, {240, 300, 1500, 375}}});
+        widgets::AddControls(this, {{.member = &month_,
+                                     .objectName = "cdtYM",
+                                     .format = QStringLiteral("yyyy/mm"),
+                                     .twips = {240, 300, 1500, 375}}});
         setHeader({month_});
         setInputOrder({month_});
         setEnterCheck(month_, [this] { return loadMonth(); });

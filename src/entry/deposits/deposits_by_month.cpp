@@ -49,7 +49,10 @@ KJI0070::KJI0070()
                                              MonthCol::Amount, MonthCol::Tax, MonthCol::Total, MonthCol::Received})
 {
     setObjectName(QStringLiteral("KJI0070"));
-    widgets::AddControls(this, {{&month_, "cdtYMD", QStringLiteral("yyyy/mm"), {}, {240, 300, 1300, 375}}});
+    widgets::AddControls(this, {{.member = &month_,
+                                 .objectName = "cdtYMD",
+                                 .format = QStringLiteral("yyyy/mm"),
+                                 .twips = {240, 300, 1300, 375}}});
     widgets::placeTwips(taxIncluded_, 9600, 300, 1800, 375);
     setHeader({month_});
     setInputOrder({month_});

@@ -56,13 +56,20 @@ KJI0080::KJI0080()
                     ProjectCol::Tax, ProjectCol::Total, ProjectCol::Received})
 {
     setObjectName(QStringLiteral("KJI0080"));
-    widgets::AddControls(
-        this, {
-                  {&project_, "cnbKojiCD", QStringLiteral("######0.00"), {}, {240, 300, 1300, 375}, 0, 9999999.99},
-                  {&projectName_, "cfrKojiNM", {}, {}, {1600, 300, 5400, 375}},
-                  {&contractLabel_, "Label1", QStringLiteral("工事契約金"), {}, {240, 780, 1300, 375}},
-                  {&contract_, "lblKINGAKU", {}, {}, {1600, 780, 2000, 375}},
-              });
+    widgets::AddControls(this,
+                         {
+                             {.member = &project_,
+                              .objectName = "cnbKojiCD",
+                              .format = QStringLiteral("######0.00"),
+                              .twips = {240, 300, 1300, 375},
+                              .max = 9999999.99},
+                             {.member = &projectName_, .objectName = "cfrKojiNM", .twips = {1600, 300, 5400, 375}},
+                             {.member = &contractLabel_,
+                              .objectName = "Label1",
+                              .format = QStringLiteral("工事契約金"),
+                              .twips = {240, 780, 1300, 375}},
+                             {.member = &contract_, .objectName = "lblKINGAKU", .twips = {1600, 780, 2000, 375}},
+                         });
     contract_->setCaptionAlignment(Qt::AlignRight | Qt::AlignVCenter);
     widgets::placeTwips(taxIncluded_, 9600, 300, 1800, 375);
     setHeader({project_}, {{project_, projectName_, codes::ProjectList()}});

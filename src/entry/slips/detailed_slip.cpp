@@ -114,12 +114,17 @@ DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code) : E
     useTaxRates();
     functionKeyBar()->setButtonLefts(kButtonLefts);
     grid()->setExitAtMaxLength(true);
-    widgets::AddControls(this, {
-                                   {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), {}, {570, 195, 2205, 330}},
-                                   {&code_, "cnbGyosCD"},
-                                   {&codeName_, "cfrGyosCD"},
-                                   {&sama_, "Label1", QStringLiteral("様"), {}, {7900, 660, 450, 260}},
-                               });
+    widgets::AddControls(
+        this,
+        {
+            {.member = &month_,
+             .objectName = "cdtYMD",
+             .format = QStringLiteral("yyyy/mm"),
+             .twips = {570, 195, 2205, 330}},
+            {.member = &code_, .objectName = "cnbGyosCD"},
+            {.member = &codeName_, .objectName = "cfrGyosCD"},
+            {.member = &sama_, .objectName = "Label1", .format = QStringLiteral("様"), .twips = {7900, 660, 450, 260}},
+        });
     QFont font(QStringLiteral("ＭＳ 明朝"));
     font.setPointSizeF(11.25);
     font.setBold(true);
@@ -292,8 +297,15 @@ KJI0010::KJI0010() : DetailedSlipForm(DetailedLayout(LineCode::Project), LineCod
     // another day typed saves the open slip and loads that day's.
     QLabel* payDayLabel = nullptr;
     widgets::AddControls(this, {
-                                   {&payDayLabel, "lblHaraibi", QStringLiteral("支払日"), {}, {11760, 120, 885, 360}},
-                                   {&payDay_, "imHaraibi", QStringLiteral("#0"), {}, {11760, 500, 885, 445}, 0, 99},
+                                   {.member = &payDayLabel,
+                                    .objectName = "lblHaraibi",
+                                    .format = QStringLiteral("支払日"),
+                                    .twips = {11760, 120, 885, 360}},
+                                   {.member = &payDay_,
+                                    .objectName = "imHaraibi",
+                                    .format = QStringLiteral("#0"),
+                                    .twips = {11760, 500, 885, 445},
+                                    .max = 99},
                                });
     payDayLabel->setAlignment(Qt::AlignCenter);
     payDay_->setAlignment(Qt::AlignCenter);

@@ -60,24 +60,47 @@ const QString kDetailJoins = QStringLiteral(" LEFT JOIN KAZE_MST c ON c.KAZEICD 
                                             " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
                                             " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
 
+LineFields ReadLineFields(const db::Recordset& rs)
+{
+    LineFields f;
+    f.text = db::NzText(rs.value(u"NAIYO"));
+    f.keptText = db::AsStored(rs.value(u"NAIYO"));
+    f.amount = numberOf(rs.value(u"KINGAKU"));
+    f.tax = numberOf(rs.value(u"Tax"));
+    f.taxClass = intOf(rs.value(u"KAZEI"));
+    f.taxClassName = db::NzText(rs.value(u"KAZEINM"));
+    f.account = intOf(rs.value(u"ZAIMCD"));
+    f.accountName = db::NzText(rs.value(u"ZAIMNM"));
+    f.quantity = rs.value(u"Suryo");
+    f.unit = db::NzText(rs.value(u"TANI"));
+    f.keptUnit = db::AsStored(rs.value(u"TANI"));
+    f.unitPrice = rs.value(u"TANKA");
+    f.costItem = rs.value(u"MITUCD");
+    f.advance = rs.value(u"TATEKAE");
+    f.budgetClass = rs.value(u"YOSANCD");
+    return f;
+}
+
 void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
 {
-    l.text = db::NzText(rs.value(u"NAIYO"));
-    l.keptText = db::AsStored(rs.value(u"NAIYO"));
-    l.amount = numberOf(rs.value(u"KINGAKU"));
-    l.tax = numberOf(rs.value(u"Tax"));
-    l.taxClass = intOf(rs.value(u"KAZEI"));
-    l.taxClassName = db::NzText(rs.value(u"KAZEINM"));
-    l.account = intOf(rs.value(u"ZAIMCD"));
-    l.accountName = db::NzText(rs.value(u"ZAIMNM"));
-    l.costItem = intOf(rs.value(u"MITUCD"));
+    const LineFields f = ReadLineFields(rs);
+    l.text = f.text;
+    l.keptText = f.keptText;
+    l.amount = f.amount;
+    l.tax = f.tax;
+    l.taxClass = f.taxClass;
+    l.taxClassName = f.taxClassName;
+    l.account = f.account;
+    l.accountName = f.accountName;
+    // Shown in the detailed slip's cells: Null reads 0 there.
+    l.costItem = intOf(f.costItem);
     l.costItemName = db::NzText(rs.value(u"MITUNM"));
-    l.budgetClass = intOf(rs.value(u"YOSANCD"));
-    l.quantity = numberOf(rs.value(u"Suryo"));
-    l.unit = db::NzText(rs.value(u"TANI"));
-    l.keptUnit = db::AsStored(rs.value(u"TANI"));
-    l.unitPrice = numberOf(rs.value(u"TANKA"));
-    l.advance = numberOf(rs.value(u"TATEKAE"));
+    l.budgetClass = intOf(f.budgetClass);
+    l.quantity = numberOf(f.quantity);
+    l.unit = f.unit;
+    l.keptUnit = f.keptUnit;
+    l.unitPrice = numberOf(f.unitPrice);
+    l.advance = numberOf(f.advance);
 }
 
 // --- writing lines ---

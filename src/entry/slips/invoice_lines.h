@@ -57,6 +57,30 @@ db::Params SlipParams(const SlipKey& key);
 // The other spelling of a keyed pay day: 0 beside 99.
 int OtherPayDaySpelling(int payDay);
 
+// The fields of a SEIK_HYO line that every slip load reads, with the names of
+// its tax class and account (KAZEINM, ZAIMNM, joined in by each load's own
+// statement), read by ReadLineFields. The text and the unit come with the
+// form they are stored in, for a line left as loaded; the fields a screen
+// may not show come as stored, Null staying Null.
+struct LineFields {
+    QString text;          // NAIYO
+    QVariant keptText;     // NAIYO as stored (db::AsStored)
+    double amount = 0;     // KINGAKU
+    double tax = 0;        // Tax
+    int taxClass = 0;      // KAZEI
+    QString taxClassName;  // KAZEINM
+    int account = 0;       // ZAIMCD
+    QString accountName;   // ZAIMNM
+    QVariant quantity;     // Suryo
+    QString unit;          // TANI
+    QVariant keptUnit;     // TANI as stored (db::AsStored)
+    QVariant unitPrice;    // TANKA
+    QVariant costItem;     // MITUCD
+    QVariant advance;      // TATEKAE
+    QVariant budgetClass;  // YOSANCD
+};
+LineFields ReadLineFields(const db::Recordset& rs);
+
 // One SEIK_HYO line as a detailed slip holds it.
 struct DetailLine {
     int row = 0;           // grid row; saved as GYONO = row + 1

@@ -80,10 +80,13 @@ QString methodName(int method)
 KJI0020::KJI0020() : EntryFrame(breakdownLayout())
 {
     setObjectName(QStringLiteral("KJI0020"));
-    widgets::AddControls(
-        this, {
-                  {&monthBox_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {120, 240, 2205, 330}},
-              });
+    widgets::AddControls(this, {
+                                   {.member = &monthBox_,
+                                    .objectName = "cdtYMD",
+                                    .format = QStringLiteral("yyyy/mm"),
+                                    .caption = QStringLiteral("処理月"),
+                                    .twips = {120, 240, 2205, 330}},
+                               });
     setHeader({monthBox_});
     setInputOrder({monthBox_});
     setEnterCheck(monthBox_, [this] { return loadMonth(); });

@@ -99,12 +99,19 @@ KJI0002::KJI0002() : EntryFrame(normalLayout())
     useTaxRates();
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
     grid()->setExitAtMaxLength(true);
-    widgets::AddControls(
-        this, {
-                  {&month_, "cdtYMD", QStringLiteral("yyyy/mm"), QStringLiteral("処理月"), {570, 195, 2205, 330}},
-                  {&project_, "cnbGyosCD", {}, QStringLiteral("工事№"), {570, 600, 2500, 330}},
-                  {&projectName_, "cfrGyosCD", {}, {}, {3100, 600, 4995, 330}},
-              });
+    widgets::AddControls(this,
+                         {
+                             {.member = &month_,
+                              .objectName = "cdtYMD",
+                              .format = QStringLiteral("yyyy/mm"),
+                              .caption = QStringLiteral("処理月"),
+                              .twips = {570, 195, 2205, 330}},
+                             {.member = &project_,
+                              .objectName = "cnbGyosCD",
+                              .caption = QStringLiteral("工事№"),
+                              .twips = {570, 600, 2500, 330}},
+                             {.member = &projectName_, .objectName = "cfrGyosCD", .twips = {3100, 600, 4995, 330}},
+                         });
     setUpProjectBox(project_);
     widgets::AddRule(this, 0, 8520, 15000);
 

@@ -8,7 +8,6 @@
 
 namespace entry::slips {
 
-using db::intOf;
 using db::numberOf;
 
 LoadedSlip LoadSlip(const SlipKey& key)
@@ -30,23 +29,22 @@ LoadedSlip LoadSlip(const SlipKey& key)
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
     for (; !rs.Eof(); rs.MoveNext()) {
+        const LineFields f = ReadLineFields(rs);
         SlipLine line;
         line.row = int(slip.lines.size());
         line.project = numberOf(rs.value(u"KOJICD"));
         line.projectName = db::NzText(rs.value(u"KOJINM"));
-        line.account = intOf(rs.value(u"ZAIMCD"));
-        line.accountName = db::NzText(rs.value(u"ZAIMNM"));
-        line.amount = numberOf(rs.value(u"KINGAKU"));
-        line.tax = numberOf(rs.value(u"Tax"));
-        line.remark = db::NzText(rs.value(u"NAIYO"));
-        line.keptRemark = db::AsStored(rs.value(u"NAIYO"));
-        line.taxClass = intOf(rs.value(u"KAZEI"));
-        line.taxClassName = db::NzText(rs.value(u"KAZEINM"));
+        line.account = f.account;
+        line.accountName = f.accountName;
+        line.amount = f.amount;
+        line.tax = f.tax;
+        line.remark = f.text;
+        line.keptRemark = f.keptText;
+        line.taxClass = f.taxClass;
+        line.taxClassName = f.taxClassName;
         // The unit, never shown here, goes back as stored.
-        line.stored = StoredLine{rs.value(u"Suryo"),   db::AsStored(rs.value(u"TANI")),
-                                 rs.value(u"TANKA"),   rs.value(u"MITUCD"),
-                                 rs.value(u"TATEKAE"), rs.value(u"YOSANCD"),
-                                 line.amount};
+        line.stored = StoredLine{f.quantity, f.keptUnit,    f.unitPrice, f.costItem,
+                                 f.advance,  f.budgetClass, line.amount};
         slip.lines.push_back(std::move(line));
     }
     rs.Close();

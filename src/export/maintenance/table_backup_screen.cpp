@@ -30,15 +30,18 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
 {
     setFont(widgets::screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     widgets::AddControls(this, {
-                                   {&ctxBackup, "ctxBackup", {}, {}, {240, 240, 6240, 345}},
-                                   {&cmdPath, "cmdPath", QStringLiteral("場所指定")},
+                                   {.member = &ctxBackup, .objectName = "ctxBackup", .twips = {240, 240, 6240, 345}},
+                                   {.member = &cmdPath, .objectName = "cmdPath", .format = QStringLiteral("場所指定")},
                                });
     buildGrid();
-    widgets::AddControls(this, {
-                                   {&Command1, "Command1", QStringLiteral("書き出し (バックアップ)")},
-                                   {&Command2, "Command2", QStringLiteral("読み込み　　　　　　(リストア）")},
-                                   {&Command3, "Command3", QStringLiteral("終了")},
-                               });
+    widgets::AddControls(
+        this, {
+                  {.member = &Command1, .objectName = "Command1", .format = QStringLiteral("書き出し (バックアップ)")},
+                  {.member = &Command2,
+                   .objectName = "Command2",
+                   .format = QStringLiteral("読み込み　　　　　　(リストア）")},
+                  {.member = &Command3, .objectName = "Command3", .format = QStringLiteral("終了")},
+              });
     for (QPushButton* b : {cmdPath, Command1, Command2, Command3})
         b->setAutoDefault(false);
     widgets::SetUpFixedWindow(this, {.code = "KJD0040",

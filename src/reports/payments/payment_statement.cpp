@@ -63,6 +63,14 @@ QString monthStatementSql(MonthPart part)
                           " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD");
 }
 
+QString statementAddresseesSql()
+{
+    return QStringLiteral("SELECT GYOSCD, GYOSNAME, GYOSNM FROM GYOS_MST"
+                          " WHERE SIHAKB <> 1 OR SIHAKB IS NULL ORDER BY GYOSCD");
+}
+
+QString chosenAddresseeSql() { return QStringLiteral("SELECT SIHAKB, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?"); }
+
 namespace {
 
 // Every vendor's sums and project rows of the month, in three queries.
@@ -100,6 +108,35 @@ struct Addressee {
     int code;
     QString name;
 };
+
+// The vendors a run addresses, in the order they are drawn: every vendor of
+// the master (batch), or the grid's vendors in grid order; none whose
+// master says SIHAKB = 1.
+std::vector<Addressee> readAddressees(const SelectionRun& run)
+{
+    std::vector<Addressee> addressees;
+    db::Database database;
+    db::Recordset rs;
+    if (run.batch) {
+        shell::OpenDataQuery(database, rs, statementAddresseesSql(), db::ReadOnly);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QString name = db::NzText(rs.value(u"GYOSNAME"));
+            if (name.isEmpty())
+                name = db::NzText(rs.value(u"GYOSNM"));
+            addressees.push_back({rs.value(u"GYOSCD").toInt(), name});
+        }
+    } else {
+        for (double value : run.codes) {
+            const int code = int(std::nearbyint(value));
+            shell::OpenDataQuery(database, rs, chosenAddresseeSql(), db::ReadOnly, {code});
+            if (rs.Eof() || (!rs.value(u"SIHAKB").isNull() && rs.value(u"SIHAKB").toInt() == 1))
+                continue;
+            addressees.push_back({code, db::NzText(rs.value(u"GYOSNAME"))});
+        }
+    }
+    rs.Close();
+    return addressees;
+}
 
 QString amount(double yen) { return amountText(yen); }
 
@@ -208,31 +245,7 @@ QString statementTitle(const SelectionRun& run) { return run.month.key + QString
 bool writePaymentStatements(const SelectionRun& run, print::PageDocument& vp)
 {
     const QHash<int, VendorMonth> month = readMonth(run.month);
-    std::vector<Addressee> addressees;
-    db::Database database;
-    db::Recordset rs;
-    if (run.batch) {
-        shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT GYOSCD, GYOSNAME, GYOSNM FROM GYOS_MST"
-                                            " WHERE SIHAKB <> 1 OR SIHAKB IS NULL ORDER BY GYOSCD"),
-                             db::ReadOnly);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QString name = db::NzText(rs.value(u"GYOSNAME"));
-            if (name.isEmpty())
-                name = db::NzText(rs.value(u"GYOSNM"));
-            addressees.push_back({rs.value(u"GYOSCD").toInt(), name});
-        }
-    } else {
-        for (double value : run.codes) {
-            const int code = int(std::nearbyint(value));
-            shell::OpenDataQuery(database, rs, QStringLiteral("SELECT SIHAKB, GYOSNAME FROM GYOS_MST WHERE GYOSCD = ?"),
-                                 db::ReadOnly, {code});
-            if (rs.Eof() || (!rs.value(u"SIHAKB").isNull() && rs.value(u"SIHAKB").toInt() == 1))
-                continue;
-            addressees.push_back({code, db::NzText(rs.value(u"GYOSNAME"))});
-        }
-    }
-    rs.Close();
+    const std::vector<Addressee> addressees = readAddressees(run);
 
     StatementWriter writer(vp, statementTitle(run));
     bool printed = false;

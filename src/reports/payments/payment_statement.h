@@ -15,6 +15,10 @@ const ReportScreenSpec& paymentStatementScreen();
 // sums, header sums, and line sums per project.
 enum class MonthPart { LineSums, HeaderSums, ProjectRows };
 QString monthStatementSql(MonthPart part);
+// Who gets one: every vendor of the master but those of SIHAKB = 1, in code
+// order (batch); one vendor, by its code (individual).
+QString statementAddresseesSql();
+QString chosenAddresseeSql();
 
 // The statements of a run: every vendor of the master (batch) or the grid's
 // vendors in grid order (individual). False when no vendor has one.

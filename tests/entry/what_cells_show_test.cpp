@@ -265,10 +265,15 @@ TEST_F(WhatCellsShow, AnOrdersNumberAndTheTaxItsAmountComputesShowWhole)
     QStringList numbers{u"015489"_qs};
     for (char16_t d = u'0'; d <= u'9'; ++d)
         numbers << QString(6, QChar(d));
+    // A text column's text is cut at the cell's edge, not marked: it must
+    // fit between the 3 pixels the grid leaves on either side.
+    QTableView* v = g->view();
     for (int i = 0; i < int(numbers.size()); ++i) {
         SCOPED_TRACE(numbers[i].toStdString());
         enterAt(g, i, 0, numbers[i]);
         EXPECT_EQ(drawn(g, i, 0), numbers[i]);
+        EXPECT_LE(v->fontMetrics().horizontalAdvance(numbers[i]),
+                  v->visualRect(v->model()->index(i, 0)).width() - 6);
     }
     // The largest 注文金額 computes a tax of ten digits, shown and stored whole.
     g->setCellText(0, 1, u"2024/05/20"_qs);

@@ -7,6 +7,7 @@
 #include "shell/menu.h"
 #include "shell/progress.h"
 #include "support/faultvfs.h"
+#include "support/child.h"
 #include "support/file_faults.h"
 #include "support/test_folder.h"
 #include "platform/text/scratch_mount.h"
@@ -487,14 +488,11 @@ TEST_F(EvaluationBuildFaults, OnlyAKilledBuildsWorkFileOfThisComputerIsSettled)
 {
     const QString marker = workfile::marker();
     const QString computer = marker.section(u'-', 0, -2);
-    // The number of a process that ran here and has ended.
-    QProcess ended;
-    ended.start(QStringLiteral("true"));
-    ASSERT_TRUE(ended.waitForStarted(10000));
-    const qint64 pid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished(10000));
+    // The number of a process that ran here and has ended: another
+    // computer's writer may run under it there.
+    const qint64 pid = testing_support::endedProcessId();
     const QString gone = computer + u'-' + QString::number(pid);
-    const QStringList others = {u"KEISIN.TXT.takucho-another-pc-12-abc123"_qs,
+    const QStringList others = {u"KEISIN.TXT.takucho-another-pc-%1-abc123"_qs.arg(pid),
                                 u"KEISIN.TXT."_qs + marker + u"-abc123"_qs,
                                 u"ZAIM_S.TXT."_qs + gone + u"-abc123"_qs};
     for (const QString& name : others)

@@ -10,6 +10,7 @@
 #include "platform/text/workfile.h"
 #include "platform/text/scratch_mount.h"
 #include "shell/menu.h"
+#include "support/child.h"
 #include "support/file_faults.h"
 
 #include <QProcess>
@@ -148,7 +149,7 @@ TEST_F(JournalFailures, WhatAKilledExportLeftGoesWithTheNextExportOfThatFileAndN
     const QStringList left = QDir(exportFolder).entryList({QStringLiteral("ZAIM_S.TXT.takucho-*")}, QDir::Files);
     ASSERT_EQ(left.size(), 1) << exportEntries().join(u' ').toStdString();
     EXPECT_EQ(bytes(left[0]), "\"killed\"\r\n");
-    const QStringList kept = {QStringLiteral("ZAIM_S.TXT.takucho-another-pc-7-abc123"),
+    const QStringList kept = {QStringLiteral("ZAIM_S.TXT.takucho-another-pc-%1-abc123").arg(testing_support::endedProcessId()),
                               QStringLiteral("ZAIM_S.TXT.") + workfile::marker() + QStringLiteral("-abc123")};
     for (const QString& name : kept)
         writeEarlier(name, "kept");

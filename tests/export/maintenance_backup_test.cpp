@@ -9,6 +9,7 @@
 #include "shell/mainwindow.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "support/child.h"
 #include "support/file_faults.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ protected:
                                "SELECT '2024-05-01', i % 50, 99, i, '明細' || i, i * 100 FROM n;"));
         // What the next run must leave: another computer's work file, one
         // of a program still running (this one), files of no such name.
-        planted = {QStringLiteral("SEIK_HYO.CSV.takucho-another-pc-1-abc123"),
+        planted = {QStringLiteral("SEIK_HYO.CSV.takucho-another-pc-%1-abc123").arg(testing_support::endedProcessId()),
                    QStringLiteral("SEIK_HYO.CSV.") + workfile::marker() + QStringLiteral("-abc123"),
                    QStringLiteral("SEIK_HYO.CSV.Ab12Cd"), QStringLiteral("notes.txt")};
         for (const QString& name : planted) {

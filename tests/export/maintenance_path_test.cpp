@@ -229,7 +229,7 @@ TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
                            "'明細' || i FROM n;"
                            "VACUUM;"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
-    const QStringList planted = {QStringLiteral("BACKUP.MDB.takucho-another-pc-1-abc123"),
+    const QStringList planted = {QStringLiteral("BACKUP.MDB.takucho-another-pc-%1-abc123").arg(testing_support::endedProcessId()),
                                  QStringLiteral("BACKUP.MDB.") + workfile::marker() + QStringLiteral("-abc123"),
                                  QStringLiteral("BACKUP.MDB.Ab12Cd")};
     for (const QString& name : planted)

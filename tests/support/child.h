@@ -46,6 +46,19 @@ struct Child {
     }
 };
 
+// The number of a process that ran on this computer and has ended. A work
+// file of another computer may carry such a number while its writer runs
+// there.
+inline qint64 endedProcessId()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
 // The program's own lock wait (5 s) instead of the tests' second, for a
 // test where the other process holds the file longer than that on purpose
 // (a compaction a save waits out).

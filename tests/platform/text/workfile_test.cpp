@@ -1,6 +1,7 @@
 // Whose work files a run removes: those of a writer on this computer that
 // runs no more. A process that runs still keeps its file, also one of
-// another user, whom this run may not even signal.
+// another user, whom this run may not even signal; another computer's file
+// stays whatever its number means here.
 #include "platform/text/workfile.h"
 
 #include "support/child.h"
@@ -30,22 +31,11 @@ QString markedFile(const QString& folder, qint64 pid)
     return path;
 }
 
-// The number of a process that ran here and has ended.
-qint64 endedProcess()
-{
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    EXPECT_TRUE(p.waitForStarted());
-    const qint64 pid = p.processId();
-    EXPECT_TRUE(p.waitForFinished());
-    return pid;
-}
-
 TEST(WorkFile, AnotherUsersLiveProcessKeepsItsWorkFile)
 {
     const QString folder = testing_support::testFile(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString ended = markedFile(folder, endedProcess());
+    const QString ended = markedFile(folder, testing_support::endedProcessId());
     if (::geteuid() == 0) {
         // Another user's copy of the program asks about this one (root's):
         // the folder open to it, as a shared data folder is.
@@ -69,6 +59,49 @@ TEST(WorkFile, AnotherUsersLiveProcessKeepsItsWorkFile)
     }
     // The ended writer's file was removed: the other run could remove files.
     EXPECT_FALSE(QFileInfo::exists(ended));
+}
+
+// Every kind of name in one folder: only this computer's ended writers'
+// files go, their engine journals with them, and with a file named only
+// that file's. Another computer's stays also where its process number is
+// one that ended here, as it may be while that writer runs on its computer.
+TEST(WorkFile, OnlyWhatAnEndedWriterOfThisComputerLeftIsRemoved)
+{
+    const QString folder = testing_support::testFile(QStringLiteral("swept"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // "takucho-<computer>-<pid>"
+    const QString computer = workfile::marker().section(u'-', 1, -2);
+    const QString another = QStringLiteral("keiri-pc2");
+    ASSERT_NE(computer, another);
+    const qint64 ended = testing_support::endedProcessId(), running = ::getpid();
+    const auto named = [](const QString& file, const QString& pc, qint64 pid) {
+        return QStringLiteral("%1.takucho-%2-%3-abc123").arg(file, pc).arg(pid);
+    };
+    const struct {
+        const char* what;
+        QString name;
+        bool removed;
+    } cases[] = {
+        {"this computer's, ended", named(QStringLiteral("SEIK_HYO.CSV"), computer, ended), true},
+        {"its journal", named(QStringLiteral("SEIK_HYO.CSV"), computer, ended) + QStringLiteral("-journal"), true},
+        {"this computer's, running", named(QStringLiteral("SEIK_HYO.CSV"), computer, running), false},
+        {"another computer's, a number ended here", named(QStringLiteral("SEIK_HYO.CSV"), another, ended), false},
+        {"another computer's, a number running here", named(QStringLiteral("SEIK_HYO.CSV"), another, running), false},
+        {"another file's, ended", named(QStringLiteral("ZAIM_S.TXT"), computer, ended), false},
+        {"no work file's name", QStringLiteral("SEIK_HYO.CSV.Ab12Cd"), false},
+    };
+    for (const auto& c : cases) {
+        QFile f(QDir(folder).filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name.toStdString();
+    }
+    EXPECT_EQ(workfile::leftovers(folder, QStringLiteral("SEIK_HYO.CSV")),
+              QStringList{QDir(folder).filePath(named(QStringLiteral("SEIK_HYO.CSV"), computer, ended))});
+    EXPECT_EQ(workfile::removeLeftovers(folder, QStringLiteral("SEIK_HYO.CSV")), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(c.name)), !c.removed) << c.what;
+    // Without a file named, every ended writer's of this computer.
+    EXPECT_EQ(workfile::removeLeftovers(folder), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(named(QStringLiteral("ZAIM_S.TXT"), computer, ended))));
 }
 
 }  // namespace

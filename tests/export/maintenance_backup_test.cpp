@@ -526,6 +526,37 @@ TEST_F(BackupKill, ABackupFailingAmongItsRenamesNamesBothGroupsOfFiles)
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
 }
 
+// The same stop on a folder's first backup: no earlier file is left, so the
+// box names what was written and what was not, and no mix of two backups.
+TEST_F(BackupKill, AFirstBackupFailingAmongItsRenamesNamesWhatItWrote)
+{
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    fill(1);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    FileFaults::failNext(FileCall::Rename, out, EIO, 5);
+    const BackupResult r = BackupTables(filesIn(out));
+    ASSERT_TRUE(FileFaults::fired());
+    FileFaults::disarm();
+    qunsetenv("TMPDIR");
+    EXPECT_FALSE(r.ok);
+    const QString said = r.error;
+    for (const QString& part : {QStringLiteral("新しいバックアップで書き出したファイル: SEIK_HYO.CSV、SIHA_HYO.CSV、GYOS_MST.CSV\n"),
+                                QStringLiteral("書き出せなかったファイル: KKYA_MST.CSV、BUME_MST.CSV、ZAIM_MST.CSV\n"),
+                                QStringLiteral("一緒にリストアできます")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString() << "\nwanted: " << part.toStdString();
+    for (const QString& part : {QStringLiteral("前のバックアップのまま"), QStringLiteral("二つのバックアップ")})
+        EXPECT_FALSE(said.contains(part)) << said.toStdString();
+
+    // What it wrote restores together.
+    fill(2);
+    const RestoreResult restored
+        = RestoreTables({fileFor(out, "SEIK_HYO"), fileFor(out, "SIHA_HYO"), fileFor(out, "GYOS_MST")});
+    ASSERT_TRUE(restored.ok) << (restored.refusals.isEmpty() ? restored.error : restored.refusals[0].text).toStdString();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT GYOSNM FROM GYOS_MST")), QStringList{"t:業者1"});
+}
+
 // A file took its name, but the disk did not confirm its folder's entry:
 // told as a failed sync is, the file among the new backup's.
 TEST_F(BackupKill, AFailedSyncOfTheFolderAfterARenameIsTold)

@@ -138,19 +138,31 @@ QString folderNames(const QStringList& folders)
     return named.join(QStringLiteral("と"));
 }
 
-// A run stopped among its renames: the folder holds two backups' files,
-// each group a moment of the data of its own.
+// A run stopped among its renames: where earlier files remain, the folder
+// holds two backups' files, each group a moment of the data of its own; a
+// table with no earlier file is simply not written.
 QString amongRenamesText(const QString& what, const QStringList& replaced, const QStringList& earlier,
-                         const QStringList& folders)
+                         const QStringList& unwritten, const QStringList& folders)
 {
-    return QStringLiteral("%1\n\n"
-                          "新しいバックアップに置き換えたファイル: %2\n"
-                          "前のバックアップのままのファイル: %3\n\n"
-                          "%4には、二つのバックアップのファイルが混ざっています。"
-                          "リストアでは、どちらか一方のファイルだけにチェックを付けて実行すると、"
-                          "そのファイルの表を読み込めます（両方を一緒には読み込めません）。\n"
-                          "原因を取り除いてから、もう一度バックアップしてください。")
-        .arg(what, replaced.join(QStringLiteral("、")), earlier.join(QStringLiteral("、")), folderNames(folders));
+    QString text = what + QStringLiteral("\n\n");
+    if (earlier.isEmpty()) {
+        text += QStringLiteral("新しいバックアップで書き出したファイル: %1\n").arg(replaced.join(QStringLiteral("、")));
+    } else {
+        text += QStringLiteral("新しいバックアップに置き換えたファイル: %1\n"
+                               "前のバックアップのままのファイル: %2\n")
+                    .arg(replaced.join(QStringLiteral("、")), earlier.join(QStringLiteral("、")));
+    }
+    if (!unwritten.isEmpty())
+        text += QStringLiteral("書き出せなかったファイル: %1\n").arg(unwritten.join(QStringLiteral("、")));
+    text += u'\n';
+    if (earlier.isEmpty())
+        text += QStringLiteral("新しいバックアップで書き出したファイルは、一緒にリストアできます。\n");
+    else
+        text += QStringLiteral("%1には、二つのバックアップのファイルが混ざっています。"
+                               "リストアでは、どちらか一方のファイルだけにチェックを付けて実行すると、"
+                               "そのファイルの表を読み込めます（両方を一緒には読み込めません）。\n")
+                    .arg(folderNames(folders));
+    return text + QStringLiteral("原因を取り除いてから、もう一度バックアップしてください。");
 }
 
 // The record says which files a run writes before the first of them takes
@@ -172,6 +184,17 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
         writeRecord(it.key(), records[it.key()]);
     }
     const QStringList folders = records.keys();
+    // Which targets an earlier backup wrote: a stop among the renames
+    // leaves those as they were, and the others not written at all.
+    std::vector<bool> existed;
+    for (const auto& part : parts)
+        existed.push_back(QFileInfo::exists(part->target()));
+    const auto stoppedAt = [&](size_t from, const QString& what) {
+        QStringList earlier, unwritten;
+        for (size_t j = from; j < parts.size(); ++j)
+            (existed[j] ? earlier : unwritten) << names[qsizetype(j)];
+        return amongRenamesText(what, names.mid(0, qsizetype(from)), earlier, unwritten, folders);
+    };
     for (size_t i = 0; i < parts.size(); ++i) {
         try {
             parts[i]->commit();
@@ -183,17 +206,13 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
                                  "停電などがあると、このファイルが前のバックアップのものに戻るおそれがあります。")
                       .arg(QDir::toNativeSeparators(parts[i]->target()),
                            QDir::toNativeSeparators(QFileInfo(parts[i]->target()).absolutePath()), partReason(e));
-            throw text::FileError(e.path(), e.reason(), e.systemText(),
-                                  amongRenamesText(what, names.mid(0, qsizetype(i) + 1), names.mid(qsizetype(i) + 1),
-                                                   folders));
+            throw text::FileError(e.path(), e.reason(), e.systemText(), stoppedAt(i + 1, what));
         } catch (const text::FileError& e) {
             if (*renamed == 0)
                 throw;
             const QString what = QStringLiteral("ファイル「%1」を新しいバックアップに置き換えられませんでした（%2）。")
                                      .arg(QDir::toNativeSeparators(parts[i]->target()), partReason(e));
-            throw text::FileError(
-                e.path(), e.reason(), e.systemText(),
-                amongRenamesText(what, names.mid(0, qsizetype(i)), names.mid(qsizetype(i)), folders));
+            throw text::FileError(e.path(), e.reason(), e.systemText(), stoppedAt(i, what));
         }
         ++*renamed;
     }

@@ -112,7 +112,8 @@ int halfwayAwayFromZero(double code, char (&text)[48])
 // 1000.1 + 0.2 computed in doubles (1000.3000000000001) still finds 1000.3.
 // The key is the code rounded as its text of 15 significant digits read
 // back, without making the text: Not a Number stays one, a zero of either
-// sign is 0, and the largest codes round past the largest double.
+// sign is 0, and the largest codes round past the largest double to an
+// infinity.
 double Lookups::projectKey(double code)
 {
     // A whole code of up to 15 digits, as the office numbers its projects,

@@ -8,7 +8,12 @@
 //   仕入帳 (KJP0300) for one month and all vendors (about 4,000 lines): the
 //   row texts and the SIIRE.CSV bytes: the ordered query, the account
 //   table, the vendor's name once a vendor and the project's name once a
-//   line through the lookups' own statements.
+//   line through the lookups' own statements. A second bare side runs the
+//   same statements through the C API and makes every cell and file line
+//   by plain C++ (integers to text with grouping, snprintf for codes and
+//   quantities, the project's key rounded by snprintf and strtod), the
+//   lines through the same code page 932 encoder into the same kind of
+//   buffer; its rows and bytes are compared with the layer's once.
 //
 //   指定業者支払集計 (KJP0280) for the ten busiest vendors and one fiscal
 //   year up to its last month: the grouped statement and the names of each
@@ -63,6 +68,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,10 +113,12 @@ using bench_support::BareStatement;
 
 // --- 仕入帳: rows and SIIRE.CSV ---------------------------------------------
 
+// The rows' texts, kept only for the comparison, and the file's bytes.
 struct BookOutput {
     QBuffer buffer;
     text::CsvWriter csv{&buffer};
     qsizetype rowChars = 0;
+    std::vector<QStringList>* kept = nullptr;
 
     BookOutput()
     {
@@ -119,7 +128,10 @@ struct BookOutput {
     }
     void add(const PurchaseLine& l, const QString& vendorName, const QString& projectName, const QString& account)
     {
-        rowChars += reports::analysis::purchaseRow(l, account).size();
+        const QStringList row = reports::analysis::purchaseRow(l, account);
+        rowChars += row.size();
+        if (kept)
+            kept->push_back(row);
         reports::analysis::writeSiireLine(csv, l, vendorName, projectName, account);
         csv.endLine();
     }
@@ -130,31 +142,37 @@ struct BookOutput {
     }
 };
 
+void layerBook(BookOutput& out)
+{
+    const reports::analysis::PurchaseNames accounts;
+    shell::Lookups names;
+    db::Database database;
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly,
+                         {kMonth, shell::MonthBound(kMonth)});
+    int vendor = -1;
+    QString vendorName;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const PurchaseLine l = reports::analysis::readPurchaseLine(rs);
+        if (l.vendor != vendor) {
+            vendor = l.vendor;
+            vendorName = names.GetGyosText(vendor, shell::NameKind::Full);
+        }
+        out.add(l, vendorName, names.GetKojiName(l.project, shell::NameKind::Short), accounts.account(l.account));
+    }
+    rs.Close();
+    database.Close();
+    out.finish();
+}
+
 void BM_PurchaseBook_Layer(benchmark::State& state)
 {
     Setup& s = setup();
     qint64 bytes = 0;
     for (auto _ : state) {
         BookOutput out;
-        const reports::analysis::PurchaseNames accounts;
-        shell::Lookups names;
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly,
-                             {kMonth, shell::MonthBound(kMonth)});
-        int vendor = -1;
-        QString vendorName;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const PurchaseLine l = reports::analysis::readPurchaseLine(rs);
-            if (l.vendor != vendor) {
-                vendor = l.vendor;
-                vendorName = names.GetGyosText(vendor, shell::NameKind::Full);
-            }
-            out.add(l, vendorName, names.GetKojiName(l.project, shell::NameKind::Short), accounts.account(l.account));
-        }
-        rs.Close();
-        database.Close();
-        bytes = out.finish();
+        layerBook(out);
+        bytes = out.buffer.size();
         benchmark::DoNotOptimize(out.rowChars);
         bench_support::endUserAction();
     }
@@ -211,11 +229,181 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
                     named = l.vendor;
                     vendorName = bench_support::lookUp(vendors, l.vendor, gyosname);
                 }
-                out.add(l, vendorName, bench_support::lookUp(projects, shell::Lookups::projectKey(l.project), kojinm),
+                out.add(l, vendorName,
+                        bench_support::lookUp(projects, bench_support::plain::round15(l.project), kojinm),
                         accountName(l.account));
             }
         }
         bytes = out.finish();
+        benchmark::DoNotOptimize(out.rowChars);
+        bench_support::endUserAction();
+    }
+    state.counters["lines"] = s.lines;
+    state.counters["bytes"] = double(bytes);
+}
+
+// --- 仕入帳 by plain C++ ---------------------------------------------------
+
+// The rows' texts and SIIRE.CSV's lines, encoded as the layer's writer
+// encodes them into the same kind of buffer, in blocks of 64 KiB.
+struct PlainBook {
+    QBuffer buffer;
+    QByteArray pending;
+    QString line;
+    qsizetype rowChars = 0;
+    std::vector<QStringList>* kept = nullptr;
+
+    PlainBook()
+    {
+        buffer.open(QIODevice::WriteOnly);
+        line.reserve(512);
+    }
+    void endLine()
+    {
+        line += QLatin1StringView("\r\n");
+        cp932::appendEncoded(pending, line);
+        line.truncate(0);
+        if (pending.size() >= 64 * 1024)
+            flush();
+    }
+    void flush()
+    {
+        buffer.write(pending);
+        pending.truncate(0);
+    }
+};
+
+// The book's statements, prepared once.
+struct PlainBookStatements {
+    BareStatement lines, accounts, vendors, projects;
+    explicit PlainBookStatements(sqlite3* h)
+        : lines(h, reports::analysis::purchaseLinesSql()), accounts(h, kAccountNamesSql),
+          vendors(h, shell::Lookups::statementFor(u"GYOS_MST")), projects(h, shell::Lookups::statementFor(u"KOJI_MST"))
+    {}
+};
+
+void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
+{
+    using namespace bench_support::plain;
+    enum { kVendor, kYmd, kText, kProject, kAccount, kQuantity, kUnit, kPrice, kAmount, kTax, kTaxClass };
+    const int gyosname = st.vendors.column("GYOSNAME"), kojinm = st.projects.column("KOJINM");
+    bench_support::BareSnapshot snapshot(h);
+    std::array<QString, 100> accountNames;
+    for (st.accounts.reset(); st.accounts.next();) {
+        const int code = st.accounts.integer(0);
+        if (!st.accounts.isNull(0) && code >= 0 && code < int(accountNames.size()))
+            accountNames[size_t(code)] = st.accounts.text(1);
+    }
+    QString& l = out.line;
+    for (const char16_t* c : {u"仕入先CD", u"仕入先名", u"日付", u"品名", u"工事CD", u"工事名", u"科目CD", u"科目名",
+                              u"数量", u"単位", u"単価", u"金額", u"消費税", u"課税区分CD", u"課税区分"})
+        quoted(l, QString::fromUtf16(c));
+    l.chop(1);
+    out.endLine();
+    const QString taxable = QStringLiteral("課税"), exempt = QStringLiteral("非課税");
+    sqlite3_stmt* r = st.lines.get();
+    int named = -1;
+    QString vendorName;
+    for (st.lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); st.lines.next();) {
+        const int vendor = int(sqlite3_column_double(r, kVendor)), account = int(sqlite3_column_double(r, kAccount)),
+                  taxClass = int(sqlite3_column_double(r, kTaxClass));
+        const double project = sqlite3_column_double(r, kProject), quantity = sqlite3_column_double(r, kQuantity),
+                     price = sqlite3_column_double(r, kPrice), amount = sqlite3_column_double(r, kAmount),
+                     tax = sqlite3_column_double(r, kTax);
+        if (vendor != named) {
+            named = vendor;
+            vendorName = bench_support::lookUp(st.vendors, vendor, gyosname);
+        }
+        const QString projectName = bench_support::lookUp(st.projects, round15(project), kojinm);
+        const QString& accountName = account >= 0 && account < int(accountNames.size()) ? accountNames[size_t(account)]
+                                                                                        : QString();
+        const auto* ymd = reinterpret_cast<const char*>(sqlite3_column_text(r, kYmd));
+        QString month;
+        if (sqlite3_column_bytes(r, kYmd) >= 7 && ymd[4] == '-')
+            month = QLatin1StringView(ymd, 4) + u'/' + QLatin1StringView(ymd + 5, 2);
+        const QString text = trimmed(r, kText), unit = trimmed(r, kUnit);
+        const QString& taxLabel = taxClass == 0 ? taxable : taxClass == 1 ? exempt : QString();
+        // the row
+        QStringList row;
+        row.reserve(10);
+        QString code, count;
+        cents(code, project);
+        cents(count, quantity);
+        row << month << text << code << accountName << count << unit << grouped(price) << grouped(amount)
+            << grouped(tax) << taxLabel;
+        out.rowChars += row.size();
+        if (out.kept)
+            out.kept->push_back(row);
+        // SIIRE.CSV
+        integer(l, vendor);
+        l += u',';
+        quoted(l, vendorName);
+        quoted(l, month);
+        quoted(l, text);
+        rounded15(l, project);
+        l += u',';
+        quoted(l, projectName);
+        integer(l, account);
+        l += u',';
+        quoted(l, accountName);
+        rounded15(l, quantity);
+        l += u',';
+        quoted(l, unit);
+        for (const double v : {price, amount, tax}) {
+            rounded15(l, v);
+            l += u',';
+        }
+        integer(l, taxClass);
+        l += QLatin1StringView(",\"");
+        l += taxLabel;
+        l += u'"';
+        out.endLine();
+    }
+    out.flush();
+}
+
+// The layer's rows and bytes beside the plain ones, once.
+void comparePurchaseBooks(PlainBookStatements& st)
+{
+    std::vector<QStringList> layerRows, plainRows;
+    BookOutput layer;
+    layer.kept = &layerRows;
+    layerBook(layer);
+    bench_support::endUserAction();
+    PlainBook plain;
+    plain.kept = &plainRows;
+    plainBook(setup().bare, st, plain);
+    for (size_t i = 0; i < std::max(layerRows.size(), plainRows.size()); ++i) {
+        const QString a = i < layerRows.size() ? layerRows[i].join(u'|') : QStringLiteral("(none)");
+        const QString b = i < plainRows.size() ? plainRows[i].join(u'|') : QStringLiteral("(none)");
+        if (a != b)
+            bench_support::fail("仕入帳 rows, layer and plain C++",
+                                qPrintable(QStringLiteral("row %1: %2 beside %3").arg(i + 1).arg(a, b)));
+    }
+    std::printf("仕入帳 rows, layer and plain C++: the same %zu rows on both sides\n", layerRows.size());
+    QTemporaryDir dir;
+    const QString layerFile = QDir(dir.path()).filePath(QStringLiteral("SIIRE.CSV")),
+                  plainFile = QDir(dir.path()).filePath(QStringLiteral("SIIRE_plain.CSV"));
+    for (const auto& [path, bytes] :
+         {std::pair{layerFile, layer.buffer.data()}, std::pair{plainFile, plain.buffer.data()}}) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            bench_support::fail(qPrintable(path), qPrintable(f.errorString()));
+    }
+    bench_support::expectSameBytes("SIIRE.CSV, layer and plain C++", layerFile, plainFile);
+}
+
+void BM_PurchaseBook_BarePlain(benchmark::State& state)
+{
+    Setup& s = setup();
+    PlainBookStatements st(s.bare);
+    static const bool compared = (comparePurchaseBooks(st), true);
+    (void)compared;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        PlainBook out;
+        plainBook(s.bare, st, out);
+        bytes = out.buffer.size();
         benchmark::DoNotOptimize(out.rowChars);
         bench_support::endUserAction();
     }
@@ -562,6 +750,7 @@ void BM_ProjectPaymentLedger_BarePlain(benchmark::State& state)
 
 BENCHMARK(BM_PurchaseBook_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseBook_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseBook_BarePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VendorTotals_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectPaymentLedger_Layer)->Unit(benchmark::kMillisecond);
@@ -574,6 +763,8 @@ int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         bench_support::printRatio("仕入帳 rows and bytes", ms, "BM_PurchaseBook_Layer", "BM_PurchaseBook_Bare",
+                                  bench_support::kReportGoal);
+        bench_support::printRatio("仕入帳 against plain C++", ms, "BM_PurchaseBook_Layer", "BM_PurchaseBook_BarePlain",
                                   bench_support::kReportGoal);
         bench_support::printRatio("指定業者支払集計 document", ms, "BM_VendorTotals_Layer", "BM_VendorTotals_Bare",
                                   bench_support::kReportGoal);

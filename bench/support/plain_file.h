@@ -25,7 +25,7 @@ public:
     void endLine()
     {
         line_ += QLatin1StringView("\r\n");
-        pending_ += cp932::encode(line_);
+        cp932::appendEncoded(pending_, line_);
         line_.truncate(0);
         if (pending_.size() >= 64 * 1024)
             flush();

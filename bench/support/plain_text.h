@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench_support::plain {
 
@@ -126,17 +127,20 @@ inline void shortest(QString& out, double v)
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
     ascii(out, buffer, int(r.ptr - buffer));
 }
-// The same of the value rounded to 15 significant digits first.
-inline void rounded15(QString& out, double v)
+// The value rounded to 15 significant digits (a whole value of up to 15
+// digits as it is): the numbers of a data file, and a project code as the
+// lookups bind it, but for a code exactly halfway between two, which they
+// round away from zero.
+inline double round15(double v)
 {
-    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
-        shortest(out, v);
-        return;
-    }
+    if (!std::isfinite(v) || (v == std::trunc(v) && std::fabs(v) < 1e15))
+        return v;
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.14e", v);
-    shortest(out, !std::isfinite(v) ? v : std::strtod(buffer, nullptr));
+    return std::strtod(buffer, nullptr);
 }
+// A number of a data file rounded to 15 significant digits first.
+inline void rounded15(QString& out, double v) { shortest(out, round15(v)); }
 
 // A text column without its leading and trailing U+0020 blanks, as NzText
 // reads it; Null as "".

@@ -4,8 +4,13 @@
 #include "shell/database.h"
 #include "shell/shared.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
+#include <limits>
 
 namespace shell {
 
@@ -75,10 +80,57 @@ const std::array<QString, std::size(Built)> Sql = [] {
 
 QString trimmedCode(const QString& code) { return db::NzText(code); }
 
+// A code exactly halfway between two of 15 significant digits: the text of
+// the one away from zero, as the code's text took it, where to_chars takes
+// the even one; its length, or 0 for any other code. 16 digits
+// ("d.ddddddddddddddde±x") show a halfway case by their last, 5, when no
+// digit of the exact value (767 at the most) is left beyond them.
+int halfwayAwayFromZero(double code, char (&text)[48])
+{
+    char digits[32];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, code, std::chars_format::scientific, 15).ptr;
+    const char* const mantissa = digits + (code < 0);
+    if (mantissa[16] != '5')
+        return 0;
+    char exact[800];
+    const char* const exactEnd
+        = std::to_chars(exact, exact + sizeof exact, code, std::chars_format::scientific, 766).ptr;
+    const char* const beyond = exact + (code < 0) + 17;
+    if (!std::all_of(beyond, std::find(beyond, exactEnd, 'e'), [](char c) { return c == '0'; }))
+        return 0;
+    unsigned long long first15 = 0;
+    for (const char* c = mantissa; c < mantissa + 16; ++c)
+        if (*c != '.')
+            first15 = first15 * 10 + unsigned(*c - '0');
+    int exponent = 0;
+    std::from_chars(mantissa + 18 + (mantissa[18] == '+'), end, exponent);
+    return std::snprintf(text, sizeof text, "%s%llue%d", code < 0 ? "-" : "", first15 + 1, exponent - 14);
+}
+
 }  // namespace
 
 // 1000.1 + 0.2 computed in doubles (1000.3000000000001) still finds 1000.3.
-double Lookups::projectKey(double code) { return QString::number(code, 'g', 15).toDouble(); }
+// The key is the code rounded as its text of 15 significant digits read
+// back, without making the text: Not a Number stays one, a zero of either
+// sign is 0, and the largest codes round past the largest double to an
+// infinity.
+double Lookups::projectKey(double code)
+{
+    // A whole code of up to 15 digits, as the office numbers its projects,
+    // is its own key.
+    if (std::fabs(code) < 1e15 && code == std::trunc(code))
+        return code + 0.0;
+    if (!std::isfinite(code))
+        return std::isnan(code) ? std::numeric_limits<double>::quiet_NaN() : code;
+    char text[48];
+    int length = halfwayAwayFromZero(code, text);
+    if (length == 0)
+        length = int(std::to_chars(text, text + sizeof text, code, std::chars_format::scientific, 14).ptr - text);
+    double key = code;
+    if (std::from_chars(text, text + length, key).ec == std::errc::result_out_of_range)
+        return std::copysign(std::numeric_limits<double>::infinity(), code);
+    return key;
+}
 
 QString Lookups::statementFor(QStringView table)
 {

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
+#include <random>
+#include <vector>
 
 using namespace shell;
 
@@ -219,4 +225,76 @@ TEST(CodeTexts, MatchTheirCodesAndGiveNothingElse)
     EXPECT_EQ(BudgetClassText(1), QStringLiteral("注文内"));
     EXPECT_EQ(BudgetClassText(9), QStringLiteral("予算外"));
     EXPECT_EQ(BudgetClassText(0), QString());
+}
+
+namespace {
+
+// The key as the lookups first made it: the code through its text.
+double keyThroughText(double code) { return QString::number(code, 'g', 15).toDouble(); }
+
+::testing::AssertionResult sameKey(double code)
+{
+    const double key = Lookups::projectKey(code), expected = keyThroughText(code);
+    if (std::isnan(expected) ? std::isnan(key) : std::bit_cast<quint64>(key) == std::bit_cast<quint64>(expected))
+        return ::testing::AssertionSuccess();
+    char text[160];
+    std::snprintf(text, sizeof text, "%.17g gives %.17g, its text %.17g", code, key, expected);
+    return ::testing::AssertionFailure() << text;
+}
+
+}  // namespace
+
+TEST(ProjectKey, IsTheCodeRoundedAsItsTextOfFifteenDigitsForEveryDouble)
+{
+    using limits = std::numeric_limits<double>;
+    const struct {
+        const char* what;
+        std::vector<double> codes;
+    } cases[] = {
+        {"codes as they are kept", {2016001, -2016001, 2016001.0000001, 1234.5, 0}},
+        {"a zero of either sign", {0.0, -0.0}},
+        {"sums in doubles", {1000.1 + 0.2, 0.1 + 0.2, 0.1000000000000005}},
+        {"whole codes of 15 digits and of more",
+         {999999999999999, 1e15 - 0.5, 1e15, -1e15, 1e15 + 1, 9007199254740993.0}},
+        {"huge codes", {1e16, 1e22, 1e300, limits::max(), -limits::max()}},
+        {"tiny codes", {limits::min(), limits::denorm_min(), 1e-310, -1e-320}},
+        {"no number", {limits::infinity(), -limits::infinity(), limits::quiet_NaN(), -limits::quiet_NaN()}},
+        // the text rounds away from zero, whether the digit before is even or not
+        {"halfway",
+         {1000000000000005, -1000000000000005, 1000000000000015, 123456789012344.5, 123456789012345.5,
+          -123456789012344.5, 999999999999999.5, 12345678901234.25}},
+    };
+    for (const auto& c : cases)
+        for (const double code : c.codes)
+            EXPECT_TRUE(sameKey(code)) << c.what;
+    EXPECT_EQ(Lookups::projectKey(2016001.0000001), 2016001.0000001);
+    EXPECT_EQ(Lookups::projectKey(1000.1 + 0.2), 1000.3);
+}
+
+// Random codes: every pattern of bits (every exponent, Not a Number among
+// them), codes of up to four decimals as they are typed and summed, and
+// the halfway cases, a / 2^j for odd a with a * 5^j of 16 digits.
+TEST(ProjectKey, GivesTheSameKeyAsTheTextOverARandomSweep)
+{
+    std::mt19937_64 random(86);
+    for (int i = 0; i < 200000; ++i)
+        ASSERT_TRUE(sameKey(std::bit_cast<double>(random())));
+    for (int i = 0; i < 100000; ++i) {
+        const double code = double(random() % 100000000) / std::pow(10.0, double(random() % 5));
+        ASSERT_TRUE(sameKey(code));
+        ASSERT_TRUE(sameKey(code + 0.1));
+        ASSERT_TRUE(sameKey(-code * 3));
+    }
+    for (int j = -1; j <= 22; ++j) {
+        const double fives = std::pow(5.0, j);
+        for (int i = 0; i < 2000; ++i) {
+            // a * 5^j in [1e15, 1e16), as far as a stays below 2^53
+            const double low = std::ceil(1e15 / fives), high = std::min(1e16 / fives, 9007199254740991.0);
+            const double a = std::floor(low + double(random() % quint64(high - low)));
+            const double odd = std::fmod(a, 2) == 0 ? a + 1 : a;
+            const double code = j >= 0 ? std::ldexp(odd, -j) : odd * 10;
+            ASSERT_TRUE(sameKey(code));
+            ASSERT_TRUE(sameKey(-code));
+        }
+    }
 }

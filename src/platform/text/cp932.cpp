@@ -140,6 +140,7 @@ public:
     }
     // The code of one unit: 0 for none; U+0000 is its own code 0.
     quint16 code(char16_t u) const { return code_[u]; }
+    const quint16* codes() const { return code_.data(); }
     bool hasForm(char16_t u) const { return u == 0 || code_[u] != 0; }
     bool changes(char16_t u) const { return changes_[u >> 6] >> (u & 63) & 1; }
     char16_t stored(char16_t u) const
@@ -230,17 +231,45 @@ QByteArray encode(const QString& text, bool* ok)
         return text.toLatin1();
     }
     QByteArray out;
-    out.reserve(text.size() * 2);
-    bool clean = true;
-    eachChar(text, [&](quint16 code, bool has) {
-        clean = clean && has;
-        if (code > 0xFF)
-            out.append(char(code >> 8));
-        out.append(char(code & 0xFF));
-    });
+    const bool clean = appendEncoded(out, text);
     if (ok)
         *ok = clean;
     return out;
+}
+
+bool appendEncoded(QByteArray& out, QStringView text)
+{
+    // No unit takes more than two bytes (a surrogate pair takes one), so
+    // the buffer is sized once and written through a pointer.
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    const quint16* codes = table().codes();
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    char* q = out.data() + at;
+    bool clean = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0x80) {
+            *q++ = char(u);
+            continue;
+        }
+        // 0 for a unit without a form, every surrogate among them.
+        const quint16 code = codes[u];
+        if (code > 0xFF) {
+            *q++ = char(code >> 8);
+            *q++ = char(code & 0xFF);
+        } else if (code != 0) {
+            *q++ = char(code);
+        } else {
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+                ++i;
+            *q++ = '?';
+            clean = false;
+        }
+    }
+    out.resize(q - out.constData());
+    return clean;
 }
 
 QString storedText(const QString& text)

@@ -10,6 +10,9 @@ namespace cp932 {
 // Encodes text; a character with no code-page-932 form (a lone surrogate
 // among them) becomes "?" and clears *ok.
 QByteArray encode(const QString& text, bool* ok = nullptr);
+// The same bytes appended to `out`, for a writer that gathers many texts
+// into one buffer; false when some character had no form.
+bool appendEncoded(QByteArray& out, QStringView text);
 
 // Decodes bytes; a byte sequence that is not code page 932 becomes U+FFFD
 // and clears *ok.

@@ -219,9 +219,8 @@ CsvWriter& CsvWriter::null()
 void CsvWriter::endLine()
 {
     line_ += QLatin1StringView("\r\n");
-    bool ok = true;
-    const QByteArray bytes = cp932::encode(line_, &ok);
-    if (!ok) {
+    const qsizetype before = pending_.size();
+    if (!cp932::appendEncoded(pending_, line_)) {
         unencodable_ += countUnencodable(line_);
         for (size_t i = 0; i < fieldStarts_.size(); ++i) {
             const qsizetype end = i + 1 < fieldStarts_.size() ? fieldStarts_[i + 1] : line_.size();
@@ -230,8 +229,7 @@ void CsvWriter::endLine()
         }
     }
     fieldStarts_.clear();
-    pending_ += bytes;
-    bytes_ += bytes.size();
+    bytes_ += pending_.size() - before;
     ++lines_;
     line_.truncate(0);
     lineStarted_ = false;

@@ -4,6 +4,29 @@
 
 #include "support/fixture.h"
 
+#include <iconv.h>
+
+namespace {
+
+// The converter's own form of a character of the basic plane, as it is
+// written: in its stored form (¥ as ￥). Empty for none.
+QByteArray converterForm(char16_t u)
+{
+    static const iconv_t cd = iconv_open("CP932", "UTF-16LE");
+    const char16_t stored = cp932::storedChar(u);
+    char in[2] = {char(stored & 0xFF), char(stored >> 8)};
+    char out[8];
+    char* src = in;
+    char* dst = out;
+    size_t srcLeft = sizeof in, dstLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0)
+        return {};
+    return QByteArray(out, dst - out);
+}
+
+}  // namespace
+
 TEST(Cp932, RoundTripsJapaneseAndExtensions)
 {
     const QString text = QStringLiteral("匠帳ABC①㈱～ｱｲｳ");
@@ -139,4 +162,77 @@ TEST(Cp932, ACharacterWhoseFormReadsBackAsAnotherIsStoredAsThatOne)
     EXPECT_EQ(changed, int(std::size(nine)));
     EXPECT_EQ(cp932::storedText(QStringLiteral("¥1,000〜−‖ ‾—¢£¬")), QStringLiteral("￥1,000～－∥ ￣―￠￡￢"));
     EXPECT_EQ(cp932::byteLength(QStringLiteral("¥1,000")), 7);
+}
+
+// Every unit of the basic plane and a character of every stretch beyond it,
+// one by one and all in one text: the bytes the converter forms, "?" and a
+// cleared flag where it forms none. Gathered onto earlier bytes, the same.
+TEST(Cp932, EncodesEveryCharacterAsTheConverterFormsIt)
+{
+    QString all;
+    QByteArray expected;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const QByteArray form = converterForm(char16_t(u));
+        const QString one{QChar(char16_t(u))};
+        bool ok = form.isEmpty();
+        ASSERT_EQ(cp932::encode(one, &ok), form.isEmpty() ? QByteArray("?") : form) << std::hex << unsigned(u);
+        ASSERT_EQ(ok, !form.isEmpty()) << std::hex << unsigned(u);
+        all += one;
+        expected += form.isEmpty() ? QByteArray("?") : form;
+    }
+    for (char32_t u = 0x10000; u <= 0x10FFFF; u += 0xFFF) {
+        const QString pair = QString::fromUcs4(&u, 1);
+        bool ok = true;
+        ASSERT_EQ(cp932::encode(pair, &ok), QByteArray("?")) << std::hex << unsigned(u);
+        ASSERT_FALSE(ok);
+        all += pair;
+        expected += '?';
+    }
+    bool ok = true;
+    EXPECT_EQ(cp932::encode(all, &ok), expected);
+    EXPECT_FALSE(ok);
+    QByteArray gathered("earlier,");
+    EXPECT_FALSE(cp932::appendEncoded(gathered, all));
+    EXPECT_EQ(gathered, "earlier," + expected);
+}
+
+// A unit takes at most two bytes; a surrogate pair, or a surrogate alone,
+// takes one "?".
+TEST(Cp932, WritesOneQuestionMarkForEachCharacterWithoutAForm)
+{
+    const QChar high(0xD83D), low(0xDE00);
+    const QByteArray ko("\x8D\x48", 2);  // 工
+    const struct {
+        const char* what;
+        QString text;
+        QByteArray bytes;
+        bool ok;
+    } cases[] = {
+        {"nothing", QString(), "", true},
+        {"ASCII", QStringLiteral("a,\"b\"\r\n"), "a,\"b\"\r\n", true},
+        {"U+0000 is its own byte", QString(QChar(0)) + u'a', QByteArray("\0a", 2), true},
+        {"half-width kana and a double-byte character", QStringLiteral("ｱ工"), "\xB1" + ko, true},
+        {"double-byte only, two bytes a unit", QString(3000, QChar(0x5DE5)), ko.repeated(3000), true},
+        {"¥ as ￥", QStringLiteral("¥1"), QByteArray("\x81\x8F") + "1", true},
+        {"a character the code page lacks", QStringLiteral("a한b"), "a?b", false},
+        {"a pair beyond the basic plane", QStringLiteral("😀工"), "?" + ko, false},
+        {"the first and the last pair", QString::fromUcs4(U"\U00010000\U0010FFFF"), "??", false},
+        {"pairs only, one byte for two units", QString::fromUcs4(U"😀").repeated(3000), QByteArray(3000, '?'), false},
+        {"a high surrogate alone at the end", QStringLiteral("a") + high, "a?", false},
+        {"a low surrogate alone at the start", low + QStringLiteral("a"), "?a", false},
+        {"a low before a high", QString(low) + high, "??", false},
+        {"two highs before a low", QString(high) + high + low, "??", false},
+        {"a high before a double-byte character", high + QStringLiteral("工"), "?" + ko, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ok = !c.ok;
+        EXPECT_EQ(cp932::encode(c.text, &ok), c.bytes);
+        EXPECT_EQ(ok, c.ok);
+        QByteArray gathered("x,");
+        EXPECT_EQ(cp932::appendEncoded(gathered, c.text), c.ok);
+        EXPECT_EQ(gathered, "x," + c.bytes);
+    }
 }

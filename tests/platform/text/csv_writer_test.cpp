@@ -95,6 +95,7 @@ TEST(CsvWriter, CountsCharactersWithoutACodePage932Form)
     EXPECT_EQ(w.unencodable(), 3);
     EXPECT_EQ(w.unencodableFields(), 2);
     EXPECT_EQ(w.lines(), 3);
+    EXPECT_EQ(w.bytes(), buffer.data().size());
 }
 
 TEST(CsvWriter, HandsLongRunsToTheDeviceWhole)

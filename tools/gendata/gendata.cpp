@@ -543,9 +543,17 @@ bool generate(const QString& templatePath, const QString& outPath, const Options
 
 QString cachedDatabase(const QString& templatePath, const Options& o, QString* error)
 {
-    const QFileInfo t(templatePath);
+    // The template by its bytes, not its date: every fresh build writes the
+    // same template anew, and a cached office of it is still good.
+    QFile t(templatePath);
+    QCryptographicHash templateHash(QCryptographicHash::Sha1);
+    if (!t.open(QIODevice::ReadOnly) || !templateHash.addData(&t)) {
+        if (error)
+            *error = QStringLiteral("cannot read the template %1").arg(templatePath);
+        return QString();
+    }
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|7")
+    h.addData(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|8")
                   .arg(o.projects)
                   .arg(o.vendors)
                   .arg(o.customers)
@@ -553,8 +561,7 @@ QString cachedDatabase(const QString& templatePath, const Options& o, QString* e
                   .arg(o.firstYear)
                   .arg(o.years)
                   .arg(o.seed)
-                  .arg(t.size())
-                  .arg(t.lastModified().toMSecsSinceEpoch())
+                  .arg(QString::fromLatin1(templateHash.result().toHex()))
                   .toUtf8());
     h.addData(QByteArrayLiteral("|estimates|groups"));
     const QString path = QDir::temp().filePath(

@@ -164,13 +164,8 @@ class Database {
 public:
     Database() = default;
     ~Database() = default;
-    Database(Database&& o) noexcept : conn_(std::move(o.conn_)), affected_(o.affected_) {}
-    Database& operator=(Database&& o) noexcept
-    {
-        conn_ = std::move(o.conn_);
-        affected_ = o.affected_;
-        return *this;
-    }
+    Database(Database&& o) noexcept = default;
+    Database& operator=(Database&& o) noexcept = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -189,8 +184,6 @@ public:
     // returns the number of rows changed. Any failure raises, and a failed
     // statement changes nothing.
     int Execute(const QString& sql, const Params& params = {});
-    // Rows changed by the last Execute.
-    int RecordsAffected() const { return affected_; }
 
     // User tables in the file, and a table's columns in the table's order.
     QStringList TableNames() const;
@@ -211,7 +204,6 @@ private:
     Connection& connection() const;
 
     ConnectionHandle conn_;
-    int affected_ = 0;
 };
 
 // One read transaction on a database's file from construction to

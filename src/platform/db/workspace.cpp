@@ -349,7 +349,6 @@ int Database::Execute(const QString& sql, const Params& params)
 {
     Connection& c = connection();
     c.checkTransaction();
-    affected_ = 0;
     Statement st = c.prepare(sql);
     const bool ddl = st.changesSchema();
     if (st.hasTail()) {
@@ -372,10 +371,10 @@ int Database::Execute(const QString& sql, const Params& params)
             throw Error(msg, code);
         }
         c.exec("RELEASE execute_all");
-        affected_ = sqlite3_total_changes(c.handle()) - before;
+        const int affected = sqlite3_total_changes(c.handle()) - before;
         if (ddl)
             ++schemaGeneration();
-        return affected_;
+        return affected;
     }
     if (st.writes()) {
         checkValues(st, params);
@@ -384,10 +383,10 @@ int Database::Execute(const QString& sql, const Params& params)
     st.bind(params);
     while (st.step() == SQLITE_ROW) {
     }
-    affected_ = st.writes() ? sqlite3_changes(c.handle()) : 0;
+    const int affected = st.writes() ? sqlite3_changes(c.handle()) : 0;
     if (ddl)
         ++schemaGeneration();
-    return affected_;
+    return affected;
 }
 
 QStringList Database::TableNames() const

@@ -174,6 +174,7 @@ TEST_F(DbTest, DatesAreIsoTextInTheFileAndQDateInTheProgram)
     EXPECT_EQ(raw("SELECT count(DISTINCT ifnull(KANSEIYM, '-') || STARTYM) FROM KOJI_MST WHERE KOJICD >= 100"), "12");
 }
 
+// invariant K2
 TEST_F(DbTest, TextOverItsByteLimitOrOutsideCodePage932IsRefusedAndNothingWritten)
 {
     // BUME_MST.Ryaku is TEXT(2): two code-page-932 bytes.

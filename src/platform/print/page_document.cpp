@@ -424,11 +424,11 @@ void PageDocument::wrapLine(double start, double left, double right)
         while (!rest.isEmpty()) {
             const double w = m.advance(rest);
             if (x + w <= right + 0.5) {
-                Segment piece = s;
-                piece.text = rest.toString();
-                piece.width = w;
-                piece.x = x;
-                cur.push_back(std::move(piece));
+                Segment part = s;
+                part.text = rest.toString();
+                part.width = w;
+                part.x = x;
+                cur.push_back(std::move(part));
                 x += w;
                 break;
             }
@@ -436,11 +436,11 @@ void PageDocument::wrapLine(double start, double left, double right)
             if (!cur.empty() && m.advance(rest.left(n)) > right - x + 0.5)
                 n = 0;
             if (n > 0) {
-                Segment piece = s;
-                piece.text = rest.left(n).toString();
-                piece.width = m.advance(piece.text);
-                piece.x = x;
-                cur.push_back(std::move(piece));
+                Segment part = s;
+                part.text = rest.left(n).toString();
+                part.width = m.advance(part.text);
+                part.x = x;
+                cur.push_back(std::move(part));
                 rest = rest.mid(n);
             }
             emitVisualLine(cur, first);
@@ -931,7 +931,7 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
 }
 
 // Column rules lengthen those of the block just above instead of adding a
-// piece per row, which keeps long tables small.
+// rule per row, which keeps long tables small.
 void PageDocument::ruleColumns(const std::vector<double>& xs, double top, double bottom)
 {
     const int pageIndex = PageCount() - 1;

@@ -21,7 +21,6 @@ class KJM0060 : public GridMaster {
 public:
     explicit KJM0060(QWidget* parent = nullptr);
 
-    bool searchEnabled() const { return searchFlag_; }
     void search();  // the 検索 button: the major-account picker for this row
 
 protected:

@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
 namespace shell {
 
 namespace {
@@ -25,19 +23,16 @@ QString checkDataPath(const QString& settingsAdvice)
 
 QString explanation(int code, const QString& text)
 {
-    switch (code) {
-    case SQLITE_READONLY_DBMOVED:
+    static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
+    switch (db::FailureOf(code)) {
+    case db::Failure::FileReplaced:
         // Told only when running the work once more on the new file failed too.
         return QStringLiteral("データ ファイルが、ほかのコンピューターのデータ最適化で置き換えられました。\n"
                               "入力した内容は画面に残っています。もう一度実行してください。");
-    case SQLITE_BUSY_SNAPSHOT:
+    case db::Failure::ChangedSince:
         return QStringLiteral("ほかのユーザーがデータを更新しました。\n"
                               "この画面を閉じて、開き直してから入力し直してください。");
-    default: break;
-    }
-    static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
-    switch (code & 0xFF) {
-    case SQLITE_BUSY:
+    case db::Failure::Busy:
         // Nobody writes now: the lock that stopped the run is a reader's (a
         // list or a report on another computer), which a save waits out but
         // a restore or a compaction, which need the file alone, cannot.
@@ -46,42 +41,37 @@ QString explanation(int code, const QString& text)
                                   "処理できませんでした。\n"
                                   "ほかのコンピューターの作業が終わってから、もう一度実行してください。");
         [[fallthrough]];
-    case SQLITE_LOCKED:
+    case db::Failure::Locked:
         return QStringLiteral("ほかのユーザーがデータを保存中か最適化中のため、処理できませんでした。\n"
                               "しばらく待ってから、もう一度実行してください。");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
+    case db::Failure::ReadOnly:
         return QStringLiteral("データ ファイルが読み取り専用のため、保存できません。\n"
                               "データ ファイルとデータ フォルダの書き込み権限を確認してください。");
-    case SQLITE_NOTADB:
-    case SQLITE_EMPTY:
-    case SQLITE_FORMAT:
+    case db::Failure::NotADatabase:
         return QStringLiteral("データ ファイルが空か、このプログラムのデータベースではありません。\n")
                + checkDataPath(QStringLiteral(
                    "データ フォルダの設定（Takucho.ini の DataPath）とデータ ファイルを確認してください。"));
-    case SQLITE_CORRUPT:
+    case db::Failure::Corrupt:
         return QStringLiteral("データ ファイルが壊れています。\n"
                               "ほかのユーザーの作業を止めて、バックアップから戻してください。");
-    case SQLITE_FULL:
+    case db::Failure::DiskFull:
         return QStringLiteral("ディスクがいっぱいのため、保存できませんでした。\n"
                               "ディスクの空きを作ってから、もう一度実行してください。");
-    case SQLITE_IOERR:
+    case db::Failure::Io:
         return QStringLiteral("データ ファイルの読み書きに失敗しました。\n"
                               "ネットワークやディスクの状態を確認してから、もう一度実行してください。");
-    case SQLITE_CANTOPEN:
+    case db::Failure::CantOpen:
         return QStringLiteral("データ ファイルを開けません。\n"
                               "データ フォルダの場所と、その書き込み権限を確認してください。");
-    case SQLITE_CONSTRAINT:
+    case db::Failure::Constraint:
         return QStringLiteral("同じコードのデータが既にあるか、必ず入れる項目が空のため、保存できませんでした。");
-    case SQLITE_TOOBIG:
-    case SQLITE_MISMATCH: return QStringLiteral("保存できない値が含まれています。入力を確認してください。");
-    case SQLITE_NOMEM:
+    case db::Failure::BadValue: return QStringLiteral("保存できない値が含まれています。入力を確認してください。");
+    case db::Failure::NoMemory:
         return QStringLiteral("メモリが足りません。ほかのプログラムを閉じてから、もう一度実行してください。");
-    case SQLITE_RANGE:
+    case db::Failure::ParamCount:
         return QStringLiteral("プログラムの内部エラーです（値の数が SQL と合いません）。\n"
                               "この画面の名前と操作を控えて、サポートに連絡してください。");
-    case SQLITE_ERROR:
+    case db::Failure::Statement:
         if (const auto m = missing.match(text); m.hasMatch())
             return (m.captured(1) == QLatin1String("table") ? QStringLiteral("データ ファイルに表 %1 がありません。")
                                                             : QStringLiteral("データ ファイルに項目 %1 がありません。"))
@@ -91,8 +81,10 @@ QString explanation(int code, const QString& text)
                        QStringLiteral("データ フォルダの設定（Takucho.ini の DataPath）を確認してください。"));
         return QStringLiteral("データベースの処理でエラーが起きました。\n"
                               "この画面の名前と操作を控えて、サポートに連絡してください。");
-    default: return QStringLiteral("データベースの処理でエラーが起きました。");
+    case db::Failure::None:
+    case db::Failure::Other: break;
     }
+    return QStringLiteral("データベースの処理でエラーが起きました。");
 }
 
 }  // namespace
@@ -100,7 +92,7 @@ QString explanation(int code, const QString& text)
 QString ErrorText(int engineCode, const QString& engineText)
 {
     // This program's own messages say what happened already.
-    if (engineCode == 0)
+    if (db::FailureOf(engineCode) == db::Failure::None)
         return engineText;
     const QString what = explanation(engineCode, engineText);
     return QStringLiteral("%1\n\n（詳細: %2）").arg(what, engineText);
@@ -108,10 +100,10 @@ QString ErrorText(int engineCode, const QString& engineText)
 
 QString PlainErrorText(int engineCode, const QString& engineText)
 {
-    return engineCode == 0 ? engineText : explanation(engineCode, engineText);
+    return db::FailureOf(engineCode) == db::Failure::None ? engineText : explanation(engineCode, engineText);
 }
 
-bool IsDiskFull(int engineCode) { return (engineCode & 0xFF) == SQLITE_FULL; }
+bool IsDiskFull(int engineCode) { return db::FailureOf(engineCode) == db::Failure::DiskFull; }
 
 bool IsDiskFull(const std::exception& e)
 {
@@ -134,10 +126,7 @@ QString DiskFullText(const QString& doing, const QString& folder, qint64 needed,
 bool IsLockError(const std::exception& e)
 {
     const auto* dbError = dynamic_cast<const db::Error*>(&e);
-    if (!dbError || dbError->engineCode() == SQLITE_BUSY_SNAPSHOT)
-        return false;
-    const int code = dbError->engineCode() & 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return dbError && (dbError->failure() == db::Failure::Busy || dbError->failure() == db::Failure::Locked);
 }
 
 QString ErrorText(const std::exception& e)

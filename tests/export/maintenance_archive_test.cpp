@@ -147,6 +147,7 @@ TEST_F(ArchiveTest, TheYearsProjectsAndEveryRowBookedToThemMoveIntoTheArchive)
     EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
 }
 
+// invariant A1
 TEST_F(ArchiveTest, TheArchiveTakesTheFirstFreeNameOfItsYear)
 {
     rawExec(folder() + QStringLiteral("SV2003_0.Mdb"), QStringLiteral("CREATE TABLE X (A)"));
@@ -211,6 +212,7 @@ const RegisterChildWork archiveWork("archive", [](const QStringList& args) {
     return r.outcome == ArchiveOutcome::Done ? 0 : 1;
 });
 
+// invariants A2 and A3
 TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchived)
 {
     const auto before = everything();
@@ -262,7 +264,7 @@ TEST_F(ArchiveTest, ARunKilledAtAnyMomentLeavesNothingDeletedOrTheWholeYearArchi
 }
 
 // Killed once the deletion is committed, before the archive has its name:
-// the year is in SV2003_0.Mdb.part alone.
+// the year is in SV2003_0.Mdb.part alone (invariant A2).
 const RegisterChildWork archiveKilledAfterDeletionWork("archive-killed-after-deletion", [](const QStringList& args) {
     useDatabase(args.value(0));
     ArchiveYear(2003, [](int percent, const QString&) {
@@ -340,6 +342,7 @@ const RegisterChildWork archiveKilledInCompactionWork("archive-killed-in-compact
     return 1;
 });
 
+// invariant A3
 TEST_F(ArchiveTest, ACompactionAKilledRunLeftIsFinishedByTheNextRunWhateverTheYear)
 {
     // Enough of the year's slips for their deletion to free pages.
@@ -376,7 +379,7 @@ TEST_F(ArchiveTest, ACompactionAKilledRunLeftIsFinishedByTheNextRunWhateverTheYe
 // What follows a killed run in real use: the program starts again, and its
 // start removes the WORK.Mdb the compaction left. The pages the deletion
 // freed are still in the database; 旧ﾃﾞｰﾀ削除, whatever year is typed,
-// compacts it first.
+// compacts it first (invariant A3).
 TEST_F(ArchiveTest, ACompactionKilledAndThenAProgramStartIsFinishedByTheNextRun)
 {
     rawExec(database(),
@@ -426,7 +429,8 @@ TEST_F(ArchiveTest, ACompactionKilledAndThenAProgramStartIsFinishedByTheNextRun)
 }
 
 // The threshold on each side: free pages up to it are left for the
-// compaction after the next deletion; one more, and the run compacts first.
+// compaction after the next deletion; one more, and the run compacts first
+// (invariant A3).
 TEST_F(ArchiveTest, ADatabaseWithMoreFreePagesThanTheThresholdIsCompactedFirst)
 {
     const auto freePages = [&] {
@@ -495,6 +499,7 @@ TEST_F(ArchiveTest, AFullDiskIsToldNamingTheDataFolder)
     EXPECT_FALSE(again.error.contains(QStringLiteral("disk"))) << again.error.toStdString();
 }
 
+// invariant A2
 TEST_F(ArchiveTest, AnArchiveAKilledRunLeftUnnamedIsNamedOrRemovedByTheNextRun)
 {
     // Deleted, but killed before the archive got its name.

@@ -222,6 +222,7 @@ TEST_F(BackupKill, AKilledBackupLeavesWhatTheNextRunRemovesAndNothingElse)
     expectTheNextRunClearsUp();
 }
 
+// invariants B2, B3 and B4
 TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
 {
     // Runs until one is killed after its first rename and before its last
@@ -285,6 +286,7 @@ TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
 }
 
+// invariant B5
 TEST_F(BackupKill, WithoutItsRecordOrWithAFileEditedByHandASetRestoresAsEver)
 {
     qputenv("TMPDIR", QFile::encodeName(temp));
@@ -316,7 +318,8 @@ TEST_F(BackupKill, WithoutItsRecordOrWithAFileEditedByHandASetRestoresAsEver)
 
 // Killed once its record was written and before its first changed file
 // took its name: every file is the earlier run's, byte for byte, also those
-// it renamed with the same bytes, and the whole set restores.
+// it renamed with the same bytes, and the whole set restores (invariants B1
+// and B3).
 TEST_F(BackupKill, ABackupKilledBeforeItsFirstChangedRenameLeavesASetThatRestores)
 {
     const QList<TableFile> all = allFilesIn(out);
@@ -374,7 +377,8 @@ TEST_F(BackupKill, ABackupKilledBeforeItsFirstChangedRenameLeavesASetThatRestore
 // every table killed at any rename after the slips' file took its name
 // leaves 22 files that are, byte for byte, a finished backup of the data
 // (the unchanged tables' files were renamed with their old bytes, or not
-// yet), and the whole set restores as that moment.
+// yet), and the whole set restores as that moment (invariant B4: the
+// stopped run is whole).
 TEST_F(BackupKill, ABackupKilledAtAnyRenameAfterItsChangedFileLeavesASetThatRestoresWhole)
 {
     const QList<TableFile> all = allFilesIn(out);
@@ -428,7 +432,7 @@ TEST_F(BackupKill, ABackupKilledAtAnyRenameAfterItsChangedFileLeavesASetThatRest
 
 // The record's last write fails (the disk refuses its rename, or its sync)
 // once every file has its name: the backup says so, naming every file as
-// the new backup's, and the files restore together.
+// the new backup's, and the files restore together (invariants B2 and B4).
 TEST_F(BackupKill, AFailedFinishingRecordIsToldAndItsFilesRestoreTogether)
 {
     using testing_support::FileCall;
@@ -482,7 +486,7 @@ TEST_F(BackupKill, AFailedFinishingRecordIsToldAndItsFilesRestoreTogether)
 // The disk refuses the fifth rename (the record's, then three files'):
 // the box names the three files already the new backup's and the three
 // still the earlier one's, and says the folder holds two backups' files,
-// each group restoring alone.
+// each group restoring alone (invariant B4).
 TEST_F(BackupKill, ABackupFailingAmongItsRenamesNamesBothGroupsOfFiles)
 {
     using testing_support::FileCall;

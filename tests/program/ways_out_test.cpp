@@ -123,8 +123,8 @@ TEST_F(WaysOut, ReportAndExportScreensGoAtOnceAndKeepTheRememberedDate)
             }
             SCOPED_TRACE(code.toStdString() + " " + nameOf(way));
             ++met;
-            const Left left =
-                typeAndLeave(w, box, box->isMonth() ? u"202613"_qs : u"20260230"_qs, way, "CmdF12");
+            const bool month = box->format() == u"yyyy/mm"_qs;
+            const Left left = typeAndLeave(w, box, month ? u"202613"_qs : u"20260230"_qs, way, "CmdF12");
             EXPECT_FALSE(left.open);
             EXPECT_TRUE(left.boxes.isEmpty()) << left.boxes.join(u'|').toStdString();
             EXPECT_EQ(sort5(), u"20262026/12/01"_qs);

@@ -23,6 +23,7 @@ QString keptText(const QVariant& v)
     return inside.isNull() ? QStringLiteral("<null>") : inside.toString();
 }
 
+// invariant K3
 TEST(StoredCells, ACellKeepsItsStoredValueWhileItShowsWhatItWasFilledWith)
 {
     widgets::Grid grid;
@@ -48,6 +49,7 @@ TEST(StoredCells, ACellKeepsItsStoredValueWhileItShowsWhatItWasFilledWith)
     EXPECT_EQ(keptText(shell::KeptCell(&grid, 0, 1)), QStringLiteral("<none>"));
 }
 
+// invariant K4
 TEST(StoredCells, ASaveWritesTheKeptValueOrTheTextCutToItsBytes)
 {
     const QVariant kept = db::AsStored(QStringLiteral("¥ＡＢＣＤＥＦ  "));  // over 4 bytes, as stored
@@ -83,6 +85,7 @@ TEST(StoredCells, ASaveWritesTheKeptValueOrTheTextCutToItsBytes)
     }
 }
 
+// invariant K4
 TEST(StoredCells, ABoxShowingItsColumnAsLoadedWritesTheStoredValue)
 {
     const QVariantMap loaded{{QStringLiteral("NAME"), QStringLiteral("¥山田  ")},

@@ -32,7 +32,6 @@ class CostAssignment : public EntryFrame {
 public:
     explicit CostAssignment(AssignBy by, QWidget* parent = nullptr);
 
-    AssignBy assignBy() const { return by_; }
     const AssignColumns& columns() const { return cols_; }
 
 protected:

@@ -267,7 +267,6 @@ public:
 
     bool dataLoaded() const { return dataLoaded_; }
     bool saveSucceeded() const { return saveSucceeded_; }
-    bool suppressKeyUp() const { return suppressKeyUp_; }
     int searchKind() const { return searchKind_; }
     int currentRow() const { return currentRow_; }
     int currentCol() const { return currentCol_; }

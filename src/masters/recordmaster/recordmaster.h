@@ -73,8 +73,6 @@ public:
 
     bool recordOpen() const { return recordOpen_; }
     bool recordExists() const { return recordExists_; }
-    // The code the open record is stored under (a number or the trimmed text).
-    QVariant recordKey() const { return key_; }
 
     // The steps as the keys and buttons run them.
     bool save();    // 登録: true when stored (or nothing was open)

@@ -44,6 +44,29 @@ using Params = QVariantList;
 // read again from the file; the engine takes the memory only as it reads.
 inline constexpr int PageCacheKiB = 64 * 1024;
 
+// What went wrong, as the engine's result code says it: what a screen needs
+// to tell the user what happened and what to do.
+enum class Failure {
+    None,          // an error of this layer (engine code 0)
+    FileReplaced,  // another computer's compaction replaced the file; nothing was written
+    ChangedSince,  // another computer wrote since this connection's read snapshot
+    Busy,          // another connection holds the file past the lock wait
+    Locked,        // a table is locked within the file
+    ReadOnly,      // the file or its folder refuses writing
+    NotADatabase,  // empty, or not a database
+    Corrupt,
+    DiskFull,
+    Io,  // reading or writing the file failed
+    CantOpen,
+    Constraint,  // a repeated key or an empty field that must be filled
+    BadValue,    // a value too large or of the wrong kind
+    NoMemory,
+    ParamCount,  // the values bound do not match the statement's placeholders
+    Statement,   // the engine refused the statement (a missing table or column ...)
+    Other,
+};
+Failure FailureOf(int engineCode);
+
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& text, int engineCode = 0, const QString& column = QString());
@@ -56,6 +79,7 @@ public:
     // another computer's compaction had replaced since the connection
     // opened it: nothing was written.
     bool fileReplaced() const;
+    Failure failure() const { return FailureOf(code_); }
     // The column a refused value was meant for ("NAIYO"), for the screen
     // to show where it came from; empty for every other error.
     QString column() const { return column_; }
@@ -140,13 +164,8 @@ class Database {
 public:
     Database() = default;
     ~Database() = default;
-    Database(Database&& o) noexcept : conn_(std::move(o.conn_)), affected_(o.affected_) {}
-    Database& operator=(Database&& o) noexcept
-    {
-        conn_ = std::move(o.conn_);
-        affected_ = o.affected_;
-        return *this;
-    }
+    Database(Database&& o) noexcept = default;
+    Database& operator=(Database&& o) noexcept = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -165,8 +184,6 @@ public:
     // returns the number of rows changed. Any failure raises, and a failed
     // statement changes nothing.
     int Execute(const QString& sql, const Params& params = {});
-    // Rows changed by the last Execute.
-    int RecordsAffected() const { return affected_; }
 
     // User tables in the file, and a table's columns in the table's order.
     QStringList TableNames() const;
@@ -187,7 +204,6 @@ private:
     Connection& connection() const;
 
     ConnectionHandle conn_;
-    int affected_ = 0;
 };
 
 // One read transaction on a database's file from construction to

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace db {
@@ -105,18 +106,171 @@ IndexUpgrade leftAsItWas(const QString& why)
     return r;
 }
 
-}  // namespace
+// One start's step over one file: its connection, what the text wants and
+// what the file holds (read again as each stretch takes the file), and what
+// the step has done so far.
+struct IndexRun {
+    explicit IndexRun(const QByteArray& file) : h(file) {}
 
-IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started)
+    Handle h;
+    Statements wanted;
+    QSet<QString> tables, indexes;
+    IndexUpgrade r;
+    bool held = false;  // a stretch has held the file: the next one pauses first
+    const std::function<void()>* started = nullptr;
+};
+
+// Why the file is left as it is before anything is asked of it: not there,
+// marked read-only or not a database; nothing when the step may go on.
+std::optional<IndexUpgrade> refusedFile(const QByteArray& file)
 {
-    const QByteArray file = QFile::encodeName(path);
     struct stat st {};
     if (::stat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return leftAsItWas(QStringLiteral("no file"));
     // As the access layer: a file marked read-only stays so, whoever runs the program.
     if ((st.st_mode & 0222) == 0)
         return leftAsItWas(QStringLiteral("read-only"));
-    Handle h(file);
+    return std::nullopt;
+}
+
+bool readNames(IndexRun& run)
+{
+    run.tables.clear();
+    run.indexes.clear();
+    return run.h.names("table", &run.tables) && run.h.names("index", &run.indexes);
+}
+
+bool toCreate(const IndexRun& run, const Wanted& w)
+{
+    return !run.indexes.contains(w.name.toUpper()) && run.tables.contains(w.table.toUpper());
+}
+
+int missing(const IndexRun& run)
+{
+    int n = 0;
+    for (const Wanted& w : run.wanted.creates)
+        n += toCreate(run, w);
+    for (const QString& name : run.wanted.drops)
+        n += run.indexes.contains(name.toUpper());
+    return n;
+}
+
+// Takes the file alone for the next stretch; false when another computer has it.
+bool take(IndexRun& run)
+{
+    if (run.held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(MaintenancePauseMs));
+    if (!run.h.exec("BEGIN EXCLUSIVE") || !readNames(run)) {
+        run.r.why = run.h.why();
+        return false;
+    }
+    if (!run.held && *run.started)
+        (*run.started)();
+    run.held = true;
+    return true;
+}
+
+IndexUpgrade outcome(IndexRun& run)
+{
+    IndexUpgrade& r = run.r;
+    if (r.created.isEmpty() && r.dropped.isEmpty()) {
+        r.outcome = IndexUpgrade::LeftAsItWas;
+        if (r.why.isEmpty())
+            r.why = r.failed.join(QLatin1Char('\n'));
+    } else {
+        r.outcome = IndexUpgrade::Upgraded;
+    }
+    return r;
+}
+
+// Runs one statement; a failed one is listed. False when the step ends there.
+bool runStatement(IndexRun& run, const QString& name, const QString& statement, QStringList* done)
+{
+    const QByteArray utf8 = statement.toUtf8();
+    if (run.h.exec(utf8.constData())) {
+        *done << name;
+        return true;
+    }
+    const int code = sqlite3_extended_errcode(run.h.get());
+    run.r.failed << QStringLiteral("%1: %2").arg(name, run.h.why());
+    // A lock or the disk is no fault of the one index: the step ends.
+    return (code & 0xff) == SQLITE_CONSTRAINT;
+}
+
+// One index and its ANALYZE in a stretch of their own. False when the step ends.
+bool createIndex(IndexRun& run, const Wanted& w)
+{
+    IndexUpgrade& r = run.r;
+    Handle& h = run.h;
+    if (!take(run))
+        return false;
+    bool kept = false;
+    if (toCreate(run, w)) {  // another computer's start may have made it meanwhile
+        const qsizetype failedBefore = r.failed.size();
+        if (!runStatement(run, w.name, w.sql, &r.created)) {
+            r.why = h.why();
+            h.exec("ROLLBACK");
+            return false;
+        }
+        kept = r.failed.size() == failedBefore;
+    }
+    // The planner learns the new index's spread where the file keeps one.
+    if (kept && run.tables.contains(QStringLiteral("SQLITE_STAT1"))) {
+        const QByteArray analyze = ("ANALYZE " + w.name).toUtf8();
+        if (!h.exec(analyze.constData())) {
+            r.created.removeLast();
+            r.why = h.why();
+            h.exec("ROLLBACK");
+            return false;
+        }
+    }
+    if (!h.exec(kept ? "COMMIT" : "ROLLBACK")) {
+        if (kept)
+            r.created.removeLast();
+        r.why = h.why();
+        h.exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+// The indexes the new ones replaced, dropped in one last stretch.
+void dropReplaced(IndexRun& run)
+{
+    IndexUpgrade& r = run.r;
+    Handle& h = run.h;
+    bool dropping = false;
+    for (const QString& name : run.wanted.drops) {
+        if (!run.indexes.contains(name.toUpper()))
+            continue;
+        if (!dropping && !take(run))
+            return;
+        dropping = true;
+        if (run.indexes.contains(name.toUpper())
+            && !runStatement(run, name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped)) {
+            r.dropped.clear();
+            r.why = h.why();
+            h.exec("ROLLBACK");
+            return;
+        }
+    }
+    if (dropping && !h.exec("COMMIT")) {
+        r.dropped.clear();
+        r.why = h.why();
+        h.exec("ROLLBACK");
+    }
+}
+
+}  // namespace
+
+IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started)
+{
+    const QByteArray file = QFile::encodeName(path);
+    if (std::optional<IndexUpgrade> refused = refusedFile(file))
+        return *refused;
+    IndexRun run(file);
+    run.started = &started;
+    Handle& h = run.h;
     if (!h.get())
         return leftAsItWas(h.why());
     if (sqlite3_db_readonly(h.get(), "main") == 1)
@@ -130,28 +284,11 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
     // holds the office is the shorter for it (a larger cache is not: the
     // engine's sort is slower in one large run than in several merged).
     h.exec("PRAGMA threads = 2");
-    const Statements wanted = parse(sql);
-    QSet<QString> tables, indexes;
-    const auto names = [&] {
-        tables.clear();
-        indexes.clear();
-        return h.names("table", &tables) && h.names("index", &indexes);
-    };
-    const auto toCreate = [&](const Wanted& w) {
-        return !indexes.contains(w.name.toUpper()) && tables.contains(w.table.toUpper());
-    };
-    const auto missing = [&] {
-        int n = 0;
-        for (const Wanted& w : wanted.creates)
-            n += toCreate(w);
-        for (const QString& name : wanted.drops)
-            n += indexes.contains(name.toUpper());
-        return n;
-    };
+    run.wanted = parse(sql);
     // Looked at first without the write lock, which an office up to date never takes.
-    if (!names())
+    if (!readNames(run))
         return leftAsItWas(h.why());
-    if (missing() == 0)
+    if (missing(run) == 0)
         return IndexUpgrade();
 
     // One index and its ANALYZE a transaction, the replaced indexes dropped
@@ -160,95 +297,11 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
     // between two leaves a database with some of the new indexes, which
     // works, and a later start makes the rest. A save that took the file in
     // a pause ends the step for this start.
-    IndexUpgrade r;
-    bool held = false;
-    // Takes the file alone for the next stretch; false when another computer has it.
-    const auto take = [&] {
-        if (held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(MaintenancePauseMs));
-        if (!h.exec("BEGIN EXCLUSIVE") || !names()) {
-            r.why = h.why();
-            return false;
-        }
-        if (!held && started)
-            started();
-        held = true;
-        return true;
-    };
-    const auto outcome = [&] {
-        if (r.created.isEmpty() && r.dropped.isEmpty()) {
-            r.outcome = IndexUpgrade::LeftAsItWas;
-            if (r.why.isEmpty())
-                r.why = r.failed.join(QLatin1Char('\n'));
-        } else {
-            r.outcome = IndexUpgrade::Upgraded;
-        }
-        return r;
-    };
-    const auto run = [&](const QString& name, const QString& statement, QStringList* done) {
-        const QByteArray utf8 = statement.toUtf8();
-        if (h.exec(utf8.constData())) {
-            *done << name;
-            return true;
-        }
-        const int code = sqlite3_extended_errcode(h.get());
-        r.failed << QStringLiteral("%1: %2").arg(name, h.why());
-        // A lock or the disk is no fault of the one index: the step ends.
-        return (code & 0xff) == SQLITE_CONSTRAINT;
-    };
-    for (const Wanted& w : wanted.creates) {
-        if (!toCreate(w))
-            continue;
-        if (!take())
-            return outcome();
-        bool kept = false;
-        if (toCreate(w)) {  // another computer's start may have made it meanwhile
-            const qsizetype failedBefore = r.failed.size();
-            if (!run(w.name, w.sql, &r.created)) {
-                r.why = h.why();
-                h.exec("ROLLBACK");
-                return outcome();
-            }
-            kept = r.failed.size() == failedBefore;
-        }
-        // The planner learns the new index's spread where the file keeps one.
-        if (kept && tables.contains(QStringLiteral("SQLITE_STAT1"))) {
-            const QByteArray analyze = ("ANALYZE " + w.name).toUtf8();
-            if (!h.exec(analyze.constData())) {
-                r.created.removeLast();
-                r.why = h.why();
-                h.exec("ROLLBACK");
-                return outcome();
-            }
-        }
-        if (!h.exec(kept ? "COMMIT" : "ROLLBACK")) {
-            if (kept)
-                r.created.removeLast();
-            r.why = h.why();
-            h.exec("ROLLBACK");
-            return outcome();
-        }
-    }
-    bool dropping = false;
-    for (const QString& name : wanted.drops) {
-        if (!indexes.contains(name.toUpper()))
-            continue;
-        if (!dropping && !take())
-            return outcome();
-        dropping = true;
-        if (indexes.contains(name.toUpper()) && !run(name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped)) {
-            r.dropped.clear();
-            r.why = h.why();
-            h.exec("ROLLBACK");
-            return outcome();
-        }
-    }
-    if (dropping && !h.exec("COMMIT")) {
-        r.dropped.clear();
-        r.why = h.why();
-        h.exec("ROLLBACK");
-    }
-    return outcome();
+    for (const Wanted& w : run.wanted.creates)
+        if (toCreate(run, w) && !createIndex(run, w))
+            return outcome(run);
+    dropReplaced(run);
+    return outcome(run);
 }
 
 }  // namespace db

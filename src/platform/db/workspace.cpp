@@ -23,6 +23,38 @@ bool Error::diskFull() const { return (code_ & 0xFF) == SQLITE_FULL; }
 
 bool Error::fileReplaced() const { return code_ == SQLITE_READONLY_DBMOVED; }
 
+Failure FailureOf(int engineCode)
+{
+    // Two extended codes say more than their primary ones.
+    switch (engineCode) {
+    case 0: return Failure::None;
+    case SQLITE_READONLY_DBMOVED: return Failure::FileReplaced;
+    case SQLITE_BUSY_SNAPSHOT: return Failure::ChangedSince;
+    default: break;
+    }
+    switch (engineCode & 0xFF) {
+    case SQLITE_BUSY: return Failure::Busy;
+    case SQLITE_LOCKED: return Failure::Locked;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return Failure::ReadOnly;
+    case SQLITE_NOTADB:
+    case SQLITE_EMPTY:
+    case SQLITE_FORMAT: return Failure::NotADatabase;
+    case SQLITE_CORRUPT: return Failure::Corrupt;
+    case SQLITE_FULL: return Failure::DiskFull;
+    case SQLITE_IOERR: return Failure::Io;
+    case SQLITE_CANTOPEN: return Failure::CantOpen;
+    case SQLITE_CONSTRAINT: return Failure::Constraint;
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH: return Failure::BadValue;
+    case SQLITE_NOMEM: return Failure::NoMemory;
+    case SQLITE_RANGE: return Failure::ParamCount;
+    case SQLITE_ERROR: return Failure::Statement;
+    default: return Failure::Other;
+    }
+}
+
 // One connection per file, kept open for the whole run so its statement
 // cache stays warm; every database object on the file shares it. Sharing
 // also makes the workspace transaction span every database object, as it
@@ -317,7 +349,6 @@ int Database::Execute(const QString& sql, const Params& params)
 {
     Connection& c = connection();
     c.checkTransaction();
-    affected_ = 0;
     Statement st = c.prepare(sql);
     const bool ddl = st.changesSchema();
     if (st.hasTail()) {
@@ -340,10 +371,10 @@ int Database::Execute(const QString& sql, const Params& params)
             throw Error(msg, code);
         }
         c.exec("RELEASE execute_all");
-        affected_ = sqlite3_total_changes(c.handle()) - before;
+        const int affected = sqlite3_total_changes(c.handle()) - before;
         if (ddl)
             ++schemaGeneration();
-        return affected_;
+        return affected;
     }
     if (st.writes()) {
         checkValues(st, params);
@@ -352,10 +383,10 @@ int Database::Execute(const QString& sql, const Params& params)
     st.bind(params);
     while (st.step() == SQLITE_ROW) {
     }
-    affected_ = st.writes() ? sqlite3_changes(c.handle()) : 0;
+    const int affected = st.writes() ? sqlite3_changes(c.handle()) : 0;
     if (ddl)
         ++schemaGeneration();
-    return affected_;
+    return affected;
 }
 
 QStringList Database::TableNames() const

@@ -37,6 +37,30 @@ QString drawnText(QStringView text)
     return s;
 }
 
+// The rules of a table block by TableBorder: the lines over its top and
+// under its bottom, between every two rows, the outer and the inner column
+// rules. Without rows, a head gets a line under it when a body follows.
+struct BorderRules {
+    bool top, bottom, rows, outer, inner;
+};
+constexpr BorderRules kBorderRules[] = {
+    {false, true, false, false, false},  // 1
+    {true, false, false, false, false},  // 2
+    {true, true, false, false, false},   // 3
+    {true, true, false, true, false},    // 4
+    {false, false, false, true, true},   // 5
+    {true, true, false, true, true},     // 6
+    {true, true, true, true, true},      // 7
+    {true, true, true, true, false},     // 8
+    {true, true, false, true, true},     // 9
+};
+
+// None for 0 (no rules) and for a number past the table.
+const BorderRules* borderRules(int border)
+{
+    return border >= 1 && border <= int(std::size(kBorderRules)) ? &kBorderRules[border - 1] : nullptr;
+}
+
 }  // namespace
 
 QString oneLine(const QString& stored) { return text::oneLine(stored); }
@@ -94,8 +118,8 @@ void PageDocument::StartDoc()
     pages_.clear();
     fonts_.clear();
     metrics_.clear();
-    line_.clear();
-    nextX_.reset();
+    line_.runs.clear();
+    line_.nextX.reset();
     header_.reset();
     smallerFonts_.clear();
     lastFormat_ = {};
@@ -131,15 +155,15 @@ void PageDocument::beginPage()
     }
     pages_.emplace_back();
     pages_.back().ops.reserve(expected);
-    y_ = marginTop_;
-    nextX_.reset();
-    paragraphStart_ = true;
+    line_.top = marginTop_;
+    line_.nextX.reset();
+    line_.paragraphStart = true;
 }
 
 void PageDocument::NewPage()
 {
     ensureOpen();
-    if (!line_.empty())
+    if (!line_.runs.empty())
         finishLine(true);
     beginPage();
 }
@@ -148,7 +172,7 @@ bool PageDocument::EndDoc()
 {
     if (!open_)
         return false;
-    if (!line_.empty())
+    if (!line_.runs.empty())
         finishLine(true);
     open_ = false;
     if (!pages_.empty())
@@ -161,7 +185,7 @@ bool PageDocument::EndDoc()
 void PageDocument::KillDoc()
 {
     pages_.clear();
-    line_.clear();
+    line_.runs.clear();
     open_ = false;
     previewPage_ = 0;
     emit changed();
@@ -240,35 +264,29 @@ double PageDocument::bottomLimit() const
     return height - 2 * printableOffset() - marginBottom_;
 }
 
-bool PageDocument::pageHasContent() const { return !pages_.back().ops.empty() || y_ > marginTop_ + 0.5; }
+bool PageDocument::pageHasContent() const { return !pages_.back().ops.empty() || line_.top > marginTop_ + 0.5; }
+
+bool PageDocument::overflows(double top, double height) const
+{
+    return top + height > bottomLimit() + 0.5 && pageHasContent();
+}
 
 QRgb PageDocument::penRgb() const { return basicColor(penColor_); }
 
-double PageDocument::CurrentX() const
-{
-    double x = lineLeft() + (paragraphStart_ ? indentFirst_ : 0);
-    for (const Segment& s : line_) {
-        if (s.align != AlignLeft)
-            continue;
-        if (!std::isnan(s.x))
-            x = s.x;
-        x += s.width;
-    }
-    return nextX_ ? *nextX_ : x;
-}
+double PageDocument::CurrentX() const { return line_.currentX(lineLeft() + (line_.paragraphStart ? indentFirst_ : 0)); }
 
-void PageDocument::setCurrentX(double v) { nextX_ = v; }
+void PageDocument::setCurrentX(double v) { line_.nextX = v; }
 
-double PageDocument::CurrentY() const { return y_; }
+double PageDocument::CurrentY() const { return line_.top; }
 
 void PageDocument::setCurrentY(double v)
 {
     // Before a document there is nothing to move: StartDoc begins at the top.
     if (!open_)
         return;
-    if (!line_.empty())
+    if (!line_.runs.empty())
         finishLine(false);
-    y_ = v;
+    line_.top = v;
 }
 
 // ---- text ----------------------------------------------------------------
@@ -282,11 +300,15 @@ void PageDocument::Text(const QString& text)
     auto add = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
-        Segment s{drawnText(QStringView(text).mid(from, to - from)),          font, color, align, 0,
-                  nextX_ ? *nextX_ : std::numeric_limits<double>::quiet_NaN()};
+        Segment s{drawnText(QStringView(text).mid(from, to - from)),
+                  font,
+                  color,
+                  align,
+                  0,
+                  line_.nextX ? *line_.nextX : std::numeric_limits<double>::quiet_NaN()};
         s.width = metrics(font).advance(s.text);
-        nextX_.reset();
-        line_.push_back(std::move(s));
+        line_.nextX.reset();
+        line_.runs.push_back(std::move(s));
     };
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -301,102 +323,134 @@ void PageDocument::Text(const QString& text)
     add(start, text.size());
 }
 
+double PageDocument::Line::currentX(double start) const
+{
+    double x = start;
+    for (const Segment& s : runs) {
+        if (s.align != AlignLeft)
+            continue;
+        if (!std::isnan(s.x))
+            x = s.x;
+        x += s.width;
+    }
+    return nextX ? *nextX : x;
+}
+
+bool PageDocument::Line::allLeft() const
+{
+    bool all = true;
+    for (const Segment& s : runs)
+        all = all && s.align == AlignLeft;
+    return all;
+}
+
+std::vector<PageDocument::Segment> PageDocument::Line::placed(double start, double left, double right) const
+{
+    std::vector<Segment> placed = runs;
+    double x = start;
+    for (size_t i = 0; i < placed.size();) {
+        size_t j = i;
+        double w = 0;
+        while (j < placed.size() && placed[j].align == placed[i].align)
+            w += placed[j++].width;
+        double gx = x;
+        if (placed[i].align == AlignCenter)
+            gx = (left + right) / 2 - w / 2;
+        else if (placed[i].align == AlignRight)
+            gx = right - w;
+        for (size_t k = i; k < j; ++k) {
+            if (placed[k].align == AlignLeft && !std::isnan(placed[k].x))
+                gx = placed[k].x;
+            placed[k].x = gx;
+            gx += placed[k].width;
+        }
+        if (placed[i].align == AlignLeft)
+            x = gx;
+        i = j;
+    }
+    return placed;
+}
+
+void PageDocument::Line::end(bool paragraphEnd, double spaceAfter)
+{
+    runs.clear();
+    nextX.reset();
+    if (paragraphEnd) {
+        top += spaceAfter;
+        paragraphStart = true;
+    } else {
+        paragraphStart = false;
+    }
+}
+
 void PageDocument::finishLine(bool paragraphEnd)
 {
-    const double left = lineLeft();
-    const double right = lineRight();
-    const double start = left + (paragraphStart_ ? indentFirst_ : 0);
-
-    if (line_.empty()) {
-        if (paragraphEnd) {
-            // An empty line never begins a page of its own: the next thing
-            // drawn does, so a report ending on a full page gets no blank one.
-            const double h = metrics(fontId(font_)).em() * lineSpacing_ / 100.0;
-            y_ += (paragraphStart_ ? spaceBefore_ : 0) + h + spaceAfter_;
-            paragraphStart_ = true;
-            nextX_.reset();
-        }
+    if (line_.runs.empty()) {
+        if (paragraphEnd)
+            endEmptyLine();
         return;
     }
+    const double left = lineLeft();
+    const double right = lineRight();
+    const double start = left + (line_.paragraphStart ? indentFirst_ : 0);
+    if (line_.allLeft())
+        wrapLine(start, left, right);
+    else
+        emitVisualLine(line_.placed(start, left, right), true);
+    line_.end(paragraphEnd, spaceAfter_);
+}
 
-    bool allLeft = true;
-    for (const Segment& s : line_)
-        allLeft = allLeft && s.align == AlignLeft;
+void PageDocument::endEmptyLine()
+{
+    // An empty line never begins a page of its own: the next thing drawn
+    // does, so a report ending on a full page gets no blank one.
+    const double h = metrics(fontId(font_)).em() * lineSpacing_ / 100.0;
+    line_.top += (line_.paragraphStart ? spaceBefore_ : 0) + h + spaceAfter_;
+    line_.paragraphStart = true;
+    line_.nextX.reset();
+}
 
-    if (allLeft) {
-        // Left-aligned text wraps between the indents.
-        std::vector<Segment> cur;
-        double x = start;
-        bool first = true;
-        for (const Segment& s : line_) {
-            if (!std::isnan(s.x))
-                x = s.x;
-            const detail::Metrics& m = metrics(s.font);
-            QStringView rest(s.text);
-            while (!rest.isEmpty()) {
-                const double w = m.advance(rest);
-                if (x + w <= right + 0.5) {
-                    Segment piece = s;
-                    piece.text = rest.toString();
-                    piece.width = w;
-                    piece.x = x;
-                    cur.push_back(std::move(piece));
-                    x += w;
-                    break;
-                }
-                qsizetype n = m.fitting(rest, right - x);
-                if (!cur.empty() && m.advance(rest.left(n)) > right - x + 0.5)
-                    n = 0;
-                if (n > 0) {
-                    Segment piece = s;
-                    piece.text = rest.left(n).toString();
-                    piece.width = m.advance(piece.text);
-                    piece.x = x;
-                    cur.push_back(std::move(piece));
-                    rest = rest.mid(n);
-                }
-                emitVisualLine(cur, first);
-                cur.clear();
-                first = false;
-                x = left;
+// Left-aligned text wraps between the indents.
+void PageDocument::wrapLine(double start, double left, double right)
+{
+    std::vector<Segment> cur;
+    double x = start;
+    bool first = true;
+    for (const Segment& s : line_.runs) {
+        if (!std::isnan(s.x))
+            x = s.x;
+        const detail::Metrics& m = metrics(s.font);
+        QStringView rest(s.text);
+        while (!rest.isEmpty()) {
+            const double w = m.advance(rest);
+            if (x + w <= right + 0.5) {
+                Segment part = s;
+                part.text = rest.toString();
+                part.width = w;
+                part.x = x;
+                cur.push_back(std::move(part));
+                x += w;
+                break;
             }
-        }
-        if (!cur.empty())
+            qsizetype n = m.fitting(rest, right - x);
+            if (!cur.empty() && m.advance(rest.left(n)) > right - x + 0.5)
+                n = 0;
+            if (n > 0) {
+                Segment part = s;
+                part.text = rest.left(n).toString();
+                part.width = m.advance(part.text);
+                part.x = x;
+                cur.push_back(std::move(part));
+                rest = rest.mid(n);
+            }
             emitVisualLine(cur, first);
-    } else {
-        std::vector<Segment> placed = line_;
-        double x = start;
-        for (size_t i = 0; i < placed.size();) {
-            size_t j = i;
-            double w = 0;
-            while (j < placed.size() && placed[j].align == placed[i].align)
-                w += placed[j++].width;
-            double gx = x;
-            if (placed[i].align == AlignCenter)
-                gx = (left + right) / 2 - w / 2;
-            else if (placed[i].align == AlignRight)
-                gx = right - w;
-            for (size_t k = i; k < j; ++k) {
-                if (placed[k].align == AlignLeft && !std::isnan(placed[k].x))
-                    gx = placed[k].x;
-                placed[k].x = gx;
-                gx += placed[k].width;
-            }
-            if (placed[i].align == AlignLeft)
-                x = gx;
-            i = j;
+            cur.clear();
+            first = false;
+            x = left;
         }
-        emitVisualLine(placed, true);
     }
-
-    line_.clear();
-    nextX_.reset();
-    if (paragraphEnd) {
-        y_ += spaceAfter_;
-        paragraphStart_ = true;
-    } else {
-        paragraphStart_ = false;
-    }
+    if (!cur.empty())
+        emitVisualLine(cur, first);
 }
 
 void PageDocument::emitVisualLine(const std::vector<Segment>& segs, bool first)
@@ -411,13 +465,13 @@ void PageDocument::emitVisualLine(const std::vector<Segment>& segs, bool first)
         base = metrics(fontId(font_)).baseline();
     }
     const double h = em * lineSpacing_ / 100.0;
-    const double before = first && paragraphStart_ ? spaceBefore_ : 0;
-    double y = y_ + before;
-    if (y + h > bottomLimit() + 0.5 && pageHasContent()) {
-        const bool startOfParagraph = paragraphStart_;
+    const double before = first && line_.paragraphStart ? spaceBefore_ : 0;
+    double y = line_.top + before;
+    if (overflows(y, h)) {
+        const bool startOfParagraph = line_.paragraphStart;
         beginPage();
-        paragraphStart_ = startOfParagraph;
-        y = y_ + before;
+        line_.paragraphStart = startOfParagraph;
+        y = line_.top + before;
     }
     Page& page = current();
     for (const Segment& s : segs) {
@@ -433,8 +487,8 @@ void PageDocument::emitVisualLine(const std::vector<Segment>& segs, bool first)
         op.text = s.text;
         page.ops.push_back(std::move(op));
     }
-    y_ = y + h;
-    paragraphStart_ = false;
+    line_.top = y + h;
+    line_.paragraphStart = false;
 }
 
 double PageDocument::TextWidth(const QString& text) const
@@ -474,7 +528,7 @@ void PageDocument::addLine(double x1, double y1, double x2, double y2)
 void PageDocument::DrawLine(double x1, double y1, double x2, double y2)
 {
     ensureOpen();
-    if (!line_.empty())
+    if (!line_.runs.empty())
         finishLine(false);
     if (penStyle_ == 5)
         return;
@@ -484,7 +538,7 @@ void PageDocument::DrawLine(double x1, double y1, double x2, double y2)
 void PageDocument::DrawRectangle(double x1, double y1, double x2, double y2)
 {
     ensureOpen();
-    if (!line_.empty())
+    if (!line_.runs.empty())
         finishLine(false);
     PageOp op;
     op.kind = PageOp::Box;
@@ -662,7 +716,7 @@ void PageDocument::addTable(const QString& format, const QString* headerText, co
                             bool append)
 {
     ensureOpen();
-    if (!line_.empty())
+    if (!line_.runs.empty())
         finishLine(true);
     const std::vector<Column>& cols = parseFormat(format);
     if (cols.empty())
@@ -708,97 +762,111 @@ void PageDocument::addTable(const QString& format, const QString* headerText, co
         parseRows(*bodyText, bodyRows_);
     drawRows(cols, bodyRows_, false, x, font, tableBorder_, bShade, block, header_);
     closeBlock(cols, x, tableBorder_, block);
-    paragraphStart_ = true;
+    line_.paragraphStart = true;
 }
 
 void PageDocument::drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header, double x, quint16 font,
                             int border, QRgb shade, std::vector<BlockRow>& block,
                             const std::optional<HeaderMemo>& repeat)
 {
+    const double lh = metrics(font).em() * lineSpacing_ / 100.0;
+    const double padY = border == 0 ? 0 : kCellPadY;
+    // Body rows reuse the document's buffers; a head (also one repeated
+    // inside a body row's page break) has its own.
+    RowLines headLines;
+    RowLines& row = header ? headLines : bodyLines_;
+    for (size_t r = 0; r < rows.count(); ++r) {
+        measureRow(cols, rows, r, font, row);
+        const double rowH = double(row.most) * lh + 2 * padY;
+        if (overflows(line_.top, rowH)) {
+            closeBlock(cols, x, border, block);
+            beginPage();
+            if (!header && repeat)
+                repeatHeader(*repeat);
+        }
+        const double top = line_.top;
+        drawRow(cols, row, header, x, font, shade, top, rowH, padY);
+        line_.top = top + rowH;
+        block.push_back({top, line_.top, header});
+    }
+}
+
+void PageDocument::measureRow(const std::vector<Column>& cols, const RowViews& rows, size_t r, quint16 font,
+                              RowLines& row)
+{
+    const size_t rowStart = rows.starts[r];
+    const size_t rowCells = rows.starts[r + 1] - rowStart;
+    row.lines.clear();
+    row.first.resize(cols.size() + 1);
+    row.most = 1;
+    for (size_t c = 0; c < cols.size(); ++c) {
+        row.first[c] = row.lines.size();
+        if (c < rowCells && !rows.cells[rowStart + c].isEmpty())
+            cellLines(rows.cells[rowStart + c], font, cols[c].width, row.lines);
+        row.most = std::max(row.most, row.lines.size() - row.first[c]);
+    }
+    row.first[cols.size()] = row.lines.size();
+}
+
+// The table's head again at the top of a new page, ruled as a block of its own.
+void PageDocument::repeatHeader(const HeaderMemo& memo)
+{
+    std::vector<BlockRow> headBlock;
+    RowViews headRows;
+    headerRows(memo, headRows);
+    drawRows(memo.columns, headRows, true, memo.x, memo.font, memo.border, memo.shade, headBlock, std::nullopt);
+    closeBlock(memo.columns, memo.x, memo.border, headBlock);
+}
+
+void PageDocument::drawRow(const std::vector<Column>& cols, const RowLines& row, bool header, double x, quint16 font,
+                           QRgb shade, double top, double rowH, double padY)
+{
     const detail::Metrics& m = metrics(font);
     const double lh = m.em() * lineSpacing_ / 100.0;
-    const double padY = border == 0 ? 0 : kCellPadY;
     double total = 0;
     for (const Column& c : cols)
         total += c.width;
     const QRgb color = basicColor(textColor_);
-    // The lines of a row's cells, column after column; first[c] is where
-    // column c starts. Body rows reuse the document's buffers; a head (also
-    // one repeated inside a body row's page break) has its own.
-    std::vector<CellLine> headLines;
-    std::vector<size_t> headFirst;
-    std::vector<CellLine>& lines = header ? headLines : bodyLines_;
-    std::vector<size_t>& first = header ? headFirst : bodyFirst_;
-    first.assign(cols.size() + 1, 0);
-    for (size_t r = 0; r < rows.count(); ++r) {
-        const size_t rowStart = rows.starts[r];
-        const size_t rowCells = rows.starts[r + 1] - rowStart;
-        lines.clear();
-        size_t most = 1;
-        for (size_t c = 0; c < cols.size(); ++c) {
-            first[c] = lines.size();
-            if (c < rowCells && !rows.cells[rowStart + c].isEmpty())
-                cellLines(rows.cells[rowStart + c], font, cols[c].width, lines);
-            most = std::max(most, lines.size() - first[c]);
+    Page& page = current();
+    if (qAlpha(shade)) {
+        PageOp op;
+        op.kind = PageOp::Fill;
+        op.fill = shade;
+        op.x = float(x);
+        op.y = float(top);
+        op.x2 = float(x + total);
+        op.y2 = float(top + rowH);
+        page.ops.push_back(std::move(op));
+    }
+    double cx = x;
+    for (size_t c = 0; c < cols.size(); ++c) {
+        const Column& col = cols[c];
+        // A head's cells stand in the middle of its row, however many lines each has.
+        const double middle = header ? double(row.most - (row.first[c + 1] - row.first[c])) * lh / 2 : 0;
+        for (size_t i = row.first[c]; i < row.first[c + 1]; ++i) {
+            const CellLine& t = row.lines[i];
+            if (t.text.isEmpty())
+                continue;
+            const double tw = t.width;
+            double tx = cx + kCellPadX;
+            if (col.align == AlignRight)
+                tx = std::max(cx, cx + col.width - kCellPadX - tw);
+            else if (col.align == AlignCenter)
+                tx = cx + (col.width - tw) / 2;
+            else if (tx + tw > cx + col.width)
+                tx = std::max(cx, cx + col.width - tw);
+            PageOp& op = page.ops.emplace_back();  // built in place
+            op.kind = PageOp::Text;
+            op.font = t.font;
+            op.color = color;
+            op.x = float(tx);
+            op.y = float(top + padY + middle + double(i - row.first[c]) * lh);
+            op.w = float(tw);
+            op.h = float(lh);
+            op.baseline = float(op.y + m.baseline());
+            op.text = drawnText(t.text);
         }
-        first[cols.size()] = lines.size();
-        const double rowH = double(most) * lh + 2 * padY;
-        if (y_ + rowH > bottomLimit() + 0.5 && pageHasContent()) {
-            closeBlock(cols, x, border, block);
-            beginPage();
-            if (!header && repeat) {
-                std::vector<BlockRow> headBlock;
-                RowViews headRows;
-                headerRows(*repeat, headRows);
-                drawRows(repeat->columns, headRows, true, repeat->x, repeat->font, repeat->border, repeat->shade,
-                         headBlock, std::nullopt);
-                closeBlock(repeat->columns, repeat->x, repeat->border, headBlock);
-            }
-        }
-        const double top = y_;
-        Page& page = current();
-        if (qAlpha(shade)) {
-            PageOp op;
-            op.kind = PageOp::Fill;
-            op.fill = shade;
-            op.x = float(x);
-            op.y = float(top);
-            op.x2 = float(x + total);
-            op.y2 = float(top + rowH);
-            page.ops.push_back(std::move(op));
-        }
-        double cx = x;
-        for (size_t c = 0; c < cols.size(); ++c) {
-            const Column& col = cols[c];
-            // A head's cells stand in the middle of its row, however many lines each has.
-            const double middle = header ? double(most - (first[c + 1] - first[c])) * lh / 2 : 0;
-            for (size_t i = first[c]; i < first[c + 1]; ++i) {
-                const CellLine& t = lines[i];
-                if (t.text.isEmpty())
-                    continue;
-                const double tw = t.width;
-                double tx = cx + kCellPadX;
-                if (col.align == AlignRight)
-                    tx = std::max(cx, cx + col.width - kCellPadX - tw);
-                else if (col.align == AlignCenter)
-                    tx = cx + (col.width - tw) / 2;
-                else if (tx + tw > cx + col.width)
-                    tx = std::max(cx, cx + col.width - tw);
-                PageOp& op = page.ops.emplace_back();  // built in place
-                op.kind = PageOp::Text;
-                op.font = t.font;
-                op.color = color;
-                op.x = float(tx);
-                op.y = float(top + padY + middle + double(i - first[c]) * lh);
-                op.w = float(tw);
-                op.h = float(lh);
-                op.baseline = float(op.y + m.baseline());
-                op.text = drawnText(t.text);
-            }
-            cx += col.width;
-        }
-        y_ = top + rowH;
-        block.push_back({top, y_, header});
+        cx += col.width;
     }
 }
 
@@ -819,6 +887,12 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
 {
     if (block.empty())
         return;
+    const BorderRules* rules = borderRules(border);
+    if (!rules) {
+        block.clear();
+        rules_.clear();
+        return;
+    }
     const double top = block.front().top;
     const double bottom = block.back().bottom;
     std::vector<double>& edges = edges_;  // buffers kept from table to table
@@ -835,44 +909,31 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
         else
             hasBody = true;
     }
-    const bool separator = headerBottom >= 0 && hasBody;
-
-    bool top_ = false, bottom_ = false, rows = false, outer = false, inner = false;
-    switch (border) {
-    case 1: bottom_ = true; break;
-    case 2: top_ = true; break;
-    case 3: top_ = bottom_ = true; break;
-    case 4: top_ = bottom_ = outer = true; break;
-    case 5: outer = inner = true; break;
-    case 6: top_ = bottom_ = outer = inner = true; break;
-    case 7: top_ = bottom_ = outer = inner = rows = true; break;
-    case 8: top_ = bottom_ = outer = rows = true; break;
-    case 9: top_ = bottom_ = outer = inner = true; break;
-    default:
-        block.clear();
-        rules_.clear();
-        return;
-    }
-
-    if (top_)
+    if (rules->top)
         hLine(x, right, top);
-    if (rows) {
+    if (rules->rows) {
         for (size_t i = 1; i < block.size(); ++i)
             hLine(x, right, block[i].top);
-    } else if (separator) {
-        hLine(x, right, headerBottom);
+    } else if (headerBottom >= 0 && hasBody) {
+        hLine(x, right, headerBottom);  // between the head and the body
     }
-    if (bottom_)
+    if (rules->bottom)
         hLine(x, right, bottom);
 
-    // Column rules lengthen those of the block just above instead of adding
-    // a piece per row, which keeps long tables small.
     std::vector<double>& xs = ruleXs_;
     xs.clear();
-    if (outer || inner)
+    if (rules->outer || rules->inner)
         for (size_t i = 0; i < edges.size(); ++i)
-            if ((i == 0 || i + 1 == edges.size()) ? outer : inner)
+            if ((i == 0 || i + 1 == edges.size()) ? rules->outer : rules->inner)
                 xs.push_back(edges[i]);
+    ruleColumns(xs, top, bottom);
+    block.clear();
+}
+
+// Column rules lengthen those of the block just above instead of adding a
+// rule per row, which keeps long tables small.
+void PageDocument::ruleColumns(const std::vector<double>& xs, double top, double bottom)
+{
     const int pageIndex = PageCount() - 1;
     const bool joins = pageIndex == rulesPage_ && std::abs(rulesBottom_ - top) < 0.5;
     std::vector<OpenRule>& next = nextRules_;
@@ -899,7 +960,6 @@ void PageDocument::closeBlock(const std::vector<Column>& cols, double x, int bor
     rules_.swap(next);
     rulesPage_ = pageIndex;
     rulesBottom_ = bottom;
-    block.clear();
 }
 
 // ---- members by name -----------------------------------------------------

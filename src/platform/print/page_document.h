@@ -296,6 +296,24 @@ private:
         double width;
         double x;  // NaN: after the text before it
     };
+    // The line being laid out: the texts written since the last break, the
+    // CurrentX set for the next one, whether the line opens a paragraph
+    // (space before, the first line's indent) and its top on the current
+    // page. Text lines and table rows move it down alike.
+    struct Line {
+        std::vector<Segment> runs;
+        std::optional<double> nextX;
+        bool paragraphStart = true;
+        double top = 0;
+
+        // Where the next left-aligned text starts; `start` is where the line does.
+        double currentX(double start) const;
+        bool allLeft() const;
+        // The runs placed by their alignment between left and right, in one line.
+        std::vector<Segment> placed(double start, double left, double right) const;
+        // The runs drawn: the next line follows, after a paragraph's space.
+        void end(bool paragraphEnd, double spaceAfter);
+    };
     struct Column {
         int align;
         double width;
@@ -315,6 +333,13 @@ private:
         QStringView text;
         double width;
         quint16 font;  // the table's, or a smaller one the line fits in
+    };
+    // The lines of one table row's cells, column after column: column c's
+    // are lines[first[c]] .. lines[first[c + 1] - 1].
+    struct RowLines {
+        std::vector<CellLine> lines;
+        std::vector<size_t> first;
+        size_t most = 1;  // the most lines a cell of the row has, at least one
     };
     struct HeaderMemo {
         std::vector<Column> columns;
@@ -338,7 +363,12 @@ private:
     double lineRight() const;
     double bottomLimit() const;
     bool pageHasContent() const;
+    // Whether a line of that height at that top runs past the bottom margin
+    // of a page that holds something already.
+    bool overflows(double top, double height) const;
     void finishLine(bool paragraphEnd);
+    void endEmptyLine();
+    void wrapLine(double start, double left, double right);
     void emitVisualLine(const std::vector<Segment>& segs, bool first);
     const std::vector<Column>& parseFormat(const QString& format);
     void parseRows(QStringView text, RowViews& rows) const;
@@ -350,7 +380,12 @@ private:
     std::optional<quint16> fittingFont(QStringView line, quint16 font, double room);
     void drawRows(const std::vector<Column>& cols, const RowViews& rows, bool header, double x, quint16 font,
                   int border, QRgb shade, std::vector<BlockRow>& block, const std::optional<HeaderMemo>& repeat);
+    void measureRow(const std::vector<Column>& cols, const RowViews& rows, size_t r, quint16 font, RowLines& row);
+    void repeatHeader(const HeaderMemo& memo);
+    void drawRow(const std::vector<Column>& cols, const RowLines& row, bool header, double x, quint16 font, QRgb shade,
+                 double top, double rowH, double padY);
     void closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block);
+    void ruleColumns(const std::vector<double>& xs, double top, double bottom);
     void hLine(double x1, double x2, double y);
     void addLine(double x1, double y1, double x2, double y2);
     QRgb penRgb() const;
@@ -388,15 +423,11 @@ private:
     std::vector<PageFont> fonts_;
     std::vector<const detail::Metrics*> metrics_;
     const detail::Metrics& metrics(quint16 id) const { return *metrics_[id]; }
-    double y_ = 0;
-    std::optional<double> nextX_;
-    bool paragraphStart_ = true;
-    std::vector<Segment> line_;
+    Line line_;
     ParsedFormat lastFormat_;
     // Reused from body row to body row: the parsed rows and their cell lines.
     RowViews bodyRows_;
-    std::vector<CellLine> bodyLines_;
-    std::vector<size_t> bodyFirst_;
+    RowLines bodyLines_;
     std::optional<HeaderMemo> header_;
     // The smaller sizes of a font that lines have been shrunk to: by the
     // font and the size in half points.

@@ -57,7 +57,6 @@ public:
     explicit FunctionKeyForm(KeyRegime regime, QWidget* parent = nullptr);
     ~FunctionKeyForm() override;
 
-    KeyRegime keyRegime() const { return regime_; }
     FunctionKeyBar* functionKeyBar() const { return bar_; }
     QPushButton* cmdF(int n) const { return bar_->button(n); }
 

@@ -108,7 +108,6 @@ public:
 
     // --- where Enter goes ---
     void setExitMode(int mode);  // ExitMode::RowStepAndColumn or NextCell
-    int exitMode() const { return exitMode_; }
     void setColExitRow(int col, int step);
     void setColExitCol(int col, int target);  // -1 keeps the cursor in the cell
     int colExitCol(int col) const;

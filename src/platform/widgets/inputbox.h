@@ -253,7 +253,6 @@ public:
 
     void setFormat(const QString& format);  // "yyyy/mm" or "yyyy/mm/dd"
     QString format() const { return month_ ? QStringLiteral("yyyy/mm") : QStringLiteral("yyyy/mm/dd"); }
-    bool isMonth() const { return month_; }
 
     int number() const;
     void setNumber(int yyyymmdd);  // 0 empties the box

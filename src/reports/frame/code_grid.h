@@ -125,7 +125,6 @@ public:
     void search();
     void closeOwnPicker();
     void setEnabled(bool on);
-    bool searchReady() const { return searchReady_; }
 
 private:
     class PickTarget;

@@ -174,6 +174,7 @@ TEST_F(DbTest, DatesAreIsoTextInTheFileAndQDateInTheProgram)
     EXPECT_EQ(raw("SELECT count(DISTINCT ifnull(KANSEIYM, '-') || STARTYM) FROM KOJI_MST WHERE KOJICD >= 100"), "12");
 }
 
+// invariant K2
 TEST_F(DbTest, TextOverItsByteLimitOrOutsideCodePage932IsRefusedAndNothingWritten)
 {
     // BUME_MST.Ryaku is TEXT(2): two code-page-932 bytes.
@@ -444,6 +445,50 @@ TEST_F(DbTest, MissingFileAndTableAreClearErrors)
     EXPECT_TRUE(d.TableExists("bume_mst"));
     EXPECT_FALSE(d.TableExists("NO_SUCH_TBL"));
     EXPECT_EQ(d.ColumnNames("BUME_MST"), QStringList({"BUCD", "BUNM", "Ryaku", "SYUCD"}));
+}
+
+// What the screens tell the user is chosen by the kind of failure this
+// layer names. Two extended codes say more than their primary ones; the
+// others of those primaries are the primary's kind.
+TEST_F(DbTest, AFailureIsNamedByWhatTheEngineMet)
+{
+    const struct {
+        int code;
+        db::Failure failure;
+    } codes[] = {
+        {0, db::Failure::None},
+        {SQLITE_READONLY_DBMOVED, db::Failure::FileReplaced},
+        {SQLITE_READONLY_CANTLOCK, db::Failure::ReadOnly},
+        {SQLITE_BUSY_SNAPSHOT, db::Failure::ChangedSince},
+        {SQLITE_BUSY_TIMEOUT, db::Failure::Busy},
+        {SQLITE_LOCKED_SHAREDCACHE, db::Failure::Locked},
+        {SQLITE_IOERR_FSYNC, db::Failure::Io},
+        {SQLITE_FULL, db::Failure::DiskFull},
+        {SQLITE_NOTICE, db::Failure::Other},
+    };
+    for (const auto& c : codes)
+        EXPECT_EQ(db::Error(QStringLiteral("x"), c.code).failure(), c.failure) << c.code;
+
+    // As the engine raises them.
+    Database d = Database::Open(path());
+    const auto failureOf = [&](const char* sql) {
+        try {
+            d.Execute(sql);
+        } catch (const db::Error& e) {
+            return e.failure();
+        }
+        ADD_FAILURE() << sql;
+        return db::Failure::None;
+    };
+    EXPECT_EQ(failureOf("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'again')"), db::Failure::Constraint);
+    EXPECT_EQ(failureOf("DELETE FROM NO_SUCH_TBL"), db::Failure::Statement);
+    folder.writeBytes("TEXT.MDB", QByteArray(4096, 'x'));
+    try {
+        Database::Open(folder.file("TEXT.MDB")).Execute("SELECT 1 FROM BUME_MST");
+        ADD_FAILURE() << "a text file read as a database";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.failure(), db::Failure::NotADatabase) << e.what();
+    }
 }
 
 TEST_F(DbTest, ValuesAreBoundNeverSpliced)

@@ -104,7 +104,7 @@ TEST(UpgradeIndexes, AFileThatIsNotADatabaseIsLeftAsItIs)
 
 // Another computer reading (a report in its read transaction) or saving:
 // the step goes without at once, however long the lock wait, and the other
-// computer's work goes on as if the step had not been tried.
+// computer's work goes on as if the step had not been tried (invariant L4).
 TEST(UpgradeIndexes, AFileAnotherProgramReadsOrWritesIsLeftAsItIsWithoutWaiting)
 {
     testing_support::DataFolder folder;
@@ -197,7 +197,7 @@ const QString kThree = QStringLiteral("CREATE INDEX T_NAME ON BUME_MST (BUNM);\n
 // A save that waits while the step holds the file gets in at the pause
 // after the index, and the step, finding the file taken, ends there for
 // this start: what it made stays and works, and a later start makes the
-// rest.
+// rest (invariant L4).
 TEST(UpgradeIndexes, ASaveTakingTheFileInAPauseEndsTheStepAndALaterStartFinishesIt)
 {
     testing_support::DataFolder folder;

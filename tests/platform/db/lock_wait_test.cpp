@@ -58,6 +58,7 @@ TEST_F(LockWait, ASaveWaitsForAnotherComputersWriteLockAndGoesThroughOnceItIsLet
     EXPECT_EQ(name(99), "other");  // the other computer's save is in too
 }
 
+// invariant L1
 TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
 {
     constexpr int timeout = 1200;
@@ -92,8 +93,9 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
     EXPECT_EQ(name(1), "before");
 }
 
-// The budget is the transaction's, not a statement's: a statement that
-// waits again, after one that waited already, waits only for what is left.
+// The budget is the transaction's, not a statement's (invariant L1): a
+// statement that waits again, after one that waited already, waits only
+// for what is left.
 // The second wait is a long write spilling its pages to the file while
 // another computer reads (the write needs the file to itself).
 TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
@@ -127,7 +129,7 @@ TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
     const qint64 second = clock.elapsed();
     EXPECT_GE(second, 200) << "the second statement did not wait for the reader";
     EXPECT_LE(first + second, timeout + 300) << "first wait " << first << " ms, second " << second;
-    // With the budget spent, the transaction goes no further.
+    // With the budget spent, the transaction goes no further (invariant L2).
     EXPECT_THROW(d.Execute(QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 1")), db::Error);
     ws.Rollback();
     reader.release();

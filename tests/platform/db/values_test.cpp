@@ -311,7 +311,7 @@ namespace {
 
 // A character whose code-page-932 form reads back as another is stored as
 // that one on every write path, counted as it against the byte limit, and
-// a lookup by the typed text finds it.
+// a lookup by the typed text finds it (invariant K2).
 TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
 {
     Database d = Database::Open(path());
@@ -351,7 +351,7 @@ TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
 // every write path and as a bound value of a condition: a text an earlier
 // build stored, with a ¥ not turned into ￥ and more bytes than its column
 // holds today, is neither converted nor measured again. Only a text the
-// program's files could not hold at all is still refused.
+// program's files could not hold at all is still refused. Invariant K1.
 TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
 {
     // BUNM TEXT(30), Ryaku TEXT(2): 36 bytes and 3 bytes, the ¥ as U+00A5.

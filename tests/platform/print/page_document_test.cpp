@@ -417,7 +417,8 @@ TEST_F(PageDocumentTest, EveryTableBorderDrawsItsRules)
     struct {
         int border;
         int horizontal, vertical;
-    } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 3, 0}, {4, 3, 2}, {5, 1, 4}, {6, 3, 4}, {7, 4, 4}, {8, 4, 2}};
+    } cases[] = {{-1, 0, 0}, {0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 3, 0}, {4, 3, 2},
+                 {5, 1, 4},  {6, 3, 4}, {7, 4, 4}, {8, 4, 2}, {9, 3, 4}, {10, 0, 0}};
     for (const auto& c : cases) {
         PageDocument d;
         d.setPreview(true);

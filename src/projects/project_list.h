@@ -62,8 +62,6 @@ public:
     widgets::ImNumber* yearBox() const { return cnbYear; }
     bool listLoaded() const { return loaded_; }  // YearLoaded
     bool mayClose() const { return mayClose_; }
-    int curRow() const { return curRow_; }
-    int curCol() const { return curCol_; }
 
     void exitScreen();      // 終了
     virtual void cancel();  // 中止

@@ -42,4 +42,8 @@ private:
 // Shared per font, alive for the program.
 const Metrics& metricsFor(const PageFont& font);
 
+// How many different texts a PDF's renderer keeps laid out: past them it
+// lays them out anew, which bounds its memory on a report of few repeats.
+inline constexpr qsizetype kKeptLayouts = 1 << 14;
+
 }  // namespace print::detail

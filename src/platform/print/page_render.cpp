@@ -158,9 +158,9 @@ private:
 
     void drawGlyphs(const Laid& laid, const PageOp& op)
     {
-        // Where QPainter::drawText starts, in Qt's fixed point.
-        const qint32 x = qint32(std::lround(double(op.x) * 64));
-        const qint32 y = qint32(std::lround(double(op.baseline) * 64));
+        // Where QPainter::drawText starts, in Qt's fixed point: cut, not rounded.
+        const auto x = qint32(double(op.x) * 64);
+        const auto y = qint32(double(op.baseline) * 64);
         positions_.resize(laid.indexes.size());
         for (size_t i = 0; i < laid.indexes.size(); ++i)
             positions_[i] = QPointF((x + laid.x[i]) / 64.0, (y + laid.y[i]) / 64.0);
@@ -180,9 +180,7 @@ private:
         const auto key = std::make_pair(font, text);
         auto it = laid_.constFind(key);
         if (it == laid_.constEnd()) {
-            // A long report holds few different texts; a bound keeps the
-            // memory of one that does not.
-            if (laid_.size() >= kMostTexts)
+            if (laid_.size() >= detail::kKeptLayouts)
                 laid_.clear();
             it = laid_.insert(key, layOut(font, text));
         }
@@ -191,9 +189,28 @@ private:
 
     std::optional<Laid> layOut(quint16 font, const QString& text)
     {
-        for (QChar c : text)
-            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-                return std::nullopt;
+        // Marks, format and control characters Qt lays out otherwise in a
+        // line than in a text drawn alone: drawText takes those texts.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            }
+            switch (QChar::category(c)) {
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Other_Surrogate:
+            case QChar::Other_PrivateUse:
+            case QChar::Other_NotAssigned:
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph: return std::nullopt;
+            default: break;
+            }
+        }
         QTextLayout layout(text, fonts_[font], painter_.device());
         layout.setCacheEnabled(true);  // shaped once, for the line and its glyphs
         QTextOption option;
@@ -229,8 +246,6 @@ private:
         }
         return laid;
     }
-
-    static constexpr qsizetype kMostTexts = 1 << 16;
 
     const PageDocument& doc_;
     QPainter& painter_;

@@ -5,8 +5,11 @@
 // drawn once, then written by the program's renderer (PageDocument::writePdf)
 // beside a plain QPainter on a QPdfWriter that draws the same texts at the
 // same places in the same fonts and the same rules, from a copy of the
-// pages made before the timing. The median ratios are printed at the end
-// against the goal of 1.5.
+// pages made before the timing. Both run in a process that has written a
+// PDF through the program once: its fonts loaded, and its heap keeping the
+// PDF engine's page buffers as the program sets it (a process whose heap
+// gives them back pays for that on every page, plain or not). The median
+// ratios are printed at the end against the goal of 1.5.
 //
 //   --scale=N     the office of N times the default size instead of four
 //   --months=N    N months from April 2020 instead of twelve (a shorter run,
@@ -178,8 +181,24 @@ bool writePlain(const PlainDocument& doc, const QString& path)
 
 // --- the benchmarks ---------------------------------------------------------------
 
+// One page written by the program, before whichever side runs first.
+void warmUp()
+{
+    static const bool written = [] {
+        QTemporaryDir out;
+        print::PageDocument doc;
+        doc.setPreview(true);
+        doc.StartDoc();
+        doc.Text(QStringLiteral("工事別支払明細台帳 2020/04月\r"));
+        doc.EndDoc();
+        return doc.writePdf(QDir(out.path()).filePath(QStringLiteral("warm.pdf")));
+    }();
+    (void)written;
+}
+
 void program(benchmark::State& state, const print::PageDocument& doc)
 {
+    warmUp();
     QTemporaryDir out;
     const QString path = QDir(out.path()).filePath(QStringLiteral("program.pdf"));
     for (auto _ : state)
@@ -191,6 +210,7 @@ void program(benchmark::State& state, const print::PageDocument& doc)
 void plain(benchmark::State& state, const print::PageDocument& doc)
 {
     const PlainDocument copy = plainCopy(doc);
+    warmUp();
     QTemporaryDir out;
     const QString path = QDir(out.path()).filePath(QStringLiteral("plain.pdf"));
     for (auto _ : state)

@@ -127,19 +127,19 @@ TEST(PdfOutputPrinter, ThePrinterPathDrawsTheSamePages)
     EXPECT_TRUE(testing_support::pdfInfo(path).contains(QRegularExpression(QStringLiteral("Page size:\\s+103[12]"))));
 }
 
-// The texts of an A4 portrait document as a plain QPainter draws them, each
-// by drawText at its place in its font and colour.
-bool writeWithDrawText(const PageDocument& doc, const QString& path)
+// The texts of an A4 portrait document as a plain QPainter draws them on a
+// PDF writer or a printer, each by drawText at its place in its font and
+// colour, the painter in twips.
+template <typename Device>
+bool drawWithDrawText(const PageDocument& doc, Device& device, double scale)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(int(print::kTwipsPerInch));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&device))
         return false;
+    painter.scale(scale, scale);
     for (int i = 0; i < doc.PageCount(); ++i) {
         if (i > 0)
-            writer.newPage();
+            device.newPage();
         painter.save();
         painter.translate(PageDocument::printableOffset(), PageDocument::printableOffset());
         for (const print::PageOp& op : doc.page(i).ops) {
@@ -152,6 +152,25 @@ bool writeWithDrawText(const PageDocument& doc, const QString& path)
         painter.restore();
     }
     return painter.end();
+}
+
+QPageLayout a4() { return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()); }
+
+bool writeWithDrawText(const PageDocument& doc, const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(int(print::kTwipsPerInch));
+    writer.setPageLayout(a4());
+    return drawWithDrawText(doc, writer, 1);
+}
+
+// A PDF printer as PageDocument::print sets it up.
+void setUpPrinter(QPrinter& printer, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setFullPage(true);
+    printer.setPageLayout(a4());
 }
 
 // A page as poppler draws it, at 150 dpi.
@@ -246,6 +265,15 @@ TEST(PdfOutputTexts, EveryTextLooksAsDrawTextDrawsIt)
     ASSERT_TRUE(writeWithDrawText(doc, plain));
     EXPECT_EQ(differingPixels(program, plain, 1, dir.path()), 0);
     EXPECT_EQ(testing_support::pdfText(program), testing_support::pdfText(plain));
+    // Through a printer, whose painter is scaled to its resolution.
+    {
+        QPrinter printer(QPrinter::HighResolution), plainPrinter(QPrinter::HighResolution);
+        setUpPrinter(printer, program);
+        ASSERT_TRUE(doc.print(printer));
+        setUpPrinter(plainPrinter, plain);
+        ASSERT_TRUE(drawWithDrawText(doc, plainPrinter, plainPrinter.resolution() / print::kTwipsPerInch));
+        EXPECT_EQ(differingPixels(program, plain, 1, dir.path()), 0) << "printed";
+    }
     // Each case alone, so that a difference names its text.
     for (const TextCase& c : cases) {
         PageDocument one;

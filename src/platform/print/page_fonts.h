@@ -42,8 +42,9 @@ private:
 // Shared per font, alive for the program.
 const Metrics& metricsFor(const PageFont& font);
 
-// How many different texts a PDF's renderer keeps laid out: past them it
-// lays them out anew, which bounds its memory on a report of few repeats.
-inline constexpr qsizetype kKeptLayouts = 1 << 14;
+// How many different texts a PDF's renderer keeps laid out (and how many
+// it remembers as drawn once): past them it starts anew, which bounds its
+// memory on a report of few repeats.
+inline constexpr qsizetype kKeptLayouts = 1 << 16;
 
 }  // namespace print::detail

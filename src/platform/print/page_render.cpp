@@ -6,6 +6,7 @@
 
 #include <QGlyphRun>
 #include <QHash>
+#include <QSet>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -144,42 +145,56 @@ public:
 
 private:
     // A text laid out: its glyphs and their places from the start of its
-    // base line in 1/64 of a twip (the fixed point Qt places glyphs in),
-    // and the runs they are drawn in.
-    struct Run {
-        quint32 from, to;  // glyphs
-        quint32 font;      // into rawFonts_
+    // base line in 1/64 of a twip (the fixed point Qt places glyphs in), in
+    // the runs they are drawn in.
+    struct Glyph {
+        quint32 index;
+        qint32 x, y;
+        quint16 font;   // into rawFonts_
+        bool startsRun;
     };
-    struct Laid {
-        std::vector<quint32> indexes;
-        std::vector<qint32> x, y;
-        std::vector<Run> runs;
-    };
+    using Laid = std::vector<Glyph>;
 
     void drawGlyphs(const Laid& laid, const PageOp& op)
     {
         // Where QPainter::drawText starts, in Qt's fixed point: cut, not rounded.
         const auto x = qint32(double(op.x) * 64);
         const auto y = qint32(double(op.baseline) * 64);
-        positions_.resize(laid.indexes.size());
-        for (size_t i = 0; i < laid.indexes.size(); ++i)
-            positions_[i] = QPointF((x + laid.x[i]) / 64.0, (y + laid.y[i]) / 64.0);
-        for (const Run& r : laid.runs) {
+        indexes_.resize(laid.size());
+        positions_.resize(laid.size());
+        for (size_t i = 0; i < laid.size(); ++i) {
+            indexes_[i] = laid[i].index;
+            positions_[i] = QPointF((x + laid[i].x) / 64.0, (y + laid[i].y) / 64.0);
+        }
+        for (size_t from = 0; from < laid.size();) {
+            size_t to = from + 1;
+            while (to < laid.size() && !laid[to].startsRun)
+                ++to;
             QGlyphRun run;
-            run.setRawFont(rawFonts_[r.font]);
-            run.setRawData(laid.indexes.data() + r.from, positions_.data() + r.from, int(r.to - r.from));
+            run.setRawFont(rawFonts_[laid[from].font]);
+            run.setRawData(indexes_.data() + from, positions_.data() + from, int(to - from));
             painter_.drawGlyphRun(QPointF(0, 0), run);
+            from = to;
         }
     }
 
     // The glyphs of a text in a font as QPainter::drawText lays them out,
-    // kept for the rest of the document; none for a text that would break
-    // into lines.
+    // kept for the rest of the document; none for a text drawText must
+    // draw. Laying a text out costs about twice what drawText spends on
+    // it, so a text is laid out when it comes the second time: a report's
+    // texts that come once (most of its amounts) are drawn by drawText.
     const Laid* laidOut(quint16 font, const QString& text)
     {
         const auto key = std::make_pair(font, text);
         auto it = laid_.constFind(key);
         if (it == laid_.constEnd()) {
+            if (!seen_.contains(key)) {
+                if (seen_.size() >= detail::kKeptLayouts)
+                    seen_.clear();
+                seen_.insert(key);
+                return nullptr;
+            }
+            seen_.remove(key);
             if (laid_.size() >= detail::kKeptLayouts)
                 laid_.clear();
             it = laid_.insert(key, layOut(font, text));
@@ -236,14 +251,11 @@ private:
             const QList<QPointF> positions = run.positions();
             if (indexes.size() != positions.size())
                 return std::nullopt;
-            const auto from = quint32(laid.indexes.size());
-            for (qsizetype i = 0; i < indexes.size(); ++i) {
-                laid.indexes.push_back(indexes[i]);
-                laid.x.push_back(qint32(std::lround((positions[i].x() - left) * 64)));
-                laid.y.push_back(qint32(std::lround((positions[i].y() - baseline) * 64)));
-            }
-            laid.runs.push_back({from, quint32(laid.indexes.size()), f});
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                laid.push_back({indexes[i], qint32(std::lround((positions[i].x() - left) * 64)),
+                                qint32(std::lround((positions[i].y() - baseline) * 64)), quint16(f), i == 0});
         }
+        laid.shrink_to_fit();
         return laid;
     }
 
@@ -253,7 +265,9 @@ private:
     std::vector<QFont> fonts_;
     std::vector<bool> byGlyphs_;
     QHash<std::pair<quint16, QString>, std::optional<Laid>> laid_;
+    QSet<std::pair<quint16, QString>> seen_;  // drawn once, not laid out
     std::vector<QRawFont> rawFonts_;
+    std::vector<quint32> indexes_;
     std::vector<QPointF> positions_;
 };
 

@@ -173,17 +173,25 @@ void setUpPrinter(QPrinter& printer, const QString& path)
     printer.setPageLayout(a4());
 }
 
-// A page as poppler draws it, at 150 dpi.
-QImage pagePicture(const QString& pdf, int page, const QString& folder)
+// The pages as poppler draws them, at 150 dpi; only page `page` when given.
+std::vector<QImage> pagePictures(const QString& pdf, const QString& folder, int page = 0)
 {
     const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
     testing_support::pdfPictures(pdf, prefix, page, 150);
-    const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("page-*.png")});
-    const QImage picture = files.size() == 1 ? QImage(dir.filePath(files[0])) : QImage();
-    for (const QString& f : files)
+    QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    std::vector<QImage> pictures;
+    for (const QString& f : files) {
+        pictures.emplace_back(dir.filePath(f));
         QFile::remove(dir.filePath(f));
-    return picture;
+    }
+    return pictures;
+}
+
+QImage pagePicture(const QString& pdf, int page, const QString& folder)
+{
+    const std::vector<QImage> pictures = pagePictures(pdf, folder, page);
+    return pictures.size() == 1 ? pictures[0] : QImage();
 }
 
 // How many pixels differ; -1 for pictures of different sizes or none.
@@ -191,6 +199,8 @@ qsizetype differingPixels(const QImage& x, const QImage& y)
 {
     if (x.isNull() || x.size() != y.size())
         return -1;
+    if (x == y)
+        return 0;
     qsizetype differ = 0;
     for (int row = 0; row < x.height(); ++row)
         for (int col = 0; col < x.width(); ++col)
@@ -203,6 +213,16 @@ qsizetype differingPixels(const QString& a, const QString& b, int page, const QS
     return differingPixels(pagePicture(a, page, folder), pagePicture(b, page, folder));
 }
 
+// Each word of a PDF with its box, in points, as poppler reads them.
+QStringList words(const QString& pdf)
+{
+    QStringList out;
+    for (const QString& line : testing_support::pdfWordBoxes(pdf).split(u'\n'))
+        if (line.contains(QStringLiteral("<word")))
+            out << line.trimmed();
+    return out;
+}
+
 struct TextCase {
     const char* what;
     QString text;
@@ -212,9 +232,9 @@ struct TextCase {
     long color;
 };
 
-// A PDF takes each text by its glyphs, laid out once for the document:
-// every text must look as QPainter::drawText draws it, whatever it holds,
-// the first time and every time after.
+// A PDF takes a text that comes again by its glyphs, laid out once for the
+// document: every text must look as QPainter::drawText draws it, whatever
+// it holds, the first time (drawText), the second (laid out) and after.
 TEST(PdfOutputTexts, EveryTextLooksAsDrawTextDrawsIt)
 {
     const QString gothic = QStringLiteral("ＭＳ ゴシック");
@@ -245,57 +265,59 @@ TEST(PdfOutputTexts, EveryTextLooksAsDrawTextDrawsIt)
     PageDocument doc;
     doc.setPreview(true);
     doc.StartDoc();
-    // Twice: the second time from the layouts kept.
-    for (int pass = 0; pass < 2; ++pass)
-        for (const TextCase& c : cases) {
-            doc.setFontName(c.font);
-            doc.setFontSize(c.size);
-            doc.setFontBold(c.bold);
-            doc.setFontItalic(c.italic);
-            doc.setFontUnderline(c.underline);
-            doc.setFontStrikethru(c.strikeout);
-            doc.setTextColor(c.color);
-            doc.Text(c.text + u'\r');
-        }
+    auto write = [&](const TextCase& c) {
+        doc.setFontName(c.font);
+        doc.setFontSize(c.size);
+        doc.setFontBold(c.bold);
+        doc.setFontItalic(c.italic);
+        doc.setFontUnderline(c.underline);
+        doc.setFontStrikethru(c.strikeout);
+        doc.setTextColor(c.color);
+        doc.Text(c.text + u'\r');
+    };
+    // All of them on the first page, three times over; then each case on a
+    // page of its own, looked at to name the texts that differ.
+    for (int pass = 0; pass < 3; ++pass)
+        for (const TextCase& c : cases)
+            write(c);
+    for (const TextCase& c : cases) {
+        doc.NewPage();
+        write(c);
+        write(c);
+    }
     doc.EndDoc();
-    ASSERT_EQ(doc.PageCount(), 1);
+    ASSERT_EQ(doc.PageCount(), int(cases.size()) + 1);
     const QString program = dir.filePath(QStringLiteral("program.pdf"));
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    auto compare = [&](const char* how) {
+        // Every word where drawText puts it, to the millionth of a point.
+        EXPECT_EQ(words(program), words(plain)) << how;
+        const qsizetype differ = differingPixels(program, plain, 1, dir.path());
+        EXPECT_EQ(differ, 0) << how;
+        if (differ == 0)
+            return;
+        const std::vector<QImage> ours = pagePictures(program, dir.path());
+        const std::vector<QImage> theirs = pagePictures(plain, dir.path());
+        ASSERT_EQ(ours.size(), cases.size() + 1) << how;
+        ASSERT_EQ(theirs.size(), ours.size()) << how;
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(differingPixels(ours[i + 1], theirs[i + 1]), 0) << how << ": " << cases[i].what;
+    };
     ASSERT_TRUE(doc.writePdf(program));
     ASSERT_TRUE(writeWithDrawText(doc, plain));
-    EXPECT_EQ(differingPixels(program, plain, 1, dir.path()), 0);
+    compare("written");
     EXPECT_EQ(testing_support::pdfText(program), testing_support::pdfText(plain));
     // Through a printer, whose painter is scaled to its resolution.
-    {
-        QPrinter printer(QPrinter::HighResolution), plainPrinter(QPrinter::HighResolution);
-        setUpPrinter(printer, program);
-        ASSERT_TRUE(doc.print(printer));
-        setUpPrinter(plainPrinter, plain);
-        ASSERT_TRUE(drawWithDrawText(doc, plainPrinter, plainPrinter.resolution() / print::kTwipsPerInch));
-        EXPECT_EQ(differingPixels(program, plain, 1, dir.path()), 0) << "printed";
-    }
-    // Each case alone, so that a difference names its text.
-    for (const TextCase& c : cases) {
-        PageDocument one;
-        one.setPreview(true);
-        one.StartDoc();
-        one.setFontName(c.font);
-        one.setFontSize(c.size);
-        one.setFontBold(c.bold);
-        one.setFontItalic(c.italic);
-        one.setFontUnderline(c.underline);
-        one.setFontStrikethru(c.strikeout);
-        one.setTextColor(c.color);
-        one.Text(c.text + u'\r');
-        one.EndDoc();
-        ASSERT_TRUE(one.writePdf(program));
-        ASSERT_TRUE(writeWithDrawText(one, plain));
-        EXPECT_EQ(differingPixels(program, plain, 1, dir.path()), 0) << c.what;
-    }
+    QPrinter printer(QPrinter::HighResolution), plainPrinter(QPrinter::HighResolution);
+    setUpPrinter(printer, program);
+    ASSERT_TRUE(doc.print(printer));
+    setUpPrinter(plainPrinter, plain);
+    ASSERT_TRUE(drawWithDrawText(doc, plainPrinter, plainPrinter.resolution() / print::kTwipsPerInch));
+    compare("printed");
 }
 
-// The layouts kept are bounded: a document of more different texts lays
-// the first ones out again, and draws them as before.
+// The layouts kept are bounded: a document of more different texts that
+// come again lays the first ones out anew, and draws them as before.
 TEST(PdfOutputTexts, TextsPastTheKeptLayoutsLookTheSame)
 {
     QTemporaryDir dir;
@@ -304,22 +326,22 @@ TEST(PdfOutputTexts, TextsPastTheKeptLayoutsLookTheSame)
     doc.setTableBorder(0);
     doc.StartDoc();
     const QString format = QStringLiteral("<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100;");
+    // Rows of ten different texts from `from` on, each row twice.
     auto rows = [](int from, int count) {
         print::TableRows table;
         for (int r = 0; r < count; ++r) {
             QStringList cells;
             for (int c = 0; c < 10; ++c)
                 cells << QStringLiteral("工%1").arg(from + r * 10 + c);
-            table.addRow(cells);
+            table.addRow(cells).addRow(cells);
         }
         return table;
     };
-    const print::TableRows first = rows(0, 50);
+    const print::TableRows first = rows(0, 25);
     doc.AddTable(format, QString(), first);
-    // Past the bound of different texts.
-    const int more = int(print::detail::kKeptLayouts) + 1000;
+    // More different texts than are kept, each twice.
     doc.NewPage();
-    doc.AddTable(format, QString(), rows(500, more / 10));
+    doc.AddTable(format, QString(), rows(250, int(print::detail::kKeptLayouts) / 10 + 100));
     doc.NewPage();
     doc.AddTable(format, QString(), first);
     doc.EndDoc();

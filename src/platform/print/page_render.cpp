@@ -6,7 +6,6 @@
 
 #include <QGlyphRun>
 #include <QHash>
-#include <QSet>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -85,6 +84,7 @@ public:
         : doc_(doc), painter_(painter), pdf_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf)
     {
         fonts_.reserve(doc.fonts().size());
+        texts_.resize(doc.fonts().size());
         for (const PageFont& f : doc.fonts()) {
             fonts_.push_back(detail::drawingFont(f));
             // Qt underlines and strikes out a glyph run otherwise than a text.
@@ -178,28 +178,55 @@ private:
         }
     }
 
+    // What is known of a text in a font.
+    struct Known {
+        enum State : quint8 { New, DrawnOnce, LaidOut, ByDrawText } state = New;
+        Laid glyphs;
+    };
+
     // The glyphs of a text in a font as QPainter::drawText lays them out,
-    // kept for the rest of the document; none for a text drawText must
-    // draw. Laying a text out costs about twice what drawText spends on
-    // it, so a text is laid out when it comes the second time: a report's
-    // texts that come once (most of its amounts) are drawn by drawText.
+    // kept for the rest of the document; none for a text drawText draws.
+    // Laying a text out costs about twice what drawText spends on it, so a
+    // text is laid out when it comes the second time: the texts of a report
+    // that come once (most of its amounts) go to drawText.
     const Laid* laidOut(quint16 font, const QString& text)
     {
-        const auto key = std::make_pair(font, text);
-        auto it = laid_.constFind(key);
-        if (it == laid_.constEnd()) {
-            if (!seen_.contains(key)) {
-                if (seen_.size() >= detail::kKeptLayouts)
-                    seen_.clear();
-                seen_.insert(key);
-                return nullptr;
+        if (known_ >= detail::kKeptLayouts)
+            forget();
+        Known& k = texts_[font][text];
+        switch (k.state) {
+        case Known::New:
+            ++known_;
+            k.state = Known::DrawnOnce;
+            return nullptr;
+        case Known::DrawnOnce:
+            if (std::optional<Laid> laid = layOut(font, text)) {
+                k.glyphs = std::move(*laid);
+                k.state = Known::LaidOut;
+                return &k.glyphs;
             }
-            seen_.remove(key);
-            if (laid_.size() >= detail::kKeptLayouts)
-                laid_.clear();
-            it = laid_.insert(key, layOut(font, text));
+            k.state = Known::ByDrawText;
+            return nullptr;
+        case Known::LaidOut: return &k.glyphs;
+        case Known::ByDrawText: break;
         }
-        return it->has_value() ? &**it : nullptr;
+        return nullptr;
+    }
+
+    // Past the bound: the texts drawn once go first, and all of them when
+    // the texts laid out alone fill half of it.
+    void forget()
+    {
+        known_ = 0;
+        for (QHash<QString, Known>& texts : texts_) {
+            texts.removeIf([](const QHash<QString, Known>::iterator& it) { return it->state == Known::DrawnOnce; });
+            known_ += texts.size();
+        }
+        if (known_ >= detail::kKeptLayouts / 2) {
+            for (QHash<QString, Known>& texts : texts_)
+                texts.clear();
+            known_ = 0;
+        }
     }
 
     std::optional<Laid> layOut(quint16 font, const QString& text)
@@ -264,8 +291,8 @@ private:
     const bool pdf_;
     std::vector<QFont> fonts_;
     std::vector<bool> byGlyphs_;
-    QHash<std::pair<quint16, QString>, std::optional<Laid>> laid_;
-    QSet<std::pair<quint16, QString>> seen_;  // drawn once, not laid out
+    std::vector<QHash<QString, Known>> texts_;  // by font
+    qsizetype known_ = 0;
     std::vector<QRawFont> rawFonts_;
     std::vector<quint32> indexes_;
     std::vector<QPointF> positions_;

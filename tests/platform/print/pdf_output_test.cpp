@@ -316,8 +316,9 @@ TEST(PdfOutputTexts, EveryTextLooksAsDrawTextDrawsIt)
     compare("printed");
 }
 
-// The layouts kept are bounded: a document of more different texts that
-// come again lays the first ones out anew, and draws them as before.
+// The texts kept are bounded: past the bound the renderer forgets those
+// drawn once, then all of them when those laid out fill it, and lays the
+// first ones out anew, drawing them as before.
 TEST(PdfOutputTexts, TextsPastTheKeptLayoutsLookTheSame)
 {
     QTemporaryDir dir;
@@ -326,22 +327,25 @@ TEST(PdfOutputTexts, TextsPastTheKeptLayoutsLookTheSame)
     doc.setTableBorder(0);
     doc.StartDoc();
     const QString format = QStringLiteral("<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100|<+1100;");
-    // Rows of ten different texts from `from` on, each row twice.
-    auto rows = [](int from, int count) {
+    // Rows of ten different texts from `from` on, each row `times` over.
+    auto rows = [](int from, int count, int times) {
         print::TableRows table;
         for (int r = 0; r < count; ++r) {
             QStringList cells;
             for (int c = 0; c < 10; ++c)
                 cells << QStringLiteral("工%1").arg(from + r * 10 + c);
-            table.addRow(cells).addRow(cells);
+            for (int t = 0; t < times; ++t)
+                table.addRow(cells);
         }
         return table;
     };
-    const print::TableRows first = rows(0, 25);
+    const print::TableRows first = rows(0, 25, 2);
     doc.AddTable(format, QString(), first);
-    // More different texts than are kept, each twice.
+    // More different texts than are kept: first drawn once, then twice.
+    const int past = int(print::detail::kKeptLayouts) / 10 + 100;
     doc.NewPage();
-    doc.AddTable(format, QString(), rows(250, int(print::detail::kKeptLayouts) / 10 + 100));
+    doc.AddTable(format, QString(), rows(1000, past, 1));
+    doc.AddTable(format, QString(), rows(1000 + past * 10, past, 2));
     doc.NewPage();
     doc.AddTable(format, QString(), first);
     doc.EndDoc();

@@ -72,12 +72,13 @@ Qt::PenStyle penStyleOf(quint8 style)
     }
 }
 
-// Draws the pages of one document onto one painter. On a PDF (a file, or a
-// printer, whose jobs are PDF too) each different text is laid out once
-// for the whole document and drawn by its glyphs, a run for each part that
-// QPainter::drawText hands the PDF engine on its own: the same glyphs at
-// the same places in the same runs, without shaping every text of every
-// page again. Elsewhere (the preview) each text is drawn as it is.
+// Draws the pages of one document onto one painter, its fonts made once.
+// On a PDF (a file, or a printer, whose jobs are PDF too) a text that comes
+// again is laid out once for the whole document and drawn by its glyphs, a
+// run for each part that QPainter::drawText hands the PDF engine on its
+// own: the same glyphs at the same places in the same runs, so the same
+// file, without shaping every text of every page again. Elsewhere (the
+// preview) each text is drawn as it is.
 class PageRenderer {
 public:
     PageRenderer(const PageDocument& doc, QPainter& painter)

@@ -42,4 +42,10 @@ private:
 // Shared per font, alive for the program.
 const Metrics& metricsFor(const PageFont& font);
 
+// How many different texts a PDF's renderer keeps (laid out, or drawn
+// once): past them it forgets those drawn once, and all of them when those
+// laid out fill half of it, which bounds its memory on a report of few
+// repeats.
+inline constexpr qsizetype kKeptLayouts = 1 << 16;
+
 }  // namespace print::detail

@@ -675,19 +675,22 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        // The goal holds in instructions (tools/bench.sh); times move with the load.
+        // The goal holds in instructions (tools/bench.sh); times move with the
+        // load, CPU time less than the wall clock, which the writes' commits
+        // need beside it: their syncs are no CPU time.
         const struct {
             const char* name;
             double target;
-        } pairs[] = {{"AppendSlip", kGoal},
-                     {"ExecuteRows", kGoal},
-                     {"MonthTotal", kGoal},
-                     {"ReportLoop", kGoal},
-                     {"NameLookup", bench_support::kReportGoal}};
+            bool waits;
+        } pairs[] = {{"AppendSlip", kGoal, true},
+                     {"ExecuteRows", kGoal, true},
+                     {"MonthTotal", kGoal, false},
+                     {"ReportLoop", kGoal, false},
+                     {"NameLookup", bench_support::kReportGoal, false}};
         std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
                     "   (goal %.2f in instructions: tools/bench.sh)\n",
                     kGoal);
-        for (const auto& [name, target] : pairs)
+        for (const auto& [name, target, waits] : pairs)
             for (int n : kSizes) {
                 const std::string suffix = "/" + std::to_string(n);
                 auto layer = medians_.find(std::string("BM_") + name + "_Layer" + suffix);
@@ -696,8 +699,9 @@ public:
                     continue;
                 const double real = layer->second.real / bare->second.real;
                 const double cpu = layer->second.cpu / bare->second.cpu;
-                char goal[48] = "";
-                std::snprintf(goal, sizeof goal, "(time within %.2f: %s)", target, real <= target ? "yes" : "no");
+                char goal[64] = "";
+                std::snprintf(goal, sizeof goal, "(CPU time within %.2f: %s%s)", target, cpu <= target ? "yes" : "no",
+                              waits ? (real <= target ? ", wall: yes" : ", wall: no") : "");
                 std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f %s\n", name, n,
                             layer->second.real * 1e6, layer->second.cpu * 1e6, bare->second.real * 1e6,
                             bare->second.cpu * 1e6, real, cpu, goal);

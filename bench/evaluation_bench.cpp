@@ -230,19 +230,20 @@ void BM_History_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Build_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorSave_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorSave_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_History_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_History_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_Build_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_EditorSave_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_EditorSave_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_History_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_History_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("Build", ms, "BM_Build_Layer", "BM_Build_Bare", bench_support::kReportGoal);
-        bench_support::printRatio("EditorSave", ms, "BM_EditorSave_Layer", "BM_EditorSave_Bare",
-                                  bench_support::kReportGoal);
+        // The build and the save commit: their syncs count on the wall clock.
+        bench_support::printWaitingRatio("Build", ms, "BM_Build_Layer", "BM_Build_Bare", bench_support::kReportGoal);
+        bench_support::printWaitingRatio("EditorSave", ms, "BM_EditorSave_Layer", "BM_EditorSave_Bare",
+                                         bench_support::kReportGoal);
         bench_support::printRatio("工事経歴書 (History)", ms, "BM_History_Layer", "BM_History_Bare",
                                   bench_support::kReportGoal);
     });

@@ -436,13 +436,13 @@ void BM_InspectionFile_BarePlain(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 
-BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InspectionFile_BarePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_InspectionFile_BarePlain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 }  // namespace
 

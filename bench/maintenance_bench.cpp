@@ -340,7 +340,7 @@ void BM_Backup_Layer(benchmark::State& state)
         endUserAction();
     }
 }
-BENCHMARK(BM_Backup_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 void BM_Backup_Bare(benchmark::State& state)
 {
@@ -352,7 +352,7 @@ void BM_Backup_Bare(benchmark::State& state)
     }
     bench_support::closeBare(h);
 }
-BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 // Another computer saving while the backup runs: one small save after
 // another on a connection of its own, which may wait for the backup's read
@@ -423,7 +423,7 @@ void BM_Restore_Layer(benchmark::State& state)
         endUserAction();
     }
 }
-BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 void BM_Restore_Bare(benchmark::State& state)
 {
@@ -460,7 +460,7 @@ void BM_Restore_Bare(benchmark::State& state)
     }
     bench_support::closeBare(h);
 }
-BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 // --- the old-year archive -------------------------------------------------------
 
@@ -517,7 +517,7 @@ void BM_Archive_Layer(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 // The rows a step takes, as the archive selects and deletes them.
 QString takenRows(const QString& table)
@@ -654,16 +654,19 @@ void BM_Archive_Bare(benchmark::State& state)
         endUserAction();
     }
 }
-BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
-        bench_support::printRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare", bench_support::kReportGoal);
-        bench_support::printRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",
-                                  bench_support::kReportGoal);
+        // All three sync what they write and hold locks others wait for.
+        bench_support::printWaitingRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare",
+                                         bench_support::kReportGoal);
+        bench_support::printWaitingRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare",
+                                         bench_support::kReportGoal);
+        bench_support::printWaitingRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",
+                                         bench_support::kReportGoal);
     });
 }

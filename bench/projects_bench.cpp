@@ -444,29 +444,26 @@ void BM_SaveYear_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_LoadYear_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadYear_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadYearIntoGrid_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadYearIntoGrid_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckYear_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckYear_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveYear_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveYear_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYear_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadYear_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadYearIntoGrid_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadYearIntoGrid_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CheckYear_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CheckYear_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SaveYear_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SaveYear_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        for (const char* pair : {"LoadYear", "LoadYearIntoGrid", "CheckYear", "SaveYear"})
+        for (const char* pair : {"LoadYear", "LoadYearIntoGrid", "CheckYear"})
             bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
                                       std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
-        if (const auto grid = ms.find("BM_LoadYearIntoGrid_Layer"); grid != ms.end())
-            std::printf("load into the grid %7.1f ms (bound 100 ms: %s)\n", grid->second,
-                        grid->second < 100 ? "met" : "MISSED");
-        const auto check = ms.find("BM_CheckYear_Layer"), save = ms.find("BM_SaveYear_Layer");
-        if (check != ms.end() && save != ms.end()) {
-            const double both = check->second + save->second;
-            std::printf("check and save of 800 rows %7.1f ms (bound 300 ms: %s)\n", both,
-                        both < 300 ? "met" : "MISSED");
-        }
+        // The save commits: its syncs count on the wall clock.
+        bench_support::printWaitingRatio("SaveYear", ms, "BM_SaveYear_Layer", "BM_SaveYear_Bare",
+                                         bench_support::kReportGoal);
+        bench_support::printBound("load into the grid", ms, {"BM_LoadYearIntoGrid_Layer"}, 100);
+        bench_support::printBound("check and save of 800 rows", ms, {"BM_CheckYear_Layer", "BM_SaveYear_Layer"}, 300,
+                                  bench_support::Waits::Yes);
     });
 }

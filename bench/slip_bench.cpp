@@ -344,17 +344,20 @@ void BM_Breakdown800_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SaveSlip300_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveSlip300_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSlip300_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSlip300_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Breakdown800_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Breakdown800_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSlip300_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SaveSlip300_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadSlip300_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadSlip300_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_Breakdown800_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_Breakdown800_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        for (const char* pair : {"SaveSlip300", "LoadSlip300", "Breakdown800"})
+        // The save commits: its syncs count on the wall clock.
+        bench_support::printWaitingRatio("SaveSlip300", ms, "BM_SaveSlip300_Layer", "BM_SaveSlip300_Bare",
+                                         bench_support::kReportGoal);
+        for (const char* pair : {"LoadSlip300", "Breakdown800"})
             bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
                                       std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
     });

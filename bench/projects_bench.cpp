@@ -9,16 +9,20 @@
 //                    numbers and dates as the grid shows them, seven name
 //                    lookups a row through the lookups' own statements);
 //   LoadYearIntoGrid the same into the screen's grid (names, striping and
-//                    numbering), the bare rows shown by the screen's own
+//                    numbering) with what the screen's save compares: each
+//                    row's stored names and every listed code's
+//                    fingerprint (each stored row's values as kind and
+//                    bytes, hashed); the bare rows shown by the screen's own
 //                    fill; bound 100 ms;
 //   CheckYear        the rows' check: per row the code outside the listing,
 //                    the work type, the two employees and the customer on
 //                    file, by the check's own statements;
 //   SaveYear         the save of a year whose every project changed on the
-//                    screen, code by code: per code its stored rows read to
-//                    compare with those loaded, deleted, the row appended
-//                    (each cell read back into its stored value) and read
-//                    again; the screen's load before it is not timed.
+//                    screen, code by code: per code its stored rows'
+//                    fingerprint compared with the one loaded, the rows
+//                    deleted, the row appended (each cell read back into its
+//                    stored value) and the fingerprint read again; the
+//                    screen's load before it is not timed on either side.
 // The check and the save together are bound to 300 ms. The save commits to
 // the disk: with TMPDIR on a RAM disk (/dev/shm) the disk's sync drops out
 // of the times. Each iteration is one user action on both sides. The median
@@ -105,11 +109,17 @@ Setup& setup()
 
 // --- the bare side -----------------------------------------------------------
 
+// The fingerprints of the stored rows of each project code (its code × 100).
+using CodePrints = std::map<qint64, bench_support::BarePrint>;
+
+qint64 codeKey(double code) { return std::llround(ProjectCode(code) * 100); }
+
 // The statements of the list's load, and the load.
 class BareLoad {
 public:
     explicit BareLoad(sqlite3* h)
         : h_(h), list_(h, "SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
+          prints_(h, "SELECT * FROM KOJI_MST WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)"),
           bume_(h, shell::Lookups::statementFor(u"BUME_MST")), kkub_(h, shell::Lookups::statementFor(u"KKUB_MST")),
           kkya_(h, shell::Lookups::statementFor(u"KKYA_MST")), syai_(h, shell::Lookups::statementFor(u"SYAI_MST")),
           basy_(h, shell::Lookups::statementFor(u"BASY_MST")), ukkb_(h, shell::Lookups::statementFor(u"UKKB_MST"))
@@ -120,7 +130,9 @@ public:
             at_[f] = list_.column(f);
     }
 
-    YearListRows load()
+    // The rows; for the screen also each row's stored names and every
+    // listed code's fingerprint, in the same snapshot.
+    YearListRows load(masters::KeptCells* kept = nullptr, CodePrints* prints = nullptr)
     {
         bench_support::BareSnapshot snapshot(h_);
         const auto num = [&](const char* f) { return PlainNumber(NumberOf(list_.value(at_[f]))); };
@@ -164,14 +176,30 @@ public:
             r[YearCol::SiteName] = coded(basy_, r[YearCol::Site]);
             r[YearCol::SubcontractName] = coded(ukkb_, r[YearCol::Subcontract]);
             r[YearCol::SalesName] = name(syai_, r[YearCol::Sales]);
+            if (kept) {
+                QVariantList values(YearCol::Count);
+                values[YearCol::ShortName] = db::AsStored(list_.value(at_["KOJINM"]));
+                values[YearCol::FullName] = db::AsStored(list_.value(at_["KOJINAME"]));
+                values[YearCol::Kouki] = db::AsStored(list_.value(at_["KOUKI"]));
+                kept->push_back(std::move(values));
+            }
             rows.push_back(std::move(r));
+        }
+        if (prints) {
+            for (const QStringList& row : rows)
+                if (RowHasCode(row))
+                    (*prints)[codeKey(AmountOfText(row[YearCol::Code]))];
+            const int code = prints_.column("KOJICD");
+            for (prints_.bind(1, kYear); prints_.next();)
+                if (!prints_.isNull(code))
+                    (*prints)[codeKey(prints_.number(code))].addRow(prints_);
         }
         return rows;
     }
 
 private:
     sqlite3* h_;
-    BareStatement list_, bume_, kkub_, kkya_, syai_, basy_, ukkb_;
+    BareStatement list_, prints_, bume_, kkub_, kkya_, syai_, basy_, ukkb_;
     std::map<std::string, int> at_;
 };
 
@@ -274,29 +302,26 @@ public:
             h, QStringLiteral("INSERT INTO \"KOJI_MST\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
     }
 
-    void save(const YearListRows& rows)
+    // A code's stored rows as the save compares them.
+    bench_support::BarePrint stored(double code)
+    {
+        bench_support::BarePrint print;
+        print.addRows(select_.bind(1, code));
+        return print;
+    }
+
+    // The save of the rows over those loaded, whose fingerprints it
+    // compares first and then holds as the rows now stand; false, having
+    // written nothing, when a code's stored rows changed since.
+    bool save(const YearListRows& rows, CodePrints& loaded)
     {
         bench_support::BareTransaction tx(h_);
-        // A code's stored rows, every value of every column read as it is stored.
-        const auto read = [&](double code) {
-            double sum = 0;
-            select_.bind(1, code);
-            while (select_.next())
-                for (int c = 0; c < sqlite3_column_count(select_.get()); ++c) {
-                    sqlite3_value* v = sqlite3_column_value(select_.get(), c);
-                    switch (sqlite3_value_type(v)) {
-                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
-                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
-                    case SQLITE_NULL: break;
-                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
-                    }
-                }
-            select_.reset();
-            benchmark::DoNotOptimize(sum);
-        };
         for (const QStringList& row : rows)
-            if (RowHasCode(row))
-                read(ProjectCode(number(row, YearCol::Code)));
+            if (RowHasCode(row)) {
+                const double code = ProjectCode(number(row, YearCol::Code));
+                if (!(stored(code) == loaded[codeKey(code)]))
+                    return false;
+            }
         const auto day = [](const QString& text) {
             const QDate d = MonthStart(DateOfText(text));
             return d.isValid() ? QVariant(d) : QVariant();
@@ -334,8 +359,11 @@ public:
             insert_->run();
         }
         for (const QStringList& row : rows)
-            if (RowHasCode(row))
-                read(ProjectCode(number(row, YearCol::Code)));
+            if (RowHasCode(row)) {
+                const double code = ProjectCode(number(row, YearCol::Code));
+                loaded[codeKey(code)] = stored(code);
+            }
+        return true;
     }
 
 private:
@@ -389,8 +417,13 @@ void BM_LoadYearIntoGrid_Bare(benchmark::State& state)
 {
     BareLoad bare(setup().bare);
     KJM0010 screen;
+    CodePrints held;  // as the screen holds what its save compares
     for (auto _ : state) {
-        screen.showRows(kListing, bare.load());
+        masters::KeptCells kept;
+        CodePrints prints;
+        const YearListRows rows = bare.load(&kept, &prints);
+        screen.showRows(kListing, rows, kept);
+        held = std::move(prints);
         bench_support::endUserAction();
     }
 }
@@ -435,9 +468,16 @@ void BM_SaveYear_Bare(benchmark::State& state)
 {
     const Setup& s = setup();
     BareSave bare(s.bare);
-    bool changed = false;
+    BareLoad load(s.bare);
     for (auto _ : state) {
-        bare.save((changed = !changed) ? s.changed : s.rows);
+        // The screen's load, as the year stands now (the other side writes it too).
+        state.PauseTiming();
+        CodePrints loaded;
+        const YearListRows stored = load.load(nullptr, &loaded);
+        bench_support::endUserAction();
+        state.ResumeTiming();
+        if (!bare.save(stored == s.rows ? s.changed : s.rows, loaded))
+            state.SkipWithError("a project changed since its load");
         bench_support::endUserAction();
     }
 }

@@ -145,11 +145,12 @@ inline bool printRatio(const char* name, const Medians& ms, const std::string& l
         cpuRatios.push_back(l->second[i].cpu / b->second[i].cpu);
         wallRatios.push_back(l->second[i].wall / b->second[i].wall);
     }
+    // Microseconds when every median is below a millisecond.
+    const bool micro = std::max({ms.at(layer), ms.at(bare), ms.cpu.at(layer), ms.cpu.at(bare)}) < 1;
+    const double scale = micro ? 1e3 : 1;
+    const char* unit = micro ? "us" : "ms";
     const auto part = [&](const char* clock, double lt, double bt, const std::vector<double>& ratios, bool judged) {
         const double ratio = median(ratios);
-        const bool micro = lt < 1 && bt < 1;
-        const double scale = micro ? 1e3 : 1;
-        const char* unit = micro ? "us" : "ms";
         std::printf("%s %s %.2f %s, %s %.2f %s, ratio %.2f", clock, layerWord, lt * scale, unit, bareWord,
                     bt * scale, unit, ratio);
         if (judged)

@@ -7,7 +7,8 @@
 //               table emptied and filled by one statement, its rows read
 //               back as the layer's reader gives them (dates as dates) and
 //               KEISIN.TXT written with the same record-line functions
-//               into a file that takes its name after the commit;
+//               into a file synced before the commit that takes its name
+//               after it;
 //   EditorSave  the editor's save of that year's rows: the table emptied
 //               and one INSERT per row (the columns in the table's order,
 //               as the recordset writes them), each value bound as the
@@ -118,7 +119,8 @@ void BM_Build_Bare(benchmark::State& state)
                     values[size_t(i)] = read.value(i, i == Field::STARTYM || i == Field::ENDYM);
                 writeKeisinRow(out, values);
             }
-            out.flush();
+            // On the disk before the table's commit, as the build puts it.
+            file.sync();
         }
         file.commit();
         bench_support::endUserAction();

@@ -16,20 +16,23 @@
 //            writes; SEIK_HYO has no unique index, so no key is compared),
 //            then in one transaction the table's rows deleted and every
 //            record read again and appended by one prepared INSERT;
-//   Archive  the old-year archive of the generated office's first year:
-//            under the main database's write lock the year's projects
-//            read, each of the seven tables' rows of the year copied into
-//            a new SV<yyyy>_<n>.Mdb through the same statements (each
-//            value bound as the program binds it), the archive checked
-//            and its counts compared, the rows deleted, the archive named;
-//            then the compaction, which is bare SQLite on both sides
-//            already (the platform's VACUUM INTO, check and swap) and runs
-//            through the same function on both. Every run starts from a
-//            fresh copy of the database, made outside the timing.
+//   Archive  the old-year archive of the generated office's first year,
+//            in the program's stretches: from one read snapshot the year's
+//            projects read and each of the seven tables' rows of the year
+//            copied into a new SV<yyyy>_<n>.Mdb through the same statements
+//            (each value bound as the program binds it, each row's
+//            fingerprint kept); the program's pause; under the main
+//            database's write lock the year's rows compared with those
+//            copied, the archive checked and its counts compared, the rows
+//            deleted; the archive named, the pause again, then the
+//            compaction, which is bare SQLite on both sides already (the
+//            platform's VACUUM INTO, check and swap) and runs through the
+//            same function on both. Every run starts from a fresh copy of
+//            the database, made outside the timing.
 // The writes reach the disk: with TMPDIR on a RAM disk (/dev/shm) the
 // disk's sync drops out of the times. Each iteration is one user action on
-// both sides. The median ratios are printed at the end against the goal of
-// 1.5.
+// both sides. The ratios are printed at the end against the goal of 1.5, in
+// wall-clock time as well as in CPU time.
 #include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/table_csv.h"
@@ -519,14 +522,6 @@ void BM_Archive_Layer(benchmark::State& state)
 }
 BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
-// The rows a step takes, as the archive selects and deletes them.
-QString takenRows(const QString& table)
-{
-    if (table == QLatin1String("KOJI_MST"))
-        return QStringLiteral("FROM KOJI_MST WHERE NENDO = ?");
-    return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
-}
-
 // The archive file on a connection of its own, opened as the program opens it.
 sqlite3* openArchive(const QString& path, int flags)
 {
@@ -551,13 +546,37 @@ void bindArchived(bench_support::BareStatement& st, int i, const QVariant& v)
     }
 }
 
+// The pause the program makes between two stretches that hold the office,
+// for the saves that waited.
+void pauseForWaitingSaves() { std::this_thread::sleep_for(std::chrono::milliseconds(db::MaintenancePauseMs)); }
+
+// The archive in the program's stretches: the copy from one read snapshot,
+// each copied row's fingerprint kept; a pause; in one write transaction the
+// year's rows compared with those copied, the archive checked and counted,
+// the rows deleted; the archive named, a pause, the compaction.
 void bareArchive(const QString& folder, int year)
 {
     using bench_support::BareStatement;
     const QString database = folder + QStringLiteral("DATA.MDB");
     sqlite3* h = bench_support::openBare(database);
+    // As the program looks first for a killed run's compaction to finish:
+    // its work file, or the free pages its deletion left.
     {
-        bench_support::BareTransaction tx(h);
+        BareStatement free(h, "SELECT freelist_count AS FREE FROM pragma_freelist_count()");
+        if (QFileInfo::exists(db::CompactWorkPath(folder, QStringLiteral("DATA.MDB"))) || !free.next()
+            || free.integer64(0) > kCompactFreePages)
+            bench_support::fail("archive", "a killed run's compaction is left to finish");
+        free.reset();
+    }
+    const std::span<const ArchiveStep> steps = archiveSteps();
+    std::vector<qint64> archived;
+    std::vector<bench_support::BarePrint> copied(steps.size());
+    QString name, part;
+    {
+        bench_support::BareSnapshot snapshot(h);
+        // A killed run's unnamed archive is looked for before the year's projects.
+        if (!QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files).isEmpty())
+            bench_support::fail("archive", "a killed run's archive is left");
         // The year's projects, held with their rowids as the editable recordset holds them.
         std::vector<std::vector<QVariant>> projects;
         {
@@ -573,69 +592,75 @@ void bareArchive(const QString& folder, int year)
         }
         if (projects.empty())
             bench_support::fail("archive", "the year has no projects");
-        QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files);
-        const QString name = freeArchiveName(folder, year);
-        const QString part = folder + name + QStringLiteral(".part");
-        std::vector<qint64> archived;
-        {
-            sqlite3* arc = openArchive(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            bench_support::exec(arc, "BEGIN");
-            BareStatement info(h, "SELECT name, type FROM pragma_table_info(?)");
-            for (const ArchiveStep& step : archiveSteps()) {
-                const QString table = QString::fromLatin1(step.table);
-                QStringList columns, marks;
-                std::vector<bool> dates;
-                for (info.bind(1, table); info.next();) {
-                    columns << QStringLiteral("\"%1\" %2").arg(info.storedText(0), info.storedText(1));
-                    marks << QStringLiteral("?");
-                    dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
-                }
-                bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)")
-                                             .arg(table, columns.join(QStringLiteral(", ")))
-                                             .toUtf8()
-                                             .constData());
-                BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
-                BareStatement rows(h, QStringLiteral("SELECT * ") + takenRows(table));
-                qint64 n = 0;
-                for (rows.bind(1, year); rows.next(); ++n) {
-                    for (int c = 0; c < int(dates.size()); ++c)
-                        bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
-                    insert.run();
-                }
-                archived.push_back(n);
+        name = freeArchiveName(folder, year);
+        part = folder + name + QStringLiteral(".part");
+        sqlite3* arc = openArchive(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        bench_support::exec(arc, "BEGIN");
+        BareStatement info(h, "SELECT name, type FROM pragma_table_info(?)");
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QString table = QString::fromLatin1(steps[i].table);
+            QStringList columns, marks;
+            std::vector<bool> dates;
+            for (info.bind(1, table); info.next();) {
+                columns << QStringLiteral("\"%1\" %2").arg(info.storedText(0), info.storedText(1));
+                marks << QStringLiteral("?");
+                dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
             }
-            bench_support::exec(arc, "COMMIT");
-            sqlite3_close(arc);
+            bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)")
+                                         .arg(table, columns.join(QStringLiteral(", ")))
+                                         .toUtf8()
+                                         .constData());
+            BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+            BareStatement rows(h, archiveReadSql(table));
+            qint64 n = 0;
+            for (rows.bind(1, year); rows.next(); ++n) {
+                for (int c = 0; c < int(dates.size()); ++c)
+                    bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
+                insert.run();
+                copied[i].addRow(rows);
+            }
+            archived.push_back(n);
         }
-        db::AdoptOwnerAndMode(part, database);
+        bench_support::exec(arc, "COMMIT");
+        sqlite3_close(arc);
+    }
+    db::AdoptOwnerAndMode(part, database);
+    pauseForWaitingSaves();
+    {
+        bench_support::BareTransaction tx(h);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            BareStatement rows(h, archiveReadSql(QString::fromLatin1(steps[i].table)));
+            bench_support::BarePrint now;
+            now.addRows(rows.bind(1, year));
+            if (!(now == copied[i]))
+                bench_support::fail("archive", "the year changed since its copy");
+        }
         db::CheckDatabaseFile(part);
         {
             sqlite3* check = openArchive(part, SQLITE_OPEN_READWRITE);
-            size_t i = 0;
-            for (const ArchiveStep& step : archiveSteps()) {
-                const QString table = QString::fromLatin1(step.table);
-                BareStatement taken(h, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table));
+            for (size_t i = 0; i < steps.size(); ++i) {
+                const QString table = QString::fromLatin1(steps[i].table);
+                BareStatement taken(h, archiveCountSql(table));
                 BareStatement inArchive(check, QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
                 if (!taken.bind(1, year).next() || !inArchive.next() || taken.integer64(0) != archived[i]
                     || inArchive.integer64(0) != archived[i])
                     bench_support::fail("archive", "the counts differ");
                 taken.reset();
                 inArchive.reset();
-                ++i;
             }
             sqlite3_close(check);
         }
-        size_t i = 0;
-        for (const ArchiveStep& step : archiveSteps()) {
-            BareStatement erase(h, QStringLiteral("DELETE ") + takenRows(QString::fromLatin1(step.table)));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            BareStatement erase(h, archiveDeleteSql(QString::fromLatin1(steps[i].table)));
             erase.bind(1, year).run();
-            if (sqlite3_changes(h) != archived[i++])
+            if (sqlite3_changes(h) != archived[i])
                 bench_support::fail("archive", "the deletion's count differs");
         }
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
-            bench_support::fail("archive", "the archive could not be named");
     }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
+        bench_support::fail("archive", "the archive could not be named");
     bench_support::closeBare(h);
+    pauseForWaitingSaves();
     const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
     if (!compacted.ok)
         bench_support::fail("compacting", qPrintable(compacted.error));

@@ -106,15 +106,18 @@ void BM_ReportLoop_Bare(benchmark::State& state)
     const bool distinct = state.range(0) == 1;
     BareLookup vendors(d.bare, u"GYOS_MST", "GYOSNM"), projects(d.bare, u"KOJI_MST", "KOJINM");
     for (auto _ : state) {
-        bench_support::BareSnapshot snapshot(d.bare);
-        qsizetype total = 0;
-        for (int line = 0; line < Lines; ++line) {
-            const int vendor = distinct ? line % Vendors + 1 : (line * 7) % 300 + 1;
-            const double project = distinct ? line % Projects + 1.5 : line % 800 + 1.5;
-            total += vendors(vendor).size();
-            total += projects(shell::Lookups::projectKey(project)).size();
+        {
+            bench_support::BareSnapshot snapshot(d.bare);
+            qsizetype total = 0;
+            for (int line = 0; line < Lines; ++line) {
+                const int vendor = distinct ? line % Vendors + 1 : (line * 7) % 300 + 1;
+                const double project = distinct ? line % Projects + 1.5 : line % 800 + 1.5;
+                total += vendors(vendor).size();
+                total += projects(shell::Lookups::projectKey(project)).size();
+            }
+            benchmark::DoNotOptimize(total);
         }
-        benchmark::DoNotOptimize(total);
+        bench_support::endUserAction();
     }
     state.SetItemsProcessed(state.iterations() * Lines * 2);
 }

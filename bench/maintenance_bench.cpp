@@ -7,8 +7,9 @@
 //            lines written under a temporary name with their checksums,
 //            synced, each block read back before it is written as the
 //            restore reads it (each value as its column takes it and checked
-//            as the program checks it), the same record of the run written
-//            before the renames and after them;
+//            as the program checks it, each unique index's key compared with
+//            those before), the same record of the run written before the
+//            renames and after them;
 //   Restore  SEIK_HYO.CSV: the same file read by the same reader twice, as
 //            the program reads it: a check pass over every record (each
 //            value read as its column takes it, the pay day's 0 stored as
@@ -54,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -61,8 +63,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -187,6 +191,12 @@ public:
         row_.resize(insertColumns_.size());
     }
     const std::vector<int>& insertColumns() const { return insertColumns_; }
+    // The slot of a column in row(), -1 when the file has no field for it.
+    int slotOf(int column) const
+    {
+        const auto it = std::find(insertColumns_.begin(), insertColumns_.end(), column);
+        return it == insertColumns_.end() ? -1 : int(it - insertColumns_.begin());
+    }
     bool next()
     {
         CsvFault fault;
@@ -225,12 +235,82 @@ private:
     std::vector<QVariant> row_;
 };
 
+// A unique index of a table as the check compares its values: the index's
+// columns, whether each compares texts without regard to case, and the keys
+// met so far in the table's file.
+struct BareKey {
+    std::vector<int> columns;
+    std::vector<bool> noCase;
+    QHash<QString, int> seen;
+};
+
+// The table's unique indexes of plain columns, read as the check reads them.
+std::vector<BareKey> bareKeys(sqlite3* h, const db::TableInfo& info)
+{
+    using bench_support::BareStatement;
+    QStringList names;
+    BareStatement list(h, "SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1");
+    for (list.bind(1, info.name); list.next();)
+        names << list.storedText(0);
+    std::vector<BareKey> keys;
+    BareStatement columns(h, "SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno");
+    for (const QString& name : names) {
+        BareKey key;
+        bool usable = true;
+        for (columns.bind(1, name); columns.next();) {
+            const int column = columns.isNull(0) ? -1 : info.indexOf(columns.storedText(0));
+            usable = usable && column >= 0;  // an expression is not compared
+            key.columns.push_back(column);
+            key.noCase.push_back(columns.storedText(1).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+        }
+        if (usable && !key.columns.empty())
+            keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 // A block of a table's lines read back as the restore reads them (the
-// header before the first block's lines).
-void checkBlock(const QByteArray& block, bool first, const db::TableInfo& info)
+// header before the first block's lines), each record's unique keys
+// compared with those of the records before.
+void checkBlock(const QByteArray& block, bool first, const db::TableInfo& info, std::vector<BareKey>& keys)
 {
     const QByteArray bytes = first ? block : csvHeader(info) + block;
+    QString text;
     for (BareRecords check(bytes, info); check.next();) {
+        for (BareKey& key : keys) {
+            text.clear();
+            bool keyed = true;
+            for (size_t i = 0; keyed && i < key.columns.size(); ++i) {
+                const int slot = check.slotOf(key.columns[i]);
+                const QVariant v = slot < 0 ? QVariant() : check.row()[size_t(slot)];
+                switch (db::typeOf(v)) {
+                case QMetaType::UnknownType: keyed = false; break;  // Null is never a duplicate
+                case QMetaType::Int:
+                case QMetaType::LongLong: text += u'i' + QString::number(v.toLongLong()); break;
+                case QMetaType::Double: {
+                    const double x = v.toDouble();
+                    text += x == std::trunc(x) && std::fabs(x) < 9.0e15 ? u'i' + QString::number(qint64(x))
+                                                                         : u'd' + QString::number(x, 'g', 17);
+                    break;
+                }
+                case QMetaType::QDate: text += u't' + v.toDate().toString(Qt::ISODate); break;
+                default: {
+                    // NOCASE folds the ASCII letters only.
+                    QString t = v.toString();
+                    if (key.noCase[i])
+                        for (QChar& c : t)
+                            if (c >= u'a' && c <= u'z')
+                                c = QChar(c.unicode() - 32);
+                    text += u't' + t;
+                }
+                }
+                text += QChar(0x1F);
+            }
+            if (keyed && !key.seen.contains(text))
+                key.seen.insert(text, int(key.seen.size()));
+            else if (keyed)
+                bench_support::fail("backup", "a unique key twice");
+        }
     }
 }
 
@@ -256,6 +336,7 @@ void bareBackup(Setup& s, sqlite3* source)
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i) {
         const TableFile& f = s.bareFiles[i];
         const db::TableInfo& info = *s.layouts[size_t(i)];
+        std::vector<BareKey> keys = bareKeys(h, info);
         QByteArray name = QFile::encodeName(f.path + QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(name.data());
         ::fchmod(fd, 0644);
@@ -296,7 +377,7 @@ void bareBackup(Setup& s, sqlite3* source)
             }
             line.end();
             if (out.size() >= (1 << 20)) {
-                checkBlock(out, first, info);
+                checkBlock(out, first, info, keys);
                 first = false;
                 sum.addData(out);
                 size += out.size();
@@ -305,7 +386,7 @@ void bareBackup(Setup& s, sqlite3* source)
             }
         }
         sqlite3_finalize(st);
-        checkBlock(out, first, info);
+        checkBlock(out, first, info, keys);
         sum.addData(out);
         size += out.size();
         writeAll(fd, out);

@@ -6,12 +6,12 @@
 # neither; then each against the first named. The benchmarks must be sides
 # registered with ->Apply(bench_support::side). Not part of the tests.
 #   tools/bench-instructions.sh completed_costs BM_PaymentTotals_Layer BM_PaymentTotals_Bare
-#   TAKUCHO_ITERATIONS="2 5" tools/bench-instructions.sh ledger BM_ConstructionLedger_Layer ...
+#   TAKUCHO_ITERATIONS="1 2" tools/bench-instructions.sh /tmp/earlier/bench_ledger_bench BM_ConstructionLedger_Bare
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAKUCHO_BUILD:-$root/build}
 if [ $# -lt 2 ]; then
-  echo "usage: $0 <bench program without bench_ and _bench> <benchmark>..." >&2
+  echo "usage: $0 <bench program without bench_ and _bench, or its path> <benchmark>..." >&2
   exit 2
 fi
 program=$1
@@ -20,8 +20,10 @@ read -r few more <<<"${TAKUCHO_ITERATIONS:-2 6}"
 ((more > few)) || { echo "$0: TAKUCHO_ITERATIONS needs a smaller count first" >&2; exit 2; }
 command -v valgrind >/dev/null || { echo "$0: valgrind is needed" >&2; exit 1; }
 
-# Built beforehand, as the build of the tree is (tools/build.sh bench_<program>_bench).
+# Built beforehand, as the build of the tree is (tools/build.sh bench_<program>_bench);
+# a path names a program of its own (an earlier build kept for a comparison).
 bench=$build/bench/bench_${program}_bench
+[[ $program == */* ]] && bench=$program
 [ -x "$bench" ] || { echo "$0: $bench is not built" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

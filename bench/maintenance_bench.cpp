@@ -290,7 +290,7 @@ void checkBlock(const QByteArray& block, bool first, const db::TableInfo& info, 
                 case QMetaType::Double: {
                     const double x = v.toDouble();
                     text += x == std::trunc(x) && std::fabs(x) < 9.0e15 ? u'i' + QString::number(qint64(x))
-                                                                         : u'd' + QString::number(x, 'g', 17);
+                                                                        : u'd' + QString::number(x, 'g', 17);
                     break;
                 }
                 case QMetaType::QDate: text += u't' + v.toDate().toString(Qt::ISODate); break;
@@ -768,8 +768,7 @@ int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         // All three sync what they write and hold locks others wait for.
-        bench_support::printWaitingRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare",
-                                         bench_support::kReportGoal);
+        bench_support::printWaitingRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
         bench_support::printWaitingRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare",
                                          bench_support::kReportGoal);
         bench_support::printWaitingRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",

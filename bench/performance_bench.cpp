@@ -182,7 +182,7 @@ int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         // The fill commits: its syncs count on the wall clock.
-        bench_support::printWaitingRatio("PerformanceFill", ms, "BM_PerformanceFill_Layer",
-                                         "BM_PerformanceFill_Bare", bench_support::kReportGoal);
+        bench_support::printWaitingRatio("PerformanceFill", ms, "BM_PerformanceFill_Layer", "BM_PerformanceFill_Bare",
+                                         bench_support::kReportGoal);
     });
 }

@@ -472,8 +472,8 @@ int main(int argc, char** argv)
         const struct {
             const char* name;
             bench_support::Waits waits;
-        } pairs[] = {{"PaymentRun", bench_support::Waits::Yes},     {"PaymentFill", bench_support::Waits::Yes},
-                     {"WorkTypeRun", bench_support::Waits::Yes},    {"VendorFill", bench_support::Waits::Yes},
+        } pairs[] = {{"PaymentRun", bench_support::Waits::Yes},    {"PaymentFill", bench_support::Waits::Yes},
+                     {"WorkTypeRun", bench_support::Waits::Yes},   {"VendorFill", bench_support::Waits::Yes},
                      {"VendorDocument", bench_support::Waits::No}, {"LeadingRun", bench_support::Waits::Yes}};
         for (const auto& p : pairs)
             bench_support::printRatio(p.name, ms, std::string("BM_") + p.name + "_Layer",

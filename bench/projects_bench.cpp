@@ -124,10 +124,8 @@ public:
           kkya_(h, shell::Lookups::statementFor(u"KKYA_MST")), syai_(h, shell::Lookups::statementFor(u"SYAI_MST")),
           basy_(h, shell::Lookups::statementFor(u"BASY_MST")), ukkb_(h, shell::Lookups::statementFor(u"UKKB_MST"))
     {
-        for (const char* f : {"KOJICD", "KOJINM",  "KANKOJICD", "BUCD",     "KEISKB",   "KINGAKU", "ZIKKOKIN",
-                              "KKYACD", "TANTOCD", "NENDO",     "KANSEIYM", "KOJINAME", "BASYOCD", "UKEKB",
-                              "Tax",    "PC",      "Startym",   "Endym",    "EIGYOCD",  "MENSEKI", "KOUKI"})
-            at_[f] = list_.column(f);
+        for (int f = 0; f < kFields; ++f)
+            at_[f] = list_.column(kNames[f]);
     }
 
     // The rows; for the screen also each row's stored names and every
@@ -135,9 +133,9 @@ public:
     YearListRows load(masters::KeptCells* kept = nullptr, CodePrints* prints = nullptr)
     {
         bench_support::BareSnapshot snapshot(h_);
-        const auto num = [&](const char* f) { return PlainNumber(NumberOf(list_.value(at_[f]))); };
-        const auto text = [&](const char* f) { return list_.text(at_[f]); };
-        const auto date = [&](const char* f) { return StoredDate(list_.value(at_[f], true)); };
+        const auto num = [&](Field f) { return PlainNumber(NumberOf(list_.value(at_[f]))); };
+        const auto text = [&](Field f) { return list_.text(at_[f]); };
+        const auto date = [&](Field f) { return StoredDate(list_.value(at_[f], true)); };
         const auto name = [](BareStatement& st, const QString& code) { return bench_support::lookUp(st, code); };
         const auto coded = [](BareStatement& st, const QString& code) {
             return bench_support::lookUp(st, int(AmountOfText(code)));
@@ -148,27 +146,27 @@ public:
             r.reserve(YearCol::Count);
             for (int c = 0; c < YearCol::Count; ++c)
                 r << QString();
-            r[YearCol::Code] = num("KOJICD");
-            r[YearCol::ShortName] = text("KOJINM");
-            r[YearCol::GroupCode] = num("KANKOJICD");
-            r[YearCol::WorkType] = num("BUCD");
-            r[YearCol::Contract] = num("KEISKB");
-            r[YearCol::Amount] = num("KINGAKU");
-            r[YearCol::Budget] = num("ZIKKOKIN");
-            r[YearCol::Customer] = text("KKYACD");
-            r[YearCol::Manager] = text("TANTOCD");
-            r[YearCol::Year] = num("NENDO");
-            r[YearCol::Completion] = MonthText(date("KANSEIYM"));
-            r[YearCol::FullName] = text("KOJINAME");
-            r[YearCol::Site] = num("BASYOCD");
-            r[YearCol::Subcontract] = num("UKEKB");
-            r[YearCol::Tax] = num("Tax");
-            r[YearCol::PC] = num("PC");
-            r[YearCol::Start] = DateText(date("Startym"));
-            r[YearCol::End] = DateText(date("Endym"));
-            r[YearCol::Sales] = text("EIGYOCD");
-            r[YearCol::Area] = num("MENSEKI");
-            r[YearCol::Kouki] = text("KOUKI");
+            r[YearCol::Code] = num(fKOJICD);
+            r[YearCol::ShortName] = text(fKOJINM);
+            r[YearCol::GroupCode] = num(fKANKOJICD);
+            r[YearCol::WorkType] = num(fBUCD);
+            r[YearCol::Contract] = num(fKEISKB);
+            r[YearCol::Amount] = num(fKINGAKU);
+            r[YearCol::Budget] = num(fZIKKOKIN);
+            r[YearCol::Customer] = text(fKKYACD);
+            r[YearCol::Manager] = text(fTANTOCD);
+            r[YearCol::Year] = num(fNENDO);
+            r[YearCol::Completion] = MonthText(date(fKANSEIYM));
+            r[YearCol::FullName] = text(fKOJINAME);
+            r[YearCol::Site] = num(fBASYOCD);
+            r[YearCol::Subcontract] = num(fUKEKB);
+            r[YearCol::Tax] = num(fTax);
+            r[YearCol::PC] = num(fPC);
+            r[YearCol::Start] = DateText(date(fStartym));
+            r[YearCol::End] = DateText(date(fEndym));
+            r[YearCol::Sales] = text(fEIGYOCD);
+            r[YearCol::Area] = num(fMENSEKI);
+            r[YearCol::Kouki] = text(fKOUKI);
             r[YearCol::WorkTypeName] = coded(bume_, r[YearCol::WorkType]);
             r[YearCol::ContractName] = coded(kkub_, r[YearCol::Contract]);
             r[YearCol::CustomerName] = name(kkya_, r[YearCol::Customer]);
@@ -178,9 +176,9 @@ public:
             r[YearCol::SalesName] = name(syai_, r[YearCol::Sales]);
             if (kept) {
                 QVariantList values(YearCol::Count);
-                values[YearCol::ShortName] = db::AsStored(list_.value(at_["KOJINM"]));
-                values[YearCol::FullName] = db::AsStored(list_.value(at_["KOJINAME"]));
-                values[YearCol::Kouki] = db::AsStored(list_.value(at_["KOUKI"]));
+                values[YearCol::ShortName] = db::AsStored(list_.value(at_[fKOJINM]));
+                values[YearCol::FullName] = db::AsStored(list_.value(at_[fKOJINAME]));
+                values[YearCol::Kouki] = db::AsStored(list_.value(at_[fKOUKI]));
                 kept->push_back(std::move(values));
             }
             rows.push_back(std::move(r));
@@ -198,9 +196,38 @@ public:
     }
 
 private:
+    // The list's fields, their columns found once.
+    enum Field : int {
+        fKOJICD,
+        fKOJINM,
+        fKANKOJICD,
+        fBUCD,
+        fKEISKB,
+        fKINGAKU,
+        fZIKKOKIN,
+        fKKYACD,
+        fTANTOCD,
+        fNENDO,
+        fKANSEIYM,
+        fKOJINAME,
+        fBASYOCD,
+        fUKEKB,
+        fTax,
+        fPC,
+        fStartym,
+        fEndym,
+        fEIGYOCD,
+        fMENSEKI,
+        fKOUKI,
+        kFields
+    };
+    static constexpr const char* kNames[kFields] = {"KOJICD",   "KOJINM",  "KANKOJICD", "BUCD",  "KEISKB",   "KINGAKU",
+                                                    "ZIKKOKIN", "KKYACD",  "TANTOCD",   "NENDO", "KANSEIYM", "KOJINAME",
+                                                    "BASYOCD",  "UKEKB",   "Tax",       "PC",    "Startym",  "Endym",
+                                                    "EIGYOCD",  "MENSEKI", "KOUKI"};
     sqlite3* h_;
     BareStatement list_, prints_, bume_, kkub_, kkya_, syai_, basy_, ukkb_;
-    std::map<std::string, int> at_;
+    int at_[kFields] = {};
 };
 
 QString cell(const QStringList& row, int col) { return col < row.size() ? row[col] : QString(); }
@@ -286,7 +313,8 @@ private:
 class BareSave {
 public:
     explicit BareSave(sqlite3* h)
-        : h_(h), select_(h, "SELECT * FROM KOJI_MST WHERE KOJICD = ?"), delete_(h, "DELETE FROM KOJI_MST WHERE KOJICD = ?")
+        : h_(h), select_(h, "SELECT * FROM KOJI_MST WHERE KOJICD = ?"),
+          delete_(h, "DELETE FROM KOJI_MST WHERE KOJICD = ?")
     {
         QStringList names, marks;
         for (BareStatement columns(h, "SELECT name FROM pragma_table_info('KOJI_MST')"); columns.next();) {

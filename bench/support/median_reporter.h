@@ -151,8 +151,8 @@ inline bool printRatio(const char* name, const Medians& ms, const std::string& l
     const char* unit = micro ? "us" : "ms";
     const auto part = [&](const char* clock, double lt, double bt, const std::vector<double>& ratios, bool judged) {
         const double ratio = median(ratios);
-        std::printf("%s %s %.2f %s, %s %.2f %s, ratio %.2f", clock, layerWord, lt * scale, unit, bareWord,
-                    bt * scale, unit, ratio);
+        std::printf("%s %s %.2f %s, %s %.2f %s, ratio %.2f", clock, layerWord, lt * scale, unit, bareWord, bt * scale,
+                    unit, ratio);
         if (judged)
             std::printf(" (%.2f to %.2f over %zu rounds; goal %.2f: %s)",
                         *std::min_element(ratios.begin(), ratios.end()),
@@ -262,9 +262,9 @@ inline int runWithMedians(int argc, char** argv, std::function<void(const Median
     int rounds = 5, iterations = 0;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        int* count = std::strncmp(argv[i], "--iterations=", 13) == 0               ? &iterations
+        int* count = std::strncmp(argv[i], "--iterations=", 13) == 0              ? &iterations
                      : std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0 ? &rounds
-                                                                                    : nullptr;
+                                                                                  : nullptr;
         if (count) {
             *count = std::atoi(std::strchr(argv[i], '=') + 1);
             if (*count < 1) {

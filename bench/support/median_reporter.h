@@ -40,6 +40,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,46 +127,55 @@ private:
 // then needs the wall clock's as well as the CPU time's.
 enum class Waits { No, Yes };
 
+// The ratios of a pair, round by round (the two sides of one round ran next
+// to each other): the medians, and the range of the CPU-time ratios.
+struct PairRatios {
+    double cpu = 0, wall = 0;
+    double cpuLowest = 0, cpuHighest = 0;
+    size_t rounds = 0;
+};
+inline std::optional<PairRatios> pairRatios(const Medians& ms, const std::string& layer, const std::string& bare)
+{
+    const auto l = ms.rounds.find(layer), b = ms.rounds.find(bare);
+    if (l == ms.rounds.end() || b == ms.rounds.end())
+        return std::nullopt;
+    std::vector<double> cpu, wall;
+    for (size_t i = 0; i < std::min(l->second.size(), b->second.size()); ++i) {
+        cpu.push_back(l->second[i].cpu / b->second[i].cpu);
+        wall.push_back(l->second[i].wall / b->second[i].wall);
+    }
+    if (cpu.empty())
+        return std::nullopt;
+    return PairRatios{median(cpu), median(wall), *std::min_element(cpu.begin(), cpu.end()),
+                      *std::max_element(cpu.begin(), cpu.end()), cpu.size()};
+}
+
 // "name: CPU layer … ms, bare … ms, ratio … (… to … over 5 rounds; goal …:
 // met); wall layer … ms, bare … ms, ratio …" when both ran: the sides'
-// medians, and the median and range of the rounds' ratios; the wall ratio
-// with a verdict of its own for a pair that waits. The two sides may be
-// called otherwise ("grid", "stock"). True when both ran and met the goal.
+// medians and the pair's ratios, the wall ratio with a verdict of its own
+// for a pair that waits. The two sides may be called otherwise ("grid",
+// "stock"). True when both ran and met the goal.
 inline bool printRatio(const char* name, const Medians& ms, const std::string& layer, const std::string& bare,
                        double goal, const char* layerWord = "layer", const char* bareWord = "bare",
                        Waits waits = Waits::No)
 {
-    const auto l = ms.rounds.find(layer), b = ms.rounds.find(bare);
-    if (l == ms.rounds.end() || b == ms.rounds.end() || !ms.count(layer) || !ms.count(bare))
+    const std::optional<PairRatios> r = pairRatios(ms, layer, bare);
+    if (!r || !ms.count(layer) || !ms.count(bare))
         return false;
-    // Round by round: the two sides of one round ran next to each other.
-    const size_t rounds = std::min(l->second.size(), b->second.size());
-    std::vector<double> cpuRatios, wallRatios;
-    for (size_t i = 0; i < rounds; ++i) {
-        cpuRatios.push_back(l->second[i].cpu / b->second[i].cpu);
-        wallRatios.push_back(l->second[i].wall / b->second[i].wall);
-    }
     // Microseconds when every median is below a millisecond.
     const bool micro = std::max({ms.at(layer), ms.at(bare), ms.cpu.at(layer), ms.cpu.at(bare)}) < 1;
     const double scale = micro ? 1e3 : 1;
     const char* unit = micro ? "us" : "ms";
-    const auto part = [&](const char* clock, double lt, double bt, const std::vector<double>& ratios, bool judged) {
-        const double ratio = median(ratios);
-        std::printf("%s %s %.2f %s, %s %.2f %s, ratio %.2f", clock, layerWord, lt * scale, unit, bareWord, bt * scale,
-                    unit, ratio);
-        if (judged)
-            std::printf(" (%.2f to %.2f over %zu rounds; goal %.2f: %s)",
-                        *std::min_element(ratios.begin(), ratios.end()),
-                        *std::max_element(ratios.begin(), ratios.end()), ratios.size(), goal,
-                        ratio <= goal ? "met" : "MISSED");
-        return !judged || ratio <= goal;
-    };
-    std::printf("%s: ", name);
-    const bool cpu = part("CPU", ms.cpu.at(layer), ms.cpu.at(bare), cpuRatios, true);
-    std::printf("; ");
-    const bool wall = part("wall", ms.at(layer), ms.at(bare), wallRatios, waits == Waits::Yes);
+    const bool cpuMet = r->cpu <= goal, wallMet = waits == Waits::No || r->wall <= goal;
+    std::printf("%s: CPU %s %.2f %s, %s %.2f %s, ratio %.2f (%.2f to %.2f over %zu rounds; goal %.2f: %s)", name,
+                layerWord, ms.cpu.at(layer) * scale, unit, bareWord, ms.cpu.at(bare) * scale, unit, r->cpu,
+                r->cpuLowest, r->cpuHighest, r->rounds, goal, cpuMet ? "met" : "MISSED");
+    std::printf("; wall %s %.2f %s, %s %.2f %s, ratio %.2f", layerWord, ms.at(layer) * scale, unit, bareWord,
+                ms.at(bare) * scale, unit, r->wall);
+    if (waits == Waits::Yes)
+        std::printf(" (goal %.2f: %s)", goal, wallMet ? "met" : "MISSED");
     std::printf("\n");
-    return cpu && wall;
+    return cpuMet && wallMet;
 }
 
 // The same for a pair whose work syncs or waits on locks (a save, a backup).
@@ -208,27 +218,6 @@ inline std::vector<benchmark::internal::Benchmark*>& sides()
 }
 inline void side(benchmark::internal::Benchmark* b) { sides().push_back(b); }
 
-// The command line with what a run needs to compare anything: the two
-// sides interleaved, repetitions and their medians. An argument given
-// wins over the default.
-inline std::vector<char*> withDefaults(int argc, char** argv)
-{
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char repetitions[] = "--benchmark_repetitions=3";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    for (char* flag : {interleave, repetitions, aggregates}) {
-        const std::string name(flag, std::strchr(flag, '=') - flag);
-        bool given = false;
-        for (int i = 1; i < argc; ++i)
-            given = given || std::strncmp(argv[i], name.c_str(), name.size()) == 0;
-        if (!given)
-            args.push_back(flag);
-    }
-    args.push_back(nullptr);
-    return args;
-}
-
 // A benchmark never waits on a box: the box's text ends the run as an error.
 inline void refuseMessageBoxes()
 {
@@ -251,14 +240,10 @@ inline std::string onlyFilter(const std::string& name)
     return f + "$";
 }
 
-// Qt on the offscreen platform, then the benchmarks in rounds with the
-// closing lines.
-inline int runWithMedians(int argc, char** argv, std::function<void(const Medians&)> closing)
+// The benchmarks of the command line in rounds, once Qt is up; the closing
+// lines get their medians (not after --iterations). The exit status.
+inline int runRounds(int argc, char** argv, const std::function<void(const Medians&)>& closing)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    refuseMessageBoxes();
     int rounds = 5, iterations = 0;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -301,6 +286,17 @@ inline int runWithMedians(int argc, char** argv, std::function<void(const Median
     }
     benchmark::Shutdown();
     return 0;
+}
+
+// Qt on the offscreen platform, then the benchmarks in rounds with the
+// closing lines.
+inline int runWithMedians(int argc, char** argv, std::function<void(const Medians&)> closing)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    refuseMessageBoxes();
+    return runRounds(argc, argv, closing);
 }
 
 }  // namespace bench_support

@@ -10,8 +10,9 @@
 //     }
 //
 // The benchmarks run in rounds (five unless --benchmark_repetitions says
-// otherwise): every benchmark once a round, in the order registered and in
-// the reverse order in the next round, so that the two sides of a pair run
+// otherwise): every benchmark once a round (one that sets its own
+// iterations or repetitions in the first only), in the order registered and
+// in the reverse order in the next round, so that the two sides of a pair run
 // next to each other under the same load of the machine. A pair's ratio is
 // the median of its rounds' ratios. The medians of two sides measured apart
 // compare two moments of the machine: another program's load on the
@@ -93,7 +94,9 @@ public:
                 continue;
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             auto& times = ms_.rounds[name];
-            if (times.empty())
+            // One that sets its own iterations or repetitions runs in the
+            // first round only: it is no side of a pair.
+            if (times.empty() && r.run_name.iterations.empty() && r.run_name.repetitions.empty())
                 order_.push_back(r.run_name.str());
             times.push_back({r.real_accumulated_time / double(r.iterations) * 1e3,
                              r.cpu_accumulated_time / double(r.iterations) * 1e3});
@@ -101,7 +104,8 @@ public:
     }
     void Finalize() override {}
 
-    // The full names of the benchmarks that ran, in the order they first ran.
+    // The full names of the benchmarks that ran, in the order they first
+    // ran, that the later rounds run again.
     const std::vector<std::string>& order() const { return order_; }
     const Medians& medians()
     {

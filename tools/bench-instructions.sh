@@ -52,5 +52,5 @@ for name in "$@"; do
   ((per > 0)) || { echo "$0: no instructions counted in $name" >&2; exit 1; }
   [ -n "$first" ] || first=$per
   awk -v n="$name" -v p="$per" -v f="$first" \
-    'BEGIN { printf "%-44s %14d instructions an iteration, %.3f of the first\n", n, p, p / f }'
+    'BEGIN { printf "%-44s %14.0f instructions an iteration, %.3f of the first\n", n, p, p / f }'
 done

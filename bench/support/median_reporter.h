@@ -10,9 +10,10 @@
 //     }
 //
 // The benchmarks run in rounds (five unless --benchmark_repetitions says
-// otherwise): every benchmark once a round (one that sets its own
-// iterations or repetitions in the first only), in the order registered and
-// in the reverse order in the next round, so that the two sides of a pair run
+// otherwise) after one that warms them and is not counted: every benchmark
+// once a round (one that sets its own iterations or repetitions in the
+// warming round only, and counted there), in the order registered and in
+// the reverse order in the next round, so that the two sides of a pair run
 // next to each other under the same load of the machine. A pair's ratio is
 // the median of its rounds' ratios. The medians of two sides measured apart
 // compare two moments of the machine: another program's load on the
@@ -96,8 +97,10 @@ public:
             auto& times = ms_.rounds[name];
             // One that sets its own iterations or repetitions runs in the
             // first round only: it is no side of a pair.
-            if (times.empty() && r.run_name.iterations.empty() && r.run_name.repetitions.empty())
+            if (times.empty() && r.run_name.iterations.empty() && r.run_name.repetitions.empty()) {
                 order_.push_back(r.run_name.str());
+                again_.push_back(name);
+            }
             times.push_back({r.real_accumulated_time / double(r.iterations) * 1e3,
                              r.cpu_accumulated_time / double(r.iterations) * 1e3});
         }
@@ -107,6 +110,14 @@ public:
     // The full names of the benchmarks that ran, in the order they first
     // ran, that the later rounds run again.
     const std::vector<std::string>& order() const { return order_; }
+    // The first round only warmed what the later ones run again: the
+    // connections, their page caches and the code were cold for it, and
+    // one run of a long benchmark is its first iteration.
+    void forgetWarmUp()
+    {
+        for (const std::string& name : again_)
+            ms_.rounds[name].clear();
+    }
     const Medians& medians()
     {
         for (const auto& [name, times] : ms_.rounds) {
@@ -124,6 +135,7 @@ public:
 private:
     bool described_ = false;
     std::vector<std::string> order_;
+    std::vector<std::string> again_;  // the same by the names of the medians
     Medians ms_;
 };
 
@@ -279,9 +291,11 @@ inline int runRounds(int argc, char** argv, const std::function<void(const Media
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } else {
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.forgetWarmUp();
+        std::printf("(the first round warmed the benchmarks; %d rounds follow)\n", rounds);
         const std::vector<std::string> order = reporter.order();
-        for (int round = 2; round <= rounds; ++round) {
-            const bool reverse = round % 2 == 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const bool reverse = round % 2 == 1;
             for (size_t i = 0; i < order.size(); ++i)
                 benchmark::RunSpecifiedBenchmarks(&reporter, onlyFilter(order[reverse ? order.size() - 1 - i : i]));
         }

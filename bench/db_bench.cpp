@@ -644,7 +644,7 @@ void sizes(benchmark::internal::Benchmark* b)
         b->Arg(n);
 }
 
-// Repetitions come from the command line (three unless told).
+// Rounds come from the command line (five unless told).
 #define DB_BENCH(name, unit) BENCHMARK(name)->Apply(sizes)->Unit(unit)
 DB_BENCH(BM_AppendSlip_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_AppendSlip_Bare, benchmark::kMillisecond);

@@ -97,7 +97,7 @@ public:
             auto& times = ms_.rounds[name];
             // One that sets its own iterations or repetitions runs in the
             // first round only: it is no side of a pair.
-            if (times.empty() && r.run_name.iterations.empty() && r.run_name.repetitions.empty()) {
+            if (!warmed_ && times.empty() && r.run_name.iterations.empty() && r.run_name.repetitions.empty()) {
                 order_.push_back(r.run_name.str());
                 again_.push_back(name);
             }
@@ -115,6 +115,7 @@ public:
     // one run of a long benchmark is its first iteration.
     void forgetWarmUp()
     {
+        warmed_ = true;
         for (const std::string& name : again_)
             ms_.rounds[name].clear();
     }
@@ -134,6 +135,7 @@ public:
 
 private:
     bool described_ = false;
+    bool warmed_ = false;
     std::vector<std::string> order_;
     std::vector<std::string> again_;  // the same by the names of the medians
     Medians ms_;

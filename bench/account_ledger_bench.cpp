@@ -257,16 +257,16 @@ const char* const kPairs[] = {"CumulativeVendorLedger", "CumulativeProjectLedger
 
 }  // namespace
 
-BENCHMARK(BM_CumulativeVendorLedger_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CumulativeVendorLedger_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CumulativeProjectLedger_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CumulativeProjectLedger_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthlyProjectLedger_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthlyVendorExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthlyVendorExpenseLedgers_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthlyProjectExpenseLedgers_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonthlyProjectExpenseLedgers_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CumulativeVendorLedger_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CumulativeVendorLedger_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CumulativeProjectLedger_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CumulativeProjectLedger_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MonthlyProjectLedger_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MonthlyProjectLedger_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MonthlyVendorExpenseLedgers_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MonthlyProjectExpenseLedgers_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {

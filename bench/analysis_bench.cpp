@@ -222,10 +222,10 @@ void BM_WholeRun_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_AccountDetails_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountDetails_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeRun_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeRun_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountDetails_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_AccountDetails_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_WholeRun_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_WholeRun_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {

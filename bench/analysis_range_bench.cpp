@@ -748,14 +748,14 @@ void BM_ProjectPaymentLedger_BarePlain(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
-BENCHMARK(BM_PurchaseBook_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PurchaseBook_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PurchaseBook_BarePlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VendorTotals_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VendorTotals_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectPaymentLedger_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectPaymentLedger_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectPaymentLedger_BarePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseBook_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_PurchaseBook_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_PurchaseBook_BarePlain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_VendorTotals_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_VendorTotals_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_ProjectPaymentLedger_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_ProjectPaymentLedger_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_ProjectPaymentLedger_BarePlain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 }  // namespace
 

@@ -167,10 +167,10 @@ void BM_AccountTotals_Bare(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
-BENCHMARK(BM_PaymentTotals_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaymentTotals_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountTotals_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AccountTotals_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaymentTotals_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_PaymentTotals_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_AccountTotals_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_AccountTotals_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 }  // namespace
 

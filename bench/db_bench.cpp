@@ -26,8 +26,9 @@
 // bytes, an amount must be finite. The bare sides of the two writes make the
 // same checks with the same text function (cp932::checkedLength), so what is
 // left between the sides is the layer itself. Unless the command line says
-// otherwise the sides run interleaved in random order with three
-// repetitions; the medians and their time ratios are printed at the end.
+// otherwise the benchmarks run in five rounds, the two sides of a pair next
+// to each other (bench/support/median_reporter.h); the medians and the
+// median of each pair's rounds' ratios are printed at the end.
 //
 // The goal is 1.10 times the bare side in instructions, which do not move
 // with the machine's load (the lookups alone are held to the 1.5 of the
@@ -66,10 +67,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -644,7 +644,7 @@ void sizes(benchmark::internal::Benchmark* b)
         b->Arg(n);
 }
 
-// Repetitions come from the command line (three unless told).
+// Rounds come from the command line (five unless told).
 #define DB_BENCH(name, unit) BENCHMARK(name)->Apply(sizes)->Unit(unit)
 DB_BENCH(BM_AppendSlip_Layer, benchmark::kMillisecond);
 DB_BENCH(BM_AppendSlip_Bare, benchmark::kMillisecond);
@@ -659,57 +659,39 @@ BENCHMARK(BM_NameLookup_Bare)->Arg(500000)->Unit(benchmark::kMicrosecond);
 
 constexpr double kGoal = 1.10;
 
-// Prints each layer/bare pair's medians and their ratio after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
-                && r.iterations > 0)
-                medians_[r.run_name.function_name + "/" + r.run_name.args] = {
-                    r.real_accumulated_time / double(r.iterations), r.cpu_accumulated_time / double(r.iterations)};
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        // The goal holds in instructions (tools/bench.sh); times move with the load.
-        const struct {
-            const char* name;
-            double target;
-        } pairs[] = {{"AppendSlip", kGoal},
-                     {"ExecuteRows", kGoal},
-                     {"MonthTotal", kGoal},
-                     {"ReportLoop", kGoal},
-                     {"NameLookup", bench_support::kReportGoal}};
-        std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
-                    "   (goal %.2f in instructions: tools/bench.sh)\n",
-                    kGoal);
-        for (const auto& [name, target] : pairs)
-            for (int n : kSizes) {
-                const std::string suffix = "/" + std::to_string(n);
-                auto layer = medians_.find(std::string("BM_") + name + "_Layer" + suffix);
-                auto bare = medians_.find(std::string("BM_") + name + "_Bare" + suffix);
-                if (layer == medians_.end() || bare == medians_.end())
-                    continue;
-                const double real = layer->second.real / bare->second.real;
-                const double cpu = layer->second.cpu / bare->second.cpu;
-                char goal[48] = "";
-                std::snprintf(goal, sizeof goal, "(time within %.2f: %s)", target, real <= target ? "yes" : "no");
-                std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f %s\n", name, n,
-                            layer->second.real * 1e6, layer->second.cpu * 1e6, bare->second.real * 1e6,
-                            bare->second.cpu * 1e6, real, cpu, goal);
-            }
-    }
-
-private:
-    struct Times {
-        double real, cpu;
-    };
-    std::map<std::string, Times> medians_;
-};
+// Each layer/bare pair's medians and the median of its rounds' ratios.
+void printPairs(const bench_support::Medians& ms)
+{
+    // The goal holds in instructions (tools/bench.sh); times move with the
+    // load, CPU time less than the wall clock, which the writes' commits
+    // need beside it: their syncs are no CPU time.
+    const struct {
+        const char* name;
+        double target;
+        bool waits;
+    } pairs[] = {{"AppendSlip", kGoal, true},
+                 {"ExecuteRows", kGoal, true},
+                 {"MonthTotal", kGoal, false},
+                 {"ReportLoop", kGoal, false},
+                 {"NameLookup", bench_support::kReportGoal, false}};
+    std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
+                "   (goal %.2f in instructions: tools/bench.sh)\n",
+                kGoal);
+    for (const auto& [name, target, waits] : pairs)
+        for (int n : kSizes) {
+            const std::string suffix = "/" + std::to_string(n);
+            const std::string layer = std::string("BM_") + name + "_Layer" + suffix,
+                              bare = std::string("BM_") + name + "_Bare" + suffix;
+            const std::optional<bench_support::PairRatios> r = bench_support::pairRatios(ms, layer, bare);
+            if (!r)
+                continue;
+            char goal[64] = "";
+            std::snprintf(goal, sizeof goal, "(CPU time within %.2f: %s%s)", target, r->cpu <= target ? "yes" : "no",
+                          waits ? (r->wall <= target ? ", wall: yes" : ", wall: no") : "");
+            std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f %s\n", name, n, ms.at(layer) * 1e3,
+                        ms.cpu.at(layer) * 1e3, ms.at(bare) * 1e3, ms.cpu.at(bare) * 1e3, r->wall, r->cpu, goal);
+        }
+}
 
 // --- instruction counts ---------------------------------------------------------
 
@@ -816,11 +798,5 @@ int main(int argc, char** argv)
     }
     if (!callgrind.empty())
         return runCallgrind(callgrind, lines);
-    std::vector<char*> run = bench_support::withDefaults(int(args.size()), args.data());
-    int n = int(run.size()) - 1;
-    benchmark::Initialize(&n, run.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::runRounds(int(args.size()), args.data(), printPairs);
 }

@@ -7,7 +7,8 @@
 //               table emptied and filled by one statement, its rows read
 //               back as the layer's reader gives them (dates as dates) and
 //               KEISIN.TXT written with the same record-line functions
-//               into a file that takes its name after the commit;
+//               into a file synced before the commit that takes its name
+//               after it;
 //   EditorSave  the editor's save of that year's rows: the table emptied
 //               and one INSERT per row (the columns in the table's order,
 //               as the recordset writes them), each value bound as the
@@ -118,7 +119,8 @@ void BM_Build_Bare(benchmark::State& state)
                     values[size_t(i)] = read.value(i, i == Field::STARTYM || i == Field::ENDYM);
                 writeKeisinRow(out, values);
             }
-            out.flush();
+            // On the disk before the table's commit, as the build puts it.
+            file.sync();
         }
         file.commit();
         bench_support::endUserAction();
@@ -230,19 +232,20 @@ void BM_History_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Build_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Build_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorSave_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorSave_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_History_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_History_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_Build_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_EditorSave_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_EditorSave_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_History_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_History_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("Build", ms, "BM_Build_Layer", "BM_Build_Bare", bench_support::kReportGoal);
-        bench_support::printRatio("EditorSave", ms, "BM_EditorSave_Layer", "BM_EditorSave_Bare",
-                                  bench_support::kReportGoal);
+        // The build and the save commit: their syncs count on the wall clock.
+        bench_support::printWaitingRatio("Build", ms, "BM_Build_Layer", "BM_Build_Bare", bench_support::kReportGoal);
+        bench_support::printWaitingRatio("EditorSave", ms, "BM_EditorSave_Layer", "BM_EditorSave_Bare",
+                                         bench_support::kReportGoal);
         bench_support::printRatio("工事経歴書 (History)", ms, "BM_History_Layer", "BM_History_Bare",
                                   bench_support::kReportGoal);
     });

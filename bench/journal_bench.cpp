@@ -80,11 +80,12 @@ struct Setup {
         return v;
     }
     QString file(const char* name) const { return QDir(out.path()).filePath(QString::fromLatin1(name)); }
+    // Prepared once for every action, as the layer's cache keeps its statements.
     sqlite3_stmt* prepare(const QString& sql) const
     {
         sqlite3_stmt* st = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(bare, utf8.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(bare, utf8.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "journal_bench: %s\n", sqlite3_errmsg(bare));
             std::exit(1);
         }
@@ -262,6 +263,7 @@ void BM_DetailJournal_Bare(benchmark::State& state)
         sqlite3_reset(st);
         file.commit();
         lines = number;
+        bench_support::endUserAction();
     }
     sqlite3_finalize(names);
     sqlite3_finalize(st);
@@ -328,6 +330,7 @@ void BM_InspectionFile_Bare(benchmark::State& state)
         sqlite3_reset(st);
         file.commit();
         lines = number;
+        bench_support::endUserAction();
     }
     sqlite3_finalize(names);
     sqlite3_finalize(st);
@@ -436,13 +439,13 @@ void BM_InspectionFile_BarePlain(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 
-BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InspectionFile_BarePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryJournal_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SummaryJournal_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_DetailJournal_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_DetailJournal_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_InspectionFile_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_InspectionFile_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_InspectionFile_BarePlain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 }  // namespace
 

@@ -74,7 +74,7 @@ void BM_ConstructionLedger_Layer(benchmark::State& state)
     state.counters["projects"] = double(rows);
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_ConstructionLedger_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructionLedger_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 void BM_ConstructionLedger_Bare(benchmark::State& state)
 {
@@ -95,7 +95,7 @@ void BM_ConstructionLedger_Bare(benchmark::State& state)
     state.counters["projects"] = double(rows);
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_ConstructionLedger_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructionLedger_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 // --- the same ledger, its cells by plain C++ ---------------------------------
 
@@ -222,7 +222,7 @@ void BM_ConstructionLedger_BarePlain(benchmark::State& state)
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_ConstructionLedger_BarePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructionLedger_BarePlain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 }  // namespace
 

@@ -98,7 +98,7 @@ void BM_ReportLoop_Layer(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Lines * 2);
 }
-BENCHMARK(BM_ReportLoop_Layer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportLoop_Layer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 void BM_ReportLoop_Bare(benchmark::State& state)
 {
@@ -106,19 +106,22 @@ void BM_ReportLoop_Bare(benchmark::State& state)
     const bool distinct = state.range(0) == 1;
     BareLookup vendors(d.bare, u"GYOS_MST", "GYOSNM"), projects(d.bare, u"KOJI_MST", "KOJINM");
     for (auto _ : state) {
-        bench_support::BareSnapshot snapshot(d.bare);
-        qsizetype total = 0;
-        for (int line = 0; line < Lines; ++line) {
-            const int vendor = distinct ? line % Vendors + 1 : (line * 7) % 300 + 1;
-            const double project = distinct ? line % Projects + 1.5 : line % 800 + 1.5;
-            total += vendors(vendor).size();
-            total += projects(shell::Lookups::projectKey(project)).size();
+        {
+            bench_support::BareSnapshot snapshot(d.bare);
+            qsizetype total = 0;
+            for (int line = 0; line < Lines; ++line) {
+                const int vendor = distinct ? line % Vendors + 1 : (line * 7) % 300 + 1;
+                const double project = distinct ? line % Projects + 1.5 : line % 800 + 1.5;
+                total += vendors(vendor).size();
+                total += projects(shell::Lookups::projectKey(project)).size();
+            }
+            benchmark::DoNotOptimize(total);
         }
-        benchmark::DoNotOptimize(total);
+        bench_support::endUserAction();
     }
     state.SetItemsProcessed(state.iterations() * Lines * 2);
 }
-BENCHMARK(BM_ReportLoop_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportLoop_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 // The first lookup of a fresh Lookups object.
 void BM_LookupCold(benchmark::State& state)
@@ -148,7 +151,7 @@ void BM_LookupWarm_Layer(benchmark::State& state)
         benchmark::DoNotOptimize(lookups.GetGyosText(code++ % Vendors + 1, shell::NameKind::Short));
     bench_support::endUserAction();
 }
-BENCHMARK(BM_LookupWarm_Layer);
+BENCHMARK(BM_LookupWarm_Layer)->Apply(bench_support::side);
 
 void BM_LookupWarm_Bare(benchmark::State& state)
 {
@@ -159,7 +162,7 @@ void BM_LookupWarm_Bare(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(vendors(code++ % Vendors + 1));
 }
-BENCHMARK(BM_LookupWarm_Bare);
+BENCHMARK(BM_LookupWarm_Bare)->Apply(bench_support::side);
 
 void BM_LookupNotOnFile_Layer(benchmark::State& state)
 {
@@ -169,7 +172,7 @@ void BM_LookupNotOnFile_Layer(benchmark::State& state)
         benchmark::DoNotOptimize(lookups.GetBumeName(77));
     bench_support::endUserAction();
 }
-BENCHMARK(BM_LookupNotOnFile_Layer);
+BENCHMARK(BM_LookupNotOnFile_Layer)->Apply(bench_support::side);
 
 void BM_LookupNotOnFile_Bare(benchmark::State& state)
 {
@@ -179,7 +182,7 @@ void BM_LookupNotOnFile_Bare(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(names(77));
 }
-BENCHMARK(BM_LookupNotOnFile_Bare);
+BENCHMARK(BM_LookupNotOnFile_Bare)->Apply(bench_support::side);
 
 // The per-call function, as screens use it after a code is typed: each
 // call a user action of its own.
@@ -192,7 +195,7 @@ void BM_FreeFunctionPerCall_Layer(benchmark::State& state)
         bench_support::endUserAction();
     }
 }
-BENCHMARK(BM_FreeFunctionPerCall_Layer);
+BENCHMARK(BM_FreeFunctionPerCall_Layer)->Apply(bench_support::side);
 
 void BM_FreeFunctionPerCall_Bare(benchmark::State& state)
 {
@@ -207,7 +210,7 @@ void BM_FreeFunctionPerCall_Bare(benchmark::State& state)
         bench_support::endUserAction();
     }
 }
-BENCHMARK(BM_FreeFunctionPerCall_Bare);
+BENCHMARK(BM_FreeFunctionPerCall_Bare)->Apply(bench_support::side);
 
 void BM_AddressByZip_Layer(benchmark::State& state)
 {
@@ -217,7 +220,7 @@ void BM_AddressByZip_Layer(benchmark::State& state)
         benchmark::DoNotOptimize(lookups.LookupAddressByZip(QStringLiteral("100-0001")));
     bench_support::endUserAction();
 }
-BENCHMARK(BM_AddressByZip_Layer);
+BENCHMARK(BM_AddressByZip_Layer)->Apply(bench_support::side);
 
 void BM_AddressByZip_Bare(benchmark::State& state)
 {
@@ -237,7 +240,7 @@ void BM_AddressByZip_Bare(benchmark::State& state)
         benchmark::DoNotOptimize(address);
     }
 }
-BENCHMARK(BM_AddressByZip_Bare);
+BENCHMARK(BM_AddressByZip_Bare)->Apply(bench_support::side);
 
 }  // namespace
 

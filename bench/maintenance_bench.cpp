@@ -7,8 +7,9 @@
 //            lines written under a temporary name with their checksums,
 //            synced, each block read back before it is written as the
 //            restore reads it (each value as its column takes it and checked
-//            as the program checks it), the same record of the run written
-//            before the renames and after them;
+//            as the program checks it, each unique index's key compared with
+//            those before), the same record of the run written before the
+//            renames and after them;
 //   Restore  SEIK_HYO.CSV: the same file read by the same reader twice, as
 //            the program reads it: a check pass over every record (each
 //            value read as its column takes it, the pay day's 0 stored as
@@ -16,20 +17,23 @@
 //            writes; SEIK_HYO has no unique index, so no key is compared),
 //            then in one transaction the table's rows deleted and every
 //            record read again and appended by one prepared INSERT;
-//   Archive  the old-year archive of the generated office's first year:
-//            under the main database's write lock the year's projects
-//            read, each of the seven tables' rows of the year copied into
-//            a new SV<yyyy>_<n>.Mdb through the same statements (each
-//            value bound as the program binds it), the archive checked
-//            and its counts compared, the rows deleted, the archive named;
-//            then the compaction, which is bare SQLite on both sides
-//            already (the platform's VACUUM INTO, check and swap) and runs
-//            through the same function on both. Every run starts from a
-//            fresh copy of the database, made outside the timing.
+//   Archive  the old-year archive of the generated office's first year,
+//            in the program's stretches: from one read snapshot the year's
+//            projects read and each of the seven tables' rows of the year
+//            copied into a new SV<yyyy>_<n>.Mdb through the same statements
+//            (each value bound as the program binds it, each row's
+//            fingerprint kept); the program's pause; under the main
+//            database's write lock the year's rows compared with those
+//            copied, the archive checked and its counts compared, the rows
+//            deleted; the archive named, the pause again, then the
+//            compaction, which is bare SQLite on both sides already (the
+//            platform's VACUUM INTO, check and swap) and runs through the
+//            same function on both. Every run starts from a fresh copy of
+//            the database, made outside the timing.
 // The writes reach the disk: with TMPDIR on a RAM disk (/dev/shm) the
 // disk's sync drops out of the times. Each iteration is one user action on
-// both sides. The median ratios are printed at the end against the goal of
-// 1.5.
+// both sides. The ratios are printed at the end against the goal of 1.5, in
+// wall-clock time as well as in CPU time.
 #include "export/maintenance/backup_record.h"
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/table_csv.h"
@@ -51,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -58,8 +63,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -184,6 +191,12 @@ public:
         row_.resize(insertColumns_.size());
     }
     const std::vector<int>& insertColumns() const { return insertColumns_; }
+    // The slot of a column in row(), -1 when the file has no field for it.
+    int slotOf(int column) const
+    {
+        const auto it = std::find(insertColumns_.begin(), insertColumns_.end(), column);
+        return it == insertColumns_.end() ? -1 : int(it - insertColumns_.begin());
+    }
     bool next()
     {
         CsvFault fault;
@@ -222,12 +235,82 @@ private:
     std::vector<QVariant> row_;
 };
 
+// A unique index of a table as the check compares its values: the index's
+// columns, whether each compares texts without regard to case, and the keys
+// met so far in the table's file.
+struct BareKey {
+    std::vector<int> columns;
+    std::vector<bool> noCase;
+    QHash<QString, int> seen;
+};
+
+// The table's unique indexes of plain columns, read as the check reads them.
+std::vector<BareKey> bareKeys(sqlite3* h, const db::TableInfo& info)
+{
+    using bench_support::BareStatement;
+    QStringList names;
+    BareStatement list(h, "SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1");
+    for (list.bind(1, info.name); list.next();)
+        names << list.storedText(0);
+    std::vector<BareKey> keys;
+    BareStatement columns(h, "SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno");
+    for (const QString& name : names) {
+        BareKey key;
+        bool usable = true;
+        for (columns.bind(1, name); columns.next();) {
+            const int column = columns.isNull(0) ? -1 : info.indexOf(columns.storedText(0));
+            usable = usable && column >= 0;  // an expression is not compared
+            key.columns.push_back(column);
+            key.noCase.push_back(columns.storedText(1).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+        }
+        if (usable && !key.columns.empty())
+            keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 // A block of a table's lines read back as the restore reads them (the
-// header before the first block's lines).
-void checkBlock(const QByteArray& block, bool first, const db::TableInfo& info)
+// header before the first block's lines), each record's unique keys
+// compared with those of the records before.
+void checkBlock(const QByteArray& block, bool first, const db::TableInfo& info, std::vector<BareKey>& keys)
 {
     const QByteArray bytes = first ? block : csvHeader(info) + block;
+    QString text;
     for (BareRecords check(bytes, info); check.next();) {
+        for (BareKey& key : keys) {
+            text.clear();
+            bool keyed = true;
+            for (size_t i = 0; keyed && i < key.columns.size(); ++i) {
+                const int slot = check.slotOf(key.columns[i]);
+                const QVariant v = slot < 0 ? QVariant() : check.row()[size_t(slot)];
+                switch (db::typeOf(v)) {
+                case QMetaType::UnknownType: keyed = false; break;  // Null is never a duplicate
+                case QMetaType::Int:
+                case QMetaType::LongLong: text += u'i' + QString::number(v.toLongLong()); break;
+                case QMetaType::Double: {
+                    const double x = v.toDouble();
+                    text += x == std::trunc(x) && std::fabs(x) < 9.0e15 ? u'i' + QString::number(qint64(x))
+                                                                        : u'd' + QString::number(x, 'g', 17);
+                    break;
+                }
+                case QMetaType::QDate: text += u't' + v.toDate().toString(Qt::ISODate); break;
+                default: {
+                    // NOCASE folds the ASCII letters only.
+                    QString t = v.toString();
+                    if (key.noCase[i])
+                        for (QChar& c : t)
+                            if (c >= u'a' && c <= u'z')
+                                c = QChar(c.unicode() - 32);
+                    text += u't' + t;
+                }
+                }
+                text += QChar(0x1F);
+            }
+            if (keyed && !key.seen.contains(text))
+                key.seen.insert(text, int(key.seen.size()));
+            else if (keyed)
+                bench_support::fail("backup", "a unique key twice");
+        }
     }
 }
 
@@ -253,6 +336,7 @@ void bareBackup(Setup& s, sqlite3* source)
     for (qsizetype i = 0; i < s.bareFiles.size(); ++i) {
         const TableFile& f = s.bareFiles[i];
         const db::TableInfo& info = *s.layouts[size_t(i)];
+        std::vector<BareKey> keys = bareKeys(h, info);
         QByteArray name = QFile::encodeName(f.path + QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(name.data());
         ::fchmod(fd, 0644);
@@ -293,7 +377,7 @@ void bareBackup(Setup& s, sqlite3* source)
             }
             line.end();
             if (out.size() >= (1 << 20)) {
-                checkBlock(out, first, info);
+                checkBlock(out, first, info, keys);
                 first = false;
                 sum.addData(out);
                 size += out.size();
@@ -302,7 +386,7 @@ void bareBackup(Setup& s, sqlite3* source)
             }
         }
         sqlite3_finalize(st);
-        checkBlock(out, first, info);
+        checkBlock(out, first, info, keys);
         sum.addData(out);
         size += out.size();
         writeAll(fd, out);
@@ -340,7 +424,7 @@ void BM_Backup_Layer(benchmark::State& state)
         endUserAction();
     }
 }
-BENCHMARK(BM_Backup_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 void BM_Backup_Bare(benchmark::State& state)
 {
@@ -352,7 +436,7 @@ void BM_Backup_Bare(benchmark::State& state)
     }
     bench_support::closeBare(h);
 }
-BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 // Another computer saving while the backup runs: one small save after
 // another on a connection of its own, which may wait for the backup's read
@@ -423,7 +507,7 @@ void BM_Restore_Layer(benchmark::State& state)
         endUserAction();
     }
 }
-BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 void BM_Restore_Bare(benchmark::State& state)
 {
@@ -460,7 +544,7 @@ void BM_Restore_Bare(benchmark::State& state)
     }
     bench_support::closeBare(h);
 }
-BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Restore_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 // --- the old-year archive -------------------------------------------------------
 
@@ -517,15 +601,7 @@ void BM_Archive_Layer(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The rows a step takes, as the archive selects and deletes them.
-QString takenRows(const QString& table)
-{
-    if (table == QLatin1String("KOJI_MST"))
-        return QStringLiteral("FROM KOJI_MST WHERE NENDO = ?");
-    return QStringLiteral("FROM %1 WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)").arg(table);
-}
+BENCHMARK(BM_Archive_Layer)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 // The archive file on a connection of its own, opened as the program opens it.
 sqlite3* openArchive(const QString& path, int flags)
@@ -551,13 +627,37 @@ void bindArchived(bench_support::BareStatement& st, int i, const QVariant& v)
     }
 }
 
+// The pause the program makes between two stretches that hold the office,
+// for the saves that waited.
+void pauseForWaitingSaves() { std::this_thread::sleep_for(std::chrono::milliseconds(db::MaintenancePauseMs)); }
+
+// The archive in the program's stretches: the copy from one read snapshot,
+// each copied row's fingerprint kept; a pause; in one write transaction the
+// year's rows compared with those copied, the archive checked and counted,
+// the rows deleted; the archive named, a pause, the compaction.
 void bareArchive(const QString& folder, int year)
 {
     using bench_support::BareStatement;
     const QString database = folder + QStringLiteral("DATA.MDB");
     sqlite3* h = bench_support::openBare(database);
+    // As the program looks first for a killed run's compaction to finish:
+    // its work file, or the free pages its deletion left.
     {
-        bench_support::BareTransaction tx(h);
+        BareStatement free(h, "SELECT freelist_count AS FREE FROM pragma_freelist_count()");
+        if (QFileInfo::exists(db::CompactWorkPath(folder, QStringLiteral("DATA.MDB"))) || !free.next()
+            || free.integer64(0) > kCompactFreePages)
+            bench_support::fail("archive", "a killed run's compaction is left to finish");
+        free.reset();
+    }
+    const std::span<const ArchiveStep> steps = archiveSteps();
+    std::vector<qint64> archived;
+    std::vector<bench_support::BarePrint> copied(steps.size());
+    QString name, part;
+    {
+        bench_support::BareSnapshot snapshot(h);
+        // A killed run's unnamed archive is looked for before the year's projects.
+        if (!QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files).isEmpty())
+            bench_support::fail("archive", "a killed run's archive is left");
         // The year's projects, held with their rowids as the editable recordset holds them.
         std::vector<std::vector<QVariant>> projects;
         {
@@ -573,69 +673,75 @@ void bareArchive(const QString& folder, int year)
         }
         if (projects.empty())
             bench_support::fail("archive", "the year has no projects");
-        QDir(folder).entryList({QStringLiteral("SV*_*.Mdb.part")}, QDir::Files);
-        const QString name = freeArchiveName(folder, year);
-        const QString part = folder + name + QStringLiteral(".part");
-        std::vector<qint64> archived;
-        {
-            sqlite3* arc = openArchive(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            bench_support::exec(arc, "BEGIN");
-            BareStatement info(h, "SELECT name, type FROM pragma_table_info(?)");
-            for (const ArchiveStep& step : archiveSteps()) {
-                const QString table = QString::fromLatin1(step.table);
-                QStringList columns, marks;
-                std::vector<bool> dates;
-                for (info.bind(1, table); info.next();) {
-                    columns << QStringLiteral("\"%1\" %2").arg(info.storedText(0), info.storedText(1));
-                    marks << QStringLiteral("?");
-                    dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
-                }
-                bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)")
-                                             .arg(table, columns.join(QStringLiteral(", ")))
-                                             .toUtf8()
-                                             .constData());
-                BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
-                BareStatement rows(h, QStringLiteral("SELECT * ") + takenRows(table));
-                qint64 n = 0;
-                for (rows.bind(1, year); rows.next(); ++n) {
-                    for (int c = 0; c < int(dates.size()); ++c)
-                        bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
-                    insert.run();
-                }
-                archived.push_back(n);
+        name = freeArchiveName(folder, year);
+        part = folder + name + QStringLiteral(".part");
+        sqlite3* arc = openArchive(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        bench_support::exec(arc, "BEGIN");
+        BareStatement info(h, "SELECT name, type FROM pragma_table_info(?)");
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QString table = QString::fromLatin1(steps[i].table);
+            QStringList columns, marks;
+            std::vector<bool> dates;
+            for (info.bind(1, table); info.next();) {
+                columns << QStringLiteral("\"%1\" %2").arg(info.storedText(0), info.storedText(1));
+                marks << QStringLiteral("?");
+                dates.push_back(info.storedText(1).toUpper().startsWith(QLatin1String("DATE")));
             }
-            bench_support::exec(arc, "COMMIT");
-            sqlite3_close(arc);
+            bench_support::exec(arc, QStringLiteral("CREATE TABLE SV_%1 (%2)")
+                                         .arg(table, columns.join(QStringLiteral(", ")))
+                                         .toUtf8()
+                                         .constData());
+            BareStatement insert(arc, QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+            BareStatement rows(h, archiveReadSql(table));
+            qint64 n = 0;
+            for (rows.bind(1, year); rows.next(); ++n) {
+                for (int c = 0; c < int(dates.size()); ++c)
+                    bindArchived(insert, c + 1, rows.value(c, dates[size_t(c)]));
+                insert.run();
+                copied[i].addRow(rows);
+            }
+            archived.push_back(n);
         }
-        db::AdoptOwnerAndMode(part, database);
+        bench_support::exec(arc, "COMMIT");
+        sqlite3_close(arc);
+    }
+    db::AdoptOwnerAndMode(part, database);
+    pauseForWaitingSaves();
+    {
+        bench_support::BareTransaction tx(h);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            BareStatement rows(h, archiveReadSql(QString::fromLatin1(steps[i].table)));
+            bench_support::BarePrint now;
+            now.addRows(rows.bind(1, year));
+            if (!(now == copied[i]))
+                bench_support::fail("archive", "the year changed since its copy");
+        }
         db::CheckDatabaseFile(part);
         {
             sqlite3* check = openArchive(part, SQLITE_OPEN_READWRITE);
-            size_t i = 0;
-            for (const ArchiveStep& step : archiveSteps()) {
-                const QString table = QString::fromLatin1(step.table);
-                BareStatement taken(h, QStringLiteral("SELECT count(*) AS TAKEN ") + takenRows(table));
+            for (size_t i = 0; i < steps.size(); ++i) {
+                const QString table = QString::fromLatin1(steps[i].table);
+                BareStatement taken(h, archiveCountSql(table));
                 BareStatement inArchive(check, QStringLiteral("SELECT count(*) FROM SV_%1").arg(table));
                 if (!taken.bind(1, year).next() || !inArchive.next() || taken.integer64(0) != archived[i]
                     || inArchive.integer64(0) != archived[i])
                     bench_support::fail("archive", "the counts differ");
                 taken.reset();
                 inArchive.reset();
-                ++i;
             }
             sqlite3_close(check);
         }
-        size_t i = 0;
-        for (const ArchiveStep& step : archiveSteps()) {
-            BareStatement erase(h, QStringLiteral("DELETE ") + takenRows(QString::fromLatin1(step.table)));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            BareStatement erase(h, archiveDeleteSql(QString::fromLatin1(steps[i].table)));
             erase.bind(1, year).run();
-            if (sqlite3_changes(h) != archived[i++])
+            if (sqlite3_changes(h) != archived[i])
                 bench_support::fail("archive", "the deletion's count differs");
         }
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
-            bench_support::fail("archive", "the archive could not be named");
     }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
+        bench_support::fail("archive", "the archive could not be named");
     bench_support::closeBare(h);
+    pauseForWaitingSaves();
     const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
     if (!compacted.ok)
         bench_support::fail("compacting", qPrintable(compacted.error));
@@ -654,16 +760,18 @@ void BM_Archive_Bare(benchmark::State& state)
         endUserAction();
     }
 }
-BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
-        bench_support::printRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare", bench_support::kReportGoal);
-        bench_support::printRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",
-                                  bench_support::kReportGoal);
+        // All three sync what they write and hold locks others wait for.
+        bench_support::printWaitingRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);
+        bench_support::printWaitingRatio("Restore", ms, "BM_Restore_Layer", "BM_Restore_Bare",
+                                         bench_support::kReportGoal);
+        bench_support::printWaitingRatio("年度データ退避・削除", ms, "BM_Archive_Layer", "BM_Archive_Bare",
+                                         bench_support::kReportGoal);
     });
 }

@@ -89,8 +89,8 @@ void BM_MethodSummary_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MethodSummary_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MethodSummary_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MethodSummary_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_MethodSummary_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {

@@ -224,10 +224,10 @@ void BM_LedgerPdf_Plain(benchmark::State& state) { plain(state, ledger()); }
 void BM_BookPdf_Program(benchmark::State& state) { program(state, book()); }
 void BM_BookPdf_Plain(benchmark::State& state) { plain(state, book()); }
 
-BENCHMARK(BM_LedgerPdf_Program)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LedgerPdf_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookPdf_Program)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookPdf_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerPdf_Program)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LedgerPdf_Plain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_BookPdf_Program)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_BookPdf_Plain)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 // Writes the four files into `dir`.
 int writeAll(const QString& dir)

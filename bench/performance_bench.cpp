@@ -173,15 +173,16 @@ void BM_PerformanceFill_Bare(benchmark::State& state)
     state.counters["members"] = s.members;
 }
 
-BENCHMARK(BM_PerformanceFill_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PerformanceFill_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerformanceFill_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_PerformanceFill_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        bench_support::printRatio("PerformanceFill", ms, "BM_PerformanceFill_Layer", "BM_PerformanceFill_Bare",
-                                  bench_support::kReportGoal);
+        // The fill commits: its syncs count on the wall clock.
+        bench_support::printWaitingRatio("PerformanceFill", ms, "BM_PerformanceFill_Layer", "BM_PerformanceFill_Bare",
+                                         bench_support::kReportGoal);
     });
 }

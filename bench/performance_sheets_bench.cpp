@@ -448,7 +448,7 @@ void BM_LeadingRun_Layer(benchmark::State& s) { runLayer(s, leadingSheet()); }
 void BM_LeadingRun_Bare(benchmark::State& s) { runBare(s, leadingSheet()); }
 void BM_VendorDocument_Bare(benchmark::State& s) { vendorDocumentBare(s); }
 
-#define PERFORMANCE_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)
+#define PERFORMANCE_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->Apply(bench_support::side)
 PERFORMANCE_BENCH(BM_PaymentRun_Layer);
 PERFORMANCE_BENCH(BM_PaymentRun_Bare);
 PERFORMANCE_BENCH(BM_PaymentFill_Layer);
@@ -467,14 +467,17 @@ PERFORMANCE_BENCH(BM_LeadingRun_Bare);
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
+        // The fills commit their rows, so their syncs count on the wall clock;
+        // the vendor document only reads.
         const struct {
             const char* name;
-            double target;
-        } pairs[] = {{"PaymentRun", bench_support::kReportGoal},     {"PaymentFill", bench_support::kReportGoal},
-                     {"WorkTypeRun", bench_support::kReportGoal},    {"VendorFill", bench_support::kReportGoal},
-                     {"VendorDocument", bench_support::kReportGoal}, {"LeadingRun", bench_support::kReportGoal}};
+            bench_support::Waits waits;
+        } pairs[] = {{"PaymentRun", bench_support::Waits::Yes},    {"PaymentFill", bench_support::Waits::Yes},
+                     {"WorkTypeRun", bench_support::Waits::Yes},   {"VendorFill", bench_support::Waits::Yes},
+                     {"VendorDocument", bench_support::Waits::No}, {"LeadingRun", bench_support::Waits::Yes}};
         for (const auto& p : pairs)
             bench_support::printRatio(p.name, ms, std::string("BM_") + p.name + "_Layer",
-                                      std::string("BM_") + p.name + "_Bare", p.target);
+                                      std::string("BM_") + p.name + "_Bare", bench_support::kReportGoal, "layer",
+                                      "bare", p.waits);
     });
 }

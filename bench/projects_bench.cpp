@@ -9,16 +9,20 @@
 //                    numbers and dates as the grid shows them, seven name
 //                    lookups a row through the lookups' own statements);
 //   LoadYearIntoGrid the same into the screen's grid (names, striping and
-//                    numbering), the bare rows shown by the screen's own
+//                    numbering) with what the screen's save compares: each
+//                    row's stored names and every listed code's
+//                    fingerprint (each stored row's values as kind and
+//                    bytes, hashed); the bare rows shown by the screen's own
 //                    fill; bound 100 ms;
 //   CheckYear        the rows' check: per row the code outside the listing,
 //                    the work type, the two employees and the customer on
 //                    file, by the check's own statements;
 //   SaveYear         the save of a year whose every project changed on the
-//                    screen, code by code: per code its stored rows read to
-//                    compare with those loaded, deleted, the row appended
-//                    (each cell read back into its stored value) and read
-//                    again; the screen's load before it is not timed.
+//                    screen, code by code: per code its stored rows'
+//                    fingerprint compared with the one loaded, the rows
+//                    deleted, the row appended (each cell read back into its
+//                    stored value) and the fingerprint read again; the
+//                    screen's load before it is not timed on either side.
 // The check and the save together are bound to 300 ms. The save commits to
 // the disk: with TMPDIR on a RAM disk (/dev/shm) the disk's sync drops out
 // of the times. Each iteration is one user action on both sides. The median
@@ -105,27 +109,33 @@ Setup& setup()
 
 // --- the bare side -----------------------------------------------------------
 
+// The fingerprints of the stored rows of each project code (its code × 100).
+using CodePrints = std::map<qint64, bench_support::BarePrint>;
+
+qint64 codeKey(double code) { return std::llround(ProjectCode(code) * 100); }
+
 // The statements of the list's load, and the load.
 class BareLoad {
 public:
     explicit BareLoad(sqlite3* h)
         : h_(h), list_(h, "SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
+          prints_(h, "SELECT * FROM KOJI_MST WHERE KOJICD IN (SELECT KOJICD FROM KOJI_MST WHERE NENDO = ?)"),
           bume_(h, shell::Lookups::statementFor(u"BUME_MST")), kkub_(h, shell::Lookups::statementFor(u"KKUB_MST")),
           kkya_(h, shell::Lookups::statementFor(u"KKYA_MST")), syai_(h, shell::Lookups::statementFor(u"SYAI_MST")),
           basy_(h, shell::Lookups::statementFor(u"BASY_MST")), ukkb_(h, shell::Lookups::statementFor(u"UKKB_MST"))
     {
-        for (const char* f : {"KOJICD", "KOJINM",  "KANKOJICD", "BUCD",     "KEISKB",   "KINGAKU", "ZIKKOKIN",
-                              "KKYACD", "TANTOCD", "NENDO",     "KANSEIYM", "KOJINAME", "BASYOCD", "UKEKB",
-                              "Tax",    "PC",      "Startym",   "Endym",    "EIGYOCD",  "MENSEKI", "KOUKI"})
-            at_[f] = list_.column(f);
+        for (int f = 0; f < kFields; ++f)
+            at_[f] = list_.column(kNames[f]);
     }
 
-    YearListRows load()
+    // The rows; for the screen also each row's stored names and every
+    // listed code's fingerprint, in the same snapshot.
+    YearListRows load(masters::KeptCells* kept = nullptr, CodePrints* prints = nullptr)
     {
         bench_support::BareSnapshot snapshot(h_);
-        const auto num = [&](const char* f) { return PlainNumber(NumberOf(list_.value(at_[f]))); };
-        const auto text = [&](const char* f) { return list_.text(at_[f]); };
-        const auto date = [&](const char* f) { return StoredDate(list_.value(at_[f], true)); };
+        const auto num = [&](Field f) { return PlainNumber(NumberOf(list_.value(at_[f]))); };
+        const auto text = [&](Field f) { return list_.text(at_[f]); };
+        const auto date = [&](Field f) { return StoredDate(list_.value(at_[f], true)); };
         const auto name = [](BareStatement& st, const QString& code) { return bench_support::lookUp(st, code); };
         const auto coded = [](BareStatement& st, const QString& code) {
             return bench_support::lookUp(st, int(AmountOfText(code)));
@@ -136,27 +146,27 @@ public:
             r.reserve(YearCol::Count);
             for (int c = 0; c < YearCol::Count; ++c)
                 r << QString();
-            r[YearCol::Code] = num("KOJICD");
-            r[YearCol::ShortName] = text("KOJINM");
-            r[YearCol::GroupCode] = num("KANKOJICD");
-            r[YearCol::WorkType] = num("BUCD");
-            r[YearCol::Contract] = num("KEISKB");
-            r[YearCol::Amount] = num("KINGAKU");
-            r[YearCol::Budget] = num("ZIKKOKIN");
-            r[YearCol::Customer] = text("KKYACD");
-            r[YearCol::Manager] = text("TANTOCD");
-            r[YearCol::Year] = num("NENDO");
-            r[YearCol::Completion] = MonthText(date("KANSEIYM"));
-            r[YearCol::FullName] = text("KOJINAME");
-            r[YearCol::Site] = num("BASYOCD");
-            r[YearCol::Subcontract] = num("UKEKB");
-            r[YearCol::Tax] = num("Tax");
-            r[YearCol::PC] = num("PC");
-            r[YearCol::Start] = DateText(date("Startym"));
-            r[YearCol::End] = DateText(date("Endym"));
-            r[YearCol::Sales] = text("EIGYOCD");
-            r[YearCol::Area] = num("MENSEKI");
-            r[YearCol::Kouki] = text("KOUKI");
+            r[YearCol::Code] = num(fKOJICD);
+            r[YearCol::ShortName] = text(fKOJINM);
+            r[YearCol::GroupCode] = num(fKANKOJICD);
+            r[YearCol::WorkType] = num(fBUCD);
+            r[YearCol::Contract] = num(fKEISKB);
+            r[YearCol::Amount] = num(fKINGAKU);
+            r[YearCol::Budget] = num(fZIKKOKIN);
+            r[YearCol::Customer] = text(fKKYACD);
+            r[YearCol::Manager] = text(fTANTOCD);
+            r[YearCol::Year] = num(fNENDO);
+            r[YearCol::Completion] = MonthText(date(fKANSEIYM));
+            r[YearCol::FullName] = text(fKOJINAME);
+            r[YearCol::Site] = num(fBASYOCD);
+            r[YearCol::Subcontract] = num(fUKEKB);
+            r[YearCol::Tax] = num(fTax);
+            r[YearCol::PC] = num(fPC);
+            r[YearCol::Start] = DateText(date(fStartym));
+            r[YearCol::End] = DateText(date(fEndym));
+            r[YearCol::Sales] = text(fEIGYOCD);
+            r[YearCol::Area] = num(fMENSEKI);
+            r[YearCol::Kouki] = text(fKOUKI);
             r[YearCol::WorkTypeName] = coded(bume_, r[YearCol::WorkType]);
             r[YearCol::ContractName] = coded(kkub_, r[YearCol::Contract]);
             r[YearCol::CustomerName] = name(kkya_, r[YearCol::Customer]);
@@ -164,15 +174,60 @@ public:
             r[YearCol::SiteName] = coded(basy_, r[YearCol::Site]);
             r[YearCol::SubcontractName] = coded(ukkb_, r[YearCol::Subcontract]);
             r[YearCol::SalesName] = name(syai_, r[YearCol::Sales]);
+            if (kept) {
+                QVariantList values(YearCol::Count);
+                values[YearCol::ShortName] = db::AsStored(list_.value(at_[fKOJINM]));
+                values[YearCol::FullName] = db::AsStored(list_.value(at_[fKOJINAME]));
+                values[YearCol::Kouki] = db::AsStored(list_.value(at_[fKOUKI]));
+                kept->push_back(std::move(values));
+            }
             rows.push_back(std::move(r));
+        }
+        if (prints) {
+            for (const QStringList& row : rows)
+                if (RowHasCode(row))
+                    (*prints)[codeKey(AmountOfText(row[YearCol::Code]))];
+            const int code = prints_.column("KOJICD");
+            for (prints_.bind(1, kYear); prints_.next();)
+                if (!prints_.isNull(code))
+                    (*prints)[codeKey(prints_.number(code))].addRow(prints_);
         }
         return rows;
     }
 
 private:
+    // The list's fields, their columns found once.
+    enum Field : int {
+        fKOJICD,
+        fKOJINM,
+        fKANKOJICD,
+        fBUCD,
+        fKEISKB,
+        fKINGAKU,
+        fZIKKOKIN,
+        fKKYACD,
+        fTANTOCD,
+        fNENDO,
+        fKANSEIYM,
+        fKOJINAME,
+        fBASYOCD,
+        fUKEKB,
+        fTax,
+        fPC,
+        fStartym,
+        fEndym,
+        fEIGYOCD,
+        fMENSEKI,
+        fKOUKI,
+        kFields
+    };
+    static constexpr const char* kNames[kFields] = {"KOJICD",   "KOJINM",  "KANKOJICD", "BUCD",  "KEISKB",   "KINGAKU",
+                                                    "ZIKKOKIN", "KKYACD",  "TANTOCD",   "NENDO", "KANSEIYM", "KOJINAME",
+                                                    "BASYOCD",  "UKEKB",   "Tax",       "PC",    "Startym",  "Endym",
+                                                    "EIGYOCD",  "MENSEKI", "KOUKI"};
     sqlite3* h_;
-    BareStatement list_, bume_, kkub_, kkya_, syai_, basy_, ukkb_;
-    std::map<std::string, int> at_;
+    BareStatement list_, prints_, bume_, kkub_, kkya_, syai_, basy_, ukkb_;
+    int at_[kFields] = {};
 };
 
 QString cell(const QStringList& row, int col) { return col < row.size() ? row[col] : QString(); }
@@ -258,7 +313,8 @@ private:
 class BareSave {
 public:
     explicit BareSave(sqlite3* h)
-        : h_(h), select_(h, "SELECT * FROM KOJI_MST WHERE KOJICD = ?"), delete_(h, "DELETE FROM KOJI_MST WHERE KOJICD = ?")
+        : h_(h), select_(h, "SELECT * FROM KOJI_MST WHERE KOJICD = ?"),
+          delete_(h, "DELETE FROM KOJI_MST WHERE KOJICD = ?")
     {
         QStringList names, marks;
         for (BareStatement columns(h, "SELECT name FROM pragma_table_info('KOJI_MST')"); columns.next();) {
@@ -274,29 +330,26 @@ public:
             h, QStringLiteral("INSERT INTO \"KOJI_MST\" (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
     }
 
-    void save(const YearListRows& rows)
+    // A code's stored rows as the save compares them.
+    bench_support::BarePrint stored(double code)
+    {
+        bench_support::BarePrint print;
+        print.addRows(select_.bind(1, code));
+        return print;
+    }
+
+    // The save of the rows over those loaded, whose fingerprints it
+    // compares first and then holds as the rows now stand; false, having
+    // written nothing, when a code's stored rows changed since.
+    bool save(const YearListRows& rows, CodePrints& loaded)
     {
         bench_support::BareTransaction tx(h_);
-        // A code's stored rows, every value of every column read as it is stored.
-        const auto read = [&](double code) {
-            double sum = 0;
-            select_.bind(1, code);
-            while (select_.next())
-                for (int c = 0; c < sqlite3_column_count(select_.get()); ++c) {
-                    sqlite3_value* v = sqlite3_column_value(select_.get(), c);
-                    switch (sqlite3_value_type(v)) {
-                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
-                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
-                    case SQLITE_NULL: break;
-                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
-                    }
-                }
-            select_.reset();
-            benchmark::DoNotOptimize(sum);
-        };
         for (const QStringList& row : rows)
-            if (RowHasCode(row))
-                read(ProjectCode(number(row, YearCol::Code)));
+            if (RowHasCode(row)) {
+                const double code = ProjectCode(number(row, YearCol::Code));
+                if (!(stored(code) == loaded[codeKey(code)]))
+                    return false;
+            }
         const auto day = [](const QString& text) {
             const QDate d = MonthStart(DateOfText(text));
             return d.isValid() ? QVariant(d) : QVariant();
@@ -334,8 +387,11 @@ public:
             insert_->run();
         }
         for (const QStringList& row : rows)
-            if (RowHasCode(row))
-                read(ProjectCode(number(row, YearCol::Code)));
+            if (RowHasCode(row)) {
+                const double code = ProjectCode(number(row, YearCol::Code));
+                loaded[codeKey(code)] = stored(code);
+            }
+        return true;
     }
 
 private:
@@ -389,8 +445,13 @@ void BM_LoadYearIntoGrid_Bare(benchmark::State& state)
 {
     BareLoad bare(setup().bare);
     KJM0010 screen;
+    CodePrints held;  // as the screen holds what its save compares
     for (auto _ : state) {
-        screen.showRows(kListing, bare.load());
+        masters::KeptCells kept;
+        CodePrints prints;
+        const YearListRows rows = bare.load(&kept, &prints);
+        screen.showRows(kListing, rows, kept);
+        held = std::move(prints);
         bench_support::endUserAction();
     }
 }
@@ -435,38 +496,42 @@ void BM_SaveYear_Bare(benchmark::State& state)
 {
     const Setup& s = setup();
     BareSave bare(s.bare);
-    bool changed = false;
+    BareLoad load(s.bare);
     for (auto _ : state) {
-        bare.save((changed = !changed) ? s.changed : s.rows);
+        // The screen's load, as the year stands now (the other side writes it too).
+        state.PauseTiming();
+        CodePrints loaded;
+        const YearListRows stored = load.load(nullptr, &loaded);
+        bench_support::endUserAction();
+        state.ResumeTiming();
+        if (!bare.save(stored == s.rows ? s.changed : s.rows, loaded))
+            state.SkipWithError("a project changed since its load");
         bench_support::endUserAction();
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_LoadYear_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadYear_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadYearIntoGrid_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadYearIntoGrid_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckYear_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckYear_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveYear_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveYear_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYear_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadYear_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadYearIntoGrid_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadYearIntoGrid_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CheckYear_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_CheckYear_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SaveYear_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SaveYear_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        for (const char* pair : {"LoadYear", "LoadYearIntoGrid", "CheckYear", "SaveYear"})
+        for (const char* pair : {"LoadYear", "LoadYearIntoGrid", "CheckYear"})
             bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
                                       std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
-        if (const auto grid = ms.find("BM_LoadYearIntoGrid_Layer"); grid != ms.end())
-            std::printf("load into the grid %7.1f ms (bound 100 ms: %s)\n", grid->second,
-                        grid->second < 100 ? "met" : "MISSED");
-        const auto check = ms.find("BM_CheckYear_Layer"), save = ms.find("BM_SaveYear_Layer");
-        if (check != ms.end() && save != ms.end()) {
-            const double both = check->second + save->second;
-            std::printf("check and save of 800 rows %7.1f ms (bound 300 ms: %s)\n", both,
-                        both < 300 ? "met" : "MISSED");
-        }
+        // The save commits: its syncs count on the wall clock.
+        bench_support::printWaitingRatio("SaveYear", ms, "BM_SaveYear_Layer", "BM_SaveYear_Bare",
+                                         bench_support::kReportGoal);
+        bench_support::printBound("load into the grid", ms, {"BM_LoadYearIntoGrid_Layer"}, 100);
+        bench_support::printBound("check and save of 800 rows", ms, {"BM_CheckYear_Layer", "BM_SaveYear_Layer"}, 300,
+                                  bench_support::Waits::Yes);
     });
 }

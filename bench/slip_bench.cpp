@@ -7,19 +7,23 @@
 //   SaveSlip300    as the slip screen saves, in one write transaction: the
 //                  check of 300 lines (their project and account on file),
 //                  the slip's stored lines and header read by the save's
-//                  condition to compare with those loaded, the save of the
-//                  slip with its header (the lines deleted and appended,
-//                  each text cut to its column's bytes as the store cuts
-//                  it), and the slip read again as it now stands;
-//   LoadSlip300    the slip loaded back with the line names;
+//                  condition and their fingerprint (each row's values as
+//                  kind and bytes, hashed) compared with the one loaded,
+//                  the save of the slip with its header (the lines deleted
+//                  and appended, each text cut to its column's bytes as the
+//                  store cuts it), and the slip's fingerprint read again;
+//   LoadSlip300    the slip loaded back with the line names, and the
+//                  fingerprint of its stored rows that its save compares;
 //   Breakdown800   the breakdown of a month holding a header for every
 //                  vendor, each header's invoiced total from one grouped
-//                  query over the lines.
+//                  query over the lines, and the fingerprint of the headers
+//                  shown, read key by key.
 // The save commits to the disk: with TMPDIR on a RAM disk (/dev/shm) the
 // disk's sync, which moves from run to run and once made the bare save look
 // slower than the layer's, drops out of the times (in instructions the bare
 // save is the smaller). Each iteration is one user action on both sides.
-// The median ratios are printed at the end against the goal of 1.5.
+// The ratios are printed at the end against the goal of 1.5, the save's in
+// wall-clock time as well as in CPU time.
 #include "entry/slips/payment_breakdown_store.h"
 #include "entry/slips/vendor_slip_store.h"
 #include "gendata.h"
@@ -39,6 +43,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +129,16 @@ BareStatement& bindKey(BareStatement& st, int first)
         .bind(first + 4, 0);
 }
 
+// The fingerprint of the slip's stored lines and header, as a save compares
+// them: every column of every row, read by the slip's own condition.
+bench_support::BarePrint slipPrint(BareStatement& lines, BareStatement& headers)
+{
+    bench_support::BarePrint print;
+    print.addRows(bindKey(lines, 1), 0);
+    print.addRows(bindKey(headers, 1), 1);
+    return print;
+}
+
 void BM_SaveSlip300_Layer(benchmark::State& state)
 {
     Setup& s = setup();
@@ -156,30 +172,16 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
         head(h, "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         lines(h, QStringLiteral("SELECT * FROM SEIK_HYO") + where), headers(h, QStringLiteral("SELECT * FROM SIHA_HYO") + where);
-    // The slip's stored rows, every value of every column read as it is stored.
-    const auto readSlip = [&] {
-        double sum = 0;
-        for (BareStatement* st : {&lines, &headers}) {
-            bindKey(*st, 1);
-            while (st->next())
-                for (int c = 0; c < sqlite3_column_count(st->get()); ++c) {
-                    sqlite3_value* v = sqlite3_column_value(st->get(), c);
-                    switch (sqlite3_value_type(v)) {
-                    case SQLITE_INTEGER: sum += double(sqlite3_value_int64(v)); break;
-                    case SQLITE_FLOAT: sum += sqlite3_value_double(v); break;
-                    case SQLITE_NULL: break;
-                    default: sum += double(sqlite3_value_bytes(v)) + double(*sqlite3_value_text(v)); break;
-                    }
-                }
-            st->reset();
-        }
-        benchmark::DoNotOptimize(sum);
-    };
+    // The slip's stored rows as the save compares them, as the screen's load read them.
+    const auto readSlip = [&] { return slipPrint(lines, headers); };
+    bench_support::BarePrint loaded = readSlip();
     const int textBytes = shell::TextLimit(QStringLiteral("SEIK_HYO"), QStringLiteral("NAIYO"));
     const SlipHeader header = Setup::header();
     const int method = header.method == shell::codes::PayCollected ? shell::codes::PayCollected
                                                                    : shell::codes::PayTransfer;
-    for (auto _ : state) {
+    // As the screen saves: the check, the stored slip compared with the one
+    // loaded, the writes and the slip read again, in one write transaction.
+    const auto save = [&](bench_support::BarePrint& loaded) {
         bench_support::BareTransaction tx(h);
         for (const SlipLine& l : s.lines) {
             koji.bind(1, l.project);
@@ -189,7 +191,8 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
             koji.reset();
             zaim.reset();
         }
-        readSlip();
+        if (!(readSlip() == loaded))
+            state.SkipWithError("the slip changed since its load");
         bindKey(delLines, 1).run();
         for (const SlipLine& l : s.lines) {
             ins.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, l.row + 1);
@@ -208,7 +211,11 @@ void BM_SaveSlip300_Bare(benchmark::State& state)
         head.bind(1, isoDate(kSlipMonth)).bind(2, kSlipVendor).bind(3, kSlipPayDay).bind(4, header.tegata);
         head.bind(5, header.anzen).bind(6, header.tatekae).bind(7, header.kaihi2).bindNull(8).bind(9, method);
         head.run();
-        readSlip();
+        loaded = readSlip();
+    };
+    for (auto _ : state) {
+        save(loaded);
+        bench_support::endUserAction();
     }
     state.SetItemsProcessed(state.iterations() * kSlipLines);
 }
@@ -239,7 +246,9 @@ void BM_LoadSlip300_Bare(benchmark::State& state)
                         " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                         " ORDER BY s.GYONO, s.rowid"),
         head(h, QStringLiteral("SELECT ANZEN, TATEKAE, TEGATA, KAIHI2, KESSAIBI, HOUHOU FROM SIHA_HYO") + SlipWhere()
-                    + QStringLiteral(" ORDER BY HARAIBI DESC"));
+                    + QStringLiteral(" ORDER BY HARAIBI DESC")),
+        stored(h, QStringLiteral("SELECT * FROM SEIK_HYO") + SlipWhere()),
+        storedHeaders(h, QStringLiteral("SELECT * FROM SIHA_HYO") + SlipWhere());
     size_t n = 0;
     for (auto _ : state) {
         LoadedSlip slip;
@@ -255,6 +264,7 @@ void BM_LoadSlip300_Bare(benchmark::State& state)
                 l.amount = lines.number(4);
                 l.tax = lines.number(5);
                 l.remark = lines.text(6);
+                l.keptRemark = lines.value(6);
                 l.taxClass = lines.integer(7);
                 l.taxClassName = lines.text(8);
                 l.stored = StoredLine{lines.value(9),  lines.value(10), lines.value(11), lines.value(12),
@@ -272,6 +282,8 @@ void BM_LoadSlip300_Bare(benchmark::State& state)
                 slip.header = hd;
                 head.reset();
             }
+            // What a save compares against, in the same snapshot.
+            benchmark::DoNotOptimize(slipPrint(stored, storedHeaders));
         }
         n = slip.lines.size();
         benchmark::DoNotOptimize(slip);
@@ -307,6 +319,7 @@ void BM_Breakdown800_Bare(benchmark::State& state)
            "   ON s.GYOSCD = h.GYOSCD AND s.PD = CASE h.HARAIBI WHEN 0 THEN 99 ELSE h.HARAIBI END"
            " WHERE h.YMD >= ? AND h.YMD < ?"
            " ORDER BY h.GYOSCD, PD");
+    BareStatement headers(h, QStringLiteral("SELECT * FROM SIHA_HYO") + SlipWhere());
     const QByteArray from = isoDate(kBreakdownMonth), to = shell::MonthBound(kBreakdownMonth).toLatin1();
     size_t n = 0;
     for (auto _ : state) {
@@ -334,6 +347,17 @@ void BM_Breakdown800_Bare(benchmark::State& state)
                 out.keys.push_back(key);
                 out.rows.push_back(std::move(r));
             }
+            // The headers of the keys shown, each key once in key order, as a save compares them.
+            std::set<std::pair<int, int>> keys;
+            for (const PayKey& k : out.keys)
+                keys.insert({k.vendor, k.payDay});
+            bench_support::BarePrint print;
+            for (const auto& [vendor, pay] : keys) {
+                const int payDay = shell::codes::PayDayKey(pay);
+                print.addRows(headers.bind(1, from).bind(2, to).bind(3, vendor).bind(4, payDay).bind(
+                    5, OtherPayDaySpelling(payDay)));
+            }
+            benchmark::DoNotOptimize(print);
         }
         n = out.rows.size();
         benchmark::DoNotOptimize(out);
@@ -344,17 +368,20 @@ void BM_Breakdown800_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SaveSlip300_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveSlip300_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSlip300_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSlip300_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Breakdown800_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Breakdown800_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSlip300_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_SaveSlip300_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadSlip300_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_LoadSlip300_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_Breakdown800_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_Breakdown800_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
-        for (const char* pair : {"SaveSlip300", "LoadSlip300", "Breakdown800"})
+        // The save commits: its syncs count on the wall clock.
+        bench_support::printWaitingRatio("SaveSlip300", ms, "BM_SaveSlip300_Layer", "BM_SaveSlip300_Bare",
+                                         bench_support::kReportGoal);
+        for (const char* pair : {"LoadSlip300", "Breakdown800"})
             bench_support::printRatio(pair, ms, std::string("BM_") + pair + "_Layer",
                                       std::string("BM_") + pair + "_Bare", bench_support::kReportGoal);
     });

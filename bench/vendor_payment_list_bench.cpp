@@ -76,8 +76,8 @@ void BM_VendorPaymentList_Bare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_VendorPaymentList_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VendorPaymentList_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VendorPaymentList_Layer)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
+BENCHMARK(BM_VendorPaymentList_Bare)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 int main(int argc, char** argv)
 {

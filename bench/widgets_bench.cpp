@@ -68,7 +68,7 @@ void BM_FillAndRepaint800x20(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRows * kCols);
 }
-BENCHMARK(BM_FillAndRepaint800x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillAndRepaint800x20)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 // The stock widgets: a body view and a one-row totals view under it.
 struct Stock {
@@ -155,7 +155,7 @@ void BM_StockFillAndRepaint800x20(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRows * kCols);
 }
-BENCHMARK(BM_StockFillAndRepaint800x20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockFillAndRepaint800x20)->Unit(benchmark::kMillisecond)->Apply(bench_support::side);
 
 void BM_FillOnly(benchmark::State& state)
 {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the database benchmark: the access layer beside bare SQLite,
-# interleaved, three repetitions, medians and ratios at the end; then the
-# instruction counts of both sides under callgrind, each action checked
-# against its goal: 1.10 times the bare side for the writes, the month total
-# and the report loop, 1.5 for the name lookup alone, warm (one Lookups for
-# the action) and through the free function a screen calls per lookup (the
-# exit status says whether all met theirs). Not part of the tests.
+# in rounds with the two sides next to each other, medians and the rounds'
+# ratios at the end; then the instruction counts of both sides under
+# callgrind, each action checked against its goal: 1.10 times the bare side
+# for the writes, the month total and the report loop, 1.5 for the name
+# lookup alone, warm (one Lookups for the action) and through the free
+# function a screen calls per lookup (the exit status says whether all met
+# theirs). Not part of the tests.
 #   tools/bench.sh                 everything
 #   tools/bench.sh --no-callgrind  the timings only
 # Extra arguments go to the benchmark (e.g. --benchmark_filter=MonthTotal).

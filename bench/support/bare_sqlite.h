@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QHashFunctions>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace bench_support {
@@ -239,6 +241,58 @@ QString lookUp(BareStatement& st, Key key, int column = 0)
     st.reset();
     return name;
 }
+
+// The fingerprint a save compares, made bare as the layer makes its own: each
+// row's values read straight from the engine as their kind and bytes, the
+// row hashed, the hashes summed with the count of rows.
+class BarePrint {
+public:
+    // Every row of the bound statement, which runs to its end; `part` tells
+    // the rows of two statements apart.
+    void addRows(BareStatement& st, int part = 0)
+    {
+        while (st.next())
+            addRow(st, part);
+    }
+    // The statement's current row.
+    void addRow(const BareStatement& st, int part = 0)
+    {
+        sqlite3_stmt* s = st.get();
+        row_.clear();
+        put('P', part);
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value* v = sqlite3_column_value(s, i);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_NULL: row_.push_back('N'); break;
+            case SQLITE_INTEGER: put('I', qint64(sqlite3_value_int64(v))); break;
+            case SQLITE_FLOAT: put('F', sqlite3_value_double(v)); break;
+            case SQLITE_BLOB: putBytes('B', sqlite3_value_blob(v), sqlite3_value_bytes(v)); break;
+            default: putBytes('T', sqlite3_value_text(v), sqlite3_value_bytes(v)); break;
+            }
+        }
+        ++rows_;
+        sum_ += qHashBits(row_.data(), row_.size(), 0x9E3779B97F4A7C15ull);
+    }
+    qint64 rows() const { return rows_; }
+    bool operator==(const BarePrint& o) const { return rows_ == o.rows_ && sum_ == o.sum_; }
+
+private:
+    template <class T>
+    void put(char kind, const T& value)
+    {
+        row_.push_back(kind);
+        row_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void putBytes(char kind, const void* bytes, qint64 size)
+    {
+        put(kind, size);
+        row_.append(static_cast<const char*>(bytes), size_t(size));
+    }
+    std::string row_;
+    qint64 rows_ = 0;
+    quint64 sum_ = 0;
+};
 
 // BEGIN, BEGIN IMMEDIATE and COMMIT of each bare connection, prepared once
 // as the layer prepares its own; closeBare() lets them go with it.

@@ -180,14 +180,14 @@ bool KJM0010::showList(const ProjectListing& listing)
     return true;
 }
 
-void KJM0010::showRows(const ProjectListing& listing, const YearListRows& listed)
+void KJM0010::showRows(const ProjectListing& listing, const YearListRows& listed, const masters::KeptCells& stored)
 {
     listing_ = listing;
     setLoaded(false);
     resetRows();
     loaded_.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    fillRows(listed);
+    fillRows(listed, stored);
 }
 
 // With the wait cursor set; it goes when the rows are in.

@@ -25,9 +25,10 @@ public:
     // Lists the projects of the listing in the grid, as Enter in the year
     // box does once the listing is known.
     bool showList(const ProjectListing& listing);
-    // Shows rows already read for the listing, as showList does once it has
-    // them (without what a save compares against: for showing only).
-    void showRows(const ProjectListing& listing, const YearListRows& listed);
+    // Shows rows already read for the listing with their stored names, as
+    // showList does once it has them (without what a save compares
+    // against: for showing only).
+    void showRows(const ProjectListing& listing, const YearListRows& listed, const masters::KeptCells& stored = {});
 
     void insertRow();  // 行挿入
     void deleteRow();  // 行削除

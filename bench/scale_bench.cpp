@@ -12,7 +12,9 @@
 // the office as the version before kept it (its per-project indexes and
 // SQLite's own page cache) and on the 4 times office with SQLite's own
 // cache, and the step that brings the earlier office's indexes up to date
-// is timed on the 4 times office.
+// is timed on the 4 times office. The payment ledger's scan is stepped bare
+// at each size three ways: its statement, its range's rows of SEIK_HYO
+// alone and its range's index entries alone.
 //
 // Growth is judged in the process's CPU time, which the other programs on
 // a shared machine disturb far less than the wall clock: at most 1.1 times
@@ -37,6 +39,7 @@
 #include "support/median_reporter.h"
 #include "support/report_bare.h"
 #include "support/scaled_office.h"
+#include "support/stored_rows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,6 +229,7 @@ void inspectionBare(benchmark::State& state, int factor)
                     bench_support::fail("ZAIM_MST", "an account code without a slot");
                 names.set(accountSlot(*o.names, 0), o.names->storedText(1));
             }
+            db::StoredOrder<3> order;
             for (st.bind(1, kInspectionYear); st.next();) {
                 InspectionLine l;
                 l.account = accountSlot(st, 0);
@@ -240,8 +244,12 @@ void inspectionBare(benchmark::State& state, int factor)
                 l.vendorName = st.text(9);
                 l.address = st.text(10);
                 l.projectName = st.text(11);
+                order.add({bench_support::storedValue(st.get(), 0), bench_support::storedValue(st.get(), 1),
+                           bench_support::storedValue(st.get(), 2)},
+                          st.integer64(12));
                 selected.push_back(std::move(l));
             }
+            selected = bench_support::inOrder(selected, order);
         }
         text::CsvFile file(path);
         file.open();
@@ -301,6 +309,30 @@ void paymentsBare(benchmark::State& state, int factor)
         o.payments->reset();
         return drew;
     });
+}
+
+// --- the payment ledger's scan ------------------------------------------------
+
+// The rows of 工事別支払明細台帳's range stepped bare, nothing read from them:
+// the whole statement (index, each line's row, its joins), the lines' rows
+// alone and the index entries alone, to tell where the scan's growth lies.
+enum class Scan { Statement, Lines, Index };
+
+void paymentsScan(benchmark::State& state, int factor, Scan scan)
+{
+    Office& o = office(factor);
+    BareStatement lines(o.bare, "SELECT S.NAIYO, S.KINGAKU FROM SEIK_HYO S WHERE S.YMD >= ? AND S.YMD < ?"),
+        entries(o.bare, "SELECT S.GYONO FROM SEIK_HYO S WHERE S.YMD >= ? AND S.YMD < ?");
+    BareStatement& st = scan == Scan::Statement ? *o.payments : scan == Scan::Lines ? lines : entries;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bench_support::BareSnapshot snapshot(o.bare);
+        st.bind(1, bench_support::isoDate(kPaymentMonths.from())).bind(2, kPaymentMonths.end());
+        rows = 0;
+        while (st.next())
+            ++rows;
+    }
+    state.counters["rows"] = double(rows);
 }
 
 // --- 仕入帳 and SIIRE.CSV --------------------------------------------------
@@ -375,6 +407,9 @@ void registerAll()
         add(name("Payments", "Layer", f), paymentsLayer, f);
         add(name("Payments", "Bare", f), paymentsBare, f);
         add(name("Purchases", "Layer", f), purchasesLayer, f);
+        add(name("PaymentsScan", "Bare", f), paymentsScan, f, Scan::Statement);
+        add(name("PaymentsScanLines", "Bare", f), paymentsScan, f, Scan::Lines);
+        add(name("PaymentsScanIndex", "Bare", f), paymentsScan, f, Scan::Index);
     }
     add(name("Ledger", "", 0), ledgerBare, 0, true);
     add(name("Inspection", "", 0), inspectionBare, 0);
@@ -443,7 +478,10 @@ void printGrowth(const Medians& ms)
     const Report reports[] = {{"Ledger", "construction ledger"},
                               {"Inspection", "ZAIM_Z.CSV"},
                               {"Payments", "工事別支払明細台帳 + KMEISAI.CSV"},
-                              {"Purchases", "仕入帳 + SIIRE.CSV"}};
+                              {"Purchases", "仕入帳 + SIIRE.CSV"},
+                              {"PaymentsScan", "支払明細台帳's statement stepped"},
+                              {"PaymentsScanLines", "its range's rows of SEIK_HYO"},
+                              {"PaymentsScanIndex", "its range's index entries"}};
     std::printf("\nGrowth in CPU time (process CPU, median per run), goal 1.1 x the factor; wall time beside\n");
     std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth",
                 "goal", "verdict", "wall ms", "growth");

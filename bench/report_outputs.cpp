@@ -72,14 +72,17 @@ void writePages(const print::PageDocument& vp, const QString& path)
     }
     for (int p = 0; p < vp.PageCount(); ++p) {
         out += "page " + QByteArray::number(p + 1) + '\n';
-        for (const print::PageOp& op : vp.page(p).ops)
-            out += QStringList{QString::number(op.kind), QString::number(op.penStyle), QString::number(op.font),
-                               QString::number(op.color, 16), QString::number(op.fill, 16), number(op.x),
-                               number(op.y), number(op.w), number(op.h), number(op.x2), number(op.y2),
-                               number(op.baseline), number(op.penWidth), op.text}
-                       .join(u' ')
-                       .toUtf8()
-                   + '\n';
+        for (const print::PageOp& op : vp.page(p).ops) {
+            QString line = QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(int(op.kind))
+                               .arg(int(op.penStyle))
+                               .arg(int(op.font))
+                               .arg(op.color, 0, 16)
+                               .arg(op.fill, 0, 16);
+            for (const float v : {op.x, op.y, op.w, op.h, op.x2, op.y2, op.baseline, op.penWidth})
+                line += u' ' + number(v);
+            out += (line + u' ' + op.text).toUtf8() + '\n';
+        }
         if (out.size() > (1 << 20))
             flush();
     }

@@ -21,8 +21,8 @@
 // the factor (x2.2 at 2 times, x4.4 at 4, x8.8 at 8). Three repetitions,
 // interleaved, by default; the table at the end gives each report's median
 // CPU time at each size, its growth over 1 times and the verdict, the wall
-// time beside it. The 4 times office takes a minute and about 1.6 GB the
-// first time, the 8 times one a few minutes and about 3.2 GB; both are kept.
+// time beside it. The larger offices take a few minutes and about 1.1 GB
+// the first time, 2 GB with the 8 times one, and are kept.
 #include "export/journal/account_names.h"
 #include "export/journal/inspection_file.h"
 #include "platform/db/db.h"
@@ -483,8 +483,8 @@ void printGrowth(const Medians& ms)
                               {"PaymentsScanLines", "its range's rows of SEIK_HYO"},
                               {"PaymentsScanIndex", "its range's index entries"}};
     std::printf("\nGrowth in CPU time (process CPU, median per run), goal 1.1 x the factor; wall time beside\n");
-    std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth",
-                "goal", "verdict", "wall ms", "growth");
+    std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth", "goal",
+                "verdict", "wall ms", "growth");
     for (const Report& r : reports)
         for (const char* side : {"Layer", "Bare"}) {
             const double cpuOne = at(ms.cpu, name(r.what, side, 1)), wallOne = at(ms.wall, name(r.what, side, 1));
@@ -508,8 +508,8 @@ void printGrowth(const Medians& ms)
         const double earlier = at(ms.cpu, name(what, "", 0));
         for (const char* side : {"Layer", "Bare"})
             if (const double now = at(ms.cpu, name(what, side, 1)); earlier > 0 && now > 0)
-                std::printf("%s at 1x, CPU: bare on the earlier indexes %.1f ms, %s %.1f ms: %.2f times faster\n",
-                            what, earlier, side, now, earlier / now);
+                std::printf("%s at 1x, CPU: bare on the earlier indexes %.1f ms, %s %.1f ms: %.2f times faster\n", what,
+                            earlier, side, now, earlier / now);
     }
     for (const char* what : {"Ledger", "Inspection"})
         if (const double own = at(ms.cpu, name(what, "", -4)), layer = at(ms.cpu, name(what, "Bare", 4));

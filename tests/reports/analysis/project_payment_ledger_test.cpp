@@ -274,11 +274,11 @@ TEST_F(ProjectLedgerTest, LinesByTheirStoredKeysThenInTheOrderStored)
     for (int p = 0; p < vp.PageCount(); ++p)
         heads << headerLine(p).section(u"  契約金"_qs, 0, 0);
     EXPECT_EQ(heads, (QStringList{u"    工事:-3.00        工事名:負号"_qs, u"    工事:.00          工事名:零号"_qs,
-                                  u"    工事:12.50        工事名:小数\"棟\""_qs, u"    工事:101.00       工事名:一号"_qs,
-                                  u"    工事:T1           工事名:文字号"_qs}));
-    EXPECT_EQ(body(1).mid(0, 3), (QStringList{u"05/04/05|1|相沢|零号の五日|15|15|0|15"_qs,
-                                              u"05/04/10|1|相沢|工事なし|14|14|0|14"_qs,
-                                              u"05/04/10|1|相沢|零号の十日|16|16|0|16"_qs}));
+                                  u"    工事:12.50        工事名:小数\"棟\""_qs,
+                                  u"    工事:101.00       工事名:一号"_qs, u"    工事:T1           工事名:文字号"_qs}));
+    EXPECT_EQ(body(1).mid(0, 3),
+              (QStringList{u"05/04/05|1|相沢|零号の五日|15|15|0|15"_qs, u"05/04/10|1|相沢|工事なし|14|14|0|14"_qs,
+                           u"05/04/10|1|相沢|零号の十日|16|16|0|16"_qs}));
 }
 
 class ProjectLedgerScreenTest : public ProjectLedgerTest {};

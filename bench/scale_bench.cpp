@@ -14,7 +14,8 @@
 // cache, and the step that brings the earlier office's indexes up to date
 // is timed on the 4 times office. The payment ledger's scan is stepped bare
 // at each size three ways: its statement, its range's rows of SEIK_HYO
-// alone and its range's index entries alone.
+// alone and its range's index entries alone; 仕入帳's statement with and
+// without its ORDER BY.
 //
 // Growth is judged in the process's CPU time, which the other programs on
 // a shared machine disturb far less than the wall clock: at most 1.1 times
@@ -337,6 +338,24 @@ void paymentsScan(benchmark::State& state, int factor, Scan scan)
 
 // --- 仕入帳 and SIIRE.CSV --------------------------------------------------
 
+// 仕入帳's statement stepped bare, nothing read: as the book runs it, and
+// without its ORDER BY, to tell what the engine's sort adds to its growth.
+void purchasesScan(benchmark::State& state, int factor, bool sorted)
+{
+    Office& o = office(factor);
+    const QString sql = reports::analysis::purchaseLinesSql();
+    BareStatement st(o.bare, sorted ? sql : sql.left(sql.indexOf(QStringLiteral(" ORDER BY"))));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bench_support::BareSnapshot snapshot(o.bare);
+        st.bind(1, bench_support::isoDate(kPaymentMonths.from())).bind(2, kPaymentMonths.end());
+        rows = 0;
+        while (st.next())
+            ++rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void purchasesLayer(benchmark::State& state, int factor)
 {
     Office& o = office(factor);
@@ -410,6 +429,8 @@ void registerAll()
         add(name("PaymentsScan", "Bare", f), paymentsScan, f, Scan::Statement);
         add(name("PaymentsScanLines", "Bare", f), paymentsScan, f, Scan::Lines);
         add(name("PaymentsScanIndex", "Bare", f), paymentsScan, f, Scan::Index);
+        add(name("PurchasesScan", "Bare", f), purchasesScan, f, true);
+        add(name("PurchasesScanUnsorted", "Bare", f), purchasesScan, f, false);
     }
     add(name("Ledger", "", 0), ledgerBare, 0, true);
     add(name("Inspection", "", 0), inspectionBare, 0);
@@ -481,7 +502,9 @@ void printGrowth(const Medians& ms)
                               {"Purchases", "仕入帳 + SIIRE.CSV"},
                               {"PaymentsScan", "支払明細台帳's statement stepped"},
                               {"PaymentsScanLines", "its range's rows of SEIK_HYO"},
-                              {"PaymentsScanIndex", "its range's index entries"}};
+                              {"PaymentsScanIndex", "its range's index entries"},
+                              {"PurchasesScan", "仕入帳's statement stepped"},
+                              {"PurchasesScanUnsorted", "the same without its ORDER BY"}};
     std::printf("\nGrowth in CPU time (process CPU, median per run), goal 1.1 x the factor; wall time beside\n");
     std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth", "goal",
                 "verdict", "wall ms", "growth");

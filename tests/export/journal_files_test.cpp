@@ -306,6 +306,21 @@ TEST_F(InspectionFile, LinesByStoredAccountVendorAndDateThenInTheOrderStored)
                });
 }
 
+// Of two lines whose account has no slot, the first in the file's order is
+// named, and nothing is written.
+TEST_F(InspectionFile, TheFirstLineInTheFilesOrderWithABadAccountIsNamed)
+{
+    writeEarlier(QStringLiteral("ZAIM_Z.CSV"));
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+                        " ('2024-05-01', 3, 123.5, 150, 1), ('2024-05-01', 25, 2024001, -1, 1)"));
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(texts()[0].contains(u"コード -1") && texts()[0].contains(u"工事№ 2024001.00")
+                && texts()[0].contains(u"業者№ 0025"))
+        << texts()[0].toStdString();
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_Z.CSV")), "earlier\r\n");
+}
+
 TEST_F(InspectionFile, AYearWithoutLinesLeavesAZeroByteFileAndTheBoxAndALargeYearIsWhole)
 {
     writeEarlier(QStringLiteral("ZAIM_Z.CSV"));

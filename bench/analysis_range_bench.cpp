@@ -51,6 +51,7 @@
 #include "support/plain_text.h"
 #include "support/report_bare.h"
 #include "support/same_output.h"
+#include "support/stored_rows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -590,6 +592,21 @@ QStringList plainTotalsRow(const QString& label, const PlainTotals& t)
     return cells;
 }
 
+// One line of the statement as the plain side keeps it until the lines
+// are in order.
+struct PlainLedgerLine {
+    double project = 0;
+    bench_support::plain::Day ymd{};
+    long long amount = 0, tax = 0;
+    int major = 0, vendor = 0;
+    QString day, vendorName, storedVendorName, text, storedProjectName;
+    quint32 header = 0;  // its project's header line
+};
+
+struct SameCode {
+    bool operator()(const db::StoredValue& a, const db::StoredValue& b) const { return db::compareStored(a, b) < 0; }
+};
+
 // The ledger and its file from the statement's rows; false when it found none.
 bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, print::PageDocument& vp,
                      const QString& path)
@@ -607,10 +624,43 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
     doc.begin();
     sqlite3_stmt* r = lines.get();
-    lines.bind(1, bench_support::isoDate(kTwelveMonths.from())).bind(2, kTwelveMonths.end());
-    bool more = lines.next();
-    if (!more)
+    std::vector<PlainLedgerLine> read;
+    std::vector<QString> headers;
+    std::map<db::StoredValue, quint32, SameCode> headerOfCode;
+    db::StoredOrder<6> order;
+    for (lines.bind(1, bench_support::isoDate(kTwelveMonths.from())).bind(2, kTwelveMonths.end()); lines.next();) {
+        PlainLedgerLine p;
+        p.project = sqlite3_column_double(r, kKojicd);
+        isoDay(r, kYmd, &p.ymd);
+        p.amount = std::llround(sqlite3_column_double(r, kAmount));
+        p.tax = std::llround(sqlite3_column_double(r, kTax));
+        p.major = int(sqlite3_column_double(r, kDaicd));
+        p.vendor = int(sqlite3_column_double(r, kGyoscd));
+        if (!isNull(r, kPayDay)) {
+            const int payDay = sqlite3_column_int(r, kPayDay);
+            if (payDay == 99)
+                p.day = QStringLiteral("末");
+            else
+                integer(p.day, payDay, 2);
+        }
+        p.vendorName = trimmed(r, kGyosnm);
+        p.storedVendorName = stored(r, kGyosnm);
+        p.text = trimmed(r, kNaiyo);
+        p.storedProjectName = stored(r, kKojinm);
+        db::StoredValue code = bench_support::storedValue(r, kKojicd);
+        const auto [header, added] = headerOfCode.try_emplace(code, quint32(headers.size()));
+        if (added)
+            headers.push_back(headerLine(r));
+        p.header = header->second;
+        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), bench_support::storedValue(r, kYmd),
+                   bench_support::storedValue(r, kPayDay), bench_support::storedValue(r, kGyoscd),
+                   bench_support::storedValue(r, kHaraibi), bench_support::storedValue(r, kGyono)},
+                  sqlite3_column_int64(r, kRowid));
+        read.push_back(std::move(p));
+    }
+    if (read.empty())
         return false;
+    const std::vector<PlainLedgerLine> sorted = bench_support::inOrder(read, order);
     PlainFile file(path);
     QString& l = file.line();
     for (const char16_t* c : {u"工事CD", u"工事名", u"年月日", u"No", u"支払先", u"支払内容（備考）"})
@@ -622,74 +672,61 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     l.chop(1);
     file.endLine();
     QStringList cells;
-    while (more) {
-        const double project = sqlite3_column_double(r, kKojicd);
-        doc.setHeading(headerLine(r));
+    for (auto line = sorted.begin(); line != sorted.end();) {
+        const double project = line->project;
+        doc.setHeading(headers[line->header]);
         doc.breakPage();
         PlainTotals projectTotals{}, monthTotals{};
         int month = -1;
         const auto monthRow = [&] {
             return plainTotalsRow(QStringLiteral("*  %1月小計  *").arg(month % 100), monthTotals);
         };
-        for (; more && sqlite3_column_double(r, kKojicd) == project; more = lines.next()) {
-            Day ymd;
-            isoDay(r, kYmd, &ymd);
-            const int m = ymd.year * 100 + ymd.month;
+        for (; line != sorted.end() && line->project == project; ++line) {
+            const PlainLedgerLine& p = *line;
+            const int m = p.ymd.year * 100 + p.ymd.month;
             if (m != month) {
                 if (month >= 0)
                     doc.groupRow(monthRow());
                 month = m;
                 monthTotals = {};
             }
-            const long long amount = std::llround(sqlite3_column_double(r, kAmount)),
-                            tax = std::llround(sqlite3_column_double(r, kTax));
-            const int major = int(sqlite3_column_double(r, kDaicd)), vendor = int(sqlite3_column_double(r, kGyoscd));
-            QString day;
-            if (!isNull(r, kPayDay)) {
-                const int payDay = sqlite3_column_int(r, kPayDay);
-                if (payDay == 99)
-                    day = QStringLiteral("末");
-                else
-                    integer(day, payDay, 2);
-            }
-            const QString vendorName = trimmed(r, kGyosnm), text = trimmed(r, kNaiyo);
             // KMEISAI.CSV
             rounded15(l, project);
             l += u',';
-            quoted(l, stored(r, kKojinm));
+            quoted(l, p.storedProjectName);
             l += u'"';
-            date(l, "%04d/%02d/", ymd.year, ymd.month);
-            l += day;
+            date(l, "%04d/%02d/", p.ymd.year, p.ymd.month);
+            l += p.day;
             l += QLatin1StringView("\",");
-            integer(l, vendor);
+            integer(l, p.vendor);
             l += u',';
-            quoted(l, stored(r, kGyosnm));
-            quoted(l, text);
+            quoted(l, p.storedVendorName);
+            quoted(l, p.text);
             for (const int c : kMajorColumns) {
-                integer(l, c == major ? amount : 0);
+                integer(l, c == p.major ? p.amount : 0);
                 l += u',';
             }
-            integer(l, amount);
+            integer(l, p.amount);
             l += u',';
-            integer(l, tax);
-            l += amount + tax < 0 ? QLatin1StringView(",") : QLatin1StringView(", ");
-            integer(l, amount + tax);
+            integer(l, p.tax);
+            l += p.amount + p.tax < 0 ? QLatin1StringView(",") : QLatin1StringView(", ");
+            integer(l, p.amount + p.tax);
             l += u' ';
             file.endLine();
             // the row
             for (PlainTotals* t : {&projectTotals, &monthTotals}) {
-                (*t)[size_t(major)] += amount;
-                (*t)[10] += amount;
-                (*t)[11] += tax;
-                (*t)[12] += tax + amount;
+                (*t)[size_t(p.major)] += p.amount;
+                (*t)[10] += p.amount;
+                (*t)[11] += p.tax;
+                (*t)[12] += p.tax + p.amount;
             }
             cells.clear();
             QString first;
-            date(first, "%02d/%02d/", ymd.year % 100, ymd.month);
-            cells << first + day << integer(vendor) << vendorName << text;
+            date(first, "%02d/%02d/", p.ymd.year % 100, p.ymd.month);
+            cells << first + p.day << integer(p.vendor) << p.vendorName << p.text;
             for (const int c : kMajorColumns)
-                cells << (c == major ? grouped(double(amount)) : QString());
-            cells << grouped(double(amount)) << grouped(double(tax)) << grouped(double(amount + tax));
+                cells << (c == p.major ? grouped(double(p.amount)) : QString());
+            cells << grouped(double(p.amount)) << grouped(double(p.tax)) << grouped(double(p.amount + p.tax));
             doc.detailRow(cells);
         }
         doc.closingRow(monthRow());

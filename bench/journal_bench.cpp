@@ -27,6 +27,7 @@
 #include "support/plain_file.h"
 #include "support/plain_text.h"
 #include "support/same_output.h"
+#include "support/stored_rows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace exports::journal;
 
@@ -305,7 +307,8 @@ void BM_InspectionFile_Bare(benchmark::State& state)
         file.open();
         writeInspectionHeading(file.writer());
         sqlite3_bind_int(st, 1, s.busyYear);
-        qint64 number = 0;
+        std::vector<InspectionLine> read;
+        db::StoredOrder<3> order;
         while (sqlite3_step(st) == SQLITE_ROW) {
             InspectionLine l;
             l.account = sqlite3_column_int(st, 0);
@@ -325,9 +328,15 @@ void BM_InspectionFile_Bare(benchmark::State& state)
             l.vendorName = columnText(st, 9);
             l.address = columnText(st, 10);
             l.projectName = columnText(st, 11);
-            writeInspectionLine(file.writer(), ++number, l, n);
+            order.add({bench_support::storedValue(st, 0), bench_support::storedValue(st, 1),
+                       bench_support::storedValue(st, 2)},
+                      sqlite3_column_int64(st, 12));
+            read.push_back(std::move(l));
         }
         sqlite3_reset(st);
+        qint64 number = 0;
+        for (const InspectionLine& l : bench_support::inOrder(read, order))
+            writeInspectionLine(file.writer(), ++number, l, n);
         file.commit();
         lines = number;
         bench_support::endUserAction();
@@ -339,6 +348,16 @@ void BM_InspectionFile_Bare(benchmark::State& state)
 
 using bench_support::plain::PlainFile;
 using bench_support::plain::quoted;
+
+// One line of the statement as the plain side keeps it until the lines
+// are in order.
+struct PlainInspectionLine {
+    int slot = 0, vendor = 0;
+    bench_support::plain::Day day{};
+    bool dated = false;
+    double amount = 0, tax = 0, quantity = 0, taxClass = 0, project = 0;
+    QString text, vendorName, address, projectName;
+};
 
 // ZAIM_Z.CSV from the statement's rows by plain C++.
 qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_support::BareStatement& st, int year,
@@ -356,6 +375,31 @@ qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_su
                 bench_support::fail("ZAIM_MST", "an account code without a slot");
             account[size_t(code)] = names.storedText(1);
         }
+        std::vector<PlainInspectionLine> read;
+        db::StoredOrder<3> order;
+        sqlite3_stmt* r = st.get();
+        for (st.bind(1, year); st.next();) {
+            const double code = sqlite3_column_double(r, 0);
+            if (code < 0 || code >= kAccountSlots || code != std::floor(code))
+                bench_support::fail("SEIK_HYO", "an account code without a slot");
+            PlainInspectionLine p;
+            p.slot = int(code);
+            p.vendor = sqlite3_column_int(r, 1);
+            p.dated = isoDay(r, 2, &p.day);
+            p.amount = sqlite3_column_double(r, 3);
+            p.tax = sqlite3_column_double(r, 4);
+            p.quantity = sqlite3_column_double(r, 5);
+            p.taxClass = sqlite3_column_double(r, 6);
+            p.project = sqlite3_column_double(r, 7);
+            p.text = trimmed(r, 8);
+            p.vendorName = trimmed(r, 9);
+            p.address = trimmed(r, 10);
+            p.projectName = trimmed(r, 11);
+            order.add({bench_support::storedValue(r, 0), bench_support::storedValue(r, 1),
+                       bench_support::storedValue(r, 2)},
+                      sqlite3_column_int64(r, 12));
+            read.push_back(std::move(p));
+        }
         QString& l = file.line();
         for (const char16_t* caption :
              {u"連番", u"科目CD", u"科目名", u"支払先CD", u"支払先", u"支払先所在地", u"年月日", u"金額", u"消費税",
@@ -363,39 +407,32 @@ qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_su
             quoted(l, QString::fromUtf16(caption));
         l.chop(1);
         file.endLine();
-        sqlite3_stmt* r = st.get();
-        for (st.bind(1, year); st.next();) {
-            const double code = sqlite3_column_double(r, 0);
-            if (code < 0 || code >= kAccountSlots || code != std::floor(code))
-                bench_support::fail("SEIK_HYO", "an account code without a slot");
-            const int slot = int(code);
+        for (const PlainInspectionLine& p : bench_support::inOrder(read, order)) {
             l += u'"';
             zeros(l, ++number, 6);
             l += QLatin1StringView("\",\"");
-            zeros(l, slot, 2);
+            zeros(l, p.slot, 2);
             l += QLatin1StringView("\",");
-            quoted(l, account[size_t(slot)]);
+            quoted(l, account[size_t(p.slot)]);
             l += u'"';
-            zeros(l, sqlite3_column_int(r, 1), 4);
+            zeros(l, p.vendor, 4);
             l += QLatin1StringView("\",");
-            quoted(l, trimmed(r, 9));
-            quoted(l, trimmed(r, 10));
+            quoted(l, p.vendorName);
+            quoted(l, p.address);
             l += u'"';
-            if (Day d; isoDay(r, 2, &d))
-                date(l, "%04d%02d%02d", d.year, d.month, d.day);
+            if (p.dated)
+                date(l, "%04d%02d%02d", p.day.year, p.day.month, p.day.day);
             l += QLatin1StringView("\",");
-            const double amount = sqlite3_column_double(r, 3), tax = sqlite3_column_double(r, 4);
-            for (const double v :
-                 {amount, tax, amount + tax, sqlite3_column_double(r, 5), sqlite3_column_double(r, 6)}) {
+            for (const double v : {p.amount, p.tax, p.amount + p.tax, p.quantity, p.taxClass}) {
                 shortest(l, v);
                 l += u',';
             }
             l += u'"';
-            cents(l, sqlite3_column_double(r, 7), 10);
+            cents(l, p.project, 10);
             l += QLatin1StringView("\",");
-            quoted(l, trimmed(r, 11));
+            quoted(l, p.projectName);
             l += u'"';
-            l += trimmed(r, 8);
+            l += p.text;
             l += u'"';
             file.endLine();
         }

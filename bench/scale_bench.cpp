@@ -1,26 +1,36 @@
-// How the three reports over a year of invoice lines grow with the office:
+// How the four reports over a year of invoice lines grow with the office:
 // the construction ledger (drawn into its page document), ZAIM_Z.CSV
-// (written to its file) and 工事別支払明細台帳 with its KMEISAI.CSV (both)
-// on the generated office at 1, 2 and 4 times its size, each through the
-// program's layer beside bare SQLite doing the same work: the same
-// statement and plan, a connection opened as the layer opens its own, one
-// read snapshot per run on both sides, every result of the engine checked,
-// the same rows read with the reader's conversions (texts trimmed of U+0020
-// as NzText trims them) and drawn or written by the same functions. Both reports are also run bare on
+// (written to its file), 工事別支払明細台帳 with its KMEISAI.CSV and 仕入帳
+// with its SIIRE.CSV (both drawn and written) on the generated office at 1,
+// 2 and 4 times its size, and 8 times with --with-8x. The first three run
+// through the program's layer beside bare SQLite doing the same work: the
+// same statement and plan, a connection opened as the layer opens its own,
+// one read snapshot per run on both sides, every result of the engine
+// checked, the same rows read with the reader's conversions (texts trimmed
+// of U+0020 as NzText trims them) and drawn or written by the same
+// functions. Both reports are also run bare on
 // the office as the version before kept it (its per-project indexes and
 // SQLite's own page cache) and on the 4 times office with SQLite's own
 // cache, and the step that brings the earlier office's indexes up to date
-// is timed on the 4 times office.
+// is timed on the 4 times office. The payment ledger's scan is stepped bare
+// at each size three ways: its statement, its range's rows of SEIK_HYO
+// alone and its range's index entries alone; 仕入帳's statement with and
+// without its ORDER BY.
 //
-// Interleaved with repetitions by default; the growth of every side and the
-// gain over the earlier indexes are printed at the end. The 4 times office
-// takes a minute and about 600 MB the first time, and is kept.
+// Growth is judged in the process's CPU time, which the other programs on
+// a shared machine disturb far less than the wall clock: at most 1.1 times
+// the factor (x2.2 at 2 times, x4.4 at 4, x8.8 at 8). Three repetitions,
+// interleaved, by default; the table at the end gives each report's median
+// CPU time at each size, its growth over 1 times and the verdict, the wall
+// time beside it. The larger offices take a few minutes and about 1.1 GB
+// the first time, 2 GB with the 8 times one, and are kept.
 #include "export/journal/account_names.h"
 #include "export/journal/inspection_file.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "reports/analysis/project_payment_ledger.h"
+#include "reports/analysis/purchase_book.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/database.h"
 #include "shell/indexes.h"
@@ -30,16 +40,20 @@
 #include "support/median_reporter.h"
 #include "support/report_bare.h"
 #include "support/scaled_office.h"
+#include "support/stored_rows.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,7 +69,12 @@ const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
 constexpr int kInspectionYear = 2020;
 const reports::analysis::RangeRequest kPaymentMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
 const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
-constexpr int kFactors[] = {1, 2, 4};
+// The sizes measured; 8 with --with-8x.
+std::vector<int>& factors()
+{
+    static std::vector<int> f{1, 2, 4};
+    return f;
+}
 
 using bench_support::BareStatement;
 
@@ -211,6 +230,7 @@ void inspectionBare(benchmark::State& state, int factor)
                     bench_support::fail("ZAIM_MST", "an account code without a slot");
                 names.set(accountSlot(*o.names, 0), o.names->storedText(1));
             }
+            db::StoredOrder<3> order;
             for (st.bind(1, kInspectionYear); st.next();) {
                 InspectionLine l;
                 l.account = accountSlot(st, 0);
@@ -225,8 +245,12 @@ void inspectionBare(benchmark::State& state, int factor)
                 l.vendorName = st.text(9);
                 l.address = st.text(10);
                 l.projectName = st.text(11);
+                order.add({bench_support::storedValue(st.get(), 0), bench_support::storedValue(st.get(), 1),
+                           bench_support::storedValue(st.get(), 2)},
+                          st.integer64(12));
                 selected.push_back(std::move(l));
             }
+            selected = bench_support::inOrder(selected, order);
         }
         text::CsvFile file(path);
         file.open();
@@ -288,6 +312,74 @@ void paymentsBare(benchmark::State& state, int factor)
     });
 }
 
+// --- the payment ledger's scan ------------------------------------------------
+
+// The rows of 工事別支払明細台帳's range stepped bare, nothing read from them:
+// the whole statement (index, each line's row, its joins), the lines' rows
+// alone and the index entries alone, to tell where the scan's growth lies.
+enum class Scan { Statement, Lines, Index };
+
+void paymentsScan(benchmark::State& state, int factor, Scan scan)
+{
+    Office& o = office(factor);
+    BareStatement lines(o.bare, "SELECT S.NAIYO, S.KINGAKU FROM SEIK_HYO S WHERE S.YMD >= ? AND S.YMD < ?"),
+        entries(o.bare, "SELECT S.GYONO FROM SEIK_HYO S WHERE S.YMD >= ? AND S.YMD < ?");
+    BareStatement& st = scan == Scan::Statement ? *o.payments : scan == Scan::Lines ? lines : entries;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bench_support::BareSnapshot snapshot(o.bare);
+        st.bind(1, bench_support::isoDate(kPaymentMonths.from())).bind(2, kPaymentMonths.end());
+        rows = 0;
+        while (st.next())
+            ++rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// --- 仕入帳 and SIIRE.CSV --------------------------------------------------
+
+// 仕入帳's statement stepped bare, nothing read: as the book runs it, and
+// without its ORDER BY, to tell what the engine's sort adds to its growth.
+void purchasesScan(benchmark::State& state, int factor, bool sorted)
+{
+    Office& o = office(factor);
+    const QString sql = reports::analysis::purchaseLinesSql();
+    BareStatement st(o.bare, sorted ? sql : sql.left(sql.indexOf(QStringLiteral(" ORDER BY"))));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bench_support::BareSnapshot snapshot(o.bare);
+        st.bind(1, bench_support::isoDate(kPaymentMonths.from())).bind(2, kPaymentMonths.end());
+        rows = 0;
+        while (st.next())
+            ++rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void purchasesLayer(benchmark::State& state, int factor)
+{
+    Office& o = office(factor);
+    bench_support::useOffice(o.path);
+    const QString path = QDir(out().path()).filePath(QStringLiteral("SIIRE.CSV"));
+    int pages = 0;
+    for (auto _ : state) {
+        print::PageDocument vp;
+        shell::ResetPrinter(vp);
+        vp.setPreview(true);
+        reports::analysis::DataFile file(path);
+        {
+            db::Database database = shell::OpenDatabase();
+            db::ReadSnapshot snapshot(database);
+            if (!reports::analysis::writePurchaseBook(vp, kPaymentMonths, &file, kPrinted))
+                bench_support::quit(kProgram, QStringLiteral("the purchase book found no lines"));
+        }
+        file.commit();
+        vp.EndDoc();
+        pages = vp.PageCount();
+    }
+    state.counters["pages"] = pages;
+}
+
 // --- the index step --------------------------------------------------------
 
 // What another computer waits for at the first start of this version: the
@@ -324,15 +416,21 @@ std::string name(const char* what, const char* side, int factor)
 void registerAll()
 {
     const auto add = [](const std::string& n, auto fn, auto... args) {
-        benchmark::RegisterBenchmark(n.c_str(), fn, args...)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(n.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
     };
-    for (int f : kFactors) {
+    for (int f : factors()) {
         add(name("Ledger", "Layer", f), ledgerLayer, f, true);
         add(name("Ledger", "Bare", f), ledgerBare, f, true);
         add(name("Inspection", "Layer", f), inspectionLayer, f);
         add(name("Inspection", "Bare", f), inspectionBare, f);
         add(name("Payments", "Layer", f), paymentsLayer, f);
         add(name("Payments", "Bare", f), paymentsBare, f);
+        add(name("Purchases", "Layer", f), purchasesLayer, f);
+        add(name("PaymentsScan", "Bare", f), paymentsScan, f, Scan::Statement);
+        add(name("PaymentsScanLines", "Bare", f), paymentsScan, f, Scan::Lines);
+        add(name("PaymentsScanIndex", "Bare", f), paymentsScan, f, Scan::Index);
+        add(name("PurchasesScan", "Bare", f), purchasesScan, f, true);
+        add(name("PurchasesScanUnsorted", "Bare", f), purchasesScan, f, false);
     }
     add(name("Ledger", "", 0), ledgerBare, 0, true);
     add(name("Inspection", "", 0), inspectionBare, 0);
@@ -349,48 +447,113 @@ void registerAll()
         ->Repetitions(3);
 }
 
-void printGrowth(const bench_support::Medians& ms)
-{
-    const auto at = [&](const std::string& n) {
-        const auto it = ms.find(n);
-        return it == ms.end() ? 0.0 : it->second;
-    };
-    for (const char* what : {"Ledger", "Inspection", "Payments", "LedgerRows"}) {
-        for (const char* side : {"Layer", "Bare"}) {
-            const double one = at(name(what, side, 1));
-            if (one <= 0)
-                continue;
-            std::printf("%s %s: 1x %.1f ms", what, side, one);
-            for (int f : {2, 4}) {
-                const double t = at(name(what, side, f));
-                if (t <= 0)
-                    continue;
-                const double growth = t / one;
-                std::printf(", %dx %.1f ms (x%.2f, target %.1f: %s)", f, t, growth, 1.1 * f,
-                            growth <= 1.1 * f ? "met" : "MISSED");
+// The medians of every benchmark's repetitions, per iteration: the wall
+// clock's and the process's CPU time's, in milliseconds.
+struct Medians {
+    std::map<std::string, double> wall, cpu;
+};
+
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    GrowthReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
+                && r.iterations > 0) {
+                ms_.wall[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations) * 1e3;
+                ms_.cpu[r.run_name.function_name] = r.cpu_accumulated_time / double(r.iterations) * 1e3;
             }
-            std::printf("\n");
+    }
+    const Medians& medians() const { return ms_; }
+
+private:
+    Medians ms_;
+};
+
+double at(const std::map<std::string, double>& ms, const std::string& n)
+{
+    const auto it = ms.find(n);
+    return it == ms.end() ? 0.0 : it->second;
+}
+
+// The columns a title takes on a terminal: two for a Japanese character.
+int shownWidth(const char* utf8)
+{
+    int width = 0;
+    for (const QChar c : QString::fromUtf8(utf8))
+        width += c.unicode() >= 0x1100 ? 2 : 1;
+    return width;
+}
+
+// The growth goal at a factor: 1.1 times it.
+double goalAt(int factor) { return 1.1 * factor; }
+
+void printGrowth(const Medians& ms)
+{
+    struct Report {
+        const char* what;
+        const char* title;
+    };
+    const Report reports[] = {{"Ledger", "construction ledger"},
+                              {"Inspection", "ZAIM_Z.CSV"},
+                              {"Payments", "工事別支払明細台帳 + KMEISAI.CSV"},
+                              {"Purchases", "仕入帳 + SIIRE.CSV"},
+                              {"PaymentsScan", "支払明細台帳's statement stepped"},
+                              {"PaymentsScanLines", "its range's rows of SEIK_HYO"},
+                              {"PaymentsScanIndex", "its range's index entries"},
+                              {"PurchasesScan", "仕入帳's statement stepped"},
+                              {"PurchasesScanUnsorted", "the same without its ORDER BY"}};
+    std::printf("\nGrowth in CPU time (process CPU, median per run), goal 1.1 x the factor; wall time beside\n");
+    std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth", "goal",
+                "verdict", "wall ms", "growth");
+    for (const Report& r : reports)
+        for (const char* side : {"Layer", "Bare"}) {
+            const double cpuOne = at(ms.cpu, name(r.what, side, 1)), wallOne = at(ms.wall, name(r.what, side, 1));
+            if (cpuOne <= 0)
+                continue;
+            for (int f : factors()) {
+                const double cpu = at(ms.cpu, name(r.what, side, f)), wall = at(ms.wall, name(r.what, side, f));
+                if (cpu <= 0)
+                    continue;
+                std::printf("%s%*s %-5s %5dx %10.1f", r.title, std::max(0, 34 - shownWidth(r.title)), "",
+                            side == std::string("Layer") ? "layer" : "bare", f, cpu);
+                if (f == 1)
+                    std::printf(" %8s %6s %-7s %10.1f %8s\n", "", "", "", wall, "");
+                else
+                    std::printf(" %7.2fx %5.1fx %-7s %10.1f %7.2fx\n", cpu / cpuOne, goalAt(f),
+                                cpu / cpuOne <= goalAt(f) ? "met" : "MISSED", wall, wall / wallOne);
+            }
         }
-        const double earlier = at(name(what, "", 0));
+    std::printf("\n");
+    for (const char* what : {"Ledger", "Inspection", "LedgerRows"}) {
+        const double earlier = at(ms.cpu, name(what, "", 0));
         for (const char* side : {"Layer", "Bare"})
-            if (const double now = at(name(what, side, 1)); earlier > 0 && now > 0)
-                std::printf("%s at 1x: bare on the earlier indexes %.1f ms, %s %.1f ms: %.2f times faster\n", what,
+            if (const double now = at(ms.cpu, name(what, side, 1)); earlier > 0 && now > 0)
+                std::printf("%s at 1x, CPU: bare on the earlier indexes %.1f ms, %s %.1f ms: %.2f times faster\n", what,
                             earlier, side, now, earlier / now);
     }
     for (const char* what : {"Ledger", "Inspection"})
-        if (const double own = at(name(what, "", -4)), layer = at(name(what, "Bare", 4)); own > 0 && layer > 0)
-            std::printf("%s at 4x, bare: SQLite's own page cache %.1f ms, the layer's %.1f ms\n", what, own, layer);
-    if (const double step = at("IndexStep_4x"); step > 0)
-        std::printf("Index step on the 4x office: %.0f ms\n", step);
+        if (const double own = at(ms.cpu, name(what, "", -4)), layer = at(ms.cpu, name(what, "Bare", 4));
+            own > 0 && layer > 0)
+            std::printf("%s at 4x, bare, CPU: SQLite's own page cache %.1f ms, the layer's %.1f ms\n", what, own,
+                        layer);
+    if (const double step = at(ms.wall, "IndexStep_4x"); step > 0)
+        std::printf("Index step on the 4x office: %.0f ms wall\n", step);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Interleaved with repetitions unless told otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true", repeat = "--benchmark_repetitions=9",
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench_support::refuseMessageBoxes();
+    // Interleaved, three repetitions, unless told otherwise.
+    std::vector<char*> args{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true", repeat = "--benchmark_repetitions=3",
                 aggregates = "--benchmark_report_aggregates_only=true";
     const auto given = [&](const char* flag) {
         for (int i = 1; i < argc; ++i)
@@ -398,6 +561,12 @@ int main(int argc, char** argv)
                 return true;
         return false;
     };
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--with-8x") == 0)
+            factors().push_back(8);
+        else
+            args.push_back(argv[i]);
+    }
     if (!given("--benchmark_enable_random_interleaving"))
         args.push_back(interleave.data());
     if (!given("--benchmark_repetitions"))
@@ -407,5 +576,12 @@ int main(int argc, char** argv)
     int count = int(args.size());
     args.push_back(nullptr);
     registerAll();
-    return bench_support::runWithMedians(count, args.data(), printGrowth);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printGrowth(reporter.medians());
+    return 0;
 }

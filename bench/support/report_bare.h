@@ -6,8 +6,11 @@
 #include "bare_sqlite.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/ledgers/project_ledger.h"
+#include "stored_rows.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace bench_support {
@@ -62,10 +65,15 @@ enum PaymentLedgerColumn : int {
     kNaiyo,
     kDaicd,
     kAmount,
-    kTax
+    kTax,
+    kHaraibi,
+    kGyono,
+    kRowid
 };
 
-// 工事別支払明細台帳's query read bare, each line as the ledger's reader reads it.
+// 工事別支払明細台帳's query read bare, each line as the ledger's reader
+// reads it, every line first and then in the ledger's order, the header's
+// fields once a project code, as the reader keeps them.
 class PaymentLedgerRows final : public reports::analysis::PaymentLedgerRows {
 public:
     PaymentLedgerRows(BareStatement& st, const reports::analysis::RangeRequest& range) : st_(st)
@@ -74,33 +82,77 @@ public:
     }
     bool next(reports::analysis::PaymentLedgerLine& l, bool forFile) override
     {
-        if (!st_.next())
+        if (!read_)
+            readAll(forFile);
+        if (at_ == order_.size())
             return false;
-        l.project = st_.number(kKojicd);
-        l.ymd = st_.value(kYmd, true);
-        l.payDay = st_.value(kPayDay);
-        l.vendor = int(st_.number(kGyoscd));
-        l.vendorName = st_.text(kGyosnm);
-        l.text = st_.text(kNaiyo);
-        l.major = int(st_.number(kDaicd));
-        l.amount = st_.number(kAmount);
-        l.tax = st_.number(kTax);
-        if (forFile) {
-            l.storedProjectName = st_.storedText(kKojinm);
-            l.storedVendorName = st_.storedText(kGyosnm);
-        }
+        current_ = order_[at_++];
+        l = std::move(lines_[current_]);
         return true;
     }
     QString headerLine() override
     {
-        return reports::analysis::projectHeaderLine(st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
-                                                    st_.value(kContractTax), st_.value(kKanseiym, true),
-                                                    st_.value(kBunm), st_.value(kStartym, true),
-                                                    st_.value(kEndym, true));
+        const Header& h = headers_[headerOf_[current_]];
+        return reports::analysis::projectHeaderLine(h.code, h.name, h.contract, h.contractTax, h.completed, h.workType,
+                                                    h.start, h.end);
     }
 
 private:
+    struct Header {
+        QVariant code, name, contract, contractTax, completed, workType, start, end;
+    };
+    struct SameCode {
+        bool operator()(const db::StoredValue& a, const db::StoredValue& b) const
+        {
+            return db::compareStored(a, b) < 0;
+        }
+    };
+
+    void readAll(bool forFile)
+    {
+        read_ = true;
+        db::StoredOrder<6> order;
+        std::map<db::StoredValue, quint32, SameCode> headerOfCode;
+        sqlite3_stmt* r = st_.get();
+        while (st_.next()) {
+            reports::analysis::PaymentLedgerLine l;
+            l.project = st_.number(kKojicd);
+            l.ymd = st_.value(kYmd, true);
+            l.payDay = st_.value(kPayDay);
+            l.vendor = int(st_.number(kGyoscd));
+            l.vendorName = st_.text(kGyosnm);
+            l.text = st_.text(kNaiyo);
+            l.major = int(st_.number(kDaicd));
+            l.amount = st_.number(kAmount);
+            l.tax = st_.number(kTax);
+            if (forFile) {
+                l.storedProjectName = st_.storedText(kKojinm);
+                l.storedVendorName = st_.storedText(kGyosnm);
+            }
+            db::StoredValue code = storedValue(r, kKojicd);
+            auto [header, added] = headerOfCode.try_emplace(code, quint32(headers_.size()));
+            if (added)
+                headers_.push_back({st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
+                                    st_.value(kContractTax), st_.value(kKanseiym, true), st_.value(kBunm),
+                                    st_.value(kStartym, true), st_.value(kEndym, true)});
+            headerOf_.push_back(header->second);
+            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedValue(r, kYmd),
+                       storedValue(r, kPayDay), storedValue(r, kGyoscd), storedValue(r, kHaraibi),
+                       storedValue(r, kGyono)},
+                      st_.integer64(kRowid));
+            lines_.push_back(std::move(l));
+        }
+        order_ = order.positions();
+    }
+
     BareStatement& st_;
+    bool read_ = false;
+    std::vector<reports::analysis::PaymentLedgerLine> lines_;
+    std::vector<quint32> headerOf_;
+    std::vector<Header> headers_;
+    std::vector<quint32> order_;
+    size_t at_ = 0;
+    quint32 current_ = 0;
 };
 
 // The text readMajorAccountNames runs.

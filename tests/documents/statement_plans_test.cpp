@@ -134,9 +134,6 @@ bool isLineTable(const QString& table) { return guardedTables().contains(table) 
 const QSet<QString>& allowedSorts()
 {
     static const QSet<QString> s{
-        // A range of months in project order: an index in project order
-        // would read the lines of every month.
-        QStringLiteral("project payment ledger"),
         // A month's lines, headers or deposits in project, vendor, account,
         // settlement or receipt order: the same.
         QStringLiteral("payment breakdown"),
@@ -157,9 +154,8 @@ const QSet<QString>& allowedSorts()
         // A vendor's headers of the month (one or two) ranked by pay day.
         QStringLiteral("method summary"),
         // The lines of the year's projects, found project by project, summed
-        // or listed by account, vendor or date: an index in that order would
-        // read every year's lines.
-        QStringLiteral("inspection file"),
+        // by account, vendor or date: an index in that order would read
+        // every year's lines.
         QStringLiteral("vendor ledger 0"),
         QStringLiteral("vendor ledger 1"),
         QStringLiteral("payment summary 0"),
@@ -177,6 +173,14 @@ const QSet<QString>& allowedSorts()
         QStringLiteral("project account ledger 0"),
         QStringLiteral("project account ledger 1"),
     };
+    return s;
+}
+
+// Statements whose lines the program puts in order itself: the engine
+// sorts nothing for them, not even rows beside no line table.
+const QSet<QString>& sortedByTheProgram()
+{
+    static const QSet<QString> s{QStringLiteral("project payment ledger"), QStringLiteral("inspection file")};
     return s;
 }
 
@@ -276,6 +280,8 @@ QStringList faultsOf(const Statement& s, const std::vector<PlanLine>& plan, cons
             if (guardedTables().contains(table) && !wholeReadsAllowed.contains(table))
                 faults << QStringLiteral("reads %1 whole: ").arg(table) + line.text;
         }
+        if (line.text.startsWith(u"USE TEMP B-TREE") && sortedByTheProgram().contains(s.name))
+            faults << QStringLiteral("sorts what the program orders: ") + line.text;
         // A sort orders the rows of the loops beside it; one of the right
         // part only orders the rows of one left part.
         if (line.text.startsWith(u"USE TEMP B-TREE FOR") && !line.text.contains(u"RIGHT PART")

@@ -41,6 +41,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -263,6 +264,42 @@ TEST_F(MonthEndTest, ARecordOfTheLastDayWithATimeOfDayIsInItsMonth)
         ASSERT_FALSE(plain.empty());
         EXPECT_EQ(outputs[1][r], plain) << "the timed records missed";
         EXPECT_NE(outputs[2][r], plain) << "the last day's records print nothing of their own";
+    }
+}
+
+// Lines of the month's last day stored by another tool as three texts of
+// that day, in another order: the lists of lines by date put them after the
+// day stored plain and in the order of their texts' bytes, "2026-02-28 "
+// before "2026-02-28 23:59:00" before "2026-02-28T10:00", in every page and
+// file that shows them.
+TEST_F(MonthEndTest, ThreeTextsOfOneDayComeInTheOrderOfTheirBytes)
+{
+    fillOffice(u"2026-02-28"_qs);
+    sql(u"INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax, MITUCD, NAIYO, Suryo,"
+        " TANI, TANKA, YOSANCD, TATEKAE) VALUES"
+        " ('2026-02-28T10:00', 1, 10, 3, 2025001, 10, 300, 30, 1, 'T付き', 1, '式', 300, 1, 0),"
+        " ('2026-02-28 23:59:00', 1, 10, 3, 2025001, 10, 200, 20, 1, '時刻付き', 1, '式', 200, 1, 0),"
+        " ('2026-02-28 ', 1, 10, 3, 2025001, 10, 100, 10, 1, '空白付き', 1, '式', 100, 1, 0)"_qs);
+    const QStringList order{u"足場"_qs, u"養生"_qs, u"空白付き"_qs, u"時刻付き"_qs, u"T付き"_qs};
+    for (const char* name : {"KJD0004 ZAIM_Z.CSV", "KJP0310 工事別支払明細台帳", "KJP0300 仕入帳"}) {
+        SCOPED_TRACE(name);
+        const auto row = std::find_if(rows().begin(), rows().end(),
+                                      [&](const Row& r) { return std::string(r.name) == name; });
+        ASSERT_NE(row, rows().end());
+        int shown = 0;
+        for (const QStringList& part : run(*row)) {
+            const QString text = part.join(u'\n');
+            if (!text.contains(order[0]))
+                continue;
+            ++shown;
+            qsizetype at = -1;
+            for (const QString& t : order) {
+                const qsizetype next = text.indexOf(t);
+                EXPECT_GT(next, at) << t.toStdString() << "\n" << text.toStdString();
+                at = next;
+            }
+        }
+        EXPECT_GE(shown, 1);
     }
 }
 

@@ -246,6 +246,81 @@ TEST_F(InspectionFile, HeadingAndLinesByteForByteThenTheCompletionBox)
     EXPECT_EQ(boxes.last().icon(), shell::MsgInformation);
 }
 
+// The lines come by their stored account, vendor and date as the engine
+// orders stored values: Null first, numbers by value whatever their form,
+// texts after every number by their bytes; lines equal in all three in the
+// order they were stored, whatever project they belong to.
+TEST_F(InspectionFile, LinesByStoredAccountVendorAndDateThenInTheOrderStored)
+{
+    exec(QStringLiteral(
+        "DELETE FROM SEIK_HYO;"
+        "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (-4, '負'), ('A1', '英字'), (10000, '万');"
+        "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM) VALUES (-7, 2024, '負号'), ('K-1', 2024, '文字号');"
+        "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU) VALUES"
+        " ('2024-06-01', 25, 2024001, 7, '同じ一', 1),"
+        " ('2024-06-01', 25, 123.5, 7, '同じ二', 2),"
+        " ('2024-06-01', 25, -7, 7, '同じ三', 3),"
+        " ('2024-06-01 23:59:00', 25, 2024001, 7, '時刻', 4),"
+        " ('2024-06-01T10:00', 25, 2024001, 7, 'T付き', 5),"
+        " ('2024-06-01 ', 25, 2024001, 7, '空白付き', 6),"
+        " (NULL, 25, 2024001, 7, '日付なし', 7),"
+        " ('2024-05-01', 'A1', 2024001, 7, '文字の業者', 8),"
+        " ('2024-05-01', 10000, 2024001, 7, '大きい業者', 9),"
+        " ('2024-05-01', -4, 'K-1', 7, '負の業者', 10),"
+        " ('2024-05-01', 3, 2024001, 7, '三', 11),"
+        " ('2024-05-01', 25.0, 2024001, 2, '実数の業者', 12),"
+        " ('2024-05-01', 25, 2024001, 0, '科目零', 13),"
+        " ('2024-05-01', 25, 2024001, NULL, '科目なし', 14)"));
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
+    const auto line = [](int n, const char* account, const char* vendor, const char* vendorName, const char* day,
+                         int amount, const char* project, const char* projectName, const char* text) {
+        return QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\",\"%5\",\"%6\",\"%7\",%8,0,%8,0,0,\"%9\",\"%10\",\"%11\"")
+            .arg(QString::number(n).rightJustified(6, u'0'), QString::fromLatin1(account),
+                 QString::fromUtf8(QByteArray(account) == "02"   ? "外注費"
+                                   : QByteArray(account) == "07" ? "運搬費"
+                                                                 : ""),
+                 QString::fromLatin1(vendor), QString::fromUtf8(vendorName),
+                 QString::fromUtf8(QByteArray(vendor) == "0025" ? "東京都" : ""), QString::fromLatin1(day))
+            .arg(amount)
+            .arg(QString::fromLatin1(project), QString::fromUtf8(projectName), QString::fromUtf8(text));
+    };
+    expectFile(QStringLiteral("ZAIM_Z.CSV"),
+               {
+                   QStringLiteral(
+                       "\"連番\",\"科目CD\",\"科目名\",\"支払先CD\",\"支払先\",\"支払先所在地\",\"年月日\",\"金額\","
+                       "\"消費税\",\"支払額\",\"数量\",\"課税区分\",\"工事CD\",\"工事名\",\"支払内容\""),
+                   line(1, "00", "0025", "丸山", "20240501", 14, "2024001.00", "本町ビル", "科目なし"),
+                   line(2, "00", "0025", "丸山", "20240501", 13, "2024001.00", "本町ビル", "科目零"),
+                   line(3, "02", "0025", "丸山", "20240501", 12, "2024001.00", "本町ビル", "実数の業者"),
+                   line(4, "07", "-0004", "負", "20240501", 10, "0000000.00", "文字号", "負の業者"),
+                   line(5, "07", "0003", "青木", "20240501", 11, "2024001.00", "本町ビル", "三"),
+                   line(6, "07", "0025", "丸山", "", 7, "2024001.00", "本町ビル", "日付なし"),
+                   line(7, "07", "0025", "丸山", "20240601", 1, "2024001.00", "本町ビル", "同じ一"),
+                   line(8, "07", "0025", "丸山", "20240601", 2, "0000123.50", "小工事", "同じ二"),
+                   line(9, "07", "0025", "丸山", "20240601", 3, "-0000007.00", "負号", "同じ三"),
+                   line(10, "07", "0025", "丸山", "20240601", 6, "2024001.00", "本町ビル", "空白付き"),
+                   line(11, "07", "0025", "丸山", "20240601", 4, "2024001.00", "本町ビル", "時刻"),
+                   line(12, "07", "0025", "丸山", "20240601", 5, "2024001.00", "本町ビル", "T付き"),
+                   line(13, "07", "10000", "万", "20240501", 9, "2024001.00", "本町ビル", "大きい業者"),
+                   line(14, "07", "0000", "英字", "20240501", 8, "2024001.00", "本町ビル", "文字の業者"),
+               });
+}
+
+// Of two lines whose account has no slot, the first in the file's order is
+// named, and nothing is written.
+TEST_F(InspectionFile, TheFirstLineInTheFilesOrderWithABadAccountIsNamed)
+{
+    writeEarlier(QStringLiteral("ZAIM_Z.CSV"));
+    exec(QStringLiteral("INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+                        " ('2024-05-01', 3, 123.5, 150, 1), ('2024-05-01', 25, 2024001, -1, 1)"));
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(texts()[0].contains(u"コード -1") && texts()[0].contains(u"工事№ 2024001.00")
+                && texts()[0].contains(u"業者№ 0025"))
+        << texts()[0].toStdString();
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_Z.CSV")), "earlier\r\n");
+}
+
 TEST_F(InspectionFile, AYearWithoutLinesLeavesAZeroByteFileAndTheBoxAndALargeYearIsWhole)
 {
     writeEarlier(QStringLiteral("ZAIM_Z.CSV"));

@@ -5,42 +5,65 @@
 #include "platform/text/format.h"
 #include "shell/database.h"
 
+#include <map>
+#include <utility>
+
 namespace exports::journal {
 
 QString inspectionSql()
 {
+    // In no order: the reader puts the lines in theirs, at a fraction of
+    // what the engine's sorter takes over every column of a year's lines.
     return QStringLiteral(
         "SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
-        " g.GYOSNM, g.ADDRESS, k.KOJINM"
+        " g.GYOSNM, g.ADDRESS, k.KOJINM, s.rowid"
         " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD"
-        " WHERE k.NENDO = ?"
-        " ORDER BY s.ZAIMCD, s.GYOSCD, s.YMD, s.rowid");
+        " WHERE k.NENDO = ?");
 }
 
 std::vector<InspectionLine> readInspectionLines(int year)
 {
+    std::vector<InspectionLine> read;
+    db::StoredOrder<3> order;
+    // The lines whose account has no slot, by their place among those read,
+    // with what names them.
+    std::map<quint32, std::pair<QVariant, QString>> rejected;
+    {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, inspectionSql(), db::ReadOnly, {year});
+        const int account = rs.FieldIndex(u"ZAIMCD"), vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"),
+                  rowid = rs.FieldIndex(u"rowid");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            InspectionLine l;
+            const QVariant code = db::NzValue(rs.value(account));
+            l.account = accountSlot(code);
+            if (l.account < 0)
+                rejected.emplace(quint32(read.size()),
+                                 std::pair(code, linePlace(rs.value(u"KOJICD"), rs.value(vendor))));
+            l.vendor = rs.value(vendor).toInt();
+            l.ymd = rs.value(ymd).toDate();
+            l.amount = rs.value(u"KINGAKU").toDouble();
+            l.tax = rs.value(u"Tax").toDouble();
+            l.quantity = rs.value(u"Suryo").toDouble();
+            l.taxClass = rs.value(u"KAZEI").toDouble();
+            l.project = rs.value(u"KOJICD").toDouble();
+            l.text = db::NzText(rs[u"NAIYO"]);
+            l.vendorName = db::NzText(rs[u"GYOSNM"]);
+            l.address = db::NzText(rs[u"ADDRESS"]);
+            l.projectName = db::NzText(rs[u"KOJINM"]);
+            // By account, vendor and date as stored, then as the lines were stored.
+            order.add({rs.stored(account), rs.stored(vendor), rs.stored(ymd)}, rs.stored(rowid).integerValue());
+            read.push_back(std::move(l));
+        }
+    }
     std::vector<InspectionLine> lines;
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, inspectionSql(), db::ReadOnly, {year});
-    for (; !rs.Eof(); rs.MoveNext()) {
-        InspectionLine l;
-        const QVariant account = db::NzValue(rs.value(u"ZAIMCD"));
-        l.account = accountSlot(account);
-        if (l.account < 0)
-            rejectAccount(account, linePlace(rs.value(u"KOJICD"), rs.value(u"GYOSCD")));
-        l.vendor = rs.value(u"GYOSCD").toInt();
-        l.ymd = rs.value(u"YMD").toDate();
-        l.amount = rs.value(u"KINGAKU").toDouble();
-        l.tax = rs.value(u"Tax").toDouble();
-        l.quantity = rs.value(u"Suryo").toDouble();
-        l.taxClass = rs.value(u"KAZEI").toDouble();
-        l.project = rs.value(u"KOJICD").toDouble();
-        l.text = db::NzText(rs[u"NAIYO"]);
-        l.vendorName = db::NzText(rs[u"GYOSNM"]);
-        l.address = db::NzText(rs[u"ADDRESS"]);
-        l.projectName = db::NzText(rs[u"KOJINM"]);
-        lines.push_back(std::move(l));
+    lines.reserve(read.size());
+    for (const quint32 i : order.positions()) {
+        // The first such line of the file is the one named.
+        if (const auto bad = rejected.find(i); bad != rejected.end())
+            rejectAccount(bad->second.first, bad->second.second);
+        lines.push_back(std::move(read[i]));
     }
     return lines;
 }

@@ -33,11 +33,14 @@ struct InspectionLine {
 };
 
 // The selection, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,
-// Suryo, KAZEI, KOJICD, NAIYO, GYOSNM, ADDRESS, KOJINM, by account, vendor
-// and month, ties in the order the lines were stored.
+// Suryo, KAZEI, KOJICD, NAIYO, GYOSNM, ADDRESS, KOJINM and the line's
+// rowid, in no order.
 QString inspectionSql();
 
-// Raises db::Error, or over an account code outside 0 to 99 on a line.
+// The selection's lines by their stored account, vendor and date, as the
+// engine orders stored values (db::StoredOrder), ties in the order the
+// lines were stored. Raises db::Error, or over an account code outside 0
+// to 99 on a line (the first such line in that order).
 std::vector<InspectionLine> readInspectionLines(int year);
 
 // The heading line of 15 captions.

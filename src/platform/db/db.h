@@ -16,6 +16,7 @@
 // text or a message naming what failed.
 #pragma once
 
+#include "platform/db/stored_order.h"
 #include "platform/db/table_layout.h"
 
 #include <QAnyStringView>
@@ -320,6 +321,13 @@ public:
         return value(detail::nameOf(name));
     }
     void setValue(QAnyStringView name, const QVariant& v);
+    // A field of the current row as the file holds it, its storage class
+    // and its bytes, for ordering rows as the engine would
+    // (stored_order.h): a text read as a date is the text it was read from.
+    // Rows held by the recordset (after a write of this program let its
+    // statement go, or of an editable recordset) give their values as read,
+    // a text as the UTF-8 of the text read.
+    StoredValue stored(int index) const;
 
     // Editing (modes 2 and 3). Update checks every text against its column's
     // code-page-932 byte limit (TEXT(n)) and refuses, writing nothing, a text

@@ -743,6 +743,50 @@ QVariant Recordset::value(int index) const
 
 void Recordset::setValue(QAnyStringView name, const QVariant& v) { (*this)[name] = v; }
 
+namespace {
+StoredValue storedOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return StoredValue();
+    case SQLITE_INTEGER: return StoredValue::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return StoredValue::real(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(v);
+        return StoredValue::blob(QByteArrayView(static_cast<const char*>(p), sqlite3_value_bytes(v)));
+    }
+    default:
+        return StoredValue::text(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                sqlite3_value_bytes(v)));
+    }
+}
+
+// A row the recordset holds (read before a write let the statement go, or
+// of an editable recordset): its values as read, or as they will be written.
+StoredValue storedOf(const QVariant& value)
+{
+    const QVariant v = StoredValueOf(value);
+    switch (typeOf(v)) {
+    case QMetaType::UnknownType: return StoredValue();
+    case QMetaType::Double:
+    case QMetaType::Float: return StoredValue::real(v.toDouble());
+    case QMetaType::QString: return StoredValue::text(static_cast<const QString*>(v.constData())->toUtf8());
+    case QMetaType::QDate: return StoredValue::text(v.toDate().toString(Qt::ISODate).toLatin1());
+    case QMetaType::QByteArray: return StoredValue::blob(*static_cast<const QByteArray*>(v.constData()));
+    default: return StoredValue::integer(v.toLongLong());
+    }
+}
+}  // namespace
+
+StoredValue Recordset::stored(int index) const
+{
+    const Impl& d = live(d_);
+    if (index < 0 || index >= d.fields().names.size()) [[unlikely]]
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    if (d.mode == 1 && !d.eof && !d.detached) [[likely]]
+        return storedOf(sqlite3_column_value(d.stmt.get(), index));
+    return storedOf(d.current(index));
+}
+
 void Recordset::AddNew()
 {
     Impl& d = live(d_);

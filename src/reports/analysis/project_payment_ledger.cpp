@@ -1,7 +1,7 @@
-// The per-project payment ledger: one ordered query over the range, the
-// project and month breaks as the lines pass, the rows through the ledger
-// document (its month subtotals are rows like the lines), KMEISAI.CSV line
-// by line beside it.
+// The per-project payment ledger: one query over the range, its lines put
+// in the ledger's order, the project and month breaks as they pass, the
+// rows through the ledger document (its month subtotals are rows like the
+// lines), KMEISAI.CSV line by line beside it.
 #include "reports/analysis/project_payment_ledger.h"
 
 #include "platform/db/db.h"
@@ -14,7 +14,10 @@
 #include "shell/menu.h"
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace reports::analysis {
 
@@ -88,63 +91,109 @@ void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
     csv.number(l.amount, kCsvDigits).number(l.tax, kCsvDigits).bare((total < 0 ? t : u' ' + t) + u' ');
 }
 
-// The program's reader of the query.
+// The program's reader of the query: every line read first, then handed
+// out in the ledger's order.
 class RecordsetRows final : public PaymentLedgerRows {
 public:
-    explicit RecordsetRows(const RangeRequest& request)
-    {
-        shell::OpenDataQuery(database_, rs_, projectLedgerSql(), db::ReadOnly, {request.from(), request.end()});
-    }
+    explicit RecordsetRows(const RangeRequest& request) : request_(request) {}
     bool next(PaymentLedgerLine& l, bool forFile) override
     {
-        if (!first_)
-            rs_.MoveNext();
-        first_ = false;
-        if (rs_.Eof())
+        if (!read_)
+            readAll(forFile);
+        if (at_ == order_.size())
             return false;
-        l.project = valueOf(rs_.value(u"KOJICD"));
-        l.ymd = rs_.value(u"YMD");
-        l.payDay = rs_.value(u"PAYDAY");
-        l.vendor = int(valueOf(rs_.value(u"GYOSCD")));
-        l.vendorName = db::NzText(rs_.value(u"GYOSNM"));
-        l.text = db::NzText(rs_.value(u"NAIYO"));
-        l.major = int(valueOf(rs_.value(u"DAICD")));
-        l.amount = valueOf(rs_.value(u"AMOUNT"));
-        l.tax = valueOf(rs_.value(u"TAX"));
-        if (forFile) {
-            l.storedProjectName = rs_.value(u"KOJINM").toString();
-            l.storedVendorName = rs_.value(u"GYOSNM").toString();
-        }
+        current_ = order_[at_++];
+        l = std::move(lines_[current_]);
         return true;
     }
     QString headerLine() override
     {
-        return projectHeaderLine(rs_.value(u"KOJICD"), rs_.value(u"KOJINM"), rs_.value(u"CONTRACT"),
-                                 rs_.value(u"CONTRACTTAX"), rs_.value(u"KANSEIYM"), rs_.value(u"BUNM"),
-                                 rs_.value(u"Startym"), rs_.value(u"Endym"));
+        const Header& h = headers_[headerOf_[current_]];
+        return projectHeaderLine(h.code, h.name, h.contract, h.contractTax, h.completed, h.workType, h.start, h.end);
     }
 
 private:
-    db::Database database_;
-    db::Recordset rs_;
-    bool first_ = true;
+    // The project's fields of a line: the same for every line of one
+    // project code, which joins the project and its work type (a REAL
+    // column holds each number in one form).
+    struct Header {
+        QVariant code, name, contract, contractTax, completed, workType, start, end;
+    };
+    struct SameCode {
+        bool operator()(const db::StoredValue& a, const db::StoredValue& b) const
+        {
+            return db::compareStored(a, b) < 0;
+        }
+    };
+
+    void readAll(bool forFile)
+    {
+        read_ = true;
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, projectLedgerSql(), db::ReadOnly, {request_.from(), request_.end()});
+        const int project = rs.FieldIndex(u"KOJICD"), ymd = rs.FieldIndex(u"YMD"), payDay = rs.FieldIndex(u"PAYDAY"),
+                  vendor = rs.FieldIndex(u"GYOSCD"), storedPayDay = rs.FieldIndex(u"HARAIBI"),
+                  lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
+        db::StoredOrder<6> order;
+        std::map<db::StoredValue, quint32, SameCode> headerOfCode;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            PaymentLedgerLine l;
+            l.project = valueOf(rs.value(project));
+            l.ymd = rs.value(ymd);
+            l.payDay = rs.value(payDay);
+            l.vendor = int(valueOf(rs.value(vendor)));
+            l.vendorName = db::NzText(rs.value(u"GYOSNM"));
+            l.text = db::NzText(rs.value(u"NAIYO"));
+            l.major = int(valueOf(rs.value(u"DAICD")));
+            l.amount = valueOf(rs.value(u"AMOUNT"));
+            l.tax = valueOf(rs.value(u"TAX"));
+            if (forFile) {
+                l.storedProjectName = rs.value(u"KOJINM").toString();
+                l.storedVendorName = rs.value(u"GYOSNM").toString();
+            }
+            db::StoredValue code = rs.stored(project);
+            auto [header, added] = headerOfCode.try_emplace(code, quint32(headers_.size()));
+            if (added)
+                headers_.push_back({rs.value(project), rs.value(u"KOJINM"), rs.value(u"CONTRACT"),
+                                    rs.value(u"CONTRACTTAX"), rs.value(u"KANSEIYM"), rs.value(u"BUNM"),
+                                    rs.value(u"Startym"), rs.value(u"Endym")});
+            headerOf_.push_back(header->second);
+            // The statement's keys: ifnull(S.KOJICD, 0), S.YMD, the pay day
+            // with the month's end as 99 (PAYDAY), S.GYOSCD, S.HARAIBI, S.GYONO.
+            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),
+                       rs.stored(vendor), rs.stored(storedPayDay), rs.stored(lineNo)},
+                      rs.stored(rowid).integerValue());
+            lines_.push_back(std::move(l));
+        }
+        order_ = order.positions();
+    }
+
+    RangeRequest request_;
+    bool read_ = false;
+    std::vector<PaymentLedgerLine> lines_;
+    std::vector<quint32> headerOf_;
+    std::vector<Header> headers_;
+    std::vector<quint32> order_;
+    size_t at_ = 0;
+    quint32 current_ = 0;
 };
 
 }  // namespace
 
 QString projectLedgerSql()
 {
-    // A month-end pay day (0) sorts after every real day; lines equal in
-    // every key keep their slip order.
+    // In no order: the reader puts the lines in theirs, at a fraction of
+    // what the engine's sorter takes over a range's lines. PAYDAY is the
+    // pay day of that order: a month-end pay day (0) comes after every real
+    // day.
     return QStringLiteral(
         "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
         " K.Endym, S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END AS PAYDAY, S.GYOSCD, G.GYOSNM,"
-        " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX"
+        " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX, S.HARAIBI, S.GYONO, S.rowid"
         " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = K.KOJICD"
         " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
-        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ?"
-        " ORDER BY ifnull(S.KOJICD, 0), S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END, S.GYOSCD,"
-        " S.HARAIBI, S.GYONO");
+        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ?");
 }
 
 MajorAccountNames readMajorAccountNames()

@@ -21,7 +21,12 @@ class PageDocument;
 
 namespace reports::analysis {
 
-// The lines of the range that the ledger lists (bound: the range's bounds).
+// The lines of the range that the ledger lists (bound: the range's
+// bounds), in no order; each with its project's fields, PAYDAY (HARAIBI
+// with the month's end, 0, as 99), HARAIBI, GYONO and its rowid. The
+// ledger takes them by ifnull(KOJICD, 0), YMD, PAYDAY, GYOSCD, HARAIBI and
+// GYONO as the engine orders stored values (db::StoredOrder), lines equal
+// in all of them in the order they were stored.
 QString projectLedgerSql();
 
 // The names of the major accounts 0 to 9; codes outside and empty codes
@@ -52,8 +57,8 @@ struct PaymentLedgerLine {
     double amount = 0, tax = 0;
     QString storedProjectName, storedVendorName;  // KOJINM, GYOSNM, read for the data file only
 };
-// The query's lines one by one: the program's reader, or any other that
-// reads the same statement.
+// The query's lines one by one in the ledger's order: the program's
+// reader, or any other that reads the same statement.
 class PaymentLedgerRows {
 public:
     virtual ~PaymentLedgerRows() = default;

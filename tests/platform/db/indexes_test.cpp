@@ -167,10 +167,14 @@ TEST(UpgradeIndexes, WhileAnotherComputersStepHoldsTheFileOthersAreToldWithinThe
         db::Database::Open(path).Execute(save);
         db::Workspace::Default().CommitTrans();
     });
+    // With a lock wait far longer than any load can stretch a run, a step
+    // that waited would show.
+    db::SetBusyTimeoutMs(120000);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::LeftAsItWas);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 5000);
+    db::SetBusyTimeoutMs(wait);
 
     step.p.write("\n");
     EXPECT_TRUE(step.says("upgraded"));
@@ -217,11 +221,12 @@ TEST(UpgradeIndexes, ASaveTakingTheFileInAPauseEndsTheStepAndALaterStartFinishes
     EXPECT_EQ(sqlite3_exec(h, "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (77, '外構')", nullptr,
                            nullptr, nullptr),
               SQLITE_OK);
+    // The save got the file within its busy timeout: the step let it in.
+    EXPECT_LT(clock.elapsed(), db::BusyTimeoutMs());
     QThread::msleep(db::MaintenancePauseMs + 300);
     EXPECT_EQ(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
     step.join();
-    EXPECT_LT(clock.elapsed(), db::BusyTimeoutMs());
     EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded);
     EXPECT_EQ(r.created, QStringList{QStringLiteral("T_NAME")});
     EXPECT_TRUE(r.dropped.isEmpty());

@@ -39,8 +39,8 @@ protected:
         line(101, "2005-05-01", 1, 10, 1, u"五月"_qs, 70, -500, -50);
         line(12.5, "2005-04-01", 2, 10, 3, u"小数の明細"_qs, 10, 700, 70);
     }
-    void line(const QVariant& project, const char* ymd, int vendor, int payDay, int no, const QString& text,
-              int account, double amount, const QVariant& tax)
+    void line(const QVariant& project, const char* ymd, const QVariant& vendor, const QVariant& payDay, int no,
+              const QString& text, int account, double amount, const QVariant& tax)
     {
         sql(u"INSERT INTO SEIK_HYO (KOJICD, YMD, GYOSCD, HARAIBI, GYONO, NAIYO, ZAIMCD, KINGAKU, Tax)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_qs,
@@ -200,6 +200,85 @@ TEST_F(ProjectLedgerTest, KmeisaiCsvByteForByte)
         "101,\"一号\",\"2005/04/末\",1,\"相沢 \",\"末払い\",10000,0,0,0,0,0,10000,1000, 11000 \r\n"
         "101,\"一号\",\"2005/05/10\",1,\"相沢 \",\"五月\",0,0,0,0,0,-500,-500,-50,-550 \r\n"_qs);
     EXPECT_EQ(fileBytes(path), expected);
+}
+
+// The lines come by their stored project code (none counts as 0), date,
+// pay day (the month's end after day 31), vendor, pay day as stored and
+// line number, as the engine orders stored values: numbers by value, texts
+// after every number by their bytes, Null first; lines equal in all of
+// them in the order they were stored. Each run of one project's lines
+// opens a page under the header of its first line.
+TEST_F(ProjectLedgerTest, LinesByTheirStoredKeysThenInTheOrderStored)
+{
+    sql(u"DELETE FROM SEIK_HYO"_qs);
+    sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES (0, '零号'), (-3, '負号'), ('T1', '文字号')"_qs);
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (-2, '負業者'), ('V', '文字業者')"_qs);
+    line(101, "2005-04-01", 1, 10, 7, u"同じ一"_qs, 10, 1, 0);
+    line(101, "2005-04-01", 1, 10, 7, u"同じ二"_qs, 10, 2, 0);
+    line(101, "2005-04-01", 1, 10, 6, u"行番号六"_qs, 10, 3, 0);
+    line(101, "2005-04-01", 1, 99, 1, u"九十九日"_qs, 10, 4, 0);
+    line(101, "2005-04-01", 1, 0, 1, u"月末"_qs, 10, 5, 0);
+    line(101, "2005-04-01", 1, 0, 0, u"月末行零"_qs, 10, 6, 0);
+    line(101, "2005-04-01", 2, QVariant(), 1, u"払日なし"_qs, 10, 7, 0);
+    line(101, "2005-04-01", u"V"_qs, 10, 1, u"文字の業者"_qs, 10, 8, 0);
+    line(101, "2005-04-01", -2, 10, 1, u"負の業者"_qs, 10, 9, 0);
+    line(101, "2005-04-30 23:59:00", 1, 10, 1, u"時刻"_qs, 10, 10, 0);
+    line(101, "2005-04-30T10:00", 1, 10, 1, u"T付き"_qs, 10, 11, 0);
+    line(101, "2005-04-30 ", 1, 10, 1, u"空白付き"_qs, 10, 12, 0);
+    line(101, "2005-04-30", 1, 10, 1, u"日付のみ"_qs, 10, 13, 0);
+    line(QVariant(), "2005-04-01", 1, 10, 1, u"工事なし"_qs, 10, 14, 0);
+    line(0, "2005-04-01", 1, 5, 1, u"零号の五日"_qs, 10, 15, 0);
+    line(0, "2005-04-01", 1, 10, 1, u"零号の十日"_qs, 10, 16, 0);
+    line(-3, "2005-05-01", 1, 10, 1, u"負の工事"_qs, 10, 17, 0);
+    line(u"T1"_qs, "2005-04-01", 1, 10, 1, u"文字の工事"_qs, 10, 18, 0);
+    line(12.5, "2005-05-01", 1, 10, 1, u"小数の工事"_qs, 10, 19, 0);
+    line(101.0, "2005-04-01", 1, 10, 7, u"同じ三"_qs, 10, 20, 0);
+    const QString path = folder() + u"KMEISAI.CSV"_qs;
+    DataFile file(path);
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1), std::nullopt, &file));
+    file.commit();
+    // A line of account 10 (材料費) without tax.
+    const auto csv = [](const char* project, const char* name, const char* day, const char* vendor,
+                        const char* vendorName, const char* text, int amount) {
+        return QStringLiteral("%1,\"%2\",\"%3\",%4,\"%5\",\"%6\",%7,0,0,0,0,0,%7,0, %7 \r\n")
+            .arg(QString::fromLatin1(project), QString::fromUtf8(name), QString::fromUtf8(day),
+                 QString::fromLatin1(vendor), QString::fromUtf8(vendorName), QString::fromUtf8(text))
+            .arg(amount);
+    };
+    const QString expected = u"\"工事CD\",\"工事名\",\"年月日\",\"No\",\"支払先\",\"支払内容（備考）\",\"材料費\","
+                             "\"労務費\",\"外注費\",\"機械費\",\"\",\"経費\",\"合計\",\"消費税\",\"総合計\"\r\n"_qs
+                             + csv("-3", "負号", "2005/05/10", "1", "相沢 ", "負の工事", 17)
+                             + csv("0", "零号", "2005/04/05", "1", "相沢 ", "零号の五日", 15)
+                             + csv("0", "", "2005/04/10", "1", "相沢 ", "工事なし", 14)
+                             + csv("0", "零号", "2005/04/10", "1", "相沢 ", "零号の十日", 16)
+                             + csv("12.5", "小数\"棟\"", "2005/05/10", "1", "相沢 ", "小数の工事", 19)
+                             + csv("101", "一号", "2005/04/", "2", "\"二\"工", "払日なし", 7)
+                             + csv("101", "一号", "2005/04/10", "-2", "負業者", "負の業者", 9)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "行番号六", 3)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "同じ一", 1)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "同じ二", 2)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "同じ三", 20)
+                             + csv("101", "一号", "2005/04/10", "0", "文字業者", "文字の業者", 8)
+                             + csv("101", "一号", "2005/04/末", "1", "相沢 ", "月末行零", 6)
+                             + csv("101", "一号", "2005/04/末", "1", "相沢 ", "月末", 5)
+                             + csv("101", "一号", "2005/04/末", "1", "相沢 ", "九十九日", 4)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "日付のみ", 13)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "空白付き", 12)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "時刻", 10)
+                             + csv("101", "一号", "2005-04-30T10:00/10", "1", "相沢 ", "T付き", 11)
+                             + csv("0", "文字号", "2005/04/10", "1", "相沢 ", "文字の工事", 18);
+    EXPECT_EQ(fileBytes(path), cp932::encode(expected)) << cp932::decode(fileBytes(path)).toStdString();
+    // One page each: -3, then 0 under the header of its first line (KOJICD 0,
+    // not the line without a project), 12.5, 101, and the text code "T1".
+    QStringList heads;
+    for (int p = 0; p < vp.PageCount(); ++p)
+        heads << headerLine(p).section(u"  契約金"_qs, 0, 0);
+    EXPECT_EQ(heads, (QStringList{u"    工事:-3.00        工事名:負号"_qs, u"    工事:.00          工事名:零号"_qs,
+                                  u"    工事:12.50        工事名:小数\"棟\""_qs,
+                                  u"    工事:101.00       工事名:一号"_qs, u"    工事:T1           工事名:文字号"_qs}));
+    EXPECT_EQ(body(1).mid(0, 3),
+              (QStringList{u"05/04/05|1|相沢|零号の五日|15|15|0|15"_qs, u"05/04/10|1|相沢|工事なし|14|14|0|14"_qs,
+                           u"05/04/10|1|相沢|零号の十日|16|16|0|16"_qs}));
 }
 
 class ProjectLedgerScreenTest : public ProjectLedgerTest {};

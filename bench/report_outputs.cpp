@@ -1,0 +1,171 @@
+// What the reports of the scale benchmark give on the generated office at
+// each size, written into a folder for comparing two builds byte for byte
+// (cmp, or diff -r): ZAIM_Z.CSV, KMEISAI.CSV and SIIRE.CSV as the program
+// writes them, and every page of the construction ledger, 工事別支払明細台帳
+// and 仕入帳 as the text of its drawing operations (each item with every
+// field it carries, the page's fonts and paper first). The same runs as the
+// scale benchmark's: the same year, months, print time and options.
+//
+//   bench_report_outputs FOLDER [FACTOR...]   (the factors 1 and 4 unless given)
+//
+// FOLDER/<factor>x/ receives the files; an office not yet generated is
+// generated and kept as the benchmarks keep it.
+#include "export/journal/account_names.h"
+#include "export/journal/inspection_file.h"
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "platform/text/csv_writer.h"
+#include "reports/analysis/project_payment_ledger.h"
+#include "reports/analysis/purchase_book.h"
+#include "reports/ledgers/project_ledger.h"
+#include "shell/database.h"
+#include "shell/preview/preview.h"
+
+#include "support/median_reporter.h"
+#include "support/scaled_office.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgram = "report_outputs";
+const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
+constexpr int kInspectionYear = 2020;
+const reports::analysis::RangeRequest kMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
+const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
+
+QString number(float v) { return QString::number(double(v), 'g', 9); }
+
+// Every page of the document, each drawing item with all it carries.
+void writePages(const print::PageDocument& vp, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        bench_support::quit(kProgram, QStringLiteral("cannot write %1").arg(path));
+    QByteArray out;
+    const auto flush = [&] {
+        f.write(out);
+        out.clear();
+    };
+    out += QStringLiteral("paper %1 orientation %2 pages %3\n")
+               .arg(vp.docPaperSize())
+               .arg(vp.docOrientation())
+               .arg(vp.PageCount())
+               .toUtf8();
+    for (size_t i = 0; i < vp.fonts().size(); ++i) {
+        const print::PageFont& font = vp.fonts()[i];
+        out += QStringLiteral("font %1 %2 %3 %4%5%6%7\n")
+                   .arg(i)
+                   .arg(font.name)
+                   .arg(font.size, 0, 'g', 17)
+                   .arg(int(font.bold))
+                   .arg(int(font.italic))
+                   .arg(int(font.underline))
+                   .arg(int(font.strikeout))
+                   .toUtf8();
+    }
+    for (int p = 0; p < vp.PageCount(); ++p) {
+        out += "page " + QByteArray::number(p + 1) + '\n';
+        for (const print::PageOp& op : vp.page(p).ops) {
+            QString line = QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(int(op.kind))
+                               .arg(int(op.penStyle))
+                               .arg(int(op.font))
+                               .arg(op.color, 0, 16)
+                               .arg(op.fill, 0, 16);
+            for (const float v : {op.x, op.y, op.w, op.h, op.x2, op.y2, op.baseline, op.penWidth})
+                line += u' ' + number(v);
+            out += (line + u' ' + op.text).toUtf8() + '\n';
+        }
+        if (out.size() > (1 << 20))
+            flush();
+    }
+    flush();
+}
+
+void startDocument(print::PageDocument& vp)
+{
+    shell::ResetPrinter(vp);
+    vp.setPreview(true);
+}
+
+void writeOutputs(int factor, const QString& folder)
+{
+    const QString office = bench_support::scaledOffice(kProgram, factor);
+    bench_support::useOffice(office);
+    QDir().mkpath(folder);
+    const auto at = [&](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+    {
+        print::PageDocument vp;
+        startDocument(vp);
+        const auto rows = reports::readProjectRows(kPeriod, reports::ProjectSelection::All,
+                                                   reports::ProjectOrder::WorkType);
+        reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, kPrinted);
+        vp.EndDoc();
+        writePages(vp, at("construction_ledger.pages"));
+    }
+    {
+        using namespace exports::journal;
+        const AccountNames names = AccountNames::read();
+        text::CsvFile file(at("ZAIM_Z.CSV"));
+        file.open();
+        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear);
+        writeInspectionHeading(file.writer());
+        qint64 n = 0;
+        for (const InspectionLine& l : selected)
+            writeInspectionLine(file.writer(), ++n, l, names);
+        file.commit();
+    }
+    {
+        print::PageDocument vp;
+        startDocument(vp);
+        reports::analysis::DataFile file(at("KMEISAI.CSV"));
+        if (!reports::analysis::writeProjectLedger(vp, kMonths, &file, kPrinted))
+            bench_support::quit(kProgram, QStringLiteral("the payment ledger found no lines"));
+        file.commit();
+        vp.EndDoc();
+        writePages(vp, at("project_payment_ledger.pages"));
+    }
+    {
+        print::PageDocument vp;
+        startDocument(vp);
+        reports::analysis::DataFile file(at("SIIRE.CSV"));
+        if (!reports::analysis::writePurchaseBook(vp, kMonths, &file, kPrinted))
+            bench_support::quit(kProgram, QStringLiteral("the purchase book found no lines"));
+        file.commit();
+        vp.EndDoc();
+        writePages(vp, at("purchase_book.pages"));
+    }
+    std::printf("%dx: written into %s\n", factor, qPrintable(folder));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench_support::refuseMessageBoxes();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [FACTOR...]\n", argv[0]);
+        return 2;
+    }
+    std::vector<int> factors;
+    for (int i = 2; i < argc; ++i)
+        factors.push_back(std::atoi(argv[i]));
+    if (factors.empty())
+        factors = {1, 4};
+    for (const int f : factors) {
+        if (f < 1)
+            bench_support::quit(kProgram, QStringLiteral("a factor is a whole number from 1"));
+        writeOutputs(f, QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("%1x").arg(f)));
+    }
+    return 0;
+}

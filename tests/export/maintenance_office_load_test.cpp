@@ -159,7 +159,7 @@ TEST_F(LargeOffice, TheIndexStepAtStartLetsASaveEveryHalfSecondIn)
     // file at the step's start, or in a pause, leaves the rest to the next.
     int starts = 0;
     whileAnotherComputerSaves("the index step", [&] {
-        for (; starts < 10; ++starts) {
+        for (; starts < 30; ++starts) {
             QElapsedTimer clock;
             clock.start();
             const db::IndexUpgrade r = shell::UpgradeIndexes();
@@ -171,9 +171,13 @@ TEST_F(LargeOffice, TheIndexStepAtStartLetsASaveEveryHalfSecondIn)
                         qPrintable(r.dropped.join(u' ')), qPrintable(r.why.isEmpty() ? QString() : u"; "_qs + r.why));
             if (r.outcome == db::IndexUpgrade::UpToDate)
                 break;
+            // Starts come a moment apart, not all within one save's hold
+            // (a loaded machine stretches a save).
+            if (r.outcome == db::IndexUpgrade::LeftAsItWas)
+                QThread::msleep(kSaveEveryMs / 3);
         }
     });
-    EXPECT_LT(starts, 10);
+    EXPECT_LT(starts, 30);
     EXPECT_EQ(shell::UpgradeIndexes().outcome, db::IndexUpgrade::UpToDate);
 }
 

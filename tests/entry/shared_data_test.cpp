@@ -297,6 +297,26 @@ INSTANTIATE_TEST_SUITE_P(EverySetOfRows, ChangedSet, ::testing::ValuesIn(kSets),
                              return std::string(info.param.code) + "_" + std::to_string(info.index);
                          });
 
+// The slip delete removes the loaded set by the save's own condition: a
+// line another computer added since the load refuses it, and nothing is
+// deleted.
+TEST_F(OtherComputer, ASlipDeleteIsRefusedWhenAnotherComputerChangedTheSlipSinceTheLoad)
+{
+    entry::EntryFrame* s = openScreen("KJI0001", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, kSets[0].header);
+    ASSERT_TRUE(s->dataLoaded());
+    otherComputerWrites(kSets[0].other);
+    boxes.queueAnswer(shell::AnswerYes);  // 本当に削除しますか？
+    functionKey(6);
+    ASSERT_EQ(boxes.boxes().size(), 2) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(kSets[0].name) + u"は、"_qs))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(stored(kSets[0].stored), QString::fromUtf8(kSets[0].afterOther));
+    EXPECT_EQ(stored("SELECT count(*) FROM SIHA_HYO"), u"1"_qs);
+}
+
 // The slip by project with a moment between its check and its writes (as
 // the save first asks for its stored rows), where the other computer
 // deletes the line's vendor.

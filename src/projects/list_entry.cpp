@@ -194,14 +194,6 @@ bool KJM0016::enterRule(int row, int col)
 bool KJM0016::store()
 {
     const SheetRows cells = rows();
-    std::optional<CellFault> refusal;
-    if (!shell::RunWithErrorBox([&] { refusal = CheckListEntry(cells); }))
-        return false;
-    if (refusal) {
-        showRefusal(*refusal);
-        return false;
-    }
-    QList<double> vanished;
     std::vector<QVariantList> kept;
     for (int r = 0; r < pfgKouji->items(); ++r) {
         QVariantList values(Count);
@@ -209,8 +201,25 @@ bool KJM0016::store()
             values[c] = shell::KeptCell(pfgKouji, r, c);
         kept.push_back(std::move(values));
     }
-    if (!runSave([&] { vanished = UpdateSheetRows(cells, SheetFields::Shown, kept); }))
+    // The check and the writes see one snapshot: a code another computer
+    // removes meanwhile is refused at its cell, never stored.
+    std::optional<CellFault> refusal;
+    QList<double> vanished;
+    const bool ok = runSave([&] {
+        refusal.reset();
+        shell::ScopedTransaction tx;
+        refusal = CheckListEntry(cells);
+        if (refusal)
+            return;  // rolled back before its message
+        vanished = UpdateSheetRows(cells, SheetFields::Shown, kept);
+        tx.Commit();
+    });
+    if (!ok)
         return false;
+    if (refusal) {
+        showRefusal(*refusal);
+        return false;
+    }
     ShowVanishedProjects(vanished);
     return true;
 }

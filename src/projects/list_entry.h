@@ -12,8 +12,9 @@ namespace projects {
 // code differs from it was never confirmed with Enter.
 inline constexpr int ConfirmedCodeCol = SheetCol::Count;
 
-// The rows' check before the save, from the top, over the rows whose code
-// reads above 0; a row not confirmed under its code is refused too.
+// The rows' check, from the top, over the rows whose code reads above 0; a
+// row not confirmed under its code is refused too. The save runs it inside
+// its transaction, before its writes.
 std::optional<CellFault> CheckListEntry(const SheetRows& rows);
 
 class KJM0016 : public ProjectListScreen {

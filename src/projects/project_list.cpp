@@ -436,6 +436,8 @@ void ProjectListScreen::closeUnsaved()
 void ProjectListScreen::showRefusal(const CellFault& refusal)
 {
     shell::ShowMessage(refusal.messageId, shell::MsgOk, refusal.param);
+    // A refusal found inside the save comes after its progress window.
+    activateWindow();
     goTo(refusal.row, refusal.col);
     pfgKouji->setCellErrorHold(true);
 }

@@ -1,7 +1,8 @@
 // Several computers on one data folder: what another copy of the program
 // (a second process) writes while an entry screen holds its rows is never
-// lost. A slip, a month of deposits, a payment breakdown and a project's
-// estimates changed there after the load refuse F7 with one box, write
+// lost. A slip (by vendor or by project, in either form), a month's or a
+// project's deposits, a payment breakdown and a project's estimates or
+// orders changed there after the load refuse F7 with one box, write
 // nothing and keep the typed rows; the same rows unchanged save as ever. A
 // vendor deleted around a slip's save waits for it or refuses it at its
 // cell. A save waiting while another computer compacts the file goes in by
@@ -73,6 +74,33 @@ const SetCase kSets[] = {
      " FROM SEIK_HYO",
      "1000:30",
      "2000:30"},
+    // The same slip by project, and both in their detailed form.
+    {"KJI0002",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}},
+     {0, 4, "2000"},
+     "2024/05 工事№ 101 の伝票",
+     "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
+     " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '他', 3, 1, '', 500, 500, 50, 0, 0, 0, 0)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)",
+     "500,1000",
+     "500,2000"},
+    {"KJI0010",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
+     {0, 12, "2"},
+     "2024/05 業者№ 1 支払日 25 の伝票",
+     "UPDATE SIHA_HYO SET ANZEN = 30",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') || ':' || (SELECT CAST(ANZEN AS INTEGER) FROM SIHA_HYO)"
+     " FROM SEIK_HYO",
+     "1000:30",
+     "2000:30"},
+    {"KJI0011",
+     {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}},
+     {0, 12, "2"},
+     "2024/05 工事№ 101 の伝票",
+     "UPDATE SEIK_HYO SET NAIYO = '足場（他）'",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER) || NAIYO, ',') FROM SEIK_HYO",
+     "1000足場（他）",
+     "2000足場（他）"},
     {"KJI0070",
      {{"cdtYMD", "202405"}},
      {0, 4, "2000"},
@@ -98,6 +126,24 @@ const SetCase kSets[] = {
      "SELECT group_concat(MITUCD || ':' || CAST(KINGAKU AS INTEGER), ',') FROM (SELECT * FROM MITU_HYO ORDER BY MITUCD)",
      "1:1000,2:300",
      "1:5000,2:300"},
+    {"KJI0060",
+     {{"cnbKojiCD", "101"}},
+     {0, 6, "2000"},
+     "工事№ 101 の注文",
+     "INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
+     " VALUES (101, 2, 'A2', '2024-05-11', 1, 1, '他', 500, 50, 0)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM CYUM_HYO ORDER BY KINGAKU)",
+     "500,1000",
+     "500,2000"},
+    // A deposit of another month is one of the project's.
+    {"KJI0080",
+     {{"cnbKojiCD", "101"}},
+     {0, 3, "2000"},
+     "工事№ 101 の入金",
+     "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES ('2024-06-01', 1, 101, 1, 700, 70, NULL)",
+     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM NYUK_HYO ORDER BY KINGAKU)",
+     "700,1000",
+     "700,2000"},
 };
 
 class OtherComputer : public ScreenTest {
@@ -118,6 +164,8 @@ protected:
         sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
             " VALUES ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-20')"_qs);
         sql(u"INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN, SYUUSEI) VALUES (101, 1, 1000, 800, 0)"_qs);
+        sql(u"INSERT INTO CYUM_HYO (KOJICD, GYONO, CYUMNO, YMD, GYOSCD, MITUCD, NAIYO, KINGAKU, Tax, TEGAWARI)"
+            " VALUES (101, 1, 'A1', '2024-05-10', 1, 1, '足場', 1000, 100, 0)"_qs);
     }
 
     // Another copy of the program writes its statements in one transaction.
@@ -248,6 +296,26 @@ INSTANTIATE_TEST_SUITE_P(EverySetOfRows, ChangedSet, ::testing::ValuesIn(kSets),
                          [](const ::testing::TestParamInfo<ChangedSet::ParamType>& info) {
                              return std::string(info.param.code) + "_" + std::to_string(info.index);
                          });
+
+// The slip delete removes the loaded set by the save's own condition: a
+// line another computer added since the load refuses it, and nothing is
+// deleted.
+TEST_F(OtherComputer, ASlipDeleteIsRefusedWhenAnotherComputerChangedTheSlipSinceTheLoad)
+{
+    entry::EntryFrame* s = openScreen("KJI0001", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, kSets[0].header);
+    ASSERT_TRUE(s->dataLoaded());
+    otherComputerWrites(kSets[0].other);
+    boxes.queueAnswer(shell::AnswerYes);  // 本当に削除しますか？
+    functionKey(6);
+    ASSERT_EQ(boxes.boxes().size(), 2) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(kSets[0].name) + u"は、"_qs))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(stored(kSets[0].stored), QString::fromUtf8(kSets[0].afterOther));
+    EXPECT_EQ(stored("SELECT count(*) FROM SIHA_HYO"), u"1"_qs);
+}
 
 // The slip by project with a moment between its check and its writes (as
 // the save first asks for its stored rows), where the other computer

@@ -441,6 +441,54 @@ TEST_F(EvaluationEditor, TextsStoredByAnEarlierBuildGoBackByteForByte)
               QString::fromLatin1(name.toHex().toUpper() + ' ' + address.toHex().toUpper() + " 1"));
 }
 
+// Another tool stored a character code page 932 lacks (U+2028, which shows
+// as nothing) in a shown name and in a carried address: 終了 with no edit,
+// and with an edit of another cell of the row, writes both back as stored;
+// an edit of the name that keeps the character is refused naming the row
+// and the character, nothing written and the screen kept.
+TEST_F(EvaluationEditor, AStoredCharacterCodePage932LacksGoesBackAsStoredUnlessItsTextIsEdited)
+{
+    const QString name = u"本町"_qs + QChar(0x2028) + u"ビル"_qs;
+    const QString address = u"東京都"_qs + QChar(0x2028) + u"港区"_qs;
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO KEIS_HYO (NENDO, KKYACD, BUCD, KOJI, KOJICD, KOJINAME, ADDR1,"
+                                          " KINGAKU, KEISKB, UKEKB, BASYOCD) VALUES (2024, 'C01', 2, 101, 101, '"
+                                              + name.toUtf8() + "', '" + address.toUtf8() + "', 1000, 2, 1, 3)"),
+              QString());
+    const auto stored = [this] {
+        return testing_support::rawValues(data.databasePath(),
+                                          "SELECT hex(KOJINAME) || ' ' || hex(ADDR1) || ' ' || KEISKB FROM KEIS_HYO");
+    };
+    const QString texts = QString::fromLatin1(name.toUtf8().toHex().toUpper() + ' ' + address.toUtf8().toHex().toUpper());
+    ASSERT_EQ(stored(), texts + u" 2"_qs);
+
+    open();
+    EXPECT_EQ(cell(0, Col::ProjectName), name);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(stored(), texts + u" 2"_qs);
+
+    open();
+    typeInto(0, Col::ContractClass, u"1"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(stored(), texts + u" 1"_qs);
+
+    open();
+    grid()->setCellText(0, Col::ProjectName, name + u"改"_qs);
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
+    EXPECT_TRUE(boxes.last().text.startsWith(
+        u"KEIS_HYO.KOJINAME（工事№ 101 の行）: シフトJISで表せない文字（U+2028）があります。"_qs))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(cell(0, Col::ProjectName), name + u"改"_qs);
+    EXPECT_EQ(stored(), texts + u" 1"_qs);
+}
+
 TEST_F(EvaluationEditor, ARowThatWouldBeLostOrABadDateStopsTheSave)
 {
     built();

@@ -117,6 +117,21 @@ TEST_F(LetterText, KeepsLineBreaksAndAddsTheRowWhenTheTableHasNone)
     EXPECT_EQ(evaluation::LoadLetterText(), "拝啓\r\n敬具");  // what the next letters print
 }
 
+// The letter is the one text of many lines: lines copied from another
+// program keep their breaks, a tab its place, and go in with CR LF.
+TEST_F(LetterText, APasteKeepsItsLineBreaks)
+{
+    QPointer<evaluation::KSI0020> w = openEditor();
+    ASSERT_TRUE(w);
+    w->ImBunsyou->setFocus();
+    w->ImBunsyou->selectAll();
+    masters_test::paste(u"拝啓\r\n\t時下\r\n敬具"_qs);
+    EXPECT_EQ(w->ImBunsyou->toPlainText(), "拝啓\n\t時下\n敬具");
+    masters_test::functionKey(4);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(memo(), "拝啓\r\n\t時下\r\n敬具");
+}
+
 // 登録 of a letter left as it was read writes it back byte for byte, with
 // the characters an earlier build stored (¥, ‾) and its CR LF; an edited
 // one goes in the stored form of its characters, its line breaks CR LF.

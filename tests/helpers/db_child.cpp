@@ -5,6 +5,8 @@
 //
 //   test_db_child hold <db> write|exclusive|read [<ms>]   lock, print "ready", wait for a line on stdin
 //                                  (or <ms> milliseconds), end
+//   test_db_child hold <db> write <ms> <sql>   the same, the write lock held over the statements
+//                                  (another computer's save under way), committed at the end
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
 //   test_db_child save <db> tell   the same, printing "written" once its rows are in and
 //                                  "waiting" when its commit is refused the lock
@@ -45,18 +47,20 @@ using testing_support::FaultVfs;
 
 namespace {
 
-int hold(const char* path, const char* how, int ms)
+int hold(const char* path, const char* how, int ms, const char* statements)
 {
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
     const bool write = std::strcmp(how, "write") == 0;
     // A read: another computer's report, reading inside one transaction.
-    const char* begin = write ? "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other');"
-                        : std::strcmp(how, "read") == 0 ? "BEGIN; SELECT count(*) FROM sqlite_schema;"
-                                                        : "BEGIN EXCLUSIVE;";
+    const std::string begin
+        = write ? std::string("BEGIN IMMEDIATE;")
+                      + (statements ? statements : "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other')") + ";"
+        : std::strcmp(how, "read") == 0 ? "BEGIN; SELECT count(*) FROM sqlite_schema;"
+                                        : "BEGIN EXCLUSIVE;";
     char* err = nullptr;
-    if (sqlite3_exec(h, begin, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(h, begin.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", err ? err : "?");
         return 2;
     }
@@ -140,7 +144,7 @@ int main(int argc, char** argv)
         return 2;
     const std::string what = argv[1];
     if (what == "hold" && argc >= 4)
-        return hold(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1);
+        return hold(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1, argc >= 6 ? argv[5] : nullptr);
     if (what == "exec" && argc >= 4)
         return exec(argv[2], argv[3]);
     if (what == "leftovers")

@@ -532,6 +532,38 @@ TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRef
     EXPECT_TRUE(boxes.last().text.startsWith(u"工C 77は、"_qs)) << boxes.last().text.toStdString();
 }
 
+// A code changed on the screen is its old code deleted and its new code
+// added: a row another computer stored under the new code since the load
+// refuses the save, naming it; once that row is gone the old code's row
+// goes, the screen's row is stored under the new code, and the row left
+// alone stays as stored.
+TEST_F(WorkTypeScreen, ACodeChangedIsItsOldCodeDeletedAndItsNewCodeAdded)
+{
+    seed();
+    const auto otherComputer = [&](const char* statements) {
+        QApplication::processEvents();  // this program's reads let the file go
+        testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    };
+    open();
+    ASSERT_EQ(grid()->cellText(1, 0), u"2"_qs);
+    grid()->setCellText(1, 0, u"20"_qs);
+    otherComputer("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (20, '他')");
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"工C 20は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"}, {"2", "建築", "建", "NULL"}, {"20", "他", "NULL", "NULL"}}));
+
+    boxes.clear();
+    otherComputer("DELETE FROM BUME_MST WHERE BUCD = 20");
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(table(), (QList<QStringList>{{"1", "土木", "土", "10"}, {"20", "建築", "建", "0"}}));
+}
+
 // Another computer compacts the file while 終了 waits for its lock: the
 // save runs once more on the new file by itself.
 TEST_F(WorkTypeScreen, A終了WaitingWhileAnotherComputerCompactsTheFileGoesInByItself)

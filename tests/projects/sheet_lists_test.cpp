@@ -10,6 +10,7 @@
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
+#include "support/child.h"
 #include "support/raw_read.h"
 
 #include <QPushButton>
@@ -233,6 +234,39 @@ TEST_F(SheetListTest, ListEntryWritesNamesStoredByAnEarlierBuildBackAsTheyWere)
               QString::fromLatin1((shortName.toHex() + ' ' + kouki.toHex()).toUpper()) + u" 2005"_qs);
 }
 
+// A manager another computer deleted before the save, or is deleting as it
+// begins (its save holding the file): the check, made inside the save's
+// transaction, waits for that save and refuses the code at its cell.
+TEST_F(SheetListTest, ListEntryRefusesAManagerAnotherComputerDeletesAtItsCell)
+{
+    const testing_support::ProgramLockWait wait;
+    for (const bool underWay : {false, true}) {
+        SCOPED_TRACE(underWay ? "as the save begins" : "before the save");
+        exec(QStringLiteral("DELETE FROM SYAI_MST"));
+        exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('T1', '山田'), ('E2', '鈴木')"));
+        auto s = open<KJM0016>();
+        enterCell(u"10"_qs);
+        ASSERT_EQ(s->grid()->cellText(0, Manager), u"T1"_qs);
+        enterCell(u"2005"_qs);
+        settle();  // this program's reads let the file go
+        const QString deletion = QStringLiteral("DELETE FROM SYAI_MST WHERE SYAICD = 'T1'");
+        testing_support::Child other(underWay ? QStringList{QStringLiteral("hold"), data.databasePath(),
+                                                            QStringLiteral("write"), QStringLiteral("700"), deletion}
+                                              : QStringList{QStringLiteral("exec"), data.databasePath(), deletion});
+        if (underWay)
+            ASSERT_TRUE(other.ready());
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+        key(Qt::Key_F1);
+        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("担当№"))});
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_EQ(at(s.get()), QStringLiteral("0,%1").arg(Manager));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+        EXPECT_EQ(project(10)["NENDO"].toInt(), 2004);  // nothing written
+    }
+}
+
 TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNothing)
 {
     auto s = open<KJM0016>();
@@ -250,6 +284,7 @@ TEST_F(SheetListTest, ListEntryRefusesAPickedCodeNeverConfirmedAndCancelWritesNo
     EXPECT_EQ(g->cellText(0, Code), u"20.00"_qs);
     EXPECT_EQ(g->cellText(0, FullName), u"乙"_qs);  // the picker's name is the short one
     key(Qt::Key_F1);
+    settle();  // the save's progress window has gone: the screen is active again
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0010"), QStringLiteral("工事№"))});
     EXPECT_TRUE(s->isVisible());
     EXPECT_EQ(project(20)["KOJINM"].toString(), u"乙"_qs);

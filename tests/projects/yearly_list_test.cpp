@@ -439,8 +439,12 @@ TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
     EXPECT_EQ(g->cellText(0, ManagerName), u"山田"_qs);
 }
 
+// Deleted before the save, or being deleted as it begins (another
+// computer's save holding the file): the save's check, made inside its
+// transaction, waits for that save and refuses the code at its cell.
 TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsTheSave)
 {
+    const testing_support::ProgramLockWait wait;
     const struct {
         int col;
         const char* field;
@@ -453,24 +457,38 @@ TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsThe
         {Sales, "EIGYOCD", "E2", "DELETE FROM SYAI_MST WHERE SYAICD = 'E2'", u"営業№"},
     };
     addProject(1, 2004, QStringLiteral("一"));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.field);
-        auto s = openYear(2004);
-        widgets::Grid* g = s->grid();
-        g->selectCell(0, c.col);
-        enterCell(QString::fromLatin1(c.code));
-        ASSERT_TRUE(shown().isEmpty());  // on file when the cell was left
-        ASSERT_FALSE(g->cellText(0, c.col + 1).isEmpty());
-        // Another computer deletes it before this one saves.
-        testing_support::Child other({QStringLiteral("exec"), data.databasePath(), QString::fromLatin1(c.deletion)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
-        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
-        masters_test::functionKey(1);
-        EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QString::fromUtf16(c.param))});
-        EXPECT_TRUE(s->isVisible());
-        EXPECT_EQ(at(s.get()), QStringLiteral("0,%1").arg(c.col));
-        EXPECT_TRUE(project(1)[QString::fromLatin1(c.field)].toString().isEmpty());
-    }
+    for (const bool underWay : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + (underWay ? " as the save begins" : " before the save"));
+            // What the first round deleted is on file again.
+            exec(QStringLiteral("DELETE FROM SYAI_MST"));
+            exec(QStringLiteral("DELETE FROM KKYA_MST"));
+            exec(QStringLiteral("INSERT INTO KKYA_MST (KKYACD, KKYANM) VALUES ('C01', 'さくら市'), ('C02', 'みどり工業')"));
+            exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('T1', '山田'), ('E2', '鈴木')"));
+            auto s = openYear(2004);
+            widgets::Grid* g = s->grid();
+            g->selectCell(0, c.col);
+            enterCell(QString::fromLatin1(c.code));
+            ASSERT_TRUE(shown().isEmpty());  // on file when the cell was left
+            ASSERT_FALSE(g->cellText(0, c.col + 1).isEmpty());
+            settle();  // this program's reads let the file go
+            const QString deletion = QString::fromLatin1(c.deletion);
+            testing_support::Child other(
+                underWay ? QStringList{QStringLiteral("hold"), data.databasePath(), QStringLiteral("write"),
+                                       QStringLiteral("700"), deletion}
+                         : QStringList{QStringLiteral("exec"), data.databasePath(), deletion});
+            if (underWay)
+                ASSERT_TRUE(other.ready());
+            else
+                ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+            masters_test::functionKey(1);
+            EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QString::fromUtf16(c.param))});
+            EXPECT_TRUE(s->isVisible());
+            EXPECT_EQ(at(s.get()), QStringLiteral("0,%1").arg(c.col));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return other.p.state() == QProcess::NotRunning; }, 20000));
+            EXPECT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+            EXPECT_TRUE(project(1)[QString::fromLatin1(c.field)].toString().isEmpty());
+        }
 }
 
 // Another computer changes the year's list while it is on the screen: 終了

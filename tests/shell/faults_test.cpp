@@ -340,6 +340,25 @@ TEST_F(FaultTest, LookupsAfterAnotherComputerCompactedReadTheNewFile)
     EXPECT_TRUE(bumeRows(path()).contains("1:written")) << bumeRows(path()).toStdString();
 }
 
+// Another computer's compaction puts its file in place just as this program
+// opens the database: the connection knows the file it opened, so a save
+// there meets the replaced file, runs once more on the new one and goes in.
+TEST_F(FaultTest, AFileReplacedAsItIsOpenedIsSavedIntoOnceMore)
+{
+    testing_support::UseDataFolder(folder);
+    const QString replacement = folder.file("REPLACEMENT.MDB");
+    ASSERT_TRUE(QFile::copy(path(), replacement));
+    ASSERT_TRUE(db::Workspace::Default().ReleaseFile(path()));  // the next statement opens it anew
+    FaultVfs::afterNextOpen([&] { ASSERT_EQ(::rename(qPrintable(replacement), qPrintable(path())), 0); });
+    shell::RunOnCurrentFile([] {
+        shell::ScopedTransaction tx;
+        shell::ExecuteSql(QStringLiteral("UPDATE BUME_MST SET BUNM = 'written' WHERE BUCD = 1"));
+        tx.Commit();
+    });
+    EXPECT_FALSE(QFileInfo::exists(replacement));  // the file was replaced
+    EXPECT_TRUE(bumeRows(path()).contains("1:written")) << bumeRows(path()).toStdString();
+}
+
 // --- Compaction refusals --------------------------------------------------
 
 TEST_F(FaultTest, ADatabaseNamedLikeTheWorkFileIsNeverCompactedOrRemoved)

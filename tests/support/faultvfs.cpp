@@ -41,6 +41,7 @@ struct State {
     std::vector<HeldWrite> held;  // in the order written
     bool tellWait = false;
     int holdExclusiveMs = 0;
+    std::function<void()> afterOpen;
 };
 
 State& state()
@@ -232,6 +233,8 @@ int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     const int rc = root->xOpen(root, name, f->real, flags, outFlags);
     if (f->real->pMethods)
         f->base.pMethods = &kMethods;
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && state().afterOpen)
+        std::exchange(state().afterOpen, {})();
     return rc;
 }
 
@@ -289,6 +292,7 @@ void FaultVfs::disarm()
 int FaultVfs::count(FaultKind kind) { return state().counts[int(kind)]; }
 void FaultVfs::tellWhenCommitWaits() { state().tellWait = true; }
 void FaultVfs::holdWhenLockedAlone(int ms) { state().holdExclusiveMs = ms; }
+void FaultVfs::afterNextOpen(std::function<void()> then) { state().afterOpen = std::move(then); }
 bool FaultVfs::fired() { return state().fired; }
 
 const char* faultKindName(FaultKind kind)

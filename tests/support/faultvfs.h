@@ -6,6 +6,8 @@
 // it only counts.
 #pragma once
 
+#include <functional>
+
 namespace testing_support {
 
 enum class FaultKind { Write, Sync, FileOp };
@@ -37,6 +39,9 @@ public:
     // (a compaction taking the file alone), prints "ready" on stdout and
     // keeps the lock for ms milliseconds before it goes on.
     static void holdWhenLockedAlone(int ms);
+    // From now on, once: right after a main database file is opened, runs
+    // `then` (another computer replacing the file at that moment).
+    static void afterNextOpen(std::function<void()> then);
 };
 
 const char* faultKindName(FaultKind kind);

@@ -483,10 +483,13 @@ Connection::Connection(const QString& path, bool create) : path_(path)
     sqlite3_extended_result_codes(h_, 1);
     sqlite3_busy_handler(h_, &Connection::lockWait, this);
     sqlite3_commit_hook(h_, &countCommit, nullptr);
-    if (::stat(file.constData(), &st) == 0) {
-        dev_ = st.st_dev;
-        ino_ = st.st_ino;
-    }
+    // The file as looked at before the engine opened it: one another
+    // computer's compaction renames in between is then seen as replaced,
+    // never taken for the one this connection holds.
+    if (create && ::stat(file.constData(), &st) != 0)
+        st = {};
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     // The file had no relations or keys the program relied on; keep it so.
     try {
         exec("PRAGMA foreign_keys = OFF");

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <csignal>
@@ -145,6 +146,49 @@ TEST_F(ArchiveTest, TheYearsProjectsAndEveryRowBookedToThemMoveIntoTheArchive)
     // Once more: no projects, no archive.
     EXPECT_EQ(ArchiveYear(2003).outcome, ArchiveOutcome::NoProjects);
     EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
+}
+
+// Another computer saves rows of the year between the copy and the
+// deletion, in the pause that lets such saves in: the deletion finds the
+// year no longer as copied, copies it again under its lock and deletes
+// exactly what the archive holds, a changed amount (as many rows as
+// copied) or an added deposit with the rest.
+TEST_F(ArchiveTest, RowsOfTheYearSavedBetweenTheCopyAndTheDeletionAreArchivedAsSaved)
+{
+    const struct {
+        const char* what;
+        const char* save;
+        const char* table;
+        QStringList archived;  // its amounts in the archive
+    } cases[] = {
+        {"an amount changed", "UPDATE SEIK_HYO SET KINGAKU = 150 WHERE KINGAKU = 100", "SEIK_HYO",
+         {QStringLiteral("r:150"), QStringLiteral("r:200")}},
+        {"a deposit added", "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, KINGAKU) VALUES ('2003-10-01', 2, 1.01, 30)",
+         "NYUK_HYO", {QStringLiteral("r:10"), QStringLiteral("r:30")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Workspace::Default().ReleaseFile(database());
+        for (const QString& name : QDir(folder()).entryList(QDir::Files))
+            QFile::remove(folder() + name);
+        makeDatabase(database());
+        bool saved = false;
+        const ArchiveResult r = ArchiveYear(2003, [&](int, const QString& status) {
+            // Reported while the copy reads; the timer runs in the pause after it.
+            if (saved || status != QStringLiteral("工事マスタ 削除中....."))
+                return;
+            QTimer::singleShot(0, [&] {
+                rawExec(database(), QString::fromUtf8(c.save));
+                saved = true;
+            });
+        });
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(r.outcome, ArchiveOutcome::Done) << r.error.toStdString();
+        const QString table = QString::fromLatin1(c.table);
+        EXPECT_EQ(rawRows(r.archivePath, QStringLiteral("SELECT KINGAKU FROM SV_%1 ORDER BY KINGAKU").arg(table)),
+                  c.archived);
+        EXPECT_EQ(rawCount(database(), table + QStringLiteral(" WHERE KOJICD IN (1.01, 1.02)")), 0);
+    }
 }
 
 // invariant A1

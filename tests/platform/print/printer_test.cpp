@@ -1,0 +1,54 @@
+// The program's printer against a real print service (the tests' own cupsd):
+// a printer removed since it was chosen is named before any job is made, and
+// the service's default printer gets nothing in its place.
+#include "platform/print/page_document.h"
+#include "platform/print/printer.h"
+#include "support/print_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+namespace {
+
+TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNothing)
+{
+    if (!testing_support::PrintService::installed()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
+        GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
+    }
+    testing_support::PrintService service;
+    ASSERT_TRUE(service.start()) << service.why().toStdString();
+    const QString chosen = QStringLiteral("Office_Laser"), other = QStringLiteral("Front_Desk");
+    ASSERT_TRUE(service.addPrinter(chosen)) << service.why().toStdString();
+    ASSERT_TRUE(service.addPrinter(other)) << service.why().toStdString();
+    ASSERT_TRUE(service.setDefault(other)) << service.why().toStdString();
+
+    print::setPrintHandler({});
+    QPrinter& printer = print::programPrinter();
+    const QString file = printer.outputFileName();
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(chosen);
+    ASSERT_EQ(printer.printerName(), chosen);
+    ASSERT_TRUE(service.deletePrinter(chosen)) << service.why().toStdString();
+
+    print::PageDocument doc;
+    doc.setDocName(QStringLiteral("工種マスタリスト"));
+    doc.StartDoc();
+    doc.Text(QStringLiteral("工種マスタリスト\r"));
+    doc.EndDoc();
+    EXPECT_FALSE(print::sendToPrinter(doc));
+    const print::PrintFailure failure = print::lastPrintFailure();
+    EXPECT_EQ(failure.printer, chosen);
+    EXPECT_TRUE(failure.reason.contains(QStringLiteral("このプリンタは見つかりません。"))) << failure.reason.toStdString();
+    EXPECT_FALSE(failure.declined);
+    EXPECT_TRUE(service.jobs(other).isEmpty());
+
+    printer.setOutputFormat(format);
+    printer.setOutputFileName(file);
+}
+
+}  // namespace

@@ -138,12 +138,9 @@ int CountProjectsOfYear(int year)
 
 namespace {
 
-// The table's rows as the data file holds them, captions first.
-QByteArray keisinBytes()
+// The data file's captions, then the table's rows.
+void writeKeisinFile(text::CsvWriter& out)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    text::CsvWriter out(&buffer);
     writeKeisinCaptions(out);
     db::Database database;
     db::Recordset rs;
@@ -153,6 +150,15 @@ QByteArray keisinBytes()
         readKeisinRow(rs, values);
         writeKeisinRow(out, values);
     }
+}
+
+// The table's rows as the data file holds them, captions first.
+QByteArray keisinBytes()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    text::CsvWriter out(&buffer);
+    writeKeisinFile(out);
     out.flush();
     return buffer.data();
 }
@@ -208,18 +214,7 @@ int buildInto(int year, text::CsvFile& file)
     shell::ScopedTransaction tx;
     shell::ExecuteSql(buildDeleteSql());
     const int rows = shell::ExecuteSql(buildInsertSql(), {year});
-    {
-        text::CsvWriter& out = file.writer();
-        writeKeisinCaptions(out);
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs, keisinSelectSql(), db::ReadOnly);
-        KeisinValues values;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            readKeisinRow(rs, values);
-            writeKeisinRow(out, values);
-        }
-    }
+    writeKeisinFile(file.writer());
     // The whole file on the disk, closed, before the table is committed:
     // only its rename follows the commit. A build killed in between leaves
     // it whole under its work name, for the screen's next opening.

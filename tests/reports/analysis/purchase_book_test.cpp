@@ -113,6 +113,45 @@ TEST_F(PurchaseBookTest, SiireCsvByteForByte)
             "2,\"株式会社\"二\"工業\",\"2005/04\",\"\"特\"注\",101,\"一号\",150,\"\",0,\"\",0,0,800,5,\"\"\r\n"_qs));
 }
 
+// The lines come by their stored vendor (none counts as 0), date, pay day
+// and line number as the engine orders stored values: numbers by value
+// whatever their form, texts after every number by their bytes (a date
+// stored with a time or a blank after the day stored plain), Null first;
+// lines equal in all of them in the order they were stored.
+TEST_F(PurchaseBookTest, LinesByTheirStoredKeysThenInTheOrderStored)
+{
+    sql(u"DELETE FROM SEIK_HYO"_qs);
+    sql(u"INSERT INTO SEIK_HYO (GYOSCD, YMD, HARAIBI, GYONO, NAIYO, KINGAKU) VALUES"
+        " (2, '2005-04-10', 10, 1, 'A', 1), (NULL, '2005-04-05', 10, 1, 'B', 1), (-1, '2005-04-20', 10, 1, 'C', 1),"
+        " ('1x', '2005-04-01', 10, 1, 'D', 1), (1, '2005-04-30 23:59:00', 10, 1, 'E', 1),"
+        " (1, '2005-04-30T10:00', 10, 1, 'F', 1), (1, '2005-04-30 ', 10, 1, 'G', 1), (1, '2005-04-30', 10, 2, 'H', 1),"
+        " (1, '2005-04-30', 10, 2, 'I', 1), (1, '2005-04-30', 'x', 1, 'J', 1), (1.0, '2005-04-30', 10, 1, 'K', 1),"
+        " (1, '2005-04-30', 10.0, 2, 'L', 1), (0, '2005-04-05', 10, 1, 'M', 1)"_qs);
+    const QString path = folder() + u"SIIRE.CSV"_qs;
+    DataFile file(path);
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 4, 1), std::nullopt, &file));
+    file.commit();
+    QStringList texts, vendors;
+    for (const QString& l : cp932::decode(fileBytes(path)).split(u"\r\n"_qs).mid(1)) {
+        if (l.isEmpty())
+            continue;
+        vendors << l.section(u',', 0, 0);
+        texts << l.section(u',', 3, 3).remove(u'"');
+    }
+    EXPECT_EQ(texts.join(u' '), u"C B M K H I L J G E F A D"_qs);
+    EXPECT_EQ(vendors.join(u' '), u"-1 0 0 1 1 1 1 1 1 1 1 2 0"_qs);
+    // Each run of one vendor's lines under its head; the text-stored vendor
+    // (a code of no number, shown as 0) after every number.
+    QStringList heads;
+    static const QRegularExpression head(u"^ {10}-?\\d+:"_qs);
+    for (int page = 0; page < vp.PageCount(); ++page)
+        for (const QString& row : pageRows(vp, page))
+            if (head.match(row).hasMatch())
+                heads << row.trimmed();
+    EXPECT_EQ(heads, (QStringList{u"-1:"_qs, u"0:"_qs, u"1:相沢建設株式会社"_qs, u"2:株式会社\"二\"工業"_qs,
+                                  u"0:"_qs}));
+}
+
 TEST_F(PurchaseBookTest, ListedVendorsWithoutLinesGiveNoDocumentAndTheFileItsCaptionsAlone)
 {
     QPointer<reports::ReportScreen> s = open(kjp0300());

@@ -148,22 +148,15 @@ void layerBook(BookOutput& out)
 {
     const reports::analysis::PurchaseNames accounts;
     shell::Lookups names;
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly,
-                         {kMonth, shell::MonthBound(kMonth)});
     int vendor = -1;
     QString vendorName;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const PurchaseLine l = reports::analysis::readPurchaseLine(rs);
+    for (const PurchaseLine& l : reports::analysis::readPurchaseLines(kMonth, shell::MonthBound(kMonth))) {
         if (l.vendor != vendor) {
             vendor = l.vendor;
             vendorName = names.GetGyosText(vendor, shell::NameKind::Full);
         }
         out.add(l, vendorName, names.GetKojiName(l.project, shell::NameKind::Short), accounts.account(l.account));
     }
-    rs.Close();
-    database.Close();
     out.finish();
 }
 
@@ -194,7 +187,8 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
     const int vendor = lines.column("GYOSCD"), ymd = lines.column("YMD"), naiyo = lines.column("NAIYO"),
               project = lines.column("KOJICD"), account = lines.column("ZAIMCD"), quantity = lines.column("Suryo"),
               unit = lines.column("TANI"), price = lines.column("TANKA"), amount = lines.column("KINGAKU"),
-              tax = lines.column("Tax"), taxClass = lines.column("KAZEI");
+              tax = lines.column("Tax"), taxClass = lines.column("KAZEI"), payDay = lines.column("HARAIBI"),
+              lineNo = lines.column("GYONO"), rowid = lines.column("rowid");
     const int gyosname = vendors.column("GYOSNAME"), kojinm = projects.column("KOJINM");
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -212,8 +206,9 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             const auto accountName = [&](int code) {
                 return code >= 0 && code < int(accountNames.size()) ? accountNames[size_t(code)] : QString();
             };
-            int named = -1;
-            QString vendorName;
+            std::vector<PurchaseLine> read;
+            db::StoredOrder<4> order;
+            sqlite3_stmt* r = lines.get();
             for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); lines.next();) {
                 PurchaseLine l;
                 l.vendor = int(lines.number(vendor));
@@ -227,6 +222,16 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
                 l.amount = lines.number(amount);
                 l.tax = lines.number(tax);
                 l.taxClass = int(lines.number(taxClass));
+                db::StoredValue code = bench_support::storedValue(r, vendor);
+                order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code),
+                           bench_support::storedValue(r, ymd), bench_support::storedValue(r, payDay),
+                           bench_support::storedValue(r, lineNo)},
+                          sqlite3_column_int64(r, rowid));
+                read.push_back(std::move(l));
+            }
+            int named = -1;
+            QString vendorName;
+            for (const PurchaseLine& l : bench_support::inOrder(read, order)) {
                 if (l.vendor != named) {
                     named = l.vendor;
                     vendorName = bench_support::lookUp(vendors, l.vendor, gyosname);
@@ -287,7 +292,22 @@ struct PlainBookStatements {
 void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
 {
     using namespace bench_support::plain;
-    enum { kVendor, kYmd, kText, kProject, kAccount, kQuantity, kUnit, kPrice, kAmount, kTax, kTaxClass };
+    enum {
+        kVendor,
+        kYmd,
+        kText,
+        kProject,
+        kAccount,
+        kQuantity,
+        kUnit,
+        kPrice,
+        kAmount,
+        kTax,
+        kTaxClass,
+        kPayDay,
+        kLineNo,
+        kRowid
+    };
     const int gyosname = st.vendors.column("GYOSNAME"), kojinm = st.projects.column("KOJINM");
     bench_support::BareSnapshot snapshot(h);
     std::array<QString, 100> accountNames;
@@ -304,14 +324,36 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
     out.endLine();
     const QString taxable = QStringLiteral("課税"), exempt = QStringLiteral("非課税");
     sqlite3_stmt* r = st.lines.get();
+    // Every line read, then put in the book's order.
+    struct Read {
+        int vendor, account, taxClass;
+        double project, quantity, price, amount, tax;
+        QString month, text, unit;
+    };
+    std::vector<Read> read;
+    db::StoredOrder<4> order;
+    for (st.lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); st.lines.next();) {
+        Read line{int(sqlite3_column_double(r, kVendor)),   int(sqlite3_column_double(r, kAccount)),
+                  int(sqlite3_column_double(r, kTaxClass)), sqlite3_column_double(r, kProject),
+                  sqlite3_column_double(r, kQuantity),      sqlite3_column_double(r, kPrice),
+                  sqlite3_column_double(r, kAmount),        sqlite3_column_double(r, kTax),
+                  QString(),                                trimmed(r, kText),
+                  trimmed(r, kUnit)};
+        const auto* ymd = reinterpret_cast<const char*>(sqlite3_column_text(r, kYmd));
+        if (sqlite3_column_bytes(r, kYmd) >= 7 && ymd[4] == '-')
+            line.month = QLatin1StringView(ymd, 4) + u'/' + QLatin1StringView(ymd + 5, 2);
+        db::StoredValue code = bench_support::storedValue(r, kVendor);
+        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), bench_support::storedValue(r, kYmd),
+                   bench_support::storedValue(r, kPayDay), bench_support::storedValue(r, kLineNo)},
+                  sqlite3_column_int64(r, kRowid));
+        read.push_back(std::move(line));
+    }
     int named = -1;
     QString vendorName;
-    for (st.lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); st.lines.next();) {
-        const int vendor = int(sqlite3_column_double(r, kVendor)), account = int(sqlite3_column_double(r, kAccount)),
-                  taxClass = int(sqlite3_column_double(r, kTaxClass));
-        const double project = sqlite3_column_double(r, kProject), quantity = sqlite3_column_double(r, kQuantity),
-                     price = sqlite3_column_double(r, kPrice), amount = sqlite3_column_double(r, kAmount),
-                     tax = sqlite3_column_double(r, kTax);
+    for (const Read& line : bench_support::inOrder(read, order)) {
+        const int vendor = line.vendor, account = line.account, taxClass = line.taxClass;
+        const double project = line.project, quantity = line.quantity, price = line.price, amount = line.amount,
+                     tax = line.tax;
         if (vendor != named) {
             named = vendor;
             vendorName = bench_support::lookUp(st.vendors, vendor, gyosname);
@@ -319,11 +361,7 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
         const QString projectName = bench_support::lookUp(st.projects, round15(project), kojinm);
         const QString& accountName = account >= 0 && account < int(accountNames.size()) ? accountNames[size_t(account)]
                                                                                         : QString();
-        const auto* ymd = reinterpret_cast<const char*>(sqlite3_column_text(r, kYmd));
-        QString month;
-        if (sqlite3_column_bytes(r, kYmd) >= 7 && ymd[4] == '-')
-            month = QLatin1StringView(ymd, 4) + u'/' + QLatin1StringView(ymd + 5, 2);
-        const QString text = trimmed(r, kText), unit = trimmed(r, kUnit);
+        const QString &month = line.month, &text = line.text, &unit = line.unit;
         const QString& taxLabel = taxClass == 0 ? taxable : taxClass == 1 ? exempt : QString();
         // the row
         QStringList row;

@@ -338,13 +338,14 @@ void paymentsScan(benchmark::State& state, int factor, Scan scan)
 
 // --- 仕入帳 and SIIRE.CSV --------------------------------------------------
 
-// 仕入帳's statement stepped bare, nothing read: as the book runs it, and
-// without its ORDER BY, to tell what the engine's sort adds to its growth.
+// 仕入帳's statement stepped bare, nothing read: as the book runs it (in
+// no order), and with the ORDER BY it had, to tell what the engine's sort
+// would add to its growth.
 void purchasesScan(benchmark::State& state, int factor, bool sorted)
 {
     Office& o = office(factor);
     const QString sql = reports::analysis::purchaseLinesSql();
-    BareStatement st(o.bare, sorted ? sql : sql.left(sql.indexOf(QStringLiteral(" ORDER BY"))));
+    BareStatement st(o.bare, sorted ? sql + QStringLiteral(" ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO") : sql);
     qint64 rows = 0;
     for (auto _ : state) {
         bench_support::BareSnapshot snapshot(o.bare);
@@ -503,8 +504,8 @@ void printGrowth(const Medians& ms)
                               {"PaymentsScan", "支払明細台帳's statement stepped"},
                               {"PaymentsScanLines", "its range's rows of SEIK_HYO"},
                               {"PaymentsScanIndex", "its range's index entries"},
-                              {"PurchasesScan", "仕入帳's statement stepped"},
-                              {"PurchasesScanUnsorted", "the same without its ORDER BY"}};
+                              {"PurchasesScan", "仕入帳's statement, ORDER BY"},
+                              {"PurchasesScanUnsorted", "仕入帳's statement stepped"}};
     std::printf("\nGrowth in CPU time (process CPU, median per run), goal 1.1 x the factor; wall time beside\n");
     std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth", "goal",
                 "verdict", "wall ms", "growth");

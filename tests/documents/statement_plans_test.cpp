@@ -180,7 +180,8 @@ const QSet<QString>& allowedSorts()
 // sorts nothing for them, not even rows beside no line table.
 const QSet<QString>& sortedByTheProgram()
 {
-    static const QSet<QString> s{QStringLiteral("project payment ledger"), QStringLiteral("inspection file")};
+    static const QSet<QString> s{QStringLiteral("project payment ledger"), QStringLiteral("inspection file"),
+                                 QStringLiteral("purchase book")};
     return s;
 }
 

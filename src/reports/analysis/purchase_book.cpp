@@ -1,5 +1,5 @@
-// The purchase book: one ordered query over the range, the vendor breaks
-// as the lines pass, names from one set of lookups for the run, SIIRE.CSV
+// The purchase book: the range's lines read and put in order, the vendor
+// breaks as the lines pass, names from one set of lookups for the run, SIIRE.CSV
 // line by line beside the document.
 #include "reports/analysis/purchase_book.h"
 
@@ -13,6 +13,8 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+
+#include <algorithm>
 
 namespace reports::analysis {
 
@@ -39,10 +41,12 @@ QString yen(double v)
 
 QString purchaseLinesSql()
 {
-    // Lines of one vendor and month keep their slip order.
-    return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI"
-                          " FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?"
-                          " ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO");
+    // In no order: readPurchaseLines puts the lines in theirs (by vendor,
+    // none counting as 0, then date, pay day and line number, so that one
+    // vendor's lines of a month keep their slip order), at a fraction of
+    // what the engine's sorter takes over a range's lines.
+    return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI,"
+                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
 }
 
 PurchaseLine readPurchaseLine(const db::Recordset& rs)
@@ -60,6 +64,31 @@ PurchaseLine readPurchaseLine(const db::Recordset& rs)
     l.tax = valueOf(rs.value(u"Tax"));
     l.taxClass = int(valueOf(rs.value(u"KAZEI")));
     return l;
+}
+
+std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)
+{
+    std::vector<PurchaseLine> read;
+    db::StoredOrder<4> order;
+    {
+        db::Database database;
+        db::Recordset rs;
+        shell::OpenDataQuery(database, rs, purchaseLinesSql(), db::ReadOnly, {from, end});
+        const int vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"), payDay = rs.FieldIndex(u"HARAIBI"),
+                  lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            db::StoredValue code = rs.stored(vendor);
+            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd),
+                       rs.stored(payDay), rs.stored(lineNo)},
+                      rs.stored(rowid).integerValue());
+            read.push_back(readPurchaseLine(rs));
+        }
+    }
+    std::vector<PurchaseLine> lines;
+    lines.reserve(read.size());
+    for (const quint32 i : order.positions())
+        lines.push_back(std::move(read[i]));
+    return lines;
 }
 
 PurchaseNames::PurchaseNames()
@@ -116,10 +145,8 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, purchaseLinesSql(), db::ReadOnly, {request.from(), request.end()});
-    if (rs.Eof())
+    const std::vector<PurchaseLine> lines = readPurchaseLines(request.from(), request.end());
+    if (lines.empty())
         return false;
     if (file && file->open())
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
@@ -128,25 +155,25 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
-    while (!rs.Eof()) {
-        const int vendor = int(valueOf(rs.value(u"GYOSCD")));
+    for (auto at = lines.begin(); at != lines.end();) {
+        const int vendor = at->vendor;
+        const auto end = std::find_if(at, lines.end(), [&](const PurchaseLine& l) { return l.vendor != vendor; });
         if (!request.selects(vendor)) {
-            while (!rs.Eof() && int(valueOf(rs.value(u"GYOSCD"))) == vendor)
-                rs.MoveNext();
+            at = end;
             continue;
         }
         const QString name = lookups.GetGyosText(vendor, shell::NameKind::Full);
         const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
         double amount = 0, tax = 0;
-        int lines = 0;
-        for (; !rs.Eof() && int(valueOf(rs.value(u"GYOSCD"))) == vendor; rs.MoveNext()) {
-            const PurchaseLine l = readPurchaseLine(rs);
+        int onPage = 0;
+        for (; at != end; ++at) {
+            const PurchaseLine& l = *at;
             const QString account = names.account(l.account);
-            if (lines == 0) {
+            if (onPage == 0) {
                 if (page > 0)
                     vp.NewPage();
                 drawPageHead(vp, head, ++page, heading);
-                lines = 1;
+                onPage = 1;
             }
             if (file && file->writing())
                 file->line([&](text::CsvWriter& csv) {
@@ -156,8 +183,8 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
             tax += l.tax;
             vp.setTableBorder(print::BorderAll);
             vp.AddTable(kFormat, kHeader, purchaseRow(l, account), 0, 0, true);
-            if (++lines > kLinesPerPage)
-                lines = 0;
+            if (++onPage > kLinesPerPage)
+                onPage = 0;
         }
         // A vendor whose amounts cancel out still shows the tax it was billed.
         if (amount != 0 || tax != 0) {

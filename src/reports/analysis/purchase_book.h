@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -42,7 +43,8 @@ struct PurchaseLine {
     int taxClass = 0;  // KAZEI
 };
 
-// The lines of the range (bound: its bounds), by vendor and month.
+// The lines of the range (bound: its bounds), in no order, with the keys of
+// theirs.
 QString purchaseLinesSql();
 
 // The names of the accounts 0 to 99, and the label of a tax class; a code
@@ -59,6 +61,10 @@ private:
 
 // A line of the query's recordset.
 PurchaseLine readPurchaseLine(const db::Recordset& rs);
+// The range's lines by vendor (none counting as 0), date, pay day and line
+// number as their stored values order, then as they were stored; `end` is
+// the bound after the last month (shell::MonthBound).
+std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end);
 
 // A line's table row, and its line of SIIRE.CSV (without the line end).
 QStringList purchaseRow(const PurchaseLine& line, const QString& accountName);

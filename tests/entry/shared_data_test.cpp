@@ -14,6 +14,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "support/child.h"
+#include "support/faultvfs.h"
 #include "support/raw_read.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -410,8 +412,9 @@ TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByIts
 }
 
 // The old year deleted and the file compacted on another computer while a
-// project's deposits are on the screen: the save runs again on the new file
-// and is refused there, never writing the archived rows back.
+// project's deposits are on the screen: the save, waiting out the
+// compaction, finds the rows gone before it writes anything and is refused,
+// never writing the archived rows back.
 TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheNewFile)
 {
     const testing_support::ProgramLockWait wait;
@@ -430,6 +433,36 @@ TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheN
     EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
     ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
     EXPECT_EQ(other.p.exitCode(), 0);
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
+}
+
+// The compacted file, the project's deposits gone from it, renamed into
+// place just as the save opens the database: the save's first try reads the
+// replaced file, where the rows still are as loaded, and meets the
+// replacement at its first write; run again on the new file, its check
+// finds the rows gone and refuses it, never writing them back.
+TEST_F(OtherComputer, ASaveRunAgainOnAReplacedFileComparesTheRowsStoredThere)
+{
+    testing_support::FaultVfs::install();
+    entry::EntryFrame* s = openScreen("KJI0080", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cnbKojiCD", "101"}});
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), {0, 3, "2000"});
+    QApplication::processEvents();
+    const QString replacement = data.path() + u"REPLACEMENT.MDB"_qs;
+    ASSERT_TRUE(QFile::copy(data.databasePath(), replacement));
+    ASSERT_EQ(testing_support::rawExecute(replacement, "DELETE FROM NYUK_HYO WHERE KOJICD = 101"), QString());
+    ASSERT_TRUE(db::Workspace::Default().ReleaseFile(data.databasePath()));  // the save opens it anew
+    testing_support::FaultVfs::afterNextOpen([&] {
+        ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(data.databasePath()).constData()),
+                  0);
+    });
+    functionKey(7);
+    EXPECT_FALSE(QFileInfo::exists(replacement));  // the file was replaced under the save
+    expectChangedBox("工事№ 101 の入金");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
     EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
 }
 

@@ -383,6 +383,44 @@ TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCe
     EXPECT_EQ(stored("SELECT count(*) FROM SEIK_HYO WHERE KINGAKU = 3000"), u"0"_qs);
 }
 
+// A save refused inside its transaction, at a vendor's cell or for rows
+// changed since the load, has let the file go before its box is up: another
+// computer saves while the box waits for the user.
+TEST_F(OtherComputer, ARefusedSaveHoldsNoLockWhileItsBoxIsShown)
+{
+    entry::EntryFrame* s = openScreen("KJI0002", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, kSets[2].header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), kSets[2].edit);
+    int shown = 0;
+    shell::MessagePresenter recorder;
+    recorder = shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+        ++shown;
+        EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0) << box.text.toStdString();
+        // Another computer's save while the box is up goes in.
+        testing_support::Child other({u"exec"_qs, data.databasePath(), u"UPDATE ZAIM_MST SET ZAIMNM = ZAIMNM"_qs});
+        EXPECT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        EXPECT_EQ(other.p.exitCode(), 0) << box.text.toStdString() << ": " << other.p.readAllStandardError().toStdString();
+        return recorder(box);
+    });
+
+    otherComputerWrites("DELETE FROM GYOS_MST WHERE GYOSCD = 1");
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().text, message("MSG0060", u"業者№"_qs));
+    boxes.clear();
+
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"
+        " (1, '株式会社山田建設', '山田建設', 25, 2, 3, 0)"_qs);
+    otherComputerWrites(kSets[2].other);
+    functionKey(7);
+    expectChangedBox(kSets[2].name);
+    shell::setMessagePresenter(recorder);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(s->dataLoaded());
+}
+
 // Another computer compacts the file while the save waits for its lock:
 // the save met the replaced file before writing anything, opens it again
 // and goes in by itself, within the lock wait.

@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -404,6 +405,8 @@ TEST_F(OtherComputer, ARefusedSaveHoldsNoLockWhileItsBoxIsShown)
         EXPECT_EQ(other.p.exitCode(), 0) << box.text.toStdString() << ": " << other.p.readAllStandardError().toStdString();
         return recorder(box);
     });
+    // The recorder back however the test ends.
+    const auto restore = qScopeGuard([&] { shell::setMessagePresenter(std::move(recorder)); });
 
     otherComputerWrites("DELETE FROM GYOS_MST WHERE GYOSCD = 1");
     functionKey(7);
@@ -416,7 +419,6 @@ TEST_F(OtherComputer, ARefusedSaveHoldsNoLockWhileItsBoxIsShown)
     otherComputerWrites(kSets[2].other);
     functionKey(7);
     expectChangedBox(kSets[2].name);
-    shell::setMessagePresenter(recorder);
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(s->dataLoaded());
 }

@@ -320,6 +320,30 @@ TEST_F(OtherComputer, ASlipDeleteIsRefusedWhenAnotherComputerChangedTheSlipSince
     EXPECT_EQ(stored("SELECT count(*) FROM SIHA_HYO"), u"1"_qs);
 }
 
+// A month-end slip is stored under either spelling of its pay day (99 or
+// 0), and its save replaces both: a header another computer stores under
+// the other one since the load refuses the save, and stays.
+TEST_F(OtherComputer, AMonthEndSlipsHeaderStoredUnderTheOtherSpellingRefusesItsSave)
+{
+    sql(u"UPDATE GYOS_MST SET HARAIBI = 99"_qs);
+    sql(u"UPDATE SEIK_HYO SET HARAIBI = 99"_qs);
+    sql(u"UPDATE SIHA_HYO SET HARAIBI = 99"_qs);
+    entry::EntryFrame* s = openScreen("KJI0001", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, kSets[0].header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), kSets[0].edit);
+    otherComputerWrites("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+                        " VALUES ('2024-05-01', 1, 0, 0, 30, 0, 0, NULL, 2)");
+    functionKey(7);
+    expectChangedBox("2024/05 業者№ 1 支払日 99 の伝票");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(stored("SELECT group_concat(HARAIBI || ':' || CAST(ANZEN AS INTEGER), ',') FROM"
+                     " (SELECT * FROM SIHA_HYO ORDER BY HARAIBI)"),
+              u"0:30,99:0"_qs);
+    EXPECT_EQ(stored("SELECT group_concat(CAST(KINGAKU AS INTEGER)) FROM SEIK_HYO"), u"1000"_qs);
+}
+
 // The slip by project with a moment between its check and its writes (as
 // the save first asks for its stored rows), where the other computer
 // deletes the line's vendor.

@@ -14,13 +14,16 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
 #include "support/child.h"
+#include "support/faultvfs.h"
 #include "support/raw_read.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -317,6 +320,30 @@ TEST_F(OtherComputer, ASlipDeleteIsRefusedWhenAnotherComputerChangedTheSlipSince
     EXPECT_EQ(stored("SELECT count(*) FROM SIHA_HYO"), u"1"_qs);
 }
 
+// A month-end slip is stored under either spelling of its pay day (99 or
+// 0), and its save replaces both: a header another computer stores under
+// the other one since the load refuses the save, and stays.
+TEST_F(OtherComputer, AMonthEndSlipsHeaderStoredUnderTheOtherSpellingRefusesItsSave)
+{
+    sql(u"UPDATE GYOS_MST SET HARAIBI = 99"_qs);
+    sql(u"UPDATE SEIK_HYO SET HARAIBI = 99"_qs);
+    sql(u"UPDATE SIHA_HYO SET HARAIBI = 99"_qs);
+    entry::EntryFrame* s = openScreen("KJI0001", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, kSets[0].header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), kSets[0].edit);
+    otherComputerWrites("INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+                        " VALUES ('2024-05-01', 1, 0, 0, 30, 0, 0, NULL, 2)");
+    functionKey(7);
+    expectChangedBox("2024/05 業者№ 1 支払日 99 の伝票");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(stored("SELECT group_concat(HARAIBI || ':' || CAST(ANZEN AS INTEGER), ',') FROM"
+                     " (SELECT * FROM SIHA_HYO ORDER BY HARAIBI)"),
+              u"0:30,99:0"_qs);
+    EXPECT_EQ(stored("SELECT group_concat(CAST(KINGAKU AS INTEGER)) FROM SEIK_HYO"), u"1000"_qs);
+}
+
 // The slip by project with a moment between its check and its writes (as
 // the save first asks for its stored rows), where the other computer
 // deletes the line's vendor.
@@ -381,6 +408,45 @@ TEST_F(OtherComputer, AVendorDeletedAroundASlipsSaveWaitsForItOrRefusesItAtItsCe
     EXPECT_EQ(stored("SELECT count(*) FROM SEIK_HYO WHERE KINGAKU = 3000"), u"0"_qs);
 }
 
+// A save refused inside its transaction, at a vendor's cell or for rows
+// changed since the load, has let the file go before its box is up: another
+// computer saves while the box waits for the user.
+TEST_F(OtherComputer, ARefusedSaveHoldsNoLockWhileItsBoxIsShown)
+{
+    entry::EntryFrame* s = openScreen("KJI0002", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, kSets[2].header);
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), kSets[2].edit);
+    int shown = 0;
+    shell::MessagePresenter recorder;
+    recorder = shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+        ++shown;
+        EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0) << box.text.toStdString();
+        // Another computer's save while the box is up goes in.
+        testing_support::Child other({u"exec"_qs, data.databasePath(), u"UPDATE ZAIM_MST SET ZAIMNM = ZAIMNM"_qs});
+        EXPECT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        EXPECT_EQ(other.p.exitCode(), 0) << box.text.toStdString() << ": " << other.p.readAllStandardError().toStdString();
+        return recorder(box);
+    });
+    // The recorder back however the test ends.
+    const auto restore = qScopeGuard([&] { shell::setMessagePresenter(std::move(recorder)); });
+
+    otherComputerWrites("DELETE FROM GYOS_MST WHERE GYOSCD = 1");
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().text, message("MSG0060", u"業者№"_qs));
+    boxes.clear();
+
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"
+        " (1, '株式会社山田建設', '山田建設', 25, 2, 3, 0)"_qs);
+    otherComputerWrites(kSets[2].other);
+    functionKey(7);
+    expectChangedBox(kSets[2].name);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(s->dataLoaded());
+}
+
 // Another computer compacts the file while the save waits for its lock:
 // the save met the replaced file before writing anything, opens it again
 // and goes in by itself, within the lock wait.
@@ -410,8 +476,9 @@ TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByIts
 }
 
 // The old year deleted and the file compacted on another computer while a
-// project's deposits are on the screen: the save runs again on the new file
-// and is refused there, never writing the archived rows back.
+// project's deposits are on the screen: the save, waiting out the
+// compaction, finds the rows gone before it writes anything and is refused,
+// never writing the archived rows back.
 TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheNewFile)
 {
     const testing_support::ProgramLockWait wait;
@@ -430,6 +497,36 @@ TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheN
     EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
     ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
     EXPECT_EQ(other.p.exitCode(), 0);
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
+}
+
+// The compacted file, the project's deposits gone from it, renamed into
+// place just as the save opens the database: the save's first try reads the
+// replaced file, where the rows still are as loaded, and meets the
+// replacement at its first write; run again on the new file, its check
+// finds the rows gone and refuses it, never writing them back.
+TEST_F(OtherComputer, ASaveRunAgainOnAReplacedFileComparesTheRowsStoredThere)
+{
+    testing_support::FaultVfs::install();
+    entry::EntryFrame* s = openScreen("KJI0080", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cnbKojiCD", "101"}});
+    ASSERT_TRUE(s->dataLoaded());
+    enterAt(s->grid(), {0, 3, "2000"});
+    QApplication::processEvents();
+    const QString replacement = data.path() + u"REPLACEMENT.MDB"_qs;
+    ASSERT_TRUE(QFile::copy(data.databasePath(), replacement));
+    ASSERT_EQ(testing_support::rawExecute(replacement, "DELETE FROM NYUK_HYO WHERE KOJICD = 101"), QString());
+    ASSERT_TRUE(db::Workspace::Default().ReleaseFile(data.databasePath()));  // the save opens it anew
+    testing_support::FaultVfs::afterNextOpen([&] {
+        ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(data.databasePath()).constData()),
+                  0);
+    });
+    functionKey(7);
+    EXPECT_FALSE(QFileInfo::exists(replacement));  // the file was replaced under the save
+    expectChangedBox("工事№ 101 の入金");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
     EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
 }
 

@@ -444,7 +444,7 @@ protected:
             "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
             " (3001, 2019, '本町' || char(10) || 'ビル新築工事第二期分', 89);"
             "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
-            " ('2019-09-01', 5, 3001, 1, 'ｺﾝｸﾘｰﾄ' || char(9) || '打設' || char(13, 10) || '2回', 1000, 100, 0)"));
+            " ('2019-09-01', 5, 3001, 1, 'ｺﾝｸﾘｰﾄ' || char(13, 10) || '打設' || char(9) || '2回', 1000, 100, 0)"));
     }
     // The file's records: each ends in CR LF and holds no other break or tab.
     QStringList records(const QString& name) const
@@ -494,7 +494,8 @@ TEST_F(BreaksInStoredTexts, EveryJournalLayoutKeepsOneRecordALine)
     boxes.clear();
 
     // Layout 1 cuts the vendor to 5 characters, the project to the rest
-    // of 10 and the text to 10: each cut field holds them all.
+    // of 10 and the text to 10: each cut field holds them all, a CR LF
+    // before the cut counted as its one blank.
     runPackage(1);
     lines = records(QStringLiteral("SIWAKE.TXT"));
     ASSERT_EQ(lines.size(), 1);

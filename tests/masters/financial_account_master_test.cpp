@@ -203,7 +203,7 @@ TEST(FinancialAccountLookup, NameForATypedNumber)
 
 // Another tool stored a character code page 932 lacks (U+2028, which shows
 // as nothing): 終了 with the name unedited writes it back exactly as
-// stored; an edit that keeps it is refused naming the row and the
+// stored, also with another cell of its row edited; an edit that keeps it is refused naming the row and the
 // character, the screen and its edits kept; a name typed anew is saved.
 TEST_F(FinancialAccountScreen, AStoredCharacterCodePage932LacksGoesBackAsStoredUnlessEdited)
 {
@@ -225,6 +225,15 @@ TEST_F(FinancialAccountScreen, AStoredCharacterCodePage932LacksGoesBackAsStoredU
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(names(), before);
+
+    // Another cell of its row edited: the row is written, the name as stored.
+    open();
+    grid()->setCellText(1, 5, u"1234"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT KCode FROM ZAIM_MST WHERE ZAIMCD = 5"), u"1234"_qs);
 
     open();
     grid()->setCellText(0, 1, u"現金預金"_qs);

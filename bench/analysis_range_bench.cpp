@@ -231,7 +231,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             }
             int named = -1;
             QString vendorName;
-            for (const PurchaseLine& l : bench_support::inOrder(read, order)) {
+            for (const PurchaseLine& l : order.arrange(read)) {
                 if (l.vendor != named) {
                     named = l.vendor;
                     vendorName = bench_support::lookUp(vendors, l.vendor, gyosname);
@@ -350,7 +350,7 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
     }
     int named = -1;
     QString vendorName;
-    for (const Read& line : bench_support::inOrder(read, order)) {
+    for (const Read& line : order.arrange(read)) {
         const int vendor = line.vendor, account = line.account, taxClass = line.taxClass;
         const double project = line.project, quantity = line.quantity, price = line.price, amount = line.amount,
                      tax = line.tax;
@@ -698,7 +698,7 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     }
     if (read.empty())
         return false;
-    const std::vector<PlainLedgerLine> sorted = bench_support::inOrder(read, order);
+    const std::vector<PlainLedgerLine> sorted = order.arrange(read);
     PlainFile file(path);
     QString& l = file.line();
     for (const char16_t* c : {u"工事CD", u"工事名", u"年月日", u"No", u"支払先", u"支払内容（備考）"})

@@ -335,7 +335,7 @@ void BM_InspectionFile_Bare(benchmark::State& state)
         }
         sqlite3_reset(st);
         qint64 number = 0;
-        for (const InspectionLine& l : bench_support::inOrder(read, order))
+        for (const InspectionLine& l : order.arrange(read))
             writeInspectionLine(file.writer(), ++number, l, n);
         file.commit();
         lines = number;
@@ -407,7 +407,7 @@ qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_su
             quoted(l, QString::fromUtf16(caption));
         l.chop(1);
         file.endLine();
-        for (const PlainInspectionLine& p : bench_support::inOrder(read, order)) {
+        for (const PlainInspectionLine& p : order.arrange(read)) {
             l += u'"';
             zeros(l, ++number, 6);
             l += QLatin1StringView("\",\"");

@@ -250,7 +250,7 @@ void inspectionBare(benchmark::State& state, int factor)
                           st.integer64(12));
                 selected.push_back(std::move(l));
             }
-            selected = bench_support::inOrder(selected, order);
+            selected = order.arrange(selected);
         }
         text::CsvFile file(path);
         file.open();

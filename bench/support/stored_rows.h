@@ -1,6 +1,6 @@
 // The bare sides of the statements the program reads in no order and puts
 // in order itself: a column as the file holds it, for db::StoredOrder, as
-// Recordset::stored gives it, and the rows read put in that order.
+// Recordset::stored gives it.
 #pragma once
 
 #include "platform/db/stored_order.h"
@@ -25,18 +25,6 @@ inline db::StoredValue storedValue(sqlite3_stmt* st, int column)
         return db::StoredValue::text(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
                                                     sqlite3_value_bytes(v)));
     }
-}
-
-// The rows, read in the order `order` was given them, in its order.
-template <typename Row, size_t N>
-std::vector<Row> inOrder(std::vector<Row>& read, db::StoredOrder<N>& order)
-{
-    std::vector<Row> rows;
-    rows.reserve(read.size());
-    for (const quint32 i : order.positions())
-        rows.push_back(std::move(read[i]));
-    read.clear();
-    return rows;
 }
 
 }  // namespace bench_support

@@ -212,6 +212,18 @@ public:
         rows_.clear();
         return out;
     }
+    // The rows read, one for each row added and in the same order, moved
+    // into their order; `read` is left empty.
+    template <typename T>
+    std::vector<T> arrange(std::vector<T>& read)
+    {
+        std::vector<T> out;
+        out.reserve(read.size());
+        for (const quint32 i : positions())
+            out.push_back(std::move(read[i]));
+        read.clear();
+        return out;
+    }
 
 private:
     struct Row {

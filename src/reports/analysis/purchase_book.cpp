@@ -84,11 +84,7 @@ std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& en
             read.push_back(readPurchaseLine(rs));
         }
     }
-    std::vector<PurchaseLine> lines;
-    lines.reserve(read.size());
-    for (const quint32 i : order.positions())
-        lines.push_back(std::move(read[i]));
-    return lines;
+    return order.arrange(read);
 }
 
 PurchaseNames::PurchaseNames()

@@ -57,14 +57,26 @@ ino_t inodeOf(const QString& path)
     return st.st_ino;
 }
 
+// Another computer's line on the loaded slip, and the slip's amounts.
+const char* const kAnotherLine
+    = "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
+      " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '他', 3, 1, '', 500, 500, 50, 0, 0, 0, 0)";
+const char* const kAmounts
+    = "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)";
+// Another computer's change of the slip's payment header, and the amounts
+// with the header's safety fee.
+const char* const kSafetyChanged = "UPDATE SIHA_HYO SET ANZEN = 30";
+const char* const kAmountsAndSafety
+    = "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') || ':' || (SELECT CAST(ANZEN AS INTEGER) FROM SIHA_HYO)"
+      " FROM SEIK_HYO";
+
 const SetCase kSets[] = {
     {"KJI0001",
      {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
      {0, 4, "2000"},
      "2024/05 業者№ 1 支払日 25 の伝票",
-     "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
-     " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '他', 3, 1, '', 500, 500, 50, 0, 0, 0, 0)",
-     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)",
+     kAnotherLine,
+     kAmounts,
      "500,1000",
      "500,2000"},
     // The slip's payment header is part of what it replaces.
@@ -72,9 +84,8 @@ const SetCase kSets[] = {
      {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
      {0, 4, "2000"},
      "2024/05 業者№ 1 支払日 25 の伝票",
-     "UPDATE SIHA_HYO SET ANZEN = 30",
-     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') || ':' || (SELECT CAST(ANZEN AS INTEGER) FROM SIHA_HYO)"
-     " FROM SEIK_HYO",
+     kSafetyChanged,
+     kAmountsAndSafety,
      "1000:30",
      "2000:30"},
     // The same slip by project, and both in their detailed form.
@@ -82,18 +93,16 @@ const SetCase kSets[] = {
      {{"cdtYMD", "202405"}, {"cnbGyosCD", "101"}},
      {0, 4, "2000"},
      "2024/05 工事№ 101 の伝票",
-     "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
-     " MITUCD, TATEKAE, YOSANCD, KAZEI) VALUES ('2024-05-01', 1, 25, 2, 101, '他', 3, 1, '', 500, 500, 50, 0, 0, 0, 0)",
-     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM SEIK_HYO ORDER BY KINGAKU)",
+     kAnotherLine,
+     kAmounts,
      "500,1000",
      "500,2000"},
     {"KJI0010",
      {{"cdtYMD", "202405"}, {"cnbGyosCD", "1"}},
      {0, 12, "2"},
      "2024/05 業者№ 1 支払日 25 の伝票",
-     "UPDATE SIHA_HYO SET ANZEN = 30",
-     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') || ':' || (SELECT CAST(ANZEN AS INTEGER) FROM SIHA_HYO)"
-     " FROM SEIK_HYO",
+     kSafetyChanged,
+     kAmountsAndSafety,
      "1000:30",
      "2000:30"},
     {"KJI0011",

@@ -149,7 +149,23 @@ protected:
             folder.writeBytes(QStringLiteral("tmp/") + name, "kept");
         }
     }
-    void TearDown() override { db::Workspace::Default().ReleaseFile(folder.databasePath()); }
+    void TearDown() override
+    {
+        // What a failed assertion left armed or set.
+        testing_support::FileFaults::disarm();
+        qunsetenv("TMPDIR");
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+    // A backup of every file of `out` whose nth `call` there fails with
+    // `error`, the fault disarmed after it; `fired` tells whether it was met.
+    BackupResult backupWithFault(testing_support::FileCall call, int error, int nth, bool& fired)
+    {
+        testing_support::FileFaults::failNext(call, out, error, nth);
+        BackupResult r = BackupTables(filesIn(out));
+        fired = testing_support::FileFaults::fired();
+        testing_support::FileFaults::disarm();
+        return r;
+    }
 
     // The masters and payment headers of one version of the data.
     void fill(int version) const
@@ -436,7 +452,6 @@ TEST_F(BackupKill, ABackupKilledAtAnyRenameAfterItsChangedFileLeavesASetThatRest
 TEST_F(BackupKill, AFailedFinishingRecordIsToldAndItsFilesRestoreTogether)
 {
     using testing_support::FileCall;
-    using testing_support::FileFaults;
     const struct {
         const char* what;
         FileCall call;
@@ -455,10 +470,8 @@ TEST_F(BackupKill, AFailedFinishingRecordIsToldAndItsFilesRestoreTogether)
         qputenv("TMPDIR", QFile::encodeName(temp));
         ASSERT_TRUE(BackupTables(filesIn(out)).ok);
         fill(2);
-        FileFaults::failNext(c.call, out, c.error, c.nth);
-        const BackupResult r = BackupTables(filesIn(out));
-        const bool fired = FileFaults::fired();
-        FileFaults::disarm();
+        bool fired = false;
+        const BackupResult r = backupWithFault(c.call, c.error, c.nth, fired);
         qunsetenv("TMPDIR");
         ASSERT_TRUE(fired);
         EXPECT_FALSE(r.ok);
@@ -490,16 +503,14 @@ TEST_F(BackupKill, AFailedFinishingRecordIsToldAndItsFilesRestoreTogether)
 TEST_F(BackupKill, ABackupFailingAmongItsRenamesNamesBothGroupsOfFiles)
 {
     using testing_support::FileCall;
-    using testing_support::FileFaults;
     fill(1);
     qputenv("TMPDIR", QFile::encodeName(temp));
     ASSERT_TRUE(BackupTables(filesIn(out)).ok);
     fill(2);
-    FileFaults::failNext(FileCall::Rename, out, EIO, 5);
-    const BackupResult r = BackupTables(filesIn(out));
-    ASSERT_TRUE(FileFaults::fired());
-    FileFaults::disarm();
+    bool fired = false;
+    const BackupResult r = backupWithFault(FileCall::Rename, EIO, 5, fired);
     qunsetenv("TMPDIR");
+    ASSERT_TRUE(fired);
     EXPECT_FALSE(r.ok);
     const QString said = r.error;
     for (const QString& part :
@@ -535,14 +546,12 @@ TEST_F(BackupKill, ABackupFailingAmongItsRenamesNamesBothGroupsOfFiles)
 TEST_F(BackupKill, AFirstBackupFailingAmongItsRenamesNamesWhatItWrote)
 {
     using testing_support::FileCall;
-    using testing_support::FileFaults;
     fill(1);
     qputenv("TMPDIR", QFile::encodeName(temp));
-    FileFaults::failNext(FileCall::Rename, out, EIO, 5);
-    const BackupResult r = BackupTables(filesIn(out));
-    ASSERT_TRUE(FileFaults::fired());
-    FileFaults::disarm();
+    bool fired = false;
+    const BackupResult r = backupWithFault(FileCall::Rename, EIO, 5, fired);
     qunsetenv("TMPDIR");
+    ASSERT_TRUE(fired);
     EXPECT_FALSE(r.ok);
     const QString said = r.error;
     for (const QString& part : {QStringLiteral("新しいバックアップで書き出したファイル: SEIK_HYO.CSV、SIHA_HYO.CSV、GYOS_MST.CSV\n"),
@@ -566,17 +575,15 @@ TEST_F(BackupKill, AFirstBackupFailingAmongItsRenamesNamesWhatItWrote)
 TEST_F(BackupKill, AFailedSyncOfTheFolderAfterARenameIsTold)
 {
     using testing_support::FileCall;
-    using testing_support::FileFaults;
     fill(1);
     qputenv("TMPDIR", QFile::encodeName(temp));
     ASSERT_TRUE(BackupTables(filesIn(out)).ok);
     fill(2);
     // The record's folder sync first, then the slips' file's.
-    FileFaults::failNext(FileCall::FolderSync, out, EIO, 2);
-    const BackupResult r = BackupTables(filesIn(out));
-    ASSERT_TRUE(FileFaults::fired());
-    FileFaults::disarm();
+    bool fired = false;
+    const BackupResult r = backupWithFault(FileCall::FolderSync, EIO, 2, fired);
     qunsetenv("TMPDIR");
+    ASSERT_TRUE(fired);
     EXPECT_FALSE(r.ok);
     for (const QString& part :
          {QStringLiteral("ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"

@@ -37,18 +37,7 @@ QString yen(double v)
     return pattern(v);
 }
 
-}  // namespace
-
-QString purchaseLinesSql()
-{
-    // In no order: readPurchaseLines puts the lines in theirs (by vendor,
-    // none counting as 0, then date, pay day and line number, so that one
-    // vendor's lines of a month keep their slip order), at a fraction of
-    // what the engine's sorter takes over a range's lines.
-    return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI,"
-                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
-}
-
+// A line of the query's recordset.
 PurchaseLine readPurchaseLine(const db::Recordset& rs)
 {
     PurchaseLine l;
@@ -64,6 +53,18 @@ PurchaseLine readPurchaseLine(const db::Recordset& rs)
     l.tax = valueOf(rs.value(u"Tax"));
     l.taxClass = int(valueOf(rs.value(u"KAZEI")));
     return l;
+}
+
+}  // namespace
+
+QString purchaseLinesSql()
+{
+    // In no order: readPurchaseLines puts the lines in theirs (by vendor,
+    // none counting as 0, then date, pay day and line number, so that one
+    // vendor's lines of a month keep their slip order), at a fraction of
+    // what the engine's sorter takes over a range's lines.
+    return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI,"
+                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
 }
 
 std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)

@@ -13,9 +13,6 @@
 #include <array>
 #include <vector>
 
-namespace db {
-class Recordset;
-}
 namespace print {
 class PageDocument;
 }
@@ -59,8 +56,6 @@ private:
     std::array<QString, 100> accounts_;
 };
 
-// A line of the query's recordset.
-PurchaseLine readPurchaseLine(const db::Recordset& rs);
 // The range's lines by vendor (none counting as 0), date, pay day and line
 // number as their stored values order, then as they were stored; `end` is
 // the bound after the last month (shell::MonthBound).

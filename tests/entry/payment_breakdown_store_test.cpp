@@ -62,7 +62,7 @@ TEST_F(PaymentStore, SaveReplacesTheLoadedHeadersOnly)
     for (int i = 0; i < 3; ++i)
         grid[size_t(i)].row = i;
     ASSERT_FALSE(CheckPayments(grid));
-    SavePayments(kMay, p.keys, grid);
+    SavePayments(kMay, p, grid);
     // Another month's header is not the breakdown's to touch.
     EXPECT_EQ(rows("SELECT YMD, GYOSCD, HARAIBI, TEGATA, KESSAIBI, ANZEN, HOUHOU FROM SIHA_HYO"
                    " ORDER BY YMD, GYOSCD, HARAIBI"),
@@ -83,7 +83,7 @@ TEST_F(PaymentStore, SlipAndBreakdownSavesKeepTwoPayDaysApart)
     SaveSlip({kMay, 1, 99}, {l}, h);
     LoadedPayments p = LoadPayments(kMay);
     ASSERT_FALSE(CheckPayments(p.rows));
-    SavePayments(kMay, p.keys, p.rows);
+    SavePayments(kMay, p, p.rows);
     EXPECT_EQ(rows("SELECT HARAIBI, TEGATA, KESSAIBI FROM SIHA_HYO WHERE GYOSCD = 1 AND YMD = '2024-05-01'"
                    " ORDER BY HARAIBI"),
               (QStringList{"25|100|2024-08-31", "99|1234|NULL"}));

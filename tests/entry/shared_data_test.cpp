@@ -1,9 +1,11 @@
 // Several computers on one data folder: what another copy of the program
 // (a second process) writes while an entry screen holds its rows is never
-// lost. A slip (by vendor or by project, in either form), a month's or a
-// project's deposits, a payment breakdown and a project's estimates or
-// orders changed there after the load refuse F7 with one box, write
-// nothing and keep the typed rows; the same rows unchanged save as ever. A
+// lost. A slip (by vendor or by project, in either form), a project's
+// deposits and a project's estimates or orders changed there after the load
+// refuse F7 with one box, write nothing and keep the typed rows; the same
+// rows unchanged save as ever. A month's deposits and payment breakdown
+// save by row: what both computers changed apart is kept, a row changed on
+// both is refused by name, and はい takes the other's rows in. A
 // vendor deleted around a slip's save waits for it or refuses it at its
 // cell. A save waiting while another computer compacts the file goes in by
 // itself.
@@ -113,23 +115,6 @@ const SetCase kSets[] = {
      "SELECT group_concat(CAST(KINGAKU AS INTEGER) || NAIYO, ',') FROM SEIK_HYO",
      "1000足場（他）",
      "2000足場（他）"},
-    {"KJI0070",
-     {{"cdtYMD", "202405"}},
-     {0, 4, "2000"},
-     "2024/05 の入金",
-     "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
-     " VALUES ('2024-05-01', 2, 101, 1, 700, 70, NULL)",
-     "SELECT group_concat(CAST(KINGAKU AS INTEGER), ',') FROM (SELECT KINGAKU FROM NYUK_HYO ORDER BY KINGAKU)",
-     "700,1000",
-     "700,2000"},
-    {"KJI0020",
-     {{"cdtYMD", "202405"}},
-     {0, 3, "500"},
-     "2024/05 の支払内訳",
-     "UPDATE SIHA_HYO SET ANZEN = 30",
-     "SELECT group_concat(CAST(TEGATA AS INTEGER) || ':' || CAST(ANZEN AS INTEGER), ',') FROM SIHA_HYO",
-     "0:30",
-     "500:30"},
     {"KJI0050",
      {{"cnbKojiCD", "101"}},
      {0, 2, "5000"},
@@ -537,6 +522,322 @@ TEST_F(OtherComputer, ASaveRunAgainOnAReplacedFileComparesTheRowsStoredThere)
     EXPECT_TRUE(s->dataLoaded());
     EXPECT_EQ(s->grid()->cellText(0, 3), u"2000"_qs);
     EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT count(*) FROM NYUK_HYO"), u"0"_qs);
+}
+
+// --- a month's deposits and payment breakdown, saved by row ---
+
+// What the other computer's copy of the program does through its screen: a
+// step types into a cell and presses Enter ("e row col text") or deletes a
+// row ("d row"); F7 saves at the end.
+struct ScreenWork {
+    const char* code;
+    std::vector<std::pair<const char*, const char*>> header;
+    std::vector<QString> steps;
+};
+
+QString joined(const ScreenWork& w, const QString& database)
+{
+    QStringList header;
+    for (const auto& [name, text] : w.header)
+        header << QString::fromLatin1(name) + u'=' + QString::fromUtf8(text);
+    QStringList parts{database, QString::fromLatin1(w.code), header.join(u',')};
+    for (const QString& step : w.steps)
+        parts << step;
+    return parts.join(QChar(0x1F));
+}
+
+QStringList joinedRows(const QList<QStringList>& rows)
+{
+    QStringList out;
+    for (const QStringList& r : rows)
+        out << r.join(u'|');
+    return out;
+}
+
+class ByRow : public OtherComputer {
+protected:
+    void SetUp() override
+    {
+        OtherComputer::SetUp();
+        sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINAME, KOJINM, KINGAKU) VALUES (102, '駅前ビル改修', '駅前', 900000)"_qs);
+        sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"
+            " (2, '有限会社川口工業', '川口工業', 0, 1, 3, 0)"_qs);
+    }
+
+    // The other computer's screen, in a process of its own, does the work and
+    // saves; its boxes, if any.
+    QString otherScreenSaves(const ScreenWork& work)
+    {
+        QApplication::processEvents();
+        QProcess child;
+        QProcessEnvironment env = testing_support::childEnvironment();
+        env.insert(u"TAKUCHO_SCREEN_CHILD"_qs, joined(work, data.databasePath()));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=OtherComputerScreen.*"_qs});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf(u"BOXES:"_qs);
+        return at < 0 ? u"?"_qs : out.mid(at + 6).section(u'\n', 0, 0);
+    }
+
+    void typeAt(int row, int col, const char* text)
+    {
+        enterAt(qobject_cast<entry::EntryFrame*>(screen.get())->grid(), {row, col, text});
+    }
+
+    // The deposits as stored, in number order: GYONO, project, amount.
+    QStringList deposits() const
+    {
+        QStringList out;
+        for (const QStringList& r : query(u"SELECT GYONO, KOJICD, CAST(KINGAKU AS INTEGER) FROM NYUK_HYO"
+                                          " ORDER BY GYONO, rowid"_qs))
+            out << r.join(u'|');
+        return out;
+    }
+    // A row whole as the file holds it, its rowid first.
+    QString storedRow(const char* where) const
+    {
+        return testing_support::rawValues(
+            data.databasePath(),
+            (std::string("SELECT rowid || quote(YMD) || quote(GYONO) || quote(KOJICD) || quote(NYUKB) || quote(KINGAKU)"
+                         " || quote(Tax) || quote(NYUYMD) FROM NYUK_HYO WHERE ")
+             + where)
+                .c_str());
+    }
+    // The box of a refused row save: what it names, then the question.
+    void expectRowsBox(const char* names)
+    {
+        ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+        const QString text = boxes.last().text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(names) + u"は、"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"ほかのコンピューターの変更を読み込み、この画面の変更を残しますか？"_qs))
+            << text.toStdString();
+        boxes.clear();
+    }
+};
+
+// Both computers add deposits of other projects to one month: both are
+// kept, each numbered after the month's highest stored number.
+TEST_F(ByRow, DepositsAddedToOneMonthOnTwoComputersAreBothKeptNumberedAfterTheStoredOnes)
+{
+    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    ASSERT_TRUE(s->dataLoaded());
+    typeAt(1, 0, "102");
+    typeAt(1, 2, "2");
+    typeAt(1, 4, "300");
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+
+    EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"e 1 0 101"_qs, u"e 1 2 1"_qs, u"e 1 4 700"_qs}}),
+              QString());
+    EXPECT_EQ(deposits(), (QStringList{"1|101|1000", "2|101|700"}));
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(s->dataLoaded());
+    EXPECT_EQ(deposits(), (QStringList{"1|101|1000", "2|101|700", "3|102|300"}));
+}
+
+// Each computer changes another deposit of the month: both changes stay.
+TEST_F(ByRow, DifferentDepositsChangedOnTwoComputersAreBothKept)
+{
+    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
+        " VALUES ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
+    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    typeAt(0, 4, "2000");
+    EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"e 1 4 600"_qs}}), QString());
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(deposits(), (QStringList{"1|101|2000", "2|102|600"}));
+}
+
+// The same deposit changed on both: the second save is refused naming its
+// row; いいえ leaves the screen as it is, はい shows the other computer's
+// figures on that row and keeps this screen's other work, and F7 saves it.
+TEST_F(ByRow, ADepositChangedOnBothIsRefusedByNameAndYesTakesTheOthersRowKeepingTheRest)
+{
+    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
+        " VALUES ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
+    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    typeAt(0, 4, "2000");
+    typeAt(1, 4, "550");
+    typeAt(2, 0, "102");
+    typeAt(2, 2, "3");
+    typeAt(2, 4, "80");
+    EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"e 0 4 1500"_qs}}), QString());
+
+    boxes.queueAnswer(shell::AnswerNo);
+    functionKey(7);
+    expectRowsBox("2024/05 の入金（1 行目 工事№ 101 入金額 1000）");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(s->grid()->cellText(0, 4), u"2000"_qs);
+    EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|500"}));
+
+    boxes.queueAnswer(shell::AnswerYes);
+    functionKey(7);
+    expectRowsBox("2024/05 の入金（1 行目 工事№ 101 入金額 1000）");
+    EXPECT_TRUE(s->dataLoaded());
+    EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|500"}));  // nothing written yet
+    EXPECT_EQ(s->grid()->cellText(0, 4), u"1500"_qs);                // the other computer's
+    EXPECT_EQ(s->grid()->cellText(1, 4), u"550"_qs);                 // this screen's, kept
+    EXPECT_EQ(s->grid()->cellText(2, 4), u"80"_qs);
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(s->dataLoaded());
+    EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|550", "3|102|80"}));
+}
+
+// A month as the project screen numbers it: GYONO repeats across projects
+// and two deposits of one project are alike in every stored value. Another
+// computer's project save rewrites one project's rows meanwhile; this
+// screen changes both alike rows and one of the other project's: each goes
+// to its own row, and the row left alone is stored byte for byte as it was.
+TEST_F(ByRow, AMonthOfRepeatedNumbersAndAlikeRowsSavesEachChangeOnItsOwnRow)
+{
+    sql(u"DELETE FROM NYUK_HYO"_qs);
+    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+        " ('2024-05-01', 1, 102, 1, 500, 50, '2024-05-20'), ('2024-05-01', 2, 102, 1, 700, 70, NULL),"
+        " ('2024-05-01', 1, 101, 1, 1000, 100, NULL), ('2024-05-01', 2, 101, 1, 1000, 100, NULL)"_qs);
+    const QString untouched = storedRow("KOJICD = 102 AND GYONO = 2");
+    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    ASSERT_EQ(s->grid()->cellText(0, 0), u"102"_qs);
+    ASSERT_EQ(s->grid()->cellText(1, 0), u"101"_qs);
+    ASSERT_EQ(s->grid()->cellText(3, 0), u"101"_qs);
+    typeAt(0, 4, "800");   // 102, number 1
+    typeAt(1, 4, "1100");  // 101, number 1
+    typeAt(3, 4, "1200");  // 101, number 2
+    EXPECT_EQ(otherScreenSaves({"KJI0080", {{"cnbKojiCD", "101"}}, {}}), QString());
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(joinedRows(query(u"SELECT GYONO, KOJICD, CAST(KINGAKU AS INTEGER) FROM NYUK_HYO ORDER BY KOJICD, GYONO"_qs)),
+              (QStringList{"1|101|1100", "2|101|1200", "1|102|800", "2|102|700"}));
+    EXPECT_EQ(storedRow("KOJICD = 102 AND GYONO = 2"), untouched);
+}
+
+// Two alike deposits, one deleted on another computer, both changed here:
+// only one is left as loaded, and the save is refused.
+TEST_F(ByRow, AlikeDepositsAreCountedAsManyAsThereAre)
+{
+    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
+        " VALUES ('2024-05-01', 2, 101, 1, 1000, 100, '2024-05-20')"_qs);
+    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    typeAt(0, 4, "1100");
+    typeAt(1, 4, "1200");
+    EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"d 1"_qs}}), QString());
+    ASSERT_EQ(deposits(), (QStringList{"1|101|1000"}));
+    boxes.queueAnswer(shell::AnswerNo);
+    functionKey(7);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"入金額 1000"_qs)) << boxes.last().text.toStdString();
+    boxes.clear();
+    EXPECT_EQ(deposits(), (QStringList{"1|101|1000"}));
+}
+
+
+// Two breakdowns of one month change different vendors' headers: both
+// stay. A header stored under the month end's other spelling is the one
+// key: changed here it keeps its spelling; stored under the other one
+// meanwhile, it refuses the save by name.
+TEST_F(ByRow, BreakdownsChangingDifferentVendorsKeepBothAndAPayDayOfTwoSpellingsIsOneKey)
+{
+    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+        " VALUES ('2024-05-01', 2, 0, 0, 0, 0, 0, NULL, 1)"_qs);
+    const char* headers = "SELECT GYOSCD, HARAIBI, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER) FROM SIHA_HYO"
+                          " ORDER BY GYOSCD, HARAIBI";
+    entry::EntryFrame* s = openScreen("KJI0020", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    ASSERT_EQ(s->grid()->cellText(1, 10), u"99"_qs);
+    typeAt(1, 3, "400");
+    EXPECT_EQ(otherScreenSaves({"KJI0020", {{"cdtYMD", "202405"}}, {u"e 0 5 30"_qs}}), QString());
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(joinedRows(query(QString::fromLatin1(headers))), (QStringList{"1|25|0|30", "2|0|400|0"}));
+
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    typeAt(1, 3, "500");
+    otherComputerWrites("UPDATE SIHA_HYO SET HARAIBI = 99 WHERE GYOSCD = 2");
+    boxes.queueAnswer(shell::AnswerNo);
+    functionKey(7);
+    expectRowsBox("2024/05 の支払内訳（業者№ 2 支払日 99）");
+    EXPECT_EQ(joinedRows(query(QString::fromLatin1(headers))), (QStringList{"1|25|0|30", "2|99|400|0"}));
+}
+
+// The same header changed on both: refused by name; はい shows the stored
+// header and keeps this screen's other rows, and F7 saves them.
+TEST_F(ByRow, AHeaderChangedOnBothIsRefusedAndYesKeepsTheOtherRows)
+{
+    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
+        " VALUES ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)"_qs);
+    entry::EntryFrame* s = openScreen("KJI0020", screen);
+    ASSERT_TRUE(s);
+    typeHeader(s, {{"cdtYMD", "202405"}});
+    typeAt(0, 3, "100");
+    typeAt(1, 3, "200");
+    EXPECT_EQ(otherScreenSaves({"KJI0020", {{"cdtYMD", "202405"}}, {u"e 0 3 900"_qs}}), QString());
+    boxes.queueAnswer(shell::AnswerYes);
+    functionKey(7);
+    expectRowsBox("2024/05 の支払内訳（業者№ 1 支払日 25）");
+    EXPECT_EQ(s->grid()->cellText(0, 3), u"900"_qs);
+    EXPECT_EQ(s->grid()->cellText(1, 3), u"200"_qs);
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(joinedRows(query(u"SELECT GYOSCD, CAST(TEGATA AS INTEGER) FROM SIHA_HYO ORDER BY GYOSCD"_qs)),
+              (QStringList{"1|900", "2|200"}));
+}
+
+// The other computer's screen, started by the tests above: this program on
+// their data file, typing as told, then F7. It prints the boxes it met.
+class OtherComputerScreen : public ScreenTest {};
+
+TEST_F(OtherComputerScreen, DISABLED_TypesAndSaves)
+{
+    const QStringList parts = qEnvironmentVariable("TAKUCHO_SCREEN_CHILD").split(QChar(0x1F));
+    ASSERT_GE(parts.size(), 3);
+    const QFileInfo database(parts[0]);
+    shell::shared().DataFolderPath = database.absolutePath() + u'/';
+    shell::shared().DatabaseFileName = database.fileName();
+    std::unique_ptr<QWidget> screen(shell::createScreen(parts[1]));
+    auto* s = qobject_cast<entry::EntryFrame*>(screen.get());
+    ASSERT_TRUE(s && showActive(s));
+    for (const QString& box : parts[2].split(u',')) {
+        auto* b = s->findChild<widgets::ImBox*>(box.section(u'=', 0, 0));
+        ASSERT_TRUE(b);
+        b->setFocus();
+        b->selectAll();
+        enter(box.section(u'=', 1));
+    }
+    ASSERT_TRUE(s->dataLoaded());
+    boxes.setDefaultAnswer(shell::AnswerYes);
+    for (qsizetype i = 3; i < parts.size(); ++i) {
+        const QStringList step = parts[i].split(u' ');
+        s->grid()->setFocus();
+        s->grid()->selectCell(step[1].toInt(), step.size() > 2 ? step[2].toInt() : 0);
+        if (step[0] == u"d"_qs) {
+            functionKey(3);  // its question answered はい
+            boxes.clear();
+        } else {
+            type(step.mid(3).join(u' '));
+            press(Qt::Key_Return);
+        }
+    }
+    functionKey(7);
+    QStringList texts;
+    for (const auto& box : boxes.boxes())
+        texts << box.text.simplified();
+    std::printf("BOXES:%s\n", texts.join(u'|').toUtf8().constData());
+    std::fflush(nullptr);
+    std::_Exit(s->dataLoaded() ? 1 : 0);
 }
 
 }  // namespace

@@ -84,17 +84,19 @@ TEST_F(MonthEndStores, EachSaveAndDeleteOfTheMonthTakesItsTimedRecords)
          },
          march,
          {}},
-        {"the payment breakdown saved as loaded",
+        {"the payment breakdown's timed header changed",
          [] {
              LoadedPayments loaded = LoadPayments(kFeb);
              ASSERT_EQ(loaded.rows.size(), 1u);
              EXPECT_EQ(loaded.rows[0].invoiced, 3300);
              EXPECT_EQ(VendorPayTotal(kFeb, 1, 25), 3300);
-             ASSERT_FALSE(CheckPayments(loaded.rows));
-             SavePayments(kFeb, loaded.keys, loaded.rows);
+             std::vector<PaymentRow> grid = loaded.rows;
+             grid[0].anzen = 44;
+             ASSERT_FALSE(CheckPayments(grid));
+             SavePayments(kFeb, loaded, grid);
          },
          {"2026-02-01|1|1000", "2026-02-28 23:59:00|2|2000", "2026-03-01|1|9000"},
-         {"2026-02-01|25|33"}},
+         {"2026-02-28 23:59:00|25|44"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,15 +107,19 @@ TEST_F(MonthEndStores, EachSaveAndDeleteOfTheMonthTakesItsTimedRecords)
     }
 }
 
-TEST_F(MonthEndStores, TheMonthsDepositsAreSavedOverTheTimedOne)
+TEST_F(MonthEndStores, TheMonthsTimedDepositIsChangedInPlace)
 {
     fill();
-    const std::vector<entry::deposits::Deposit> deposits = entry::deposits::LoadMonthDeposits(kFeb);
-    ASSERT_EQ(deposits.size(), 2u);
-    EXPECT_EQ(deposits[1].monthText, "2026/02");
-    entry::deposits::SaveMonthDeposits(kFeb, deposits);
+    const std::vector<entry::deposits::StoredDeposit> loaded = entry::deposits::LoadMonthDeposits(kFeb);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1].shown.monthText, "2026/02");
+    std::vector<entry::deposits::Deposit> grid;
+    for (const auto& d : loaded)
+        grid.push_back(d.shown);
+    grid[1].amount = 800;
+    entry::deposits::SaveMonthDeposits(kFeb, loaded, grid);
     EXPECT_EQ(rows("SELECT YMD, GYONO, KINGAKU FROM NYUK_HYO ORDER BY GYONO"),
-              (QStringList{"2026-02-01|1|500", "2026-02-01|2|700"}));
+              (QStringList{"2026-02-01|1|500", "2026-02-28 23:59:00|2|800"}));
 }
 
 TEST_F(MonthEndStores, TheMonthsCostLinesHoldTheTimedOne)

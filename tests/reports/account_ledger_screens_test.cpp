@@ -322,7 +322,7 @@ TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)
     payments.rows[0].method = 2;
     payments.rows[1].method = 1;
     ASSERT_FALSE(CheckPayments(payments.rows).has_value());
-    SavePayments(may, payments.keys, payments.rows);
+    SavePayments(may, payments, payments.rows);
     // An estimate (KJI0050), whose execution total becomes the budget, and deposits.
     exec(QStringLiteral("INSERT INTO MITU_MST (MITUCD, MITUNM) VALUES (1, '躯体'), (2, '仕上')"));
     const std::vector<entry::estimates::EstimateRow> estimate{{0, 1, {}, 3000000, 2500000, 0},

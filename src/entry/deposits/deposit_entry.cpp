@@ -76,7 +76,7 @@ void DepositEntry::setNumber(int row, int col, double value) { grid()->setCellTe
 void DepositEntry::fillRow(int r, const Deposit& d)
 {
     widgets::Grid* g = grid();
-    g->setRowData(r, true);  // a stored row
+    g->setRowData(r, d.stored);  // a stored row, by its index in the load
     g->setCellText(r, cols_.kind, QString::number(d.kind));
     g->setCellText(r, cols_.kindName, DepositKindName(d.kind));
     setNumber(r, cols_.amount, d.amount);
@@ -151,7 +151,8 @@ std::vector<Deposit> DepositEntry::gridDeposits() const
             d.monthText = g->cellText(r, cols_.key);
         else
             d.project = cell(r, cols_.key);
-        d.loaded = g->rowDataAs<bool>(r) != nullptr;
+        if (const int* stored = g->rowDataAs<int>(r))
+            d.stored = *stored;
         rows.push_back(std::move(d));
     }
     return rows;

@@ -65,21 +65,44 @@ bool KJI0070::loadMonth()
 {
     if (!month_->value().isValid())
         return false;
-    shell::RowsPrint print;
-    const std::vector<Deposit> rows = LoadMonthDeposits(month_->value(), &print);
-    setLoadedPrint(print);
-    widgets::Grid* g = grid();
-    {
-        widgets::Grid::Batch batch(g);
-        growTo(int(rows.size()));
-        for (const Deposit& d : rows) {
-            g->setCellText(d.row, MonthCol::Project, NumberText(d.project));
-            g->setCellText(d.row, MonthCol::ProjectName, d.projectName);
-            fillRow(d.row, d);
-        }
-    }
+    loaded_ = LoadMonthDeposits(month_->value());
+    monthLoaded_ = month_->value();
+    std::vector<Deposit> rows;
+    rows.reserve(loaded_.size());
+    for (const StoredDeposit& s : loaded_)
+        rows.push_back(s.shown);
+    showRows(rows);
     beginEditing(int(rows.size()));
     return true;
+}
+
+void KJI0070::showRows(const std::vector<Deposit>& rows)
+{
+    widgets::Grid* g = grid();
+    widgets::Grid::Batch batch(g);
+    growTo(int(rows.size()));
+    for (const Deposit& d : rows) {
+        g->setCellText(d.row, MonthCol::Project, NumberText(d.project));
+        g->setCellText(d.row, MonthCol::ProjectName, d.projectName);
+        fillRow(d.row, d);
+    }
+}
+
+std::vector<Deposit> KJI0070::gridRows() const
+{
+    std::vector<Deposit> rows = gridDeposits();
+    for (Deposit& d : rows)
+        d.projectName = grid()->cellText(d.row, MonthCol::ProjectName);
+    return rows;
+}
+
+void KJI0070::takeOthersChanges()
+{
+    const std::vector<Deposit> rows = TakeOthersDeposits(monthLoaded_, loaded_, gridRows());
+    refillLines([&] {
+        showRows(rows);
+        return int(rows.size());
+    });
 }
 
 bool KJI0070::keyRule(int row, bool told)
@@ -93,9 +116,7 @@ int KJI0070::voucherDate(int) const { return shell::VoucherDateNumber(month_->va
 
 std::optional<CellFault> KJI0070::checkLines() { return CheckMonthDeposits(gridDeposits()); }
 
-void KJI0070::storeLines() { SaveMonthDeposits(month_->value(), gridDeposits()); }
-
-std::optional<shell::StoredSet> KJI0070::storedSet() { return StoredMonthDeposits(month_->value()); }
+void KJI0070::storeLines() { SaveMonthDeposits(monthLoaded_, loaded_, gridDeposits()); }
 
 void KJI0070::resetHeader()
 {

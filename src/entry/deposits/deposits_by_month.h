@@ -22,13 +22,18 @@ protected:
     int voucherDate(int row) const override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
-    std::optional<shell::StoredSet> storedSet() override;
+    bool takesOthersChanges() const override { return true; }
+    void takeOthersChanges() override;
     void resetHeader() override;
 
 private:
     bool loadMonth();
+    void showRows(const std::vector<Deposit>& rows);
+    std::vector<Deposit> gridRows() const;
 
     widgets::ImDate* month_ = nullptr;
+    QDate monthLoaded_;  // the month the rows are of
+    std::vector<StoredDeposit> loaded_;
 };
 
 }  // namespace entry::deposits

@@ -6,9 +6,15 @@
 #include "platform/text/format.h"
 #include "shell/database.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace entry::deposits {
 
 namespace {
+
+using db::numberOf;
 
 const QString kColumns = QStringLiteral("n.KOJICD, n.YMD, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD");
 
@@ -40,14 +46,15 @@ const std::optional<CellFault>& checkFigures(LineCheck& check, const Deposit& d)
         .fault();
 }
 
-void appendDeposits(const QDate& month, double project, const std::vector<Deposit>& rows, bool byMonth)
+// The rows numbered after `last`, in order.
+void appendDeposits(const QDate& month, double project, const std::vector<Deposit>& rows, bool byMonth, int last = 0)
 {
     db::Database database;
     db::Recordset rs;
     shell::OpenDataQuery(database, rs,
                          QStringLiteral("SELECT YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD FROM NYUK_HYO"),
                          db::AppendOnly);
-    int n = 0;
+    int n = last;
     for (const Deposit& d : rows) {
         if (byMonth ? !IsMonthRow(d) : !IsProjectRow(d))
             continue;
@@ -63,17 +70,8 @@ void appendDeposits(const QDate& month, double project, const std::vector<Deposi
     }
 }
 
-// The rows each save deletes, by the same conditions.
-const QString kMonthRows = QStringLiteral("NYUK_HYO WHERE YMD >= ? AND YMD < ?");
+// The rows the project's save deletes, by the same condition.
 const QString kProjectRows = QStringLiteral("NYUK_HYO WHERE KOJICD = ?");
-
-shell::RowsPrint monthPrint(db::Database& database, const QDate& month)
-{
-    const MonthRange range = monthOf(month);
-    shell::RowsPrint print;
-    print.addRows(database, QStringLiteral("SELECT * FROM ") + kMonthRows, {range.first, range.end});
-    return print;
-}
 
 shell::RowsPrint projectPrint(db::Database& database, double project)
 {
@@ -82,14 +80,125 @@ shell::RowsPrint projectPrint(db::Database& database, double project)
     return print;
 }
 
-}  // namespace
+// The six stored values a deposit is told by, each as its kind and its bytes.
+#define IDENTITY_OF(col) "typeof(n." col ") || ':' || hex(n." col ")"
+const QString kIdentity = QStringLiteral(IDENTITY_OF("YMD") " || ',' || " IDENTITY_OF("KOJICD") " || ',' || " IDENTITY_OF(
+    "NYUKB") " || ',' || " IDENTITY_OF("KINGAKU") " || ',' || " IDENTITY_OF("Tax") " || ',' || " IDENTITY_OF("NYUYMD"));
+#undef IDENTITY_OF
 
-shell::StoredSet StoredMonthDeposits(const QDate& month)
+std::vector<StoredDeposit> readMonth(db::Database& database, const QDate& month)
 {
-    db::Database database = shell::OpenDatabase();
-    return {monthPrint(database, month),
-            QStringLiteral("%1 の入金").arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM")))};
+    const MonthRange range = monthOf(month);
+    db::Recordset rs;
+    shell::OpenDataQuery(database, rs,
+                         QStringLiteral("SELECT n.rowid AS RID, n.GYONO, ") + kIdentity + QStringLiteral(" AS IDENT, ")
+                             + kColumns
+                             + QStringLiteral(", k.KOJINAME FROM NYUK_HYO n"
+                                              " LEFT JOIN KOJI_MST k ON k.KOJICD = n.KOJICD"
+                                              " WHERE n.YMD >= ? AND n.YMD < ? ORDER BY n.GYONO, n.rowid"),
+                         db::ReadOnly, {range.first, range.end});
+    std::vector<StoredDeposit> out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        StoredDeposit s;
+        s.identity = db::NzText(rs.value(u"IDENT")).toLatin1();
+        s.rowid = rs.value(u"RID").toLongLong();
+        s.gyono = numberOf(rs.value(u"GYONO"));
+        s.shown = depositOf(rs);
+        s.shown.projectName = db::NzText(rs.value(u"KOJINAME"));
+        s.shown.row = int(out.size());
+        s.shown.stored = int(out.size());
+        out.push_back(std::move(s));
+    }
+    return out;
 }
+
+bool sameDate(const QString& a, const QString& b)
+{
+    return a.trimmed().isEmpty() == b.trimmed().isEmpty() && ParseDateText(a) == ParseDateText(b);
+}
+
+// What the row changed of its loaded deposit, field by field.
+struct Changes {
+    bool project = false, kind = false, amount = false, tax = false, received = false;
+    bool any() const { return project || kind || amount || tax || received; }
+};
+
+Changes changesOf(const Deposit& was, const Deposit& now)
+{
+    return {StoredProjectCode(was.project) != StoredProjectCode(now.project), was.kind != now.kind,
+            was.amount != now.amount, was.tax != now.tax, !sameDate(was.receivedText, now.receivedText)};
+}
+
+// What the screen did to each loaded deposit.
+struct Work {
+    std::vector<const Deposit*> rowOf;  // per loaded deposit, the row showing it; null once removed
+    std::vector<const Deposit*> added;  // the month rows typed, in grid order
+};
+
+Work workOf(const std::vector<StoredDeposit>& loaded, const std::vector<Deposit>& rows)
+{
+    Work w;
+    w.rowOf.assign(loaded.size(), nullptr);
+    for (const Deposit& d : rows) {
+        if (d.stored >= 0 && size_t(d.stored) < loaded.size() && !w.rowOf[size_t(d.stored)])
+            w.rowOf[size_t(d.stored)] = &d;
+        else if (IsMonthRow(d))
+            w.added.push_back(&d);
+    }
+    return w;
+}
+
+bool touched(const Work& w, const std::vector<StoredDeposit>& loaded, size_t i)
+{
+    return !w.rowOf[i] || changesOf(loaded[i].shown, *w.rowOf[i]).any();
+}
+
+// For each loaded deposit the screen changed or removed, the row of `now`
+// still stored as it was loaded (-1: none is left). Alike rows are counted:
+// each stored row answers for one loaded deposit, the same row first, then
+// one of the same number.
+std::vector<int> matchTouched(const std::vector<StoredDeposit>& loaded, const Work& w,
+                              const std::vector<StoredDeposit>& now)
+{
+    std::multimap<QByteArray, size_t> pool;
+    for (size_t j = 0; j < now.size(); ++j)
+        pool.emplace(now[j].identity, j);
+    std::vector<int> match(loaded.size(), -1);
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (!touched(w, loaded, i))
+            continue;
+        const auto [first, last] = pool.equal_range(loaded[i].identity);
+        auto best = last;
+        for (auto it = first; it != last; ++it) {
+            const StoredDeposit& s = now[it->second];
+            if (s.rowid == loaded[i].rowid) {
+                best = it;
+                break;
+            }
+            if (best == last || (s.gyono == loaded[i].gyono && now[best->second].gyono != loaded[i].gyono))
+                best = it;
+        }
+        if (best == last)
+            continue;
+        match[i] = int(best->second);
+        pool.erase(best);
+    }
+    return match;
+}
+
+QString depositName(const StoredDeposit& loaded, const Deposit* row)
+{
+    const QString what = QStringLiteral("工事№ %1 入金額 %2")
+                             .arg(NumberText(StoredProjectCode(loaded.shown.project)), NumberText(loaded.shown.amount));
+    return row ? QStringLiteral("%1 行目 %2").arg(row->row + 1).arg(what) : QStringLiteral("削除した行 ") + what;
+}
+
+QString monthName(const QDate& month)
+{
+    return QStringLiteral("%1 の入金").arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM")));
+}
+
+}  // namespace
 
 shell::StoredSet StoredProjectDeposits(double project)
 {
@@ -98,29 +207,10 @@ shell::StoredSet StoredProjectDeposits(double project)
             QStringLiteral("工事№ %1 の入金").arg(NumberText(StoredProjectCode(project)))};
 }
 
-std::vector<Deposit> LoadMonthDeposits(const QDate& month, shell::RowsPrint* print)
+std::vector<StoredDeposit> LoadMonthDeposits(const QDate& month)
 {
-    const MonthRange range = monthOf(month);
     db::Database database = shell::OpenDatabase();
-    const db::ReadSnapshot snapshot(database);
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs,
-                         QStringLiteral("SELECT ") + kColumns
-                             + QStringLiteral(", k.KOJINAME FROM NYUK_HYO n"
-                                              " LEFT JOIN KOJI_MST k ON k.KOJICD = n.KOJICD"
-                                              " WHERE n.YMD >= ? AND n.YMD < ? ORDER BY n.GYONO, n.rowid"),
-                         db::ReadOnly, {range.first, range.end});
-    std::vector<Deposit> out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        Deposit d = depositOf(rs);
-        d.projectName = db::NzText(rs.value(u"KOJINAME"));
-        d.row = int(out.size());
-        out.push_back(std::move(d));
-    }
-    rs.Close();
-    if (print)
-        *print = monthPrint(database, month);
-    return out;
+    return readMonth(database, month);
 }
 
 std::vector<Deposit> LoadProjectDeposits(double project, shell::RowsPrint* print)
@@ -169,7 +259,7 @@ std::optional<CellFault> CheckMonthDeposits(const std::vector<Deposit>& rows)
     LineCheck check(database);
     for (const Deposit& d : rows) {
         if (!IsMonthRow(d)) {
-            if (d.loaded)
+            if (d.stored >= 0)
                 return FieldFault(d.row, kMonthDepositFaults["KOJICD"], "MSG0010", QStringLiteral("工事№"));
             continue;
         }
@@ -195,13 +285,89 @@ std::optional<CellFault> CheckProjectDeposits(const std::vector<Deposit>& rows)
     return std::nullopt;
 }
 
-void SaveMonthDeposits(const QDate& month, const std::vector<Deposit>& rows)
+void SaveMonthDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
+                       const std::vector<Deposit>& rows)
 {
-    const MonthRange range = monthOf(month);
     shell::ScopedTransaction tx;
-    shell::ExecuteSql(QStringLiteral("DELETE FROM ") + kMonthRows, {range.first, range.end});
-    appendDeposits(range.first, 0, rows, true);
+    db::Database database = shell::OpenDatabase();
+    const std::vector<StoredDeposit> now = readMonth(database, month);
+    const Work w = workOf(loaded, rows);
+    const std::vector<int> match = matchTouched(loaded, w, now);
+    QStringList gone;
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (touched(w, loaded, i) && match[i] < 0)
+            gone << depositName(loaded[i], w.rowOf[i]);
+    if (!gone.isEmpty())
+        throw shell::ChangedElsewhere(QStringLiteral("%1（%2）").arg(monthName(month), gone.join(QStringLiteral("、"))));
+
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (match[i] < 0)
+            continue;
+        const qint64 rowid = now[size_t(match[i])].rowid;
+        const Deposit* d = w.rowOf[i];
+        if (!d) {
+            shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE rowid = ?"), {rowid});
+            continue;
+        }
+        // Only the figures changed here: the others keep the form they are stored in.
+        const Changes c = changesOf(loaded[i].shown, *d);
+        shell::ExecuteSql(QStringLiteral("UPDATE NYUK_HYO SET KOJICD = CASE WHEN ? THEN ? ELSE KOJICD END,"
+                                         " NYUKB = CASE WHEN ? THEN ? ELSE NYUKB END,"
+                                         " KINGAKU = CASE WHEN ? THEN ? ELSE KINGAKU END,"
+                                         " Tax = CASE WHEN ? THEN ? ELSE Tax END,"
+                                         " NYUYMD = CASE WHEN ? THEN ? ELSE NYUYMD END WHERE rowid = ?"),
+                          {c.project, StoredProjectCode(d->project), c.kind, d->kind, c.amount, d->amount, c.tax,
+                           d->tax, c.received, dateOrNull(ParseDateText(d->receivedText)), rowid});
+    }
+    double last = 0;
+    for (const StoredDeposit& s : now)
+        last = std::max(last, s.gyono);
+    std::vector<Deposit> added;
+    for (const Deposit* d : w.added)
+        added.push_back(*d);
+    appendDeposits(monthOf(month).first, 0, added, true, int(std::floor(last)));
     tx.Commit();
+}
+
+std::vector<Deposit> TakeOthersDeposits(const QDate& month, std::vector<StoredDeposit>& loaded,
+                                        const std::vector<Deposit>& rows)
+{
+    db::Database database = shell::OpenDatabase();
+    std::vector<StoredDeposit> now;
+    {
+        const db::ReadSnapshot snapshot(database);
+        now = readMonth(database, month);
+    }
+    const Work w = workOf(loaded, rows);
+    const std::vector<int> match = matchTouched(loaded, w, now);
+    // Each row read now, with the screen's figures where it changed that deposit.
+    std::vector<const Deposit*> shownAs(now.size(), nullptr);
+    std::vector<bool> removed(now.size(), false);
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (match[i] < 0)
+            continue;
+        if (w.rowOf[i])
+            shownAs[size_t(match[i])] = w.rowOf[i];
+        else
+            removed[size_t(match[i])] = true;
+    }
+    std::vector<Deposit> out;
+    for (size_t j = 0; j < now.size(); ++j) {
+        if (removed[j])
+            continue;
+        Deposit d = shownAs[j] ? *shownAs[j] : now[j].shown;
+        d.stored = int(j);
+        out.push_back(std::move(d));
+    }
+    for (const Deposit* a : w.added) {
+        Deposit d = *a;
+        d.stored = -1;
+        out.push_back(std::move(d));
+    }
+    for (size_t r = 0; r < out.size(); ++r)
+        out[r].row = int(r);
+    loaded = std::move(now);
+    return out;
 }
 
 void SaveProjectDeposits(double project, const std::vector<Deposit>& rows)

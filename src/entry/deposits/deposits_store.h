@@ -1,10 +1,12 @@
 // The database work of the two deposit screens over NYUK_HYO, without a
 // window: a processing month's deposits over every project (KJI0070), a
 // project's deposits over every month (KJI0080), the project lookup, the
-// checks before a save and the two saves, each replacing its slice in one
-// transaction. GYONO numbers the rows of the slice a save wrote, so the
-// table holds no key on it. Codes and values reach SQL bound; errors raise
-// db::Error.
+// checks before a save and the two saves, each in one transaction. A
+// project's save replaces its slice, numbering it by GYONO again; a month's
+// save writes only the rows its screen changed, removed or added, each
+// deposit told by what is stored in it (GYONO repeats across projects), so
+// two computers entering one month keep each other's rows. Codes and values
+// reach SQL bound; errors raise db::Error.
 #pragma once
 
 #include "entry/entry_values.h"
@@ -53,18 +55,27 @@ struct Deposit {
     double tax = 0;        // Tax
     QString receivedText;  // 入金日 as shown or typed; "" for Null
     QString projectName;   // KOJINAME trimmed (KJI0070's load)
-    bool loaded = false;   // a stored row, not one typed (KJI0070)
+    int stored = -1;       // KJI0070: the loaded deposit the row shows (its index); -1 typed
 };
 
-// A month's deposits in the order its last save numbered them.
-std::vector<Deposit> LoadMonthDeposits(const QDate& month, shell::RowsPrint* print = nullptr);
+// A deposit of the month as the load read it: what tells it from the
+// month's other rows, and what the screen showed of it.
+struct StoredDeposit {
+    // YMD, KOJICD, NYUKB, KINGAKU, Tax and NYUYMD as stored (their kinds and
+    // bytes). Rows alike in all six are counted, not told apart.
+    QByteArray identity;
+    qint64 rowid = 0;
+    double gyono = 0;  // a row alike in all six and numbered alike is taken first
+    Deposit shown;
+};
+
+// A month's deposits in GYONO order, then as stored.
+std::vector<StoredDeposit> LoadMonthDeposits(const QDate& month);
 // A project's deposits, oldest month first (a Null month before them).
 std::vector<Deposit> LoadProjectDeposits(double project, shell::RowsPrint* print = nullptr);
-// With `print`, each load gives the fingerprint of the rows its save
-// replaces, read in the same snapshot as StoredMonthDeposits and
-// StoredProjectDeposits read them: the save's own condition, named
-// "2024/05 の入金" and "工事№ 101 の入金".
-shell::StoredSet StoredMonthDeposits(const QDate& month);
+// With `print`, the load gives the fingerprint of the rows its save
+// replaces, read in the same snapshot as StoredProjectDeposits reads them:
+// the save's own condition, named "工事№ 101 の入金".
 shell::StoredSet StoredProjectDeposits(double project);
 
 struct ProjectHead {
@@ -96,9 +107,24 @@ inline constexpr FaultFields<5> kProjectDepositFaults{{"YMD", "NYUKB", "KINGAKU"
 std::optional<CellFault> CheckMonthDeposits(const std::vector<Deposit>& rows);
 std::optional<CellFault> CheckProjectDeposits(const std::vector<Deposit>& rows);
 
-// Replaces every deposit of the month (of every project) by the month rows
-// among `rows`, numbered 1, 2, 3 ... in grid order.
-void SaveMonthDeposits(const QDate& month, const std::vector<Deposit>& rows);
+// Writes what the screen did to the month's deposits since `loaded`: a
+// loaded deposit no row shows any more is deleted, one whose row shows other
+// figures is updated in those (its GYONO and YMD kept), and the month rows
+// not loaded are added, numbered after the month's highest stored GYONO in
+// grid order. Rows left alone are not written. When a deposit the screen
+// changed or removed is no longer stored as loaded (another computer
+// changed or deleted it), nothing is written: shell::ChangedElsewhere names
+// each such row by its 行, 工事№ and 入金額.
+void SaveMonthDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
+                       const std::vector<Deposit>& rows);
+
+// The month as stored now with the screen's work put back where nobody else
+// touched it: each deposit read again, the screen's changed figures on the
+// rows still stored as loaded, its removals left out of the rows (still to
+// be deleted by the next save), its added rows at the end. A deposit changed
+// here and elsewhere shows as stored. `loaded` becomes the month as read now.
+std::vector<Deposit> TakeOthersDeposits(const QDate& month, std::vector<StoredDeposit>& loaded,
+                                        const std::vector<Deposit>& rows);
 // Replaces every deposit of the project (of every month) by the project
 // rows among `rows`, numbered 1, 2, 3 ... in grid order.
 void SaveProjectDeposits(double project, const std::vector<Deposit>& rows);

@@ -342,6 +342,20 @@ void EntryFrame::beginEditing(int row, int col)
     focusCell(std::clamp(row, 0, std::max(0, grid_->items() - 1)), col);
 }
 
+void EntryFrame::refillLines(const std::function<int()>& fill)
+{
+    int count = 0;
+    {
+        widgets::Grid::Batch batch(grid_);
+        widgets::ClearGrid(grid_);
+        widgets::AddStripedRows(grid_, layout_.startRows);
+        count = fill();
+    }
+    numberRows();
+    beginEditing(count);
+    edited_ = true;
+}
+
 bool EntryFrame::openTable(const std::function<void()>& fill)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -303,6 +303,10 @@ protected:
     // fails is told and closes the window: a save from a blank grid would
     // empty the table.
     bool openTable(const std::function<void()>& fill);
+    // The grid emptied to its blank rows, fill() putting rows back (it gives
+    // how many), then editing as after a load, with the lines counted as
+    // edited: what the screen merged in is still to be saved.
+    void refillLines(const std::function<int()>& fill);
     // Marks an edit the grid does not see (deductions, payment method, a
     // date): a user's typing or click in the control counts.
     void trackEdits(QWidget* control);
@@ -371,6 +375,13 @@ protected:
     // condition (after checkLines, whose rows it may take); none for a
     // screen whose save replaces no set of rows.
     virtual std::optional<shell::StoredSet> storedSet() { return std::nullopt; }
+    // A screen whose store saves by row may offer, when a save is refused
+    // for rows another computer changed, to read them again keeping its own
+    // work (shell::OfferToTakeOthersChanges): takeOthersChanges() reads the
+    // rows as stored now, puts this screen's changes back where nobody else
+    // touched them and refills the grid with refillLines; F7 then saves.
+    virtual bool takesOthersChanges() const { return false; }
+    virtual void takeOthersChanges() {}
     // 中止: the header boxes' values, and the focus into the header box the
     // screen goes back to.
     virtual void resetHeader() = 0;

@@ -234,6 +234,18 @@ void PutHeader(const SlipKey& key, const PaymentHeader& h)
                        h.tatekae, h.kaihi2, h.settlement.isValid() ? QVariant(h.settlement) : QVariant(), method});
 }
 
+void UpdateHeader(const SlipKey& key, const PaymentHeader& h)
+{
+    const int method = h.method == shell::codes::PayCollected ? shell::codes::PayCollected : shell::codes::PayTransfer;
+    db::Params params{h.tegata, h.anzen, h.tatekae, h.kaihi2,
+                      h.settlement.isValid() ? QVariant(h.settlement) : QVariant(), method};
+    params.append(SlipParams(key));
+    shell::ExecuteSql(QStringLiteral("UPDATE SIHA_HYO SET TEGATA = ?, ANZEN = ?, TATEKAE = ?, KAIHI2 = ?, KESSAIBI = ?,"
+                                     " HOUHOU = ?")
+                          + kSlipWhere,
+                      params);
+}
+
 void SetHeaderMethod(const SlipKey& key, int method)
 {
     const int houhou = method == shell::codes::PayCollected ? shell::codes::PayCollected : shell::codes::PayTransfer;

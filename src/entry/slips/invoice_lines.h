@@ -184,6 +184,9 @@ std::optional<PaymentHeader> ReadHeader(const SlipKey& key);
 // Writes the key's one header (stored under either spelling before, or
 // not): the later write wins.
 void PutHeader(const SlipKey& key, const PaymentHeader& header);
+// Writes the figures of the key's headers in place: their month and pay day
+// stay as stored.
+void UpdateHeader(const SlipKey& key, const PaymentHeader& header);
 // The method of the key's header; a key without one gets a header without
 // deductions.
 void SetHeaderMethod(const SlipKey& key, int method);

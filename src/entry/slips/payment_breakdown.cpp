@@ -102,18 +102,31 @@ bool KJI0020::loadMonth()
 {
     if (monthBox_->number() == 0)
         return false;
-    const LoadedPayments payments = LoadPayments(monthBox_->value());
+    loaded_ = LoadPayments(monthBox_->value());
     month_ = monthBox_->value();
-    loaded_ = payments.keys;
-    setLoadedPrint(payments.print);
-    {
-        Grid::Batch batch(grid());
-        growTo(int(payments.rows.size()));
-        for (const PaymentRow& p : payments.rows)
-            fillRow(p.row, p);
-    }
-    beginEditing(int(payments.rows.size()));
+    showRows(loaded_.rows);
+    beginEditing(int(loaded_.rows.size()));
     return true;
+}
+
+void KJI0020::showRows(const std::vector<PaymentRow>& rows)
+{
+    Grid::Batch batch(grid());
+    growTo(int(rows.size()));
+    for (const PaymentRow& p : rows) {
+        fillRow(p.row, p);
+        // A key typed here and not yet stored may still take another pay day.
+        grid()->setCellEnabled(p.row, PayCol::PayDay, p.added);
+    }
+}
+
+void KJI0020::takeOthersChanges()
+{
+    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, loaded_, gridRows());
+    refillLines([&] {
+        showRows(rows);
+        return int(rows.size());
+    });
 }
 
 void KJI0020::fillRow(int r, const PaymentRow& p)
@@ -268,10 +281,6 @@ std::optional<CellFault> KJI0020::checkLines()
 }
 
 void KJI0020::storeLines() { SavePayments(month_, loaded_, checked_); }
-
-// The headers of the loaded keys and of those the checked rows write.
-std::optional<shell::StoredSet> KJI0020::storedSet() { return StoredPayments(month_, loaded_, checked_); }
-
 }  // namespace entry::slips
 
 using entry::slips::KJI0020;

@@ -36,12 +36,14 @@ protected:
     bool cellRule(int row, int col, bool told) override;
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
-    std::optional<shell::StoredSet> storedSet() override;
+    bool takesOthersChanges() const override { return true; }
+    void takeOthersChanges() override;
     void resetHeader() override;
 
 private:
     bool loadMonth();
     void fillRow(int r, const PaymentRow& p);
+    void showRows(const std::vector<PaymentRow>& rows);
     bool vendorRule(int row, bool told);
     bool payDayRule(int row, bool told);
     bool methodRule(int row, bool told);
@@ -52,7 +54,7 @@ private:
 
     widgets::ImDate* monthBox_ = nullptr;
     QDate month_;
-    std::vector<PayKey> loaded_;
+    LoadedPayments loaded_;
     std::vector<PaymentRow> checked_;
 };
 

@@ -7,6 +7,7 @@
 #include "shell/database.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -24,31 +25,46 @@ using db::numberOf;
 
 namespace {
 
-// The headers of the keys, each key once, in key order.
-shell::RowsPrint headersPrint(db::Database& database, const QDate& month, std::set<std::pair<int, int>> keys)
+using Key = std::pair<int, int>;  // vendor, keyed pay day
+
+// The headers of one key, under both spellings of its pay day.
+shell::RowsPrint keyPrint(db::Database& database, const QDate& month, const Key& key)
 {
-    const QString select = QStringLiteral("SELECT * FROM SIHA_HYO") + SlipWhere();
     shell::RowsPrint print;
-    for (const auto& [vendor, pay] : keys)
-        print.addRows(database, select, SlipParams({month, vendor, pay}));
+    print.addRows(database, QStringLiteral("SELECT * FROM SIHA_HYO") + SlipWhere(),
+                  SlipParams({month, key.first, key.second}));
     return print;
 }
 
-}  // namespace
+Key keyOf(const PaymentRow& r) { return {r.vendor, shell::codes::PayDayKey(r.payDay)}; }
 
-shell::StoredSet StoredPayments(const QDate& month, const std::vector<PayKey>& loaded,
-                                const std::vector<PaymentRow>& rows)
+bool sameHeader(const PaymentRow& a, const PaymentRow& b)
 {
-    std::set<std::pair<int, int>> keys;
-    for (const PayKey& k : loaded)
-        keys.insert({k.vendor, shell::codes::PayDayKey(k.payDay)});
+    return a.tegata == b.tegata && a.anzen == b.anzen && a.kaihi2 == b.kaihi2 && a.tatekae == b.tatekae
+           && a.method == b.method && a.settlementText.trimmed().isEmpty() == b.settlementText.trimmed().isEmpty()
+           && ParseDateText(a.settlementText) == ParseDateText(b.settlementText);
+}
+
+std::map<Key, const PaymentRow*> savedRows(const std::vector<PaymentRow>& rows)
+{
+    std::map<Key, const PaymentRow*> out;
     for (const PaymentRow& r : rows)
         if (IsSavedRow(r))
-            keys.insert({r.vendor, shell::codes::PayDayKey(r.payDay)});
-    db::Database database = shell::OpenDatabase();
-    return {headersPrint(database, month, std::move(keys)),
-            QStringLiteral("%1 の支払内訳").arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM")))};
+            out.emplace(keyOf(r), &r);
+    return out;
 }
+
+std::map<Key, size_t> keysAt(const LoadedPayments& loaded)
+{
+    std::map<Key, size_t> out;
+    for (size_t i = 0; i < loaded.keys.size(); ++i)
+        out.emplace(Key{loaded.keys[i].vendor, loaded.keys[i].payDay}, i);
+    return out;
+}
+
+QString keyName(const Key& key) { return QStringLiteral("業者№ %1 支払日 %2").arg(key.first).arg(key.second); }
+
+}  // namespace
 
 LoadedPayments LoadPayments(const QDate& month)
 {
@@ -97,10 +113,9 @@ LoadedPayments LoadPayments(const QDate& month)
         out.rows.push_back(std::move(r));
     }
     rs.Close();
-    std::set<std::pair<int, int>> keys;
+    out.prints.reserve(out.keys.size());
     for (const PayKey& k : out.keys)
-        keys.insert({k.vendor, k.payDay});
-    out.print = headersPrint(database, month, std::move(keys));
+        out.prints.push_back(keyPrint(database, month, {k.vendor, k.payDay}));
     return out;
 }
 
@@ -167,24 +182,113 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows)
     return std::nullopt;
 }
 
-void SavePayments(const QDate& month, const std::vector<PayKey>& loaded, const std::vector<PaymentRow>& rows)
+void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::vector<PaymentRow>& rows)
 {
     shell::ScopedTransaction tx;
-    for (const PayKey& k : loaded)
-        DeleteHeader({month, k.vendor, k.payDay});
-    for (const PaymentRow& r : rows) {
-        if (!IsSavedRow(r))
+    db::Database database = shell::OpenDatabase();
+    const std::map<Key, const PaymentRow*> grid = savedRows(rows);
+    const std::map<Key, size_t> loadedAt = keysAt(loaded);
+    struct Write {
+        Key key;
+        const PaymentRow* row;  // null: deleted
+        qint64 stored;          // headers stored under the key now
+    };
+    std::vector<Write> writes;
+    QStringList gone;
+    for (size_t i = 0; i < loaded.keys.size(); ++i) {
+        const Key key{loaded.keys[i].vendor, loaded.keys[i].payDay};
+        const auto g = grid.find(key);
+        if (g != grid.end() && sameHeader(loaded.rows[i], *g->second))
             continue;
+        const shell::RowsPrint now = keyPrint(database, month, key);
+        if (!(now == loaded.prints[i]))
+            gone << keyName(key);
+        else
+            writes.push_back({key, g == grid.end() ? nullptr : g->second, now.rows()});
+    }
+    for (const auto& [key, row] : grid) {
+        if (loadedAt.count(key))
+            continue;
+        const shell::RowsPrint now = keyPrint(database, month, key);
+        if (now.rows() > 0)
+            gone << keyName(key);
+        else
+            writes.push_back({key, row, 0});
+    }
+    if (!gone.isEmpty())
+        throw shell::ChangedElsewhere(
+            QStringLiteral("%1 の支払内訳（%2）")
+                .arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM")), gone.join(QStringLiteral("、"))));
+
+    for (const Write& w : writes) {
+        const SlipKey key{month, w.key.first, w.key.second};
+        if (!w.row) {
+            DeleteHeader(key);
+            continue;
+        }
         PaymentHeader h;
-        h.tegata = r.tegata;
-        h.anzen = r.anzen;
-        h.tatekae = r.tatekae;
-        h.kaihi2 = r.kaihi2;
-        h.settlement = ParseDateText(r.settlementText);
-        h.method = r.method;
-        PutHeader({month, r.vendor, r.payDay}, h);
+        h.tegata = w.row->tegata;
+        h.anzen = w.row->anzen;
+        h.tatekae = w.row->tatekae;
+        h.kaihi2 = w.row->kaihi2;
+        h.settlement = ParseDateText(w.row->settlementText);
+        h.method = w.row->method;
+        if (w.stored == 1)
+            UpdateHeader(key, h);  // its month and pay day as stored
+        else
+            PutHeader(key, h);
     }
     tx.Commit();
+}
+
+std::vector<PaymentRow> TakeOthersPayments(const QDate& month, LoadedPayments& loaded, std::vector<PaymentRow> rows)
+{
+    ResolvePayDays(rows);
+    LoadedPayments now = LoadPayments(month);
+    const std::map<Key, const PaymentRow*> grid = savedRows(rows);
+    const std::map<Key, size_t> loadedAt = keysAt(loaded);
+    const std::map<Key, size_t> nowAt = keysAt(now);
+    std::vector<PaymentRow> shown = now.rows;
+    std::vector<bool> removed(shown.size(), false);
+    for (size_t i = 0; i < loaded.keys.size(); ++i) {
+        const Key key{loaded.keys[i].vendor, loaded.keys[i].payDay};
+        const auto g = grid.find(key);
+        if (g != grid.end() && sameHeader(loaded.rows[i], *g->second))
+            continue;
+        const auto n = nowAt.find(key);
+        if (n == nowAt.end() || !(now.prints[n->second] == loaded.prints[i]))
+            continue;  // written elsewhere too: shown as stored
+        if (g == grid.end()) {
+            removed[n->second] = true;
+            continue;
+        }
+        PaymentRow& r = shown[n->second];
+        r.tegata = g->second->tegata;
+        r.settlementText = g->second->settlementText;
+        r.anzen = g->second->anzen;
+        r.kaihi2 = g->second->kaihi2;
+        r.tatekae = g->second->tatekae;
+        r.method = g->second->method;
+    }
+    std::vector<PaymentRow> out;
+    for (size_t j = 0; j < shown.size(); ++j)
+        if (!removed[j])
+            out.push_back(std::move(shown[j]));
+    for (const auto& [key, row] : grid) {
+        if (loadedAt.count(key) || nowAt.count(key))
+            continue;
+        PaymentRow a = *row;
+        a.added = true;
+        a.payDay = key.second;
+        if (const std::optional<Vendor> v = ReadVendor(a.vendor))
+            a.vendorName = v->shortName;
+        a.invoiced = VendorPayTotal(month, a.vendor, a.payDay);
+        out.push_back(std::move(a));
+    }
+    for (size_t r = 0; r < out.size(); ++r)
+        out[r].row = int(r);
+    loaded = std::move(now);
+    return out;
 }
 
 }  // namespace entry::slips

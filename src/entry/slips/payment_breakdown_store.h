@@ -2,7 +2,10 @@
 // the month's payment headers with each vendor's invoiced total in one
 // grouped query, the invoiced total of one vendor and pay day, the check
 // before a save and the save in one transaction. A header is keyed by
-// month, vendor and pay day (shell::codes::PayDayKey). Errors raise db::Error.
+// month, vendor and pay day (shell::codes::PayDayKey: 0 and 99 are one pay
+// day); a save writes only the headers its screen changed, removed or
+// added, so two computers on one month's breakdown keep each other's.
+// Errors raise db::Error.
 #pragma once
 
 #include "entry/slips/invoice_lines.h"
@@ -34,22 +37,16 @@ struct PaymentRow {
     double kaihi2 = 0;
     double tatekae = 0;
     int method = 0;  // 支払 as typed (0 for an empty cell)
+    bool added = false;  // TakeOthersPayments: a row typed here, its key not stored
 };
 
 struct LoadedPayments {
-    std::vector<PaymentRow> rows;  // by vendor, then pay day
-    std::vector<PayKey> keys;      // what a save replaces
-    shell::RowsPrint print;        // the headers of those keys (StoredPayments), in the same snapshot
+    std::vector<PaymentRow> rows;          // by vendor, then pay day
+    std::vector<PayKey> keys;              // each row's key
+    std::vector<shell::RowsPrint> prints;  // each key's stored headers, under both spellings, in one snapshot
 };
 
 LoadedPayments LoadPayments(const QDate& month);
-
-// The headers a save replaces, read by its own condition: those of the keys
-// it loaded and of the keys it writes, each under both spellings of the pay
-// day; neither the month's other headers nor the lines' sums the rows show.
-// Named "2024/05 の支払内訳".
-shell::StoredSet StoredPayments(const QDate& month, const std::vector<PayKey>& loaded,
-                                const std::vector<PaymentRow>& rows = {});
 
 // KINGAKU + Tax of a vendor's lines of one pay day in the month: the 総支払額
 // of the row of that header. A vendor's whole month on each of its rows would
@@ -80,11 +77,24 @@ inline constexpr FaultFields<8> kPaymentFaults{
 // GYOSCD). Resolves missing pay days first.
 std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows);
 
-// Deletes the loaded headers (also those whose rows were removed) and
-// writes one header per saved row, in one transaction. A row whose key
-// another screen has stored since the load overwrites that header (the
-// later save wins); headers stored since the load that no row holds stay.
-// Rows must have passed CheckPayments.
-void SavePayments(const QDate& month, const std::vector<PayKey>& loaded, const std::vector<PaymentRow>& rows);
+// Writes what the screen did to the month's headers since `loaded`, in one
+// transaction: a loaded key no row holds any more is deleted, a row whose
+// figures differ from its key's loaded ones is written (in place, keeping
+// the stored spelling of its pay day; a key stored under both spellings
+// becomes one header of 99), a row of a key not loaded adds its header. A
+// changed 業者№ or 支払日 is the old key deleted and the new one added.
+// Headers left alone are not written. When a key the screen writes is no
+// longer stored as loaded (another computer changed, deleted or added its
+// header), nothing is written: shell::ChangedElsewhere names each such key
+// by 業者№ and 支払日. Rows must have passed CheckPayments.
+void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::vector<PaymentRow>& rows);
+
+// The month's headers as stored now with the screen's work put back where
+// nobody else touched the key: its figures on the keys still stored as
+// loaded, its removed keys left out (still to be deleted by the next save),
+// its added keys at the end. A key written here and elsewhere shows as
+// stored. `loaded` becomes the month as read now.
+std::vector<PaymentRow> TakeOthersPayments(const QDate& month, LoadedPayments& loaded,
+                                           std::vector<PaymentRow> rows);
 
 }  // namespace entry::slips

@@ -700,20 +700,22 @@ TEST_F(ByRow, ADepositChangedOnBothIsRefusedByNameAndYesTakesTheOthersRowKeeping
 // to its own row, and the row left alone is stored byte for byte as it was.
 TEST_F(ByRow, AMonthOfRepeatedNumbersAndAlikeRowsSavesEachChangeOnItsOwnRow)
 {
+    // The project screen's save appends its rows anew: they come after the other project's.
     sql(u"DELETE FROM NYUK_HYO"_qs);
     sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
-        " ('2024-05-01', 1, 102, 1, 500, 50, '2024-05-20'), ('2024-05-01', 2, 102, 1, 700, 70, NULL),"
-        " ('2024-05-01', 1, 101, 1, 1000, 100, NULL), ('2024-05-01', 2, 101, 1, 1000, 100, NULL)"_qs);
+        " ('2024-05-01', 1, 101, 1, 1000, 100, NULL), ('2024-05-01', 2, 101, 1, 1000, 100, NULL),"
+        " ('2024-05-01', 1, 102, 1, 500, 50, '2024-05-20'), ('2024-05-01', 2, 102, 1, 700, 70, NULL)"_qs);
     const QString untouched = storedRow("KOJICD = 102 AND GYONO = 2");
     entry::EntryFrame* s = openScreen("KJI0070", screen);
     ASSERT_TRUE(s);
     typeHeader(s, {{"cdtYMD", "202405"}});
-    ASSERT_EQ(s->grid()->cellText(0, 0), u"102"_qs);
-    ASSERT_EQ(s->grid()->cellText(1, 0), u"101"_qs);
-    ASSERT_EQ(s->grid()->cellText(3, 0), u"101"_qs);
-    typeAt(0, 4, "800");   // 102, number 1
-    typeAt(1, 4, "1100");  // 101, number 1
-    typeAt(3, 4, "1200");  // 101, number 2
+    // By number, then as stored: 101, 102, 101, 102.
+    ASSERT_EQ(s->grid()->cellText(0, 0), u"101"_qs);
+    ASSERT_EQ(s->grid()->cellText(1, 0), u"102"_qs);
+    ASSERT_EQ(s->grid()->cellText(2, 0), u"101"_qs);
+    typeAt(0, 4, "1100");  // 101, number 1
+    typeAt(1, 4, "800");   // 102, number 1
+    typeAt(2, 4, "1200");  // 101, number 2
     EXPECT_EQ(otherScreenSaves({"KJI0080", {{"cnbKojiCD", "101"}}, {}}), QString());
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();

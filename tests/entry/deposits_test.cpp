@@ -315,7 +315,7 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
                         }));
     project->close();
 
-    // Back by month: September shows the change and renumbers the month.
+    // Back by month: September shows the change; its save writes only the row it changed.
     openMonth();
     loadMonth(u"2019/09"_qs);
     g = month->grid();
@@ -332,7 +332,7 @@ TEST_F(DepositScreenTest, AMonthSavedByMonthIsSeenAndChangedByProjectAndBack)
     for (const QStringList& row : stored())
         if (row[0] == u"2019-09-01"_qs)
             september << row[1] + u':' + row[2] + u':' + row[4];
-    EXPECT_EQ(september, (QStringList{u"1:101.00:100000"_qs, u"3:101.00:40000"_qs,
+    EXPECT_EQ(september, (QStringList{u"1:101.00:100000"_qs, u"2:101.00:40000"_qs,
                                       u"2:102.00:60000"_qs}));  // by project, then GYONO
 }
 
@@ -515,7 +515,7 @@ TEST_F(DepositScreenTest, AStoredDepositWithoutAProjectGoesOnlyByDeleteRow)
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(stored(), (QList<QStringList>{
-                            {u"2019-05-01"_qs, u"1"_qs, u"101.00"_qs, u"2"_qs, u"1000"_qs, u"80"_qs, u"NULL"_qs}}));
+                            {u"2019-05-01"_qs, u"3"_qs, u"101.00"_qs, u"2"_qs, u"1000"_qs, u"80"_qs, u"NULL"_qs}}));
 }
 
 }  // namespace

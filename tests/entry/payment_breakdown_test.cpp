@@ -324,7 +324,7 @@ TEST_F(PaymentBreakdownTest, APayDayShowsBesideItsHeaderAndANewRowTakesAThirdDay
     EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA, HOUHOU FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 1"
                     " ORDER BY HARAIBI"_qs),
               (QList<QStringList>{
-                  {u"10"_qs, u"300"_qs, u"1"_qs}, {u"25"_qs, u"100"_qs, u"2"_qs}, {u"99"_qs, u"0"_qs, u"1"_qs}}));
+                  {u"10"_qs, u"300"_qs, u"1"_qs}, {u"25"_qs, u"100"_qs, u"2"_qs}, {u"99"_qs, u"0"_qs, u"9999"_qs}}));
 }
 
 // Another copy of the program stores headers while the breakdown is open:
@@ -355,19 +355,20 @@ TEST_F(PaymentBreakdownTest, AHeaderStoredSinceTheLoadStaysOrRefusesTheSaveWhenI
     functionKey(7);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     const QStringList saved{u"2024-05-01|1|5|0|NULL|0|0|0|1"_qs,  u"2024-05-01|1|25|100|2024-08-31|1|2|3|2"_qs,
-                            u"2024-05-01|1|99|0|NULL|0|0|0|1"_qs, u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
+                            u"2024-05-01|1|99|0|NULL|0|0|0|9999"_qs, u"2024-05-01|2|99|0|NULL|6|0|0|1"_qs,
                             u"2024-05-01|3|10|777|NULL|0|0|0|2"_qs, u"2024-06-01|1|25|7|NULL|0|0|0|1"_qs};
     EXPECT_EQ(headers(), saved);
 
-    // Loaded again; the other computer stores a header of vendor 2 for the
-    // 99th, the key of a row this grid holds, and changes vendor 3's.
+    // Loaded again; the other computer changes vendor 3's header, the one
+    // this grid changes: the save is refused naming it.
     load();
     ASSERT_EQ(row(4).section(u'|', 0, 0), u"3"_qs);
     enterAt(4, 3, u"888"_qs);
     otherComputer(u"UPDATE SIHA_HYO SET ANZEN = 9 WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs);
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳（業者№ 3 支払日 10）は、"_qs))
+        << boxes.last().text.toStdString();
     EXPECT_TRUE(screen->dataLoaded());
     EXPECT_EQ(grid()->cellText(4, 3), u"888"_qs);
     QStringList changed = saved;
@@ -399,7 +400,8 @@ TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceKeepTheFirstsHead
     ASSERT_TRUE(showActive(second.get()));
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳（業者№ 3 支払日 10）は、"_qs))
+        << boxes.last().text.toStdString();
     EXPECT_TRUE(second->dataLoaded());
     EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs),
               (QList<QStringList>{{u"10"_qs, u"111"_qs}}));

@@ -457,9 +457,15 @@ bool EntryFrame::saveLines(AfterSave after)
             return false;
         }
         if (changed) {
-            // The typed rows stay; the store wrote nothing.
-            shell::TellChangedElsewhere(*changed);
-            restoreEditFocus();
+            // The store wrote nothing; the typed rows stay, or, on はい, go
+            // back onto the rows as stored now.
+            if (!takesOthersChanges()) {
+                shell::TellChangedElsewhere(*changed);
+                restoreEditFocus();
+            } else if (!shell::OfferToTakeOthersChanges(*changed)
+                       || !shell::RunWithErrorBox([this] { takeOthersChanges(); })) {
+                restoreEditFocus();
+            }
             return false;
         }
         const bool stored = error.isEmpty();

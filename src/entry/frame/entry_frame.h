@@ -50,7 +50,9 @@
 // its edits and the cursor stay, and the user may try again. A save refused
 // because another screen or computer changed the loaded rows meanwhile
 // (shell::ChangedElsewhere: the store compares the fingerprint the screen
-// keeps with setLoadedPrint) is told in its own box, the typed rows kept.
+// keeps with setLoadedPrint, or its own rows) is told in its own box, the
+// typed rows kept; a screen saving by row asks there whether to take the
+// other computer's rows in (takesOthersChanges).
 #pragma once
 
 #include "entry/entry_values.h"

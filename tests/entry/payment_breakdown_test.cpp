@@ -365,6 +365,7 @@ TEST_F(PaymentBreakdownTest, AHeaderStoredSinceTheLoadStaysOrRefusesTheSaveWhenI
     ASSERT_EQ(row(4).section(u'|', 0, 0), u"3"_qs);
     enterAt(4, 3, u"888"_qs);
     otherComputer(u"UPDATE SIHA_HYO SET ANZEN = 9 WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs);
+    boxes.queueAnswer(shell::AnswerNo);  // the screen as it is
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳（業者№ 3 支払日 10）は、"_qs))

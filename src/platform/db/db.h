@@ -380,6 +380,13 @@ public:
     // the next read outside a transaction or a ReadSnapshot takes a new one,
     // without waiting the moment a snapshot otherwise lasts.
     void AgeSnapshots();
+    // Gives up what the program holds of its files between user actions:
+    // each read snapshot held for a run of lookups and the statements still
+    // being stepped (their rows are kept), or with pastAgeOnly only the
+    // snapshots past their age. A report that has read what it draws lets
+    // the other computers save while it draws, prints or writes its file.
+    // A transaction's and a ReadSnapshot's hold stay.
+    void ReleaseSnapshots(bool pastAgeOnly = false);
 
     // Internal to the binding.
     struct State;

@@ -429,11 +429,6 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// The pause a maintenance step makes between two of its stretches that hold
-// the file alone, so that every save waiting meanwhile gets in: a waiting
-// save asks for the lock at least every 100 ms.
-inline constexpr int MaintenancePauseMs = 250;
-
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
 // The program's connections take a new value at once; the other
@@ -512,12 +507,12 @@ void AdoptOwnerAndMode(const QString& file, const QString& like);
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
 // "DROP INDEX IF EXISTS name" for indexes that one of them replaced: creates
 // every index it names that the file lacks (on a table the file has), each
-// with its ANALYZE in an exclusive transaction of its own, then drops the
-// replaced ones in one more, with a pause of MaintenancePauseMs between two
-// transactions. Each is taken without waiting: a file another program is
-// reading or writing is left as it is (also in a pause: the step ends there,
-// Upgraded with what it made and `why` the rest waits, which a later start
-// makes), as is one marked read-only or one that is not a database. An index
+// with its ANALYZE in an exclusive transaction of its own, one straight
+// after the other, then drops the replaced ones in one more. Each is taken
+// without waiting: a file another program is reading or writing is left as
+// it is (also between two: the step ends there, Upgraded with what it made
+// and `why` the rest waits, which a later start makes), as is one marked
+// read-only or one that is not a database. An index
 // whose statement fails (a unique one over repeated codes) is left out and
 // the rest go on. Nothing is written when nothing is missing. `started` is
 // called (on the caller's thread) once the file is held and the work begins.

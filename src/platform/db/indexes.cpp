@@ -1,7 +1,7 @@
 // Brings an office's database up to the indexes of this version: the
 // business tables' indexes are otherwise written only into a fresh database.
-// Runs on a connection of its own, before the program's own is opened, in
-// stretches of one index each with a pause between them.
+// Runs on a connection of its own, before the program's own is opened, one
+// index after the other, each in a transaction of its own.
 #include "platform/db/db.h"
 
 #include <QFile>
@@ -11,9 +11,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 namespace db {
 
@@ -116,7 +114,7 @@ struct IndexRun {
     Statements wanted;
     QSet<QString> tables, indexes;
     IndexUpgrade r;
-    bool held = false;  // a stretch has held the file: the next one pauses first
+    bool held = false;  // the step has held the file: `started` was called
     const std::function<void()>* started = nullptr;
 };
 
@@ -155,11 +153,9 @@ int missing(const IndexRun& run)
     return n;
 }
 
-// Takes the file alone for the next stretch; false when another computer has it.
+// Takes the file alone for the next index; false when another program has it.
 bool take(IndexRun& run)
 {
-    if (run.held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(MaintenancePauseMs));
     if (!run.h.exec("BEGIN EXCLUSIVE") || !readNames(run)) {
         run.r.why = run.h.why();
         return false;
@@ -292,11 +288,11 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
         return IndexUpgrade();
 
     // One index and its ANALYZE a transaction, the replaced indexes dropped
-    // in the last: no stretch holds the office longer than a waiting save
-    // waits, and a pause between them lets such saves in. A run killed
-    // between two leaves a database with some of the new indexes, which
-    // works, and a later start makes the rest. A save that took the file in
-    // a pause ends the step for this start.
+    // in the last, straight through: the step runs while no other program
+    // has the folder open. A run killed between two leaves a database with
+    // some of the new indexes, which works, and a later start makes the
+    // rest. A program that leaves no mark and took the file between two
+    // ends the step for this start.
     for (const Wanted& w : run.wanted.creates)
         if (toCreate(run, w) && !createIndex(run, w))
             return outcome(run);

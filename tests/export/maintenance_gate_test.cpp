@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -176,10 +177,12 @@ protected:
              [](FolderGate& t) {
                  auto* w = testing_support::openFromMenu<maintenance::KJD0010>(*t.main, "mnuZuiji_item(0)", "KJD0010");
                  ASSERT_NE(w, nullptr);
+                 const QPointer<QWidget> open(w);
                  w->cnbNendo->setValue(2003);
                  t.boxes.queueAnswer(shell::AnswerYes);
                  w->CmdF7->click();
-                 w->close();
+                 if (open)
+                     open->close();
              }},
             {"ﾃﾞｰﾀ最適化",
              [](FolderGate& t) {
@@ -189,11 +192,14 @@ protected:
             {"KJD0030",
              [](FolderGate& t) {
                  auto* w = new maintenance::KJD0030;
+                 const QPointer<QWidget> open(w);
                  w->show();
                  w->ctxBackup->setText(t.backup());
                  t.boxes.queueAnswer(shell::AnswerYes);
                  w->CmdF7->click();
-                 delete w;
+                 if (open)
+                     open->close();
+                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
              }},
             {"索引の更新",
              [](FolderGate&) {

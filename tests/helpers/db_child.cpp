@@ -16,9 +16,9 @@
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
 //   test_db_child try <db> <sql>    the same without waiting for a lock at all: exit 0 when it
 //                                  went in, 1 when it met another's lock
-//   test_db_child upgrade <db> <indexes sql>     another copy's index step at its start: prints "ready"
-//                                  once it holds the file, waits for a line on stdin, then prints
-//                                  "upgraded", "up to date" or "left as it was"
+//   test_db_child upgrade <db> <indexes sql> [<kind> <n>]   another copy's index step at its start:
+//                                  prints "ready" once it holds the file, waits for a line on stdin,
+//                                  then prints "upgraded", "up to date" or "left as it was"
 //   test_db_child leftovers <folder>   another user's copy on this computer clearing the work
 //                                  files killed writers left (run as root, it first becomes
 //                                  nobody): prints how many it removed
@@ -153,8 +153,10 @@ int main(int argc, char** argv)
         return exec(argv[2], argv[3], 0);
     if (what == "leftovers")
         return leftovers(argv[2]);
-    if (what == "upgrade" && argc >= 4)
+    if (what == "upgrade" && argc >= 4) {
+        armFrom(argc, argv, 4);
         return upgrade(argv[2], argv[3]);
+    }
     if (what == "save") {
         const bool tell = argc == 4 && std::strcmp(argv[3], "tell") == 0;
         std::function<void()> written;

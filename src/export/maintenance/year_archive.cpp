@@ -17,7 +17,6 @@
 #include "shell/shared.h"
 #include "shell/stored_sets.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

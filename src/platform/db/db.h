@@ -507,12 +507,10 @@ void AdoptOwnerAndMode(const QString& file, const QString& like);
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
 // "DROP INDEX IF EXISTS name" for indexes that one of them replaced: creates
 // every index it names that the file lacks (on a table the file has), each
-// with its ANALYZE in an exclusive transaction of its own, one straight
-// after the other, then drops the replaced ones in one more. Each is taken
-// without waiting: a file another program is reading or writing is left as
-// it is (also between two: the step ends there, Upgraded with what it made
-// and `why` the rest waits, which a later start makes), as is one marked
-// read-only or one that is not a database. An index
+// with its ANALYZE, and drops the replaced ones, all in one exclusive
+// transaction taken without waiting: a file another program is reading or
+// writing is left as it is (`why` says so; a later start makes them), as is
+// one marked read-only or one that is not a database. An index
 // whose statement fails (a unique one over repeated codes) is left out and
 // the rest go on. Nothing is written when nothing is missing. `started` is
 // called (on the caller's thread) once the file is held and the work begins.

@@ -8,6 +8,7 @@
 #include "export/maintenance/year_archive_screen.h"
 #include "maintenance_support.h"
 #include "platform/system/presence.h"
+#include "platform/widgets/inputbox.h"
 #include "shell/database.h"
 #include "shell/folder_gate.h"
 #include "shell/indexes.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -35,7 +37,7 @@ namespace {
 
 void say(const QString& line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
+    std::printf("child: %s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
@@ -106,13 +108,17 @@ const RegisterChildWork stepWork("optimize", [](const QStringList& args) {
     return ok ? 0 : 1;
 });
 
-// The child's next line of output.
+// The child's next line of its own (the test program's lines passed over).
 QString nextLine(QProcess& p)
 {
-    while (!p.canReadLine())
-        if (!p.waitForReadyRead(30000))
-            return QStringLiteral("(no line: %1)").arg(p.state() == QProcess::NotRunning ? "ended" : "silent");
-    return QString::fromUtf8(p.readLine()).trimmed();
+    for (;;) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(30000))
+                return QStringLiteral("(no line: %1)").arg(p.state() == QProcess::NotRunning ? "ended" : "silent");
+        const QString line = QString::fromUtf8(p.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("child: ")))
+            return line.mid(7);
+    }
 }
 
 void letGo(QProcess& p)
@@ -209,6 +215,15 @@ protected:
              }},
         };
     }
+    // The error boxes shown (a step's question is not one).
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const shell::MessageBoxSpec& b : boxes.boxes())
+            if (b.title == shell::kErrorTitle)
+                out << b.text;
+        return out;
+    }
     QStringList indexes() const
     {
         return rawRows(folder.databasePath(), QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index'"
@@ -242,7 +257,7 @@ TEST_F(FolderGate, EachStepWhileAnotherProgramHasTheFolderOpenChangesNothingAndN
     letGo(other);
     boxes.clear();
     steps()[3].run(*this);
-    EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
     steps()[0].run(*this);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
@@ -260,9 +275,9 @@ TEST_F(FolderGate, AProgramKilledThereLeavesItsSlotFreeAndTheStepRuns)
     other.waitForFinished();
     boxes.clear();
     steps()[2].run(*this);  // the restore of the copy taken before the index
-    EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(errors(), QStringList());
     steps()[3].run(*this);
-    EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+    EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
 }
 

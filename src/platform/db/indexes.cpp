@@ -225,6 +225,11 @@ bool dropReplaced(IndexRun& run)
 IndexUpgrade finish(IndexRun& run, bool ok)
 {
     IndexUpgrade& r = run.r;
+    // Nothing kept (a unique index over repeated codes alone): nothing written.
+    if (ok && r.created.isEmpty() && r.dropped.isEmpty()) {
+        run.h.exec("ROLLBACK");
+        return outcome(run);
+    }
     if (!ok || !run.h.exec("COMMIT")) {
         r.why = run.h.why();
         run.h.exec("ROLLBACK");

@@ -22,8 +22,10 @@ protected:
     {
         RangeReportTest::SetUp();
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '相沢'), (2, '二工')"_qs);
-        sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES (101, '一号'), (102, '二号')"_qs);
-        sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (10, '材料')"_qs);
+        sql(u"INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, '建築')"_qs);
+        sql(u"INSERT INTO ZDAI_MST (DAICD, DAINM) VALUES (1, '材料費')"_qs);
+        sql(u"INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, DAICD) VALUES (10, '材料', 1)"_qs);
+        sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM) VALUES (101, 2005, 1, '一号'), (102, 2005, 1, '二号')"_qs);
         // Pages enough that the body begins several, each with its lookups.
         sql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120)"
             " INSERT INTO SEIK_HYO (KOJICD, YMD, GYOSCD, HARAIBI, GYONO, NAIYO, ZAIMCD, KINGAKU, Tax)"

@@ -5,9 +5,11 @@
 // and user, nothing changed), runs once it has closed or was killed, and a
 // start that meets a step under way waits until the step has ended.
 #include "export/maintenance/path_screens.h"
+#include "export/maintenance/table_backup_screen.h"
 #include "export/maintenance/year_archive_screen.h"
 #include "maintenance_support.h"
 #include "platform/system/presence.h"
+#include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/database.h"
 #include "shell/folder_gate.h"
@@ -212,6 +214,17 @@ protected:
                  const db::IndexUpgrade r = shell::UpgradeIndexes();
                  if (r.outcome == db::IndexUpgrade::LeftAsItWas)
                      shell::ShowErrorBox(r.why);
+             }},
+            {"テーブルの読み込み",
+             [](FolderGate& t) {
+                 t.folder.writeBytes(QStringLiteral("BUME_MST.CSV"), "\"BUCD\",\"BUNM\"\r\n1,\"別\"\r\n");
+                 auto* w = testing_support::openFromMenu<maintenance::KJD0040>(*t.main, "mnuZuiji_item(3)", "KJD0040");
+                 ASSERT_NE(w, nullptr);
+                 for (int r = 0; r < 22; ++r)
+                     w->PfgFile->setCellChecked(r, maintenance::KJD0040::TickCol, r == 11);
+                 t.boxes.queueAnswer(shell::AnswerYes);
+                 w->Command2->click();
+                 w->close();
              }},
         };
     }

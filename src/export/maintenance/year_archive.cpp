@@ -424,6 +424,8 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                 return result;
             writeArchive(run, database);
         }
+        // The copy is closed; the deletion is next.
+        run.report(run.percent, QString());
         {
             // The write lock from the deletion's first read to its commit:
             // what it deletes is what the archive holds.

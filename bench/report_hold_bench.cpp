@@ -7,7 +7,7 @@
 // to a file) and to a print job (its PDF drawn as the print service's job
 // is); KJD0020's copy of the data file and the table backup's page copy.
 //
-//   bench_report_hold_bench [FACTOR]
+//   bench_report_hold_bench [FACTOR | OFFICE.MDB]   (an office generated before, as it is)
 //
 // Not a Google Benchmark: the figures are the longest of single events.
 #include "platform/db/db.h"
@@ -133,17 +133,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int factor = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 4;
+    const QString given = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool file = given.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive);
+    const int factor = !file && argc >= 2 ? std::max(1, std::atoi(argv[1])) : 4;
     QTemporaryDir dir;
     // A copy of its own: the saves change nothing, yet they write the file.
-    const QString office = bench_support::scaledOffice(kProgram, factor);
+    const QString office = file ? given : bench_support::scaledOffice(kProgram, factor);
     const QString database = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
     if (!QFile::copy(office, database))
         bench_support::quit(kProgram, QStringLiteral("cannot copy %1").arg(office));
     QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
     bench_support::useOffice(database);
-    std::printf("the office of %d times: %s, %lld MB\n", factor, qPrintable(office),
-                static_cast<long long>(QFileInfo(office).size() >> 20));
+    std::printf("the office%s: %s, %lld MB\n", file ? "" : qPrintable(QStringLiteral(" of %1 times").arg(factor)),
+                qPrintable(office), static_cast<long long>(QFileInfo(office).size() >> 20));
     report(database, dir.path(), "工事別支払明細台帳", &reports::analysis::writeProjectLedger);
     report(database, dir.path(), "仕入帳", &reports::analysis::writePurchaseBook);
     db::Workspace::Default().ReleaseFile(database);

@@ -294,6 +294,7 @@ TEST_F(FolderGate, AProgramKilledThereLeavesItsSlotFreeAndTheStepRuns)
     EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
 }
 
+// invariant G2
 TEST_F(FolderGate, AStartMeetingAStepUnderWayWaitsUntilTheStepHasEnded)
 {
     main.reset();
@@ -319,6 +320,7 @@ TEST_F(FolderGate, AStartMeetingAStepUnderWayWaitsUntilTheStepHasEnded)
     EXPECT_EQ(start.exitCode(), 0);
 }
 
+// invariant G2
 TEST_F(FolderGate, AStepMeetingAStartThatHoldsTheGateChangesNothingAndNamesIt)
 {
     QProcess start;

@@ -54,6 +54,7 @@ protected:
     }
 };
 
+// invariant L5
 TEST_F(SavesWhileReporting, OnceTheBodyHasEndedTheSaveGoesInBeforeThePreviewShows)
 {
     for (const auto& [caption, write] : reports()) {

@@ -290,12 +290,14 @@ qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QStrin
         database.Layout(table);  // raises the binding's error for a table the file lacks
     arc.Execute(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
     arc.PrepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+    // The copy and its fingerprint read the same rows, the print straight
+    // from the engine as the deletion's check reads them again.
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rows(database, archiveReadSql(table), db::ReadOnly, {year});
     qint64 n = 0;
-    for (; !rows.Eof(); rows.MoveNext(), ++n) {
+    for (; !rows.Eof(); rows.MoveNext(), ++n)
         arc.Insert(rows, fields);
-        copied->addRow(rows);
-    }
+    copied->addRows(database, archiveReadSql(table), {year});
     return n;
 }
 

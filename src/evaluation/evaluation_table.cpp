@@ -256,9 +256,20 @@ int BuildEvaluationTable(int year, const QString& path)
     }
 }
 
-std::vector<KeisinValues> LoadEvaluationRows()
+shell::StoredSet StoredEvaluationRows()
 {
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    shell::StoredSet set{{}, QStringLiteral("工事経歴書の表")};
+    set.print.addRows(database, QStringLiteral("SELECT * FROM KEIS_HYO"), {});
+    return set;
+}
+
+std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print)
+{
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
+    if (print)
+        *print = StoredEvaluationRows().print;
     db::Recordset rs;
     shell::OpenDataQuery(
         database, rs,

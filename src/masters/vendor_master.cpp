@@ -159,6 +159,7 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     placeFunctionKeyBar(7275);
 
     setRecordKey(QStringLiteral("GYOS_MST"), QStringLiteral("GYOSCD"), cnbGyosCD, QStringLiteral("MSG0060"));
+    setRecordName(cfrGyosCD->caption());
     setColumns({{"GYOSKANA", txtGyosKana},
                 {"GYOSNM", txtGyosNM},
                 {"GYOSNAME", txtGyosName},

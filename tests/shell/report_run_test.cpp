@@ -420,7 +420,8 @@ TEST_F(PrintServiceQueues, ARemovedPrinterIsNamedAndNothingGoesToTheOneThatRemai
 
 // A landscape report names its paper and its orientation to the print
 // service, as a real printer needs to print it landscape on that paper;
-// a portrait one names its paper and portrait.
+// a portrait one names its paper and portrait. Each job is named by the
+// report's caption.
 TEST_F(PrintServiceQueues, AJobNamesItsPaperAndOrientation)
 {
     const struct {
@@ -450,6 +451,8 @@ TEST_F(PrintServiceQueues, AJobNamesItsPaperAndOrientation)
         EXPECT_EQ(attributes.value(QStringLiteral("media")), QStringList{QString::fromLatin1(c.media)});
         EXPECT_EQ(attributes.value(QStringLiteral("orientation-requested")),
                   QStringList{QString::fromLatin1(c.requested)});
+        // In a shared queue the job is known by the report's caption.
+        EXPECT_EQ(attributes.value(QStringLiteral("job-name")), QStringList{report.previewCaption});
     }
 }
 

@@ -41,6 +41,15 @@ QString monthText(const QDate& month)
     return pattern(month);
 }
 
+QDate storedDate(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return *static_cast<const QDate*>(value.constData());
+    if (value.isNull())
+        return {};
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
 // Whole yen with every digit, a total beyond a double's 15 included.
 QString amountText(qint64 yen) { return amountPattern().whole(yen); }
 

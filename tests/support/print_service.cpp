@@ -1,5 +1,6 @@
 #include "support/print_service.h"
 
+#include "support/fixture.h"
 #include "support/test_folder.h"
 
 #include <QCoreApplication>
@@ -55,7 +56,8 @@ bool PrintService::start()
                              .arg(socket);
     const QString files = QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
                                          "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-                                         "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+                                         "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                                         "FileDevice Yes\n")
                               .arg(folder_);
     if (!writeText(folder_ + u"/cupsd.conf"_qs, conf) || !writeText(folder_ + u"/cups-files.conf"_qs, files)) {
         why_ = QStringLiteral("the scheduler's settings could not be written");
@@ -115,6 +117,12 @@ bool PrintService::addPrinter(const QString& name)
 {
     return admin({u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"cups-pdf:/"_qs, u"-m"_qs,
                   u"lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"_qs});
+}
+
+bool PrintService::addPdfFilePrinter(const QString& name, const QString& file)
+{
+    return admin({u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"file://"_qs + file, u"-P"_qs,
+                  sourcePath(u"tools/print/takucho-pdf.ppd"_qs)});
 }
 
 bool PrintService::deletePrinter(const QString& name) { return admin({u"-x"_qs, name}); }

@@ -30,6 +30,9 @@ public:
     void stop();
     // A printer of the cups-pdf driver, accepting jobs.
     bool addPrinter(const QString& name);
+    // A printer of the PDF file queue the README describes: each job's PDF
+    // written to `file` as the program made it.
+    bool addPdfFilePrinter(const QString& name, const QString& file);
     bool deletePrinter(const QString& name);
     // Stops the printer's queue: jobs are kept, none printed.
     bool stopPrinter(const QString& name);

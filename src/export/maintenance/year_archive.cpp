@@ -28,7 +28,6 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -93,9 +92,8 @@ QString nameArchive(const QString& part, const QString& folder, int year, QStrin
     for (QString name = first; !name.isEmpty(); name = freeArchiveName(folder, year)) {
         const QString target = QDir(folder).filePath(name);
         const QByteArray to = QFile::encodeName(target);
-#ifdef SYS_renameat2
-        if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1 /* RENAME_NOREPLACE */)
-            == 0)
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
             return target;
         failed = errno;
         if (failed == EEXIST)

@@ -218,7 +218,7 @@ protected:
         sql(u"INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('S1', '佐藤')"_qs);
         sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, Tax, ZIKKOKIN, KKYACD,"
             " MENSEKI, KANKOJICD, TANTOCD, KEISKB, UKEKB, Startym, Endym) VALUES (2025001, 2025, 1, '本町ビル',"
-             '本町ビル新築工事', ?, 1000000, 100000, 800000, 'C01', 120, 2025001, 'S1', 1, 1, '2025-04-01',"
+            " '本町ビル新築工事', ?, 1000000, 100000, 800000, 'C01', 120, 2025001, 'S1', 1, 1, '2025-04-01',"
             " ?)"_qs,
             {last, last});
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM, GYOSNAME, MITUCD, ZAIMCD, HOUHOU, SIHAKB, HARAIBI)"

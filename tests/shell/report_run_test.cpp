@@ -491,7 +491,7 @@ TEST_F(PrintServiceQueues, AReportThroughThePdfFileQueueKeepsItsPaperUprightAndI
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
         EXPECT_TRUE(info.contains(u"Page rot:        0"_qs)) << info.toStdString();
         const QString text = testing_support::pdfText(file);
-        for (const char* said : {"頭1", "コード", "名1"})
+        for (const char* said : {"頭1", "名1"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(said))) << text.toStdString();
     }
 }

@@ -27,6 +27,10 @@ bool writeText(const QString& path, const QString& text)
 
 QString printServiceSocket()
 {
+    // A second process of a test asks the service its parent runs.
+    const QString parents = qEnvironmentVariable(kPrintServiceSocket);
+    if (!parents.isEmpty())
+        return parents;
     // Short enough for a socket's name, one per test program.
     return QStringLiteral("/tmp/takucho-cups-%1/cups.sock").arg(QCoreApplication::applicationPid());
 }
@@ -44,6 +48,9 @@ bool PrintService::start()
     const QString socket = printServiceSocket();
     const QString run = QFileInfo(socket).path();
     folder_ = testFile(QStringLiteral("cups"));
+    // The service's filters run as its own user: they pass through the
+    // test's folder to the spooled jobs.
+    QFile::setPermissions(testFolder(), QFile::permissions(testFolder()) | QFile::ExeOther | QFile::ExeGroup);
     for (const QString& d :
          {run, folder_ + u"/spool"_qs, folder_ + u"/cache"_qs, folder_ + u"/state"_qs, folder_ + u"/log"_qs})
         QDir().mkpath(d);

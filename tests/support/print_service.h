@@ -13,7 +13,9 @@
 
 namespace testing_support {
 
-// The socket every test program's print system talks to.
+// The socket every test program's print system talks to; a second process
+// of a test (childEnvironment) talks to its parent's, named in this variable.
+inline constexpr char kPrintServiceSocket[] = "TAKUCHO_PRINT_SERVICE_SOCKET";
 QString printServiceSocket();
 
 class PrintService {

@@ -50,6 +50,12 @@ QDate storedDate(const QVariant& value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
+QVariant storedDay(const QVariant& value)
+{
+    const QDate day = storedDate(value);
+    return day.isValid() ? QVariant(day) : value;
+}
+
 // Whole yen with every digit, a total beyond a double's 15 included.
 QString amountText(qint64 yen) { return amountPattern().whole(yen); }
 

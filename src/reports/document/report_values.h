@@ -31,6 +31,9 @@ QString monthText(const QDate& month);
 // time of day ("2020-02-15 10:30:00", "2020-02-15T10:00", a trailing
 // blank) read by its first ten characters; invalid for Null or no date.
 QDate storedDate(const QVariant& value);
+// The same as a value to format: the day where there is one, else the
+// value as it was stored (Null, or a text that is no date).
+QVariant storedDay(const QVariant& value);
 
 // "##,###,###,##0", a minus sign for negatives.
 QString amountText(double yen);

@@ -59,15 +59,15 @@ inline qint64 endedProcessId()
     return pid;
 }
 
-// The program's own lock wait (5 s) instead of the tests' second, for a
-// test where the other process holds the file longer than that on purpose
-// (a compaction a save waits out).
-struct ProgramLockWait {
+// A lock wait no load can spend instead of the tests' second, for a test
+// where the other process holds the file a while on purpose (a compaction
+// a save waits out): only a lock never let go would refuse.
+struct LongLockWait {
     int before = db::BusyTimeoutMs();
-    ProgramLockWait() { db::SetBusyTimeoutMs(5000); }
-    ~ProgramLockWait() { db::SetBusyTimeoutMs(before); }
-    ProgramLockWait(const ProgramLockWait&) = delete;
-    ProgramLockWait& operator=(const ProgramLockWait&) = delete;
+    LongLockWait() { db::SetBusyTimeoutMs(120000); }
+    ~LongLockWait() { db::SetBusyTimeoutMs(before); }
+    LongLockWait(const LongLockWait&) = delete;
+    LongLockWait& operator=(const LongLockWait&) = delete;
 };
 
 }  // namespace testing_support

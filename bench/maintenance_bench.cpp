@@ -18,22 +18,22 @@
 //            then in one transaction the table's rows deleted and every
 //            record read again and appended by one prepared INSERT;
 //   Archive  the old-year archive of the generated office's first year,
-//            in the program's stretches: from one read snapshot the year's
-//            projects read and each of the seven tables' rows of the year
-//            copied into a new SV<yyyy>_<n>.Mdb through the same statements
-//            (each value bound as the program binds it, each row's
-//            fingerprint kept); the program's pause; under the main
+//            straight through as the program runs it: from one read
+//            snapshot the year's projects read and each of the seven
+//            tables' rows of the year copied into a new SV<yyyy>_<n>.Mdb
+//            through the same statements (each value bound as the program
+//            binds it, each row's fingerprint kept); under the main
 //            database's write lock the year's rows compared with those
 //            copied, the archive checked and its counts compared, the rows
-//            deleted; the archive named, the pause again, then the
-//            compaction, which is bare SQLite on both sides already (the
+//            deleted; the archive named, then the compaction, which is bare SQLite on both sides already (the
 //            platform's VACUUM INTO, check and swap) and runs through the
 //            same function on both. Every run starts from a fresh copy of
 //            the database, made outside the timing.
 // Then the old-year archive and the index step at the start, each once on
 // a fresh copy of the generated office of four times the size, while
-// another process of this program saves every half second through the
-// program's save and its own lock wait: the step's time, the saves made
+// another process of this program, one that leaves no mark in the folder
+// (as an earlier version), saves every half second through the program's
+// save and its own lock wait: the step's time, the saves made
 // and refused, the longest a save waited (longest_wait_ms) and the longest
 // the office was held (longest_hold_ms: another process's write lock on
 // the file, as the kernel's lock table shows it to the saving process,
@@ -642,14 +642,10 @@ void bindArchived(bench_support::BareStatement& st, int i, const QVariant& v)
     }
 }
 
-// The pause the program makes between two stretches that hold the office,
-// for the saves that waited.
-void pauseForWaitingSaves() { std::this_thread::sleep_for(std::chrono::milliseconds(db::MaintenancePauseMs)); }
-
-// The archive in the program's stretches: the copy from one read snapshot,
-// each copied row's fingerprint kept; a pause; in one write transaction the
-// year's rows compared with those copied, the archive checked and counted,
-// the rows deleted; the archive named, a pause, the compaction.
+// The archive as the program runs it: the copy from one read snapshot,
+// each copied row's fingerprint kept; in one write transaction the year's
+// rows compared with those copied, the archive checked and counted, the
+// rows deleted; the archive named, the compaction.
 void bareArchive(const QString& folder, int year)
 {
     using bench_support::BareStatement;
@@ -721,7 +717,6 @@ void bareArchive(const QString& folder, int year)
         sqlite3_close(arc);
     }
     db::AdoptOwnerAndMode(part, database);
-    pauseForWaitingSaves();
     {
         bench_support::BareTransaction tx(h);
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -756,7 +751,6 @@ void bareArchive(const QString& folder, int year)
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
         bench_support::fail("archive", "the archive could not be named");
     bench_support::closeBare(h);
-    pauseForWaitingSaves();
     const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
     if (!compacted.ok)
         bench_support::fail("compacting", qPrintable(compacted.error));
@@ -936,7 +930,7 @@ void BM_LargeOfficeArchive(benchmark::State& state)
         });
         if (r.outcome != ArchiveOutcome::Done)
             state.SkipWithError(qPrintable(r.error));
-        // The copy, the pause and the deletion; then the pause and the compaction.
+        // The copy and the deletion; then the compaction.
         state.counters["to_compaction_ms"] = double(toCompaction);
     });
 }
@@ -946,8 +940,9 @@ void BM_LargeOfficeIndexStep(benchmark::State& state)
 {
     const QString office = bench_support::withEarlierIndexes("maintenance_bench", 4);
     whileAnotherComputerSaves(state, office, [&] {
-        // Started again until done, as the program is: a save that takes the
-        // file at the step's start or in a pause leaves the rest to the next.
+        // Started again until done, as the program is: a save (of a program
+        // that leaves no mark) that holds the file at the step's start leaves
+        // it to the next.
         int starts = 1;
         for (;; ++starts) {
             const db::IndexUpgrade r = shell::UpgradeIndexes();

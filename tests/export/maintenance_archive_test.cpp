@@ -149,8 +149,8 @@ TEST_F(ArchiveTest, TheYearsProjectsAndEveryRowBookedToThemMoveIntoTheArchive)
     EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
 }
 
-// Another computer saves rows of the year between the copy and the
-// deletion, in the pause that lets such saves in: the deletion finds the
+// A program that leaves no mark in the folder (an earlier version) saves
+// rows of the year between the copy and the deletion: the deletion finds the
 // year no longer as copied, copies it again under its lock and deletes
 // exactly what the archive holds, a changed amount (as many rows as
 // copied) or an added deposit with the rest.
@@ -173,15 +173,16 @@ TEST_F(ArchiveTest, RowsOfTheYearSavedBetweenTheCopyAndTheDeletionAreArchivedAsS
         for (const QString& name : QDir(folder()).entryList(QDir::Files))
             QFile::remove(folder() + name);
         makeDatabase(database());
-        bool saved = false;
+        bool copying = false, saved = false;
         const ArchiveResult r = ArchiveYear(2003, [&](int, const QString& status) {
-            // Reported while the copy reads; the timer runs in the pause after it.
-            if (saved || status != QStringLiteral("工事マスタ 削除中....."))
-                return;
-            QTimer::singleShot(0, [&] {
+            // Its last table reported while the copy reads; then, with the
+            // copy closed and before the deletion, another program saves.
+            if (status == QStringLiteral("工事マスタ 削除中....."))
+                copying = true;
+            else if (copying && !saved && status.isEmpty()) {
                 rawExec(database(), QString::fromUtf8(c.save));
                 saved = true;
-            });
+            }
         });
         ASSERT_TRUE(saved);
         ASSERT_EQ(r.outcome, ArchiveOutcome::Done) << r.error.toStdString();

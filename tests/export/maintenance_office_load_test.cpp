@@ -1,7 +1,8 @@
 // The maintenance steps on the generated office of four times the usual
-// size while another computer saves every half second through the
-// program's own save: every save goes in, none is lost, and the step is
-// done. The saves wait as long as a lock is held, so that only a lock that
+// size while another computer whose program leaves no mark in the folder
+// (an earlier version) saves every half second through the program's own
+// save: the step runs straight through, every save goes in after it, none
+// is lost, and the step is done. The saves wait as long as a lock is held, so that only a lock that
 // is never let go refuses one; how long they wait, and how long the step
 // takes, the maintenance benchmark measures.
 #include "export/maintenance/year_archive.h"
@@ -125,7 +126,7 @@ protected:
     int wait_ = 0;
 };
 
-TEST_F(LargeOffice, TheOldYearsArchiveLetsASaveEveryHalfSecondIn)
+TEST_F(LargeOffice, TheOldYearsArchiveLosesNoSaveMadeMeanwhile)
 {
     copyOffice(bench_support::scaledOffice("maintenance_office_load_test", 4));
     const qint64 lines = rawCount(database(), QStringLiteral("SEIK_HYO"));
@@ -137,12 +138,12 @@ TEST_F(LargeOffice, TheOldYearsArchiveLetsASaveEveryHalfSecondIn)
     EXPECT_EQ(rawCount(database(), QStringLiteral("KOJI_MST WHERE NENDO = 2014")), 0);
 }
 
-TEST_F(LargeOffice, TheIndexStepAtStartLetsASaveEveryHalfSecondIn)
+TEST_F(LargeOffice, TheIndexStepAtStartLosesNoSaveMadeMeanwhile)
 {
     copyOffice(bench_support::withEarlierIndexes("maintenance_office_load_test", 4));
     // Started again and again until the step is done: a save that takes the
-    // file at the step's start, or in a pause, leaves the rest to the next.
-    // A start the saves refuse at its first stretch is over at once: a
+    // file at the step's start leaves the step to the next.
+    // A start the saves refuse is over at once: a
     // bound on the starts that only a step that never ends can reach.
     constexpr int kMostStarts = 200;
     int starts = 0;

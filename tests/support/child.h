@@ -46,6 +46,15 @@ struct Child {
     }
 };
 
+// Whether another computer's save of `sql` goes in now, its transaction
+// waiting for no lock at all (BEGIN IMMEDIATE, the statements, COMMIT).
+inline bool saveGoesIn(const QString& db, const QString& sql)
+{
+    Child c({QStringLiteral("try"), db, sql});
+    c.p.waitForFinished(30000);
+    return c.p.exitStatus() == QProcess::NormalExit && c.p.exitCode() == 0;
+}
+
 // The number of a process that ran on this computer and has ended. A work
 // file of another computer may carry such a number while its writer runs
 // there.

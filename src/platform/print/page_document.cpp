@@ -111,6 +111,18 @@ void PageDocument::setTableSep(const QString& v)
         tableSep_ = v.left(2);
 }
 
+namespace {
+void (*readRelease)(bool) = nullptr;
+}  // namespace
+
+void setReadRelease(void (*release)(bool pastAgeOnly)) { readRelease = release; }
+
+void releaseReads(bool pastAgeOnly)
+{
+    if (readRelease)
+        readRelease(pastAgeOnly);
+}
+
 // ---- the document --------------------------------------------------------
 
 void PageDocument::StartDoc()
@@ -155,6 +167,7 @@ void PageDocument::beginPage()
     }
     pages_.emplace_back();
     pages_.back().ops.reserve(expected);
+    releaseReads(true);
     line_.top = marginTop_;
     line_.nextX.reset();
     line_.paragraphStart = true;
@@ -178,6 +191,9 @@ bool PageDocument::EndDoc()
     if (!pages_.empty())
         pages_.back().ops.shrink_to_fit();
     previewPage_ = pages_.empty() ? 0 : 1;
+    // The body has read what it draws: the preview, the job or the file
+    // holds no other computer up.
+    releaseReads(false);
     emit changed();
     return preview_ || sendToPrinter(*this);
 }
@@ -214,6 +230,7 @@ bool PageDocument::PrintDoc()
 {
     if (pages_.empty())
         return false;
+    releaseReads(false);
     return sendToPrinter(*this);
 }
 

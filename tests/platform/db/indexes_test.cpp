@@ -193,74 +193,52 @@ TEST(UpgradeIndexes, WhileAnotherComputersStepHoldsTheFileOthersAreToldWithinThe
     sqlite3_close(h);
 }
 
-// Two indexes and a drop: three stretches, each holding the file alone,
-// with a pause between them.
+// Two indexes and a drop, all in the one transaction of the step.
 const QString kThree = QStringLiteral("CREATE INDEX T_NAME ON BUME_MST (BUNM);\n"
                                       "CREATE INDEX T_COUNTRY ON BUME_MST (SYUCD);\n"
                                       "DROP INDEX IF EXISTS T_OLD;\n");
 
-// A save that waits while the step holds the file gets in at a pause
-// after an index (the first, or the second where a loaded machine kept
-// the save from trying in the first), and the step, finding the file taken, ends there for
-// this start: what it made stays and works, and a later start makes the
-// rest (invariant L4).
-TEST(UpgradeIndexes, ASaveTakingTheFileInAPauseEndsTheStepAndALaterStartFinishesIt)
-{
-    testing_support::DataFolder folder;
-    const QString path = folder.databasePath();
-    exec(path, "CREATE INDEX T_OLD ON BUME_MST (BUNM, BUCD)");
-    std::atomic<bool> started{false}, ended{false};
-    db::IndexUpgrade r;
-    std::thread step([&] {
-        r = db::UpgradeIndexes(path, kThree, [&] { started = true; });
-        ended = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 60000));
-    // Another computer's save: it waits for the step's first stretch, under
-    // a lock wait no load can spend, and keeps the file until the step,
-    // finding it taken after its pause, has ended.
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(h, 120000);
-    EXPECT_EQ(sqlite3_exec(h, "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (77, '外構')", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 60000)) << "the step waited for the save";
-    EXPECT_EQ(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(h);
-    step.join();
-    const QStringList both{QStringLiteral("T_NAME"), QStringLiteral("T_COUNTRY")};
-    EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded);
-    ASSERT_TRUE(r.created == both.mid(0, 1) || r.created == both) << r.created.join(u' ').toStdString();
-    EXPECT_TRUE(r.dropped.isEmpty());
-    EXPECT_FALSE(r.why.isEmpty());
-    EXPECT_TRUE(hasIndex(path, "T_NAME"));
-    EXPECT_EQ(hasIndex(path, "T_COUNTRY"), r.created == both);
-    EXPECT_TRUE(hasIndex(path, "T_OLD"));
-
-    const QStringList rest = both.mid(r.created.size());
-    r = db::UpgradeIndexes(path, kThree);
-    EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded) << r.why.toStdString();
-    EXPECT_EQ(r.created, rest);
-    EXPECT_EQ(r.dropped, QStringList{QStringLiteral("T_OLD")});
-    EXPECT_EQ(db::UpgradeIndexes(path, kThree).outcome, db::IndexUpgrade::UpToDate);
-}
-
-// Another computer's step killed between two of its indexes: the database
-// is sound and works, holding the first, and the next start makes the rest.
-TEST(UpgradeIndexes, AStepKilledBetweenTwoIndexesLeavesADatabaseThatWorks)
+// The step runs straight through: a save that waits while it holds the
+// file gets in once every index is made and the replaced one dropped.
+TEST(UpgradeIndexes, ASaveWaitingMeanwhileGetsInOnceTheStepHasRunThrough)
 {
     testing_support::DataFolder folder;
     const QString path = folder.databasePath();
     exec(path, "CREATE INDEX T_OLD ON BUME_MST (BUNM, BUCD)");
     testing_support::Child step({QStringLiteral("upgrade"), path, kThree});
     ASSERT_TRUE(step.ready());
+    // Another computer's save, under a lock wait no load can spend.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(h, 120000);
+    std::thread save([&] {
+        EXPECT_EQ(sqlite3_exec(h, "BEGIN IMMEDIATE; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (77, '外構'); COMMIT",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    });
     step.p.write("\n");
-    // Killed once the first index is in: in the pause before the second.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasIndex(path, "T_NAME"); }, 10000));
-    step.p.kill();
-    step.p.waitForFinished();
-    EXPECT_FALSE(hasIndex(path, "T_COUNTRY"));
+    EXPECT_TRUE(step.says("upgraded"));
+    step.release();
+    save.join();
+    sqlite3_close(h);
+    EXPECT_TRUE(hasIndex(path, "T_NAME"));
+    EXPECT_TRUE(hasIndex(path, "T_COUNTRY"));
+    EXPECT_FALSE(hasIndex(path, "T_OLD"));
+    EXPECT_EQ(db::UpgradeIndexes(path, kThree).outcome, db::IndexUpgrade::UpToDate);
+}
+
+// Another computer's step killed at its commit: the database is sound and
+// works as it was, and the next start makes every index.
+TEST(UpgradeIndexes, AStepKilledOnTheWayLeavesADatabaseThatWorks)
+{
+    testing_support::DataFolder folder;
+    const QString path = folder.databasePath();
+    exec(path, "CREATE INDEX T_OLD ON BUME_MST (BUNM, BUCD)");
+    testing_support::Child step({QStringLiteral("upgrade"), path, kThree, QStringLiteral("sync"), QStringLiteral("1")});
+    ASSERT_TRUE(step.ready());
+    step.p.write("\n");
+    step.p.waitForFinished(60000);
+    ASSERT_EQ(step.p.exitStatus(), QProcess::CrashExit);
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
@@ -271,9 +249,11 @@ TEST(UpgradeIndexes, AStepKilledBetweenTwoIndexesLeavesADatabaseThatWorks)
     EXPECT_EQ(sqlite3_exec(h, "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (78, '解体')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(h);
+    EXPECT_FALSE(hasIndex(path, "T_NAME"));
+    EXPECT_TRUE(hasIndex(path, "T_OLD"));
     const db::IndexUpgrade r = db::UpgradeIndexes(path, kThree);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded) << r.why.toStdString();
-    EXPECT_EQ(r.created, QStringList{QStringLiteral("T_COUNTRY")});
+    EXPECT_EQ(r.created, (QStringList{QStringLiteral("T_NAME"), QStringLiteral("T_COUNTRY")}));
     EXPECT_EQ(r.dropped, QStringList{QStringLiteral("T_OLD")});
 }
 

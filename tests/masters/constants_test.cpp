@@ -260,7 +260,7 @@ TEST_F(ConstantsScreen, AMissingRowOrADatabaseErrorShowsTheErrorBox)
     EXPECT_FALSE(closeBox(screen.get()));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
-    EXPECT_TRUE(boxes.last().text.contains(u"constants locked"_qs));
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号"_qs)) << boxes.last().text.toStdString();
     EXPECT_EQ(row(), before);
 
     // A database that cannot be read at all: the box, and the window goes

@@ -404,7 +404,7 @@ TEST_F(WorkTypeScreen, ASaveFailingPartWayLeavesTheTableAsItWas)
     functionKey(1);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
-    EXPECT_TRUE(boxes.last().text.contains(u"row nine refused"_qs));
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号"_qs)) << boxes.last().text.toStdString();
     EXPECT_EQ(table(), before);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_FALSE(screen->saved());

@@ -68,6 +68,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <utility>
@@ -206,7 +207,7 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             const auto accountName = [&](int code) {
                 return code >= 0 && code < int(accountNames.size()) ? accountNames[size_t(code)] : QString();
             };
-            std::vector<PurchaseLine> read;
+            std::deque<PurchaseLine> read;
             db::StoredOrder<4> order;
             sqlite3_stmt* r = lines.get();
             for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); lines.next();) {
@@ -231,7 +232,8 @@ void BM_PurchaseBook_Bare(benchmark::State& state)
             }
             int named = -1;
             QString vendorName;
-            for (const PurchaseLine& l : order.arrange(read)) {
+            order.arrange(read);
+            for (const PurchaseLine& l : read) {
                 if (l.vendor != named) {
                     named = l.vendor;
                     vendorName = bench_support::lookUp(vendors, l.vendor, gyosname);
@@ -330,7 +332,7 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
         double project, quantity, price, amount, tax;
         QString month, text, unit;
     };
-    std::vector<Read> read;
+    std::deque<Read> read;
     db::StoredOrder<4> order;
     for (st.lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); st.lines.next();) {
         Read line{int(sqlite3_column_double(r, kVendor)),   int(sqlite3_column_double(r, kAccount)),
@@ -350,7 +352,8 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
     }
     int named = -1;
     QString vendorName;
-    for (const Read& line : order.arrange(read)) {
+    order.arrange(read);
+    for (const Read& line : read) {
         const int vendor = line.vendor, account = line.account, taxClass = line.taxClass;
         const double project = line.project, quantity = line.quantity, price = line.price, amount = line.amount,
                      tax = line.tax;
@@ -662,7 +665,7 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
     doc.begin();
     sqlite3_stmt* r = lines.get();
-    std::vector<PlainLedgerLine> read;
+    std::deque<PlainLedgerLine> read;
     std::vector<QString> headers;
     std::map<db::StoredValue, quint32, SameCode> headerOfCode;
     db::StoredOrder<6> order;
@@ -698,7 +701,8 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     }
     if (read.empty())
         return false;
-    const std::vector<PlainLedgerLine> sorted = order.arrange(read);
+    order.arrange(read);
+    const std::deque<PlainLedgerLine>& sorted = read;
     PlainFile file(path);
     QString& l = file.line();
     for (const char16_t* c : {u"工事CD", u"工事名", u"年月日", u"No", u"支払先", u"支払内容（備考）"})

@@ -250,7 +250,7 @@ void inspectionBare(benchmark::State& state, int factor)
                           st.integer64(12));
                 selected.push_back(std::move(l));
             }
-            selected = order.arrange(selected);
+            order.arrange(selected);
         }
         text::CsvFile file(path);
         file.open();

@@ -9,6 +9,7 @@
 #include "stored_rows.h"
 
 #include <cmath>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -84,15 +85,16 @@ public:
     {
         if (!read_)
             readAll(forFile);
-        if (at_ == order_.size())
+        if (lines_.empty())
             return false;
-        current_ = order_[at_++];
-        l = std::move(lines_[current_]);
+        l = reports::analysis::PaymentLedgerLine(std::move(lines_.front().line));
+        header_ = lines_.front().header;
+        lines_.pop_front();
         return true;
     }
     QString headerLine() override
     {
-        const Header& h = headers_[headerOf_[current_]];
+        const Header& h = headers_[header_];
         return reports::analysis::projectHeaderLine(h.code, h.name, h.contract, h.contractTax, h.completed, h.workType,
                                                     h.start, h.end);
     }
@@ -100,6 +102,10 @@ public:
 private:
     struct Header {
         QVariant code, name, contract, contractTax, completed, workType, start, end;
+    };
+    struct Read {
+        reports::analysis::PaymentLedgerLine line;
+        quint32 header;
     };
     struct SameCode {
         bool operator()(const db::StoredValue& a, const db::StoredValue& b) const
@@ -135,24 +141,20 @@ private:
                 headers_.push_back({st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
                                     st_.value(kContractTax), st_.value(kKanseiym, true), st_.value(kBunm),
                                     st_.value(kStartym, true), st_.value(kEndym, true)});
-            headerOf_.push_back(header->second);
             order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedValue(r, kYmd),
                        storedValue(r, kPayDay), storedValue(r, kGyoscd), storedValue(r, kHaraibi),
                        storedValue(r, kGyono)},
                       st_.integer64(kRowid));
-            lines_.push_back(std::move(l));
+            lines_.push_back({std::move(l), header->second});
         }
-        order_ = order.positions();
+        order.arrange(lines_);
     }
 
     BareStatement& st_;
     bool read_ = false;
-    std::vector<reports::analysis::PaymentLedgerLine> lines_;
-    std::vector<quint32> headerOf_;
+    std::deque<Read> lines_;
     std::vector<Header> headers_;
-    std::vector<quint32> order_;
-    size_t at_ = 0;
-    quint32 current_ = 0;
+    quint32 header_ = 0;
 };
 
 // The text readMajorAccountNames runs.

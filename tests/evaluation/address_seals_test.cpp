@@ -29,7 +29,7 @@ protected:
         std::vector<Placed> out;
         const double offset = print::PageDocument::printableOffset();
         for (int p = 0; p < vp.PageCount(); ++p)
-            for (const print::PageOp& op : vp.page(p).ops)
+            for (const print::PageOp& op : vp.pageOps(p))
                 if (op.kind == print::PageOp::Text && op.text.startsWith(u'〒'))
                     out.push_back({p, op.x + offset, op.y + offset, op.text});
         return out;

@@ -67,9 +67,9 @@ QString purchaseLinesSql()
                           " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
 }
 
-std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)
+std::deque<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)
 {
-    std::vector<PurchaseLine> read;
+    std::deque<PurchaseLine> read;
     db::StoredOrder<4> order;
     {
         db::Database database;
@@ -85,7 +85,8 @@ std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& en
             read.push_back(readPurchaseLine(rs));
         }
     }
-    return order.arrange(read);
+    order.arrange(read);
+    return read;
 }
 
 PurchaseNames::PurchaseNames()
@@ -142,7 +143,8 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 
-    const std::vector<PurchaseLine> lines = readPurchaseLines(request.from(), request.end());
+    // Each line let go once drawn.
+    std::deque<PurchaseLine> lines = readPurchaseLines(request.from(), request.end());
     if (lines.empty())
         return false;
     if (file && file->open())
@@ -152,19 +154,20 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
-    for (auto at = lines.begin(); at != lines.end();) {
-        const int vendor = at->vendor;
-        const auto end = std::find_if(at, lines.end(), [&](const PurchaseLine& l) { return l.vendor != vendor; });
+    const auto sameVendor = [&](int vendor) { return !lines.empty() && lines.front().vendor == vendor; };
+    while (!lines.empty()) {
+        const int vendor = lines.front().vendor;
         if (!request.selects(vendor)) {
-            at = end;
+            while (sameVendor(vendor))
+                lines.pop_front();
             continue;
         }
         const QString name = lookups.GetGyosText(vendor, shell::NameKind::Full);
         const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
         double amount = 0, tax = 0;
         int onPage = 0;
-        for (; at != end; ++at) {
-            const PurchaseLine& l = *at;
+        for (; sameVendor(vendor); lines.pop_front()) {
+            const PurchaseLine& l = lines.front();
             const QString account = names.account(l.account);
             if (onPage == 0) {
                 if (page > 0)

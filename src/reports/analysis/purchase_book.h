@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace print {
@@ -59,7 +60,7 @@ private:
 // The range's lines by vendor (none counting as 0), date, pay day and line
 // number as their stored values order, then as they were stored; `end` is
 // the bound after the last month (shell::MonthBound).
-std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end);
+std::deque<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end);
 
 // A line's table row, and its line of SIIRE.CSV (without the line end).
 QStringList purchaseRow(const PurchaseLine& line, const QString& accountName);

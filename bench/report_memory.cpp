@@ -150,8 +150,8 @@ int main(int argc, char** argv)
             bench_support::quit(kProgram, QStringLiteral("a factor is a whole number from 1"));
         bench_support::scaledOffice(kProgram, f);  // generated here, not in a measured run
     }
-    std::printf("%-34s %6s %-7s %10s %10s %9s %6s %9s %8s %-8s\n", "report", "factor", "output", "wall ms",
-                "CPU ms", "peak MB", "pages", "KB/page", "kept MB", "goal");
+    std::printf("%-34s %6s %-7s %10s %10s %9s %6s %9s %8s %-8s\n", "report", "factor", "output", "wall ms", "CPU ms",
+                "peak MB", "pages", "KB/page", "kept MB", "goal");
     bool all = true;
     for (const int f : factors)
         for (const Report& r : kReports)

@@ -139,18 +139,29 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& 
 bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)
 {
     const PurchaseNames names;
+    shell::Lookups lookups;
+    const PurchaseBookReader reader{[&] { return readPurchaseLines(request.from(), request.end()); },
+                                    [&](int vendor) { return lookups.GetGyosText(vendor, shell::NameKind::Full); },
+                                    [&](double project) {
+                                        return lookups.GetKojiName(project, shell::NameKind::Short);
+                                    }};
+    return drawPurchaseBook(vp, request, file, start, names, reader);
+}
+
+bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start,
+                      const PurchaseNames& names, const PurchaseBookReader& reader)
+{
     vp.setPaper(print::Paper(print::PaperKind::A4, print::Landscape));
     vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 
     // Each line let go once drawn.
-    std::deque<PurchaseLine> lines = readPurchaseLines(request.from(), request.end());
+    std::deque<PurchaseLine> lines = reader.lines();
     if (lines.empty())
         return false;
     if (file && file->open())
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
 
-    shell::Lookups lookups;
     const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
@@ -162,7 +173,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
                 lines.pop_front();
             continue;
         }
-        const QString name = lookups.GetGyosText(vendor, shell::NameKind::Full);
+        const QString name = reader.vendorName(vendor);
         const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
         double amount = 0, tax = 0;
         int onPage = 0;
@@ -177,7 +188,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
             }
             if (file && file->writing())
                 file->line([&](text::CsvWriter& csv) {
-                    writeSiireLine(csv, l, name, lookups.GetKojiName(l.project, shell::NameKind::Short), account);
+                    writeSiireLine(csv, l, name, reader.projectName(l.project), account);
                 });
             amount += l.amount;
             tax += l.tax;

@@ -666,9 +666,9 @@ TEST_F(PageDocumentTest, ALedgerPageKeepsWithinItsBytes)
     doc.setOrientation(print::Landscape);
     doc.setTableBorder(7);
     doc.StartDoc();
-    const print::TableRows head({u"年月日"_qs, u"No"_qs, u"支払先"_qs, u"支払内容（備考）"_qs, u"材料費"_qs, u"労務費"_qs,
-                                 u"外注費"_qs, u"経費"_qs, u"諸経費"_qs, u"その他"_qs, u"合計"_qs, u"消費税"_qs,
-                                 u"総合計"_qs});
+    const print::TableRows head({u"年月日"_qs, u"No"_qs, u"支払先"_qs, u"支払内容（備考）"_qs, u"材料費"_qs,
+                                 u"労務費"_qs, u"外注費"_qs, u"経費"_qs, u"諸経費"_qs, u"その他"_qs, u"合計"_qs,
+                                 u"消費税"_qs, u"総合計"_qs});
     doc.AddTable(format, head, print::TableRows());
     for (int r = 0; doc.PageCount() < 4; ++r) {
         const QString amount = QString::number(100000 + r * 7919);

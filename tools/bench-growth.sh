@@ -35,7 +35,7 @@ for r in "${reports[@]}"; do
     for f in "${factors[@]}"; do names+=("${r}_${s}_${f}x"); done
   done
 done
-filter="^($(IFS='|'; echo "${names[*]}"))\$"
+filter="^($(IFS='|'; echo "${names[*]}"))(/|\$)"
 
 # Natively first: the offices generated, both sides' outputs compared, and
 # the figures of one run (CPU and wall time, cache misses) in CSV.
@@ -44,7 +44,7 @@ filter="^($(IFS='|'; echo "${names[*]}"))\$"
 
 count() {  # benchmark
   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredRun*' \
-    --callgrind-out-file="$out/cg.out" "$bench" "${with8[@]}" --benchmark_filter="^$1\$" --iterations=1 \
+    --callgrind-out-file="$out/cg.out" "$bench" "${with8[@]}" --benchmark_filter="^$1(/|\$)" --iterations=1 \
     >"$out/cg.log" 2>&1 || { cat "$out/cg.log" >&2; exit 1; }
   grep -m1 '^summary:\|^totals:' "$out/cg.out" | awk '{print $2}'
 }
@@ -60,7 +60,7 @@ done
 
 # The native run's figures by name: real and CPU time (ms), cache misses.
 figure() {  # benchmark, column name
-  awk -F, -v n="$1" -v c="$2" '{ gsub(/"/, "") } $1 == "name" { for (i = 1; i <= NF; i++) col[$i] = i; next }
+  awk -F, -v n="$1" -v c="$2" '{ gsub(/"/, ""); sub(/\/.*/, "", $1) } $1 == "name" { for (i = 1; i <= NF; i++) col[$i] = i; next }
     $1 == n && (c in col) { print $(col[c]); exit }' "$out/native.csv"
 }
 

@@ -15,6 +15,7 @@
 #include "shell/menu.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace reports::analysis {
 
@@ -139,11 +140,13 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& 
 bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)
 {
     const PurchaseNames names;
-    shell::Lookups lookups;
+    // Opened once there are lines to name.
+    std::optional<shell::Lookups> lookups;
+    const auto lookup = [&]() -> shell::Lookups& { return lookups ? *lookups : lookups.emplace(); };
     const PurchaseBookReader reader{[&] { return readPurchaseLines(request.from(), request.end()); },
-                                    [&](int vendor) { return lookups.GetGyosText(vendor, shell::NameKind::Full); },
+                                    [&](int vendor) { return lookup().GetGyosText(vendor, shell::NameKind::Full); },
                                     [&](double project) {
-                                        return lookups.GetKojiName(project, shell::NameKind::Short);
+                                        return lookup().GetKojiName(project, shell::NameKind::Short);
                                     }};
     return drawPurchaseBook(vp, request, file, start, names, reader);
 }

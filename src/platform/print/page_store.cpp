@@ -44,6 +44,15 @@ void setFields(PageOp& op, const std::array<quint32, 7>& f)
     op.baseline = floatOf(f[6]);
 }
 
+// A text's hash for the page's index: cheap, as every text drawn takes one.
+size_t hashOf(QStringView text)
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    for (const QChar c : text)
+        h = (h ^ c.unicode()) * 0x100000001b3ull;
+    return size_t(h ^ (h >> 32));
+}
+
 }  // namespace
 
 size_t qHash(const OpStyle& s, size_t seed) noexcept
@@ -80,42 +89,47 @@ size_t OpStyles::bytes() const
 size_t StoredPage::add(const PageOp& op, quint32 style, QStringView text)
 {
     const std::array<quint32, kFields> fields = fieldsOf(op);
-    quint32 mask = 0;
-    for (int i = 0; i < kFields; ++i) {
-        const bool given = op.kind == PageOp::Text ? fields[size_t(i)] != lastText_[size_t(i)]
-                                                   : ((kCorners >> i) & 1) || fields[size_t(i)] != 0;
-        mask |= quint32(given) << i;
-    }
+    const bool isText = op.kind == PageOp::Text;
     const quint32 styleBits = style < kStyleInWord ? style : kStyleInWord;
-    words_.push_back(quint32(op.kind) | (mask << kKindBits) | (styleBits << kStyleShift));
+    // The operation's words made here and added at once.
+    quint32 word[3 + kFields];
+    size_t n = 1;
     if (styleBits == kStyleInWord)
-        words_.push_back(style);
-    if (op.kind == PageOp::Text) {
-        words_.push_back(textNumber(text));
-        lastText_ = fields;
-    }
+        word[n++] = style;
+    if (isText)
+        word[n++] = textNumber(text);
+    quint32 mask = 0;
     size_t y2 = 0;
-    for (int i = 0; i < kFields; ++i)
-        if ((mask >> i) & 1) {
-            if (i == 5)
-                y2 = words_.size();
-            words_.push_back(fields[size_t(i)]);
-        }
+    for (size_t i = 0; i < size_t(kFields); ++i) {
+        const bool given = isText ? fields[i] != lastText_[i] : ((kCorners >> i) & 1) || fields[i] != 0;
+        if (!given)
+            continue;
+        mask |= 1u << i;
+        if (i == 5)
+            y2 = n;
+        word[n++] = fields[i];
+    }
+    word[0] = quint32(op.kind) | (mask << kKindBits) | (styleBits << kStyleShift);
+    const size_t at = words_.size();
+    words_.insert(words_.end(), word, word + n);
+    if (isText)
+        lastText_ = fields;
     ++count_;
-    return y2;
+    return y2 == 0 ? 0 : at + y2;
 }
 
 void StoredPage::setY2(size_t place, float y2) { words_[place] = bitsOf(y2); }
 
 quint32 StoredPage::textNumber(QStringView text)
 {
-    const size_t hash = qHash(text);
+    const size_t hash = hashOf(text);
     if (!index_.empty()) {
         const size_t mask = index_.size() - 1;
+        const size_t size = size_t(text.size());
         for (size_t slot = hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
             const quint32 n = index_[slot] - 1;
-            const QStringView known(chars_.data() + starts_[n], qsizetype(starts_[n + 1] - starts_[n]));
-            if (known == text)
+            if (starts_[n + 1] - starts_[n] == size
+                && (size == 0 || std::memcmp(chars_.data() + starts_[n], text.utf16(), size * 2) == 0))
                 return n;
         }
     }
@@ -152,7 +166,7 @@ void StoredPage::growIndex()
     const size_t mask = size - 1;
     for (quint32 n = 0; n < texts; ++n) {
         const QStringView t(chars_.data() + starts_[n], qsizetype(starts_[n + 1] - starts_[n]));
-        size_t slot = qHash(t) & mask;
+        size_t slot = hashOf(t) & mask;
         while (index_[slot] != 0)
             slot = (slot + 1) & mask;
         index_[slot] = n + 1;

@@ -53,6 +53,14 @@ size_t hashOf(QStringView text)
     return size_t(h ^ (h >> 32));
 }
 
+// A style number used: the last of the two recent ones.
+quint32 used(quint32& recent, quint32 id)
+{
+    if (id <= 0xffff && id != (recent & 0xffff))
+        recent = (recent << 16) | id;
+    return id;
+}
+
 }  // namespace
 
 size_t qHash(const OpStyle& s, size_t seed) noexcept
@@ -62,16 +70,20 @@ size_t qHash(const OpStyle& s, size_t seed) noexcept
 
 quint32 OpStyles::id(const OpStyle& style)
 {
-    // Operations in a row mostly share theirs.
-    if (last_ < styles_.size() && styles_[last_] == style)
-        return last_;
+    // Operations in a row mostly share theirs, and a row's rules theirs:
+    // the two styles last used, when their numbers take 16 bits each (the
+    // last in the low half of last_, the one before in the high half).
+    const quint32 recent[] = {last_ & 0xffff, last_ >> 16};
+    for (const quint32 id : recent)
+        if (id < styles_.size() && styles_[id] == style)
+            return used(last_, id);
     const auto it = ids_.constFind(style);
     if (it != ids_.constEnd())
-        return last_ = *it;
-    last_ = quint32(styles_.size());
+        return used(last_, *it);
+    const quint32 id = quint32(styles_.size());
     styles_.push_back(style);
-    ids_.insert(style, last_);
-    return last_;
+    ids_.insert(style, id);
+    return used(last_, id);
 }
 
 void OpStyles::clear()
@@ -111,7 +123,8 @@ size_t StoredPage::add(const PageOp& op, quint32 style, QStringView text)
     }
     word[0] = quint32(op.kind) | (mask << kKindBits) | (styleBits << kStyleShift);
     const size_t at = words_.size();
-    words_.insert(words_.end(), word, word + n);
+    words_.resize(at + n);
+    std::memcpy(words_.data() + at, word, n * sizeof(quint32));
     if (isText)
         lastText_ = fields;
     ++count_;
@@ -141,7 +154,10 @@ quint32 StoredPage::addText(QStringView text, size_t hash)
     if (starts_.empty())
         starts_.push_back(0);
     const quint32 n = quint32(starts_.size() - 1);
-    chars_.insert(chars_.end(), text.utf16(), text.utf16() + text.size());
+    const size_t at = chars_.size();
+    chars_.resize(at + size_t(text.size()));
+    if (!text.isEmpty())
+        std::memcpy(chars_.data() + at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     starts_.push_back(quint32(chars_.size()));
     // Kept at most half full.
     if (size_t(n + 1) * 2 > index_.size())
@@ -186,6 +202,12 @@ void StoredPage::reserveLike(const StoredPage& other)
     words_.reserve(other.words_.size());
     chars_.reserve(other.chars_.size());
     starts_.reserve(other.starts_.size());
+    // And an index that holds as many texts without growing.
+    const size_t texts = other.starts_.empty() ? 0 : other.starts_.size() - 1;
+    size_t size = 64;
+    while (size < texts * 4)
+        size *= 2;
+    index_.assign(size, 0);
 }
 
 std::vector<PageOp> StoredPage::read(const OpStyles& styles) const

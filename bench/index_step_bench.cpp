@@ -5,8 +5,8 @@
 // one reading the construction ledger, one starting the program (answering
 // its box with 再試行). Each reports how long it took to be told, what it
 // was told and when it was done; the step reports its own time (the first
-// start's: one that finds the file taken in a pause between two indexes
-// leaves the rest to the next starts, counted). Three runs, each on a
+// start's: one that finds the file taken at its start leaves it to the
+// next starts, counted). Three runs, each on a
 // fresh copy of the earlier office, then the medians.
 //
 //   bench_index_step_bench [runs]
@@ -196,8 +196,8 @@ Run runOnce(const QString& earlier, const QString& folder)
     sqlite3_close(h);
     if (!saved)
         bench_support::quit(kProgram, QStringLiteral("the save's row is missing"));
-    // A witness that took the file in a pause between two indexes ended the
-    // step for that start: the next starts make the rest.
+    // A witness that held the file at the step's start left the step to a
+    // later start.
     int starts = 1;
     while (db::UpgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql)).outcome != db::IndexUpgrade::UpToDate)
         if (++starts > 10)

@@ -18,18 +18,26 @@
 //            then in one transaction the table's rows deleted and every
 //            record read again and appended by one prepared INSERT;
 //   Archive  the old-year archive of the generated office's first year,
-//            in the program's stretches: from one read snapshot the year's
-//            projects read and each of the seven tables' rows of the year
-//            copied into a new SV<yyyy>_<n>.Mdb through the same statements
-//            (each value bound as the program binds it, each row's
-//            fingerprint kept); the program's pause; under the main
+//            straight through as the program runs it: from one read
+//            snapshot the year's projects read and each of the seven
+//            tables' rows of the year copied into a new SV<yyyy>_<n>.Mdb
+//            through the same statements (each value bound as the program
+//            binds it, each row's fingerprint kept); under the main
 //            database's write lock the year's rows compared with those
 //            copied, the archive checked and its counts compared, the rows
-//            deleted; the archive named, the pause again, then the
-//            compaction, which is bare SQLite on both sides already (the
+//            deleted; the archive named, then the compaction, which is bare SQLite on both sides already (the
 //            platform's VACUUM INTO, check and swap) and runs through the
 //            same function on both. Every run starts from a fresh copy of
 //            the database, made outside the timing.
+// Then the old-year archive and the index step at the start, each once on
+// a fresh copy of the generated office of four times the size, while
+// another process of this program, one that leaves no mark in the folder
+// (as an earlier version), saves every half second through the program's
+// save and its own lock wait: the step's time, the saves made
+// and refused, the longest a save waited (longest_wait_ms) and the longest
+// the office was held (longest_hold_ms: another process's write lock on
+// the file, as the kernel's lock table shows it to the saving process,
+// looked at every 2 ms).
 // The writes reach the disk: with TMPDIR on a RAM disk (/dev/shm) the
 // disk's sync drops out of the times. Each iteration is one user action on
 // both sides. The ratios are printed at the end against the goal of 1.5, in
@@ -42,9 +50,13 @@
 #include "platform/db/db.h"
 #include "platform/text/workfile.h"
 #include "shell/codes.h"
+#include "shell/database.h"
+#include "shell/dberror.h"
+#include "shell/indexes.h"
 #include "shell/shared.h"
 #include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
+#include "support/scaled_office.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +68,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -69,6 +82,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -627,14 +642,10 @@ void bindArchived(bench_support::BareStatement& st, int i, const QVariant& v)
     }
 }
 
-// The pause the program makes between two stretches that hold the office,
-// for the saves that waited.
-void pauseForWaitingSaves() { std::this_thread::sleep_for(std::chrono::milliseconds(db::MaintenancePauseMs)); }
-
-// The archive in the program's stretches: the copy from one read snapshot,
-// each copied row's fingerprint kept; a pause; in one write transaction the
-// year's rows compared with those copied, the archive checked and counted,
-// the rows deleted; the archive named, a pause, the compaction.
+// The archive as the program runs it: the copy from one read snapshot,
+// each copied row's fingerprint kept; in one write transaction the year's
+// rows compared with those copied, the archive checked and counted, the
+// rows deleted; the archive named, the compaction.
 void bareArchive(const QString& folder, int year)
 {
     using bench_support::BareStatement;
@@ -706,7 +717,6 @@ void bareArchive(const QString& folder, int year)
         sqlite3_close(arc);
     }
     db::AdoptOwnerAndMode(part, database);
-    pauseForWaitingSaves();
     {
         bench_support::BareTransaction tx(h);
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -741,7 +751,6 @@ void bareArchive(const QString& folder, int year)
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(folder + name).constData()) != 0)
         bench_support::fail("archive", "the archive could not be named");
     bench_support::closeBare(h);
-    pauseForWaitingSaves();
     const db::CompactResult compacted = db::CompactDatabase(folder, QStringLiteral("DATA.MDB"));
     if (!compacted.ok)
         bench_support::fail("compacting", qPrintable(compacted.error));
@@ -762,10 +771,199 @@ void BM_Archive_Bare(benchmark::State& state)
 }
 BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench_support::side);
 
+// --- the office of four times the size while another computer saves -------
+
+constexpr int kSaveEveryMs = 500;
+constexpr const char* kSaverArg = "--saver=";
+
+// The engine's lock bytes: a write lock in them (the reserved or pending
+// byte, or the shared range taken exclusively) keeps every save out.
+constexpr off_t kLockBytes = 0x40000000;
+constexpr off_t kLockBytesLength = 2 + 510;
+
+// Whether another process holds a write lock on the file at path, the file
+// opened again once another has been renamed over it.
+struct HoldProbe {
+    explicit HoldProbe(QByteArray path) : path_(std::move(path)) {}
+    ~HoldProbe()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool held()
+    {
+        struct stat st {};
+        if (::stat(path_.constData(), &st) == 0 && (fd_ < 0 || st.st_ino != ino_)) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = ::open(path_.constData(), O_RDONLY);
+            ino_ = st.st_ino;
+        }
+        if (fd_ < 0)
+            return false;
+        struct flock l {};
+        l.l_type = F_RDLCK;  // met only by write locks
+        l.l_whence = SEEK_SET;
+        l.l_start = kLockBytes;
+        l.l_len = kLockBytesLength;
+        return ::fcntl(fd_, F_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    ino_t ino_ = 0;
+};
+
+// Another computer: a save every half second as a screen saves (the
+// program's lock wait, run once more on a replaced file) until the stop
+// file appears; a line per save, "saved <ms>" or "refused <ms>", then
+// "held <ms>", the longest another process held the office meanwhile.
+int saver(const QString& folder, const QString& stop)
+{
+    shell::shared().DataFolderPath = folder + QDir::separator();
+    shell::shared().DatabaseFileName = QStringLiteral("DATA.MDB");
+    std::atomic<bool> done{false};
+    qint64 longestHold = 0;
+    std::thread probe([&] {
+        HoldProbe office(QFile::encodeName(QDir(folder).filePath(QStringLiteral("DATA.MDB"))));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 since = -1;
+        while (!done) {
+            const bool held = office.held();
+            if (held && since < 0)
+                since = clock.elapsed();
+            if (!held && since >= 0) {
+                longestHold = std::max(longestHold, clock.elapsed() - since);
+                since = -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (int i = 0; !QFileInfo::exists(stop); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            shell::RunOnCurrentFile([&] {
+                shell::ScopedTransaction tx;
+                shell::ExecuteSql(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)"),
+                                  {9000 + i, QStringLiteral("保存%1").arg(i)});
+                tx.Commit();
+            });
+            std::printf("saved %lld\n", static_cast<long long>(clock.elapsed()));
+        } catch (const std::exception&) {
+            std::printf("refused %lld\n", static_cast<long long>(clock.elapsed()));
+        }
+        std::fflush(stdout);
+        endUserAction();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, kSaveEveryMs - clock.elapsed())));
+    }
+    done = true;
+    probe.join();
+    std::printf("held %lld\n", static_cast<long long>(longestHold));
+    return 0;
+}
+
+// The step timed while the saver saves, from its first save on; the
+// saver's figures become the benchmark's counters.
+void whileAnotherComputerSaves(benchmark::State& state, const QString& office, const std::function<void()>& step)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString database = QDir(folder).filePath(QStringLiteral("DATA.MDB"));
+    const QString stop = QDir(folder).filePath(QStringLiteral("stop"));
+    const QString kept = shell::shared().DataFolderPath;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!QFile::copy(office, database))
+            bench_support::fail("copying", qPrintable(database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        shell::shared().DataFolderPath = folder + QDir::separator();
+        QProcess saver;
+        saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kSaverArg) + folder, stop});
+        QStringList lines;
+        const auto readLines = [&] {
+            while (saver.canReadLine())
+                lines << QString::fromUtf8(saver.readLine()).trimmed();
+        };
+        while (lines.isEmpty() && saver.waitForReadyRead(60000))
+            readLines();
+        state.ResumeTiming();
+        step();
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kSaveEveryMs));
+        QFile(stop).open(QIODevice::WriteOnly);
+        saver.waitForFinished(120000);
+        readLines();
+        double saved = 0, refused = 0, longestWait = 0, longestHold = 0;
+        for (const QString& line : lines) {
+            const double ms = line.section(u' ', 1, 1).toDouble();
+            if (line.startsWith(QStringLiteral("held ")))
+                longestHold = ms;
+            else
+                longestWait = std::max(longestWait, ms);
+            saved += line.startsWith(QStringLiteral("saved "));
+            refused += line.startsWith(QStringLiteral("refused "));
+        }
+        state.counters["saves"] = saved;
+        state.counters["refused"] = refused;
+        state.counters["longest_wait_ms"] = longestWait;
+        state.counters["longest_hold_ms"] = longestHold;
+        db::Workspace::Default().ReleaseFile(database);
+        shell::shared().DataFolderPath = kept;
+        endUserAction();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LargeOfficeArchive(benchmark::State& state)
+{
+    const QString office = bench_support::scaledOffice("maintenance_bench", 4);
+    whileAnotherComputerSaves(state, office, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 toCompaction = -1;
+        const ArchiveResult r = ArchiveYear(gendata::scaled(4).firstYear, [&](int, const QString& status) {
+            if (toCompaction < 0 && status.startsWith(QStringLiteral("データベース最適化中")))
+                toCompaction = clock.elapsed();
+        });
+        if (r.outcome != ArchiveOutcome::Done)
+            state.SkipWithError(qPrintable(r.error));
+        // The copy and the deletion; then the compaction.
+        state.counters["to_compaction_ms"] = double(toCompaction);
+    });
+}
+BENCHMARK(BM_LargeOfficeArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_LargeOfficeIndexStep(benchmark::State& state)
+{
+    const QString office = bench_support::withEarlierIndexes("maintenance_bench", 4);
+    whileAnotherComputerSaves(state, office, [&] {
+        // Started again until done, as the program is: a save (of a program
+        // that leaves no mark) that holds the file at the step's start leaves
+        // it to the next.
+        int starts = 1;
+        for (;; ++starts) {
+            const db::IndexUpgrade r = shell::UpgradeIndexes();
+            if (r.outcome == db::IndexUpgrade::UpToDate || starts == 200)
+                break;
+            if (r.outcome == db::IndexUpgrade::LeftAsItWas)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSaveEveryMs / 3));
+        }
+        state.counters["starts"] = starts;
+    });
+}
+BENCHMARK(BM_LargeOfficeIndexStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strncmp(argv[1], kSaverArg, std::strlen(kSaverArg)) == 0) {
+        QCoreApplication app(argc, argv);
+        return saver(QString::fromLocal8Bit(argv[1] + std::strlen(kSaverArg)), QString::fromLocal8Bit(argv[2]));
+    }
     return bench_support::runWithMedians(argc, argv, [](const bench_support::Medians& ms) {
         // All three sync what they write and hold locks others wait for.
         bench_support::printWaitingRatio("Backup", ms, "BM_Backup_Layer", "BM_Backup_Bare", bench_support::kReportGoal);

@@ -1,6 +1,7 @@
 // The export dialog, its checks, its run and its common exit.
 #include "export/export_frame.h"
 
+#include "platform/db/db.h"
 #include "platform/widgets/fixed_window.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
@@ -286,7 +287,10 @@ bool ExportScreen::checkMonth()
 RunEnd ExportScreen::body(ExportRun& run)
 {
     run.begin();
-    return spec_.body ? spec_.body(run) : RunEnd::NoData;
+    const RunEnd end = spec_.body ? spec_.body(run) : RunEnd::NoData;
+    // What the run read is written: its boxes hold no other computer's save up.
+    db::Workspace::Default().ReleaseSnapshots();
+    return end;
 }
 
 RunEnd ExportScreen::execute()

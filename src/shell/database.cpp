@@ -1,6 +1,7 @@
 // The shared database procedures over the program's database file.
 #include "shell/database.h"
 
+#include "platform/print/page_document.h"
 #include "shell/dberror.h"
 #include "shell/shared.h"
 
@@ -13,6 +14,12 @@
 namespace shell {
 
 namespace {
+
+// A report's pages let go of the program's reads (see print::setReadRelease).
+[[maybe_unused]] const bool readReleaseSet = [] {
+    print::setReadRelease([](bool pastAgeOnly) { db::Workspace::Default().ReleaseSnapshots(pastAgeOnly); });
+    return true;
+}();
 
 // DatabasePath() as one string kept while the folder and name stay, so the
 // database layer recognises the file of every open at once.

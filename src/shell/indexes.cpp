@@ -3,6 +3,7 @@
 // that takes seconds on a large office.
 #include "shell/indexes.h"
 
+#include "shell/folder_gate.h"
 #include "shell/progress.h"
 #include "shell/shared.h"
 
@@ -16,6 +17,13 @@ db::IndexUpgrade UpgradeIndexes()
     const QString path = DatabasePath();
     const QString sql = QString::fromUtf8(kIndexesSql);
     db::IndexUpgrade result;
+    // Only while no other program has the folder open; else a later start.
+    const FolderAlone alone(QStringLiteral("索引の更新"), path);
+    if (alone.refused()) {
+        result.outcome = db::IndexUpgrade::LeftAsItWas;
+        result.why = alone.refusalText();
+        return result;
+    }
     std::unique_ptr<ProgressWindow> progress;
     QEventLoop loop;
     // The window comes up only once the step holds the file and has work to

@@ -12,9 +12,9 @@ namespace shell {
 extern const char* const kIndexesSql;
 
 // Brings the program's database up to kIndexesSql (db::UpgradeIndexes),
-// with the progress window up while it works. A database that cannot take
-// it now (another computer reads or saves it) is left as it is, and tried
-// again at the next start.
+// with the progress window up while it works, only while no other program
+// has the data folder open (shell::FolderAlone). A database that cannot
+// take it now is left as it is, and tried again at the next start.
 db::IndexUpgrade UpgradeIndexes();
 
 }  // namespace shell

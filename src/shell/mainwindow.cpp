@@ -6,6 +6,7 @@
 #include "shell/about.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
+#include "shell/folder_gate.h"
 #include "shell/forms.h"
 #include "shell/indexes.h"
 #include "shell/messages.h"
@@ -274,6 +275,12 @@ bool Koji_Main::load(QString* error)
     startNotices_.clear();
     if (!settings.notice.isEmpty())
         startNotices_ << settings.notice;
+    // The folder knows this program has it open before the database is
+    // first used; while a maintenance step runs there the start waits.
+    if (!MarkPresence()) {
+        error->clear();
+        return false;
+    }
     // What a killed or failed compaction left behind, unless one runs now.
     db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
     // The page copy a killed backup of this computer left, the database's size.
@@ -333,7 +340,12 @@ void Koji_Main::optimizeDatabase()
 {
     if (ShowMessage(QStringLiteral("MSG4000"), MsgYesNo, QStringLiteral("データ最適化処理")) == AnswerNo)
         return;
+    const FolderAlone alone(QStringLiteral("データ最適化"));
+    if (!alone.askOrTell())
+        return;
     ProgressWindow progress(Progress::Optimizing);
+    // Alone on the folder: also the indexes a start could not make.
+    db::UpgradeIndexes(DatabasePath(), QString::fromUtf8(kIndexesSql));
     QString error;
     if (!OptimizeDatabase(DataFolder(), &error))
         ShowErrorBox(error);

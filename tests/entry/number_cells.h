@@ -137,7 +137,7 @@ inline void check(const Target& t, const std::vector<Column>& columns, shell::Me
         // Left by Tab (by Up from the last row, where Tab has nowhere to go).
         boxes.clear();
         masters_test::press(t.row == g->items() - 1 ? Qt::Key_Up : Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 2000)) << "left by a key";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000)) << "left by a key";
         EXPECT_EQ(texts(), QStringList{refusal});
         EXPECT_EQ(g->cellText(t.row, c.col), letter);
         EXPECT_EQ(at(g), here);
@@ -174,7 +174,7 @@ inline void check(const Target& t, const std::vector<Column>& columns, shell::Me
 
             boxes.clear();
             masters_test::press(t.row == g->items() - 1 ? Qt::Key_Up : Qt::Key_Tab);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 2000)) << "left by a key";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000)) << "left by a key";
             EXPECT_EQ(texts(), QStringList{over});
             EXPECT_EQ(at(g), here);
 

@@ -461,7 +461,7 @@ TEST_F(OtherComputer, ARefusedSaveHoldsNoLockWhileItsBoxIsShown)
 // and goes in by itself, within the lock wait.
 TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByItself)
 {
-    const testing_support::ProgramLockWait wait;
+    const testing_support::LongLockWait wait;
     entry::EntryFrame* s = openScreen("KJI0070", screen);
     ASSERT_TRUE(s);
     typeHeader(s, {{"cdtYMD", "202405"}});
@@ -490,7 +490,7 @@ TEST_F(OtherComputer, ASaveWaitingWhileAnotherComputerCompactsTheFileGoesInByIts
 // never writing the archived rows back.
 TEST_F(OtherComputer, ASaveOfRowsAnotherComputerArchivedMeanwhileIsRefusedOnTheNewFile)
 {
-    const testing_support::ProgramLockWait wait;
+    const testing_support::LongLockWait wait;
     entry::EntryFrame* s = openScreen("KJI0080", screen);
     ASSERT_TRUE(s);
     typeHeader(s, {{"cnbKojiCD", "101"}});

@@ -3,6 +3,9 @@
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
+#include "support/child.h"
+
+#include <QTimer>
 
 #include <QRadioButton>
 
@@ -338,6 +341,37 @@ TEST_F(InspectionFile, AYearWithoutLinesLeavesAZeroByteFileAndTheBoxAndALargeYea
     const QList<QByteArray> lines = bytes(QStringLiteral("ZAIM_Z.CSV")).split('\n');
     ASSERT_EQ(lines.size(), 1 + 40004 + 1);
     EXPECT_TRUE(lines[40004].startsWith("\"040004\",\"07\"")) << lines[40004].toStdString();
+}
+
+TEST_F(InspectionFile, AnotherComputerSavesWhileTheFileIsWrittenAndWhenItsBoxShows)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                        " INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI)"
+                        " SELECT '2024-07-01', 25, 2024001, 7, 'n', i, 0, 0 FROM n"));
+    const auto anotherSaves = [&](const char* name) {
+        return testing_support::saveGoesIn(
+            folder.databasePath(),
+            QStringLiteral("UPDATE GYOS_MST SET GYOSNM = '%1' WHERE GYOSCD = 3").arg(QString::fromUtf8(name)));
+    };
+    // The first turn of the event loop in the run comes with the progress
+    // of the lines being written: the file is there under its work name only.
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        seen << (anotherSaves("書込中") ? QStringLiteral("writing") : QStringLiteral("refused"))
+             << (exportEntries().contains(QStringLiteral("ZAIM_Z.CSV")) ? QStringLiteral("file")
+                                                                        : QStringLiteral("work file"));
+    });
+    const shell::MessagePresenter recorder = shell::setMessagePresenter({});
+    shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+        seen << (anotherSaves("完了") ? QStringLiteral("box") : QStringLiteral("refused"));
+        return recorder(box);
+    });
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
+    shell::setMessagePresenter(recorder);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("writing"), QStringLiteral("work file"), QStringLiteral("box")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = 3")).toString(),
+              QStringLiteral("完了"));
+    EXPECT_EQ(bytes(QStringLiteral("ZAIM_Z.CSV")).count('\n'), 1 + 4 + 2000);
 }
 
 class PackageJournalFile : public JournalTest {

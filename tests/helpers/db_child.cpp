@@ -14,9 +14,11 @@
 //   test_db_child compact <folder> <file> hold <ms>   the compaction, printing "ready" once it holds
 //                                  the file alone and keeping it <ms> milliseconds longer
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
-//   test_db_child upgrade <db> <indexes sql>     another copy's index step at its start: prints "ready"
-//                                  once it holds the file, waits for a line on stdin, then prints
-//                                  "upgraded", "up to date" or "left as it was"
+//   test_db_child try <db> <sql>    the same without waiting for a lock at all: exit 0 when it
+//                                  went in, 1 when it met another's lock
+//   test_db_child upgrade <db> <indexes sql> [<kind> <n>]   another copy's index step at its start:
+//                                  prints "ready" once it holds the file, waits for a line on stdin,
+//                                  then prints "upgraded", "up to date" or "left as it was"
 //   test_db_child leftovers <folder>   another user's copy on this computer clearing the work
 //                                  files killed writers left (run as root, it first becomes
 //                                  nobody): prints how many it removed
@@ -77,12 +79,12 @@ int hold(const char* path, const char* how, int ms, const char* statements)
     return 0;
 }
 
-int exec(const char* path, const char* sql)
+int exec(const char* path, const char* sql, int waitMs)
 {
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
-    sqlite3_busy_timeout(h, 5000);
+    sqlite3_busy_timeout(h, waitMs);
     const std::string all = std::string("BEGIN IMMEDIATE;") + sql + ";COMMIT;";
     char* err = nullptr;
     const int rc = sqlite3_exec(h, all.c_str(), nullptr, nullptr, &err);
@@ -146,11 +148,15 @@ int main(int argc, char** argv)
     if (what == "hold" && argc >= 4)
         return hold(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : -1, argc >= 6 ? argv[5] : nullptr);
     if (what == "exec" && argc >= 4)
-        return exec(argv[2], argv[3]);
+        return exec(argv[2], argv[3], 5000);
+    if (what == "try" && argc >= 4)
+        return exec(argv[2], argv[3], 0);
     if (what == "leftovers")
         return leftovers(argv[2]);
-    if (what == "upgrade" && argc >= 4)
+    if (what == "upgrade" && argc >= 4) {
+        armFrom(argc, argv, 4);
         return upgrade(argv[2], argv[3]);
+    }
     if (what == "save") {
         const bool tell = argc == 4 && std::strcmp(argv[3], "tell") == 0;
         std::function<void()> written;

@@ -568,7 +568,7 @@ TEST_F(WorkTypeScreen, ACodeChangedIsItsOldCodeDeletedAndItsNewCodeAdded)
 // save runs once more on the new file by itself.
 TEST_F(WorkTypeScreen, A終了WaitingWhileAnotherComputerCompactsTheFileGoesInByItself)
 {
-    const testing_support::ProgramLockWait wait;
+    const testing_support::LongLockWait wait;
     seed();
     open();
     grid()->setCellText(2, 0, u"3"_qs);

@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <set>
 
@@ -90,6 +91,17 @@ protected:
         for (const auto& b : boxes.boxes())
             out.boxes << b.text;
         return out;
+    }
+    // A refusal follows the focus on a zero timer, which may start another:
+    // once zero timers started after them have run, such a box has come.
+    static void afterZeroTimers()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QObject context;
+            bool ran = false;
+            QTimer::singleShot(0, &context, [&] { ran = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 60000));
+        }
     }
     static void drop(QPointer<QWidget>& w)
     {
@@ -235,7 +247,7 @@ TEST_F(WaysOut, CancelStoresNothingAndAsksNothingWhileTheWaysThatSaveRefuse)
                 if (w && w->isVisible()) {
                     // Cleared, and nothing is due to come once the cursor has settled.
                     EXPECT_FALSE(box->holdsInvalidDate());
-                    QTest::qWait(50);
+                    afterZeroTimers();
                     settle();
                     EXPECT_TRUE(boxes.boxes().empty());
                 }

@@ -239,7 +239,7 @@ TEST_F(SheetListTest, ListEntryWritesNamesStoredByAnEarlierBuildBackAsTheyWere)
 // transaction, waits for that save and refuses the code at its cell.
 TEST_F(SheetListTest, ListEntryRefusesAManagerAnotherComputerDeletesAtItsCell)
 {
-    const testing_support::ProgramLockWait wait;
+    const testing_support::LongLockWait wait;
     for (const bool underWay : {false, true}) {
         SCOPED_TRACE(underWay ? "as the save begins" : "before the save");
         exec(QStringLiteral("DELETE FROM SYAI_MST"));

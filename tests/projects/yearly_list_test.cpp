@@ -444,7 +444,7 @@ TEST_F(YearlyListTest, ThePickersOfTheCodeColumns)
 // transaction, waits for that save and refuses the code at its cell.
 TEST_F(YearlyListTest, ACodeAnotherComputerDeletesAfterItsCellWasCheckedStopsTheSave)
 {
-    const testing_support::ProgramLockWait wait;
+    const testing_support::LongLockWait wait;
     const struct {
         int col;
         const char* field;

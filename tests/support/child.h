@@ -46,6 +46,15 @@ struct Child {
     }
 };
 
+// Whether another computer's save of `sql` goes in now, its transaction
+// waiting for no lock at all (BEGIN IMMEDIATE, the statements, COMMIT).
+inline bool saveGoesIn(const QString& db, const QString& sql)
+{
+    Child c({QStringLiteral("try"), db, sql});
+    c.p.waitForFinished(30000);
+    return c.p.exitStatus() == QProcess::NormalExit && c.p.exitCode() == 0;
+}
+
 // The number of a process that ran on this computer and has ended. A work
 // file of another computer may carry such a number while its writer runs
 // there.
@@ -59,15 +68,15 @@ inline qint64 endedProcessId()
     return pid;
 }
 
-// The program's own lock wait (5 s) instead of the tests' second, for a
-// test where the other process holds the file longer than that on purpose
-// (a compaction a save waits out).
-struct ProgramLockWait {
+// A lock wait no load can spend instead of the tests' second, for a test
+// where the other process holds the file a while on purpose (a compaction
+// a save waits out): only a lock never let go would refuse.
+struct LongLockWait {
     int before = db::BusyTimeoutMs();
-    ProgramLockWait() { db::SetBusyTimeoutMs(5000); }
-    ~ProgramLockWait() { db::SetBusyTimeoutMs(before); }
-    ProgramLockWait(const ProgramLockWait&) = delete;
-    ProgramLockWait& operator=(const ProgramLockWait&) = delete;
+    LongLockWait() { db::SetBusyTimeoutMs(120000); }
+    ~LongLockWait() { db::SetBusyTimeoutMs(before); }
+    LongLockWait(const LongLockWait&) = delete;
+    LongLockWait& operator=(const LongLockWait&) = delete;
 };
 
 }  // namespace testing_support

@@ -11,6 +11,7 @@
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
+#include "shell/folder_gate.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
@@ -111,7 +112,15 @@ bool KJD0050::runWith(const QString& path)
 {
     if (shell::ShowMessage(QStringLiteral("MSG2040"), shell::MsgYesNo, path) != shell::AnswerYes)
         return false;
+    const shell::SharedValues before = shell::shared();
     shell::ChangeDataPath(path);
+    // The new folder's mark, the old one's given up; ended while a step runs
+    // there, the data stays where it was.
+    if (!shell::MarkPresence()) {
+        shell::shared() = before;
+        shell::MarkPresence();
+        return false;
+    }
     return true;
 }
 
@@ -156,6 +165,9 @@ bool KJD0030::runWith(const QString& path)
     }
     if (shell::ShowMessage(QStringLiteral("MSG2020"), shell::MsgYesNo, path) != shell::AnswerYes)
         return false;
+    const shell::FolderAlone alone(QStringLiteral("データの復元"));
+    if (!alone.askOrTell())
+        return true;
     shell::ProgressWindow progress(QStringLiteral("リストア中....."), QStringLiteral("FileCopy.avi"));
     const db::CompactResult r = db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
                                                     path, programTables());

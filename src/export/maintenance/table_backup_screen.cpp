@@ -9,6 +9,7 @@
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
+#include "shell/folder_gate.h"
 #include "shell/forms.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -172,6 +173,9 @@ void KJD0040::backup()
 void KJD0040::restore()
 {
     if (shell::ShowMessage(QStringLiteral("MSG4020"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
+        return;
+    const shell::FolderAlone alone(QStringLiteral("テーブルの読み込み"));
+    if (!alone.askOrTell())
         return;
     shell::ProgressWindow progress(shell::Progress::Reading);
     const RestoreResult r = RestoreTables(tickedFiles(), [](const QString& question) {

@@ -1,11 +1,10 @@
 // The year's archive: written under a temporary name through a connection
 // of its own from one read snapshot of the main database, committed and
-// closed; then, after a pause, the deletion in one transaction, which finds
-// the year's rows still as copied (or copies them again under its lock),
-// checks the archive and deletes exactly what it holds; the archive takes
-// its name after the commit, without replacing any file. A second pause
-// lets the saves that waited meanwhile in before the compaction: no stretch
-// holds the office for long.
+// closed; then the deletion in one transaction, which finds the year's rows
+// still as copied (or copies them again under its lock), checks the archive
+// and deletes exactly what it holds; the archive takes its name after the
+// commit, without replacing any file; then the compaction. The screen runs
+// it only while no other program has the folder open (shell::FolderAlone).
 //
 // A run killed between that commit and the rename leaves the archive under
 // its temporary name: the next run finds it and, unless every project in it
@@ -18,13 +17,10 @@
 #include "shell/shared.h"
 #include "shell/stored_sets.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -371,22 +367,8 @@ void deleteYear(ArchiveRun& run, db::Database& database)
     }
 }
 
-// Between the deletion's commit and the compaction, each of which holds the
-// office for a stretch that a waiting save can wait out, but not for both:
-// the saves that waited for the deletion get in before the compaction takes
-// the file. The window goes on drawing meanwhile; keys and clicks wait.
-void letWaitingSavesIn()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < db::MaintenancePauseMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(10);
-    }
-}
-
-// After the deletion's commit: the archive takes its name, then, after the
-// pause, the database is compacted.
+// After the deletion's commit: the archive takes its name, then the
+// database is compacted.
 void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
 {
     run.report(run.percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
@@ -405,7 +387,6 @@ void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
     run.part.clear();
     result->archivePath = named;
     run.report(run.percent, QStringLiteral("データベース最適化中....."));
-    letWaitingSavesIn();
     QString error;
     if (!shell::OptimizeDatabase(run.folder, &error)) {
         result->outcome = ArchiveOutcome::NotCompacted;
@@ -434,8 +415,7 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
     try {
         {
             // The copy reads the year as of one moment, before the write
-            // lock: the other computers wait for the copy's read, for the
-            // deletion and for the compaction, each a stretch of its own.
+            // lock of the deletion.
             db::Database database;
             db::Recordset rs;
             shell::OpenDataQuery(database, rs, QString(), 0);
@@ -444,7 +424,8 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
                 return result;
             writeArchive(run, database);
         }
-        letWaitingSavesIn();
+        // The copy is closed; the deletion is next.
+        run.report(run.percent, QString());
         {
             // The write lock from the deletion's first read to its commit:
             // what it deletes is what the archive holds.

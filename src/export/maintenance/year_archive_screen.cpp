@@ -3,6 +3,7 @@
 
 #include "export/maintenance/year_archive.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/folder_gate.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
 
@@ -67,6 +68,11 @@ exports::RunEnd KJD0010::body(exports::ExportRun& run)
 {
     if (shell::ShowMessage(QStringLiteral("MSG1010"), shell::MsgYesNo) != shell::AnswerYes)
         return exports::RunEnd::Stayed;
+    const shell::FolderAlone alone(QStringLiteral("旧データ削除"));
+    if (!alone.askOrTell()) {
+        endRun();
+        return exports::RunEnd::Stayed;
+    }
     const ArchiveResult result = ArchiveYear(run.year(), [this](int percent, const QString& status) {
         showProgress(percent, status);
     });

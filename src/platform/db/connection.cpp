@@ -642,6 +642,18 @@ void Connection::unpinSnapshot()
         releaseSnapshot();
 }
 
+void Connection::letGo(bool pastAgeOnly)
+{
+    if (level > 0 || pins_ > 0)
+        return;
+    if (pastAgeOnly) {
+        if (holding_ && coarseNow() - heldSince_ > kSnapshotMs)
+            releaseSnapshot();
+        return;
+    }
+    detachReaders();
+}
+
 void Connection::releaseSnapshot()
 {
     if (!holding_)

@@ -345,6 +345,8 @@ public:
     // Counts the turns of the event loop (0 when it is not watched).
     quint64 loopTurn() const { return turn_; }
     void releaseSnapshot();
+    // Workspace::ReleaseSnapshots for this connection.
+    void letGo(bool pastAgeOnly);
     // The held snapshot is past its age at the next read (the next read
     // looks at the clock).
     void ageSnapshot()

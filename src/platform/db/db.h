@@ -380,6 +380,13 @@ public:
     // the next read outside a transaction or a ReadSnapshot takes a new one,
     // without waiting the moment a snapshot otherwise lasts.
     void AgeSnapshots();
+    // Gives up what the program holds of its files between user actions:
+    // each read snapshot held for a run of lookups and the statements still
+    // being stepped (their rows are kept), or with pastAgeOnly only the
+    // snapshots past their age. A report that has read what it draws lets
+    // the other computers save while it draws, prints or writes its file.
+    // A transaction's and a ReadSnapshot's hold stay.
+    void ReleaseSnapshots(bool pastAgeOnly = false);
 
     // Internal to the binding.
     struct State;
@@ -421,11 +428,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
-
-// The pause a maintenance step makes between two of its stretches that hold
-// the file alone, so that every save waiting meanwhile gets in: a waiting
-// save asks for the lock at least every 100 ms.
-inline constexpr int MaintenancePauseMs = 250;
 
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
@@ -505,12 +507,10 @@ void AdoptOwnerAndMode(const QString& file, const QString& like);
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
 // "DROP INDEX IF EXISTS name" for indexes that one of them replaced: creates
 // every index it names that the file lacks (on a table the file has), each
-// with its ANALYZE in an exclusive transaction of its own, then drops the
-// replaced ones in one more, with a pause of MaintenancePauseMs between two
-// transactions. Each is taken without waiting: a file another program is
-// reading or writing is left as it is (also in a pause: the step ends there,
-// Upgraded with what it made and `why` the rest waits, which a later start
-// makes), as is one marked read-only or one that is not a database. An index
+// with its ANALYZE, and drops the replaced ones, all in one exclusive
+// transaction taken without waiting: a file another program is reading or
+// writing is left as it is (`why` says so; a later start makes them), as is
+// one marked read-only or one that is not a database. An index
 // whose statement fails (a unique one over repeated codes) is left out and
 // the rest go on. Nothing is written when nothing is missing. `started` is
 // called (on the caller's thread) once the file is held and the work begins.

@@ -1,7 +1,7 @@
 // Brings an office's database up to the indexes of this version: the
 // business tables' indexes are otherwise written only into a fresh database.
 // Runs on a connection of its own, before the program's own is opened, in
-// stretches of one index each with a pause between them.
+// one exclusive transaction.
 #include "platform/db/db.h"
 
 #include <QFile>
@@ -11,9 +11,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 namespace db {
 
@@ -107,7 +105,7 @@ IndexUpgrade leftAsItWas(const QString& why)
 }
 
 // One start's step over one file: its connection, what the text wants and
-// what the file holds (read again as each stretch takes the file), and what
+// what the file holds (read again once the step holds the file), and what
 // the step has done so far.
 struct IndexRun {
     explicit IndexRun(const QByteArray& file) : h(file) {}
@@ -116,7 +114,6 @@ struct IndexRun {
     Statements wanted;
     QSet<QString> tables, indexes;
     IndexUpgrade r;
-    bool held = false;  // a stretch has held the file: the next one pauses first
     const std::function<void()>* started = nullptr;
 };
 
@@ -155,18 +152,15 @@ int missing(const IndexRun& run)
     return n;
 }
 
-// Takes the file alone for the next stretch; false when another computer has it.
+// Takes the file alone for the whole step; false when another program has it.
 bool take(IndexRun& run)
 {
-    if (run.held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(MaintenancePauseMs));
     if (!run.h.exec("BEGIN EXCLUSIVE") || !readNames(run)) {
         run.r.why = run.h.why();
         return false;
     }
-    if (!run.held && *run.started)
+    if (*run.started)
         (*run.started)();
-    run.held = true;
     return true;
 }
 
@@ -197,68 +191,52 @@ bool runStatement(IndexRun& run, const QString& name, const QString& statement, 
     return (code & 0xff) == SQLITE_CONSTRAINT;
 }
 
-// One index and its ANALYZE in a stretch of their own. False when the step ends.
+// One index and its ANALYZE. False when the step ends (rolled back).
 bool createIndex(IndexRun& run, const Wanted& w)
 {
     IndexUpgrade& r = run.r;
     Handle& h = run.h;
-    if (!take(run))
+    const qsizetype failedBefore = r.failed.size();
+    if (!runStatement(run, w.name, w.sql, &r.created))
         return false;
-    bool kept = false;
-    if (toCreate(run, w)) {  // another computer's start may have made it meanwhile
-        const qsizetype failedBefore = r.failed.size();
-        if (!runStatement(run, w.name, w.sql, &r.created)) {
-            r.why = h.why();
-            h.exec("ROLLBACK");
-            return false;
-        }
-        kept = r.failed.size() == failedBefore;
-    }
+    // A unique index over repeated codes is left out; its statement alone was undone.
+    if (r.failed.size() != failedBefore)
+        return true;
     // The planner learns the new index's spread where the file keeps one.
-    if (kept && run.tables.contains(QStringLiteral("SQLITE_STAT1"))) {
+    if (run.tables.contains(QStringLiteral("SQLITE_STAT1"))) {
         const QByteArray analyze = ("ANALYZE " + w.name).toUtf8();
-        if (!h.exec(analyze.constData())) {
-            r.created.removeLast();
-            r.why = h.why();
-            h.exec("ROLLBACK");
+        if (!h.exec(analyze.constData()))
             return false;
-        }
-    }
-    if (!h.exec(kept ? "COMMIT" : "ROLLBACK")) {
-        if (kept)
-            r.created.removeLast();
-        r.why = h.why();
-        h.exec("ROLLBACK");
-        return false;
     }
     return true;
 }
 
-// The indexes the new ones replaced, dropped in one last stretch.
-void dropReplaced(IndexRun& run)
+// The indexes the new ones replaced. False when the step ends (rolled back).
+bool dropReplaced(IndexRun& run)
+{
+    for (const QString& name : run.wanted.drops)
+        if (run.indexes.contains(name.toUpper())
+            && !runStatement(run, name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &run.r.dropped))
+            return false;
+    return true;
+}
+
+// The step's end: committed, or nothing of it stays.
+IndexUpgrade finish(IndexRun& run, bool ok)
 {
     IndexUpgrade& r = run.r;
-    Handle& h = run.h;
-    bool dropping = false;
-    for (const QString& name : run.wanted.drops) {
-        if (!run.indexes.contains(name.toUpper()))
-            continue;
-        if (!dropping && !take(run))
-            return;
-        dropping = true;
-        if (run.indexes.contains(name.toUpper())
-            && !runStatement(run, name, QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), &r.dropped)) {
-            r.dropped.clear();
-            r.why = h.why();
-            h.exec("ROLLBACK");
-            return;
-        }
+    // Nothing kept (a unique index over repeated codes alone): nothing written.
+    if (ok && r.created.isEmpty() && r.dropped.isEmpty()) {
+        run.h.exec("ROLLBACK");
+        return outcome(run);
     }
-    if (dropping && !h.exec("COMMIT")) {
+    if (!ok || !run.h.exec("COMMIT")) {
+        r.why = run.h.why();
+        run.h.exec("ROLLBACK");
+        r.created.clear();
         r.dropped.clear();
-        r.why = h.why();
-        h.exec("ROLLBACK");
     }
+    return outcome(run);
 }
 
 }  // namespace
@@ -291,17 +269,17 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
     if (missing(run) == 0)
         return IndexUpgrade();
 
-    // One index and its ANALYZE a transaction, the replaced indexes dropped
-    // in the last: no stretch holds the office longer than a waiting save
-    // waits, and a pause between them lets such saves in. A run killed
-    // between two leaves a database with some of the new indexes, which
-    // works, and a later start makes the rest. A save that took the file in
-    // a pause ends the step for this start.
+    // Every index with its ANALYZE and the replaced indexes dropped in one
+    // transaction, straight through: the step runs while no other program
+    // has the folder open. A run killed on the way leaves the database as it
+    // was, and a later start makes them all.
+    if (!take(run))
+        return outcome(run);
+    bool ok = true;
     for (const Wanted& w : run.wanted.creates)
-        if (toCreate(run, w) && !createIndex(run, w))
-            return outcome(run);
-    dropReplaced(run);
-    return outcome(run);
+        if (ok && toCreate(run, w))  // another computer's start may have made it meanwhile
+            ok = createIndex(run, w);
+    return finish(run, ok && dropReplaced(run));
 }
 
 }  // namespace db

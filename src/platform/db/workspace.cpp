@@ -235,6 +235,12 @@ void Workspace::AgeSnapshots()
         conn->ageSnapshot();
 }
 
+void Workspace::ReleaseSnapshots(bool pastAgeOnly)
+{
+    for (auto& [key, conn] : state_->open)
+        conn->letGo(pastAgeOnly);
+}
+
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));

@@ -112,6 +112,18 @@ void PageDocument::setTableSep(const QString& v)
         tableSep_ = v.left(2);
 }
 
+namespace {
+void (*readRelease)(bool) = nullptr;
+}  // namespace
+
+void setReadRelease(void (*release)(bool pastAgeOnly)) { readRelease = release; }
+
+void releaseReads(bool pastAgeOnly)
+{
+    if (readRelease)
+        readRelease(pastAgeOnly);
+}
+
 // ---- the document --------------------------------------------------------
 
 void PageDocument::StartDoc()
@@ -154,6 +166,7 @@ void PageDocument::beginPage()
         done.finish();
         pages_.back().reserveLike(done);
     }
+    releaseReads(true);
     line_.top = marginTop_;
     line_.nextX.reset();
     line_.paragraphStart = true;
@@ -177,6 +190,9 @@ bool PageDocument::EndDoc()
     if (!pages_.empty())
         pages_.back().finish();
     previewPage_ = pages_.empty() ? 0 : 1;
+    // The body has read what it draws: the preview, the job or the file
+    // holds no other computer up.
+    releaseReads(false);
     emit changed();
     return preview_ || sendToPrinter(*this);
 }
@@ -213,6 +229,7 @@ bool PageDocument::PrintDoc()
 {
     if (pages_.empty())
         return false;
+    releaseReads(false);
     return sendToPrinter(*this);
 }
 

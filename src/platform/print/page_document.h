@@ -72,6 +72,13 @@ private:
     std::vector<QStringList> rows_;
 };
 
+// What a document calls at each new page (pastAgeOnly) and before it goes
+// to a printer or into a file: the data layer there gives up the reads it
+// holds, so that no other computer's save waits while pages are drawn,
+// printed or written. Set once by the program (none: nothing is called).
+void setReadRelease(void (*release)(bool pastAgeOnly));
+void releaseReads(bool pastAgeOnly);
+
 class PageDocument : public QObject {
     Q_OBJECT
 public:

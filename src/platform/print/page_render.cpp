@@ -312,6 +312,7 @@ bool PageDocument::writePdf(const QString& path) const
 {
     if (pages_.empty())
         return false;
+    releaseReads(false);
     keepPageBuffers();
     QPdfWriter writer(path);
     writer.setResolution(int(kTwipsPerInch));
@@ -338,6 +339,7 @@ bool PageDocument::print(QPrinter& printer) const
     // active: refusing every later print and every change of its settings.
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
         return false;
+    releaseReads(false);
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(*this));
     // A PDF's title, a print queue's job name.

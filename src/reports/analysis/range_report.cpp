@@ -1,6 +1,7 @@
 // The month range, the chosen codes and the run of the range reports.
 #include "reports/analysis/range_report.h"
 
+#include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 
@@ -43,6 +44,8 @@ bool printRangeReport(ReportRun& run, const QString& caption, const RangeWriter&
         if (c.csv)
             file.emplace(c.csvPath);
         written.drew = write(vp, request, file ? &*file : nullptr, QDateTime::currentDateTime());
+        // Read all it writes: the file's sync and the pages hold no save up.
+        db::Workspace::Default().ReleaseSnapshots();
         if (file) {
             file->commit();
             file->tell(written);

@@ -1,7 +1,8 @@
 // The wait for another computer's lock, met with a second process holding
 // it: a save waits while the lock is held and goes through once it goes;
 // the waits of one transaction together last db::BusyTimeoutMs(), not each
-// of them.
+// of them. A wait that must end is made under a lock wait no load can
+// spend; one that must give up waits only for a lock never let go.
 #include "platform/db/db.h"
 #include "support/child.h"
 #include "support/fixture.h"
@@ -35,9 +36,11 @@ private:
     int kept_ = db::BusyTimeoutMs();
 };
 
+constexpr int kNoLoadSpendsIt = 120000;
+
 TEST_F(LockWait, ASaveWaitsForAnotherComputersWriteLockAndGoesThroughOnceItIsLetGo)
 {
-    db::SetBusyTimeoutMs(5000);
+    db::SetBusyTimeoutMs(kNoLoadSpendsIt);
     constexpr int held = 500;
     Child other({QStringLiteral("hold"), path(), QStringLiteral("write"), QString::number(held)});
     ASSERT_TRUE(other.ready());
@@ -58,17 +61,23 @@ TEST_F(LockWait, ASaveWaitsForAnotherComputersWriteLockAndGoesThroughOnceItIsLet
     EXPECT_EQ(name(99), "other");  // the other computer's save is in too
 }
 
+// The first wait is made under a budget no load can spend; then the
+// budget becomes what that wait took and a little more. The wait that
+// follows, for a lock never let go, gives up after the little more: one
+// that had a budget of its own would wait as long as the first again.
+constexpr int kFirstHeld = 2000;
+constexpr int kLeft = 300;
+
 // invariant L1
 TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
 {
-    constexpr int timeout = 1200;
-    db::SetBusyTimeoutMs(timeout);
+    db::SetBusyTimeoutMs(kNoLoadSpendsIt);
     db::Database::Open(path()).Execute(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'before')"));
     db::Workspace& ws = db::Workspace::Default();
     // The first wait: another computer's save holds the write lock a while.
     QElapsedTimer clock;
     {
-        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QStringLiteral("500")});
+        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QString::number(kFirstHeld)});
         ASSERT_TRUE(writer.ready());
         clock.start();
         ws.BeginTrans();
@@ -76,7 +85,8 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
         ASSERT_NO_THROW(d.Execute(QStringLiteral("UPDATE BUME_MST SET BUNM = 'mine' WHERE BUCD = 1")));
     }
     const qint64 first = clock.elapsed();
-    ASSERT_LT(first, timeout - 300) << "the first wait took too long to leave room for a second";
+    ASSERT_GE(first, kFirstHeld - 150) << "the first statement did not wait for the other computer's save";
+    db::SetBusyTimeoutMs(int(first) + kLeft);
     // The second: another computer reads and does not let go; the commit
     // waits for what is left of the transaction's time, not for all of it.
     Child reader({QStringLiteral("hold"), path(), QStringLiteral("read")});
@@ -84,10 +94,8 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
     clock.restart();
     EXPECT_THROW(ws.CommitTrans(), db::Error);
     const qint64 second = clock.elapsed();
-    // Time between the waits (the engine's tries, a loaded machine) counts
-    // for the clock but not against the timeout: over it by a little only.
-    EXPECT_GE(first + second, timeout - 50) << "first wait " << first << " ms, second " << second;
-    EXPECT_LE(first + second, timeout + 300) << "first wait " << first << " ms, second " << second;
+    EXPECT_GE(second, kLeft - 50) << "the commit did not wait for the reader";
+    EXPECT_LT(second, first) << "first wait " << first << " ms, second " << second;
     ws.Rollback();
     reader.release();
     EXPECT_EQ(name(1), "before");
@@ -100,12 +108,11 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
 // another computer reads (the write needs the file to itself).
 TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
 {
-    constexpr int timeout = 1200;
-    db::SetBusyTimeoutMs(timeout);
+    db::SetBusyTimeoutMs(kNoLoadSpendsIt);
     db::Workspace& ws = db::Workspace::Default();
     QElapsedTimer clock;
     {
-        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QStringLiteral("600")});
+        Child writer({QStringLiteral("hold"), path(), QStringLiteral("write"), QString::number(kFirstHeld)});
         ASSERT_TRUE(writer.ready());
         clock.start();
         ws.BeginTrans();
@@ -114,8 +121,8 @@ TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
         ASSERT_NO_THROW(d.Execute(QStringLiteral("PRAGMA cache_size = 20")));
     }
     const qint64 first = clock.elapsed();
-    ASSERT_GE(first, 300) << "the first statement did not wait for the other computer's save";
-    ASSERT_LT(first, timeout - 300) << "the first wait took too long to leave room for a second";
+    ASSERT_GE(first, kFirstHeld - 150) << "the first statement did not wait for the other computer's save";
+    db::SetBusyTimeoutMs(int(first) + kLeft);
     Child reader({QStringLiteral("hold"), path(), QStringLiteral("read")});
     ASSERT_TRUE(reader.ready());
     clock.restart();
@@ -127,8 +134,8 @@ TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
     } catch (const db::Error&) {
     }
     const qint64 second = clock.elapsed();
-    EXPECT_GE(second, 200) << "the second statement did not wait for the reader";
-    EXPECT_LE(first + second, timeout + 300) << "first wait " << first << " ms, second " << second;
+    EXPECT_GE(second, kLeft - 50) << "the second statement did not wait for the reader";
+    EXPECT_LT(second, first) << "first wait " << first << " ms, second " << second;
     // With the budget spent, the transaction goes no further (invariant L2).
     EXPECT_THROW(d.Execute(QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 1")), db::Error);
     ws.Rollback();

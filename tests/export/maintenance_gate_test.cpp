@@ -1,0 +1,341 @@
+// The maintenance steps that replace tables or the file run only while no
+// other program has the data folder open. Other programs are copies of this
+// test program, each marking its presence in the folder as the program's
+// start does; a step is refused while one has it open (named by computer
+// and user, nothing changed), runs once it has closed or was killed, and a
+// start that meets a step under way waits until the step has ended.
+#include "export/maintenance/path_screens.h"
+#include "export/maintenance/table_backup_screen.h"
+#include "export/maintenance/year_archive_screen.h"
+#include "maintenance_support.h"
+#include "platform/system/presence.h"
+#include "platform/widgets/grid.h"
+#include "platform/widgets/inputbox.h"
+#include "shell/database.h"
+#include "shell/folder_gate.h"
+#include "shell/indexes.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+#include "support/menu_open.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace maintenance_test;
+namespace sys = platform::system;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::printf("child: %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void waitForLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+// Another computer's program: marks the folder as PC-2's and keeps it open
+// until a line comes.
+const RegisterChildWork presentWork("present", [](const QStringList& args) {
+    const auto mark = sys::FolderPresence::process().mark(args.value(0), args.value(1), args.value(2));
+    say(mark == sys::FolderPresence::Mark::Made ? QStringLiteral("ready") : QStringLiteral("not made"));
+    waitForLine();
+    return 0;
+});
+
+// A start of the program on the folder: tells the box it waits in, then
+// whether it went on while the step's work was still under way. With
+// "hold" it stops while its mark holds the gate, until a line comes.
+const RegisterChildWork startWork("start", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    const QString running = QDir(args.value(0)).filePath(QStringLiteral("step-running"));
+    if (args.value(1) == QLatin1String("hold"))
+        sys::FolderPresence::process().setWhileGated([] {
+            say(QStringLiteral("gated"));
+            waitForLine();
+        });
+    QTimer watch;
+    bool told = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !told) {
+                told = true;
+                say(QStringLiteral("waiting: ") + box->text());
+            }
+    });
+    watch.start(20);
+    const bool went = shell::MarkPresence();
+    watch.stop();
+    if (!went)
+        return 1;
+    say(QFileInfo::exists(running) ? QStringLiteral("marked during the step") : QStringLiteral("marked"));
+    waitForLine();
+    return 0;
+});
+
+// ﾃﾞｰﾀ最適化 on another computer: takes the folder, says "ready" and waits
+// for a line, then compacts; "step-running" beside the database marks
+// the work's length.
+const RegisterChildWork stepWork("optimize", [](const QStringList& args) {
+    useDatabase(args.value(0));
+    const shell::FolderAlone alone(QStringLiteral("データ最適化"));
+    if (alone.refused()) {
+        say(QStringLiteral("refused: ") + alone.refusalText());
+        return 1;
+    }
+    QFile running(QDir(args.value(0)).filePath(QStringLiteral("step-running")));
+    if (!running.open(QIODevice::WriteOnly))
+        return 2;
+    say(QStringLiteral("ready"));
+    waitForLine();
+    QString error;
+    const bool ok = shell::OptimizeDatabase(shell::DataFolder(), &error);
+    running.remove();
+    say(ok ? QStringLiteral("done") : error);
+    return ok ? 0 : 1;
+});
+
+// The child's next line of its own (the test program's lines passed over).
+QString nextLine(QProcess& p)
+{
+    for (;;) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(30000))
+                return QStringLiteral("(no line: %1)").arg(p.state() == QProcess::NotRunning ? "ended" : "silent");
+        const QString line = QString::fromUtf8(p.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("child: ")))
+            return line.mid(7);
+    }
+}
+
+void letGo(QProcess& p)
+{
+    p.write("\n");
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "(missing)";
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(&f);
+    return h.result();
+}
+
+const QString kIndex = QStringLiteral("GYOS_MST_GYOSCD");
+
+class FolderGate : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    shell::MessageRecorder boxes;
+    std::unique_ptr<shell::Koji_Main> main;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
+        useDatabase(folder.path());
+        main = std::make_unique<shell::Koji_Main>();
+        rawExec(folder.databasePath(),
+                QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003),"
+                               " (2.01, 2004); DROP INDEX IF EXISTS %1")
+                    .arg(kIndex));
+        QFile::copy(folder.databasePath(), backup());
+    }
+    void TearDown() override
+    {
+        main.reset();
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+    QString backup() const { return folder.file(QStringLiteral("backup.mdb")); }
+
+    // A program of another computer with the folder open.
+    void openElsewhere(QProcess& p)
+    {
+        startChild(p, "present", {folder.databasePath(), QStringLiteral("PC-2"), QStringLiteral("yamada")});
+        ASSERT_EQ(nextLine(p), QStringLiteral("ready"));
+    }
+
+    // Each step as the user runs it; what the user was told.
+    struct Step {
+        const char* name;
+        std::function<void(FolderGate&)> run;
+    };
+    static std::vector<Step> steps()
+    {
+        return {
+            {"旧ﾃﾞｰﾀ削除",
+             [](FolderGate& t) {
+                 auto* w = testing_support::openFromMenu<maintenance::KJD0010>(*t.main, "mnuZuiji_item(0)", "KJD0010");
+                 ASSERT_NE(w, nullptr);
+                 const QPointer<QWidget> open(w);
+                 w->cnbNendo->setValue(2003);
+                 t.boxes.queueAnswer(shell::AnswerYes);
+                 w->CmdF7->click();
+                 if (open)
+                     open->close();
+             }},
+            {"ﾃﾞｰﾀ最適化",
+             [](FolderGate& t) {
+                 t.boxes.queueAnswer(shell::AnswerYes);
+                 t.main->menuAction(QStringLiteral("mnuZuiji_item(2)"))->trigger();
+             }},
+            {"KJD0030",
+             [](FolderGate& t) {
+                 auto* w = new maintenance::KJD0030;
+                 const QPointer<QWidget> open(w);
+                 w->show();
+                 w->ctxBackup->setText(t.backup());
+                 t.boxes.queueAnswer(shell::AnswerYes);
+                 w->CmdF7->click();
+                 if (open)
+                     open->close();
+                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             }},
+            {"索引の更新",
+             [](FolderGate&) {
+                 const db::IndexUpgrade r = shell::UpgradeIndexes();
+                 if (r.outcome == db::IndexUpgrade::LeftAsItWas)
+                     shell::ShowErrorBox(r.why);
+             }},
+            {"テーブルの読み込み",
+             [](FolderGate& t) {
+                 t.folder.writeBytes(QStringLiteral("BUME_MST.CSV"), "\"BUCD\",\"BUNM\"\r\n1,\"別\"\r\n");
+                 auto* w = testing_support::openFromMenu<maintenance::KJD0040>(*t.main, "mnuZuiji_item(3)", "KJD0040");
+                 ASSERT_NE(w, nullptr);
+                 for (int r = 0; r < 22; ++r)
+                     w->PfgFile->setCellChecked(r, maintenance::KJD0040::TickCol, r == 11);
+                 t.boxes.queueAnswer(shell::AnswerYes);
+                 w->Command2->click();
+                 w->close();
+             }},
+        };
+    }
+    // The error boxes shown (a step's question is not one).
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const shell::MessageBoxSpec& b : boxes.boxes())
+            if (b.title == shell::kErrorTitle)
+                out << b.text;
+        return out;
+    }
+    QStringList indexes() const
+    {
+        return rawRows(folder.databasePath(), QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index'"
+                                                             " AND name = '%1'")
+                                                  .arg(kIndex));
+    }
+};
+
+TEST_F(FolderGate, EachStepWhileAnotherProgramHasTheFolderOpenChangesNothingAndNamesIt)
+{
+    QProcess other;
+    openElsewhere(other);
+    // The mark is made as the database is: the same mode.
+    EXPECT_EQ(QFileInfo(sys::presenceFile(folder.databasePath())).permissions(),
+              QFileInfo(folder.databasePath()).permissions());
+    const QString refusal = shell::OthersOpenText({{QStringLiteral("PC-2"), QStringLiteral("yamada")}});
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("ほかのコンピューター（PC-2（yamada））で匠帳が開いています。")));
+    for (const Step& step : steps()) {
+        SCOPED_TRACE(step.name);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        const QByteArray before = fileHash(folder.databasePath());
+        boxes.clear();
+        step.run(*this);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.last().text, refusal);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        EXPECT_EQ(fileHash(folder.databasePath()), before);
+        EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
+    }
+    // Closed there: each runs.
+    letGo(other);
+    boxes.clear();
+    steps()[3].run(*this);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
+    steps()[0].run(*this);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("KOJI_MST")), 1);
+}
+
+TEST_F(FolderGate, AProgramKilledThereLeavesItsSlotFreeAndTheStepRuns)
+{
+    QProcess other;
+    openElsewhere(other);
+    boxes.clear();
+    steps()[3].run(*this);
+    EXPECT_TRUE(indexes().isEmpty());
+    other.kill();
+    other.waitForFinished();
+    boxes.clear();
+    steps()[2].run(*this);  // the restore of the copy taken before the index
+    EXPECT_EQ(errors(), QStringList());
+    steps()[3].run(*this);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
+}
+
+// invariant G2
+TEST_F(FolderGate, AStartMeetingAStepUnderWayWaitsUntilTheStepHasEnded)
+{
+    main.reset();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    QProcess step;
+    startChild(step, "optimize", {folder.path()});
+    ASSERT_EQ(nextLine(step), QStringLiteral("ready"));
+    QProcess start;
+    startChild(start, "start", {folder.path()});
+    EXPECT_EQ(nextLine(start), QStringLiteral("waiting: ")
+                                   + shell::StepRunningText(shell::ComputerName(), QStringLiteral("データ最適化")));
+    step.write("\n");
+    EXPECT_EQ(nextLine(step), QStringLiteral("done"));
+    EXPECT_EQ(nextLine(start), QStringLiteral("marked"));
+    step.waitForFinished(60000);
+    EXPECT_EQ(step.exitCode(), 0);
+    // The start now has the folder open: the next step is refused, naming it.
+    QProcess again;
+    startChild(again, "optimize", {folder.path()});
+    EXPECT_EQ(nextLine(again),
+              QStringLiteral("refused: ") + shell::OthersOpenText({{shell::ComputerName(), shell::UserName()}}));
+    letGo(start);
+    EXPECT_EQ(start.exitCode(), 0);
+}
+
+// invariant G2
+TEST_F(FolderGate, AStepMeetingAStartThatHoldsTheGateChangesNothingAndNamesIt)
+{
+    QProcess start;
+    startChild(start, "start", {folder.path(), QStringLiteral("hold")});
+    ASSERT_EQ(nextLine(start), QStringLiteral("gated"));
+    const QByteArray before = fileHash(folder.databasePath());
+    boxes.clear();
+    steps()[1].run(*this);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.last().text, shell::OthersOpenText({{shell::ComputerName(), shell::UserName()}}));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    EXPECT_EQ(fileHash(folder.databasePath()), before);
+    start.write("\n");
+    EXPECT_EQ(nextLine(start), QStringLiteral("marked"));
+    letGo(start);
+}
+
+}  // namespace

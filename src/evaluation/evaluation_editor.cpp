@@ -326,7 +326,9 @@ KSI0010::KSI0010(QWidget* parent) : EntryFrame(editorLayout(), parent), stbMessa
 
 void KSI0010::fill()
 {
-    const std::vector<KeisinValues> loaded = LoadEvaluationRows();
+    shell::RowsPrint print;
+    const std::vector<KeisinValues> loaded = LoadEvaluationRows(&print);
+    setLoadedPrint(print);
     // Room below the rows for new ones.
     growTo(static_cast<int>(loaded.size()) + 20);
     shell::Lookups lookups;
@@ -449,6 +451,8 @@ void KSI0010::taxFromAmount(int row)
 std::optional<masters::CellFault> KSI0010::checkLines() { return checkEditorRows(rows()); }
 
 void KSI0010::storeLines() { SaveEvaluationRows(editorRecords(rows(), keptCells())); }
+
+std::optional<shell::StoredSet> KSI0010::storedSet() { return StoredEvaluationRows(); }
 
 }  // namespace evaluation
 

@@ -73,6 +73,7 @@ public:
 protected:
     std::optional<masters::CellFault> checkLines() override;
     void storeLines() override;
+    std::optional<shell::StoredSet> storedSet() override;
     void resetHeader() override {}
     void cellEntered(int row, int col) override;
     // The rule of a cell: on Enter with its message (told), when the cell

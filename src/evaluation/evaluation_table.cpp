@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/shared.h"
@@ -85,9 +86,14 @@ void writeKeisinRow(text::CsvWriter& out, const KeisinValues& values)
             out.null();
             continue;
         }
+        // A date column by its type: another tool may have stored a time of day.
+        if (i == Field::STARTYM || i == Field::ENDYM) {
+            const QDate day = reports::storedDate(v);
+            out.text(day.isValid() ? day.toString(QStringLiteral("yyyy/MM/dd")) : v.toString());
+            continue;
+        }
         switch (v.typeId()) {
         case QMetaType::QString: out.text(v.toString()); break;
-        case QMetaType::QDate: out.text(v.toDate().toString(QStringLiteral("yyyy/MM/dd"))); break;
         default: out.number(v.toDouble()); break;
         }
     }
@@ -231,7 +237,7 @@ int buildInto(int year, text::CsvFile& file)
                 "経審データ（KEIS_HYO）は新しい内容で作成しましたが、ファイル「%1」を書き換えられませんでした。\n"
                 "このファイルは前に作成したときのままのため、経審データの内容と合っていません。\n"
                 "原因を取り除いてから、もう一度実行してください。\n\n（詳細: %2）")
-                .arg(QDir::toNativeSeparators(e.path()), e.systemText()));
+                .arg(QDir::toNativeSeparators(e.path()), e.detail()));
     }
     return rows;
 }
@@ -256,9 +262,20 @@ int BuildEvaluationTable(int year, const QString& path)
     }
 }
 
-std::vector<KeisinValues> LoadEvaluationRows()
+shell::StoredSet StoredEvaluationRows()
 {
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    shell::StoredSet set{{}, QStringLiteral("工事経歴書の表")};
+    set.print.addRows(database, QStringLiteral("SELECT * FROM KEIS_HYO"), {});
+    return set;
+}
+
+std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print)
+{
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
+    if (print)
+        *print = StoredEvaluationRows().print;
     db::Recordset rs;
     shell::OpenDataQuery(
         database, rs,

@@ -7,6 +7,8 @@
 // failure leaves the table as it was.
 #pragma once
 
+#include "shell/stored_sets.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -112,7 +114,11 @@ int BuildEvaluationTable(int year, const QString& path);
 
 // The editor's rows: the whole table ordered by BUCD, KKYACD, KOJICD and
 // KINGAKU descending.
-std::vector<KeisinValues> LoadEvaluationRows();
+// With `print`: the fingerprint of the table's rows as read, in the same
+// snapshot.
+std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print = nullptr);
+// The table's rows as stored now, as a refusal of a save names them.
+shell::StoredSet StoredEvaluationRows();
 // Replaces the whole table by the rows, in their order, in one transaction;
 // a failure (db::Error) leaves the table as it was.
 void SaveEvaluationRows(const std::vector<KeisinValues>& rows);

@@ -14,6 +14,9 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include <optional>
 
 namespace evaluation {
 
@@ -25,12 +28,23 @@ QString LoadLetterText()
     return rs.Eof() ? QString() : db::NzText(rs.value(u"MEMO"));
 }
 
-QVariant LoadStoredLetter()
+namespace {
+
+const QString kLetterRow = QStringLiteral("rowid = (SELECT min(rowid) FROM MEMO_MST)");
+const QString kLetterName = QStringLiteral("証明願いの文章");
+
+}  // namespace
+
+StoredLetter LoadStoredLetter()
 {
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::ReadOnly);
-    return rs.Eof() ? QVariant() : db::AsStored(rs.value(u"MEMO"));
+    StoredLetter letter;
+    letter.text = rs.Eof() ? QVariant() : db::AsStored(rs.value(u"MEMO"));
+    letter.fields = shell::StoredFields::Read(database, QStringLiteral("MEMO_MST"), kLetterRow, {});
+    return letter;
 }
 
 QString LetterWithCrLf(const QString& edited)
@@ -42,19 +56,27 @@ QString LetterWithCrLf(const QString& edited)
     return text;
 }
 
-void SaveLetterText(const QVariant& text)
+StoredLetter SaveLetterText(const QString& text, const shell::StoredFields& loaded)
 {
     // The table has no key: its first row is the one, and a table without
     // one gets it here rather than losing the text.
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::Dynaset);
-    if (rs.Eof())
-        rs.AddNew();
-    else
-        rs.Edit();
-    rs.setValue(QStringLiteral("MEMO"), text);
-    rs.Update();
+    shell::ScopedTransaction tx;
+    db::Database database = shell::OpenDatabase();
+    shell::RequireFieldsUnchanged(shell::StoredFields::Read(database, QStringLiteral("MEMO_MST"), kLetterRow, {}),
+                                  loaded, {{QStringLiteral("MEMO"), QString(), text}}, kLetterName);
+    {
+        db::Recordset rs(database, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::Dynaset);
+        if (rs.Eof())
+            rs.AddNew();
+        else
+            rs.Edit();
+        rs.setValue(QStringLiteral("MEMO"), text);
+        rs.Update();
+    }
+    database.Close();
+    StoredLetter after = LoadStoredLetter();
+    tx.Commit();
+    return after;
 }
 
 KSI0020::KSI0020(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime::Entry, parent)
@@ -89,24 +111,61 @@ KSI0020::KSI0020(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
 
     widgets::CenterForm(this);
     shell::shared().DataFolderPath = shell::DataFolder();
-    // Shown as the letters print it; kept as stored for a save with no edit.
-    if (shell::RunWithErrorBox([&] { loaded_ = LoadStoredLetter(); }))
-        ImBunsyou->setPlainText(db::NzText(db::StoredValueOf(loaded_)));
+    // Shown as the letters print it.
+    StoredLetter letter;
+    if (shell::RunWithErrorBox([&] { letter = LoadStoredLetter(); }))
+        showLetter(letter);
     connect(ImBunsyou, &QPlainTextEdit::textChanged, this, [this] { edited_ = true; });
     ImBunsyou->setFocus();
 }
 
+void KSI0020::showLetter(const StoredLetter& letter)
+{
+    loaded_ = letter;
+    const QSignalBlocker quiet(ImBunsyou);
+    ImBunsyou->setPlainText(db::NzText(db::StoredValueOf(letter.text)));
+    shown_ = ImBunsyou->toPlainText();
+    edited_ = false;
+}
+
+bool KSI0020::changed() const { return edited_ && ImBunsyou->toPlainText() != shown_; }
+
 bool KSI0020::store()
 {
-    // A letter left as it was read goes back byte for byte: its ¥, its ‾, its CR LF.
-    const QVariant text = edited_ || !loaded_.isValid() ? QVariant(LetterWithCrLf(ImBunsyou->toPlainText())) : loaded_;
-    return runStoring([&] { return shell::RunWithErrorBox([&] { SaveLetterText(text); }); });
+    // A letter left as it was read stays as stored, byte for byte: its ¥, its ‾, its CR LF.
+    if (!changed())
+        return true;
+    const QString text = LetterWithCrLf(ImBunsyou->toPlainText());
+    std::optional<shell::ChangedElsewhere> refusal;
+    std::optional<StoredLetter> after;
+    const bool ok = runStoring([&] {
+        return shell::RunWithErrorBox([&] {
+            try {
+                after = SaveLetterText(text, loaded_.fields);
+            } catch (const shell::ChangedElsewhere& e) {
+                refusal = e;
+            }
+        });
+    });
+    if (after) {
+        // What is shown is what is stored now; the screen reads as unedited.
+        loaded_ = *after;
+        shown_ = ImBunsyou->toPlainText();
+        edited_ = false;
+    }
+    if (refusal && shell::OfferToTakeOthersChanges(*refusal)) {
+        // The letter is one field: changed on both, it shows the stored text.
+        StoredLetter now;
+        if (shell::RunWithErrorBox([&] { now = LoadStoredLetter(); }))
+            showLetter(now);
+    }
+    return ok && !refusal;
 }
 
 void KSI0020::finish()
 {
     // Leaves only once an edited text is stored; a failed store keeps it here.
-    if (edited_ && !store())
+    if (changed() && !store())
         return;
     leaving_ = true;
     close();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/widgets/function_keys.h"
+#include "shell/stored_record.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,12 +14,19 @@ namespace evaluation {
 
 // The stored body, "" when the table holds no row or a Null. Raises db::Error.
 QString LoadLetterText();
-// The body as the file holds it (db::AsStored), Null when there is none.
-QVariant LoadStoredLetter();
+// The body as the file holds it (db::AsStored), Null when there is none,
+// and the stored fields of its row, read in one snapshot.
+struct StoredLetter {
+    QVariant text;
+    shell::StoredFields fields;
+};
+StoredLetter LoadStoredLetter();
 // Stores the body into the table's one row, adding the row when there is
-// none: a text with its line breaks as given, or a value kept as loaded
-// (db::AsStored), written back exactly. Raises db::Error.
-void SaveLetterText(const QVariant& text);
+// none, in one transaction: a text with its line breaks as given. Refused
+// (shell::ChangedElsewhere, nothing written) when another computer stored
+// the letter since `loaded`. Returns the letter as stored now. Raises
+// db::Error.
+StoredLetter SaveLetterText(const QString& text, const shell::StoredFields& loaded);
 // A text as the editor gives it, its line breaks as CR LF.
 QString LetterWithCrLf(const QString& edited);
 
@@ -38,7 +46,11 @@ protected:
 
 private:
     void finish();
-    QVariant loaded_;  // the body as read, written back while unedited
+    void showLetter(const StoredLetter& letter);
+    // Whether the text differs from the one shown at the load.
+    bool changed() const;
+    StoredLetter loaded_;
+    QString shown_;
     bool edited_ = false;
     bool leaving_ = false;
 };

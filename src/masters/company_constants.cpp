@@ -143,12 +143,14 @@ std::vector<widgets::ControlSpec> controlTable(KJM0110& s)
 
 std::optional<CompanyConstants> loadConstants()
 {
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM CONS_MST"), db::ReadOnly);
     if (rs.Eof())
         return std::nullopt;
     CompanyConstants c;
+    c.fields = shell::StoredFields::Read(database, u"CONS_MST"_qs, u"rowid = (SELECT min(rowid) FROM CONS_MST)"_qs, {});
     c.address = db::NzText(rs.value("ADDRESS"));
     c.company = db::NzText(rs.value("KAISYANM"));
     c.assoc = db::NzText(rs.value("KAINM"));
@@ -169,31 +171,99 @@ std::optional<CompanyConstants> loadConstants()
     return c;
 }
 
-void storeConstants(const CompanyConstants& c)
+const std::vector<ConstantField>& ConstantFields()
 {
-    // One UPDATE of the named columns: SORT5, SORT1, KCODE1..3 and KAIKEIO
-    // belong to other screens and keep whatever they hold.
-    const auto text = [&c](const QString& shown, const QString& column) {
-        return shell::BoxTextToWrite(shown, c.stored, column, db::NzText(shown));
-    };
-    db::Params params{text(c.address, u"ADDRESS"_qs),
-                      text(c.company, u"KAISYANM"_qs),
-                      text(c.assoc, u"KAINM"_qs),
-                      text(c.daihyo, u"DAIHYO"_qs),
-                      static_cast<qint64>(std::llround(c.oldTax)),
-                      c.newTax,
-                      c.kaiseibi.isValid() ? QVariant(c.kaiseibi) : QVariant(),
-                      c.denpyo};
-    QString sql = QStringLiteral("UPDATE CONS_MST SET ADDRESS = ?, KAISYANM = ?, KAINM = ?, DAIHYO = ?, "
-                                 "OLDTAX = ?, NEWTAX = ?, KAISEIBI = ?, DENPYO = ?");
-    for (int i = 0; i < 8; ++i) {
-        sql += QStringLiteral(", %1 = ?").arg(kStampFields[i]);
-        params << text(c.stamps[static_cast<size_t>(i)], kStampFields[i]);
+    static const std::vector<ConstantField> fields = [] {
+        std::vector<ConstantField> f{{u"ADDRESS"_qs, u"住所"_qs},          {u"KAISYANM"_qs, u"会社名"_qs},
+                                     {u"KAINM"_qs, u"会名称"_qs},          {u"DAIHYO"_qs, u"代表者"_qs},
+                                     {u"OLDTAX"_qs, u"旧消費税(％)"_qs}, {u"NEWTAX"_qs, u"新消費税(％)"_qs},
+                                     {u"KAISEIBI"_qs, u"改正日"_qs},       {u"DENPYO"_qs, u"請求伝票入力選択"_qs}};
+        for (int i = 0; i < 8; ++i)
+            f.push_back({kStampFields[i], QStringLiteral("印章%1").arg(QChar(0xFF11 + i))});
+        f.push_back({u"RITU"_qs, u"実行予算掛率（％）"_qs});
+        return f;
+    }();
+    return fields;
+}
+
+QVariant FieldValue(const CompanyConstants& c, int field)
+{
+    switch (field) {
+    case 0: return c.address;
+    case 1: return c.company;
+    case 2: return c.assoc;
+    case 3: return c.daihyo;
+    case 4: return c.oldTax;
+    case 5: return c.newTax;
+    case 6: return c.kaiseibi;
+    case 7: return c.denpyo;
+    case 16: return c.ritu;
+    default: return c.stamps[static_cast<size_t>(field - 8)];
     }
-    sql += QStringLiteral(", RITU = ? WHERE rowid = (SELECT min(rowid) FROM CONS_MST)");
-    params << c.ritu;
-    if (shell::ExecuteSql(sql, params) == 0)
+}
+
+void CopyField(CompanyConstants& to, const CompanyConstants& from, int field)
+{
+    switch (field) {
+    case 0: to.address = from.address; break;
+    case 1: to.company = from.company; break;
+    case 2: to.assoc = from.assoc; break;
+    case 3: to.daihyo = from.daihyo; break;
+    case 4: to.oldTax = from.oldTax; break;
+    case 5: to.newTax = from.newTax; break;
+    case 6: to.kaiseibi = from.kaiseibi; break;
+    case 7: to.denpyo = from.denpyo; break;
+    case 16: to.ritu = from.ritu; break;
+    default: to.stamps[static_cast<size_t>(field - 8)] = from.stamps[static_cast<size_t>(field - 8)]; break;
+    }
+}
+
+namespace {
+
+const QString kConstantsRow = QStringLiteral("rowid = (SELECT min(rowid) FROM CONS_MST)");
+
+// What the save writes for a field: a text shown as read goes back as stored.
+QVariant toWrite(const CompanyConstants& c, int field)
+{
+    const QString& column = ConstantFields()[size_t(field)].column;
+    const QVariant v = FieldValue(c, field);
+    switch (field) {
+    case 4: return static_cast<qint64>(std::llround(c.oldTax));
+    case 6: return c.kaiseibi.isValid() ? QVariant(c.kaiseibi) : QVariant();
+    case 5:
+    case 7:
+    case 16: return v;
+    default: return shell::BoxTextToWrite(v.toString(), c.stored, column, db::NzText(v));
+    }
+}
+
+}  // namespace
+
+void storeConstants(const CompanyConstants& c, const CompanyConstants& shown)
+{
+    // Only the screen's columns, and of them the changed ones: SORT5, SORT1,
+    // KCODE1..3 and KAIKEIO belong to other screens and keep whatever they hold.
+    shell::FieldChanges changes;
+    const auto& fields = ConstantFields();
+    for (int i = 0; i < int(fields.size()); ++i)
+        if (FieldValue(c, i) != FieldValue(shown, i))
+            changes.push_back({fields[size_t(i)].column, fields[size_t(i)].caption, toWrite(c, i)});
+    if (changes.empty())
+        return;
+    shell::ScopedTransaction tx;
+    db::Database database = shell::OpenDatabase();
+    shell::RequireFieldsUnchanged(shell::StoredFields::Read(database, u"CONS_MST"_qs, kConstantsRow, {}), shown.fields,
+                                  changes, u"コンスタント"_qs);
+    QString sql;
+    db::Params params;
+    for (const shell::FieldChange& change : changes) {
+        sql += (sql.isEmpty() ? QString() : u", "_qs) + change.column + u" = ?"_qs;
+        params << change.value;
+    }
+    if (database.Execute(QStringLiteral("UPDATE CONS_MST SET %1 WHERE %2").arg(sql, kConstantsRow), params) == 0)
         throw db::Error(QStringLiteral("CONS_MST にコンスタントの行がありません。"));
+    database.Close();
+    tx.Commit();
 }
 
 // --- the window ---
@@ -250,6 +320,8 @@ void KJM0110::load()
         row = CompanyConstants{};
     }
     showValues(row.value_or(CompanyConstants{}));
+    shown_ = values();
+    shown_.fields = row ? row->fields : shell::StoredFields();
     txtAddress->setFocus();
 }
 
@@ -333,12 +405,43 @@ bool KJM0110::store()
         return false;
     }
     const CompanyConstants c = values();
-    if (!shell::RunWithErrorBox([&] { storeConstants(c); }))
+    std::optional<shell::ChangedElsewhere> refusal;
+    if (!shell::RunWithErrorBox([&] {
+            try {
+                storeConstants(c, shown_);
+            } catch (const shell::ChangedElsewhere& e) {
+                refusal = e;
+            }
+        })
+        || refusal)
         saved_ = false;
     // The screens opened from now on take the rate stored, as they take the one read at start.
     else
         shell::RunWithErrorBox([] { shell::LoadRitu(); });
+    if (refusal)
+        offerOthersChanges(*refusal, c);
     return saved_;
+}
+
+void KJM0110::offerOthersChanges(const shell::ChangedElsewhere& refusal, const CompanyConstants& typed)
+{
+    if (!shell::OfferToTakeOthersChanges(refusal))
+        return;
+    std::optional<CompanyConstants> now;
+    if (!shell::RunWithErrorBox([&] { now = loadConstants(); }) || !now)
+        return;
+    // The row as stored now, with this screen's changes to fields nobody
+    // else touched put back; a field changed on both shows the stored value.
+    const CompanyConstants before = shown_;
+    showValues(*now);
+    shown_ = values();
+    shown_.fields = now->fields;
+    CompanyConstants merged = shown_;
+    const auto& fields = ConstantFields();
+    for (int i = 0; i < int(fields.size()); ++i)
+        if (FieldValue(typed, i) != FieldValue(before, i) && now->fields.sameField(before.fields, fields[size_t(i)].column))
+            CopyField(merged, typed, i);
+    showValues(merged);
 }
 
 void KJM0110::cancel() { unload(); }

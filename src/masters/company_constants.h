@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/widgets/function_keys.h"
+#include "shell/stored_record.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QGroupBox;
 class QRadioButton;
@@ -37,15 +39,30 @@ struct CompanyConstants {
     std::array<QString, 8> stamps;  // STAMP1 .. STAMP8
     double ritu = 0;                // RITU
     QVariantMap stored;             // the texts read (not Null), by column: one left so goes back as stored
+    shell::StoredFields fields;     // the row's stored fields as read
 };
+
+// The screen's fields: each column, its caption, and its value in `c` (a
+// text as shown or as stored).
+struct ConstantField {
+    QString column;
+    QString caption;
+};
+const std::vector<ConstantField>& ConstantFields();
+QVariant FieldValue(const CompanyConstants& c, int field);
+// Gives `to` the field's value of `from`.
+void CopyField(CompanyConstants& to, const CompanyConstants& from, int field);
 
 // The first row of CONS_MST, or none when the table has no row. Database
 // errors raise db::Error.
 std::optional<CompanyConstants> loadConstants();
-// Writes the screen's own columns of that row and nothing else, a text
-// shown as it was read as stored; a table without its row is an error
-// (db::Error), nothing written.
-void storeConstants(const CompanyConstants& values);
+// Writes, in one transaction, the fields of `values` that differ from
+// `shown` (the screen as loaded) into that row and nothing else, a text
+// shown as it was read as stored; without a change nothing is written. A
+// changed field another computer changed since the load refuses the save
+// (shell::ChangedElsewhere naming it); a table without its row is an error
+// (db::Error); either way nothing is written.
+void storeConstants(const CompanyConstants& values, const CompanyConstants& shown);
 
 class KJM0110 : public widgets::FunctionKeyForm {
     Q_OBJECT
@@ -80,7 +97,11 @@ protected:
 private:
     bool check();
     void load();
+    // A save another computer's change refused: はい reads the row as stored
+    // now and puts this screen's other changes back.
+    void offerOthersChanges(const shell::ChangedElsewhere& refusal, const CompanyConstants& typed);
 
+    CompanyConstants shown_;  // the screen as loaded
     bool saved_ = false;
     QVariantMap stored_;  // the texts as loaded
     // The text a box was given at load: a box that still shows it hands it back.

@@ -26,6 +26,7 @@ KJM0040::KJM0040(QWidget* parent) : RecordMaster(parent)
 
     setRecordKey(QStringLiteral("KKYA_MST"), QStringLiteral("KKYACD"), txtKkyaCD, QStringLiteral("MSG0010"),
                  QStringLiteral("顧客コード"));
+    setRecordName(cfrKkyaCD->caption());
     setColumns({{"KKYAKANA", txtKkyaKana},
                 {"KKYANM", txtKkyaNM},
                 {"KKYANM2", txtKkyaNM2},

@@ -24,6 +24,7 @@ KJM0030::KJM0030(QWidget* parent) : RecordMaster(parent)
     placeFunctionKeyBar(6800);
 
     setRecordKey(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), txtSyaiCD, QStringLiteral("MSG0010"));
+    setRecordName(cfrSyaiCD->caption());
     setColumns({{"SYAIKANA", txtSyaiKana},
                 {"SYAINM", txtSyaiNM},
                 {"POST", txtPost},

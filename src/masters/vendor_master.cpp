@@ -36,7 +36,8 @@ std::vector<widgets::ControlSpec> controlTable(KJM0020& s)
          .format = QStringLiteral("####"),
          .twips = {2700, 675, 960, 345},
          .min = -9999,
-         .max = 9999},
+         .max = 9999,
+         .name = QStringLiteral("業者№")},
         {.member = &s.Label1, .objectName = "Label1", .format = QStringLiteral("数字４桁"), .twips = {3960, 720}},
         {.member = &s.txtGyosName,
          .objectName = "txtGyosName",
@@ -62,7 +63,11 @@ std::vector<widgets::ControlSpec> controlTable(KJM0020& s)
          .caption = QStringLiteral("住    所"),
          .twips = {1155, 3300, 6420, 345},
          .ime = Hiragana},
-        {.member = &s.txtAddress2, .objectName = "txtAddress2", .twips = {1155, 3660, 4380, 345}, .ime = Hiragana},
+        {.member = &s.txtAddress2,
+         .objectName = "txtAddress2",
+         .twips = {1155, 3660, 4380, 345},
+         .ime = Hiragana,
+         .name = QStringLiteral("住所2")},
         {.member = &s.txtTel,
          .objectName = "txtTel",
          .caption = QStringLiteral("電話番号"),
@@ -159,6 +164,7 @@ KJM0020::KJM0020(QWidget* parent) : RecordMaster(parent)
     placeFunctionKeyBar(7275);
 
     setRecordKey(QStringLiteral("GYOS_MST"), QStringLiteral("GYOSCD"), cnbGyosCD, QStringLiteral("MSG0060"));
+    setRecordName(cfrGyosCD->caption());
     setColumns({{"GYOSKANA", txtGyosKana},
                 {"GYOSNM", txtGyosNM},
                 {"GYOSNAME", txtGyosName},

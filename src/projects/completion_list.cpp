@@ -5,6 +5,7 @@
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "projects/project_record.h"
+#include "projects/yearly_list_store.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/forms.h"
@@ -20,9 +21,12 @@ namespace projects {
 
 using namespace SheetCol;
 
-SheetRows LoadCompletionList(int year)
+SheetRows LoadCompletionList(int year, masters::LoadedCodes* codes)
 {
-    db::Database database;
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
+    if (codes)
+        masters::ReadCodePrints(database, ProjectCodes(), QStringLiteral("NENDO = ?"), {year}, *codes);
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT * FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
                          db::ReadOnly, {year});
@@ -105,7 +109,11 @@ bool KJM0015::loadYear()
     }
     SheetRows listed;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = shell::RunWithErrorBox([&] { listed = LoadCompletionList(year); });
+    loaded_.clear();
+    const bool ok = shell::RunWithErrorBox([&] {
+        loaded_.clear();
+        listed = LoadCompletionList(year, &loaded_);
+    });
     QApplication::restoreOverrideCursor();
     if (!ok)
         return false;
@@ -128,6 +136,8 @@ bool KJM0015::loadYear()
         for (int r = n; r < pfgKouji->items(); ++r)
             pfgKouji->setCellText(r, Year, QString::number(year));
     }
+    for (const QStringList& row : rows())
+        KeepLoadedRow(loaded_, row);
     cmdF(10)->setEnabled(true);
     finishLoad(0, Amount);
     return true;
@@ -165,7 +175,7 @@ bool KJM0015::store()
         return false;
     }
     QList<double> vanished;
-    if (!runSave([&] { vanished = UpdateSheetRows(cells, SheetFields::AmountsAndMonth); }))
+    if (!runSave([&] { vanished = UpdateSheetRows(cells, SheetFields::AmountsAndMonth, {}, &loaded_); }))
         return false;
     ShowVanishedProjects(vanished);
     return true;

@@ -8,8 +8,9 @@
 
 namespace projects {
 
-// The year's projects in code order as the sheet shows them.
-SheetRows LoadCompletionList(int year);
+// The year's projects in code order as the sheet shows them; with `codes`,
+// the fingerprints of their stored rows, read in the same snapshot.
+SheetRows LoadCompletionList(int year, masters::LoadedCodes* codes = nullptr);
 // The first row with a code whose 完成月 is no date.
 std::optional<CellFault> CheckCompletionList(const SheetRows& rows);
 
@@ -24,6 +25,9 @@ protected:
     bool loadYear() override;
     bool store() override;
     void cellEntered(int row, int col) override;
+
+private:
+    masters::LoadedCodes loaded_;  // what the save compares the rows against
 };
 
 }  // namespace projects

@@ -138,7 +138,7 @@ bool KJM0016::codeRule(int row)
     std::optional<QVariantMap> project;
     QStringList cells;
     const bool ok = shell::RunWithErrorBox([&] {
-        project = ReadProject(AmountOfText(code));
+        project = ReadProject(AmountOfText(code), loaded_);
         if (project) {
             shell::Lookups names;
             cells = SheetRowOf(*project, names);
@@ -156,6 +156,10 @@ bool KJM0016::codeRule(int row)
     for (int c : kKeptSheetCols)
         shell::ShowStoredText(pfgKouji, row, c, cells[c], StoredSheetValue(*project, c));
     pfgKouji->setCellText(row, ConfirmedCodeCol, code);
+    QStringList shown;
+    for (int c = 0; c <= ConfirmedCodeCol; ++c)
+        shown << pfgKouji->cellText(row, c);
+    KeepLoadedRow(loaded_, shown);
     return true;
 }
 
@@ -211,7 +215,7 @@ bool KJM0016::store()
         refusal = CheckListEntry(cells);
         if (refusal)
             return;  // rolled back before its message
-        vanished = UpdateSheetRows(cells, SheetFields::Shown, kept);
+        vanished = UpdateSheetRows(cells, SheetFields::Shown, kept, &loaded_);
         tx.Commit();
     });
     if (!ok)

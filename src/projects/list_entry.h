@@ -32,6 +32,7 @@ protected:
 private:
     bool codeRule(int row);
     void clearRow(int row);
+    masters::LoadedCodes loaded_;  // each project as its code was entered: what the save compares against
 };
 
 }  // namespace projects

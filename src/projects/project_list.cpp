@@ -448,7 +448,7 @@ bool ProjectListScreen::runSave(const std::function<void()>& work)
     saving_ = true;
     {
         shell::ProgressWindow progress(shell::Progress::Updating);
-        ok = shell::RunWithErrorBox(work);
+        ok = shell::RunWithErrorBox(progress, work);
     }
     saving_ = false;
     if (!ok) {

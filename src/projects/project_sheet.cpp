@@ -3,6 +3,7 @@
 #include "masters/recordmaster/record_store.h"
 #include "platform/db/db.h"
 #include "projects/project_record.h"
+#include "projects/yearly_list_store.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/messages.h"
@@ -89,7 +90,31 @@ std::optional<QVariantMap> ReadProject(double code)
     return masters::ReadRecord(kProjectTable, QStringLiteral("KOJICD"), ProjectCode(code));
 }
 
-QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept)
+qint64 SheetKey(const QStringList& row)
+{
+    return std::llround(ProjectCode(AmountOfText(row.value(Code))) * 100);
+}
+
+void KeepLoadedRow(masters::LoadedCodes& loaded, const QStringList& row)
+{
+    if (!row.value(Code).trimmed().isEmpty() && AmountOfText(row.value(Code)) > 0)
+        loaded[SheetKey(row)].cells = {row};
+}
+
+std::optional<QVariantMap> ReadProject(double code, masters::LoadedCodes& loaded)
+{
+    db::Database database = shell::OpenDatabase();
+    const db::ReadSnapshot snapshot(database);
+    std::optional<QVariantMap> project = ReadProject(code);
+    const masters::CodeTable table = ProjectCodes();
+    const qint64 key = std::llround(ProjectCode(code) * 100);
+    loaded[key].stored = shell::RowsPrint();
+    masters::ReadCodePrints(database, table, table.match, {table.bound(key)}, loaded);
+    return project;
+}
+
+QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept,
+                              const masters::LoadedCodes* loaded)
 {
     const bool shown = fields == SheetFields::Shown;
     const QString sql = shown ? QStringLiteral("UPDATE KOJI_MST SET KINGAKU = ?, ZIKKOKIN = ?, Tax = ?, KANSEIYM = ?, "
@@ -101,7 +126,34 @@ QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const s
     QList<double> vanished;
     shell::ScopedTransaction tx;
     db::Database database = db::Database::Open(shell::DatabasePath());
+    // The rows to write: changed since the load, each project still as loaded.
+    const masters::CodeTable table = ProjectCodes();
+    const QString select = QStringLiteral("SELECT * FROM KOJI_MST WHERE %1").arg(table.match);
+    std::vector<bool> write(rows.size(), true);
+    QStringList changedElsewhere;
+    for (size_t i = 0; loaded && i < rows.size(); ++i) {
+        const QStringList& row = rows[i];
+        if (row.value(Code).trimmed().isEmpty() || AmountOfText(row.value(Code)) <= 0)
+            continue;
+        const qint64 key = SheetKey(row);
+        const auto l = loaded->find(key);
+        if (l == loaded->end())
+            continue;
+        if (!l->second.cells.empty() && l->second.cells.front() == row) {
+            write[i] = false;
+            continue;
+        }
+        shell::RowsPrint now;
+        now.addRows(database, select, {table.bound(key)});
+        // One gone since is told as gone, below.
+        if (now.rows() > 0 && !(now == l->second.stored))
+            changedElsewhere << table.name(key);
+    }
+    if (!changedElsewhere.isEmpty())
+        throw shell::ChangedElsewhere(changedElsewhere.join(u'、'));
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (!write[i])
+            continue;
         const QStringList& row = rows[i];
         const auto name = [&](int col, int bytes) {
             const QVariant stored = i < kept.size() ? kept[i].value(col) : QVariant();

@@ -5,12 +5,14 @@
 // the stored projects from the rows.
 #pragma once
 
+#include "masters/gridmaster/code_rows.h"
 #include "projects/project_list.h"
 
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -63,13 +65,28 @@ enum class SheetFields {
     Shown,            // every field a column holds
 };
 
+// What the screen loaded of a project, by its code as ProjectCodes() keys
+// it: the row's cells as the grid showed them, and the fingerprint of its
+// stored rows.
+qint64 SheetKey(const QStringList& row);
+// Files the row's cells under its project's code, beside the print the load took.
+void KeepLoadedRow(masters::LoadedCodes& loaded, const QStringList& row);
+
+// The stored project of a code, or none, and its print filed in `loaded`,
+// read in one snapshot.
+std::optional<QVariantMap> ReadProject(double code, masters::LoadedCodes& loaded);
+
 // In one transaction, updates in place the stored project of every row
-// whose code reads above 0; what no column holds is left as it is. Returns
-// the codes of rows whose project is no longer on file (nothing written
-// for them). A failure (db::Error) leaves the table as it was.
-// A name with a kept value (per row, per column: db::AsStored) goes back as
-// it was stored; a typed one is fitted to its bytes.
-QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept = {});
+// whose code reads above 0 and whose cells are not those `loaded` holds of
+// its project (every such row without `loaded`); what no column holds is
+// left as it is. A changed row whose project another computer changed
+// since the load refuses the save (shell::ChangedElsewhere naming each),
+// nothing written. Returns the codes of rows whose project is no longer on
+// file (nothing written for them). A failure (db::Error) leaves the table
+// as it was. A name with a kept value (per row, per column: db::AsStored)
+// goes back as it was stored; a typed one is fitted to its bytes.
+QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept = {},
+                              const masters::LoadedCodes* loaded = nullptr);
 
 // The message that names the rows whose project has gone.
 void ShowVanishedProjects(const QList<double>& codes);

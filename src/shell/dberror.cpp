@@ -95,7 +95,9 @@ QString ErrorText(int engineCode, const QString& engineText)
     if (db::FailureOf(engineCode) == db::Failure::None)
         return engineText;
     const QString what = explanation(engineCode, engineText);
-    return QStringLiteral("%1\n\n（詳細: %2）").arg(what, engineText);
+    // The engine's own sentence is English: its extended code is what a
+    // technician looks up.
+    return QStringLiteral("%1\n\n（詳細: データベースのエラー番号 %2）").arg(what).arg(engineCode);
 }
 
 QString PlainErrorText(int engineCode, const QString& engineText)

@@ -10,7 +10,8 @@ namespace shell {
 
 // The text the user reads for an error caught by a screen: for a failure of
 // the engine, what happened and what to do in Japanese, with the engine's
-// own text after it for support; this program's own messages unchanged.
+// extended code after it for support (never its English text); this
+// program's own messages unchanged.
 QString ErrorText(const std::exception& e);
 // The same for an engine result code and its text.
 QString ErrorText(int engineCode, const QString& engineText);

@@ -8,6 +8,7 @@
 #include "shell/database.h"
 #include "shell/messages.h"
 #include "shell/picker.h"
+#include "shell/progress.h"
 #include "shell/stored_sets.h"
 
 #include <QObject>
@@ -73,13 +74,18 @@ void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int c
     });
 }
 
-bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback)
+namespace {
+
+bool runWithErrorBox(ProgressWindow* progress, const std::function<void()>& work,
+                     const std::function<void()>& rollback)
 {
     QString error;
     try {
         RunOnCurrentFile(work);
         return true;
     } catch (const ChangedElsewhere& e) {
+        if (progress)
+            progress->close();
         TellChangedElsewhere(e);
         if (rollback)
             rollback();
@@ -89,10 +95,25 @@ bool RunWithErrorBox(const std::function<void()>& work, const std::function<void
     } catch (...) {
         error = QStringLiteral("予期しないエラーが発生しました。");
     }
+    if (progress)
+        progress->close();
     ShowErrorBox(error);
     if (rollback)
         rollback();
     return false;
+}
+
+}  // namespace
+
+bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback)
+{
+    return runWithErrorBox(nullptr, work, rollback);
+}
+
+bool RunWithErrorBox(ProgressWindow& progress, const std::function<void()>& work,
+                     const std::function<void()>& rollback)
+{
+    return runWithErrorBox(&progress, work, rollback);
 }
 
 PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int nameCol)

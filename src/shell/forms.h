@@ -17,6 +17,7 @@ class ImFrame3D;
 namespace shell {
 
 class PickerTarget;
+class ProgressWindow;
 
 // What a grid's error handler passes for the placeholder: the event's source
 // (entry and report screens) or nothing (grid masters).
@@ -71,6 +72,10 @@ void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int c
 // changed elsewhere in its own box (shell::ChangedElsewhere), and, once the
 // box is closed, runs the rollback. True when the work went through.
 bool RunWithErrorBox(const std::function<void()>& work, const std::function<void()>& rollback = {});
+// The same for work shown by a progress window: the window is closed
+// before any box comes up.
+bool RunWithErrorBox(ProgressWindow& progress, const std::function<void()>& work,
+                     const std::function<void()>& rollback = {});
 
 // The picker's target for a grid's code and name cells (grid mode).
 PickerTarget* GridPickerTarget(widgets::Grid* grid, int row, int codeCol, int nameCol);

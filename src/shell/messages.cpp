@@ -205,12 +205,19 @@ PreparedMessage prepareMessage(const QString& programFolder, const QString& id, 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {false, shownPath + QStringLiteral(" を読み込めません。（") + file.errorString() + QStringLiteral("）")};
-    // A stray byte spoils only the entry it stands in, never the whole catalogue.
-    const QString text = cp932::decode(file.readAll());
+    // An editor may have saved it as UTF-8. A stray byte spoils only the
+    // entry it stands in, never the whole catalogue.
+    bool readable = true;
+    const QString text = cp932::decodeFile(file.readAll(), &readable);
+    const QString unreadable = readable ? QString()
+                                        : shownPath
+                                              + QStringLiteral(" に、Shift-JIS としても UTF-8 としても読めない文字が"
+                                                               "あります。メッセージが正しく表示されないことがあります。\n"
+                                                               "Shift-JIS で保存し直してください。");
     const std::optional<QString> found = findMessage(text, id);
     if (!found)
-        return {false, QStringLiteral("メッセージ番号：") + id + QStringLiteral("はありません。")};
-    return {true, insertMessageParam(*found, param)};
+        return {false, QStringLiteral("メッセージ番号：") + id + QStringLiteral("はありません。"), unreadable};
+    return {true, insertMessageParam(*found, param), unreadable};
 }
 
 MessageBoxSpec messageBox(const QString& text, int buttons) { return {text, kMessageTitle, buttons + MsgInformation}; }
@@ -222,6 +229,12 @@ namespace {
 std::optional<QString> prepareOrComplain(const QString& id, const QString& param)
 {
     const PreparedMessage m = prepareMessage(ProgramFolder(), id, param);
+    // Told once a start for each file; the message itself still follows.
+    static QStringList told;
+    if (!m.unreadable.isEmpty() && !told.contains(m.unreadable)) {
+        told.append(m.unreadable);
+        present(programErrorBox(m.unreadable));
+    }
     lastMessageText() = m.text;
     if (!m.ok) {
         present(programErrorBox(m.text));

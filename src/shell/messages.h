@@ -94,10 +94,12 @@ QString insertMessageParam(const QString& text, const QString& param);
 struct PreparedMessage {
     bool ok = false;
     QString text;
+    QString unreadable;  // why the catalogue did not read whole, if it did not
 };
 
 // Looks the identifier up in <programFolder>Message.ini (programFolder with
-// a trailing separator). An empty identifier gives the parameter itself.
+// a trailing separator), code page 932 or, as an editor saves it, UTF-8. An
+// empty identifier gives the parameter itself.
 PreparedMessage prepareMessage(const QString& programFolder, const QString& id, const QString& param);
 
 // The box ShowMessage shows for a prepared message, and the failure box.

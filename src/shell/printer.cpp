@@ -17,7 +17,11 @@ bool ChoosePrinter(QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The choice is the system's default printer, kept past this run.
+    print::makeChosenPrinterTheDefault();
+    return true;
 }
 
 }  // namespace shell

@@ -11,8 +11,9 @@ namespace shell {
 QPrinter& ProgramPrinter();
 
 // Printer setup: the print dialog on ProgramPrinter() without the
-// print-to-file box. Cancelling changes nothing; returns whether the user
-// confirmed.
+// print-to-file box; the printer confirmed becomes the user's default
+// printer of the print service. Cancelling changes nothing; returns whether
+// the user confirmed.
 bool ChoosePrinter(QWidget* parent);
 
 }  // namespace shell

@@ -81,10 +81,11 @@ InstallationSettings ReadSettings(const QString& iniPath)
         if (file.badValue(QString::fromLatin1(section), QString::fromLatin1(key)))
             bad.append(QStringLiteral("[%1] %2").arg(QString::fromLatin1(section), QString::fromLatin1(key)));
     if (!bad.isEmpty()) {
-        s.error = QStringLiteral("%1 の %2 に Shift-JIS として読めない文字があります。")
+        s.error = QStringLiteral("%1 の %2 に Shift-JIS として読めない文字があります。\n")
                       .arg(QDir::toNativeSeparators(iniPath), bad.join(QStringLiteral("、")));
-        if (file.byteOrderMark())
-            s.error += QStringLiteral("\nファイルが UTF-8 で保存されています。Shift-JIS で保存し直してください。");
+        if (file.utf8())
+            s.error += QStringLiteral("ファイルが UTF-8 で保存されています。");
+        s.error += QStringLiteral("Shift-JIS で保存し直してください。");
     }
     if (!s.dataPath && file.mentionsKey(QStringLiteral("DataPath")))
         s.notice = QStringLiteral("%1 の DataPath を [Dataname] の値として読めませんでした。\n"

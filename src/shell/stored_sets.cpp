@@ -4,12 +4,31 @@
 
 namespace shell {
 
-ChangedElsewhere::ChangedElsewhere(const QString& what)
-    : db::Error(QStringLiteral("%1は、この画面で読み込んだ後に、ほかの画面またはほかのコンピューターで変更されました。\n"
-                               "入力した内容は保存していません（画面には残っています）。\n"
-                               "変更を見るには、読み込み直してください。")
-                    .arg(what))
+namespace {
+
+const QString kNotSaved = QStringLiteral("入力した内容は保存していません（画面には残っています）。");
+const QString kReadAgain = QStringLiteral("変更を見るには、読み込み直してください。");
+
+}  // namespace
+
+ChangedElsewhere::ChangedElsewhere(const QString& refusal, const QString& advice)
+    : db::Error(refusal + QLatin1Char('\n') + advice), refusal_(refusal)
 {}
+
+ChangedElsewhere::ChangedElsewhere(const QString& what)
+    : ChangedElsewhere(
+          QStringLiteral("%1は、この画面で読み込んだ後に、ほかの画面またはほかのコンピューターで変更されました。\n")
+                  .arg(what) +
+              kNotSaved,
+          kReadAgain)
+{}
+
+ChangedElsewhere ChangedElsewhere::Added(const QString& what)
+{
+    return ChangedElsewhere(
+        QStringLiteral("%1は、この画面で開いた後に、ほかのコンピューターで登録されました。\n").arg(what) + kNotSaved,
+        kReadAgain);
+}
 
 void RequireUnchanged(const RowsPrint& stored, const RowsPrint& loaded, const QString& what)
 {
@@ -20,6 +39,12 @@ void RequireUnchanged(const RowsPrint& stored, const RowsPrint& loaded, const QS
 void TellChangedElsewhere(const ChangedElsewhere& refusal)
 {
     MsgBox(refusal.text(), MsgOk | MsgExclamation, QStringLiteral("メッセージ"));
+}
+
+bool OfferToTakeOthersChanges(const ChangedElsewhere& refusal)
+{
+    return MsgBox(refusal.refusal() + QLatin1Char('\n') + kTakeOthersChanges, MsgYesNo | MsgQuestion,
+                  QStringLiteral("メッセージ")) == AnswerYes;
 }
 
 }  // namespace shell

@@ -1,17 +1,20 @@
 // Every document and file of a month, and of the months up to one, one table
 // row each, run for 2026/02 on a small office whose records of the month's
 // last day (two invoice lines, the payment header, the deposit, the order and
-// the project's completion) are stored three ways: as the program stores a
-// day, with a time of day as another tool may store it, and on the next
-// month's first day. The timed office gives the very pages and bytes the
-// plain one gives, and the next-month office other ones: each row counts the
+// the project's completion and end) are stored as the program stores a day,
+// as texts other tools store ("2026-02-28 23:59:00", "2026-02-28T10:00",
+// "2026-02-28 "), and on the next month's first day. Each timed office gives
+// the very pages and bytes the plain one gives, its files' dates in their
+// layout's form, and the next-month office other ones: each row counts the
 // last day's records, whatever follows their date.
 #include "export/journal/journal_list_screens.h"
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
+#include "evaluation/evaluation_build.h"
 #include "reports/analysis/account_totals.h"
 #include "reports/analysis/completed_deposits.h"
 #include "reports/analysis/completed_payments.h"
+#include "reports/analysis/invoice_line_listings.h"
 #include "reports/analysis/monthly_deposits.h"
 #include "reports/analysis/performance_sheets.h"
 #include "reports/analysis/project_payment_ledger.h"
@@ -160,6 +163,7 @@ const std::vector<Row>& rows()
         {"KJP0280 指定業者支払集計", screen(&analysis::kjp0280, "1")},
         {"KJP0300 仕入帳", screen(&analysis::kjp0300)},
         {"KJP0310 工事別支払明細台帳", screen(&analysis::kjp0310)},
+        {"KJP0090 工事別支払見積科目明細", screen(&analysis::kjp0090, "2025001")},
         {"KJP0120 完成工事入金明細表", screen(&analysis::kjp0120)},
         {"KJP0130 入金明細表", screen(&analysis::kjp0130)},
         {"KJP0200 完成工事支払集計", screen(&analysis::kjp0200)},
@@ -174,6 +178,7 @@ const std::vector<Row>& rows()
         {"KJD0006 SIWAKE.TXT 1", exportScreen<KJD0006>(1)},
         {"KJD0006 SIWAKE.TXT 2", exportScreen<KJD0006>(2)},
         {"KJD0006 SIWAKE.TXT 3", exportScreen<KJD0006>(3)},
+        {"KSW0010 KEISIN.TXT", exportScreen<evaluation::KSW0010>()},
     };
     return all;
 }
@@ -214,8 +219,8 @@ protected:
         sql(u"INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD, KOJINM, KOJINAME, KANSEIYM, KINGAKU, Tax, ZIKKOKIN, KKYACD,"
             " MENSEKI, KANKOJICD, TANTOCD, KEISKB, UKEKB, Startym, Endym) VALUES (2025001, 2025, 1, '本町ビル',"
             " '本町ビル新築工事', ?, 1000000, 100000, 800000, 'C01', 120, 2025001, 'S1', 1, 1, '2025-04-01',"
-            " '2026-02-28')"_qs,
-            {last});
+            " ?)"_qs,
+            {last, last});
         sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSKANA, GYOSNM, GYOSNAME, MITUCD, ZAIMCD, HOUHOU, SIHAKB, HARAIBI)"
             " VALUES (1, 'ﾔﾏﾀﾞ', '山田建材', '山田建材株式会社', 1, 10, 1, 0, 10)"_qs);
         // A line of the month before, one of the month's first day and two of its last.
@@ -251,19 +256,24 @@ protected:
 
 TEST_F(MonthEndTest, ARecordOfTheLastDayWithATimeOfDayIsInItsMonth)
 {
-    const QString stored[] = {u"2026-02-28"_qs, u"2026-02-28 23:59:00"_qs, u"2026-03-01"_qs};
-    std::vector<Output> outputs[3];
-    for (int v = 0; v < 3; ++v) {
-        fillOffice(stored[v]);
-        for (const Row& row : rows())
-            outputs[v].push_back(run(row));
-    }
-    for (size_t r = 0; r < rows().size(); ++r) {
-        SCOPED_TRACE(rows()[r].name);
-        const Output& plain = outputs[0][r];
-        ASSERT_FALSE(plain.empty());
-        EXPECT_EQ(outputs[1][r], plain) << "the timed records missed";
-        EXPECT_NE(outputs[2][r], plain) << "the last day's records print nothing of their own";
+    const QString plain = u"2026-02-28"_qs, next = u"2026-03-01"_qs;
+    const QString timed[] = {u"2026-02-28 23:59:00"_qs, u"2026-02-28T10:00"_qs, u"2026-02-28 "_qs};
+    std::vector<Output> plainOutputs, nextOutputs;
+    fillOffice(plain);
+    for (const Row& row : rows())
+        plainOutputs.push_back(run(row));
+    fillOffice(next);
+    for (const Row& row : rows())
+        nextOutputs.push_back(run(row));
+    for (const QString& stored : timed) {
+        fillOffice(stored);
+        for (size_t r = 0; r < rows().size(); ++r) {
+            SCOPED_TRACE(std::string(rows()[r].name) + " stored as \"" + stored.toStdString() + '"');
+            ASSERT_FALSE(plainOutputs[r].empty());
+            EXPECT_EQ(run(rows()[r]), plainOutputs[r]) << "the timed records missed";
+            if (stored == timed[0])
+                EXPECT_NE(nextOutputs[r], plainOutputs[r]) << "the last day's records print nothing of their own";
+        }
     }
 }
 

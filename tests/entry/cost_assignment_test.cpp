@@ -10,6 +10,7 @@
 #include "shell/menu.h"
 #include "shell/picker.h"
 #include "shell/today.h"
+#include "support/child.h"
 #include "support/menu_open.h"
 #include "support/test_folder.h"
 
@@ -165,6 +166,32 @@ TEST_F(CostAssignmentTest, LinesASlipSaveReappendedAreFoundAgainAndVanishedOnesA
                                       "2 行目（2024/05 業者№ 1 行番号 1 型枠）"_qs});
     EXPECT_EQ(query(u"SELECT NAIYO, MITUCD FROM SEIK_HYO WHERE YMD = '2024-05-01' ORDER BY NAIYO"_qs),
               (QList<QStringList>{{u"後から"_qs, u"0"_qs}, {u"足場材"_qs, u"2"_qs}}));
+}
+
+// Another computer assigns a loaded line meanwhile: the line is told as a
+// changed one and keeps that computer's codes; the other lines are written.
+TEST_F(CostAssignmentTest, ALineAnotherComputerAssignedMeanwhileIsToldNotOverwritten)
+{
+    open<entry::costs::KJI0030>();
+    loadProject(u"101"_qs);
+    ASSERT_EQ(cell(0, 5), u"足場材"_qs);
+    typeAt(0, 0, u"2"_qs);
+    press(Qt::Key_Return);
+    ASSERT_EQ(cell(1, 5), u"生コン"_qs);
+    typeAt(1, 0, u"1"_qs);
+    press(Qt::Key_Return);
+    QApplication::processEvents();  // this program's reads let the file go
+    {
+        testing_support::Child other({u"exec"_qs, data.databasePath(),
+                                      u"UPDATE SEIK_HYO SET MITUCD = 3, YOSANCD = 9 WHERE NAIYO = '足場材'"_qs});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    }
+    functionKey(7);
+    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
+                                      "1 行目（2024/05 業者№ 1 行番号 1 足場材）"_qs});
+    EXPECT_EQ(query(u"SELECT NAIYO, MITUCD, YOSANCD FROM SEIK_HYO WHERE KOJICD = 101 ORDER BY NAIYO"_qs),
+              (QList<QStringList>{{u"生コン"_qs, u"1"_qs, u"0"_qs}, {u"足場材"_qs, u"3"_qs, u"9"_qs}}));
 }
 
 TEST_F(CostAssignmentTest, ALineRenumberedAfterAnotherWasDeletedKeepsItsOwnCode)

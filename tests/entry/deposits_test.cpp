@@ -467,6 +467,11 @@ TEST_F(DepositScreenTest, ProjectChecksOnEnterAndAtTheSave)
     EXPECT_EQ(boxTexts(), QStringList{message("MSG0060", u"工事№"_qs)});
     EXPECT_FALSE(project->dataLoaded());
     EXPECT_EQ(QApplication::focusWidget(), cnbKojiCD(project));
+    // A paste that is no number: the box is named as the screen names it.
+    boxes.clear();
+    cnbKojiCD(project)->selectAll();
+    paste(u"本町"_qs);
+    EXPECT_EQ(boxTexts(), QStringList{u"工事№には数値を入力してください。"_qs});
     // A project without a full name loads, its name and contract amount left empty.
     boxes.clear();
     loadProject(u"103"_qs);

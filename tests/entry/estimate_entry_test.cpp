@@ -190,7 +190,7 @@ TEST_F(EstimateTest, AFailedBudgetWriteUndoesTheEstimateToo)
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
-    EXPECT_TRUE(boxes.last().text.contains(u"KOJI_MST is locked"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号"_qs)) << boxes.last().text.toStdString();
     EXPECT_TRUE(screen->dataLoaded());  // the edits stay for another try
     EXPECT_FALSE(screen->saveSucceeded());
     EXPECT_EQ(rows(u"SELECT KOJICD, MITUCD FROM MITU_HYO"_qs), QStringList{u"101:9"_qs});

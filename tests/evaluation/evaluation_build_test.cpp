@@ -523,7 +523,10 @@ TEST_F(EvaluationBuildFaults, AFailedSyncOfTheFileLeavesTheTableAndTheFileAsThey
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.last().title, shell::kErrorTitle);
     EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(keisin()))) << boxes.last().text.toStdString();
-    EXPECT_TRUE(boxes.last().text.contains(qt_error_string(EIO))) << boxes.last().text.toStdString();
+    // The system's reason in Japanese, with its number; never its English sentence.
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: ディスクの読み書きでエラーが起きました（エラー番号 %1））"_qs.arg(EIO)))
+        << boxes.last().text.toStdString();
+    EXPECT_FALSE(boxes.last().text.contains(qt_error_string(EIO))) << boxes.last().text.toStdString();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(exportEntries(), entries);
 }
@@ -545,7 +548,8 @@ TEST_F(EvaluationBuildFaults, ARenameRefusedAfterTheCommitSaysTheTableIsNewAndTh
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(keisin()))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"前に作成したときのまま"_qs)) << said.toStdString();
     EXPECT_FALSE(said.contains(u"元のまま残っています"_qs)) << said.toStdString();
-    EXPECT_TRUE(said.contains(qt_error_string(ENOSPC))) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"（詳細: ディスクに空きがありません（エラー番号 %1））"_qs.arg(ENOSPC))) << said.toStdString();
+    EXPECT_FALSE(said.contains(qt_error_string(ENOSPC))) << said.toStdString();
     EXPECT_EQ(table().size(), 2);
     EXPECT_EQ(bytes(evaluation::kKeisinFileName), file);
     EXPECT_EQ(exportEntries(), entries);

@@ -12,6 +12,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menu.h"
 #include "shell/picker.h"
+#include "support/child.h"
 #include "support/faultvfs.h"
 #include "support/menu_open.h"
 #include "support/raw_read.h"
@@ -413,6 +414,28 @@ TEST_F(EvaluationEditor, TheSaveKeepsTheCertificateNumbersAndTheCarriedFields)
     EXPECT_EQ(cell(2, Col::Start), u"2024/04/01"_qs);
     EXPECT_EQ(grid()->colWidth(Col::FirstCarried), 0);
     screen->grab().save(testing_support::testFile(u"KSI0010.png"_qs));
+}
+
+// Another computer changes the table while it is on the screen: 終了 is
+// refused and writes nothing, the grid kept as typed.
+TEST_F(EvaluationEditor, ATableAnotherComputerChangedMeanwhileRefusesTheSave)
+{
+    built();
+    open();
+    typeInto(1, Col::ContractClass, u"1"_qs);
+    QApplication::processEvents();  // this program's reads let the file go
+    {
+        testing_support::Child other({u"exec"_qs, data.databasePath(), u"UPDATE KEIS_HYO SET PC = 9 WHERE KNO = 1"_qs});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    }
+    const QList<QStringList> before = table();
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(u"工事経歴書の表は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(cell(1, Col::ContractClass), u"1"_qs);
+    EXPECT_EQ(table(), before);
 }
 
 // Texts an earlier build stored with a ¥ or ‾ filling their bytes: one byte

@@ -8,6 +8,7 @@
 
 #include "certificate_fixture.h"
 #include "platform/widgets/inputbox.h"
+#include "support/child.h"
 #include "support/faultvfs.h"
 
 #include <QPlainTextEdit>
@@ -132,9 +133,10 @@ TEST_F(LetterText, APasteKeepsItsLineBreaks)
     EXPECT_EQ(memo(), "拝啓\r\n\t時下\r\n敬具");
 }
 
-// 登録 of a letter left as it was read writes it back byte for byte, with
-// the characters an earlier build stored (¥, ‾) and its CR LF; an edited
-// one goes in the stored form of its characters, its line breaks CR LF.
+// 登録 of a letter left as it was read writes nothing: it stays byte for
+// byte, with the characters an earlier build stored (¥, ‾) and its CR LF;
+// an edited one goes in the stored form of its characters, its line breaks
+// CR LF.
 TEST_F(LetterText, AnUneditedLetterGoesBackAsStoredAndAnEditedOneWithCrLf)
 {
     const QString stored = QStringLiteral("拝啓 ¥100 ‾ テスト\r\n二行目\n三行目 ");
@@ -161,13 +163,46 @@ TEST_F(LetterText, AnUneditedLetterGoesBackAsStoredAndAnEditedOneWithCrLf)
         masters_test::functionKey(4);
         settle();
         EXPECT_TRUE(texts().isEmpty());
-        EXPECT_EQ(writes(), 1);
+        EXPECT_EQ(writes(), c.edit ? 1 : 0);
         EXPECT_EQ(memo(), c.after);
         if (!c.edit)
             EXPECT_EQ(bytes(), before);
         masters_test::functionKey(10);
         settle();
     }
+}
+
+// Another computer stores the letter while it is being edited here: 登録
+// is refused and writes nothing, the typed text kept; はい shows the
+// letter as stored now, and 登録 of it writes nothing more.
+TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileRefusesTheSave)
+{
+    QPointer<evaluation::KSI0020> w = openEditor();
+    ASSERT_TRUE(w);
+    typeText(w, QStringLiteral("追記"));
+    QApplication::processEvents();
+    {
+        testing_support::Child other({u"exec"_qs, folder.databasePath(), u"UPDATE MEMO_MST SET MEMO = '他の本文'"_qs});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0);
+    }
+    exec(QStringLiteral("DELETE FROM memo_writes"));
+    boxes.queueAnswer(shell::AnswerNo);
+    masters_test::functionKey(4);
+    QStringList shown = texts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().startsWith(u"証明願いの文章は、"_qs)) << shown.front().toStdString();
+    EXPECT_EQ(memo(), u"他の本文"_qs);
+    EXPECT_EQ(w->ImBunsyou->toPlainText(), u"前の本文追記"_qs);
+
+    boxes.queueAnswer(shell::AnswerYes);
+    masters_test::functionKey(4);
+    EXPECT_EQ(texts().size(), 1);
+    EXPECT_EQ(w->ImBunsyou->toPlainText(), u"他の本文"_qs);
+    masters_test::functionKey(1);
+    settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(writes(), 0);
 }
 
 TEST_F(LetterText, AFailedStoreIsToldAndKeepsTheTextAndTheWindow)

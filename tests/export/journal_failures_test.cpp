@@ -120,7 +120,9 @@ TEST_F(JournalFailures, AFailedSyncOfTheFileIsToldAndKeepsTheEarlierFile)
         const QString said = boxes.last().text;
         EXPECT_TRUE(said.contains(exportFile(name))) << said.toStdString();
         EXPECT_TRUE(said.contains(u"書き込みに失敗")) << said.toStdString();
-        EXPECT_TRUE(said.contains(qt_error_string(EIO))) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"（詳細: ディスクの読み書きでエラーが起きました（エラー番号 %1））"_qs.arg(EIO)))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(qt_error_string(EIO))) << said.toStdString();
         EXPECT_EQ(bytes(name), earlier);
         EXPECT_EQ(exportEntries(), before);
     }

@@ -8,6 +8,7 @@
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "support/child.h"
+#include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -542,6 +543,31 @@ TEST_F(ArchiveTest, AFullDiskIsToldNamingTheDataFolder)
     EXPECT_TRUE(again.error.contains(QStringLiteral("%1 以上の空き").arg(size))) << again.error.toStdString();
     EXPECT_TRUE(again.error.contains(QStringLiteral("最適化する前のまま"))) << again.error.toStdString();
     EXPECT_FALSE(again.error.contains(QStringLiteral("disk"))) << again.error.toStdString();
+}
+
+// The disk refuses the archive its name once the year is deleted: the box
+// names the year, the system's reason in Japanese with its number, and
+// what the next run does; that run names the archive.
+TEST_F(ArchiveTest, AnArchiveRefusedItsNameIsToldAndTheNextRunNamesIt)
+{
+    using testing_support::FileFaults;
+    FileFaults::failNext(testing_support::FileCall::Rename, folder(), EIO);
+    const ArchiveResult r = ArchiveYear(2003);
+    EXPECT_TRUE(FileFaults::fired());
+    FileFaults::disarm();
+    db::Workspace::Default().ReleaseFile(database());
+    EXPECT_EQ(r.outcome, ArchiveOutcome::NotCompacted);
+    for (const QString& said :
+         {QStringLiteral("2003 年度のデータは %1 に退避して削除しましたが、退避ファイルに名前を付けられませんでした"
+                         "（ディスクの読み書きでエラーが起きました（エラー番号 %2））。")
+              .arg(QDir::toNativeSeparators(folder() + QStringLiteral("SV2003_0.Mdb.part")))
+              .arg(EIO),
+          QStringLiteral("次に旧ﾃﾞｰﾀ削除を実行すると、この退避ファイルに名前を付けます。")})
+        EXPECT_TRUE(r.error.contains(said)) << r.error.toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_FALSE(r.error.contains(qt_error_string(EIO))) << r.error.toStdString();
+    EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb.part")});
+    EXPECT_EQ(ArchiveYear(2003).outcome, ArchiveOutcome::AlreadyArchived);
+    EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
 }
 
 // invariant A2

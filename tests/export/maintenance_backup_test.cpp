@@ -541,6 +541,31 @@ TEST_F(BackupKill, ABackupFailingAmongItsRenamesNamesBothGroupsOfFiles)
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
 }
 
+// The same stop with nothing changed since the earlier backup: the files
+// not yet renamed already hold the new backup's bytes, so the box says they
+// all restore together, as the restore then takes them.
+TEST_F(BackupKill, ABackupOfUnchangedTablesFailingAmongItsRenamesSaysTheFilesRestoreTogether)
+{
+    using testing_support::FileCall;
+    fill(1);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+    bool fired = false;
+    const BackupResult r = backupWithFault(FileCall::Rename, EIO, 5, fired);
+    qunsetenv("TMPDIR");
+    ASSERT_TRUE(fired);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("前のバックアップのままのファイル: KKYA_MST.CSV、BUME_MST.CSV、ZAIM_MST.CSV\n")))
+        << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("すべて一緒にリストアできます"))) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("混ざっています"))) << r.error.toStdString();
+    fill(3);
+    const RestoreResult restored = RestoreTables(filesIn(out));
+    ASSERT_TRUE(restored.ok) << (restored.refusals.isEmpty() ? restored.error : restored.refusals[0].text).toStdString();
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNM FROM BUME_MST")), QStringList{"t:工種1"});
+}
+
 // The same stop on a folder's first backup: no earlier file is left, so the
 // box names what was written and what was not, and no mix of two backups.
 TEST_F(BackupKill, AFirstBackupFailingAmongItsRenamesNamesWhatItWrote)

@@ -70,7 +70,7 @@ TEST(MaintenancePath, AFileThatIsNoDatabaseIsTakenAndTheNextAccessSaysWhichAndWh
         QString path;
         const char* why;
     } cases[] = {
-        {folder.file(QStringLiteral("notes.MDB")), "データベース ファイルではありません"},
+        {folder.file(QStringLiteral("notes.MDB")), "このプログラムのデータベースではありません"},
         {folder.file(QStringLiteral("missing.MDB")), "見つかりません"},
         {QDir(other).filePath(QStringLiteral("DATA.MDB")), "表 CONS_MST がありません"},
     };

@@ -179,6 +179,27 @@ TEST_F(PeerFiles, ABackupASpreadsheetSavedBackAsksFirstAndTheProgramsOwnNever)
                                 "t:1980-03-04|r:0|i:0"_qs))
         << before.join(u'\n').toStdString();
 
+    // Calc's careful save (text columns as Text, every text cell quoted)
+    // still writes an empty cell bare: taken as it stands, nothing asked.
+    const QString careful = testing_support::testFile(QStringLiteral("careful"));
+    ASSERT_TRUE(QDir().mkpath(careful));
+    QList<TableFile> carefulFiles;
+    bool anEmptyCell = false;
+    for (const TableFile& f : ownFiles) {
+        carefulFiles << tableFile(careful, f.table.toLatin1().constData());
+        QFile in(f.path), out(carefulFiles.last().path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray bytes = in.readAll();
+        anEmptyCell = anEmptyCell || bytes.contains(",\"\"");
+        bytes.replace(",\"\"\r\n", ",\r\n").replace(",\"\",", ",,").replace(",\"\",", ",,");
+        out.write(bytes);
+    }
+    ASSERT_TRUE(anEmptyCell);
+    r = restore(carefulFiles, false, &asked);
+    ASSERT_TRUE(r.ok) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.value(0).toStdString();
+    EXPECT_EQ(snapshot(), before);
+
     r = restore(sheetFiles, false, &asked);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.refusals.isEmpty()) << r.refusals.value(0).text.toStdString();

@@ -457,6 +457,11 @@ TEST_F(RestoreTest, ABackupWithItsTemporaryFolderFullSaysWhereAndHowMuchRoomItNe
                                 QStringLiteral("どのファイルも書き換えていません。")})
         EXPECT_TRUE(r.error.contains(said)) << r.error.toStdString() << "\nwanted: " << said.toStdString();
     EXPECT_FALSE(r.error.contains(QStringLiteral("保存"))) << r.error.toStdString();
+    // The detail a technician looks up, in the box's own language.
+    EXPECT_TRUE(r.error.contains(QStringLiteral("（詳細: データベースのエラー番号 13）"))
+                || r.error.contains(QStringLiteral("（詳細: ディスクに空きがありません（エラー番号 28）")))
+        << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("full"))) << r.error.toStdString();
     QFile f(QDir(out).filePath(QStringLiteral("SEIK_HYO.CSV")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), earlier);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -161,6 +162,20 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     // Only the work-type master stays ticked.
     for (int r = 0; r < 22; ++r)
         w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    // Its name emptied and left by the mouse: either run refuses it first,
+    // at its cell, and nothing is asked or written.
+    w->PfgFile->setCellText(11, KJD0040::FileCol, QStringLiteral("  "));
+    for (QPushButton* run : {w->Command1, w->Command2}) {
+        boxes.clear();
+        w->PfgFile->selectCell(0, KJD0040::LabelCol);
+        run->click();
+        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+        EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("CSVファイル名")));
+        EXPECT_EQ(w->PfgFile->row(), 11);
+        EXPECT_EQ(w->PfgFile->col(), KJD0040::FileCol);
+        EXPECT_TRUE(QDir(sub).entryList(QDir::Files).isEmpty());
+    }
+    w->PfgFile->setCellText(11, KJD0040::FileCol, QStringLiteral("KOUSYU.CSV"));
     rawExec(folder.databasePath(),
             QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST VALUES (7, '左官', '左', 3);"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
@@ -453,7 +468,7 @@ TEST_F(MaintenanceScreens, TheFileDialogStartsInTheExportFolderAndMatchesMdbInAn
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->ctxBackup->setText(QStringLiteral("kept"));
     QString filter, directory, selected;
-    QStringList shown;
+    QStringList shown, dates;
     bool found = false;
     auto inspect = [&](bool accept) {
         QTimer::singleShot(0, [&, accept] {
@@ -470,6 +485,10 @@ TEST_F(MaintenanceScreens, TheFileDialogStartsInTheExportFolderAndMatchesMdbInAn
                 for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
                     shown << list->model()->index(r, 0, list->rootIndex()).data().toString();
             }
+            // The detail view's dates as a Japanese office reads them.
+            if (auto* tree = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView")))
+                for (int r = 0; r < tree->model()->rowCount(tree->rootIndex()); ++r)
+                    dates << tree->model()->index(r, 3, tree->rootIndex()).data().toString();
             QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
         });
     };
@@ -482,6 +501,10 @@ TEST_F(MaintenanceScreens, TheFileDialogStartsInTheExportFolderAndMatchesMdbInAn
     EXPECT_EQ(QFileInfo(selected).fileName(), QStringLiteral("DATA.MDB"));
     EXPECT_TRUE(shown.contains(QStringLiteral("old.mdb")));
     EXPECT_FALSE(shown.contains(QStringLiteral("note.txt")));
+    ASSERT_FALSE(dates.isEmpty());
+    for (const QString& date : dates)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$")).match(date).hasMatch())
+            << date.toStdString();
     // Cancelled: the box keeps its text and the focus.
     EXPECT_EQ(w->ctxBackup->text(), QStringLiteral("kept"));
     EXPECT_EQ(w->focusWidget(), w->ctxBackup);
@@ -633,6 +656,24 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         EXPECT_TRUE(said.contains(QStringLiteral("停電などがあると"))) << said.toStdString();
         expectNoEnglish(said);
         EXPECT_EQ(rawRows(target, QStringLiteral("PRAGMA quick_check")), QStringList{"t:ok"});
+    }
+    {
+        // The disk refuses the restore's copy beside the database.
+        const QStringList before = rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST"));
+        auto restore = std::make_unique<KJD0030>();
+        boxes.queueAnswer(shell::AnswerYes);
+        FileFaults::failNext(FileCall::Sync, folder.path(), EIO);
+        run(restore.get(), target);
+        EXPECT_TRUE(FileFaults::fired());
+        FileFaults::disarm();
+        ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+        const QString said = boxes.last().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("「%1」からリストアできませんでした。").arg(QDir::toNativeSeparators(target))))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("データベースは元のままです。"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("WORK"), Qt::CaseInsensitive)) << said.toStdString();
+        expectNoEnglish(said);
+        EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")), before);
     }
     {
         // The restore's folder sync after the copy replaced the database.

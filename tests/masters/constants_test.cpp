@@ -4,6 +4,7 @@
 
 #include "masters/company_constants.h"
 #include "platform/widgets/inputbox.h"
+#include "support/child.h"
 #include "support/raw_read.h"
 #include "support/test_folder.h"
 
@@ -44,6 +45,19 @@ protected:
         press(Qt::Key_A, Qt::ControlModifier);
         press(Qt::Key_Backspace);
         type(text);
+    }
+
+    // Another computer's save: a second process on the data file.
+    void otherComputer(const char* statements) const
+    {
+        QApplication::processEvents();  // this program's reads let the file go
+        testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    }
+    QStringList stored(const char* columns) const
+    {
+        return query(u"SELECT "_qs + QString::fromLatin1(columns) + u" FROM CONS_MST"_qs).value(0);
     }
 
     std::unique_ptr<KJM0110> screen;
@@ -200,8 +214,9 @@ TEST_F(ConstantsScreen, ATaxRateOfZeroOrNoChangeDateStopsTheStore)
     boxes.clear();
     EXPECT_TRUE(closeBox(screen.get()));  // the close box stores after the check
     EXPECT_TRUE(boxes.empty());
+    // The slip style, left alone, stays as stored.
     EXPECT_EQ(query(u"SELECT OLDTAX, NEWTAX, KAISEIBI, DENPYO FROM CONS_MST"_qs).front(),
-              (QStringList{"5", "8", "2019-10-01", "1"}));
+              (QStringList{"5", "8", "2019-10-01", "3"}));
 }
 
 TEST_F(ConstantsScreen, F10DropsTheChangesAndTheMainWindowsExitStoresThem)
@@ -245,7 +260,7 @@ TEST_F(ConstantsScreen, AMissingRowOrADatabaseErrorShowsTheErrorBox)
     EXPECT_FALSE(closeBox(screen.get()));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
-    EXPECT_TRUE(boxes.last().text.contains(u"constants locked"_qs));
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号"_qs)) << boxes.last().text.toStdString();
     EXPECT_EQ(row(), before);
 
     // A database that cannot be read at all: the box, and the window goes
@@ -256,4 +271,55 @@ TEST_F(ConstantsScreen, AMissingRowOrADatabaseErrorShowsTheErrorBox)
     screen = std::make_unique<KJM0110>();
     EXPECT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+}
+
+// Another computer saves the constants while this screen is open: 終了
+// writes only the boxes changed here, so the other computer's company name
+// and representative stay; with no change it writes nothing. A field both
+// changed refuses the save, naming it; はい shows the stored value there and
+// keeps this screen's other change for the next 終了.
+TEST_F(ConstantsScreen, AnotherComputersFieldsSurvive終了AndAFieldBothChangedIsRefused)
+{
+    open();
+    otherComputer("UPDATE CONS_MST SET KAISYANM = '他社', DAIHYO = '他代表', NEWTAX = 12");
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(stored("ADDRESS, KAISYANM, DAIHYO, NEWTAX"), (QStringList{"大阪市", "他社", "他代表", "12"}));
+
+    open();
+    screen->txtAddress->setFocus();
+    retype(u"京都市"_qs);
+    otherComputer("UPDATE CONS_MST SET KAISYANM = '他社二', DAIHYO = '代表二'");
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(stored("ADDRESS, KAISYANM, DAIHYO, NEWTAX"), (QStringList{"京都市", "他社二", "代表二", "12"}));
+
+    open();
+    screen->txtKaisyaNM->setFocus();
+    retype(u"匠建設"_qs);
+    screen->txtDaihyo->setFocus();
+    retype(u"山田"_qs);
+    otherComputer("UPDATE CONS_MST SET KAISYANM = '他社三'");
+    boxes.queueAnswer(shell::AnswerNo);
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"コンスタントの「会社名」は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.endsWith(shell::kTakeOthersChanges));
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->txtKaisyaNM->text(), u"匠建設"_qs);
+    EXPECT_EQ(stored("KAISYANM, DAIHYO"), (QStringList{"他社三", "代表二"}));
+
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    functionKey(1);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->txtKaisyaNM->text(), u"他社三"_qs);
+    EXPECT_EQ(screen->txtDaihyo->text(), u"山田"_qs);
+    boxes.clear();
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(stored("KAISYANM, DAIHYO"), (QStringList{"他社三", "山田"}));
 }

@@ -404,7 +404,7 @@ TEST_F(WorkTypeScreen, ASaveFailingPartWayLeavesTheTableAsItWas)
     functionKey(1);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
-    EXPECT_TRUE(boxes.last().text.contains(u"row nine refused"_qs));
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号"_qs)) << boxes.last().text.toStdString();
     EXPECT_EQ(table(), before);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_FALSE(screen->saved());
@@ -509,7 +509,18 @@ TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRef
     grid()->setCellText(3, 1, u"建築工事"_qs);
     grid()->setCellText(2, 1, u"土木工事"_qs);
     otherComputer("UPDATE BUME_MST SET BUNM = '建築（他）' WHERE BUCD = 2");
-    functionKey(1);
+    {
+        // The box comes up once the progress window is gone.
+        bool progressUp = true;
+        shell::MessagePresenter recorder = shell::setMessagePresenter({});
+        shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+            progressUp = shell::ProgressWindow::current() != nullptr;
+            return recorder(box);
+        });
+        functionKey(1);
+        shell::setMessagePresenter(recorder);
+        EXPECT_FALSE(progressUp);
+    }
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(boxes.last().title, u"メッセージ"_qs);
     EXPECT_TRUE(boxes.last().text.startsWith(u"工C 2は、"_qs)) << boxes.last().text.toStdString();
@@ -530,6 +541,29 @@ TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRef
     functionKey(1);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith(u"工C 77は、"_qs)) << boxes.last().text.toStdString();
+}
+
+// A name another program stored in code page 932 (no UTF-8 text): its row
+// saves with another cell edited, and with the name itself retyped, as any
+// other row does.
+TEST_F(WorkTypeScreen, ANameStoredInAnotherEncodingSavesLikeAnyOther)
+{
+    seed();
+    sql(u"INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (8, CAST(x'8c9a927a' AS TEXT), '建')"_qs);
+    open();
+    ASSERT_EQ(grid()->cellText(2, 0), u"8"_qs);
+    grid()->setCellText(2, 2, u"築"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT Ryaku FROM BUME_MST WHERE BUCD = 8"), u"築"_qs);
+
+    open();
+    grid()->setCellText(2, 1, u"建築"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT BUNM FROM BUME_MST WHERE BUCD = 8"), u"建築"_qs);
 }
 
 // A code changed on the screen is its old code deleted and its new code

@@ -10,6 +10,7 @@
 #include "shell/picker.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
+#include "support/child.h"
 #include "support/drop.h"
 #include "support/faultvfs.h"
 #include "support/fixture.h"
@@ -109,6 +110,16 @@ protected:
     {
         QGuiApplication::clipboard()->setText(text);
         QTest::keySequence(focus(), QKeySequence::Paste);
+    }
+
+    // Another computer's save: the statements in one transaction of a second
+    // process on the data file.
+    void otherComputer(const char* statements) const
+    {
+        QApplication::processEvents();  // this program's reads let the file go
+        testing_support::Child other({QStringLiteral("exec"), data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
     }
 
     void exec(const QString& sql, const db::Params& params = {}) const

@@ -27,6 +27,8 @@ struct ScreenCase {
     const char* nameBox;
     QString nameColumn;
     QList<std::pair<const char*, int>> textLimits;  // every text box and its bytes
+    const char* record;                             // the record as a refusal names it
+    const char* nameCaption;                        // the name box as a refusal names it
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
@@ -51,7 +53,9 @@ const ScreenCase Screens[] = {
       {"txtBankNM", 20},
       {"txtSitenNM", 20},
       {"cnbKouzaNO", 10},
-      {"txtKouzaNM", 20}}},
+      {"txtKouzaNM", 20}},
+     "業者№ 321",
+     "業者名"},
     {"Employee",
      [] { return new KJM0030; },
      QStringLiteral("SYAI_MST"),
@@ -60,7 +64,9 @@ const ScreenCase Screens[] = {
      QStringLiteral("E7"),
      "txtSyaiNM",
      QStringLiteral("SYAINM"),
-     {{"txtSyaiKana", 10}, {"txtSyaiNM", 16}, {"txtPost", 8}, {"txtAddress", 36}, {"txtTel", 12}}},
+     {{"txtSyaiKana", 10}, {"txtSyaiNM", 16}, {"txtPost", 8}, {"txtAddress", 36}, {"txtTel", 12}},
+     "社員№ E7",
+     "社員名"},
     {"Customer",
      [] { return new KJM0040; },
      QStringLiteral("KKYA_MST"),
@@ -79,7 +85,9 @@ const ScreenCase Screens[] = {
       {"txtTel", 12},
       {"txtFax", 12},
       {"txtEMail", 30},
-      {"txtBikou", 12}}},
+      {"txtBikou", 12}},
+     "顧客№ K000321",
+     "顧客名"},
 };
 
 class RecordMasterTest : public recordmaster_test::ScreenTest, public ::testing::WithParamInterface<ScreenCase> {
@@ -99,11 +107,43 @@ protected:
         EXPECT_NE(b, nullptr) << name;
         return b;
     }
-    void storeRow(const QString& name) const
+    void storeRow(const QString& name, const QString& tel = QString()) const
     {
         const ScreenCase& c = GetParam();
-        exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(c.table, c.keyColumn, c.nameColumn),
-             {c.key, name});
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3, TEL) VALUES (?, ?, ?)").arg(c.table, c.keyColumn, c.nameColumn),
+             {c.key, name, tel});
+    }
+    // Another computer's statement on this screen's record: %1 the table,
+    // %2 the name column, %3 the key's condition, %4 the key column, %5 the key.
+    void otherComputerOnRecord(const char* statement) const
+    {
+        const ScreenCase& c = GetParam();
+        const QString key = c.key.typeId() == QMetaType::QString ? u"'"_qs + c.key.toString() + u"'"_qs
+                                                                  : c.key.toString();
+        QString sql = QString::fromUtf8(statement);
+        const QString values[] = {c.table, c.nameColumn, c.keyColumn + u" = "_qs + key, c.keyColumn, key};
+        for (int i = 0; i < 5; ++i)
+            sql.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
+        otherComputer(sql.toUtf8().constData());
+    }
+    QString storedTel() const
+    {
+        const ScreenCase& c = GetParam();
+        return row(c.table, c.keyColumn, c.key).value(u"TEL"_qs).toString();
+    }
+    // Opens the record and types into the name and the phone number boxes
+    // (null: left as loaded).
+    std::unique_ptr<RecordMaster> openAndType(const char* name, const char* tel)
+    {
+        auto s = openScreen();
+        typeEnter(GetParam().typedCode);
+        EXPECT_TRUE(s->recordOpen());
+        for (const auto& [boxName, text] : {std::pair{GetParam().nameBox, name}, std::pair{"txtTel", tel}})
+            if (text) {
+                QTest::mouseClick(box(s.get(), boxName), Qt::LeftButton);
+                retype(QString::fromUtf8(text));
+            }
+        return s;
     }
     QString storedName() const
     {
@@ -203,6 +243,127 @@ TEST_P(RecordMasterTest, EveryTextBoxHoldsItsBytesAndNoMore)
               })->second);
 }
 
+// Another computer saves the record while this screen holds it: 登録
+// writes only the fields typed here over the record as stored now, so the
+// other computer's field stays; with nothing typed it writes nothing.
+TEST_P(RecordMasterTest, TwoComputersChangingDifferentFieldsKeepBoth)
+{
+    storeRow(u"旧名"_qs, u"03-1111"_qs);
+    auto s = openAndType(nullptr, "03-2222");
+    otherComputerOnRecord("UPDATE %1 SET %2 = '他名' WHERE %3");
+    key(Qt::Key_F4);
+    EXPECT_TRUE(boxes.empty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(storedName(), u"他名"_qs);
+    EXPECT_EQ(storedTel(), u"03-2222"_qs);
+
+    s = openAndType("新名", nullptr);
+    otherComputerOnRecord("UPDATE %1 SET TEL = '03-3333' WHERE %3");
+    key(Qt::Key_F4);
+    EXPECT_TRUE(boxes.empty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(storedName(), u"新名"_qs);
+    EXPECT_EQ(storedTel(), u"03-3333"_qs);
+
+    // No edit: 終了 leaves the other computer's later change alone.
+    s = openAndType(nullptr, nullptr);
+    otherComputerOnRecord("UPDATE %1 SET TEL = '03-4444' WHERE %3");
+    key(Qt::Key_F1);
+    EXPECT_TRUE(boxes.empty()) << shown().join(u'|').toStdString();
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(storedTel(), u"03-4444"_qs);
+    EXPECT_EQ(count(GetParam().table), 1);
+}
+
+// The same field changed on both: the save is refused naming it, nothing is
+// written and the typed text stays. いいえ leaves the screen as it is; はい
+// shows the other computer's value there and keeps this screen's other
+// change, which the next 登録 stores.
+TEST_P(RecordMasterTest, TheSameFieldChangedOnBothIsRefusedNamingIt)
+{
+    const ScreenCase& c = GetParam();
+    storeRow(u"旧名"_qs, u"03-1111"_qs);
+    auto s = openAndType("新名", "03-2222");
+    otherComputerOnRecord("UPDATE %1 SET %2 = '他名' WHERE %3");
+    boxes.queueAnswer(shell::AnswerNo);
+    key(Qt::Key_F4);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    const QString refusal = boxes.last().text;
+    EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.record) + u"の「"_qs + QString::fromUtf8(c.nameCaption)
+                                   + u"」は、"_qs))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.endsWith(shell::kTakeOthersChanges));
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
+    boxes.clear();
+    EXPECT_EQ(storedName(), u"他名"_qs);
+    EXPECT_EQ(storedTel(), u"03-1111"_qs);
+    EXPECT_TRUE(s->recordOpen());
+    EXPECT_EQ(box(s.get(), c.nameBox)->text(), u"新名"_qs);
+    EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-2222"_qs);
+
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F4);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.last().text, refusal);
+    boxes.clear();
+    EXPECT_EQ(box(s.get(), c.nameBox)->text(), u"他名"_qs);
+    EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-2222"_qs);
+    EXPECT_EQ(focus(), box(s.get(), c.nameBox));
+    key(Qt::Key_F4);
+    EXPECT_TRUE(boxes.empty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(storedName(), u"他名"_qs);
+    EXPECT_EQ(storedTel(), u"03-2222"_qs);
+}
+
+// 削除 of a record another computer changed since the load is refused; one
+// it deleted is no error. A save of a record deleted there is refused, and
+// a new code another computer stored meanwhile refuses this screen's new
+// record.
+TEST_P(RecordMasterTest, ARecordChangedDeletedOrAddedElsewhere)
+{
+    const ScreenCase& c = GetParam();
+    storeRow(u"旧名"_qs, u"03-1111"_qs);
+    auto s = openAndType(nullptr, nullptr);
+    otherComputerOnRecord("UPDATE %1 SET TEL = '03-9999' WHERE %3");
+    boxes.queueAnswer(shell::AnswerYes);  // MSG0090
+    boxes.queueAnswer(shell::AnswerNo);
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.record) + u"は、"_qs)) << boxes.last().text.toStdString();
+    boxes.clear();
+    EXPECT_EQ(count(c.table), 1);
+    EXPECT_TRUE(s->recordOpen());
+
+    s = openAndType(nullptr, nullptr);
+    otherComputerOnRecord("DELETE FROM %1 WHERE %3");
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F5);
+    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0090"))});
+    EXPECT_FALSE(s->recordOpen());
+
+    storeRow(u"旧名"_qs);
+    s = openAndType("新名", nullptr);
+    otherComputerOnRecord("DELETE FROM %1 WHERE %3");
+    boxes.queueAnswer(shell::AnswerNo);
+    key(Qt::Key_F4);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.record) + u"は、"_qs)) << boxes.last().text.toStdString();
+    boxes.clear();
+    EXPECT_EQ(count(c.table), 0);
+
+    // A new record: its code stored elsewhere since it was opened.
+    s = openAndType("新名", nullptr);
+    ASSERT_FALSE(s->recordExists());
+    otherComputerOnRecord("INSERT INTO %1 (%4, %2) VALUES (%5, '他名')");
+    boxes.queueAnswer(shell::AnswerNo);
+    key(Qt::Key_F4);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.record)
+                                             + u"は、この画面で開いた後に、ほかのコンピューターで登録されました。"_qs))
+        << boxes.last().text.toStdString();
+    boxes.clear();
+    EXPECT_EQ(storedName(), u"他名"_qs);
+    EXPECT_EQ(count(c.table), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, RecordMasterTest, ::testing::ValuesIn(Screens),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -279,23 +440,26 @@ namespace {
 
 using RecordStoreTest = recordmaster_test::ScreenTest;
 
-// Without a window: a replace that cannot append leaves the stored row and
-// no transaction behind, whether the engine or the byte check refuses.
-TEST_F(RecordStoreTest, AReplaceThatCannotAppendChangesNothing)
+// Without a window: a save that cannot write leaves the stored row and no
+// transaction behind, whether the engine or the byte check refuses.
+TEST_F(RecordStoreTest, ASaveThatCannotWriteChangesNothing)
 {
-    exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('A01', '山田太郎')"));
-    const RecordValues tooLong{{QStringLiteral("SYAICD"), QStringLiteral("A01")},
-                               {QStringLiteral("SYAINM"), QStringLiteral("山田山田山田山田太")}};  // 18 bytes
-    EXPECT_THROW(ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), tooLong),
-                 db::Error);
+    const QString table = u"SYAI_MST"_qs, keyColumn = u"SYAICD"_qs;
+    const QVariant key = u"A01"_qs;
+    const RecordValues tooLong{{keyColumn, key}, {u"SYAINM"_qs, u"山田山田山田山田太"_qs}};  // 18 bytes
+    EXPECT_THROW(SaveRecord(table, keyColumn, key, {}, tooLong, {}, u"社員№ A01"_qs), db::Error);
     EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
-    EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
+    EXPECT_EQ(count(table), 0);
 
+    exec(QStringLiteral("INSERT INTO SYAI_MST (SYAICD, SYAINM) VALUES ('A01', '山田太郎')"));
+    const shell::StoredFields loaded = LoadRecord(table, keyColumn, key).stored;
+    const shell::FieldChanges renamed{{u"SYAINM"_qs, u"社員名"_qs, u"山田次郎"_qs}};
+    EXPECT_THROW(SaveRecord(table, keyColumn, key, loaded, {}, {{u"SYAINM"_qs, u"社員名"_qs, tooLong[1].second}},
+                            u"社員№ A01"_qs),
+                 db::Error);
     fillDisk();
-    const RecordValues fine{{QStringLiteral("SYAICD"), QStringLiteral("A01")},
-                            {QStringLiteral("SYAINM"), QStringLiteral("山田次郎")}};
     try {
-        ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine);
+        SaveRecord(table, keyColumn, key, loaded, {}, renamed, u"社員№ A01"_qs);
         ADD_FAILURE() << "stored on a full disk";
     } catch (const db::Error& e) {
         EXPECT_TRUE(shell::ErrorText(e).contains(QString::fromUtf8(kDiskFull))) << shell::ErrorText(e).toStdString();
@@ -304,8 +468,8 @@ TEST_F(RecordStoreTest, AReplaceThatCannotAppendChangesNothing)
     EXPECT_EQ(scalar(QStringLiteral("SELECT SYAINM FROM SYAI_MST WHERE SYAICD = 'A01'")).toString(), u"山田太郎"_qs);
 
     freeDisk();
-    ReplaceRecord(QStringLiteral("SYAI_MST"), QStringLiteral("SYAICD"), QStringLiteral("A01"), fine);
-    EXPECT_EQ(count(QStringLiteral("SYAI_MST")), 1);
+    SaveRecord(table, keyColumn, key, loaded, {}, renamed, u"社員№ A01"_qs);
+    EXPECT_EQ(count(table), 1);
     EXPECT_EQ(shell::MasterName(shell::master::Syai, QStringLiteral("A01")), std::optional<QString>(u"山田次郎"_qs));
     EXPECT_EQ(shell::MasterName(shell::master::Syai, QStringLiteral("ZZ")), std::nullopt);
 }

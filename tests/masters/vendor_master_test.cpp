@@ -274,6 +274,17 @@ TEST_F(VendorMasterTest, APasteLongerThanANameTakesWhatFits)
     EXPECT_EQ(vendor(1)["GYOSNAME"].toString(), fits);
 }
 
+// The code box stands beside its captioned frame: a message names it as
+// the frame does.
+TEST_F(VendorMasterTest, TheCodeBoxIsNamedByTheFrameBesideIt)
+{
+    auto s = open<KJM0020>();
+    ASSERT_EQ(focus(), s->cnbGyosCD);
+    paste(u"abc"_qs);
+    EXPECT_EQ(shown(), QStringList{u"業者№には数値を入力してください。"_qs});
+    EXPECT_EQ(s->cnbGyosCD->text(), QString());
+}
+
 // A cell copied from a spreadsheet comes with its CR LF, and a paste may
 // hold characters code page 932 lacks: each box takes what typing the same
 // would, without a line end, and says once what it left out.
@@ -293,6 +304,11 @@ TEST_F(VendorMasterTest, APasteTakesWhatTypingTheSameWouldAndSaysWhatItLeftOut)
     EXPECT_EQ(message(QStringLiteral("MSG0150"), u"業者名(略)"_qs),
               u"業者名(略)には、シフトJISで表せない文字を除いて貼り付けました。"_qs);
     s->grab().save(testing_support::testFile(u"KJM0020_pasted_left_out.png"_qs));
+    // A box without a caption of its own is named as the frame or the box
+    // above it names it.
+    QTest::mouseClick(s->txtAddress2, Qt::LeftButton);
+    paste(u"𠮷町"_qs);
+    EXPECT_EQ(shown(), QStringList{u"住所2には、シフトJISで表せない文字を除いて貼り付けました。"_qs});
     key(Qt::Key_F4);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(testing_support::rawValues(data.databasePath(),

@@ -277,6 +277,57 @@ TEST_F(ProjectEntryTest, CloseBoxAndExitStoreTheOpenProjectAndAFailedStoreKeepsI
     EXPECT_TRUE(p["KANSEIYM"].isNull());
 }
 
+// Another computer saves the project's estimate in 見積書・実行予算入力
+// (its 実行予算) while this screen changes only 工事名(略): both are kept.
+// 契約金 typed here on a project without a budget computes 消費税 and
+// 実行予算, which count as changed with it: the other computer's budget
+// then refuses the save, naming 実行予算, and はい keeps the amount and its
+// tax typed here beside the stored budget.
+TEST_F(ProjectEntryTest, AnotherComputersBudgetStaysUnlessThisScreenChangesItToo)
+{
+    addProject(2024240, 2024, u"本社ビル新築"_qs, u"KINGAKU, Tax, ZIKKOKIN"_qs, u"300000000, 24000000, 324800000"_qs);
+    auto s = open<KJM0012>();
+    typeEnter(u"2024240"_qs);
+    ASSERT_TRUE(s->recordExists());
+    QTest::mouseClick(s->imtKOJINM, Qt::LeftButton);
+    retype(u"本社ビル"_qs);
+    otherComputer("UPDATE KOJI_MST SET ZIKKOKIN = 4000000 WHERE KOJICD = 2024240");
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty());
+    QVariantMap p = project(2024240);
+    EXPECT_EQ(p["KOJINM"].toString(), u"本社ビル"_qs);
+    EXPECT_EQ(p["KOJINAME"].toString(), u"本社ビル新築"_qs);
+    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 4000000);
+    EXPECT_EQ(p["KINGAKU"].toDouble(), 300000000);
+
+    exec(u"UPDATE KOJI_MST SET ZIKKOKIN = 0"_qs);
+    typeEnter(u"2024240"_qs);
+    QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
+    retype(u"1000000"_qs);
+    enter();
+    ASSERT_EQ(s->imnTAX->value(), 80000);
+    ASSERT_EQ(s->imnZIKKOKIN->value(), 800000);
+    otherComputer("UPDATE KOJI_MST SET ZIKKOKIN = 5000000 WHERE KOJICD = 2024240");
+    boxes.queueAnswer(shell::AnswerYes);
+    key(Qt::Key_F4);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(u"工事№ 2024240の「実行予算」は、"_qs)) << boxes.last().text.toStdString();
+    boxes.clear();
+    p = project(2024240);
+    EXPECT_EQ(p["KINGAKU"].toDouble(), 300000000);
+    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 5000000);
+    EXPECT_EQ(s->imnKINGAKU->value(), 1000000);
+    EXPECT_EQ(s->imnTAX->value(), 80000);
+    EXPECT_EQ(s->imnZIKKOKIN->value(), 5000000);
+    EXPECT_EQ(s->lblGOUKEI->text(), u"1,080,000"_qs);
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty());
+    p = project(2024240);
+    EXPECT_EQ(p["KINGAKU"].toDouble(), 1000000);
+    EXPECT_EQ(p["Tax"].toDouble(), 80000);
+    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 5000000);
+}
+
 struct PickerCase {
     const char* box;
     const char* caption;

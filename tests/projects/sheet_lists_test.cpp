@@ -119,11 +119,70 @@ TEST_F(SheetListTest, CompletionListTellsOfAProjectThatVanishedBeforeTheSave)
     auto s = open<KJM0015>();
     typeEnter(u"2004"_qs);
     enterCell(u"3000000"_qs);
+    enterCell();
+    enterCell();
+    enterCell(u"2500000"_qs);  // project 20
     exec(QStringLiteral("DELETE FROM KOJI_MST WHERE KOJICD = 20"));
     EXPECT_TRUE(masters_test::closeBox(s.get()));
     EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0060"), QStringLiteral("工事№ 20.00"))});
     EXPECT_EQ(project(10)["KINGAKU"].toDouble(), 3000000);
     EXPECT_EQ(count(QStringLiteral("KOJI_MST")), 1);
+}
+
+// Another computer changes a project while the sheet shows it: the save
+// writes only the rows changed here, so that project keeps the other
+// computer's values; a row changed here whose project changed there
+// refuses the save, naming it, and nothing is written.
+TEST_F(SheetListTest, BothSheetsWriteOnlyTheirChangedRowsAndRefuseOneChangedOnBoth)
+{
+    const auto otherComputer = [&](const char* statements) {
+        QApplication::processEvents();  // this program's reads let the file go
+        testing_support::Child other({u"exec"_qs, data.databasePath(), QString::fromUtf8(statements)});
+        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    };
+    auto s = open<KJM0015>();
+    typeEnter(u"2004"_qs);
+    enterCell(u"3000000"_qs);  // project 10
+    otherComputer("UPDATE KOJI_MST SET KINGAKU = 2222222 WHERE KOJICD = 20");
+    key(Qt::Key_F1);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(project(10)["KINGAKU"].toDouble(), 3000000);
+    EXPECT_EQ(project(20)["KINGAKU"].toDouble(), 2222222);
+
+    s = open<KJM0015>();
+    typeEnter(u"2004"_qs);
+    enterCell(u"4000000"_qs);
+    otherComputer("UPDATE KOJI_MST SET KANSEIYM = '2005-01-01' WHERE KOJICD = 10");
+    key(Qt::Key_F1);
+    QStringList boxesShown = shown();
+    ASSERT_EQ(boxesShown.size(), 1);
+    EXPECT_TRUE(boxesShown.front().startsWith(u"工事№ 10は、"_qs)) << boxesShown.front().toStdString();
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(project(10)["KINGAKU"].toDouble(), 3000000);
+    s.reset();
+
+    auto l = open<KJM0016>();
+    enterCell(u"10"_qs);
+    enterCell(u"2006"_qs);
+    l->grid()->selectCell(1, Code);
+    enterCell(u"20"_qs);  // called up, left as it is
+    otherComputer("UPDATE KOJI_MST SET KOJINM = '乙（他）' WHERE KOJICD = 20");
+    EXPECT_TRUE(l->close());
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(project(10)["NENDO"].toInt(), 2006);
+    EXPECT_EQ(project(20)["KOJINM"].toString(), u"乙（他）"_qs);
+
+    l = open<KJM0016>();
+    enterCell(u"20"_qs);
+    enterCell(u"2007"_qs);
+    otherComputer("UPDATE KOJI_MST SET TANTOCD = 'E2' WHERE KOJICD = 20");
+    EXPECT_FALSE(l->close());
+    boxesShown = shown();
+    ASSERT_EQ(boxesShown.size(), 1);
+    EXPECT_TRUE(boxesShown.front().startsWith(u"工事№ 20は、"_qs)) << boxesShown.front().toStdString();
+    EXPECT_EQ(project(20)["NENDO"].toInt(), 2004);
 }
 
 TEST_F(SheetListTest, ListEntryUpdatesTheShownFieldsAndKeepsTheRest)

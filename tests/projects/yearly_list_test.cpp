@@ -10,6 +10,7 @@
 #include "platform/widgets/units.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
+#include "shell/progress.h"
 #include "shell/textprompt.h"
 #include "support/child.h"
 #include "support/raw_read.h"
@@ -539,7 +540,18 @@ TEST_F(YearlyListTest, AnotherComputersProjectsSurvive終了AndAProjectBothChang
     g->setCellText(4, Code, u"5"_qs);
     g->setCellText(4, WorkType, u"1"_qs);
     otherComputer("UPDATE KOJI_MST SET KOJINM = '二（他）' WHERE KOJICD = 2");
-    key(Qt::Key_F1);
+    {
+        // The box comes up once the progress window is gone.
+        bool progressUp = true;
+        shell::MessagePresenter recorder = shell::setMessagePresenter({});
+        shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+            progressUp = shell::ProgressWindow::current() != nullptr;
+            return recorder(box);
+        });
+        key(Qt::Key_F1);
+        shell::setMessagePresenter(recorder);
+        EXPECT_FALSE(progressUp);
+    }
     const QStringList told = shown();
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(u"工事№ 2は、"_qs)) << told[0].toStdString();

@@ -255,7 +255,7 @@ TEST_F(LedgerScreenTest, ADatabaseLockedMidRunEndsItWithTheErrorBox)
     EXPECT_EQ(seen.size(), 1u);
     ASSERT_EQ(boxes.boxes().size(), 1);  // no MSG0070 after it
     EXPECT_EQ(boxes.last().title, "エラー");
-    EXPECT_TRUE(boxes.last().text.contains("locked")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号"_qs)) << boxes.last().text.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(PRN0000::loaded(), nullptr);
     EXPECT_EQ(w->windowTitle(), "工事台帳  【 B4用紙 】");

@@ -43,7 +43,7 @@ TEST(Application, AnErrorThatEscapesAnEventHandlerIsShownAndTheProgramGoesOn)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
     EXPECT_TRUE(boxes.last().text.startsWith(u"ほかのユーザーがデータを保存中"_qs)) << boxes.last().text.toStdString();
-    EXPECT_TRUE(boxes.last().text.contains(u"database is locked"_qs));
+    EXPECT_TRUE(boxes.last().text.contains(u"（詳細: データベースのエラー番号 5）"_qs)) << boxes.last().text.toStdString();
     // The window and the program are still there for the next key.
     QTest::keyClick(&w, Qt::Key_B);
     EXPECT_EQ(w.keys, 2);

@@ -261,7 +261,9 @@ TEST_F(FaultTest, ASaveWhileAnotherProcessSavesFailsWithAMessageAndWorksOnceItIs
         const QString told = shell::ErrorText(e);
         EXPECT_TRUE(told.startsWith(QStringLiteral("ほかのユーザーがデータを保存中"))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("もう一度"))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("database is locked"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("（詳細: データベースのエラー番号 %1）").arg(e.engineCode())))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("database"))) << told.toStdString();
     }
     EXPECT_EQ(db::Workspace::Default().TransactionLevel(), 0);
     other.release();
@@ -483,7 +485,9 @@ TEST_F(FaultTest, ASaveHeldUpByAnotherComputersReadSaysTheDataIsInUseThere)
         EXPECT_TRUE(told.startsWith(QStringLiteral("ほかのコンピューターがデータを使用中"))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("作業が終わってから、もう一度実行してください")))
             << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("database is locked"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("（詳細: データベースのエラー番号 %1）").arg(e.engineCode())))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("database"))) << told.toStdString();
     }
     reader.release();
     EXPECT_EQ(bumeRows(path()), before);
@@ -499,7 +503,7 @@ TEST_F(FaultTest, ASaveHeldUpByAnotherComputersReadSaysTheDataIsInUseThere)
     writer.release();
 }
 
-TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesTextAfterIt)
+TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesCodeAfterIt)
 {
     const struct {
         int code;
@@ -519,8 +523,10 @@ TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesTextAfterIt)
         SCOPED_TRACE(c.engine);
         const QString text = shell::ErrorText(db::Error(QString::fromUtf8(c.engine), c.code));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("（詳細: %1）").arg(QString::fromUtf8(c.engine))))
+        // The engine's code for support, never its English sentence.
+        EXPECT_TRUE(text.endsWith(QStringLiteral("（詳細: データベースのエラー番号 %1）").arg(c.code)))
             << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(c.engine))) << text.toStdString();
     }
     // This program's own messages are already the user's.
     EXPECT_EQ(shell::ErrorText(db::Error(QStringLiteral("データベースは閉じられています。"))),

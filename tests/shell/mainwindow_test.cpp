@@ -328,25 +328,49 @@ TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItW
     }
 }
 
-TEST_F(StartUpTest, SettingsSavedAsUtf8WithAByteOrderMarkAreReadAndTheirNonShiftJisTextRefused)
+// Settings an editor saved as UTF-8, with its byte-order mark or without (an
+// ordinary editor's default), LF line ends: the start takes values of ASCII
+// as written and a missing key as its default, and refuses a Japanese
+// folder, naming the file and the key and saying how to save it, rather
+// than open what the bytes would read as in code page 932.
+TEST_F(StartUpTest, SettingsSavedAsUtf8AreReadAndTheirJapaneseValuesRefusedNamingTheKey)
 {
     const QByteArray bom = "\xEF\xBB\xBF";
-    program_.writeBytes(QStringLiteral("Takucho.ini"),
-                        bom + QStringLiteral("[Dataname]\r\nDataPath=%1\r\n").arg(data_.path()).toUtf8());
-    {
+    const QByteArray comment = QStringLiteral("; 匠帳の設定\n").toUtf8();
+    const QByteArray ascii = QStringLiteral("[Dataname]\nDataPath=%1\n").arg(data_.path()).toUtf8();
+    for (const QByteArray& mark : {bom, QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        {
+            program_.writeBytes(QStringLiteral("Takucho.ini"), mark + comment + ascii);
+            shell::MessageRecorder boxes;
+            shell::Program program = start();
+            ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+            EXPECT_EQ(shell::shared().DataFolderPath, data_.path());
+            EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
+            EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+        }
+        program_.writeBytes(QStringLiteral("Takucho.ini"),
+                            mark + comment
+                                + QStringLiteral("[Dataname]\nDataPath=%1日本/\n").arg(data_.path()).toUtf8());
         shell::MessageRecorder boxes;
         shell::Program program = start();
-        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
-        EXPECT_EQ(shell::shared().DataFolderPath, data_.path());
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(program.outcome, shell::Program::Failed);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")), QStringLiteral("[Dataname] DataPath"),
+                                    QStringLiteral("UTF-8 で保存されています"),
+                                    QStringLiteral("Shift-JIS で保存し直してください")})
+            EXPECT_TRUE(boxes.last().text.contains(said)) << boxes.last().text.toStdString() << "\nwanted: "
+                                                           << said.toStdString();
+        EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("譌･譛ｬ")));
     }
-    program_.writeBytes(QStringLiteral("Takucho.ini"),
-                        bom + QStringLiteral("[Dataname]\r\nDataPath=%1データ/\r\n").arg(data_.path()).toUtf8());
+    // Bytes that are neither: the same advice.
+    program_.writeBytes(QStringLiteral("Takucho.ini"), "[Dataname]\nDataPath=/srv/\x81\x20/\n");
     shell::MessageRecorder boxes;
-    shell::Program program = start();
-    EXPECT_EQ(program.outcome, shell::Program::Failed);
+    EXPECT_EQ(start().outcome, shell::Program::Failed);
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("UTF-8"))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("[Dataname] DataPath")));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Shift-JIS で保存し直してください")));
+    EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("UTF-8")));
 }
 
 TEST_F(StartUpTest, FallingBackFromADataPathThatCouldNotBeReadSaysSo)

@@ -165,6 +165,51 @@ TEST_F(ShowMessageTest, MissingCatalogueOrIdentifierShowsOnlyTheFailureBox)
     EXPECT_EQ(MessageText(), u"メッセージ番号：MSG0020はありません。"_qs);
 }
 
+// The shipped catalogue as an editor saves it: UTF-8 with or without its
+// mark reads as written. Bytes neither encoding reads are told once a start,
+// naming the file, and every question is still asked.
+TEST_F(ShowMessageTest, ACatalogueSavedAsUtf8ReadsAsWrittenAndOneNeitherReadsIsToldOnce)
+{
+    QFile shipped(testing_support::sourcePath(u"data/Message.ini"_qs));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    const QString text = cp932::decode(bytes);
+    CatalogueFolder folder;
+    setProgramFolder(folder.path());
+    const auto write = [&](const QByteArray& b) {
+        QFile f(folder.path() + kMessageFileName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    };
+    for (const QByteArray& mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        write(mark + text.toUtf8());
+        recorder.clear();
+        recorder.queueAnswer(AnswerNo);
+        EXPECT_EQ(ShowMessage(u"MSG0090"_qs, MsgYesNo, QString()), AnswerNo);
+        EXPECT_EQ(ShowMessage(u"MSG0010"_qs, u"工事№"_qs), AnswerOk);
+        ASSERT_EQ(recorder.boxes().size(), 2);
+        EXPECT_EQ(recorder.boxes()[0].text, u"表示中のデータを削除しますか？"_qs);
+        EXPECT_EQ(recorder.boxes()[1].text, u"必須項目が入力されていません。　工事№"_qs);
+    }
+
+    QByteArray stray = bytes;
+    stray.insert(stray.indexOf("MSG0050="), "\x81\x20\r\n");
+    write(stray);
+    recorder.clear();
+    recorder.queueAnswer(AnswerOk);
+    recorder.queueAnswer(AnswerNo);
+    EXPECT_EQ(ShowMessage(u"MSG0090"_qs, MsgYesNo, QString()), AnswerNo);
+    ASSERT_EQ(recorder.boxes().size(), 2);
+    EXPECT_EQ(recorder.boxes()[0].title, u"ＰＧエラー"_qs);
+    for (const QString& said : {folder.path() + kMessageFileName, u"Shift-JIS で保存し直してください"_qs})
+        EXPECT_TRUE(recorder.boxes()[0].text.contains(said)) << recorder.boxes()[0].text.toStdString();
+    EXPECT_EQ(recorder.boxes()[1].text, u"表示中のデータを削除しますか？"_qs);
+    recorder.queueAnswer(AnswerNo);
+    EXPECT_EQ(ShowMessage(u"MSG0090"_qs, MsgYesNo, QString()), AnswerNo);
+    EXPECT_EQ(recorder.boxes().size(), 3);
+}
+
 TEST_F(ShowMessageTest, LiteralAndErrorBoxes)
 {
     ShowErrorBox(u"disk full"_qs);

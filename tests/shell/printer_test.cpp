@@ -3,12 +3,23 @@
 #include "platform/print/printer.h"
 #include "platform/print/page_document.h"
 #include "shell/printer.h"
+#include "support/print_service.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -67,6 +78,82 @@ TEST(ProgramPrinter, APrintAfterARefusedOneGoesThrough)
         EXPECT_TRUE(print::sendToPrinter(OnePage().doc));
         EXPECT_EQ(head(testing_support::printerFile()), "%PDF-");
     }
+}
+
+// The printer chosen in ﾌﾟﾘﾝﾀｰ設定 is the user's default of the print
+// service, as lpoptions -d makes it: the program's next start (a second
+// process) prints on it, and the service names it the user's default. Each
+// start is a child process with a home and settings folder of the test's,
+// where the print service keeps the user's choice.
+TEST(PrinterSetup, TheChosenPrinterIsTheDefaultAtTheNextStart)
+{
+    if (!testing_support::PrintService::installed()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
+        GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
+    }
+    testing_support::PrintService service;
+    ASSERT_TRUE(service.start()) << service.why().toStdString();
+    for (const QString& name : {QStringLiteral("Front_Desk"), QStringLiteral("Office_Laser")})
+        ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+    ASSERT_TRUE(service.setDefault(QStringLiteral("Front_Desk"))) << service.why().toStdString();
+
+    QTemporaryDir user;
+    QProcessEnvironment env = testing_support::childEnvironment();
+    env.insert(QStringLiteral("HOME"), user.path());
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
+    const auto start = [&](const QString& choose) {
+        QProcess child;
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("TAKUCHO_PRINTER_CHILD"), choose);
+        child.setProcessEnvironment(e);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=PrinterSetupChild.*"_qs});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf(u"printer: "_qs);
+        return at < 0 ? QString() : out.mid(at + 9).section(u'\n', 0, 0).trimmed();
+    };
+    EXPECT_EQ(start(QString()), QStringLiteral("Front_Desk"));
+    EXPECT_EQ(start(QStringLiteral("Office_Laser")), QStringLiteral("Office_Laser"));
+    // Restarted: the choice holds, for the program and for the service.
+    EXPECT_EQ(start(QString()), QStringLiteral("Office_Laser"));
+    QProcess lpstat;
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(QStringLiteral("lpstat"), {u"-d"_qs});
+    ASSERT_TRUE(lpstat.waitForFinished(20000));
+    EXPECT_TRUE(lpstat.readAllStandardOutput().contains("Office_Laser"));
+}
+
+// One start of the program for the test above: ﾌﾟﾘﾝﾀｰ設定 with the printer
+// named in TAKUCHO_PRINTER_CHILD chosen and confirmed, if one is named; then
+// the printer a new start takes.
+TEST(PrinterSetupChild, DISABLED_ChoosesAndTellsThePrinter)
+{
+    const QString choose = qEnvironmentVariable("TAKUCHO_PRINTER_CHILD");
+    if (!choose.isEmpty()) {
+        QPrinter& printer = shell::ProgramPrinter();
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QComboBox* list : dialog->findChildren<QComboBox*>()) {
+                const int at = list->findText(choose);
+                if (at < 0)
+                    continue;
+                list->setCurrentIndex(at);
+                chosen = true;
+            }
+            dialog->accept();
+        });
+        EXPECT_TRUE(shell::ChoosePrinter(nullptr));
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(printer.printerName(), choose);
+    }
+    std::printf("printer: %s\n", qPrintable(QPrinter(QPrinter::HighResolution).printerName()));
 }
 
 }  // namespace

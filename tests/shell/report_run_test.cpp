@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -420,7 +421,8 @@ TEST_F(PrintServiceQueues, ARemovedPrinterIsNamedAndNothingGoesToTheOneThatRemai
 
 // A landscape report names its paper and its orientation to the print
 // service, as a real printer needs to print it landscape on that paper;
-// a portrait one names its paper and portrait.
+// a portrait one names its paper and portrait. Each job is named by the
+// report's caption.
 TEST_F(PrintServiceQueues, AJobNamesItsPaperAndOrientation)
 {
     const struct {
@@ -450,6 +452,47 @@ TEST_F(PrintServiceQueues, AJobNamesItsPaperAndOrientation)
         EXPECT_EQ(attributes.value(QStringLiteral("media")), QStringList{QString::fromLatin1(c.media)});
         EXPECT_EQ(attributes.value(QStringLiteral("orientation-requested")),
                   QStringList{QString::fromLatin1(c.requested)});
+        // In a shared queue the job is known by the report's caption.
+        EXPECT_EQ(attributes.value(QStringLiteral("job-name")), QStringList{report.previewCaption});
+    }
+}
+
+// The README's way to a PDF: a queue of the program's PDF file driver,
+// chosen in the printer set-up. A landscape A4 report and a B4 ledger come
+// out on their paper, upright, their text as text.
+TEST_F(PrintServiceQueues, AReportThroughThePdfFileQueueKeepsItsPaperUprightAndItsText)
+{
+    const QString file = testing_support::testFile(QStringLiteral("queue.pdf"));
+    ASSERT_TRUE(service.addPdfFilePrinter(QStringLiteral("PDF-File"), file)) << service.why().toStdString();
+    shell::ProgramPrinter().setPrinterName(QStringLiteral("PDF-File"));
+    const struct {
+        const char* what;
+        print::PaperKind kind;
+        const char* size;
+    } cases[] = {
+        {"A4 landscape", print::PaperKind::A4, "Page size:       842 x 595 pts (A4)"},
+        {"B4 landscape", print::PaperKind::B4, "Page size:       1032 x 729 pts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        report.paper = print::Paper(c.kind, print::Landscape);
+        boxes.clear();
+        EXPECT_FALSE(f7InThePreview());
+        EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+        // The service writes the file once it has taken the job.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().endsWith("%%EOF");
+            },
+            30000));
+        const QString info = testing_support::pdfInfo(file);
+        EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
+        EXPECT_TRUE(info.contains(u"Page rot:        0"_qs)) << info.toStdString();
+        const QString text = testing_support::pdfText(file);
+        for (const char* said : {"頭1", "名1"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(said))) << text.toStdString();
     }
 }
 

@@ -127,7 +127,7 @@ int sync(int fd, long number)
     return rc;
 }
 
-int renameIn(int fromDir, const char* from, int toDir, const char* to)
+int renameIn(int fromDir, const char* from, int toDir, const char* to, unsigned flags = 0)
 {
     const int fault = faultFor(testing_support::FileCall::Rename, [to] { return folderOfPath(to); });
     if (fault > 0) {
@@ -136,7 +136,7 @@ int renameIn(int fromDir, const char* from, int toDir, const char* to)
     }
     if (fault == -2)
         ::kill(::getpid(), SIGKILL);
-    const int rc = int(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
+    const int rc = int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
     if (fault == -1)
         ::kill(::getpid(), SIGKILL);
     return rc;
@@ -149,6 +149,10 @@ extern "C" {
 int fsync(int fd) { return sync(fd, SYS_fsync); }
 int fdatasync(int fd) { return sync(fd, SYS_fdatasync); }
 int rename(const char* from, const char* to) { return renameIn(AT_FDCWD, from, AT_FDCWD, to); }
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    return renameIn(fromDir, from, toDir, to, flags);
+}
 
 }  // extern "C"
 

@@ -1,5 +1,6 @@
 #include "support/print_service.h"
 
+#include "support/fixture.h"
 #include "support/test_folder.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,10 @@ bool writeText(const QString& path, const QString& text)
 
 QString printServiceSocket()
 {
+    // A second process of a test asks the service its parent runs.
+    const QString parents = qEnvironmentVariable(kPrintServiceSocket);
+    if (!parents.isEmpty())
+        return parents;
     // Short enough for a socket's name, one per test program.
     return QStringLiteral("/tmp/takucho-cups-%1/cups.sock").arg(QCoreApplication::applicationPid());
 }
@@ -43,6 +48,9 @@ bool PrintService::start()
     const QString socket = printServiceSocket();
     const QString run = QFileInfo(socket).path();
     folder_ = testFile(QStringLiteral("cups"));
+    // The service's filters run as its own user: they pass through the
+    // test's folder to the spooled jobs.
+    QFile::setPermissions(testFolder(), QFile::permissions(testFolder()) | QFile::ExeOther | QFile::ExeGroup);
     for (const QString& d :
          {run, folder_ + u"/spool"_qs, folder_ + u"/cache"_qs, folder_ + u"/state"_qs, folder_ + u"/log"_qs})
         QDir().mkpath(d);
@@ -55,7 +63,8 @@ bool PrintService::start()
                              .arg(socket);
     const QString files = QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
                                          "ErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-                                         "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+                                         "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                                         "FileDevice Yes\n")
                               .arg(folder_);
     if (!writeText(folder_ + u"/cupsd.conf"_qs, conf) || !writeText(folder_ + u"/cups-files.conf"_qs, files)) {
         why_ = QStringLiteral("the scheduler's settings could not be written");
@@ -115,6 +124,12 @@ bool PrintService::addPrinter(const QString& name)
 {
     return admin({u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"cups-pdf:/"_qs, u"-m"_qs,
                   u"lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"_qs});
+}
+
+bool PrintService::addPdfFilePrinter(const QString& name, const QString& file)
+{
+    return admin({u"-p"_qs, name, u"-E"_qs, u"-v"_qs, u"file://"_qs + file, u"-P"_qs,
+                  sourcePath(u"tools/print/takucho-pdf.ppd"_qs)});
 }
 
 bool PrintService::deletePrinter(const QString& name) { return admin({u"-x"_qs, name}); }

@@ -13,7 +13,9 @@
 
 namespace testing_support {
 
-// The socket every test program's print system talks to.
+// The socket every test program's print system talks to; a second process
+// of a test (childEnvironment) talks to its parent's, named in this variable.
+inline constexpr char kPrintServiceSocket[] = "TAKUCHO_PRINT_SERVICE_SOCKET";
 QString printServiceSocket();
 
 class PrintService {
@@ -30,6 +32,9 @@ public:
     void stop();
     // A printer of the cups-pdf driver, accepting jobs.
     bool addPrinter(const QString& name);
+    // A printer of the PDF file queue the README describes: each job's PDF
+    // written to `file` as the program made it.
+    bool addPdfFilePrinter(const QString& name, const QString& file);
     bool deletePrinter(const QString& name);
     // Stops the printer's queue: jobs are kept, none printed.
     bool stopPrinter(const QString& name);

@@ -1,6 +1,7 @@
 #include "support/test_folder.h"
 
 #include "platform/print/printer.h"
+#include "support/print_service.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ QProcessEnvironment childEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kParentFolder), testFolder());
+    env.insert(QString::fromLatin1(kPrintServiceSocket), printServiceSocket());
     return env;
 }
 

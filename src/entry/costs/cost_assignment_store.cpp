@@ -42,6 +42,8 @@ std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& p
         line.id.amount = rs.value(u"KINGAKU");
         // Found again by the text exactly as stored, an earlier build's form too.
         line.id.text = db::AsStored(rs.value(u"NAIYO"));
+        line.id.costItem = rs.value(u"MITUCD");
+        line.id.budgetClass = rs.value(u"YOSANCD");
         line.month = rs.value(u"YMD").toDate();
         line.vendor = line.id.vendor;
         line.project = numberOf(rs.value(u"KOJICD"));
@@ -94,14 +96,16 @@ std::optional<CellFault> CheckAssignments(const std::vector<AssignCells>& rows)
 std::vector<size_t> SaveAssignments(const std::vector<LineWrite>& lines)
 {
     static const QString identity = QStringLiteral(
-        "YMD = ? AND GYOSCD = ? AND HARAIBI IS ? AND KOJICD IS ? AND GYONO = ? AND KINGAKU IS ? AND NAIYO IS ?");
+        "YMD = ? AND GYOSCD = ? AND HARAIBI IS ? AND KOJICD IS ? AND GYONO = ? AND KINGAKU IS ? AND NAIYO IS ?"
+        " AND MITUCD IS ? AND YOSANCD IS ?");
     const QString byRowId = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ? AND ")
                             + identity;
     const QString candidates = QStringLiteral("SELECT rowid FROM SEIK_HYO WHERE ") + identity
                                + QStringLiteral(" ORDER BY rowid");
     const QString byRow = QStringLiteral("UPDATE SEIK_HYO SET MITUCD = ?, YOSANCD = ? WHERE rowid = ?");
     const auto identityOf = [](const LineIdentity& id) {
-        return db::Params{id.month, id.vendor, id.payDay, id.project, id.lineNo, id.amount, id.text};
+        return db::Params{id.month,  id.vendor, id.payDay,   id.project,    id.lineNo,
+                          id.amount, id.text,   id.costItem, id.budgetClass};
     };
 
     shell::ScopedTransaction tx;

@@ -33,6 +33,8 @@ struct LineIdentity {
     int lineNo = 0;    // GYONO
     QVariant amount;   // KINGAKU as stored
     QVariant text;     // NAIYO as stored
+    QVariant costItem;     // MITUCD as stored: another computer's assignment is a change
+    QVariant budgetClass;  // YOSANCD as stored
 };
 
 struct AssignLine {

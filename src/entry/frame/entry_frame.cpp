@@ -538,7 +538,7 @@ void EntryFrame::deleteSlip()
     }
     const bool erased = runStoring([this] {
         shell::ProgressWindow progress(shell::Progress::Deleting);
-        return shell::RunWithErrorBox([this] {
+        return shell::RunWithErrorBox(progress, [this] {
             shell::ScopedTransaction tx;
             requireLoadedRows();
             eraseSlip();

@@ -3,6 +3,7 @@
 
 #include "export/maintenance/part_file.h"
 #include "platform/db/db.h"
+#include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ DatabaseSnapshot::DatabaseSnapshot(const QString& source)
     if (fd < 0) {
         const int error = errno;
         if (error == ENOSPC || error == EDQUOT)
-            throw db::Error(tempFolderFull(source, qt_error_string(error)));
+            throw db::Error(tempFolderFull(source, text::systemErrorDetail(qt_error_string(error))));
         fileFailed(QDir(folder).filePath(QFileInfo(source).fileName()));
     }
     ::close(fd);
@@ -31,8 +32,11 @@ DatabaseSnapshot::DatabaseSnapshot(const QString& source)
         db::SnapshotCopy(source, path_);
     } catch (const db::Error& e) {
         remove();
+        // The engine's sentence is English; its code is the detail.
         if (e.diskFull())
-            throw db::Error(tempFolderFull(source, e.text()));
+            throw db::Error(tempFolderFull(source, e.engineCode() != 0 ? QStringLiteral("データベースのエラー番号 %1")
+                                                                              .arg(e.engineCode())
+                                                                        : e.text()));
         throw;
     } catch (...) {
         remove();

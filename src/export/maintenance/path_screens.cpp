@@ -36,6 +36,7 @@ QString chooseDatabaseFile(QWidget* owner)
     dialog.setNameFilter(QStringLiteral("実行可能ﾌｧｲﾙ (*.MDB)"));
     dialog.setDirectory(shell::shared().ExportFolder);
     dialog.selectFile(shell::shared().DatabaseFileName);
+    widgets::showDatesInJapanese(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
@@ -174,14 +175,22 @@ bool KJD0030::runWith(const QString& path)
     if (r.ok)
         return true;
     // The copy goes beside the database (WORK.Mdb), which stays until it is whole.
-    if (!r.replaced && shell::IsDiskFull(r.engineCode))
-        shell::ShowErrorBox(shell::DiskFullText(
-            QStringLiteral("リストア"),
-            QFileInfo(db::CompactWorkPath(shell::shared().DataFolderPath, shell::shared().DatabaseFileName))
-                .absolutePath(),
-            QFileInfo(path).size(), QStringLiteral("データベースは元のままです。")));
-    else
-        shell::ShowErrorBox(r.replaced ? r.error : shell::ErrorText(r.engineCode, r.error));
+    const QString work = db::CompactWorkPath(shell::shared().DataFolderPath, shell::shared().DatabaseFileName);
+    if (r.replaced) {
+        shell::ShowErrorBox(r.error);
+    } else if (shell::IsDiskFull(r.engineCode)) {
+        shell::ShowErrorBox(shell::DiskFullText(QStringLiteral("リストア"), QFileInfo(work).absolutePath(),
+                                                QFileInfo(path).size(), QStringLiteral("データベースは元のままです。")));
+    } else {
+        // The work file is the program's own affair: the user knows the folder.
+        QString why = shell::ErrorText(r.engineCode, r.error);
+        why.replace(QStringLiteral("「%1」").arg(QDir::toNativeSeparators(work)),
+                    QStringLiteral("データ フォルダ「%1」の作業用の写し")
+                        .arg(QDir::toNativeSeparators(QFileInfo(work).absolutePath())));
+        why.replace(QStringLiteral("'%1'").arg(work), QStringLiteral("作業用の写し"));
+        shell::ShowErrorBox(QStringLiteral("「%1」からリストアできませんでした。\n%2\n\nデータベースは元のままです。")
+                                .arg(QDir::toNativeSeparators(path), why));
+    }
     return true;
 }
 

@@ -127,7 +127,7 @@ QString refusedQuestion(const QStringList& refused)
 QString partReason(const text::FileError& e)
 {
     const auto* p = dynamic_cast<const PartFailure*>(&e);
-    return p ? text::systemErrorText(p->code()) : e.systemText();
+    return p ? text::systemErrorText(p->code()) : e.detail();
 }
 
 QString folderNames(const QStringList& folders)
@@ -142,7 +142,7 @@ QString folderNames(const QStringList& folders)
 // holds two backups' files, each group a moment of the data of its own; a
 // table with no earlier file is simply not written.
 QString amongRenamesText(const QString& what, const QStringList& replaced, const QStringList& earlier,
-                         const QStringList& unwritten, const QStringList& folders)
+                         const QStringList& unwritten, const QStringList& mixedFolders)
 {
     QString text = what + QStringLiteral("\n\n");
     if (earlier.isEmpty()) {
@@ -157,11 +157,14 @@ QString amongRenamesText(const QString& what, const QStringList& replaced, const
     text += u'\n';
     if (earlier.isEmpty())
         text += QStringLiteral("新しいバックアップで書き出したファイルは、一緒にリストアできます。\n");
+    else if (mixedFolders.isEmpty())
+        text += QStringLiteral("前のバックアップのままのファイルは、新しいバックアップと同じ内容です。"
+                               "これらのファイルは、すべて一緒にリストアできます。\n");
     else
         text += QStringLiteral("%1には、二つのバックアップのファイルが混ざっています。"
                                "リストアでは、どちらか一方のファイルだけにチェックを付けて実行すると、"
                                "そのファイルの表を読み込めます（両方を一緒には読み込めません）。\n")
-                    .arg(folderNames(folders));
+                    .arg(folderNames(mixedFolders));
     return text + QStringLiteral("原因を取り除いてから、もう一度バックアップしてください。");
 }
 
@@ -193,7 +196,23 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
         QStringList earlier, unwritten;
         for (size_t j = from; j < parts.size(); ++j)
             (existed[j] ? earlier : unwritten) << names[qsizetype(j)];
-        return amongRenamesText(what, names.mid(0, qsizetype(from)), earlier, unwritten, folders);
+        // Judged as the restore judges the folder: by the files' bytes
+        // against the record's sums (an unchanged table's earlier file
+        // already holds the new backup's bytes).
+        QStringList mixed;
+        for (const QString& folder : folders) {
+            QList<TickedFile> files;
+            for (const auto& part : parts) {
+                if (QFileInfo(part->target()).absolutePath() != folder)
+                    continue;
+                QFile f(part->target());
+                files.append({QFileInfo(part->target()).fileName(),
+                              f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
+            }
+            if (!mixedSets(records[folder], files).isEmpty())
+                mixed << folder;
+        }
+        return amongRenamesText(what, names.mid(0, qsizetype(from)), earlier, unwritten, mixed);
     };
     for (size_t i = 0; i < parts.size(); ++i) {
         try {

@@ -155,8 +155,26 @@ QList<TableFile> KJD0040::tickedFiles() const
     return files;
 }
 
+bool KJD0040::everyTickedFileNamed()
+{
+    const int rows = int(backupTables().size());
+    for (int row = 0; row < rows; ++row) {
+        if (!PfgFile->cellChecked(row, TickCol) || !PfgFile->cellText(row, FileCol).trimmed().isEmpty())
+            continue;
+        // Read as the folder itself: refused before anything is written.
+        PfgFile->setFocus();
+        PfgFile->selectCell(row, FileCol);
+        shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QStringLiteral("CSVファイル名"));
+        PfgFile->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void KJD0040::backup()
 {
+    if (!everyTickedFileNamed())
+        return;
     if (shell::ShowMessage(QStringLiteral("MSG4010"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
         return;
     shell::ProgressWindow progress(shell::Progress::Writing);
@@ -172,6 +190,8 @@ void KJD0040::backup()
 
 void KJD0040::restore()
 {
+    if (!everyTickedFileNamed())
+        return;
     if (shell::ShowMessage(QStringLiteral("MSG4020"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
         return;
     const shell::FolderAlone alone(QStringLiteral("テーブルの読み込み"));

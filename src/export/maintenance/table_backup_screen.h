@@ -29,6 +29,8 @@ public:
 
     // The ticked rows as the runs take them: folder box text + file name.
     QList<TableFile> tickedFiles() const;
+    // False after MSG0010 on the first ticked row without a file name.
+    bool everyTickedFileNamed();
 
     widgets::ImText* ctxBackup = nullptr;
     QPushButton* cmdPath = nullptr;

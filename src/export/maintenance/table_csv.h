@@ -100,12 +100,4 @@ bool readValue(const db::TableColumn& column, const CsvRecords::Field& field, QV
 // A field's bytes as the user reads them in a message.
 QString shownValue(const CsvRecords::Field& field);
 
-// What a file's bytes say of an encoding other than code page 932: a
-// byte-order mark at its start (UTF-8 EF BB BF, UTF-16 FF FE or FE FF), or
-// bytes that are valid UTF-8 as a whole and hold a sequence of three or
-// four bytes (every kana and kanji is one in UTF-8; half-width kana in code
-// page 932 never make one, so a file of them alone is no UTF-8 file).
-enum class ForeignEncoding { None, ByteOrderMark, Utf8 };
-ForeignEncoding foreignEncoding(QByteArrayView bytes);
-
 }  // namespace maintenance

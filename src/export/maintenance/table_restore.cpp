@@ -7,6 +7,7 @@
 #include "export/maintenance/table_files.h"
 #include "export/maintenance/table_rows.h"
 #include "platform/db/db.h"
+#include "platform/text/cp932.h"
 #include "platform/text/workfile.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
@@ -86,9 +87,11 @@ bool hasKeyFields(db::Database& database, const TableData& t, QString* problem)
 bool inCodePage932(const TableData& t, QString* problem)
 {
     const QString file = QDir::toNativeSeparators(t.file.path);
-    switch (foreignEncoding(t.bytes)) {
+    using cp932::ForeignEncoding;
+    switch (cp932::foreignEncoding(t.bytes)) {
     case ForeignEncoding::None: return true;
-    case ForeignEncoding::ByteOrderMark:
+    case ForeignEncoding::Utf8Mark:
+    case ForeignEncoding::Utf16Mark:
         *problem = QStringLiteral("ファイル %1 は、先頭にバイト順マーク（BOM）が付いていて、"
                                   "バックアップが書き出すコードページ 932（シフトJIS）のファイルではありません"
                                   "（UTF-8 や Unicode テキストとして保存されています）。\n"

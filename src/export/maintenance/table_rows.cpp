@@ -165,8 +165,13 @@ bool eachRow(const TableData& t, CsvRecords& records, const std::function<void(c
                     return false;
                 }
             }
-            if (bare && bare->line == 0 && !fields[i].quoted && quotedWhenWritten(column))
-                *bare = {line, column.name, shownValue(fields[i])};
+            // An empty cell stands bare in every spreadsheet's save, however
+            // careful, and reads as "" would: only a value tells.
+            if (bare && bare->line == 0 && !fields[i].quoted && quotedWhenWritten(column)) {
+                QString shown = shownValue(fields[i]);
+                if (!shown.trimmed().isEmpty())
+                    *bare = {line, column.name, std::move(shown)};
+            }
             if (slot == t.payDay && db::typeOf(v) == QMetaType::Int)
                 v = shell::codes::PayDayKey(*static_cast<const int*>(v.constData()));
             try {

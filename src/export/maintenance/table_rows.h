@@ -35,9 +35,9 @@ struct TableData {
 // header or too many names.
 bool matchHeader(TableData& t, CsvRecords& records, QString* problem);
 
-// The first value of a text of a given length or a date that stands
-// without quotes: the backup quotes every one, another program (a
-// spreadsheet's save) does not.
+// The first value, not empty or blank, of a text of a given length or a
+// date that stands without quotes: the backup quotes every one, another
+// program (a spreadsheet's default save) does not.
 struct BareValue {
     int line = 0;  // 0: none
     QString field;

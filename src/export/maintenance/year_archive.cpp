@@ -12,6 +12,7 @@
 #include "export/maintenance/year_archive.h"
 
 #include "platform/db/db.h"
+#include "platform/text/csv_writer.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/shared.h"
@@ -23,7 +24,6 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -74,21 +74,28 @@ void removeFile(const QString& path)
 
 // Gives the finished archive its name: the chosen one, or the next free
 // one of its year should another file have taken that meanwhile. Never
-// replaces a file. Returns the name it got, "" when none was free.
-QString nameArchive(const QString& part, const QString& folder, int year, QString first)
+// replaces a file. Returns the name it got, "" when none was free, with
+// the system's code of the failure in *code (0: no free name).
+QString nameArchive(const QString& part, const QString& folder, int year, QString first, int* code = nullptr)
 {
     const QByteArray from = QFile::encodeName(part);
+    int failed = 0;
+    const auto fail = [&](int c) {
+        if (code)
+            *code = c;
+        return QString();
+    };
     for (QString name = first; !name.isEmpty(); name = freeArchiveName(folder, year)) {
         const QString target = QDir(folder).filePath(name);
         const QByteArray to = QFile::encodeName(target);
-#ifdef SYS_renameat2
-        if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 1 /* RENAME_NOREPLACE */)
-            == 0)
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
             return target;
-        if (errno == EEXIST)
+        failed = errno;
+        if (failed == EEXIST)
             continue;
-        if (errno != EINVAL && errno != ENOSYS)
-            return QString();
+        if (failed != EINVAL && failed != ENOSYS)
+            return fail(failed);
 #endif
         // A file system without the no-replace rename: a second name, then
         // the temporary one goes.
@@ -96,10 +103,11 @@ QString nameArchive(const QString& part, const QString& folder, int year, QStrin
             ::unlink(from.constData());
             return target;
         }
-        if (errno != EEXIST)
-            return QString();
+        failed = errno;
+        if (failed != EEXIST)
+            return fail(failed);
     }
-    return QString();
+    return fail(0);
 }
 
 // What became of the leftovers of one year.
@@ -286,12 +294,14 @@ qint64 copyTable(db::SeparateDatabase& arc, db::Database& database, const QStrin
         database.Layout(table);  // raises the binding's error for a table the file lacks
     arc.Execute(QStringLiteral("CREATE TABLE SV_%1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
     arc.PrepareInsert(QStringLiteral("INSERT INTO SV_%1 VALUES (%2)").arg(table, marks.join(u',')));
+    // The copy and its fingerprint read the same rows, the print straight
+    // from the engine as the deletion's check reads them again.
+    const db::ReadSnapshot snapshot(database);
     db::Recordset rows(database, archiveReadSql(table), db::ReadOnly, {year});
     qint64 n = 0;
-    for (; !rows.Eof(); rows.MoveNext(), ++n) {
+    for (; !rows.Eof(); rows.MoveNext(), ++n)
         arc.Insert(rows, fields);
-        copied->addRow(rows);
-    }
+    copied->addRows(database, archiveReadSql(table), {year});
     return n;
 }
 
@@ -373,15 +383,22 @@ void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
 {
     run.report(run.percent = 90, QString::fromUtf16(kSteps[std::size(kSteps) - 1].status));
     // Deleted: from here on the archive is the only copy of the year.
-    const QString named = nameArchive(run.part, run.folder, run.year, QFileInfo(run.part).completeBaseName());
+    int code = 0;
+    const QString named
+        = nameArchive(run.part, run.folder, run.year, QFileInfo(run.part).completeBaseName(), &code);
     if (named.isEmpty()) {
         result->outcome = ArchiveOutcome::NotCompacted;
         result->archivePath = run.part;
-        result->error
-            = QStringLiteral(
-                  "年度のデータは %1 に退避して削除しましたが、退避ファイルに名前を付けられませんでした（%2）。\n"
-                  "データベースの最適化はしていません。")
-                  .arg(QDir::toNativeSeparators(run.part), QString::fromLocal8Bit(std::strerror(errno)));
+        result->error = QStringLiteral("%1 年度のデータは %2 に退避して削除しましたが、"
+                                       "退避ファイルに名前を付けられませんでした（%3）。\n"
+                                       "データベースの最適化はしていません。\n"
+                                       "次に旧ﾃﾞｰﾀ削除を実行すると、この退避ファイルに名前を付けます。")
+                            .arg(run.year)
+                            .arg(QDir::toNativeSeparators(run.part),
+                                 code != 0 ? QStringLiteral("%1（エラー番号 %2）")
+                                                 .arg(text::systemErrorText(code))
+                                                 .arg(code)
+                                           : QStringLiteral("同じ年度の名前がすべて使われています"));
         return;
     }
     run.part.clear();
@@ -390,8 +407,10 @@ void nameAndCompact(ArchiveRun& run, ArchiveResult* result)
     QString error;
     if (!shell::OptimizeDatabase(run.folder, &error)) {
         result->outcome = ArchiveOutcome::NotCompacted;
-        result->error = QStringLiteral(
-                            "年度のデータは %1 に退避して削除しましたが、データベースを最適化できませんでした。\n\n%2")
+        result->error = QStringLiteral("%1 年度のデータは %2 に退避して削除しましたが、"
+                                       "データベースを最適化できませんでした。\n"
+                                       "退避ファイルは元のままです。データベースの最適化は、ﾃﾞｰﾀ最適化で実行してください。\n\n%3")
+                            .arg(run.year)
                             .arg(QDir::toNativeSeparators(named), error);
         return;
     }

@@ -424,7 +424,7 @@ bool GridMaster::save()
     }
     {
         shell::ProgressWindow progress(shell::Progress::Updating);
-        if (!shell::RunWithErrorBox([&] { loaded_ = saveTable(config_, cells, kept, loaded_); }))
+        if (!shell::RunWithErrorBox(progress, [&] { loaded_ = saveTable(config_, cells, kept, loaded_); }))
             saved_ = false;
     }
     if (!saved_) {

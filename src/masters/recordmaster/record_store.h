@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/db/db.h"
+#include "shell/stored_record.h"
 
 #include <QList>
 #include <QPair>
@@ -25,16 +26,31 @@ using RecordValues = QList<QPair<QString, QVariant>>;
 // the table spells it); none when there is no such row.
 std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyColumn, const QVariant& key);
 
-// Deletes every row of the key and appends the given row, in one transaction
-// of the default workspace: when the append fails, the transaction is rolled
-// back, so the stored row is kept, and the error is raised.
-// Columns named in `kept` are not the screen's: they take the values the
-// replaced row held (Null when there was none), read inside the same
-// transaction.
-void ReplaceRecord(const QString& table, const QString& keyColumn, const QVariant& key, const RecordValues& values,
-                   const QStringList& kept = {});
+// A key's record as a screen opens it: its first row, and its stored
+// fields, read in one snapshot.
+struct LoadedRecord {
+    std::optional<QVariantMap> row;
+    shell::StoredFields stored;
+};
+LoadedRecord LoadRecord(const QString& table, const QString& keyColumn, const QVariant& key);
 
-// Deletes every row of the key; returns how many went.
-int DeleteRecord(const QString& table, const QString& keyColumn, const QVariant& key);
+// The save of a record the screen opened, in one transaction of the default
+// workspace, refused (shell::ChangedElsewhere, nothing written) as
+// shell::RequireFieldsUnchanged refuses it. A new record (none stored at the
+// load) is appended as `values`, the `kept` columns Null. A stored one has
+// every other row of its key deleted and is appended again as it is stored
+// now, byte for byte, with only the changed fields replaced; with no change
+// nothing is written. A failed write rolls everything back and raises
+// db::Error. Returns the record's stored fields after the save.
+shell::StoredFields SaveRecord(const QString& table, const QString& keyColumn, const QVariant& key,
+                               const shell::StoredFields& loaded, const RecordValues& values,
+                               const shell::FieldChanges& changes, const QString& record,
+                               const QStringList& kept = {});
+
+// Deletes every row of the key unless another computer changed the record
+// since the load (shell::ChangedElsewhere naming `record`); a record already
+// gone is no error. Returns how many rows went.
+int DeleteLoadedRecord(const QString& table, const QString& keyColumn, const QVariant& key,
+                       const shell::StoredFields& loaded, const QString& record);
 
 }  // namespace masters

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace masters {
@@ -283,23 +284,26 @@ bool RecordMaster::confirmKey()
         return false;
     }
 
-    std::optional<QVariantMap> stored;
+    LoadedRecord loaded;
     const bool ok = databaseWork([&] {
-        stored = ReadRecord(table_, keyColumn_, key);
+        loaded = LoadRecord(table_, keyColumn_, key);
         setRecordBoxesEnabled(true);
         clearScreen();
-        if (stored)
-            loadRow(*stored);
+        key_ = key;
+        if (loaded.row)
+            loadRow(*loaded.row);
         else
             recordStarted();
     });
-    const bool found = ok && stored.has_value();
+    const bool found = ok && loaded.row.has_value();
     if (!ok) {
         clearScreen();
         setRecordBoxesEnabled(false);
         return false;
     }
     key_ = key;
+    stored_ = loaded.stored;
+    takeShownStates();
     inCodeEntry_ = false;
     recordOpen_ = true;
     recordExists_ = found;
@@ -329,30 +333,86 @@ void RecordMaster::loadRow(const QVariantMap& row)
     recordLoaded();
 }
 
+QVariant RecordMaster::valueOf(const RecordColumn& c) const
+{
+    switch (c.kind) {
+    case RecordColumn::Text: {
+        // A text left as it was loaded goes back exactly as stored.
+        const QString text = static_cast<widgets::ImText*>(c.box)->text();
+        return shell::BoxTextToWrite(text, loaded_, c.column, storedText(text),
+                                     {table_ + u'.' + c.column, keyColumn_ + u' ' + key_.toString()});
+    }
+    case RecordColumn::Integer: return qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value()));
+    case RecordColumn::Amount: return static_cast<widgets::ImNumber*>(c.box)->value();
+    case RecordColumn::Date: {
+        const QDate d = static_cast<widgets::ImDate*>(c.box)->value();
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    }
+    return {};
+}
+
 RecordValues RecordMaster::rowValues() const
 {
     RecordValues values{{keyColumn_, key_}};
-    for (const RecordColumn& c : std::as_const(columns_)) {
-        QVariant v;
-        switch (c.kind) {
-        case RecordColumn::Text: {
-            // A text left as it was loaded goes back exactly as stored.
-            const QString text = static_cast<widgets::ImText*>(c.box)->text();
-            v = shell::BoxTextToWrite(text, loaded_, c.column, storedText(text),
-                                      {table_ + u'.' + c.column, keyColumn_ + u' ' + key_.toString()});
-            break;
-        }
-        case RecordColumn::Integer: v = qint64(std::llround(static_cast<widgets::ImNumber*>(c.box)->value())); break;
-        case RecordColumn::Amount: v = static_cast<widgets::ImNumber*>(c.box)->value(); break;
-        case RecordColumn::Date: {
-            const QDate d = static_cast<widgets::ImDate*>(c.box)->value();
-            v = d.isValid() ? QVariant(d) : QVariant();
-            break;
-        }
-        }
-        values.append({c.column, v});
-    }
+    for (const RecordColumn& c : std::as_const(columns_))
+        values.append({c.column, valueOf(c)});
     return values;
+}
+
+QVariant RecordMaster::boxState(const RecordColumn& c)
+{
+    switch (c.kind) {
+    case RecordColumn::Text: return static_cast<widgets::ImText*>(c.box)->text();
+    case RecordColumn::Integer:
+    case RecordColumn::Amount: return static_cast<widgets::ImNumber*>(c.box)->value();
+    case RecordColumn::Date: return static_cast<widgets::ImDate*>(c.box)->value();
+    }
+    return {};
+}
+
+void RecordMaster::setBoxState(const RecordColumn& c, const QVariant& state)
+{
+    switch (c.kind) {
+    case RecordColumn::Text: static_cast<widgets::ImText*>(c.box)->setText(state.toString()); break;
+    case RecordColumn::Integer:
+    case RecordColumn::Amount: static_cast<widgets::ImNumber*>(c.box)->setValue(state.toDouble()); break;
+    case RecordColumn::Date: {
+        auto* box = static_cast<widgets::ImDate*>(c.box);
+        if (const QDate d = state.toDate(); d.isValid())
+            box->setValue(d);
+        else
+            box->clear();
+        break;
+    }
+    }
+}
+
+void RecordMaster::takeShownStates()
+{
+    shown_.clear();
+    for (const RecordColumn& c : std::as_const(columns_))
+        shown_.insert(c.column, boxState(c));
+}
+
+shell::FieldChanges RecordMaster::changedFields() const
+{
+    shell::FieldChanges changes;
+    for (const RecordColumn& c : std::as_const(columns_))
+        if (boxState(c) != shown_.value(c.column)) {
+            const auto* box = qobject_cast<const widgets::ImBox*>(c.box);
+            changes.push_back({c.column, box ? shell::CaptionName(box->caption()) : c.column, valueOf(c)});
+        }
+    return changes;
+}
+
+QString RecordMaster::recordName() const
+{
+    const auto* box = qobject_cast<const widgets::ImBox*>(keyBox_);
+    const QString caption = !recordCaption_.isEmpty() ? recordCaption_ : box ? box->caption() : keyColumn_;
+    const QString what = shell::CaptionName(caption);
+    const QString code = key_.typeId() == QMetaType::Double ? QString::number(key_.toDouble(), 'g', 15) : key_.toString();
+    return QStringLiteral("%1 %2").arg(what, code);
 }
 
 // --- the steps ---
@@ -361,10 +421,20 @@ bool RecordMaster::save()
 {
     if (!recordOpen_)
         return true;
+    const shell::FieldChanges changes = changedFields();
+    const RecordValues values = recordExists_ ? RecordValues() : rowValues();
+    std::optional<shell::ChangedElsewhere> refusal;
     // One unit: the old row goes only when the new one is written.
-    const RecordValues values = rowValues();
-    const bool ok = databaseWork([&] { ReplaceRecord(table_, keyColumn_, key_, values, keptColumns_); });
-    if (!ok)
+    const bool ok = databaseWork([&] {
+        try {
+            SaveRecord(table_, keyColumn_, key_, stored_, values, changes, recordName(), keptColumns_);
+        } catch (const shell::ChangedElsewhere& e) {
+            refusal = e;
+        }
+    });
+    if (refusal)
+        offerOthersChanges(*refusal, changes);
+    if (!ok || refusal)
         return false;  // the record stays open with its edits
     cancel();
     return true;
@@ -376,10 +446,58 @@ void RecordMaster::remove()
         return;
     if (shell::ShowMessage(QStringLiteral("MSG0090"), shell::MsgYesNo, QString()) != shell::AnswerYes)
         return;
-    const QVariant key = key_;
-    if (!databaseWork([&] { DeleteRecord(table_, keyColumn_, key); }))
+    std::optional<shell::ChangedElsewhere> refusal;
+    const bool ok = databaseWork([&] {
+        try {
+            DeleteLoadedRecord(table_, keyColumn_, key_, stored_, recordName());
+        } catch (const shell::ChangedElsewhere& e) {
+            refusal = e;
+        }
+    });
+    if (refusal) {
+        offerOthersChanges(*refusal, changedFields());
+        return;
+    }
+    if (!ok)
         return;
     cancel();
+}
+
+void RecordMaster::offerOthersChanges(const shell::ChangedElsewhere& refusal, const shell::FieldChanges& changes)
+{
+    if (!shell::OfferToTakeOthersChanges(refusal))
+        return;
+    LoadedRecord now;
+    if (!databaseWork([&] { now = LoadRecord(table_, keyColumn_, key_); }))
+        return;
+    // This screen's changes to fields nobody else touched go back over the
+    // record as stored now; a field changed on both shows the stored value.
+    const shell::FieldChanges both = shell::ChangedOnBoth(now.stored, stored_, changes);
+    QHash<QString, QVariant> typed;
+    for (const RecordColumn& c : std::as_const(columns_))
+        typed.insert(c.column, boxState(c));
+    const auto changedOnBoth = [&](const QString& column) {
+        return std::any_of(both.begin(), both.end(), [&](const auto& f) { return f.column == column; });
+    };
+    QWidget* first = nullptr;
+    if (now.row) {
+        loadRow(*now.row);
+        takeShownStates();
+        for (const RecordColumn& c : std::as_const(columns_)) {
+            const bool mine = std::any_of(changes.begin(), changes.end(), [&](const auto& f) { return f.column == c.column; });
+            if (mine && !changedOnBoth(c.column))
+                setBoxState(c, typed.value(c.column));
+            else if (mine && !first)
+                first = c.box;
+        }
+        recordLoaded();
+    }
+    // Gone there: what the screen holds is a new record of the code.
+    stored_ = now.stored;
+    recordExists_ = now.row.has_value();
+    cmdF(5)->setEnabled(recordExists_);
+    if (first)
+        first->setFocus();
 }
 
 void RecordMaster::cancel()

@@ -12,10 +12,14 @@
 //     setRecordInputs({cnbGyosCD, txtGyosName, ..., cnbUkeNO});
 //     setSearch(cnbZaimCD, [this] { offerPicker(cnbZaimCD, lblZaimCDN, shell::FillZaimList, "財務科目検索"); });
 //
-// 登録 deletes the row by its code and appends the screen's row in one
-// transaction: a failed append leaves the stored row as it was. Every
-// database error of the screen shows the "エラー" box and leaves the screen
-// where it was.
+// 登録 writes, in one transaction, the row as stored now with only the
+// fields the user changed since the load replaced (a new code: the screen's
+// row); a failed write leaves the stored row as it was, and nothing is
+// written without a change. A field another computer changed since the load
+// and this screen changed too refuses the save (and 削除 of a record changed
+// there), asking whether to take the other computer's changes while keeping
+// this screen's. Every database error of the screen shows the "エラー" box
+// and leaves the screen where it was.
 #pragma once
 
 #include "masters/recordmaster/record_store.h"
@@ -108,6 +112,9 @@ protected:
     // The columns after the key, in the order the row is written. A text
     // box takes its column's byte limit from the schema.
     void setColumns(const QList<RecordColumn>& columns);
+    // What a refusal calls the code, when the code box has no caption of its
+    // own (the caption of the frame it sits in, "  業者№.").
+    void setRecordName(const QString& caption) { recordCaption_ = caption; }
     // Columns no box shows: 登録 carries them over from the replaced row.
     void setKeptColumns(const QStringList& columns) { keptColumns_ = columns; }
     // Labels that show the name of a code: emptied with the screen.
@@ -176,6 +183,18 @@ private:
                       const QString& messageParam);
     void loadRow(const QVariantMap& row);
     RecordValues rowValues() const;
+    QVariant valueOf(const RecordColumn& column) const;
+    // What a box shows, to tell a change from the load.
+    static QVariant boxState(const RecordColumn& column);
+    static void setBoxState(const RecordColumn& column, const QVariant& state);
+    void takeShownStates();
+    // The fields whose boxes differ from what they showed at the load.
+    shell::FieldChanges changedFields() const;
+    // The record as a refusal names it ("業者№ 5").
+    QString recordName() const;
+    // A save or delete another computer's change refused: はい reads the
+    // record as stored now and puts this screen's other changes back.
+    void offerOthersChanges(const shell::ChangedElsewhere& refusal, const shell::FieldChanges& changes);
     void setRecordBoxesEnabled(bool enabled);
     void focusChanged(QWidget* box);
 
@@ -186,6 +205,7 @@ private:
     QWidget* keyBox_ = nullptr;
     QString keyMessage_;
     QString keyParam_;
+    QString recordCaption_;
     QList<RecordColumn> columns_;
     QStringList keptColumns_;
     QList<QPointer<QLabel>> nameLabels_;
@@ -196,6 +216,8 @@ private:
 
     QVariant key_;
     QVariantMap loaded_;  // the record as read: a text left as it was goes back so
+    shell::StoredFields stored_;      // its stored fields at the load
+    QHash<QString, QVariant> shown_;  // each box as the load left it, by column
     bool recordOpen_ = false;
     bool recordExists_ = false;
     bool inCodeEntry_ = false;

@@ -224,18 +224,25 @@ private:
 };
 
 // A fingerprint of a set of stored rows: every column's value as the file
-// holds it (its kind and its bytes), in any order of the rows. The same rows
-// give the same print, read straight from a query or from a recordset's
-// current rows; a row added, removed or with any value changed gives
-// another. For comparing, within one run, a set of rows a screen loaded with
+// holds it (its kind and its bytes), in any order of the rows: a text in any
+// encoding prints as its bytes, never as the text a recordset would make of
+// it. A row added, removed or with any value changed gives another. For comparing, within one run, a set of rows a screen loaded with
 // the same rows read again.
 class RowsPrint {
 public:
     // Adds every row of a read-only query, all its columns, read without a
     // recordset; part tells the sets of two queries apart.
     void addRows(Database& database, const QString& sql, const Params& params, int part = 0);
-    // Adds the current row of a recordset, as addRows would read it.
-    void addRow(const Recordset& rs, int part = 0);
+    // Adds every row of a read-only query to the print `printOf` gives for
+    // the value of its column named `keyColumn` (as a recordset reads it); a
+    // row whose print is null is left out. One read for many keys.
+    static void addRowsByKey(Database& database, const QString& sql, const Params& params, const QString& keyColumn,
+                             const std::function<RowsPrint*(const QVariant& key)>& printOf, int part = 0);
+    // Adds each value of a read-only query's rows, as a row of one value, to
+    // the print `printOf` gives for its column's name (as the query spells
+    // it); a column whose print is null is left out.
+    static void addColumns(Database& database, const QString& sql, const Params& params,
+                           const std::function<RowsPrint*(const QString& column)>& printOf);
     qint64 rows() const { return rows_; }
     bool operator==(const RowsPrint&) const = default;
 

@@ -1,12 +1,14 @@
 // The fingerprint of a set of stored rows. A query's rows are read straight
-// from the engine: a save compares a slip's few hundred lines twice, and a
-// value made of each column would cost more than the reading.
+// from the engine, at the load as at the save: a save compares a slip's few
+// hundred lines twice, a value made of each column would cost more than the
+// reading, and a text that is not UTF-8 would come back as other bytes.
 #include "platform/db/connection.h"
 
 #include <QDate>
 #include <QHashFunctions>
 
 #include <cstring>
+#include <vector>
 
 namespace db {
 
@@ -32,7 +34,16 @@ void putBytes(std::string& row, char kind, const void* bytes, qint64 size)
     row.append(static_cast<const char*>(bytes), size_t(size));
 }
 
-void putText(std::string& row, const QByteArray& utf8) { putBytes(row, 'T', utf8.constData(), utf8.size()); }
+void putValue(std::string& row, sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: row.push_back('N'); break;
+    case SQLITE_INTEGER: put(row, 'I', qint64(sqlite3_value_int64(v))); break;
+    case SQLITE_FLOAT: put(row, 'F', sqlite3_value_double(v)); break;
+    case SQLITE_BLOB: putBytes(row, 'B', sqlite3_value_blob(v), sqlite3_value_bytes(v)); break;
+    default: putBytes(row, 'T', sqlite3_value_text(v), sqlite3_value_bytes(v)); break;
+    }
+}
 
 }  // namespace
 
@@ -44,6 +55,12 @@ void RowsPrint::add(const std::string& row)
 
 void RowsPrint::addRows(Database& database, const QString& sql, const Params& params, int part)
 {
+    addRowsByKey(database, sql, params, QString(), [this](const QVariant&) { return this; }, part);
+}
+
+void RowsPrint::addRowsByKey(Database& database, const QString& sql, const Params& params, const QString& keyColumn,
+                             const std::function<RowsPrint*(const QVariant& key)>& printOf, int part)
+{
     Connection& c = database.connection();
     c.checkTransaction();
     c.holdSnapshot();
@@ -52,47 +69,49 @@ void RowsPrint::addRows(Database& database, const QString& sql, const Params& pa
         throw Error(QStringLiteral("読み取りでない SQL の行は数えられません: %1").arg(sql));
     st.bind(params);
     sqlite3_stmt* s = st.get();
+    int key = -1;
+    for (int i = 0; !keyColumn.isEmpty() && i < sqlite3_column_count(s); ++i)
+        if (keyColumn.compare(QString::fromUtf8(sqlite3_column_name(s, i)), Qt::CaseInsensitive) == 0)
+            key = i;
+    if (!keyColumn.isEmpty() && key < 0)
+        throw Error(QStringLiteral("列 %1 がありません: %2").arg(keyColumn, sql));
     std::string row;
     while (st.step() == SQLITE_ROW) {
+        RowsPrint* print = printOf(key < 0 ? QVariant() : columnValue(s, key, false));
+        if (!print)
+            continue;
         row.clear();
         put(row, 'P', part);
         const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i) {
-            sqlite3_value* v = sqlite3_column_value(s, i);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_NULL: row.push_back('N'); break;
-            case SQLITE_INTEGER: put(row, 'I', qint64(sqlite3_value_int64(v))); break;
-            case SQLITE_FLOAT: put(row, 'F', sqlite3_value_double(v)); break;
-            case SQLITE_BLOB: putBytes(row, 'B', sqlite3_value_blob(v), sqlite3_value_bytes(v)); break;
-            default: putBytes(row, 'T', sqlite3_value_text(v), sqlite3_value_bytes(v)); break;
-            }
-        }
-        add(row);
+        for (int i = 0; i < n; ++i)
+            putValue(row, sqlite3_column_value(s, i));
+        print->add(row);
     }
 }
 
-void RowsPrint::addRow(const Recordset& rs, int part)
+void RowsPrint::addColumns(Database& database, const QString& sql, const Params& params,
+                           const std::function<RowsPrint*(const QString& column)>& printOf)
 {
-    std::string row;
-    put(row, 'P', part);
-    for (int i = 0; i < rs.FieldCount(); ++i) {
-        const QVariant v = StoredValueOf(rs.value(i));
-        switch (v.typeId()) {
-        case QMetaType::UnknownType: row.push_back('N'); break;
-        case QMetaType::Int:
-        case QMetaType::LongLong: put(row, 'I', qint64(v.toLongLong())); break;
-        case QMetaType::Double: put(row, 'F', v.toDouble()); break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            putBytes(row, 'B', b.constData(), b.size());
-            break;
+    Connection& c = database.connection();
+    c.checkTransaction();
+    c.holdSnapshot();
+    Statement st = c.prepare(sql);
+    if (st.writes())
+        throw Error(QStringLiteral("読み取りでない SQL の行は数えられません: %1").arg(sql));
+    st.bind(params);
+    sqlite3_stmt* s = st.get();
+    std::vector<RowsPrint*> prints;
+    for (int i = 0; i < sqlite3_column_count(s); ++i)
+        prints.push_back(printOf(QString::fromUtf8(sqlite3_column_name(s, i))));
+    std::string value;
+    while (st.step() == SQLITE_ROW)
+        for (int i = 0; i < int(prints.size()); ++i) {
+            if (!prints[size_t(i)])
+                continue;
+            value.clear();
+            putValue(value, sqlite3_column_value(s, i));
+            prints[size_t(i)]->add(value);
         }
-        // A date column's ISO text, read as a date.
-        case QMetaType::QDate: putText(row, v.toDate().toString(Qt::ISODate).toUtf8()); break;
-        default: putText(row, v.toString().toUtf8()); break;
-        }
-    }
-    add(row);
 }
 
 }  // namespace db

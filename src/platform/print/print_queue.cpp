@@ -34,6 +34,8 @@ using PrintFile = int (*)(const char* name, const char* file, const char* title,
                           CupsOption* options);
 using LastError = int (*)();
 using LastErrorString = const char* (*)();
+using GetDests = int (*)(CupsDest** dests);
+using SetDests = void (*)(int count, CupsDest* dests);
 
 struct Library {
     GetNamedDest getNamedDest = nullptr;
@@ -41,6 +43,8 @@ struct Library {
     PrintFile printFile = nullptr;
     LastError lastError = nullptr;
     LastErrorString lastErrorString = nullptr;
+    GetDests getDests = nullptr;
+    SetDests setDests = nullptr;
     bool loaded() const { return getNamedDest && freeDests && printFile && lastError && lastErrorString; }
 };
 
@@ -59,6 +63,8 @@ const Library& library()
         l.printFile = reinterpret_cast<PrintFile>(::dlsym(handle, "cupsPrintFile"));
         l.lastError = reinterpret_cast<LastError>(::dlsym(handle, "cupsLastError"));
         l.lastErrorString = reinterpret_cast<LastErrorString>(::dlsym(handle, "cupsLastErrorString"));
+        l.getDests = reinterpret_cast<GetDests>(::dlsym(handle, "cupsGetDests"));
+        l.setDests = reinterpret_cast<SetDests>(::dlsym(handle, "cupsSetDests"));
         return l;
     }();
     return lib;
@@ -103,6 +109,31 @@ int submitJob(const QString& printer, const QString& pdfFile, const QString& tit
         *why = QString::fromUtf8(lib.lastErrorString());
     }
     return job;
+}
+
+bool setUserDefault(const QString& printer)
+{
+    const Library& lib = library();
+    if (!lib.loaded() || !lib.getDests || !lib.setDests || printer.isEmpty())
+        return false;
+    const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray instance = printer.section(u'/', 1).toLocal8Bit();
+    CupsDest* dests = nullptr;
+    const int count = lib.getDests(&dests);
+    bool found = false;
+    // As lpoptions -d: the one default among the user's destinations, kept
+    // in the user's options file with the rest.
+    for (int i = 0; i < count; ++i) {
+        const bool it = std::strcmp(dests[i].name, name.constData()) == 0
+                        && (instance.isEmpty() ? !dests[i].instance
+                                               : dests[i].instance && instance == dests[i].instance);
+        dests[i].isDefault = it ? 1 : 0;
+        found = found || it;
+    }
+    if (found)
+        lib.setDests(count, dests);
+    lib.freeDests(count, dests);
+    return found;
 }
 
 QueueState queueState(const QString& printer)

@@ -22,6 +22,11 @@ struct QueueState {
 
 QueueState queueState(const QString& printer);
 
+// Makes the printer ("printer" or "printer/instance") the user's default of
+// the print service, as lpoptions -d does: it holds for the next start and
+// for the user's other programs. False when the service does not list it.
+bool setUserDefault(const QString& printer);
+
 // Whether the print service's library could be loaded.
 bool printServiceLibrary();
 

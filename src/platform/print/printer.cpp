@@ -159,7 +159,8 @@ bool sendAsJob(const PageDocument& document, const QPrinter& printer, QString* w
     QList<JobOption> options{{"media", mediaOf(document.docPaperSize())},
                              {"orientation-requested", landscape ? "4" : "3"}};
     options += setUpOptions(printer, landscape);
-    return submitJob(printer.printerName(), path, printer.docName(), options, why, accepting) != 0;
+    // The job is named by the report's caption, as the queue shows it to the office.
+    return submitJob(printer.printerName(), path, document.DocName(), options, why, accepting) != 0;
 }
 
 }  // namespace
@@ -172,6 +173,12 @@ QPrinter& programPrinter()
         qAddPostRoutine(releasePrinter);
     }
     return *g_printer;
+}
+
+bool makeChosenPrinterTheDefault()
+{
+    const QPrinter& printer = programPrinter();
+    return !isFileOutput(printer) && setUserDefault(printer.printerName());
 }
 
 void setPrintHandler(PrintHandler h) { handler() = std::move(h); }

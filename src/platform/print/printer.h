@@ -1,5 +1,6 @@
-// The program's printer: chosen once in the printer set-up, kept until the
-// program ends, and used by every direct print and PrintDoc.
+// The program's printer: chosen in the printer set-up, which makes it the
+// user's default of the print service, and used by every direct print and
+// PrintDoc.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,12 @@ class PageDocument;
 // The one printer of the program (high resolution, the system's default
 // printer until the user chooses another), made on first use.
 QPrinter& programPrinter();
+
+// Makes the printer the program's printer has chosen the user's default
+// printer of the print service (as lpoptions -d), so that the choice holds
+// for the next start and for the user's other programs. A file output has
+// none to make; false when the service does not list the printer.
+bool makeChosenPrinterTheDefault();
 
 // Where documents go instead of the printer, while set (tests, or a screen
 // that sends them elsewhere); an empty handler restores the printer.

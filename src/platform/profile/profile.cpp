@@ -81,18 +81,19 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& input)
 {
     ProfileFile f;
     f.status_ = Status::Ok;
-    // A file saved by an editor as UTF-8 may begin with a byte-order mark,
-    // which would otherwise hide its first section; its other bytes beyond
-    // ASCII are UTF-8, whatever they would read as in code page 932.
-    f.byteOrderMark_ = input.startsWith("\xEF\xBB\xBF");
-    const QByteArray bytes = f.byteOrderMark_ ? input.mid(3) : input;
+    // A file an editor saved as UTF-8 (its default) reads as other text in
+    // code page 932, and a byte-order mark would hide its first section:
+    // such a file's bytes beyond ASCII are never taken for code page 932.
+    const cp932::ForeignEncoding encoding = cp932::foreignEncoding(input);
+    f.utf8_ = encoding == cp932::ForeignEncoding::Utf8Mark || encoding == cp932::ForeignEncoding::Utf8;
+    const QByteArray bytes = encoding == cp932::ForeignEncoding::Utf8Mark ? input.mid(3) : input;
     QStringList lines;
     QList<int> badLines;
     const QList<QByteArray> raw = splitLines(bytes);
     for (qsizetype i = 0; i < raw.size(); ++i) {
         bool ok = true;
         lines.append(cp932::decode(raw[i], &ok));
-        if (f.byteOrderMark_)
+        if (f.utf8_)
             for (char c : raw[i])
                 if (static_cast<unsigned char>(c) >= 0x80)
                     ok = false;
@@ -104,7 +105,7 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& input)
         for (int n : badLines)
             numbers.append(QString::number(n + 1));
         f.error_ = QStringLiteral("%1 行目に Shift-JIS でない文字があります。").arg(numbers.join(QStringLiteral("、")));
-        if (f.byteOrderMark_)
+        if (f.utf8_)
             f.error_ += QStringLiteral("（UTF-8 で保存されています。Shift-JIS で保存し直してください。）");
     }
     f.parse(lines.join(QLatin1Char('\n')), badLines);

@@ -45,8 +45,10 @@ public:
     bool hasSection(const QString& section) const;
     // True when the value of the key came from bytes that are not code page 932.
     bool badValue(const QString& section, const QString& key) const;
-    // The file began with a UTF-8 byte-order mark (read past it).
-    bool byteOrderMark() const { return byteOrderMark_; }
+    // The file was saved as UTF-8: it began with the byte-order mark (read
+    // past it), or is wholly valid UTF-8 with kana or kanji in it. Its lines
+    // with bytes beyond ASCII are bad values.
+    bool utf8() const { return utf8_; }
     // Whether a line of the file names the key, in any section or in none,
     // even where value() cannot find it (a section header that did not read).
     bool mentionsKey(const QString& key) const;
@@ -65,7 +67,7 @@ private:
     void parse(const QString& text, const QList<int>& badLines);
 
     Status status_ = Status::Missing;
-    bool byteOrderMark_ = false;
+    bool utf8_ = false;
     QString error_;
     QString path_;
     QList<Section> sections_;

@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <iconv.h>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -370,6 +372,73 @@ bool writeFile(const QString& path, const QString& text, QString* error)
         return false;
     }
     return true;
+}
+
+ForeignEncoding foreignEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return ForeignEncoding::Utf8Mark;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return ForeignEncoding::Utf16Mark;
+    bool long3 = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            if (b == 0xE0)
+                low = 0xA0;  // no overlong form
+            else if (b == 0xED)
+                high = 0x9F;  // no surrogate
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;  // nothing past U+10FFFF
+        } else {
+            return ForeignEncoding::None;
+        }
+        if (i + more >= n)
+            return ForeignEncoding::None;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return ForeignEncoding::None;
+        for (int k = 2; k <= more; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return ForeignEncoding::None;
+        if (more >= 2)
+            long3 = true;
+        i += more + 1;
+    }
+    return long3 ? ForeignEncoding::Utf8 : ForeignEncoding::None;
+}
+
+QString decodeFile(const QByteArray& bytes, bool* ok)
+{
+    std::optional<QStringConverter::Encoding> encoding;
+    qsizetype skip = 0;
+    switch (foreignEncoding(bytes)) {
+    case ForeignEncoding::None: return decode(bytes, ok);
+    case ForeignEncoding::Utf8Mark: encoding = QStringConverter::Utf8, skip = 3; break;
+    case ForeignEncoding::Utf8: encoding = QStringConverter::Utf8; break;
+    case ForeignEncoding::Utf16Mark:
+        encoding = bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, skip = 2;
+        break;
+    }
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(bytes).sliced(skip));
+    if (ok)
+        *ok = !decoder.hasError();
+    return text;
 }
 
 QString toCrLf(const QString& text)

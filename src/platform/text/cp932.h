@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace cp932 {
@@ -46,6 +47,19 @@ const quint64* storedChangeBits();
 // with no code-page-932 form, and then writes nothing.
 bool readFile(const QString& path, QString& text, QString* error = nullptr);
 bool writeFile(const QString& path, const QString& text, QString* error = nullptr);
+
+// What a file's bytes say of an encoding other than code page 932: a
+// byte-order mark at its start (UTF-8 EF BB BF, UTF-16 FF FE or FE FF), or
+// bytes that are valid UTF-8 as a whole and hold a sequence of three or
+// four bytes (every kana and kanji is one in UTF-8; half-width kana in code
+// page 932 never make one, so a file of them alone is no UTF-8 file).
+enum class ForeignEncoding { None, Utf8Mark, Utf16Mark, Utf8 };
+ForeignEncoding foreignEncoding(QByteArrayView bytes);
+
+// The text of a file an editor may have saved in UTF-8 or UTF-16: read in
+// the encoding foreignEncoding finds (past its mark), else as code page 932.
+// *ok is cleared when some bytes did not read in that encoding.
+QString decodeFile(const QByteArray& bytes, bool* ok = nullptr);
 
 // Line ends as the files keep them.
 QString toCrLf(const QString& text);

@@ -136,14 +136,33 @@ QString systemErrorText(int errorCode)
     return QStringLiteral("システムのエラー（番号 %1）").arg(errorCode);
 }
 
+QString systemErrorDetail(const QString& systemText)
+{
+    // The system's sentences are strerror's: the longest that the text holds.
+    int found = 0;
+    qsizetype length = 0;
+    for (int code = 1; code < 134; ++code) {
+        const QString sentence = qt_error_string(code);
+        if (sentence.size() > length && systemText.contains(sentence, Qt::CaseInsensitive)) {
+            found = code;
+            length = sentence.size();
+        }
+    }
+    if (found == 0)
+        return systemText;
+    const QString text = systemErrorText(found);
+    return text.contains(QString::number(found)) ? text
+                                                 : QStringLiteral("%1（エラー番号 %2）").arg(text).arg(found);
+}
+
 QString FileError::compose(const QString& path, Reason reason, const QString& systemText)
 {
     QString out = QStringLiteral("ファイル「%1」を作成できませんでした。\n").arg(QDir::toNativeSeparators(path));
     out += reasonText(reason, path);
-    if (QFileInfo::exists(path))
+    if (QFileInfo(path).isFile())
         out += QStringLiteral("\n前に作成したファイルは元のまま残っています。");
     if (!systemText.isEmpty())
-        out += QStringLiteral("\n\n（詳細: %1）").arg(systemText);
+        out += QStringLiteral("\n\n（詳細: %1）").arg(systemErrorDetail(systemText));
     return out;
 }
 

@@ -51,6 +51,10 @@ QString numberText(double value, int significantDigits);
 // What a system error code means, in Japanese, for the boxes that show no
 // English: "ディスクに空きがありません" for ENOSPC.
 QString systemErrorText(int errorCode);
+// The same of a system's error sentence (a file's errorString), with the
+// number a technician looks up: "ディスクの読み書きでエラーが起きました（エラー番号 5）";
+// a sentence of no system error stays as it is.
+QString systemErrorDetail(const QString& systemText);
 
 class FileError : public std::runtime_error {
 public:
@@ -67,6 +71,8 @@ public:
     QString path() const { return path_; }
     Reason reason() const { return reason_; }
     QString systemText() const { return system_; }
+    // The system's text in Japanese with its number (systemErrorDetail).
+    QString detail() const { return systemErrorDetail(system_); }
     // What the user reads: the file, why it failed, what the system said.
     QString text() const { return text_; }
 

@@ -8,7 +8,10 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -77,6 +80,8 @@ void AddControls(QWidget* form, std::span<const ControlSpec> controls)
         if (auto* box = qobject_cast<ImBox*>(w)) {
             if (!c.caption.isEmpty())
                 box->setCaption(c.caption);
+            if (!c.name.isEmpty())
+                box->setName(c.name);
             if (c.ime != ImeMode::NoControl)
                 box->setImeMode(c.ime);
         }
@@ -175,11 +180,31 @@ FolderBrowser& folderBrowser()
 
 QString realFolderDialog(QWidget* owner, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(owner, title, QString(),
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QFileDialog dialog(owner, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    showDatesInJapanese(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
+// The list's modified column, its dates as a Japanese office reads them.
+class JapaneseDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime t = files->lastModified(mapToSource(index));
+                return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd H:mm")) : QString();
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 }  // namespace
+
+void showDatesInJapanese(QFileDialog* dialog) { dialog->setProxyModel(new JapaneseDates(dialog)); }
 
 FolderBrowser setFolderBrowser(FolderBrowser browser)
 {

@@ -13,6 +13,7 @@
 #include <span>
 #include <variant>
 
+class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -53,6 +54,7 @@ struct ControlSpec {
     Qt::Alignment align{};  // a label's text or a frame's caption; none: its own
     int back = -1;          // a label bordered and filled with this colour (&HBBGGRR); -1: neither
     bool wrap = false;      // a label's text wrapped at its width
+    QString name{};         // what messages call a box without a caption of its own
 };
 
 // Makes the controls, in the table's order. A screen's table is data of its
@@ -92,6 +94,10 @@ QString BrowseFolder(QWidget* form);
 // Returns the one installed before; an empty one restores the real dialog.
 using FolderBrowser = std::function<QString(QWidget* owner, const QString& title)>;
 FolderBrowser setFolderBrowser(FolderBrowser browser);
+
+// The list of a file or folder chooser with its dates in Japanese
+// ("2026/12/17 9:05"), whatever the system's locale says.
+void showDatesInJapanese(QFileDialog* dialog);
 
 // A picked path as BrowseFolder returns it.
 QString folderResult(const QString& path);

@@ -136,6 +136,8 @@ QString ImBox::captionName() const
     for (const QWidget* w = parentWidget(); name.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
         if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
             name = frame->caption().trimmed();
+    if (name.isEmpty())
+        name = name_;
     while (name.endsWith(u'.') || name.endsWith(QChar(0xFF0E)))
         name.chop(1);
     return name;

@@ -84,8 +84,12 @@ public:
     void leaveScreenFocus();
 
     // What a message calls the box: its caption, else the caption of the
-    // frame it sits in, without a trailing point; "" for neither.
+    // frame it sits in, else its name (setName), without a trailing point;
+    // "" for none.
     QString captionName() const;
+    // The name of a box without a caption of its own, where a frame or label
+    // beside it names it ("業者№", "住所2").
+    void setName(const QString& name) { name_ = name; }
 
     // Left by a click holding what it refuses: the refusal is still to come.
     bool refusalDue() const { return leftRefusal_->isDue(); }
@@ -121,6 +125,7 @@ private:
     bool screenFocus_ = false;
 
     QString caption_;
+    QString name_;
     int backColor_ = 0xFFFFFF;
     int imeMode_ = ImeMode::NoControl;
     Navigator navigator_;

@@ -10,6 +10,7 @@
 #include "platform/text/format.h"
 #include "reports/analysis/analysis_screens.h"
 #include "reports/document/ledger_document.h"
+#include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/menu.h"
 
@@ -147,7 +148,8 @@ private:
         for (; !rs.Eof(); rs.MoveNext()) {
             PaymentLedgerLine l;
             l.project = valueOf(rs.value(project));
-            l.ymd = rs.value(ymd);
+            // A date column by its type: another tool may have stored a time of day.
+            l.ymd = storedDay(rs.value(ymd));
             l.payDay = rs.value(payDay);
             l.vendor = int(valueOf(rs.value(vendor)));
             l.vendorName = db::NzText(rs.value(u"GYOSNM"));
@@ -163,8 +165,8 @@ private:
             auto [header, added] = headerOfCode.try_emplace(code, quint32(headers_.size()));
             if (added)
                 headers_.push_back({rs.value(project), rs.value(u"KOJINM"), rs.value(u"CONTRACT"),
-                                    rs.value(u"CONTRACTTAX"), rs.value(u"KANSEIYM"), rs.value(u"BUNM"),
-                                    rs.value(u"Startym"), rs.value(u"Endym")});
+                                    rs.value(u"CONTRACTTAX"), storedDay(rs.value(u"KANSEIYM")), rs.value(u"BUNM"),
+                                    storedDay(rs.value(u"Startym")), storedDay(rs.value(u"Endym"))});
             // The statement's keys: ifnull(S.KOJICD, 0), S.YMD, the pay day
             // with the month's end as 99 (PAYDAY), S.GYOSCD, S.HARAIBI, S.GYONO.
             order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),

@@ -41,6 +41,21 @@ QString monthText(const QDate& month)
     return pattern(month);
 }
 
+QDate storedDate(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return *static_cast<const QDate*>(value.constData());
+    if (value.isNull())
+        return {};
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+QVariant storedDay(const QVariant& value)
+{
+    const QDate day = storedDate(value);
+    return day.isValid() ? QVariant(day) : value;
+}
+
 // Whole yen with every digit, a total beyond a double's 15 included.
 QString amountText(qint64 yen) { return amountPattern().whole(yen); }
 

@@ -31,15 +31,6 @@ QString sumsOf(const char* table, const char* paid, const char* inMonth)
         .arg(QLatin1StringView(table), QLatin1StringView(paid), QLatin1StringView(inMonth));
 }
 
-QDate dateOf(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    return QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
-}
-
 double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 // Int(x * 1000 + 0.5) / 10 with Int the floor, kept in single precision.
@@ -195,8 +186,8 @@ std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelec
         r.code = rs.value(u"KOJICD").toDouble();
         r.name = db::NzText(rs.value(u"KOJINM"));
         r.customerCode = rs.value(u"KKYACD").toString();  // as stored: " C1" is not "C1"
-        r.started = dateOf(rs.value(u"Startym"));
-        r.completed = dateOf(rs.value(u"KANSEIYM"));
+        r.started = storedDate(rs.value(u"Startym"));
+        r.completed = storedDate(rs.value(u"KANSEIYM"));
         r.contract = amountOf(rs.value(u"KINGAKU"));
         r.budget = amountOf(rs.value(u"ZIKKOKIN"));
         r.customerName = db::NzText(rs.value(u"KKYANM"));

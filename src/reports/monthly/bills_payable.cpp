@@ -11,11 +11,6 @@ namespace reports::monthly {
 
 namespace {
 
-QDate dateOf(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
-}
-
 QStringList sumRow(const QString& label, qint64 sum) { return {label, amountText(sum)}; }
 
 }  // namespace
@@ -55,11 +50,11 @@ ListRun runBillsPayable(const QDate& from, const QDate& to, const DocumentSource
                           + to.toString(QStringLiteral("yyyy/MM/dd")) + u'\r';
     ListPrinter out(document(), billsPayableLayout(), title, runTime);
     const QString kDayTotal = QStringLiteral("【日計】");
-    QDate current = dateOf(rs.value(u"KESSAIBI"));
+    QDate current = storedDate(rs.value(u"KESSAIBI"));
     int dayCount = 0;
     qint64 daySum = 0, grand = 0;
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QDate settled = dateOf(rs.value(u"KESSAIBI"));
+        const QDate settled = storedDate(rs.value(u"KESSAIBI"));
         out.pageTest();
         if (settled != current) {
             if (dayCount > 1)
@@ -69,7 +64,7 @@ ListRun runBillsPayable(const QDate& from, const QDate& to, const DocumentSource
             dayCount = 0;
         }
         const double bill = db::NzValue(rs.value(u"TEGATA")).toDouble();
-        const QDate month = dateOf(rs.value(u"YMD"));
+        const QDate month = storedDate(rs.value(u"YMD"));
         // The vendor's full name as stored, blanks and all.
         const QString name = rs.value(u"GYOSNAME").isNull() ? QString() : rs.value(u"GYOSNAME").toString();
         out.bodyRow({settled.toString(QStringLiteral("yyyy/MM/dd")), amountText(bill),

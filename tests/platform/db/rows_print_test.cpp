@@ -1,10 +1,12 @@
-// The fingerprint of a set of stored rows: the same rows read straight from
-// a query or through a recordset give one print in any order; any change of
-// a row, its kind of value included, gives another.
+// The fingerprint of a set of stored rows: the same rows read whole or by
+// key give one print in any order; any change of a row, its kind of value
+// or the bytes of a text that is not UTF-8 included, gives another.
 #include "platform/db/db.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -15,7 +17,8 @@ protected:
         database = db::Database::Open(folder.databasePath());
         database.Execute(QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT(10), C DOUBLE, D DATE, E BLOB)"));
         database.Execute(QStringLiteral("INSERT INTO T VALUES (1, '甲', 1.5, '2024-05-01', x'00ff'),"
-                                        " (2, NULL, NULL, '2024-5-1', NULL), (3000000000, '', 0, NULL, x'')"));
+                                        " (2, NULL, NULL, '2024-5-1', NULL), (3000000000, '', 0, NULL, x''),"
+                                        " (5, CAST(x'8c9a927a' AS TEXT), 1, NULL, NULL)"));
     }
     void TearDown() override
     {
@@ -29,14 +32,30 @@ protected:
                       QStringLiteral("SELECT * FROM T ORDER BY %1").arg(QLatin1StringView(order)), {});
         return print;
     }
-    db::RowsPrint recordset(const char* order = "A") const
+    // The rows read by their A, each key's rows on a print of its own.
+    std::map<qint64, db::RowsPrint> byKey(const char* order = "A") const
+    {
+        std::map<qint64, db::RowsPrint> prints;
+        db::RowsPrint::addRowsByKey(
+            const_cast<db::Database&>(database),
+            QStringLiteral("SELECT * FROM T ORDER BY %1").arg(QLatin1StringView(order)), {}, QStringLiteral("a"),
+            [&](const QVariant& key) { return &prints[key.toLongLong()]; });
+        return prints;
+    }
+    db::RowsPrint one(qint64 key) const
     {
         db::RowsPrint print;
-        db::Recordset rs(const_cast<db::Database&>(database),
-                         QStringLiteral("SELECT * FROM T ORDER BY %1").arg(QLatin1StringView(order)), db::ReadOnly);
-        for (; !rs.Eof(); rs.MoveNext())
-            print.addRow(rs);
+        print.addRows(const_cast<db::Database&>(database), QStringLiteral("SELECT * FROM T WHERE A = ?"),
+                      {QVariant(key)});
         return print;
+    }
+    // The rows read by key, each key as read alone.
+    void expectKeysAsAlone() const
+    {
+        for (const auto& [key, print] : byKey()) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(print, one(key));
+        }
     }
 
     testing_support::DataFolder folder;
@@ -46,10 +65,16 @@ protected:
 TEST_F(RowsPrintTest, TheSameRowsGiveOnePrintReadEitherWayAndInAnyOrder)
 {
     const db::RowsPrint print = query();
-    EXPECT_EQ(print.rows(), 3);
-    EXPECT_EQ(recordset(), print);
+    EXPECT_EQ(print.rows(), 4);
     EXPECT_EQ(query("A DESC"), print);
-    EXPECT_EQ(recordset("B DESC, A"), print);
+    EXPECT_EQ(byKey(), byKey("B DESC, A"));
+    EXPECT_EQ(byKey().size(), 4u);
+    expectKeysAsAlone();
+    // A row its key's print leaves out is in no print.
+    db::RowsPrint some;
+    db::RowsPrint::addRowsByKey(database, QStringLiteral("SELECT * FROM T"), {}, QStringLiteral("A"),
+                                [&](const QVariant& key) { return key.toLongLong() == 5 ? &some : nullptr; });
+    EXPECT_EQ(some, one(5));
     // The same query as another part is another set.
     db::RowsPrint other;
     other.addRows(database, QStringLiteral("SELECT * FROM T"), {}, 1);
@@ -66,6 +91,7 @@ TEST_F(RowsPrintTest, AnyChangeOfARowGivesAnotherPrint)
         "UPDATE T SET B = '' WHERE A = 2",       // Null to the empty text
         "UPDATE T SET D = '2024-05-02' WHERE A = 1",
         "UPDATE T SET E = x'00fe' WHERE A = 1",
+        "UPDATE T SET B = CAST(x'8c9a927b' AS TEXT) WHERE A = 5",  // other bytes no UTF-8 reads
         "INSERT INTO T (A) VALUES (4)",
         "DELETE FROM T WHERE A = 2",
     };
@@ -74,8 +100,7 @@ TEST_F(RowsPrintTest, AnyChangeOfARowGivesAnotherPrint)
         db::Workspace::Default().BeginTrans();
         database.Execute(QString::fromLatin1(change));
         EXPECT_FALSE(query() == before);
-        EXPECT_FALSE(recordset() == before);
-        EXPECT_EQ(recordset(), query());
+        expectKeysAsAlone();
         db::Workspace::Default().Rollback();
         EXPECT_EQ(query(), before);
     }

@@ -146,14 +146,14 @@ TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
     const QByteArray bytes = "\xEF\xBB\xBF[Dataname]\r\nDataPath=C:\\DATA\\\r\nName=" + QStringLiteral("工事").toUtf8()
                              + "\r\n";
     const ProfileFile file = ProfileFile::fromBytes(bytes);
-    EXPECT_TRUE(file.byteOrderMark());
+    EXPECT_TRUE(file.utf8());
     EXPECT_EQ(*file.value("Dataname", "DataPath"), "C:\\DATA\\");
     EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
     EXPECT_TRUE(file.badValue("Dataname", "Name"));
     EXPECT_TRUE(file.error().contains("UTF-8")) << file.error().toStdString();
 
     const ProfileFile plain = ProfileFile::fromBytes("[Dataname\r\nDataPath=C:\\DATA\\\r\n");
-    EXPECT_FALSE(plain.byteOrderMark());
+    EXPECT_FALSE(plain.utf8());
     EXPECT_FALSE(plain.value("Dataname", "DataPath"));
     EXPECT_TRUE(plain.mentionsKey("datapath"));
     EXPECT_FALSE(plain.mentionsKey("Dataname"));

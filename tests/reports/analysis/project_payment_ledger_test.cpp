@@ -265,7 +265,7 @@ TEST_F(ProjectLedgerTest, LinesByTheirStoredKeysThenInTheOrderStored)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "日付のみ", 13)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "空白付き", 12)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "時刻", 10)
-                             + csv("101", "一号", "2005-04-30T10:00/10", "1", "相沢 ", "T付き", 11)
+                             + csv("101", "一号", "2005/04/10", "1", "相沢 ", "T付き", 11)
                              + csv("0", "文字号", "2005/04/10", "1", "相沢 ", "文字の工事", 18);
     EXPECT_EQ(fileBytes(path), cp932::encode(expected)) << cp932::decode(fileBytes(path)).toStdString();
     // One page each: -3, then 0 under the header of its first line (KOJICD 0,

@@ -1,0 +1,64 @@
+#include "shell/stored_record.h"
+
+namespace shell {
+
+StoredFields StoredFields::Read(db::Database& database, const QString& table, const QString& where,
+                                const db::Params& params)
+{
+    StoredFields fields;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where);
+    RowsPrint::addColumns(database, sql, params,
+                          [&](const QString& column) { return &fields.columns_[column.toUpper()]; });
+    // Each column's print holds a value of every row.
+    fields.rows_ = fields.columns_.empty() ? 0 : fields.columns_.begin()->second.rows();
+    return fields;
+}
+
+bool StoredFields::sameField(const StoredFields& other, const QString& column) const
+{
+    const QString name = column.toUpper();
+    const auto a = columns_.find(name);
+    const auto b = other.columns_.find(name);
+    const RowsPrint none;
+    return (a != columns_.end() ? a->second : none) == (b != other.columns_.end() ? b->second : none);
+}
+
+FieldChanges ChangedOnBoth(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes)
+{
+    FieldChanges both;
+    for (const FieldChange& change : changes)
+        if (!now.sameField(loaded, change.column))
+            both.push_back(change);
+    return both;
+}
+
+void RequireFieldsUnchanged(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes,
+                            const QString& record)
+{
+    if (!loaded.exists() && now.exists())
+        throw ChangedElsewhere::Added(record);
+    if (loaded.exists() && !now.exists())
+        throw ChangedElsewhere(record);
+    const FieldChanges both = ChangedOnBoth(now, loaded, changes);
+    if (both.empty())
+        return;
+    QStringList captions;
+    for (const FieldChange& change : both)
+        if (!change.caption.isEmpty())
+            captions << QStringLiteral("「%1」").arg(change.caption);
+    throw ChangedElsewhere(captions.isEmpty() ? record
+                                              : QStringLiteral("%1の%2").arg(record, captions.join(QString())));
+}
+
+QString CaptionName(const QString& caption)
+{
+    QString name;
+    for (const QChar c : caption)
+        if (!c.isSpace())
+            name += c;
+    while (name.endsWith(u'.') || name.endsWith(u'．'))
+        name.chop(1);
+    return name;
+}
+
+}  // namespace shell

@@ -68,6 +68,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <utility>
@@ -181,64 +182,24 @@ const char* const kAccountNamesSql = "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST";
 void BM_PurchaseBook_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    BareStatement lines(s.bare, reports::analysis::purchaseLinesSql()), accounts(s.bare, kAccountNamesSql),
-        vendors(s.bare, shell::Lookups::statementFor(u"GYOS_MST")),
-        projects(s.bare, shell::Lookups::statementFor(u"KOJI_MST"));
-    const int vendor = lines.column("GYOSCD"), ymd = lines.column("YMD"), naiyo = lines.column("NAIYO"),
-              project = lines.column("KOJICD"), account = lines.column("ZAIMCD"), quantity = lines.column("Suryo"),
-              unit = lines.column("TANI"), price = lines.column("TANKA"), amount = lines.column("KINGAKU"),
-              tax = lines.column("Tax"), taxClass = lines.column("KAZEI"), payDay = lines.column("HARAIBI"),
-              lineNo = lines.column("GYONO"), rowid = lines.column("rowid");
-    const int gyosname = vendors.column("GYOSNAME"), kojinm = projects.column("KOJINM");
+    bench_support::PurchaseBookBare book(s.bare);
     qint64 bytes = 0;
     for (auto _ : state) {
         BookOutput out;
         {
             bench_support::BareSnapshot snapshot(s.bare);
-            std::array<QString, 100> accountNames;
-            for (accounts.reset(); accounts.next();) {
-                if (accounts.isNull(0))
-                    continue;
-                const int code = accounts.integer(0);
-                if (code >= 0 && code < int(accountNames.size()))
-                    accountNames[size_t(code)] = accounts.text(1);
-            }
+            const std::array<QString, 100> accountNames = book.accountNames();
             const auto accountName = [&](int code) {
                 return code >= 0 && code < int(accountNames.size()) ? accountNames[size_t(code)] : QString();
             };
-            std::vector<PurchaseLine> read;
-            db::StoredOrder<4> order;
-            sqlite3_stmt* r = lines.get();
-            for (lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); lines.next();) {
-                PurchaseLine l;
-                l.vendor = int(lines.number(vendor));
-                l.month = reports::analysis::monthText(lines.value(ymd, true));
-                l.text = lines.text(naiyo);
-                l.project = lines.number(project);
-                l.account = int(lines.number(account));
-                l.quantity = lines.number(quantity);
-                l.unit = lines.text(unit);
-                l.price = lines.number(price);
-                l.amount = lines.number(amount);
-                l.tax = lines.number(tax);
-                l.taxClass = int(lines.number(taxClass));
-                db::StoredValue code = bench_support::storedValue(r, vendor);
-                order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code),
-                           bench_support::storedValue(r, ymd), bench_support::storedValue(r, payDay),
-                           bench_support::storedValue(r, lineNo)},
-                          sqlite3_column_int64(r, rowid));
-                read.push_back(std::move(l));
-            }
             int named = -1;
             QString vendorName;
-            for (const PurchaseLine& l : order.arrange(read)) {
+            for (const PurchaseLine& l : book.lines(kMonth, shell::MonthBound(kMonth))) {
                 if (l.vendor != named) {
                     named = l.vendor;
-                    vendorName = bench_support::lookUp(vendors, l.vendor, gyosname);
+                    vendorName = book.vendorName(l.vendor);
                 }
-                out.add(l, vendorName,
-                        bench_support::lookUp(projects, bench_support::plain::round15(l.project), kojinm),
-                        accountName(l.account));
+                out.add(l, vendorName, book.projectName(l.project), accountName(l.account));
             }
         }
         bytes = out.finish();
@@ -330,7 +291,7 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
         double project, quantity, price, amount, tax;
         QString month, text, unit;
     };
-    std::vector<Read> read;
+    std::deque<Read> read;
     db::StoredOrder<4> order;
     for (st.lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); st.lines.next();) {
         Read line{int(sqlite3_column_double(r, kVendor)),   int(sqlite3_column_double(r, kAccount)),
@@ -350,7 +311,8 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
     }
     int named = -1;
     QString vendorName;
-    for (const Read& line : order.arrange(read)) {
+    order.arrange(read);
+    for (const Read& line : read) {
         const int vendor = line.vendor, account = line.account, taxClass = line.taxClass;
         const double project = line.project, quantity = line.quantity, price = line.price, amount = line.amount,
                      tax = line.tax;
@@ -662,7 +624,7 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     doc.setRules({.groupRowsOpenPages = true, .totalsBorder = print::BorderAll});
     doc.begin();
     sqlite3_stmt* r = lines.get();
-    std::vector<PlainLedgerLine> read;
+    std::deque<PlainLedgerLine> read;
     std::vector<QString> headers;
     std::map<db::StoredValue, quint32, SameCode> headerOfCode;
     db::StoredOrder<6> order;
@@ -698,7 +660,8 @@ bool drawPlainLedger(sqlite3* h, BareStatement& lines, BareStatement& majors, pr
     }
     if (read.empty())
         return false;
-    const std::vector<PlainLedgerLine> sorted = order.arrange(read);
+    order.arrange(read);
+    const std::deque<PlainLedgerLine>& sorted = read;
     PlainFile file(path);
     QString& l = file.line();
     for (const char16_t* c : {u"工事CD", u"工事名", u"年月日", u"No", u"支払先", u"支払内容（備考）"})

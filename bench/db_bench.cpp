@@ -662,22 +662,20 @@ constexpr double kGoal = 1.10;
 // Each layer/bare pair's medians and the median of its rounds' ratios.
 void printPairs(const bench_support::Medians& ms)
 {
-    // The goal holds in instructions (tools/bench.sh); times move with the
-    // load, CPU time less than the wall clock, which the writes' commits
-    // need beside it: their syncs are no CPU time.
+    // The goal is judged in instructions (tools/bench.sh); the times, which
+    // move with the load, are figures beside it.
     const struct {
         const char* name;
         double target;
-        bool waits;
-    } pairs[] = {{"AppendSlip", kGoal, true},
-                 {"ExecuteRows", kGoal, true},
-                 {"MonthTotal", kGoal, false},
-                 {"ReportLoop", kGoal, false},
-                 {"NameLookup", bench_support::kReportGoal, false}};
+    } pairs[] = {{"AppendSlip", kGoal},
+                 {"ExecuteRows", kGoal},
+                 {"MonthTotal", kGoal},
+                 {"ReportLoop", kGoal},
+                 {"NameLookup", bench_support::kReportGoal}};
     std::printf("\nmedians per action   layer real / cpu (us)      bare real / cpu (us)    ratio real / cpu"
                 "   (goal %.2f in instructions: tools/bench.sh)\n",
                 kGoal);
-    for (const auto& [name, target, waits] : pairs)
+    for (const auto& [name, target] : pairs)
         for (int n : kSizes) {
             const std::string suffix = "/" + std::to_string(n);
             const std::string layer = std::string("BM_") + name + "_Layer" + suffix,
@@ -685,11 +683,9 @@ void printPairs(const bench_support::Medians& ms)
             const std::optional<bench_support::PairRatios> r = bench_support::pairRatios(ms, layer, bare);
             if (!r)
                 continue;
-            char goal[64] = "";
-            std::snprintf(goal, sizeof goal, "(CPU time within %.2f: %s%s)", target, r->cpu <= target ? "yes" : "no",
-                          waits ? (r->wall <= target ? ", wall: yes" : ", wall: no") : "");
-            std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f %s\n", name, n, ms.at(layer) * 1e3,
-                        ms.cpu.at(layer) * 1e3, ms.at(bare) * 1e3, ms.cpu.at(bare) * 1e3, r->wall, r->cpu, goal);
+            std::printf("%-10s %8d  %10.1f / %10.1f  %10.1f / %10.1f   %5.3f / %5.3f (goal %.2f)\n", name, n,
+                        ms.at(layer) * 1e3, ms.cpu.at(layer) * 1e3, ms.at(bare) * 1e3, ms.cpu.at(bare) * 1e3, r->wall,
+                        r->cpu, target);
         }
 }
 

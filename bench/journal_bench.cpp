@@ -335,7 +335,8 @@ void BM_InspectionFile_Bare(benchmark::State& state)
         }
         sqlite3_reset(st);
         qint64 number = 0;
-        for (const InspectionLine& l : order.arrange(read))
+        order.arrange(read);
+        for (const InspectionLine& l : read)
             writeInspectionLine(file.writer(), ++number, l, n);
         file.commit();
         lines = number;
@@ -407,7 +408,8 @@ qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_su
             quoted(l, QString::fromUtf16(caption));
         l.chop(1);
         file.endLine();
-        for (const PlainInspectionLine& p : order.arrange(read)) {
+        order.arrange(read);
+        for (const PlainInspectionLine& p : read) {
             l += u'"';
             zeros(l, ++number, 6);
             l += QLatin1StringView("\",\"");

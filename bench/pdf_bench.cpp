@@ -126,7 +126,7 @@ PlainDocument plainCopy(const print::PageDocument& doc)
     const QPointF offset(print::PageDocument::printableOffset(), print::PageDocument::printableOffset());
     for (int i = 0; i < doc.PageCount(); ++i) {
         std::vector<PlainItem>& items = plain.pages.emplace_back();
-        for (const print::PageOp& op : doc.page(i).ops) {
+        for (const print::PageOp& op : doc.pageOps(i)) {
             PlainItem& item = items.emplace_back();
             item.kind = PlainItem::Kind(op.kind);
             item.a = QPointF(op.x, op.kind == print::PageOp::Text ? op.baseline : op.y) + offset;

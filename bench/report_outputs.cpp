@@ -72,7 +72,7 @@ void writePages(const print::PageDocument& vp, const QString& path)
     }
     for (int p = 0; p < vp.PageCount(); ++p) {
         out += "page " + QByteArray::number(p + 1) + '\n';
-        for (const print::PageOp& op : vp.page(p).ops) {
+        for (const print::PageOp& op : vp.pageOps(p)) {
             QString line = QStringLiteral("%1 %2 %3 %4 %5")
                                .arg(int(op.kind))
                                .arg(int(op.penStyle))

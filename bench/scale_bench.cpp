@@ -2,8 +2,8 @@
 // the construction ledger (drawn into its page document), ZAIM_Z.CSV
 // (written to its file), 工事別支払明細台帳 with its KMEISAI.CSV and 仕入帳
 // with its SIIRE.CSV (both drawn and written) on the generated office at 1,
-// 2 and 4 times its size, and 8 times with --with-8x. The first three run
-// through the program's layer beside bare SQLite doing the same work: the
+// 2 and 4 times its size, and 8 times with --with-8x. Each runs through the
+// program's layer beside bare SQLite doing the same work: the
 // same statement and plan, a connection opened as the layer opens its own,
 // one read snapshot per run on both sides, every result of the engine
 // checked, the same rows read with the reader's conversions (texts trimmed
@@ -17,13 +17,18 @@
 // alone and its range's index entries alone; 仕入帳's statement with and
 // without its ORDER BY.
 //
-// Growth is judged in the process's CPU time, which the other programs on
-// a shared machine disturb far less than the wall clock: at most 1.1 times
-// the factor (x2.2 at 2 times, x4.4 at 4, x8.8 at 8). Three repetitions,
-// interleaved, by default; the table at the end gives each report's median
-// CPU time at each size, its growth over 1 times and the verdict, the wall
-// time beside it. The larger offices take a few minutes and about 1.1 GB
-// the first time, 2 GB with the 8 times one, and are kept.
+// Growth is judged in instructions by tools/bench-growth.sh, which counts
+// each side under callgrind in one run of one iteration (--iterations=1;
+// collection on for measuredRun alone): the layer's growth over 1 times at
+// most 1.1 times its bare side's at the same size. The machine's caches
+// move CPU time too far for a verdict (the bare statements alone grow x5.4
+// to x5.7 in CPU time at 4 times, x4.1 to x4.5 in instructions). Here three
+// repetitions, interleaved, by default; the table at the end gives each
+// side's median CPU and wall time at each size and their growth over 1
+// times, figures beside the counts, and each run's page-cache misses of
+// the engine (SQLITE_DBSTATUS_CACHE_MISS) are its counter cache_misses.
+// The larger offices take a few minutes and about 1.1 GB the first time,
+// 2 GB with the 8 times one, and are kept.
 #include "export/journal/account_names.h"
 #include "export/journal/inspection_file.h"
 #include "platform/db/db.h"
@@ -46,6 +51,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -69,6 +75,9 @@ const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
 constexpr int kInspectionYear = 2020;
 const reports::analysis::RangeRequest kPaymentMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
 const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
+// Iterations a run, with --iterations=N (one under callgrind); otherwise
+// as many as the library takes.
+int gIterations = 0;
 // The sizes measured; 8 with --with-8x.
 std::vector<int>& factors()
 {
@@ -78,6 +87,59 @@ std::vector<int>& factors()
 
 using bench_support::BareStatement;
 
+// The measured run of a benchmark: the part callgrind counts.
+template <typename Run>
+[[gnu::noinline]] void measuredRun(Run&& run)
+{
+    run();
+    benchmark::ClobberMemory();
+}
+
+// The connections SQLite opens in the process by their file, the layer's
+// among them: for their page-cache misses.
+std::map<std::string, sqlite3*>& connections()
+{
+    static std::map<std::string, sqlite3*> all;
+    return all;
+}
+
+int noteConnection(sqlite3* h, char**, const sqlite3_api_routines*)
+{
+    if (const char* file = sqlite3_db_filename(h, "main"))
+        connections()[QFileInfo(QString::fromUtf8(file)).canonicalFilePath().toStdString()] = h;
+    return SQLITE_OK;
+}
+
+// The engine's page-cache misses on a connection since the last call.
+qint64 cacheMisses(sqlite3* h)
+{
+    int now = 0, highest = 0;
+    if (!h || sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 1) != SQLITE_OK)
+        return 0;
+    return now;
+}
+
+// The layer's connection to the office, once it has opened one.
+sqlite3* layerConnection(const QString& path)
+{
+    const auto it = connections().find(QFileInfo(path).canonicalFilePath().toStdString());
+    return it == connections().end() ? nullptr : it->second;
+}
+
+// One run of a side, its cache misses counted on its connection.
+template <typename Run>
+void measure(benchmark::State& state, sqlite3* bare, const QString& layerPath, Run&& run)
+{
+    qint64 misses = 0;
+    for (auto _ : state) {
+        sqlite3* h = bare ? bare : layerConnection(layerPath);
+        cacheMisses(h);
+        measuredRun(run);
+        misses += cacheMisses(bare ? bare : layerConnection(layerPath));
+    }
+    state.counters["cache_misses"] = benchmark::Counter(double(misses), benchmark::Counter::kAvgIterations);
+}
+
 // One office file: the path the layer reads, and the bare side's connection
 // with the statements, prepared once.
 struct Office {
@@ -85,6 +147,7 @@ struct Office {
     sqlite3* bare = nullptr;
     reports::ProjectQuery ledgerQuery;
     std::unique_ptr<BareStatement> ledger, inspection, names, payments, majors;
+    std::unique_ptr<bench_support::PurchaseBookBare> purchases;
 
     Office(const QString& file, bool layerCache, bool earlier) : path(file)
     {
@@ -102,6 +165,7 @@ struct Office {
         names = std::make_unique<BareStatement>(bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST");
         payments = std::make_unique<BareStatement>(bare, reports::analysis::projectLedgerSql());
         majors = std::make_unique<BareStatement>(bare, bench_support::kMajorNamesSql);
+        purchases = std::make_unique<bench_support::PurchaseBookBare>(bare);
     }
     ~Office()
     {
@@ -110,6 +174,7 @@ struct Office {
         names.reset();
         payments.reset();
         majors.reset();
+        purchases.reset();
         bench_support::closeBare(bare);
     }
 };
@@ -151,7 +216,7 @@ void ledgerLayer(benchmark::State& state, int factor, bool draw)
     Office& o = office(factor);
     bench_support::useOffice(o.path);
     size_t rows = 0;
-    for (auto _ : state) {
+    measure(state, nullptr, o.path, [&] {
         db::Database database = shell::OpenDatabase();
         db::ReadSnapshot snapshot(database);
         const auto projects = reports::readProjectRows(kPeriod, reports::ProjectSelection::All,
@@ -159,7 +224,7 @@ void ledgerLayer(benchmark::State& state, int factor, bool draw)
         rows = projects.size();
         if (draw)
             benchmark::DoNotOptimize(drawLedger(projects));
-    }
+    });
     state.counters["projects"] = double(rows);
 }
 
@@ -167,7 +232,7 @@ void ledgerBare(benchmark::State& state, int factor, bool draw)
 {
     Office& o = office(factor);
     size_t rows = 0;
-    for (auto _ : state) {
+    measure(state, o.bare, {}, [&] {
         std::vector<reports::ProjectRow> projects;
         {
             bench_support::BareSnapshot snapshot(o.bare);
@@ -176,7 +241,7 @@ void ledgerBare(benchmark::State& state, int factor, bool draw)
         rows = projects.size();
         if (draw)
             benchmark::DoNotOptimize(drawLedger(projects));
-    }
+    });
     state.counters["projects"] = double(rows);
 }
 
@@ -188,7 +253,7 @@ void inspectionLayer(benchmark::State& state, int factor)
     bench_support::useOffice(o.path);
     const QString path = QDir(out().path()).filePath(QStringLiteral("ZAIM_Z.CSV"));
     qint64 lines = 0;
-    for (auto _ : state) {
+    measure(state, nullptr, o.path, [&] {
         db::Database database = shell::OpenDatabase();
         db::ReadSnapshot snapshot(database);
         const AccountNames names = AccountNames::read();
@@ -201,7 +266,7 @@ void inspectionLayer(benchmark::State& state, int factor)
             writeInspectionLine(file.writer(), ++n, l, names);
         file.commit();
         lines = n;
-    }
+    });
     state.counters["lines"] = double(lines);
 }
 
@@ -220,7 +285,7 @@ void inspectionBare(benchmark::State& state, int factor)
     const QString path = QDir(out().path()).filePath(QStringLiteral("ZAIM_Z_bare.CSV"));
     BareStatement& st = *o.inspection;
     qint64 lines = 0;
-    for (auto _ : state) {
+    measure(state, o.bare, {}, [&] {
         AccountNames names;
         std::vector<InspectionLine> selected;
         {
@@ -250,7 +315,7 @@ void inspectionBare(benchmark::State& state, int factor)
                           st.integer64(12));
                 selected.push_back(std::move(l));
             }
-            selected = order.arrange(selected);
+            order.arrange(selected);
         }
         text::CsvFile file(path);
         file.open();
@@ -260,28 +325,28 @@ void inspectionBare(benchmark::State& state, int factor)
             writeInspectionLine(file.writer(), ++n, l, names);
         file.commit();
         lines = n;
-    }
+    });
     state.counters["lines"] = double(lines);
 }
 
 // --- 工事別支払明細台帳 and KMEISAI.CSV ------------------------------------
 
 template <typename Draw>
-void paymentLedger(benchmark::State& state, const char* fileName, Draw draw)
+void drawnReport(benchmark::State& state, sqlite3* bare, const QString& office, const char* fileName, Draw draw)
 {
     const QString path = QDir(out().path()).filePath(QString::fromLatin1(fileName));
     int pages = 0;
-    for (auto _ : state) {
+    measure(state, bare, office, [&] {
         print::PageDocument vp;
         shell::ResetPrinter(vp);
         vp.setPreview(true);
         reports::analysis::DataFile file(path);
         if (!draw(vp, file))
-            bench_support::quit(kProgram, QStringLiteral("the payment ledger found no lines"));
+            bench_support::quit(kProgram, QStringLiteral("%1 found no lines").arg(QString::fromLatin1(fileName)));
         file.commit();
         vp.EndDoc();
         pages = vp.PageCount();
-    }
+    });
     state.counters["pages"] = pages;
 }
 
@@ -289,7 +354,7 @@ void paymentsLayer(benchmark::State& state, int factor)
 {
     Office& o = office(factor);
     bench_support::useOffice(o.path);
-    paymentLedger(state, "KMEISAI.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
+    drawnReport(state, nullptr, o.path, "KMEISAI.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
         db::Database database = shell::OpenDatabase();
         db::ReadSnapshot snapshot(database);
         return reports::analysis::writeProjectLedger(vp, kPaymentMonths, &file, kPrinted);
@@ -299,7 +364,7 @@ void paymentsLayer(benchmark::State& state, int factor)
 void paymentsBare(benchmark::State& state, int factor)
 {
     Office& o = office(factor);
-    paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
+    drawnReport(state, o.bare, {}, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
         bench_support::BareSnapshot snapshot(o.bare);
         const reports::analysis::MajorAccountNames names = bench_support::readMajorAccountNames(*o.majors);
         std::optional<bench_support::PaymentLedgerRows> rows;
@@ -326,13 +391,13 @@ void paymentsScan(benchmark::State& state, int factor, Scan scan)
         entries(o.bare, "SELECT S.GYONO FROM SEIK_HYO S WHERE S.YMD >= ? AND S.YMD < ?");
     BareStatement& st = scan == Scan::Statement ? *o.payments : scan == Scan::Lines ? lines : entries;
     qint64 rows = 0;
-    for (auto _ : state) {
+    measure(state, o.bare, {}, [&] {
         bench_support::BareSnapshot snapshot(o.bare);
         st.bind(1, bench_support::isoDate(kPaymentMonths.from())).bind(2, kPaymentMonths.end());
         rows = 0;
         while (st.next())
             ++rows;
-    }
+    });
     state.counters["rows"] = double(rows);
 }
 
@@ -347,13 +412,13 @@ void purchasesScan(benchmark::State& state, int factor, bool sorted)
     const QString sql = reports::analysis::purchaseLinesSql();
     BareStatement st(o.bare, sorted ? sql + QStringLiteral(" ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO") : sql);
     qint64 rows = 0;
-    for (auto _ : state) {
+    measure(state, o.bare, {}, [&] {
         bench_support::BareSnapshot snapshot(o.bare);
         st.bind(1, bench_support::isoDate(kPaymentMonths.from())).bind(2, kPaymentMonths.end());
         rows = 0;
         while (st.next())
             ++rows;
-    }
+    });
     state.counters["rows"] = double(rows);
 }
 
@@ -361,24 +426,28 @@ void purchasesLayer(benchmark::State& state, int factor)
 {
     Office& o = office(factor);
     bench_support::useOffice(o.path);
-    const QString path = QDir(out().path()).filePath(QStringLiteral("SIIRE.CSV"));
-    int pages = 0;
-    for (auto _ : state) {
-        print::PageDocument vp;
-        shell::ResetPrinter(vp);
-        vp.setPreview(true);
-        reports::analysis::DataFile file(path);
-        {
-            db::Database database = shell::OpenDatabase();
-            db::ReadSnapshot snapshot(database);
-            if (!reports::analysis::writePurchaseBook(vp, kPaymentMonths, &file, kPrinted))
-                bench_support::quit(kProgram, QStringLiteral("the purchase book found no lines"));
-        }
-        file.commit();
-        vp.EndDoc();
-        pages = vp.PageCount();
-    }
-    state.counters["pages"] = pages;
+    drawnReport(state, nullptr, o.path, "SIIRE.CSV", [](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        db::Database database = shell::OpenDatabase();
+        db::ReadSnapshot snapshot(database);
+        return reports::analysis::writePurchaseBook(vp, kPaymentMonths, &file, kPrinted);
+    });
+}
+
+// The book's statements bare, the same lines drawn and written by the same
+// function, the names looked up bare one by one as the lookups do.
+void purchasesBare(benchmark::State& state, int factor)
+{
+    Office& o = office(factor);
+    bench_support::PurchaseBookBare& book = *o.purchases;
+    drawnReport(state, o.bare, {}, "SIIRE_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
+        bench_support::BareSnapshot snapshot(o.bare);
+        const reports::analysis::PurchaseNames names(book.accountNames());
+        const reports::analysis::PurchaseBookReader reader{
+            [&] { return book.lines(kPaymentMonths.from(), kPaymentMonths.end()); },
+            [&](int vendor) { return book.vendorName(vendor); },
+            [&](double project) { return book.projectName(project); }};
+        return reports::analysis::drawPurchaseBook(vp, kPaymentMonths, &file, kPrinted, names, reader);
+    });
 }
 
 // --- the index step --------------------------------------------------------
@@ -417,7 +486,11 @@ std::string name(const char* what, const char* side, int factor)
 void registerAll()
 {
     const auto add = [](const std::string& n, auto fn, auto... args) {
-        benchmark::RegisterBenchmark(n.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+        auto* b = benchmark::RegisterBenchmark(n.c_str(), fn, args...)
+                      ->Unit(benchmark::kMillisecond)
+                      ->MeasureProcessCPUTime();
+        if (gIterations > 0)
+            b->Iterations(gIterations);
     };
     for (int f : factors()) {
         add(name("Ledger", "Layer", f), ledgerLayer, f, true);
@@ -427,6 +500,7 @@ void registerAll()
         add(name("Payments", "Layer", f), paymentsLayer, f);
         add(name("Payments", "Bare", f), paymentsBare, f);
         add(name("Purchases", "Layer", f), purchasesLayer, f);
+        add(name("Purchases", "Bare", f), purchasesBare, f);
         add(name("PaymentsScan", "Bare", f), paymentsScan, f, Scan::Statement);
         add(name("PaymentsScanLines", "Bare", f), paymentsScan, f, Scan::Lines);
         add(name("PaymentsScanIndex", "Bare", f), paymentsScan, f, Scan::Index);
@@ -461,8 +535,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred
-                && r.iterations > 0) {
+            if (((r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") || r.repetitions <= 1)
+                && !r.error_occurred && r.iterations > 0) {
                 ms_.wall[r.run_name.function_name] = r.real_accumulated_time / double(r.iterations) * 1e3;
                 ms_.cpu[r.run_name.function_name] = r.cpu_accumulated_time / double(r.iterations) * 1e3;
             }
@@ -488,9 +562,6 @@ int shownWidth(const char* utf8)
     return width;
 }
 
-// The growth goal at a factor: 1.1 times it.
-double goalAt(int factor) { return 1.1 * factor; }
-
 void printGrowth(const Medians& ms)
 {
     struct Report {
@@ -506,9 +577,10 @@ void printGrowth(const Medians& ms)
                               {"PaymentsScanIndex", "its range's index entries"},
                               {"PurchasesScan", "仕入帳's statement, ORDER BY"},
                               {"PurchasesScanUnsorted", "仕入帳's statement stepped"}};
-    std::printf("\nGrowth in CPU time (process CPU, median per run), goal 1.1 x the factor; wall time beside\n");
-    std::printf("%-34s %-5s %6s %10s %8s %6s %-7s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth", "goal",
-                "verdict", "wall ms", "growth");
+    std::printf("\nCPU and wall time (median per run) and their growth over 1x, figures: growth is judged in\n"
+                "instructions against the bare side (tools/bench-growth.sh)\n");
+    std::printf("%-34s %-5s %6s %10s %8s %10s %8s\n", "report", "side", "factor", "CPU ms", "growth", "wall ms",
+                "growth");
     for (const Report& r : reports)
         for (const char* side : {"Layer", "Bare"}) {
             const double cpuOne = at(ms.cpu, name(r.what, side, 1)), wallOne = at(ms.wall, name(r.what, side, 1));
@@ -521,10 +593,9 @@ void printGrowth(const Medians& ms)
                 std::printf("%s%*s %-5s %5dx %10.1f", r.title, std::max(0, 34 - shownWidth(r.title)), "",
                             side == std::string("Layer") ? "layer" : "bare", f, cpu);
                 if (f == 1)
-                    std::printf(" %8s %6s %-7s %10.1f %8s\n", "", "", "", wall, "");
+                    std::printf(" %8s %10.1f %8s\n", "", wall, "");
                 else
-                    std::printf(" %7.2fx %5.1fx %-7s %10.1f %7.2fx\n", cpu / cpuOne, goalAt(f),
-                                cpu / cpuOne <= goalAt(f) ? "met" : "MISSED", wall, wall / wallOne);
+                    std::printf(" %7.2fx %10.1f %7.2fx\n", cpu / cpuOne, wall, wall / wallOne);
             }
         }
     std::printf("\n");
@@ -565,17 +636,23 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-8x") == 0)
             factors().push_back(8);
+        else if (std::strncmp(argv[i], "--iterations=", 13) == 0)
+            gIterations = std::max(1, std::atoi(argv[i] + 13));
         else
             args.push_back(argv[i]);
     }
-    if (!given("--benchmark_enable_random_interleaving"))
+    // One run of each, as counted, unless told otherwise.
+    if (gIterations > 0)
+        repeat = "--benchmark_repetitions=1";
+    if (!given("--benchmark_enable_random_interleaving") && gIterations == 0)
         args.push_back(interleave.data());
     if (!given("--benchmark_repetitions"))
         args.push_back(repeat.data());
-    if (!given("--benchmark_report_aggregates_only"))
+    if (!given("--benchmark_report_aggregates_only") && gIterations == 0)
         args.push_back(aggregates.data());
     int count = int(args.size());
     args.push_back(nullptr);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&noteConnection));
     registerAll();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))

@@ -20,10 +20,11 @@
 // neighbouring core slows the same work by up to 1.7 times, for seconds,
 // in CPU time as in wall time.
 //
-// The verdicts go by CPU time (of the benchmark's thread), which such load
-// moves less than the wall clock; it leaves out what the thread waits for
-// (the disk's sync, a lock), so a pair whose work waits is judged on the
-// wall clock as well (printWaitingRatio).
+// The ratios are figures in CPU time (of the benchmark's thread), which such
+// load moves less than the wall clock, and in wall time, which counts what
+// the thread waits for (the disk's sync, a lock: printWaitingRatio). Even
+// CPU time moves with the machine's caches: a goal is judged in
+// instructions (tools/bench-instructions.sh), never here.
 //
 // --iterations=N instead runs each side registered with
 // ->Apply(bench_support::side) for exactly N iterations, once: for counting
@@ -141,8 +142,8 @@ private:
     Medians ms_;
 };
 
-// Whether a pair's work waits on the disk's sync or on a lock: its verdict
-// then needs the wall clock's as well as the CPU time's.
+// Whether a pair's work waits on the disk's sync or on a lock: its wall
+// time then tells as much as its CPU time.
 enum class Waits { No, Yes };
 
 // The ratios of a pair, round by round (the two sides of one round ran next
@@ -168,11 +169,11 @@ inline std::optional<PairRatios> pairRatios(const Medians& ms, const std::string
                       *std::max_element(cpu.begin(), cpu.end()), cpu.size()};
 }
 
-// "name: CPU layer … ms, bare … ms, ratio … (… to … over 5 rounds; goal …:
-// met); wall layer … ms, bare … ms, ratio …" when both ran: the sides'
-// medians and the pair's ratios, the wall ratio with a verdict of its own
-// for a pair that waits. The two sides may be called otherwise ("grid",
-// "stock"). True when both ran and met the goal.
+// "name: CPU layer … ms, bare … ms, ratio … (… to … over 5 rounds; goal …
+// in instructions); wall layer … ms, bare … ms, ratio …" when both ran: the
+// sides' medians and the pair's ratios, figures beside the goal, which is
+// judged in instructions (tools/bench-instructions.sh), never in time. The
+// two sides may be called otherwise ("grid", "stock"). True when both ran.
 inline bool printRatio(const char* name, const Medians& ms, const std::string& layer, const std::string& bare,
                        double goal, const char* layerWord = "layer", const char* bareWord = "bare",
                        Waits waits = Waits::No)
@@ -184,16 +185,15 @@ inline bool printRatio(const char* name, const Medians& ms, const std::string& l
     const bool micro = std::max({ms.at(layer), ms.at(bare), ms.cpu.at(layer), ms.cpu.at(bare)}) < 1;
     const double scale = micro ? 1e3 : 1;
     const char* unit = micro ? "us" : "ms";
-    const bool cpuMet = r->cpu <= goal, wallMet = waits == Waits::No || r->wall <= goal;
-    std::printf("%s: CPU %s %.2f %s, %s %.2f %s, ratio %.2f (%.2f to %.2f over %zu rounds; goal %.2f: %s)", name,
-                layerWord, ms.cpu.at(layer) * scale, unit, bareWord, ms.cpu.at(bare) * scale, unit, r->cpu,
-                r->cpuLowest, r->cpuHighest, r->rounds, goal, cpuMet ? "met" : "MISSED");
+    std::printf("%s: CPU %s %.2f %s, %s %.2f %s, ratio %.2f (%.2f to %.2f over %zu rounds; goal %.2f in instructions)",
+                name, layerWord, ms.cpu.at(layer) * scale, unit, bareWord, ms.cpu.at(bare) * scale, unit, r->cpu,
+                r->cpuLowest, r->cpuHighest, r->rounds, goal);
     std::printf("; wall %s %.2f %s, %s %.2f %s, ratio %.2f", layerWord, ms.at(layer) * scale, unit, bareWord,
                 ms.at(bare) * scale, unit, r->wall);
     if (waits == Waits::Yes)
-        std::printf(" (goal %.2f: %s)", goal, wallMet ? "met" : "MISSED");
+        std::printf(" (it waits: the wall ratio counts too)");
     std::printf("\n");
-    return cpuMet && wallMet;
+    return true;
 }
 
 // The same for a pair whose work syncs or waits on locks (a save, a backup).
@@ -203,9 +203,10 @@ inline bool printWaitingRatio(const char* name, const Medians& ms, const std::st
     return printRatio(name, ms, layer, bare, goal, "layer", "bare", Waits::Yes);
 }
 
-// "name 12.3 ms CPU, 14.1 ms wall (bound 100 ms in CPU time: met)": a bound
-// on the sum of the medians of some benchmarks, judged in CPU time and, for
-// work that waits, in wall-clock time too. Nothing when one did not run.
+// "name 12.3 ms CPU, 14.1 ms wall (bound 100 ms)": the sum of the medians
+// of some benchmarks beside their bound, in CPU time and, for work that
+// waits, in wall-clock time too; figures, no verdict. Nothing when one did
+// not run; true when all ran.
 inline bool printBound(const char* name, const Medians& ms, const std::vector<std::string>& benchmarks, double bound,
                        Waits waits = Waits::No)
 {
@@ -217,10 +218,9 @@ inline bool printBound(const char* name, const Medians& ms, const std::vector<st
         wall += w->second;
         cpu += c->second;
     }
-    const bool met = cpu < bound && (waits == Waits::No || wall < bound);
-    std::printf("%s %.1f ms CPU, %.1f ms wall (bound %.0f ms %s: %s)\n", name, cpu, wall, bound,
-                waits == Waits::Yes ? "in both" : "in CPU time", met ? "met" : "MISSED");
-    return met;
+    std::printf("%s %.1f ms CPU, %.1f ms wall (bound %.0f ms %s)\n", name, cpu, wall, bound,
+                waits == Waits::Yes ? "in both" : "in CPU time");
+    return true;
 }
 
 // The goal of a report, list or file against its bare side, and of the

@@ -4,11 +4,16 @@
 #pragma once
 
 #include "bare_sqlite.h"
+#include "plain_text.h"
 #include "reports/analysis/project_payment_ledger.h"
+#include "reports/analysis/purchase_book.h"
 #include "reports/ledgers/project_ledger.h"
+#include "shell/lookups.h"
 #include "stored_rows.h"
 
+#include <array>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -84,15 +89,16 @@ public:
     {
         if (!read_)
             readAll(forFile);
-        if (at_ == order_.size())
+        if (lines_.empty())
             return false;
-        current_ = order_[at_++];
-        l = std::move(lines_[current_]);
+        l = reports::analysis::PaymentLedgerLine(std::move(lines_.front().line));
+        header_ = lines_.front().header;
+        lines_.pop_front();
         return true;
     }
     QString headerLine() override
     {
-        const Header& h = headers_[headerOf_[current_]];
+        const Header& h = headers_[header_];
         return reports::analysis::projectHeaderLine(h.code, h.name, h.contract, h.contractTax, h.completed, h.workType,
                                                     h.start, h.end);
     }
@@ -100,6 +106,10 @@ public:
 private:
     struct Header {
         QVariant code, name, contract, contractTax, completed, workType, start, end;
+    };
+    struct Read {
+        reports::analysis::PaymentLedgerLine line;
+        quint32 header;
     };
     struct SameCode {
         bool operator()(const db::StoredValue& a, const db::StoredValue& b) const
@@ -135,24 +145,86 @@ private:
                 headers_.push_back({st_.value(kKojicd), st_.value(kKojinm), st_.value(kContract),
                                     st_.value(kContractTax), st_.value(kKanseiym, true), st_.value(kBunm),
                                     st_.value(kStartym, true), st_.value(kEndym, true)});
-            headerOf_.push_back(header->second);
             order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedValue(r, kYmd),
                        storedValue(r, kPayDay), storedValue(r, kGyoscd), storedValue(r, kHaraibi),
                        storedValue(r, kGyono)},
                       st_.integer64(kRowid));
-            lines_.push_back(std::move(l));
+            lines_.push_back({std::move(l), header->second});
         }
-        order_ = order.positions();
+        order.arrange(lines_);
     }
 
     BareStatement& st_;
     bool read_ = false;
-    std::vector<reports::analysis::PaymentLedgerLine> lines_;
-    std::vector<quint32> headerOf_;
+    std::deque<Read> lines_;
     std::vector<Header> headers_;
-    std::vector<quint32> order_;
-    size_t at_ = 0;
-    quint32 current_ = 0;
+    quint32 header_ = 0;
+};
+
+// 仕入帳's statements read bare as the book's readers read them: the
+// account names, the range's lines put in the book's order, a vendor's and
+// a project's names looked up one by one as the program's lookups do.
+class PurchaseBookBare {
+public:
+    explicit PurchaseBookBare(sqlite3* h)
+        : lines_(h, reports::analysis::purchaseLinesSql()), accounts_(h, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"),
+          vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
+          projects_(h, shell::Lookups::statementFor(u"KOJI_MST")), vendor_(lines_.column("GYOSCD")),
+          ymd_(lines_.column("YMD")), naiyo_(lines_.column("NAIYO")), project_(lines_.column("KOJICD")),
+          account_(lines_.column("ZAIMCD")), quantity_(lines_.column("Suryo")), unit_(lines_.column("TANI")),
+          price_(lines_.column("TANKA")), amount_(lines_.column("KINGAKU")), tax_(lines_.column("Tax")),
+          taxClass_(lines_.column("KAZEI")), payDay_(lines_.column("HARAIBI")), lineNo_(lines_.column("GYONO")),
+          rowid_(lines_.column("rowid")), gyosname_(vendors_.column("GYOSNAME")), kojinm_(projects_.column("KOJINM"))
+    {}
+    // The names of the accounts 0 to 99.
+    std::array<QString, 100> accountNames()
+    {
+        std::array<QString, 100> names;
+        for (accounts_.reset(); accounts_.next();) {
+            if (accounts_.isNull(0))
+                continue;
+            const int code = accounts_.integer(0);
+            if (code >= 0 && code < int(names.size()))
+                names[size_t(code)] = accounts_.text(1);
+        }
+        return names;
+    }
+    // The lines from `from` up to the bound `end`, in the book's order.
+    std::deque<reports::analysis::PurchaseLine> lines(const QDate& from, const QString& end)
+    {
+        std::deque<reports::analysis::PurchaseLine> read;
+        db::StoredOrder<4> order;
+        sqlite3_stmt* r = lines_.get();
+        for (lines_.bind(1, isoDate(from)).bind(2, end); lines_.next();) {
+            reports::analysis::PurchaseLine l;
+            l.vendor = int(lines_.number(vendor_));
+            l.month = reports::analysis::monthText(lines_.value(ymd_, true));
+            l.text = lines_.text(naiyo_);
+            l.project = lines_.number(project_);
+            l.account = int(lines_.number(account_));
+            l.quantity = lines_.number(quantity_);
+            l.unit = lines_.text(unit_);
+            l.price = lines_.number(price_);
+            l.amount = lines_.number(amount_);
+            l.tax = lines_.number(tax_);
+            l.taxClass = int(lines_.number(taxClass_));
+            db::StoredValue code = storedValue(r, vendor_);
+            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedValue(r, ymd_),
+                       storedValue(r, payDay_), storedValue(r, lineNo_)},
+                      sqlite3_column_int64(r, rowid_));
+            read.push_back(std::move(l));
+        }
+        lines_.reset();
+        order.arrange(read);
+        return read;
+    }
+    QString vendorName(int vendor) { return lookUp(vendors_, vendor, gyosname_); }
+    QString projectName(double project) { return lookUp(projects_, plain::round15(project), kojinm_); }
+
+private:
+    BareStatement lines_, accounts_, vendors_, projects_;
+    const int vendor_, ymd_, naiyo_, project_, account_, quantity_, unit_, price_, amount_, tax_, taxClass_, payDay_,
+        lineNo_, rowid_, gyosname_, kojinm_;
 };
 
 // The text readMajorAccountNames runs.

@@ -25,8 +25,8 @@ inline void expectSamePages(const char* what, const print::PageDocument& a, cons
     if (a.PageCount() != b.PageCount())
         fail(what, qPrintable(QStringLiteral("%1 pages beside %2").arg(a.PageCount()).arg(b.PageCount())));
     for (int p = 0; p < a.PageCount(); ++p) {
-        const auto& x = a.page(p).ops;
-        const auto& y = b.page(p).ops;
+        const auto& x = a.pageOps(p);
+        const auto& y = b.pageOps(p);
         for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
             const QString l = i < x.size() ? opText(x[i]) : QStringLiteral("(none)");
             const QString r = i < y.size() ? opText(y[i]) : QStringLiteral("(none)");

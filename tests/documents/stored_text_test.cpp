@@ -69,7 +69,7 @@ Pages pagesOf(const print::PageDocument& vp)
     Pages pages;
     for (int p = 0; p < vp.PageCount(); ++p) {
         std::vector<Line>& lines = pages.emplace_back();
-        for (const print::PageOp& op : vp.page(p).ops)
+        for (const print::PageOp& op : vp.pageOps(p))
             if (op.kind == print::PageOp::Text)
                 lines.push_back({op.text, op.y});
     }

@@ -29,7 +29,7 @@ protected:
         std::vector<Placed> out;
         const double offset = print::PageDocument::printableOffset();
         for (int p = 0; p < vp.PageCount(); ++p)
-            for (const print::PageOp& op : vp.page(p).ops)
+            for (const print::PageOp& op : vp.pageOps(p))
                 if (op.kind == print::PageOp::Text && op.text.startsWith(u'〒'))
                     out.push_back({p, op.x + offset, op.y + offset, op.text});
         return out;
@@ -77,7 +77,7 @@ TEST_F(AddressSeals, TwelveFillASheetLeftThenRightRowByRow)
     auto vp = sheet(1);
     EXPECT_EQ(testing_support::pageRows(*vp, 0), (QStringList{"〒1", "住所1", "客1 様", "(1)"}));
     std::vector<double> ys;
-    for (const print::PageOp& op : vp->page(0).ops)
+    for (const print::PageOp& op : vp->pageOps(0))
         if (op.kind == print::PageOp::Text)
             ys.push_back(op.y);
     ASSERT_EQ(ys.size(), 4u);
@@ -133,7 +133,7 @@ TEST_F(AddressSeals, EveryLineStaysInItsSeal)
     const double offset = print::PageDocument::printableOffset();
     // Each seal's lines by where they stand: the column and the row of the stock.
     std::map<std::pair<int, int>, QStringList> seals;
-    for (const print::PageOp& op : vp->page(0).ops) {
+    for (const print::PageOp& op : vp->pageOps(0)) {
         if (op.kind != print::PageOp::Text)
             continue;
         const double x = op.x + offset, y = op.y + offset;

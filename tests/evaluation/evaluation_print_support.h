@@ -63,7 +63,7 @@ inline int countOn(const print::PageDocument& vp, int page, const QString& needl
 // The top of the first text op that contains the needle, -1 without one.
 inline double topOf(const print::PageDocument& vp, int page, const QString& needle)
 {
-    for (const print::PageOp& op : vp.page(page).ops)
+    for (const print::PageOp& op : vp.pageOps(page))
         if (op.kind == print::PageOp::Text && op.text.contains(needle))
             return op.y;
     return -1;

@@ -390,7 +390,7 @@ TEST_F(Letters, TheBodyWrapsBetweenTheIndentsAndBreaksWhereTheTextDoes)
     const double right = vp.docPageWidth() - 2 * print::PageDocument::printableOffset() - 1000;
     QString joined;
     int lines = 0;
-    for (const print::PageOp& op : vp.page(0).ops) {
+    for (const print::PageOp& op : vp.pageOps(0)) {
         if (op.kind != print::PageOp::Text || !op.text.startsWith(u'証'))
             continue;
         ++lines;

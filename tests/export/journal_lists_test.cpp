@@ -51,17 +51,17 @@ protected:
     double lowestRule(int page) const
     {
         double y = 0;
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Line && op.y == op.y2)
                 y = std::max<double>(y, op.y);
         return y;
     }
-    const print::PageOp* findText(int page, const QString& text) const
+    std::optional<print::PageOp> findText(int page, const QString& text) const
     {
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text && op.text == text)
-                return &op;
-        return nullptr;
+                return op;
+        return std::nullopt;
     }
 };
 
@@ -134,8 +134,8 @@ TEST_F(JournalLists, TheSummaryListShowsTheFilesRowsInItsOrderAndTheGrandTotal)
     EXPECT_EQ(rows.last(), "【合計】|-890");
 
     // The first head cell is three lines high: 借方科目 and every other head on its middle line.
-    const print::PageOp* debit = findText(0, QStringLiteral("借方科目"));
-    const print::PageOp* amount = findText(0, QStringLiteral("金  額"));
+    const std::optional<print::PageOp> debit = findText(0, QStringLiteral("借方科目"));
+    const std::optional<print::PageOp> amount = findText(0, QStringLiteral("金  額"));
     ASSERT_TRUE(debit && amount);
     EXPECT_EQ(rows[1], "借方科目|金  額|貸方科目|摘    要");
     EXPECT_NEAR(debit->y, amount->y, 0.5);

@@ -200,7 +200,7 @@ TEST_F(LedgerDocumentTest, TwelveDigitTotalsStandWholeAndApartInTheirCells)
         EXPECT_TRUE(texts(0).contains(QString::fromLatin1(total))) << total;
 
     // The table's cells from its leftmost rule and the column widths.
-    const auto& ops = vp.page(0).ops;
+    const auto& ops = vp.pageOps(0);
     double left = 1e9, top = 1e9;
     for (const print::PageOp& op : ops)
         if (op.kind == print::PageOp::Line && op.x == op.x2) {

@@ -16,8 +16,9 @@ namespace testing_support {
 
 inline QStringList pageRows(const print::PageDocument& vp, int page)
 {
+    const std::vector<print::PageOp> ops = vp.pageOps(page);
     std::vector<const print::PageOp*> texts;
-    for (const print::PageOp& op : vp.page(page).ops)
+    for (const print::PageOp& op : ops)
         if (op.kind == print::PageOp::Text && !op.text.trimmed().isEmpty())
             texts.push_back(&op);
     std::stable_sort(texts.begin(), texts.end(),

@@ -57,15 +57,13 @@ std::vector<InspectionLine> readInspectionLines(int year)
             read.push_back(std::move(l));
         }
     }
-    std::vector<InspectionLine> lines;
-    lines.reserve(read.size());
-    for (const quint32 i : order.positions()) {
-        // The first such line of the file is the one named.
+    std::vector<quint32> positions = order.positions();
+    // The first such line of the file is the one named.
+    for (const quint32 i : positions)
         if (const auto bad = rejected.find(i); bad != rejected.end())
             rejectAccount(bad->second.first, bad->second.second);
-        lines.push_back(std::move(read[i]));
-    }
-    return lines;
+    db::arrangeBy(read, std::move(positions));
+    return read;
 }
 
 void writeInspectionHeading(text::CsvWriter& out)

@@ -179,6 +179,28 @@ inline std::weak_ordering compareStored(std::span<const StoredValue> a, std::spa
     return a.size() <=> b.size();
 }
 
+// Rows (a vector or a deque) put where they are into the order of
+// positions() taken of them: each row is moved once or twice, none copied,
+// and no second set of rows is made.
+template <typename Rows>
+void arrangeBy(Rows& rows, std::vector<quint32> from)
+{
+    for (size_t start = 0; start < from.size(); ++start) {
+        if (from[start] == start)
+            continue;  // in its place, or placed already
+        auto held = std::move(rows[start]);
+        size_t at = start;
+        while (from[at] != start) {
+            const size_t next = from[at];
+            rows[at] = std::move(rows[next]);
+            from[at] = quint32(at);
+            at = next;
+        }
+        rows[at] = std::move(held);
+        from[at] = quint32(at);
+    }
+}
+
 // The rows of a statement read without its ORDER BY, each with its N keys
 // and its rowid, which comes last in the order and makes it whole: lines
 // equal in every key keep the order they were stored in. Rows that tie in
@@ -193,7 +215,8 @@ public:
     void add(Keys keys, qint64 rowid) { rows_.push_back({std::move(keys), rowid, quint32(rows_.size())}); }
     size_t size() const { return rows_.size(); }
 
-    // The positions (from 0, as they were added) of the rows in their order.
+    // The positions (from 0, as they were added) of the rows in their
+    // order. The keys are let go: nothing is left to order.
     std::vector<quint32> positions()
     {
         std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
@@ -209,20 +232,15 @@ public:
         out.reserve(rows_.size());
         for (const Row& r : rows_)
             out.push_back(r.position);
-        rows_.clear();
+        std::vector<Row>().swap(rows_);
         return out;
     }
-    // The rows read, one for each row added and in the same order, moved
-    // into their order; `read` is left empty.
-    template <typename T>
-    std::vector<T> arrange(std::vector<T>& read)
+    // The rows read, one for each row added and in the same order, put
+    // into their order where they are (arrangeBy).
+    template <typename Rows>
+    void arrange(Rows& rows)
     {
-        std::vector<T> out;
-        out.reserve(read.size());
-        for (const quint32 i : positions())
-            out.push_back(std::move(read[i]));
-        read.clear();
-        return out;
+        arrangeBy(rows, positions());
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <limits>
 
@@ -128,6 +129,7 @@ void releaseReads(bool pastAgeOnly)
 void PageDocument::StartDoc()
 {
     pages_.clear();
+    styles_.clear();
     fonts_.clear();
     metrics_.clear();
     line_.runs.clear();
@@ -156,17 +158,14 @@ void PageDocument::ensureOpen()
 
 void PageDocument::beginPage()
 {
-    // A page takes about as many operations as the one before it: room for
-    // them at once, and a finished page that grew past that keeps little slack.
-    size_t expected = 0;
-    if (!pages_.empty()) {
-        std::vector<PageOp>& done = pages_.back().ops;
-        if (done.capacity() > done.size() + done.size() / 4)
-            done.shrink_to_fit();
-        expected = done.size();
-    }
+    // A page takes about as much as the one before it: room for that at
+    // once, and a finished page keeps no more than it holds.
     pages_.emplace_back();
-    pages_.back().ops.reserve(expected);
+    if (pages_.size() > 1) {
+        detail::StoredPage& done = pages_[pages_.size() - 2];
+        done.finish();
+        pages_.back().reserveLike(done);
+    }
     releaseReads(true);
     line_.top = marginTop_;
     line_.nextX.reset();
@@ -189,7 +188,7 @@ bool PageDocument::EndDoc()
         finishLine(true);
     open_ = false;
     if (!pages_.empty())
-        pages_.back().ops.shrink_to_fit();
+        pages_.back().finish();
     previewPage_ = pages_.empty() ? 0 : 1;
     // The body has read what it draws: the preview, the job or the file
     // holds no other computer up.
@@ -236,23 +235,27 @@ bool PageDocument::PrintDoc()
 
 size_t PageDocument::approximateBytes() const
 {
-    size_t bytes = 0;
-    for (const Page& p : pages_) {
-        bytes += sizeof(Page) + p.ops.capacity() * sizeof(PageOp);
-        for (const PageOp& op : p.ops)
-            if (!op.text.isEmpty())
-                bytes += size_t(op.text.size()) * 2 + 16;
-    }
+    size_t bytes = styles_.bytes();
+    for (const detail::StoredPage& p : pages_)
+        bytes += p.bytes();
     return bytes;
 }
+
+std::vector<PageOp> PageDocument::pageOps(int index) const { return pages_.at(size_t(index)).read(styles_); }
 
 QStringList PageDocument::pageTexts(int index) const
 {
     QStringList out;
-    for (const PageOp& op : page(index).ops)
+    for (const PageOp& op : pageOps(index))
         if (op.kind == PageOp::Text)
             out << op.text;
     return out;
+}
+
+size_t PageDocument::addOp(const PageOp& op, QStringView text)
+{
+    const quint32 style = styles_.id({op.penStyle, op.font, op.color, op.fill, std::bit_cast<quint32>(op.penWidth)});
+    return current().add(op, style, text);
 }
 
 // ---- geometry ------------------------------------------------------------
@@ -281,7 +284,7 @@ double PageDocument::bottomLimit() const
     return height - 2 * printableOffset() - marginBottom_;
 }
 
-bool PageDocument::pageHasContent() const { return !pages_.back().ops.empty() || line_.top > marginTop_ + 0.5; }
+bool PageDocument::pageHasContent() const { return !pages_.back().empty() || line_.top > marginTop_ + 0.5; }
 
 bool PageDocument::overflows(double top, double height) const
 {
@@ -490,7 +493,6 @@ void PageDocument::emitVisualLine(const std::vector<Segment>& segs, bool first)
         line_.paragraphStart = startOfParagraph;
         y = line_.top + before;
     }
-    Page& page = current();
     for (const Segment& s : segs) {
         PageOp op;
         op.kind = PageOp::Text;
@@ -501,8 +503,7 @@ void PageDocument::emitVisualLine(const std::vector<Segment>& segs, bool first)
         op.w = float(s.width);
         op.h = float(h);
         op.baseline = float(y + base);
-        op.text = s.text;
-        page.ops.push_back(std::move(op));
+        addOp(op, s.text);
     }
     line_.top = y + h;
     line_.paragraphStart = false;
@@ -528,7 +529,7 @@ double PageDocument::TextHeight(const QString& text) const
 
 // ---- lines and boxes -----------------------------------------------------
 
-void PageDocument::addLine(double x1, double y1, double x2, double y2)
+size_t PageDocument::addLine(double x1, double y1, double x2, double y2)
 {
     PageOp op;
     op.kind = PageOp::Line;
@@ -539,7 +540,7 @@ void PageDocument::addLine(double x1, double y1, double x2, double y2)
     op.y = float(y1);
     op.x2 = float(x2);
     op.y2 = float(y2);
-    current().ops.push_back(std::move(op));
+    return addOp(op);
 }
 
 void PageDocument::DrawLine(double x1, double y1, double x2, double y2)
@@ -568,7 +569,7 @@ void PageDocument::DrawRectangle(double x1, double y1, double x2, double y2)
     op.y = float(y1);
     op.x2 = float(x2);
     op.y2 = float(y2);
-    current().ops.push_back(std::move(op));
+    addOp(op);
 }
 
 // ---- tables --------------------------------------------------------------
@@ -844,7 +845,6 @@ void PageDocument::drawRow(const std::vector<Column>& cols, const RowLines& row,
     for (const Column& c : cols)
         total += c.width;
     const QRgb color = basicColor(textColor_);
-    Page& page = current();
     if (qAlpha(shade)) {
         PageOp op;
         op.kind = PageOp::Fill;
@@ -853,7 +853,7 @@ void PageDocument::drawRow(const std::vector<Column>& cols, const RowLines& row,
         op.y = float(top);
         op.x2 = float(x + total);
         op.y2 = float(top + rowH);
-        page.ops.push_back(std::move(op));
+        addOp(op);
     }
     double cx = x;
     for (size_t c = 0; c < cols.size(); ++c) {
@@ -872,7 +872,7 @@ void PageDocument::drawRow(const std::vector<Column>& cols, const RowLines& row,
                 tx = cx + (col.width - tw) / 2;
             else if (tx + tw > cx + col.width)
                 tx = std::max(cx, cx + col.width - tw);
-            PageOp& op = page.ops.emplace_back();  // built in place
+            PageOp op;
             op.kind = PageOp::Text;
             op.font = t.font;
             op.color = color;
@@ -881,7 +881,10 @@ void PageDocument::drawRow(const std::vector<Column>& cols, const RowLines& row,
             op.w = float(tw);
             op.h = float(lh);
             op.baseline = float(op.y + m.baseline());
-            op.text = drawnText(t.text);
+            if (t.text.contains(u'\t'))
+                addOp(op, drawnText(t.text));
+            else
+                addOp(op, t.text);
         }
         cx += col.width;
     }
@@ -955,24 +958,20 @@ void PageDocument::ruleColumns(const std::vector<double>& xs, double top, double
     const bool joins = pageIndex == rulesPage_ && std::abs(rulesBottom_ - top) < 0.5;
     std::vector<OpenRule>& next = nextRules_;
     next.clear();
-    Page& page = current();
     for (double rx : xs) {
         bool extended = false;
         if (joins) {
             for (const OpenRule& r : rules_) {
-                PageOp& op = page.ops[r.op];
-                if (std::abs(r.x - rx) < 0.5 && op.penWidth == float(penWidth_) && op.color == penRgb()) {
-                    op.y2 = float(bottom);
+                if (std::abs(r.x - rx) < 0.5 && r.penWidth == float(penWidth_) && r.color == penRgb()) {
+                    current().setY2(r.end, float(bottom));
                     next.push_back(r);
                     extended = true;
                     break;
                 }
             }
         }
-        if (!extended) {
-            addLine(rx, top, rx, bottom);
-            next.push_back({rx, page.ops.size() - 1});
-        }
+        if (!extended)
+            next.push_back({rx, addLine(rx, top, rx, bottom), float(penWidth_), penRgb()});
     }
     rules_.swap(next);
     rulesPage_ = pageIndex;

@@ -10,6 +10,7 @@
 // printableOffset() inside the paper on every side, as on a laser printer.
 #pragma once
 
+#include "platform/print/page_store.h"
 #include "platform/print/paper.h"
 
 #include <QColor>
@@ -47,29 +48,6 @@ struct PageFont {
     bool underline = false;
     bool strikeout = false;
     bool operator==(const PageFont&) const = default;
-};
-
-// One recorded drawing operation. Text: the run starts at (x, y) = left and
-// top of its line, w is its advance, h the line height, baseline its base
-// line. Line: from (x, y) to (x2, y2). Box: the rectangle (x, y)-(x2, y2)
-// with pen and fill. Fill: the rectangle filled with `fill`, no pen.
-struct PageOp {
-    enum Kind : quint8 { Text, Line, Box, Fill };
-    Kind kind = Text;
-    quint8 penStyle = 0;      // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
-    quint16 font = 0;         // index into PageDocument::fonts()
-    QRgb color = 0xff000000;  // text or pen colour
-    QRgb fill = 0;            // box or fill colour; alpha 0: none
-    float x = 0, y = 0;
-    float w = 0, h = 0;    // text advance and line height
-    float x2 = 0, y2 = 0;  // line end, box corner
-    float baseline = 0;
-    float penWidth = 0;
-    QString text;
-};
-
-struct Page {
-    std::vector<PageOp> ops;
 };
 
 // Rows of a table given cell by cell. A cell's text is drawn as it stands:
@@ -273,14 +251,15 @@ public:
     QVariant byName(const QString& name) const;
 
     // The recorded document. Page indexes here are 0-based.
-    const Page& page(int index) const { return pages_.at(size_t(index)); }
+    // A page's operations in drawing order, as the renderer draws them.
+    std::vector<PageOp> pageOps(int index) const;
     const std::vector<PageFont>& fonts() const { return fonts_; }
     // The paper of the document as started (twips, orientation applied).
     double docPageWidth() const { return docWidth_; }
     double docPageHeight() const { return docHeight_; }
     int docPaperSize() const { return docPaper_; }
     int docOrientation() const { return docOrientation_; }
-    // Memory held by the pages, in bytes (operations and their texts).
+    // Memory held by the pages, in bytes (operations, texts and styles).
     size_t approximateBytes() const;
 
     // The texts of a page in drawing order, for tests and searches.
@@ -364,7 +343,9 @@ private:
 
     void ensureOpen();
     void beginPage();
-    Page& current() { return pages_.back(); }
+    detail::StoredPage& current() { return pages_.back(); }
+    // Adds an operation to the current page; for a line, the place of its end.
+    size_t addOp(const PageOp& op, QStringView text = {});
     quint16 fontId(const PageFont& f);
     double lineLeft() const;
     double lineRight() const;
@@ -394,7 +375,7 @@ private:
     void closeBlock(const std::vector<Column>& cols, double x, int border, std::vector<BlockRow>& block);
     void ruleColumns(const std::vector<double>& xs, double top, double bottom);
     void hLine(double x1, double x2, double y);
-    void addLine(double x1, double y1, double x2, double y2);
+    size_t addLine(double x1, double y1, double x2, double y2);
     QRgb penRgb() const;
 
     // settings
@@ -426,7 +407,8 @@ private:
     int docPaper_ = PaperA4;
     int docOrientation_ = Portrait;
     double docWidth_ = 0, docHeight_ = 0;
-    std::vector<Page> pages_;
+    std::vector<detail::StoredPage> pages_;
+    detail::OpStyles styles_;
     std::vector<PageFont> fonts_;
     std::vector<const detail::Metrics*> metrics_;
     const detail::Metrics& metrics(quint16 id) const { return *metrics_[id]; }
@@ -442,7 +424,9 @@ private:
     // vertical rules of the last table block, to lengthen rather than repeat
     struct OpenRule {
         double x;
-        size_t op;
+        size_t end;  // the place of its y2 on the page
+        float penWidth;
+        QRgb color;
     };
     int rulesPage_ = -1;
     double rulesBottom_ = 0;

@@ -107,7 +107,7 @@ public:
         };
         int currentFont = -1;
         QRgb currentColor = 0;
-        for (const PageOp& op : doc_.page(index).ops) {
+        for (const PageOp& op : doc_.pageOps(index)) {
             switch (op.kind) {
             case PageOp::Text:
                 if (op.font != currentFont) {

@@ -15,6 +15,7 @@
 #include "shell/menu.h"
 
 #include <cmath>
+#include <deque>
 #include <map>
 #include <optional>
 #include <utility>
@@ -93,7 +94,7 @@ void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 }
 
 // The program's reader of the query: every line read first, then handed
-// out in the ledger's order.
+// out in the ledger's order, each let go as it is handed out.
 class RecordsetRows final : public PaymentLedgerRows {
 public:
     explicit RecordsetRows(const RangeRequest& request) : request_(request) {}
@@ -101,15 +102,17 @@ public:
     {
         if (!read_)
             readAll(forFile);
-        if (at_ == order_.size())
+        if (lines_.empty())
             return false;
-        current_ = order_[at_++];
-        l = std::move(lines_[current_]);
+        // Moved out whole, so that what l held goes with the line.
+        l = PaymentLedgerLine(std::move(lines_.front().line));
+        header_ = lines_.front().header;
+        lines_.pop_front();
         return true;
     }
     QString headerLine() override
     {
-        const Header& h = headers_[headerOf_[current_]];
+        const Header& h = headers_[header_];
         return projectHeaderLine(h.code, h.name, h.contract, h.contractTax, h.completed, h.workType, h.start, h.end);
     }
 
@@ -119,6 +122,10 @@ private:
     // column holds each number in one form).
     struct Header {
         QVariant code, name, contract, contractTax, completed, workType, start, end;
+    };
+    struct Read {
+        PaymentLedgerLine line;
+        quint32 header;  // into headers_
     };
     struct SameCode {
         bool operator()(const db::StoredValue& a, const db::StoredValue& b) const
@@ -160,25 +167,21 @@ private:
                 headers_.push_back({rs.value(project), rs.value(u"KOJINM"), rs.value(u"CONTRACT"),
                                     rs.value(u"CONTRACTTAX"), storedDay(rs.value(u"KANSEIYM")), rs.value(u"BUNM"),
                                     storedDay(rs.value(u"Startym")), storedDay(rs.value(u"Endym"))});
-            headerOf_.push_back(header->second);
             // The statement's keys: ifnull(S.KOJICD, 0), S.YMD, the pay day
             // with the month's end as 99 (PAYDAY), S.GYOSCD, S.HARAIBI, S.GYONO.
             order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),
                        rs.stored(vendor), rs.stored(storedPayDay), rs.stored(lineNo)},
                       rs.stored(rowid).integerValue());
-            lines_.push_back(std::move(l));
+            lines_.push_back({std::move(l), header->second});
         }
-        order_ = order.positions();
+        order.arrange(lines_);
     }
 
     RangeRequest request_;
     bool read_ = false;
-    std::vector<PaymentLedgerLine> lines_;
-    std::vector<quint32> headerOf_;
+    std::deque<Read> lines_;
     std::vector<Header> headers_;
-    std::vector<quint32> order_;
-    size_t at_ = 0;
-    quint32 current_ = 0;
+    quint32 header_ = 0;  // of the line last handed out
 };
 
 }  // namespace

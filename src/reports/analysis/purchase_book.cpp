@@ -15,6 +15,7 @@
 #include "shell/menu.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace reports::analysis {
 
@@ -67,9 +68,9 @@ QString purchaseLinesSql()
                           " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
 }
 
-std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)
+std::deque<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)
 {
-    std::vector<PurchaseLine> read;
+    std::deque<PurchaseLine> read;
     db::StoredOrder<4> order;
     {
         db::Database database;
@@ -85,7 +86,8 @@ std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& en
             read.push_back(readPurchaseLine(rs));
         }
     }
-    return order.arrange(read);
+    order.arrange(read);
+    return read;
 }
 
 PurchaseNames::PurchaseNames()
@@ -138,33 +140,48 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& 
 bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start)
 {
     const PurchaseNames names;
+    // Opened once there are lines to name.
+    std::optional<shell::Lookups> lookups;
+    const auto lookup = [&]() -> shell::Lookups& { return lookups ? *lookups : lookups.emplace(); };
+    const PurchaseBookReader reader{[&] { return readPurchaseLines(request.from(), request.end()); },
+                                    [&](int vendor) { return lookup().GetGyosText(vendor, shell::NameKind::Full); },
+                                    [&](double project) {
+                                        return lookup().GetKojiName(project, shell::NameKind::Short);
+                                    }};
+    return drawPurchaseBook(vp, request, file, start, names, reader);
+}
+
+bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start,
+                      const PurchaseNames& names, const PurchaseBookReader& reader)
+{
     vp.setPaper(print::Paper(print::PaperKind::A4, print::Landscape));
     vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 
-    const std::vector<PurchaseLine> lines = readPurchaseLines(request.from(), request.end());
+    // Each line let go once drawn.
+    std::deque<PurchaseLine> lines = reader.lines();
     if (lines.empty())
         return false;
     if (file && file->open())
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
 
-    shell::Lookups lookups;
     const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
-    for (auto at = lines.begin(); at != lines.end();) {
-        const int vendor = at->vendor;
-        const auto end = std::find_if(at, lines.end(), [&](const PurchaseLine& l) { return l.vendor != vendor; });
+    const auto sameVendor = [&](int vendor) { return !lines.empty() && lines.front().vendor == vendor; };
+    while (!lines.empty()) {
+        const int vendor = lines.front().vendor;
         if (!request.selects(vendor)) {
-            at = end;
+            while (sameVendor(vendor))
+                lines.pop_front();
             continue;
         }
-        const QString name = lookups.GetGyosText(vendor, shell::NameKind::Full);
+        const QString name = reader.vendorName(vendor);
         const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
         double amount = 0, tax = 0;
         int onPage = 0;
-        for (; at != end; ++at) {
-            const PurchaseLine& l = *at;
+        for (; sameVendor(vendor); lines.pop_front()) {
+            const PurchaseLine& l = lines.front();
             const QString account = names.account(l.account);
             if (onPage == 0) {
                 if (page > 0)
@@ -174,7 +191,7 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
             }
             if (file && file->writing())
                 file->line([&](text::CsvWriter& csv) {
-                    writeSiireLine(csv, l, name, lookups.GetKojiName(l.project, shell::NameKind::Short), account);
+                    writeSiireLine(csv, l, name, reader.projectName(l.project), account);
                 });
             amount += l.amount;
             tax += l.tax;

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <vector>
 
 namespace print {
@@ -49,6 +51,7 @@ QString purchaseLinesSql();
 class PurchaseNames {
 public:
     PurchaseNames();  // reads ZAIM_MST
+    explicit PurchaseNames(const std::array<QString, 100>& accounts) : accounts_(accounts) {}
     QString account(int code) const;
     static QString taxClass(int code);
 
@@ -59,7 +62,7 @@ private:
 // The range's lines by vendor (none counting as 0), date, pay day and line
 // number as their stored values order, then as they were stored; `end` is
 // the bound after the last month (shell::MonthBound).
-std::vector<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end);
+std::deque<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end);
 
 // A line's table row, and its line of SIIRE.CSV (without the line end).
 QStringList purchaseRow(const PurchaseLine& line, const QString& accountName);
@@ -71,6 +74,18 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& line, const QStrin
 // query finds lines, opens `file` and writes them to it. True when a vendor
 // was drawn. Database errors raise db::Error.
 bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start);
+
+// The same with the account names given, the lines read by `read` once the
+// document has begun (in their order, as readPurchaseLines gives them) and
+// a vendor's and a project's names from the lookups of the caller: the
+// program's, or any other reader of the same tables.
+struct PurchaseBookReader {
+    std::function<std::deque<PurchaseLine>()> lines;
+    std::function<QString(int)> vendorName;      // GYOSNAME
+    std::function<QString(double)> projectName;  // KOJINM
+};
+bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start,
+                      const PurchaseNames& names, const PurchaseBookReader& reader);
 
 bool printPurchaseBook(ReportRun& run);
 

@@ -12,7 +12,9 @@
 #include <QByteArray>
 
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,18 +248,28 @@ TEST_F(StoredFieldTest, RowsInTheEngineOrderOfTheirKeysThenTheirRowids)
         for (; !rs.Eof(); rs.MoveNext())
             expected.push_back(rs.value(0).toLongLong());
     }
-    db::StoredOrder<2> order;
+    db::StoredOrder<2> order, arranged;
     std::vector<qint64> rowids;
+    // Rows that can only be moved, arranged where they are.
+    std::deque<std::unique_ptr<qint64>> rows;
     // Read against the rowids, which the order must still follow.
     db::Recordset rs(database, QStringLiteral("SELECT K, D, rowid FROM L ORDER BY rowid DESC"), db::ReadOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
         const StoredValue k = rs.stored(0);
         order.add({k.isNull() ? integer(0) : k, rs.stored(1)}, rs.stored(2).integerValue());
+        arranged.add({k.isNull() ? integer(0) : k, rs.stored(1)}, rs.stored(2).integerValue());
         rowids.push_back(rs.value(2).toLongLong());
+        rows.push_back(std::make_unique<qint64>(rowids.back()));
     }
     std::vector<qint64> got;
     for (const quint32 i : order.positions())
         got.push_back(rowids[i]);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(order.size(), 0u);  // the keys let go
+    arranged.arrange(rows);
+    got.clear();
+    for (const std::unique_ptr<qint64>& row : rows)
+        got.push_back(row ? *row : -1);
     EXPECT_EQ(got, expected);
 }
 

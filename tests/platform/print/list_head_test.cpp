@@ -11,14 +11,13 @@ namespace {
 using print::PageDocument;
 using print::PageOp;
 
-const PageOp& textOp(const PageDocument& d, const QString& text)
+PageOp textOp(const PageDocument& d, const QString& text)
 {
-    for (const PageOp& op : d.page(0).ops)
+    for (const PageOp& op : d.pageOps(0))
         if (op.kind == PageOp::Text && op.text == text)
             return op;
     ADD_FAILURE() << "no text " << text.toStdString();
-    static const PageOp none;
-    return none;
+    return PageOp();
 }
 
 struct Drawn {
@@ -46,9 +45,9 @@ TEST(ListHead, StampBesideOrUnderTheTitleAndTheLineAfterIt)
     EXPECT_EQ(stamp, "2025.06.03 09:05:07");
 
     const Drawn beside({.title = QStringLiteral("業者別支払一覧表"), .stamp = stamp}, 3);
-    const PageOp& title = textOp(beside.doc, QStringLiteral("業者別支払一覧表"));
-    const PageOp& right = textOp(beside.doc, stamp + QStringLiteral("  Page:3"));
-    const PageOp& next = textOp(beside.doc, QStringLiteral("next"));
+    const PageOp title = textOp(beside.doc, QStringLiteral("業者別支払一覧表"));
+    const PageOp right = textOp(beside.doc, stamp + QStringLiteral("  Page:3"));
+    const PageOp next = textOp(beside.doc, QStringLiteral("next"));
     EXPECT_EQ(beside.doc.fonts()[title.font].size, 14);
     EXPECT_TRUE(beside.doc.fonts()[title.font].bold);
     EXPECT_EQ(beside.doc.fonts()[right.font].size, 10);
@@ -58,9 +57,9 @@ TEST(ListHead, StampBesideOrUnderTheTitleAndTheLineAfterIt)
     EXPECT_GT(right.x, title.x + title.w);
 
     const Drawn under({.title = QStringLiteral("工事ﾏｽﾀﾘｽﾄ"), .stamp = stamp, .stampUnderTitle = true}, 3);
-    const PageOp& title2 = textOp(under.doc, QStringLiteral("工事ﾏｽﾀﾘｽﾄ"));
-    const PageOp& right2 = textOp(under.doc, stamp + QStringLiteral("  Page:3"));
-    const PageOp& next2 = textOp(under.doc, QStringLiteral("next"));
+    const PageOp title2 = textOp(under.doc, QStringLiteral("工事ﾏｽﾀﾘｽﾄ"));
+    const PageOp right2 = textOp(under.doc, stamp + QStringLiteral("  Page:3"));
+    const PageOp next2 = textOp(under.doc, QStringLiteral("next"));
     EXPECT_GT(right2.y, title2.y);
     EXPECT_NEAR(right2.x + right2.w, right.x + right.w, 1);  // both end at the right margin
     // Two lines under the title either way: the stamp's and an empty one, or the stamp's.

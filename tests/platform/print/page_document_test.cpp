@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 #include <QImage>
 #include <QPainter>
@@ -17,21 +20,21 @@ namespace {
 using print::PageDocument;
 using print::PageOp;
 
-std::vector<const PageOp*> ops(const PageDocument& d, int page, PageOp::Kind kind)
+std::vector<PageOp> ops(const PageDocument& d, int page, PageOp::Kind kind)
 {
-    std::vector<const PageOp*> out;
-    for (const PageOp& op : d.page(page).ops)
+    std::vector<PageOp> out;
+    for (PageOp& op : d.pageOps(page))
         if (op.kind == kind)
-            out.push_back(&op);
+            out.push_back(std::move(op));
     return out;
 }
 
-const PageOp* findText(const PageDocument& d, int page, const QString& text)
+std::optional<PageOp> findText(const PageDocument& d, int page, const QString& text)
 {
-    for (const PageOp& op : d.page(page).ops)
+    for (PageOp& op : d.pageOps(page))
         if (op.kind == PageOp::Text && op.text == text)
-            return &op;
-    return nullptr;
+            return std::move(op);
+    return std::nullopt;
 }
 
 // The page document as a report finds it after the reset of the preview.
@@ -95,10 +98,10 @@ TEST_F(PageDocumentTest, TextsShareALineUntilACarriageReturn)
     doc.Text(QStringLiteral("Page:1     \r"));
     doc.EndDoc();
 
-    const PageOp* date = findText(doc, 0, "2024/03/01");
-    const PageOp* who = findText(doc, 0, "担当者:山田     ");
-    const PageOp* title = findText(doc, 0, "支払実績算定表");
-    const PageOp* pageNo = findText(doc, 0, "Page:1     ");
+    const std::optional<PageOp> date = findText(doc, 0, "2024/03/01");
+    const std::optional<PageOp> who = findText(doc, 0, "担当者:山田     ");
+    const std::optional<PageOp> title = findText(doc, 0, "支払実績算定表");
+    const std::optional<PageOp> pageNo = findText(doc, 0, "Page:1     ");
     ASSERT_TRUE(date && who && title && pageNo);
     EXPECT_EQ(date->y, who->y);
     EXPECT_DOUBLE_EQ(date->y, 1008 + 20);  // margin and space before
@@ -125,9 +128,9 @@ TEST_F(PageDocumentTest, ATabIsOneBlankInTheMeasureAndTheDrawing)
     doc.EndDoc();
     const auto& fonts = doc.fonts();
     for (const char* drawn : {"担当 者", "a b"}) {
-        const PageOp* t = findText(doc, 0, QString::fromUtf8(drawn));
-        ASSERT_NE(t, nullptr) << drawn;
-        EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(QString::fromUtf8(drawn)), 0.01);
+        const std::optional<PageOp> found = findText(doc, 0, QString::fromUtf8(drawn));
+        ASSERT_TRUE(found) << drawn;
+        EXPECT_NEAR(found->w, print::detail::metricsFor(fonts[found->font]).advance(QString::fromUtf8(drawn)), 0.01);
     }
     EXPECT_EQ(print::oneLine(u"上町\r\n建設\n工業\r店"_qs), u"上町 建設 工業 店"_qs);
     EXPECT_EQ(print::oneLine(u"上町建設"_qs), u"上町建設"_qs);
@@ -146,15 +149,15 @@ TEST_F(PageDocumentTest, LongTextWrapsBetweenTheIndents)
     ASSERT_GE(texts.size(), 3u);
     double lastY = -1;
     QString joined;
-    for (const PageOp* t : texts) {
-        EXPECT_GE(t->x, 2000 - 0.01);
-        EXPECT_LE(t->x + t->w, right() - 1000 + 0.5);
-        EXPECT_GT(t->y, lastY);
-        lastY = t->y;
-        joined += t->text;
+    for (const PageOp& t : texts) {
+        EXPECT_GE(t.x, 2000 - 0.01);
+        EXPECT_LE(t.x + t.w, right() - 1000 + 0.5);
+        EXPECT_GT(t.y, lastY);
+        lastY = t.y;
+        joined += t.text;
     }
     EXPECT_EQ(joined, QString(60, QChar(u'あ')) + QStringLiteral("次の段落"));
-    EXPECT_EQ(texts.front()->x, 2000);
+    EXPECT_EQ(texts.front().x, 2000);
 }
 
 TEST_F(PageDocumentTest, TableOfTwoHundredRowsBreaksPagesWithItsHeader)
@@ -176,22 +179,22 @@ TEST_F(PageDocumentTest, TableOfTwoHundredRowsBreaksPagesWithItsHeader)
     for (int p = 0; p < doc.PageCount(); ++p) {
         const auto texts = ops(doc, p, PageOp::Text);
         ASSERT_GE(texts.size(), 2u);
-        EXPECT_EQ(texts[0]->text, "名前") << "page " << p + 1;
-        EXPECT_EQ(texts[1]->text, "金額");
-        EXPECT_DOUBLE_EQ(texts[0]->y, 1008 + 20);  // header at the top margin, padded
+        EXPECT_EQ(texts[0].text, "名前") << "page " << p + 1;
+        EXPECT_EQ(texts[1].text, "金額");
+        EXPECT_DOUBLE_EQ(texts[0].y, 1008 + 20);  // header at the top margin, padded
         for (size_t i = 2; i < texts.size(); i += 2) {
-            EXPECT_EQ(texts[i]->text, QStringLiteral("行%1").arg(next));
-            EXPECT_EQ(texts[i + 1]->text, QString::number(next * 100));
-            EXPECT_LE(texts[i]->y + texts[i]->h + 20, bottom() + 0.5);
+            EXPECT_EQ(texts[i].text, QStringLiteral("行%1").arg(next));
+            EXPECT_EQ(texts[i + 1].text, QString::number(next * 100));
+            EXPECT_LE(texts[i].y + texts[i].h + 20, bottom() + 0.5);
             // right-aligned in its 800-twip column after the 2000 one
-            EXPECT_NEAR(texts[i + 1]->x + texts[i + 1]->w, 2000 + 800 - 40, 0.01);
+            EXPECT_NEAR(texts[i + 1].x + texts[i + 1].w, 2000 + 800 - 40, 0.01);
             ++next;
         }
     }
     EXPECT_EQ(next, 201);
     // The last row of a full page leaves no room for one more.
     const auto first = ops(doc, 0, PageOp::Text);
-    EXPECT_GT(first.back()->y + first.back()->h + 20 + 240, bottom());
+    EXPECT_GT(first.back().y + first.back().h + 20 + 240, bottom());
 }
 
 TEST_F(PageDocumentTest, AppendedRowsRepeatTheTableHeaderOnANewPage)
@@ -207,11 +210,11 @@ TEST_F(PageDocumentTest, AppendedRowsRepeatTheTableHeaderOnANewPage)
     doc.EndDoc();
     const auto texts = ops(doc, 1, PageOp::Text);
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0]->text, "借方科目");  // the stored header, not the appended call's
-    EXPECT_EQ(texts[1]->text, "金  額");
-    EXPECT_EQ(texts[3]->text, QString::number(rows));
+    EXPECT_EQ(texts[0].text, "借方科目");  // the stored header, not the appended call's
+    EXPECT_EQ(texts[1].text, "金  額");
+    EXPECT_EQ(texts[3].text, QString::number(rows));
     // Centred table on the new page as on the first.
-    EXPECT_EQ(findText(doc, 0, "借方科目")->x, texts[0]->x);
+    EXPECT_EQ(findText(doc, 0, "借方科目")->x, texts[0].x);
 }
 
 TEST_F(PageDocumentTest, CarriageReturnInACellMakesTwoLines)
@@ -220,14 +223,14 @@ TEST_F(PageDocumentTest, CarriageReturnInACellMakesTwoLines)
     doc.StartDoc();
     doc.AddTable(">+1200|<+4050;", "カナ\r業者C|業者名;", "ﾔﾏﾀﾞ\r0001|山田建設;");
     doc.EndDoc();
-    const PageOp* kana = findText(doc, 0, "ﾔﾏﾀﾞ");
-    const PageOp* code = findText(doc, 0, "0001");
-    const PageOp* name = findText(doc, 0, "山田建設");
+    const std::optional<PageOp> kana = findText(doc, 0, "ﾔﾏﾀﾞ");
+    const std::optional<PageOp> code = findText(doc, 0, "0001");
+    const std::optional<PageOp> name = findText(doc, 0, "山田建設");
     ASSERT_TRUE(kana && code && name);
     EXPECT_EQ(code->y - kana->y, 200);
     EXPECT_EQ(name->y, kana->y);
     // Header two lines high, so the body row starts 2 × 200 + padding lower.
-    const PageOp* headTop = findText(doc, 0, "カナ");
+    const std::optional<PageOp> headTop = findText(doc, 0, "カナ");
     EXPECT_EQ(kana->y - headTop->y, 400 + 40);
     EXPECT_DOUBLE_EQ(doc.CurrentY(), kana->y - 20 + 400 + 40);
 }
@@ -236,14 +239,14 @@ TEST_F(PageDocumentTest, CarriageReturnInACellMakesTwoLines)
 // the first line's top, and its texts from the left, joined.
 QStringList linesByPosition(const PageDocument& d, int page)
 {
-    std::vector<const PageOp*> texts = ops(d, page, PageOp::Text);
+    std::vector<PageOp> texts = ops(d, page, PageOp::Text);
     std::stable_sort(texts.begin(), texts.end(),
-                     [](const PageOp* a, const PageOp* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
+                     [](const PageOp& a, const PageOp& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     QStringList lines;
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (i == 0 || texts[i]->y != texts[i - 1]->y)
-            lines << QStringLiteral("%1:").arg(double(texts[i]->y - texts.front()->y));
-        lines.last() += texts[i]->text;
+        if (i == 0 || texts[i].y != texts[i - 1].y)
+            lines << QStringLiteral("%1:").arg(double(texts[i].y - texts.front().y));
+        lines.last() += texts[i].text;
     }
     return lines;
 }
@@ -315,11 +318,11 @@ TEST_F(PageDocumentTest, CellsGivenOneByOneKeepTheirSeparators)
     doc.AddTable(format, QStringLiteral("x|y|z;"), {QStringLiteral("last")}, 0, 0, true);
     doc.EndDoc();
     EXPECT_EQ(doc.pageTexts(0), (QStringList{"山田;建材", "名前|", "型枠|鉄筋", "a;b", "c", "1", ";", "|", "last"}));
-    const PageOp* item = findText(doc, 0, "型枠|鉄筋");
-    const PageOp* second = findText(doc, 0, "a;b");
-    const PageOp* third = findText(doc, 0, "c");
-    const PageOp* alone = findText(doc, 0, ";");
-    const PageOp* last = findText(doc, 0, "last");
+    const std::optional<PageOp> item = findText(doc, 0, "型枠|鉄筋");
+    const std::optional<PageOp> second = findText(doc, 0, "a;b");
+    const std::optional<PageOp> third = findText(doc, 0, "c");
+    const std::optional<PageOp> alone = findText(doc, 0, ";");
+    const std::optional<PageOp> last = findText(doc, 0, "last");
     ASSERT_TRUE(item && second && third && alone && last);
     EXPECT_EQ(item->x, 40);
     EXPECT_EQ(second->x, 2040);
@@ -362,29 +365,29 @@ TEST_F(PageDocumentTest, ATextTooWideForItsCellShrinksToFit)
     double cellLeft[] = {0, 1400, 2800, 4200};
     double cellWidth[] = {width, width, width, 600};
     int shrunk = 0;
-    for (const PageOp* t : ops(doc, 0, PageOp::Text)) {
-        const int column = int(std::upper_bound(std::begin(cellLeft), std::end(cellLeft), t->x + 1) - cellLeft) - 1;
+    for (const PageOp& t : ops(doc, 0, PageOp::Text)) {
+        const int column = int(std::upper_bound(std::begin(cellLeft), std::end(cellLeft), t.x + 1) - cellLeft) - 1;
         ASSERT_GE(column, 0);
-        const double size = fonts[t->font].size;
-        SCOPED_TRACE(t->text.toStdString());
+        const double size = fonts[t.font].size;
+        SCOPED_TRACE(t.text.toStdString());
         // Whole, inside the cell less its padding, in a size that fits; a
         // wrapped text's every line inside the same padding.
-        EXPECT_GE(t->x, cellLeft[column] + 40 - 0.5);
-        EXPECT_LE(t->x + t->w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
-        if (t->text.startsWith(u'工')) {
+        EXPECT_GE(t.x, cellLeft[column] + 40 - 0.5);
+        EXPECT_LE(t.x + t.w, cellLeft[column] + cellWidth[column] - 40 + 0.5);
+        if (t.text.startsWith(u'工')) {
             EXPECT_EQ(size, 10) << "a text too long at 6 points wraps at its size";
             continue;
         }
         EXPECT_GE(size, 6);
-        EXPECT_NEAR(t->w, print::detail::metricsFor(fonts[t->font]).advance(t->text), 0.01);
-        if (t->text == amount || t->text == u"支払累計金額合計") {
+        EXPECT_NEAR(t.w, print::detail::metricsFor(fonts[t.font]).advance(t.text), 0.01);
+        if (t.text == amount || t.text == u"支払累計金額合計") {
             EXPECT_LT(size, 10);
-            print::PageFont larger = fonts[t->font];
+            print::PageFont larger = fonts[t.font];
             larger.size += 0.5;
-            EXPECT_GT(print::detail::metricsFor(larger).advance(t->text), cellWidth[column] - 80)
+            EXPECT_GT(print::detail::metricsFor(larger).advance(t.text), cellWidth[column] - 80)
                 << "no smaller than it needs";
             // On the base line of the row's other texts.
-            EXPECT_NEAR(t->baseline - t->y, 200 * 0.86, 0.01);
+            EXPECT_NEAR(t.baseline - t.y, 200 * 0.86, 0.01);
             ++shrunk;
         } else {
             EXPECT_EQ(size, 10);
@@ -392,9 +395,9 @@ TEST_F(PageDocumentTest, ATextTooWideForItsCellShrinksToFit)
     }
     EXPECT_EQ(shrunk, 5);
     QStringList pieces;
-    for (const PageOp* t : ops(doc, 0, PageOp::Text))
-        if (t->text.startsWith(u'工'))
-            pieces << t->text;
+    for (const PageOp& t : ops(doc, 0, PageOp::Text))
+        if (t.text.startsWith(u'工'))
+            pieces << t.text;
     EXPECT_EQ(pieces.join(QString()), tooLong);
     EXPECT_GT(pieces.size(), 1);
 }
@@ -428,8 +431,8 @@ TEST_F(PageDocumentTest, EveryTableBorderDrawsItsRules)
         d.AddTable("<+1000|<+1000|<+1000;", "a|b|c;", "1|2|3;4|5|6;");
         d.EndDoc();
         int h = 0, v = 0;
-        for (const PageOp* l : ops(d, 0, PageOp::Line))
-            (l->y == l->y2 ? h : v)++;
+        for (const PageOp& l : ops(d, 0, PageOp::Line))
+            (l.y == l.y2 ? h : v)++;
         EXPECT_EQ(h, c.horizontal) << "border " << c.border;
         EXPECT_EQ(v, c.vertical) << "border " << c.border;
     }
@@ -446,17 +449,17 @@ TEST_F(PageDocumentTest, RowsAddedOneByOneShareTheirColumnRules)
     doc.AddTable("<+1000|>+1000;", "a|b;", "計|999;", 0, 0, true);
     doc.EndDoc();
     int vertical = 0, horizontal = 0;
-    for (const PageOp* l : ops(doc, 0, PageOp::Line))
-        (l->x == l->x2 ? vertical : horizontal)++;
+    for (const PageOp& l : ops(doc, 0, PageOp::Line))
+        (l.x == l.x2 ? vertical : horizontal)++;
     EXPECT_EQ(vertical, 3);         // one rule per column edge, lengthened row by row
     EXPECT_EQ(horizontal, 42 + 1);  // a rule between rows, none twice
     // The total's box has no middle rule: that one stops above it.
-    const PageOp* total = findText(doc, 0, "計");
-    for (const PageOp* l : ops(doc, 0, PageOp::Line))
-        if (l->x == 1000 && l->x2 == 1000)
-            EXPECT_NEAR(l->y2, total->y - 20, 0.01);
-        else if (l->x == l->x2)
-            EXPECT_NEAR(l->y2, total->y - 20 + 240, 0.01);
+    const std::optional<PageOp> total = findText(doc, 0, "計");
+    for (const PageOp& l : ops(doc, 0, PageOp::Line))
+        if (l.x == 1000 && l.x2 == 1000)
+            EXPECT_NEAR(l.y2, total->y - 20, 0.01);
+        else if (l.x == l.x2)
+            EXPECT_NEAR(l.y2, total->y - 20 + 240, 0.01);
 }
 
 TEST_F(PageDocumentTest, TableFollowsTheAlignmentAndMargins)
@@ -471,10 +474,10 @@ TEST_F(PageDocumentTest, TableFollowsTheAlignmentAndMargins)
     doc.setTextAlign(print::AlignLeft);
     doc.Text("工事名:\r");
     doc.EndDoc();
-    const PageOp* stamp = findText(doc, 0, "担当者");
+    const std::optional<PageOp> stamp = findText(doc, 0, "担当者");
     ASSERT_TRUE(stamp);
     EXPECT_NEAR(stamp->x + stamp->w / 2, right() - 2000 + 500, 0.01);
-    const PageOp* line = findText(doc, 0, "工事名:");
+    const std::optional<PageOp> line = findText(doc, 0, "工事名:");
     EXPECT_EQ(line->x, 288);
     // Under the three-line seal row.
     EXPECT_DOUBLE_EQ(line->y, stamp->y - 20 + 240 + 640 + 20);
@@ -505,10 +508,10 @@ TEST_F(PageDocumentTest, LinesBoxesAndMeasures)
     doc.EndDoc();
     const auto lines = ops(doc, 0, PageOp::Line);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]->penWidth, 30);
+    EXPECT_EQ(lines[0].penWidth, 30);
     const auto boxes = ops(doc, 0, PageOp::Box);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(qAlpha(boxes[0]->fill), 0);
+    EXPECT_EQ(qAlpha(boxes[0].fill), 0);
     // Half-width characters of the fixed-pitch Gothic are half an em.
     EXPECT_DOUBLE_EQ(doc.TextWidth("ABCD"), 400);
     EXPECT_DOUBLE_EQ(doc.TextWidth("漢字\r漢"), 400);
@@ -576,6 +579,108 @@ TEST(PageFonts, WindowsNamesBecomeIpaFonts)
     EXPECT_EQ(substituteFamily("ＭＳ Ｐ明朝"), "IPAPMincho");
     EXPECT_EQ(substituteFamily("MS Gothic"), "IPAGothic");
     EXPECT_EQ(QFontInfo(print::detail::drawingFont({"ＭＳ 明朝", 10})).family(), "IPAMincho");
+}
+
+// A page keeps its operations in a few words each and its texts once: read
+// back, every field is the one put in, to the bit (-0, a NaN's payload),
+// a text that came before is the same text, a rule lengthened after later
+// texts ends where it was last told, and a rule or box carries no text.
+TEST(StoredPage, GivesBackEveryOperationToTheBit)
+{
+    print::detail::OpStyles styles;
+    print::detail::StoredPage page;
+    const float nan = std::bit_cast<float>(0x7fc01234u);
+    std::vector<PageOp> put;
+    auto add = [&](PageOp op) {
+        const quint32 style = styles.id({op.penStyle, op.font, op.color, op.fill, std::bit_cast<quint32>(op.penWidth)});
+        const size_t end = page.add(op, style, op.text);
+        if (op.kind != PageOp::Text)
+            op.text.clear();
+        put.push_back(op);
+        return end;
+    };
+    auto text = [](const QString& t, float x, float y, quint16 font = 0) {
+        PageOp op;
+        op.text = t;
+        op.font = font;
+        op.x = x;
+        op.y = y;
+        op.w = 123.25f;
+        op.h = 200;
+        op.baseline = y + 172;
+        return op;
+    };
+    PageOp rule;
+    rule.kind = PageOp::Line;
+    rule.penStyle = 2;
+    rule.penWidth = 10;
+    rule.color = 0xff102030;
+    rule.x = rule.x2 = 500;
+    rule.y = 1000;
+    rule.y2 = 1240;
+    const size_t ruleEnd = add(rule);
+    add(text(u"20/04/末"_qs, 540, 1020));
+    add(text(u"山田建設"_qs, 1800, 1020, 3));
+    add(text(u"20/04/末"_qs, 540, 1260));  // again: the same text
+    add(text(QString(), -0.0f, nan));
+    add(text(u"20/04/末"_qs, std::numeric_limits<float>::denorm_min(), 1260));
+    PageOp box = rule;
+    box.kind = PageOp::Box;
+    box.fill = 0xffe0e0e0;
+    box.penStyle = 5;
+    box.text = u"none"_qs;  // not kept
+    add(box);
+    PageOp fill;
+    fill.kind = PageOp::Fill;
+    fill.fill = 0xff00ff00;
+    fill.x2 = fill.y2 = -0.0f;
+    add(fill);
+    page.setY2(ruleEnd, 1480.5f);
+    put[0].y2 = 1480.5f;
+    page.finish();
+
+    const std::vector<PageOp> got = page.read(styles);
+    ASSERT_EQ(got.size(), put.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const PageOp &a = got[i], &b = put[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.penStyle, b.penStyle);
+        EXPECT_EQ(a.font, b.font);
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(a.fill, b.fill);
+        EXPECT_EQ(a.text, b.text);
+        for (const auto field : {&PageOp::x, &PageOp::y, &PageOp::w, &PageOp::h, &PageOp::x2, &PageOp::y2,
+                                 &PageOp::baseline, &PageOp::penWidth})
+            EXPECT_EQ(std::bit_cast<quint32>(a.*field), std::bit_cast<quint32>(b.*field));
+    }
+}
+
+// A full page of a long ledger (a 13-column table ruled everywhere, 45 rows
+// of dates, names and amounts) keeps within 28 KB.
+TEST_F(PageDocumentTest, ALedgerPageKeepsWithinItsBytes)
+{
+    const QString format = QStringLiteral(
+        "^+1008|>+720|<+1872|<+2880|>+1152|>+1152|>+1152|>+1152|>+1152|>+1152|>+1296|>+1152|>+1440;");
+    doc.setPaperSize(print::PaperB4);
+    doc.setOrientation(print::Landscape);
+    doc.setTableBorder(7);
+    doc.StartDoc();
+    const print::TableRows head({u"年月日"_qs, u"No"_qs, u"支払先"_qs, u"支払内容（備考）"_qs, u"材料費"_qs,
+                                 u"労務費"_qs, u"外注費"_qs, u"経費"_qs, u"諸経費"_qs, u"その他"_qs, u"合計"_qs,
+                                 u"消費税"_qs, u"総合計"_qs});
+    doc.AddTable(format, head, print::TableRows());
+    for (int r = 0; doc.PageCount() < 4; ++r) {
+        const QString amount = QString::number(100000 + r * 7919);
+        doc.AddTable(format, head,
+                     {QStringLiteral("20/%1/末").arg(r % 12 + 1), QString::number(r % 40),
+                      QStringLiteral("業者%1建設").arg(r % 40), QStringLiteral("第%1回 出来高").arg(r), QString(),
+                      amount, QString(), QString(), QString(), QString(), amount, QString::number(r * 10),
+                      QString::number(100000 + r * 7929)},
+                     0, 0, true);
+    }
+    doc.EndDoc();
+    EXPECT_LE(doc.approximateBytes() / size_t(doc.PageCount()), 28u * 1024);
 }
 
 TEST_F(PageDocumentTest, RendersAPageOntoAnImage)

@@ -142,7 +142,7 @@ bool drawWithDrawText(const PageDocument& doc, Device& device, double scale)
             device.newPage();
         painter.save();
         painter.translate(PageDocument::printableOffset(), PageDocument::printableOffset());
-        for (const print::PageOp& op : doc.page(i).ops) {
+        for (const print::PageOp& op : doc.pageOps(i)) {
             if (op.kind != print::PageOp::Text)
                 continue;
             painter.setFont(print::detail::drawingFont(doc.fonts()[op.font]));

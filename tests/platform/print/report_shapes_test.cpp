@@ -200,7 +200,7 @@ TEST(ReportShapes, SixRowsOfAddressSealsOnA4)
     ASSERT_EQ(d.PageCount(), 1);
     // Label pitch: ten lines of 12 points, 42.3 mm.
     std::vector<float> tops;
-    for (const print::PageOp& op : d.page(0).ops)
+    for (const print::PageOp& op : d.pageOps(0))
         if (op.text == QStringLiteral("〒100-0001") && op.x < 2000)
             tops.push_back(op.y);
     ASSERT_EQ(tops.size(), 6u);

@@ -130,7 +130,7 @@ TEST_F(ListingTest, EachProjectWithLinesBeginsAPageAndThePagesNumberOnAcrossThem
     // The head line: twenty blanks, the code as ######0.00 in brackets, two blanks, the full name.
     QStringList heads;
     for (int p = 0; p < 2; ++p)
-        for (const print::PageOp& op : vp.page(p).ops)
+        for (const print::PageOp& op : vp.pageOps(p))
             if (op.text.contains(u"工事名:"))
                 heads << op.text;
     EXPECT_EQ(heads, (QStringList{QString(20, u' ') + u"工事名:(101.00)  一号ビル新築工事"_qs,
@@ -208,7 +208,7 @@ TEST_F(ListingTest, CostItemsInEitherOrderUnderOneGrandTotal)
                        }));
     // The grand total's label stands in the cost item's column.
     auto xOf = [&](const QString& t) -> double {
-        for (const print::PageOp& op : vp.page(0).ops)
+        for (const print::PageOp& op : vp.pageOps(0))
             if (op.text == t)
                 return op.x;
         return -1.0;

@@ -117,7 +117,7 @@ protected:
     int bodyRows(int page) const
     {
         std::set<int> rules;
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Line && op.y == op.y2 && op.x2 > op.x)
                 rules.insert(int(op.y));
         return int(rules.size()) - 3;

@@ -55,7 +55,7 @@ protected:
     // The text of the page's project header line.
     QString headerLine(int page) const
     {
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.text.startsWith(u"    工事:"_qs))
                 return op.text;
         return QString();
@@ -88,7 +88,7 @@ TEST_F(ProjectLedgerTest, AProjectUnderItsHeaderLineWithOneAccountColumnFilledPe
                        }));
     // The amount stands in its account's column: 労務 between the heads 労務費 and 外注費.
     auto xOf = [&](const QString& t, int nth = 0) -> double {
-        for (const print::PageOp& op : vp.page(0).ops)
+        for (const print::PageOp& op : vp.pageOps(0))
             if (op.text == t && nth-- == 0)
                 return op.x;
         return -1.0;

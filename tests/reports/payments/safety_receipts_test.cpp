@@ -45,7 +45,7 @@ protected:
     std::vector<double> tops(int page, const QString& text) const
     {
         std::vector<double> out;
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text && op.text == text)
                 out.push_back(op.y);
         return out;
@@ -53,7 +53,7 @@ protected:
     double bottom(int page) const
     {
         double b = 0;
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text)
                 b = std::max(b, double(op.y + op.h));
         return b;
@@ -132,7 +132,7 @@ TEST_F(SafetyReceiptsTest, TwoReceiptsFitEveryPageInBothRuns)
     lines.Text(QStringLiteral("A\r"));
     lines.Text(QStringLiteral("\r\r"));
     lines.Text(QStringLiteral("B\r"));
-    const auto& ops = lines.page(0).ops;
+    const auto& ops = lines.pageOps(0);
     ASSERT_EQ(ops.size(), 2u);
     const double lineEnd = (ops[1].y - ops[0].y) / 3;
     EXPECT_NEAR(secondTop[1] - secondTop[0], 2 * lineEnd, 1.0);

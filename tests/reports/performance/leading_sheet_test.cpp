@@ -31,12 +31,12 @@ protected:
         invoice(2024001, "2024-05-01", 3, 80000, 1);
         order(2024001, "2024-03-01", 3, 50000);
     }
-    const print::PageOp* textOp(int page, const QString& text) const
+    std::optional<print::PageOp> textOp(int page, const QString& text) const
     {
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text && op.text == text)
-                return &op;
-        return nullptr;
+                return op;
+        return std::nullopt;
     }
 };
 
@@ -63,15 +63,15 @@ TEST_F(LeadingSheetTest, RowsTotalsAndTheBalanceFooter)
         const char16_t* column;
     } under[] = {{"a", u"実行支払差額"}, {"b", u"支払予定金額"}, {"c", u"値引対応額"}};
     for (const auto& u : under) {
-        const print::PageOp* letter = textOp(0, QString::fromLatin1(u.letter));
-        const print::PageOp* column = textOp(0, QString::fromUtf16(u.column));
+        const std::optional<print::PageOp> letter = textOp(0, QString::fromLatin1(u.letter));
+        const std::optional<print::PageOp> column = textOp(0, QString::fromUtf16(u.column));
         ASSERT_TRUE(letter && column) << u.letter;
         const double mid = letter->x + letter->w / 2;
         EXPECT_GT(mid, column->x - 200) << u.letter;
         EXPECT_LT(mid, column->x + column->w + 200) << u.letter;
     }
     // The label begins 9400 twips into the table and stands whole on the paper.
-    const print::PageOp* label = textOp(0, u"収支差額(a-b+c):___________________"_qs);
+    const std::optional<print::PageOp> label = textOp(0, u"収支差額(a-b+c):___________________"_qs);
     ASSERT_TRUE(label);
     const double tableLeft = vp.MarginLeft();
     EXPECT_GE(label->x - tableLeft, 9400);

@@ -108,7 +108,7 @@ TEST_F(PaymentSheetTest, ThirtyRowsAPageAndTheLastPageFilled)
     // A last page of 1 body row and one of 5 both end in 30 table rows: their footers stand level.
     auto footerTop = [this](int page) {
         double top = -1;
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text && op.text.startsWith(u"【見積合計金額"_qs))
                 top = op.y;
         return top;

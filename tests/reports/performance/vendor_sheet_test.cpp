@@ -32,7 +32,7 @@ protected:
     }
     double footerTop(int page) const
     {
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text && op.text.startsWith(u"【見積合計金額"_qs))
                 return op.y;
         return -1;

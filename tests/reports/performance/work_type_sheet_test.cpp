@@ -56,12 +56,12 @@ TEST_F(WorkTypeSheetTest, OneRowPerItemWithItsEarliestVendor)
     // The footer is one box of the contract amount and an empty one, 15,500 wide.
     const QString footer = u"【見積合計金額     36,000,000】"_qs;
     double footerTop = -1;
-    for (const print::PageOp& op : vp.page(0).ops)
+    for (const print::PageOp& op : vp.pageOps(0))
         if (op.kind == print::PageOp::Text && op.text == footer)
             footerTop = op.y;
     ASSERT_GE(footerTop, 0);
     double right = 0;
-    for (const print::PageOp& op : vp.page(0).ops)
+    for (const print::PageOp& op : vp.pageOps(0))
         if (op.kind == print::PageOp::Line && op.y > footerTop - 60 && op.y2 > footerTop - 60)
             right = std::max({right, double(op.x), double(op.x2)});
     EXPECT_NEAR(right - vp.MarginLeft(), 15500, 20);
@@ -80,7 +80,7 @@ TEST_F(WorkTypeSheetTest, TheRevisedHeaderAndAnotherYearsProject)
 TEST_F(WorkTypeSheetTest, ThirtyRowsAPageWithThisSheetsFillerRows)
 {
     auto footerTop = [this](int page) {
-        for (const print::PageOp& op : vp.page(page).ops)
+        for (const print::PageOp& op : vp.pageOps(page))
             if (op.kind == print::PageOp::Text && op.text.startsWith(u"【見積合計金額"_qs))
                 return double(op.y);
         return -1.0;

@@ -251,9 +251,10 @@ TEST_F(ProjectReportTest, ALongProjectNameWrapsUnderItsOwnStartInTheHead)
         SCOPED_TRACE(report->code);
         ASSERT_TRUE(run(*report, {101}).drew);
         // The head's texts from "工事名:" to the last piece of the name, by line.
+        const std::vector<print::PageOp> ops = vp.pageOps(0);
         std::vector<const print::PageOp*> head;
         QString drawn;
-        for (const print::PageOp& op : vp.page(0).ops) {
+        for (const print::PageOp& op : ops) {
             if (op.kind != print::PageOp::Text || (head.empty() && !op.text.contains(u"工事名:"_qs)))
                 continue;
             head.push_back(&op);

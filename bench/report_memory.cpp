@@ -1,0 +1,186 @@
+// The memory the long reports take on the generated office at each size:
+// the construction ledger, 工事別支払明細台帳 with its KMEISAI.CSV and 仕入帳
+// with its SIIRE.CSV, each to its preview (the page document built) and to
+// a PDF file, each run alone in a process of its own so that its peak
+// resident size (the kernel's high-water mark) is its own. Beside the peak:
+// the wall and CPU time, the pages, the bytes the page document keeps a
+// page, and for a PDF what the heap keeps free after it (the PDF engine's
+// page buffers, which the renderer has the heap keep: resident until
+// handed back, measured by handing them back at the end). Goals: 28 KB a
+// page for the payment ledger's document, a peak within 256 MB at 4 times
+// and 512 MB at 8 times.
+//
+//   bench_report_memory [FACTOR...]   (1, 2 and 4 unless given; 8 with 8)
+//
+// The offices are generated natively first and kept, as the benchmarks keep
+// them.
+#include "platform/db/db.h"
+#include "platform/print/page_document.h"
+#include "reports/analysis/project_payment_ledger.h"
+#include "reports/analysis/purchase_book.h"
+#include "reports/ledgers/project_ledger.h"
+#include "shell/database.h"
+#include "shell/preview/preview.h"
+
+#include "support/median_reporter.h"
+#include "support/scaled_office.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgram = "report_memory";
+const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
+const reports::analysis::RangeRequest kMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
+const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
+
+struct Report {
+    const char* key;
+    const char* title;
+};
+const Report kReports[] = {{"ledger", "construction ledger"},
+                           {"payments", "工事別支払明細台帳 + KMEISAI.CSV"},
+                           {"purchases", "仕入帳 + SIIRE.CSV"}};
+
+// From /proc/self/status, in KiB: VmHWM the peak, VmRSS the present.
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One report to one output, in this process; prints one line of figures.
+int runOne(const QString& report, bool pdf, int factor)
+{
+    const QString office = bench_support::scaledOffice(kProgram, factor);
+    bench_support::useOffice(office);
+    QTemporaryDir out;
+    const auto at = [&](const char* name) { return QDir(out.path()).filePath(QString::fromLatin1(name)); };
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuMs();
+    print::PageDocument vp;
+    shell::ResetPrinter(vp);
+    vp.setPreview(true);
+    if (report == u"ledger") {
+        std::vector<reports::ProjectRow> rows;
+        {
+            db::Database database = shell::OpenDatabase();
+            db::ReadSnapshot snapshot(database);
+            rows = reports::readProjectRows(kPeriod, reports::ProjectSelection::All, reports::ProjectOrder::WorkType);
+        }
+        reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, kPrinted);
+    } else {
+        const bool payments = report == u"payments";
+        reports::analysis::DataFile file(at(payments ? "KMEISAI.CSV" : "SIIRE.CSV"));
+        db::Database database = shell::OpenDatabase();
+        db::ReadSnapshot snapshot(database);
+        const bool drew = payments ? reports::analysis::writeProjectLedger(vp, kMonths, &file, kPrinted)
+                                   : reports::analysis::writePurchaseBook(vp, kMonths, &file, kPrinted);
+        if (!drew)
+            bench_support::quit(kProgram, QStringLiteral("%1 found no lines").arg(report));
+        file.commit();
+    }
+    vp.EndDoc();
+    const size_t perPage = vp.approximateBytes() / size_t(std::max(1, vp.PageCount()));
+    if (pdf && !vp.writePdf(at("report.pdf")))
+        bench_support::quit(kProgram, QStringLiteral("cannot write the PDF"));
+    const double wallMs = double(wall.nsecsElapsed()) / 1e6, cpu = cpuMs() - cpu0;
+    const long peak = statusKiB("VmHWM");
+    long kept = 0;
+#ifdef __GLIBC__
+    // What the heap holds free, handed back: the part of the resident size
+    // that the kept page buffers are.
+    if (pdf) {
+        const long before = statusKiB("VmRSS");
+        malloc_trim(0);
+        kept = before - statusKiB("VmRSS");
+    }
+#endif
+    std::printf("%.1f %.1f %ld %d %zu %ld\n", wallMs, cpu, peak, vp.PageCount(), perPage, kept);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench_support::refuseMessageBoxes();
+    if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
+        return runOne(QString::fromLatin1(argv[2]), std::strcmp(argv[3], "pdf") == 0, std::atoi(argv[4]));
+
+    std::vector<int> factors;
+    for (int i = 1; i < argc; ++i)
+        factors.push_back(std::atoi(argv[i]));
+    if (factors.empty())
+        factors = {1, 2, 4};
+    for (const int f : factors) {
+        if (f < 1)
+            bench_support::quit(kProgram, QStringLiteral("a factor is a whole number from 1"));
+        bench_support::scaledOffice(kProgram, f);  // generated here, not in a measured run
+    }
+    std::printf("%-34s %6s %-7s %10s %10s %9s %6s %9s %8s %-8s\n", "report", "factor", "output", "wall ms", "CPU ms",
+                "peak MB", "pages", "KB/page", "kept MB", "goal");
+    bool all = true;
+    for (const int f : factors)
+        for (const Report& r : kReports)
+            for (const char* output : {"preview", "pdf"}) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--one"), QString::fromLatin1(r.key), QString::fromLatin1(output),
+                             QString::number(f)});
+                if (!child.waitForFinished(-1) || child.exitCode() != 0)
+                    bench_support::quit(kProgram, QStringLiteral("the run of %1 failed").arg(r.key));
+                const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+                if (v.size() != 6)
+                    bench_support::quit(kProgram, QStringLiteral("the run of %1 told nothing").arg(r.key));
+                const double peakMb = v[2].toDouble() / 1024, perPageKb = v[4].toDouble() / 1024;
+                const double limit = f <= 4 ? 256 : f <= 8 ? 512 : 0;
+                bool met = limit == 0 || peakMb <= limit;
+                if (std::strcmp(r.key, "payments") == 0)
+                    met = met && perPageKb <= 28;
+                all = all && met;
+                const QString goal = limit == 0 ? QString() : QString::fromLatin1(met ? "met" : "MISSED");
+                int width = 0;
+                for (const QChar c : QString::fromUtf8(r.title))
+                    width += c.unicode() >= 0x1100 ? 2 : 1;
+                std::printf("%s%*s %5dx %-7s %10.0f %10.0f %9.1f %6d %9.1f %8.1f %-8s\n", r.title,
+                            std::max(0, 34 - width), "", f, output, v[0].toDouble(), v[1].toDouble(), peakMb,
+                            v[3].toInt(), perPageKb, v[5].toDouble() / 1024, qPrintable(goal));
+                std::fflush(stdout);
+            }
+    std::printf("\ngoals: a peak within 256 MB at up to 4x and 512 MB at 8x; 28 KB a page for 工事別支払明細台帳\n");
+    return all ? 0 : 1;
+}

@@ -168,30 +168,44 @@ TEST_F(CostAssignmentTest, LinesASlipSaveReappendedAreFoundAgainAndVanishedOnesA
               (QList<QStringList>{{u"後から"_qs, u"0"_qs}, {u"足場材"_qs, u"2"_qs}}));
 }
 
-// Another computer assigns a loaded line meanwhile: the line is told as a
-// changed one and keeps that computer's codes; the other lines are written.
+// Another computer assigns a loaded line meanwhile, either code alone: the
+// line is told as a changed one and keeps that computer's codes; the other
+// lines are written.
 TEST_F(CostAssignmentTest, ALineAnotherComputerAssignedMeanwhileIsToldNotOverwritten)
 {
-    open<entry::costs::KJI0030>();
-    loadProject(u"101"_qs);
-    ASSERT_EQ(cell(0, 5), u"足場材"_qs);
-    typeAt(0, 0, u"2"_qs);
-    press(Qt::Key_Return);
-    ASSERT_EQ(cell(1, 5), u"生コン"_qs);
-    typeAt(1, 0, u"1"_qs);
-    press(Qt::Key_Return);
-    QApplication::processEvents();  // this program's reads let the file go
-    {
-        testing_support::Child other({u"exec"_qs, data.databasePath(),
-                                      u"UPDATE SEIK_HYO SET MITUCD = 3, YOSANCD = 9 WHERE NAIYO = '足場材'"_qs});
-        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
-        ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+    struct Case {
+        const char* what;
+        QString update;
+        QStringList stored;  // 足場材's MITUCD and YOSANCD afterwards
+    };
+    const std::vector<Case> cases{
+        {"only its cost item", u"UPDATE SEIK_HYO SET MITUCD = 3 WHERE NAIYO = '足場材'"_qs, {u"3"_qs, u"0"_qs}},
+        {"only its budget class", u"UPDATE SEIK_HYO SET YOSANCD = 9 WHERE NAIYO = '足場材'"_qs, {u"0"_qs, u"9"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(u"UPDATE SEIK_HYO SET MITUCD = 0, YOSANCD = 0"_qs);
+        boxes.clear();
+        open<entry::costs::KJI0030>();
+        loadProject(u"101"_qs);
+        ASSERT_EQ(cell(0, 5), u"足場材"_qs);
+        typeAt(0, 0, u"2"_qs);
+        press(Qt::Key_Return);
+        ASSERT_EQ(cell(1, 5), u"生コン"_qs);
+        typeAt(1, 0, u"1"_qs);
+        press(Qt::Key_Return);
+        QApplication::processEvents();  // this program's reads let the file go
+        {
+            testing_support::Child other({u"exec"_qs, data.databasePath(), c.update});
+            ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+            ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+        }
+        functionKey(7);
+        EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
+                                          "1 行目（2024/05 業者№ 1 行番号 1 足場材）"_qs});
+        EXPECT_EQ(query(u"SELECT NAIYO, MITUCD, YOSANCD FROM SEIK_HYO WHERE KOJICD = 101 ORDER BY NAIYO"_qs),
+                  (QList<QStringList>{{u"生コン"_qs, u"1"_qs, u"0"_qs}, QStringList{u"足場材"_qs} + c.stored}));
     }
-    functionKey(7);
-    EXPECT_EQ(boxTexts(), QStringList{u"1 件の明細は読み込んだ後に削除または変更されたため、更新できませんでした。\n"
-                                      "1 行目（2024/05 業者№ 1 行番号 1 足場材）"_qs});
-    EXPECT_EQ(query(u"SELECT NAIYO, MITUCD, YOSANCD FROM SEIK_HYO WHERE KOJICD = 101 ORDER BY NAIYO"_qs),
-              (QList<QStringList>{{u"生コン"_qs, u"1"_qs, u"0"_qs}, {u"足場材"_qs, u"3"_qs, u"9"_qs}}));
 }
 
 TEST_F(CostAssignmentTest, ALineRenumberedAfterAnotherWasDeletedKeepsItsOwnCode)

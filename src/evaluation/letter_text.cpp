@@ -42,7 +42,7 @@ StoredLetter LoadStoredLetter()
     db::Recordset rs;
     shell::OpenDataQuery(database, rs, QStringLiteral("SELECT MEMO FROM MEMO_MST"), db::ReadOnly);
     StoredLetter letter;
-    letter.text = rs.Eof() ? QVariant() : db::AsStored(rs.value(u"MEMO"));
+    letter.text = rs.Eof() ? QVariant() : rs.asStored(u"MEMO");
     letter.fields = shell::StoredFields::Read(database, QStringLiteral("MEMO_MST"), kLetterRow, {});
     return letter;
 }

@@ -116,9 +116,9 @@ YearListRows LoadYearList(const ProjectListing& listing, masters::KeptCells* sto
         r[YearCol::SalesName] = names.GetSyaiName(r[YearCol::Sales]);
         if (stored) {
             QVariantList values(YearCol::Count);
-            values[YearCol::ShortName] = db::AsStored(rs.value("KOJINM"));
-            values[YearCol::FullName] = db::AsStored(rs.value("KOJINAME"));
-            values[YearCol::Kouki] = db::AsStored(rs.value("KOUKI"));
+            values[YearCol::ShortName] = rs.asStored("KOJINM");
+            values[YearCol::FullName] = rs.asStored("KOJINAME");
+            values[YearCol::Kouki] = rs.asStored("KOUKI");
             stored->push_back(std::move(values));
         }
         rows.push_back(std::move(r));

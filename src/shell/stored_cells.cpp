@@ -10,7 +10,7 @@ namespace shell {
 void ShowStoredText(widgets::Grid* grid, int row, int col, const QString& text, const QVariant& kept)
 {
     if (kept.isValid())
-        grid->setStoredCell(row, col, text, db::StoredValueOf(kept));
+        grid->setStoredCell(row, col, text, kept);
     else
         grid->setCellText(row, col, text);
 }

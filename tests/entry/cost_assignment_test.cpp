@@ -208,6 +208,22 @@ TEST_F(CostAssignmentTest, ALineAnotherComputerAssignedMeanwhileIsToldNotOverwri
     }
 }
 
+// A line whose text another program stored in its own code page is found
+// by its bytes: it is assigned, and its text stays as stored.
+TEST_F(CostAssignmentTest, ALineWhoseTextIsNoUtf8IsAssignedAndKeepsItsBytes)
+{
+    sql(u"UPDATE SEIK_HYO SET NAIYO = CAST(x'91ab8fea8dde' AS TEXT) WHERE NAIYO = '足場材'"_qs);
+    open<entry::costs::KJI0030>();
+    loadProject(u"101"_qs);
+    ASSERT_TRUE(screen->dataLoaded());
+    typeAt(0, 0, u"2"_qs);
+    press(Qt::Key_Return);
+    functionKey(7);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(query(u"SELECT hex(NAIYO), MITUCD FROM SEIK_HYO WHERE KOJICD = 101 AND GYOSCD = 1"_qs),
+              (QList<QStringList>{{u"91AB8FEA8DDE"_qs, u"2"_qs}}));
+}
+
 TEST_F(CostAssignmentTest, ALineRenumberedAfterAnotherWasDeletedKeepsItsOwnCode)
 {
     // Vendor 2's slip of the 10th in June gets two more lines of project 101.

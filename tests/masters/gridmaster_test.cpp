@@ -557,6 +557,9 @@ TEST_F(WorkTypeScreen, ANameStoredInAnotherEncodingSavesLikeAnyOther)
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT Ryaku FROM BUME_MST WHERE BUCD = 8"), u"築"_qs);
+    // The name nobody edited keeps its bytes.
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT hex(BUNM) FROM BUME_MST WHERE BUCD = 8"),
+              u"8C9A927A"_qs);
 
     open();
     grid()->setCellText(2, 1, u"建築"_qs);

@@ -41,7 +41,7 @@ std::vector<AssignLine> loadLines(const QString& whereOrder, const db::Params& p
         line.id.lineNo = intOf(rs.value(u"GYONO"));
         line.id.amount = rs.value(u"KINGAKU");
         // Found again by the text exactly as stored, an earlier build's form too.
-        line.id.text = db::AsStored(rs.value(u"NAIYO"));
+        line.id.text = rs.asStored(u"NAIYO");
         line.id.costItem = rs.value(u"MITUCD");
         line.id.budgetClass = rs.value(u"YOSANCD");
         line.month = rs.value(u"YMD").toDate();

@@ -142,7 +142,7 @@ std::vector<OrderRow> LoadOrders(double project, shell::RowsPrint* print)
         row.vendor = numberOf(rs.value(u"GYOSCD"));
         row.costItem = numberOf(rs.value(u"MITUCD"));
         row.text = db::NzText(rs.value(u"NAIYO"));
-        row.keptText = db::AsStored(rs.value(u"NAIYO"));
+        row.keptText = rs.asStored(u"NAIYO");
         row.amount = numberOf(rs.value(u"KINGAKU"));
         row.taxNull = rs.value(u"Tax").isNull();
         row.tax = numberOf(rs.value(u"Tax"));

@@ -64,7 +64,7 @@ LineFields ReadLineFields(const db::Recordset& rs)
 {
     LineFields f;
     f.text = db::NzText(rs.value(u"NAIYO"));
-    f.keptText = db::AsStored(rs.value(u"NAIYO"));
+    f.keptText = rs.asStored(u"NAIYO");
     f.amount = numberOf(rs.value(u"KINGAKU"));
     f.tax = numberOf(rs.value(u"Tax"));
     f.taxClass = intOf(rs.value(u"KAZEI"));
@@ -73,7 +73,7 @@ LineFields ReadLineFields(const db::Recordset& rs)
     f.accountName = db::NzText(rs.value(u"ZAIMNM"));
     f.quantity = rs.value(u"Suryo");
     f.unit = db::NzText(rs.value(u"TANI"));
-    f.keptUnit = db::AsStored(rs.value(u"TANI"));
+    f.keptUnit = rs.asStored(u"TANI");
     f.unitPrice = rs.value(u"TANKA");
     f.costItem = rs.value(u"MITUCD");
     f.advance = rs.value(u"TATEKAE");

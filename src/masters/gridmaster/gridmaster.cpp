@@ -243,7 +243,7 @@ GridRows loadTable(const GridMasterConfig& config, KeptCells* stored, LoadedCode
                 cells << db::NzText(db::NzValue(v));
             else
                 cells << db::NzText(v);
-            values << (keptText(column) ? db::AsStored(v) : QVariant());
+            values << (keptText(column) ? rs.asStored(column.field) : QVariant());
         }
         rows.push_back(cells);
         if (stored)
@@ -369,7 +369,7 @@ void GridMaster::loadRows()
         const QVariantList& values = stored[static_cast<size_t>(r)];
         for (int c = 0; c < cells.size(); ++c) {
             if (values.value(c).isValid())
-                grid_->setStoredCell(r, c, cells[c], db::StoredValueOf(values[c]));
+                grid_->setStoredCell(r, c, cells[c], values[c]);
             else
                 grid_->setCellText(r, c, cells[c]);
         }

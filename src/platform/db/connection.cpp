@@ -346,7 +346,19 @@ int asStoredType()
 
 QVariant AsStored(const QVariant& stored)
 {
-    return QVariant::fromValue(AsStoredValue{IsAsStored(stored) ? StoredValueOf(stored) : stored});
+    if (IsAsStored(stored))
+        return stored;  // with the bytes it may keep
+    return QVariant::fromValue(AsStoredValue{stored, {}});
+}
+
+QVariant AsStored(const QVariant& read, const StoredValue& stored)
+{
+    if (stored.kind() == StoredValue::Kind::Text) {
+        const QByteArrayView bytes = stored.bytes();
+        if (!bytes.isValidUtf8())
+            return QVariant::fromValue(AsStoredValue{StoredValueOf(read), bytes.toByteArray()});
+    }
+    return AsStored(read);
 }
 
 bool IsAsStored(const QVariant& v) { return typeOf(v) == asStoredType(); }
@@ -398,7 +410,13 @@ QVariant StoredValueOf(const QVariant& v)
         }
         default:
             if (IsAsStored(v)) {
-                const QVariant& stored = static_cast<const AsStoredValue*>(v.constData())->value;
+                const AsStoredValue& kept = *static_cast<const AsStoredValue*>(v.constData());
+                if (!kept.bytes.isNull()) {
+                    rc = sqlite3_bind_text(stmt, index, kept.bytes.constData(), int(kept.bytes.size()),
+                                           SQLITE_TRANSIENT);
+                    break;
+                }
+                const QVariant& stored = kept.value;
                 if (typeOf(stored) != QMetaType::QString) {
                     bindValue(stmt, index, stored, utf8);
                     return;

@@ -108,8 +108,13 @@ private:
 // The value of db::AsStored.
 struct AsStoredValue {
     QVariant value;
+    QByteArray bytes;  // a stored text that is no UTF-8, written back as these bytes; else null
 };
 int asStoredType();
+// db::AsStored of a field read with its stored form: a text whose bytes are
+// no UTF-8 (another program's code page) goes back as those bytes, not as
+// the text a recordset made of them.
+QVariant AsStored(const QVariant& read, const StoredValue& stored);
 // A text of db::AsStored bound as it stands, without the stored form.
 int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
 

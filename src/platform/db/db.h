@@ -335,6 +335,9 @@ public:
     // statement go, or of an editable recordset) give their values as read,
     // a text as the UTF-8 of the text read.
     StoredValue stored(int index) const;
+    // A field of the current row to write back as it stands (AsStored):
+    // a text that is no UTF-8 keeps its bytes.
+    QVariant asStored(QAnyStringView name) const;
 
     // Editing (modes 2 and 3). Update checks every text against its column's
     // code-page-932 byte limit (TEXT(n)) and refuses, writing nothing, a text

@@ -787,6 +787,14 @@ StoredValue Recordset::stored(int index) const
     return storedOf(d.current(index));
 }
 
+QVariant Recordset::asStored(QAnyStringView name) const
+{
+    const int i = live(d_).fields().indexOf(name);
+    if (i < 0) [[unlikely]]
+        throwNoField(name);
+    return AsStored(value(name), stored(i));
+}
+
 void Recordset::AddNew()
 {
     Impl& d = live(d_);

@@ -447,6 +447,23 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
         EXPECT_EQ(errorOf([&] { p.write(code); }), "");
         EXPECT_EQ(raw("SELECT hex(BUNM) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code)), "E5BBBAE280A8");
     }
+    // A text another program stored in its own code page (no UTF-8) goes
+    // back as its bytes, read with asStored and kept again by AsStored, not
+    // as the replacement characters a recordset reads it as; as a
+    // condition's value it finds itself.
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, CAST(x'8c9a927a' AS TEXT))");
+    {
+        Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 99", db::ReadOnly);
+        name = db::AsStored(rs.asStored(u"BUNM"));
+    }
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        ++code;
+        EXPECT_EQ(errorOf([&] { p.write(code); }), "");
+        EXPECT_EQ(raw("SELECT hex(BUNM) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code)), "8C9A927A");
+    }
+    Recordset foreign(d, "SELECT count(*) AS N FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {name});
+    EXPECT_EQ(foreign.value(u"N").toInt(), 1 + int(std::size(paths)));
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ QString refusal(const QString& file, const QString& header)
 }
 
 struct Include {
-    QString file;    // in the repository
+    QString file;  // in the repository
     int line;
     QString header;  // in src
 };
@@ -193,8 +193,8 @@ TEST(Layers, TheTablesNameEveryLayerAndOnlyHeadersThatExist)
                 << h.toStdString();
     }
     EXPECT_TRUE(l.interface.at(QStringLiteral("masters")).contains(QStringLiteral("gridmaster/code_rows.h")));
-    QDirIterator it(testing_support::sourcePath(QStringLiteral("src")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(testing_support::sourcePath(QStringLiteral("src")),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     const QDir src(testing_support::sourcePath(QStringLiteral("src")));
     while (it.hasNext()) {
         const QString file = src.relativeFilePath(it.next());
@@ -223,9 +223,9 @@ TEST(Layers, EachRuleRefusesWhatItSaysAndLetsTheRestBe)
         {"tests/platform/db/x.cpp", "platform/db/connection.h", true},
         {"tests/shell/x.cpp", "platform/db/connection.h", false},
         {"bench/x.cpp", "platform/db/connection.h", false},
-        {"tests/shell/x.cpp", "shell/about.h", true},                // its layer's own
-        {"tests/shell/x.cpp", "platform/widgets/paste.h", true},     // a lower layer's own
-        {"tests/shell/x.cpp", "masters/cell_fault.h", false},        // upward
+        {"tests/shell/x.cpp", "shell/about.h", true},                   // its layer's own
+        {"tests/shell/x.cpp", "platform/widgets/paste.h", true},        // a lower layer's own
+        {"tests/shell/x.cpp", "masters/cell_fault.h", false},           // upward
         {"tests/platform/db/x.cpp", "platform/widgets/grid.h", false},  // later in the order
         {"tests/reports/analysis/x.cpp", "reports/ledgers/ledger_screens.h", true},
         {"tests/reports/x.cpp", "export/export_frame.h", false},

@@ -136,8 +136,9 @@ TEST_F(RowsPrintTest, SetsOfOneCountThatHoldARowTwiceGiveOtherPrints)
     }
     // Each value of a column counts as often.
     std::map<QString, db::RowsPrint> byColumn;
-    db::RowsPrint::addColumns(database, QStringLiteral("SELECT CASE SETNO WHEN 1 THEN V END AS ONE,"
-                                                       " CASE SETNO WHEN 2 THEN V END AS TWO FROM S WHERE SETNO <= 2"),
+    db::RowsPrint::addColumns(database,
+                              QStringLiteral("SELECT CASE SETNO WHEN 1 THEN V END AS ONE,"
+                                             " CASE SETNO WHEN 2 THEN V END AS TWO FROM S WHERE SETNO <= 2"),
                               {}, [&](const QString& column) { return &byColumn[column]; });
     EXPECT_FALSE(byColumn[QStringLiteral("ONE")] == byColumn[QStringLiteral("TWO")]);
 }

@@ -63,9 +63,9 @@ TEST(QueueState, EachPrinterStateAndAcceptingAttributeReadsAsItSays)
         const char* accepting;
         bool known, takesJobs, stopped;
     } cases[] = {
-        {"3", "true", true, true, false},     // idle
-        {"4", "true", true, true, false},     // processing
-        {"5", "true", true, true, true},      // stopped
+        {"3", "true", true, true, false},  // idle
+        {"4", "true", true, true, false},  // processing
+        {"5", "true", true, true, true},   // stopped
         {"3", "false", true, false, false},
         {"4", "false", true, false, false},
         {"5", "false", true, false, true},

@@ -583,8 +583,8 @@ TEST(GridTotals, TheTotalsViewportLinesUpWithTheBodysWithAndWithoutFrameAndRowHe
     for (const bool framed : {true, false})
         for (const int header : {40, 0})
             for (const int rows : {2, 40}) {
-                SCOPED_TRACE(testing::Message() << (framed ? "framed" : "no frame") << ", row header " << header
-                                                << ", " << rows << " rows");
+                SCOPED_TRACE(testing::Message() << (framed ? "framed" : "no frame") << ", row header " << header << ", "
+                                                << rows << " rows");
                 QWidget window;
                 auto* grid = new Grid;
                 (new QVBoxLayout(&window))->addWidget(grid);

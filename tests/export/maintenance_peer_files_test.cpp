@@ -225,6 +225,50 @@ TEST_F(PeerFiles, ABackupASpreadsheetSavedBackAsksFirstAndTheProgramsOwnNever)
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KOUZANO FROM GYOS_MST")), QStringList{"t:12345"});
 }
 
+// A date is quoted in the program's own files as a text is: a file whose
+// first value written bare is a date was saved by another program, and the
+// restore asks first, naming it; the same file with the date quoted does not.
+TEST_F(PeerFiles, AFileWhoseFirstUnquotedValueIsADateAsksFirst)
+{
+    const QString own = testing_support::testFile(QStringLiteral("own"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    const TableFile file = tableFile(own, "SYAI_MST");
+    ASSERT_TRUE(BackupTables({file}).ok);
+    QFile in(file.path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray written = in.readAll();
+    in.close();
+    ASSERT_TRUE(written.contains(",\"1980/03/04\",")) << written.toStdString();
+    QByteArray bare = written;
+    bare.replace(",\"1980/03/04\",", ",1980/03/04,");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool asks;
+    } cases[] = {
+        {"as the program wrote it", written, false},
+        {"its date unquoted", bare, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile out(file.path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        const auto before = snapshot();
+        QStringList asked;
+        const RestoreResult r = restore({file}, false, &asked);
+        EXPECT_EQ(r.ok, !c.asks) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
+        ASSERT_EQ(asked.size(), c.asks ? 1 : 0);
+        if (c.asks) {
+            EXPECT_TRUE(asked[0].contains(
+                QStringLiteral("社員マスター（SYAI_MST.CSV）の 2 行目、項目 BIRTHDAY の値「1980/03/04」")))
+                << asked[0].toStdString();
+            EXPECT_EQ(snapshot(), before);  // "No" keeps the table
+        }
+    }
+}
+
 // The same save with special numbers detected rewrites the dates
 // (1980/03/04 as 3月4日): refused naming the line and field, nothing asked.
 TEST_F(PeerFiles, DatesASpreadsheetRewroteAreRefusedNamingLineAndField)

@@ -18,9 +18,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -359,6 +361,75 @@ TEST_F(FaultTest, AFileReplacedAsItIsOpenedIsSavedIntoOnceMore)
     });
     EXPECT_FALSE(QFileInfo::exists(replacement));  // the file was replaced
     EXPECT_TRUE(bumeRows(path()).contains("1:written")) << bumeRows(path()).toStdString();
+}
+
+// Another computer's compaction replaces the file under a user action's
+// work. A work that had written nothing and holds no transaction runs once
+// more on the new file, starting its lock wait where the first run left it
+// (invariant L3); one that had committed a write, or that runs inside a
+// transaction still pending, is told instead.
+TEST_F(FaultTest, AWorkThatMetAReplacedFileRunsOnceMoreOnlyWhenItHadCommittedNothing)
+{
+    testing_support::UseDataFolder(folder);
+    constexpr qint64 kSpentMs = 300;  // what the first run spends before it meets the replaced file
+    const struct {
+        const char* what;
+        bool commitsFirst;
+        bool inPendingTransaction;
+        int runs;
+    } cases[] = {
+        {"nothing written before", false, false, 2},
+        {"a write committed before", true, false, 1},
+        {"inside a pending transaction", false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetRows();
+        int runs = 0;
+        qint64 firstStart = -1, secondStart = -1;
+        const auto work = [&] {
+            ++runs;
+            (runs == 1 ? firstStart : secondStart) = db::LockWaitStartMs();
+            db::Database screen = shell::OpenDatabase();
+            if (runs == 1) {
+                if (c.commitsFirst)
+                    screen.Execute(QStringLiteral("UPDATE BUME_MST SET BUNM = 'first' WHERE BUCD = 1"));
+                Child other({"compact", folder.path(), "DATA.MDB"});
+                ASSERT_TRUE(other.p.waitForFinished(60000));
+                ASSERT_EQ(other.p.exitCode(), 0) << other.p.readAllStandardError().toStdString();
+                QThread::msleep(kSpentMs);
+            }
+            shell::ScopedTransaction tx;
+            screen.Execute(QStringLiteral("UPDATE BUME_MST SET BUNM = 'written' WHERE BUCD = 2"));
+            tx.Commit();
+        };
+        if (c.inPendingTransaction)
+            shell::BeginTrans();
+        QElapsedTimer whole;
+        whole.start();
+        bool told = false;
+        try {
+            shell::RunOnCurrentFile(work);
+        } catch (const db::Error& e) {
+            told = true;
+            EXPECT_TRUE(e.fileReplaced()) << e.text().toStdString();
+        }
+        const qint64 wholeMs = whole.elapsed();
+        if (c.inPendingTransaction)
+            shell::Rollback();
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(told, c.runs == 1);
+        EXPECT_EQ(firstStart, 0);
+        if (c.runs == 2) {
+            EXPECT_GE(secondStart, kSpentMs);
+            EXPECT_LE(secondStart, wholeMs);
+        }
+        EXPECT_EQ(db::LockWaitStartMs(), 0);  // the next action has a budget of its own
+        const QString rows = bumeRows(path());
+        EXPECT_EQ(rows.contains("2:written"), c.runs == 2) << rows.toStdString();
+        EXPECT_EQ(rows.contains("1:first"), c.commitsFirst) << rows.toStdString();
+        EXPECT_EQ(integrity(path()), "ok");
+    }
 }
 
 // --- Compaction refusals --------------------------------------------------

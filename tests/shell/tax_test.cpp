@@ -1,6 +1,7 @@
 #include "shell/tax.h"
 
 #include "platform/db/db.h"
+#include "platform/widgets/inputbox.h"
 #include "shell/database.h"
 #include "shell/period.h"
 #include "shell/shared.h"
@@ -8,6 +9,9 @@
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
 
 #include <cmath>
 
@@ -177,6 +181,35 @@ TEST_F(ConstantsRow, RemembersYearAndMonth)
     EXPECT_EQ(GetSavedDate(), "2025/04/01");
     setSort5(QStringLiteral("abcd"));
     EXPECT_EQ(GetSavedYear(), 0);
+}
+
+// A closing screen remembers what its month box holds, typed as the user
+// types it: a month, or an emptied box (the next screen opens on today's
+// month); a box holding no month leaves the remembered month as it was.
+TEST_F(ConstantsRow, AClosingScreenRemembersItsMonthBoxOnlyWhenItHoldsAMonth)
+{
+    const struct {
+        const char* typed;
+        const char* sort5;
+    } cases[] = {
+        {"202605", "20242026/05/01"},
+        {"", "2024"},
+        {"202613", "20242024/03/01"},
+        {"202600", "20242024/03/01"},
+    };
+    QWidget window;
+    auto* box = new widgets::ImDate(&window);
+    box->setFormat(QStringLiteral("yyyy/mm"));
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setSort5(QStringLiteral("20242024/03/01"));
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        RememberPeriod(std::nullopt, MonthToRemember(box));
+        EXPECT_EQ(sort5().toString(), QString::fromLatin1(c.sort5));
+    }
 }
 
 TEST_F(ConstantsRow, NoRowIsTheEnginesError)

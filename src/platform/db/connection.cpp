@@ -120,6 +120,8 @@ LockWaitSpent::LockWaitSpent(qint64 ms) : before_(std::exchange(Connection::lock
 
 LockWaitSpent::~LockWaitSpent() { Connection::lockWaitStart() = before_; }
 
+qint64 LockWaitStartMs() { return Connection::lockWaitStart(); }
+
 namespace {
 
 std::atomic<quint64> commitsMade{0};

@@ -460,6 +460,10 @@ private:
     qint64 before_;
 };
 
+// How much of the lock wait the program's transactions and statements start
+// with as spent (ms): 0 but while a LockWaitSpent lives.
+qint64 LockWaitStartMs();
+
 // How many write transactions the program's connections have committed
 // (a statement outside a transaction is one): a run that committed nothing
 // has left the file as it found it.

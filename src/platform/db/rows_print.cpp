@@ -45,6 +45,19 @@ void putValue(std::string& row, sqlite3_value* v)
     }
 }
 
+// A read-only query bound and ready to step, within the caller's transaction
+// or the shared read snapshot.
+Statement readStatement(Connection& c, const QString& sql, const Params& params)
+{
+    c.checkTransaction();
+    c.holdSnapshot();
+    Statement st = c.prepare(sql);
+    if (st.writes())
+        throw Error(QStringLiteral("読み取りでない SQL の行は数えられません: %1").arg(sql));
+    st.bind(params);
+    return st;
+}
+
 }  // namespace
 
 void RowsPrint::add(const std::string& row)
@@ -61,13 +74,7 @@ void RowsPrint::addRows(Database& database, const QString& sql, const Params& pa
 void RowsPrint::addRowsByKey(Database& database, const QString& sql, const Params& params, const QString& keyColumn,
                              const std::function<RowsPrint*(const QVariant& key)>& printOf, int part)
 {
-    Connection& c = database.connection();
-    c.checkTransaction();
-    c.holdSnapshot();
-    Statement st = c.prepare(sql);
-    if (st.writes())
-        throw Error(QStringLiteral("読み取りでない SQL の行は数えられません: %1").arg(sql));
-    st.bind(params);
+    Statement st = readStatement(database.connection(), sql, params);
     sqlite3_stmt* s = st.get();
     int key = -1;
     for (int i = 0; !keyColumn.isEmpty() && i < sqlite3_column_count(s); ++i)
@@ -92,13 +99,7 @@ void RowsPrint::addRowsByKey(Database& database, const QString& sql, const Param
 void RowsPrint::addColumns(Database& database, const QString& sql, const Params& params,
                            const std::function<RowsPrint*(const QString& column)>& printOf)
 {
-    Connection& c = database.connection();
-    c.checkTransaction();
-    c.holdSnapshot();
-    Statement st = c.prepare(sql);
-    if (st.writes())
-        throw Error(QStringLiteral("読み取りでない SQL の行は数えられません: %1").arg(sql));
-    st.bind(params);
+    Statement st = readStatement(database.connection(), sql, params);
     sqlite3_stmt* s = st.get();
     std::vector<RowsPrint*> prints;
     for (int i = 0; i < sqlite3_column_count(s); ++i)

@@ -138,24 +138,29 @@ bool setUserDefault(const QString& printer)
 
 QueueState queueState(const QString& printer)
 {
-    QueueState state;
     const Library& lib = library();
     if (!lib.loaded() || printer.isEmpty())
-        return state;
+        return {};
     // Qt names an instance of a printer "printer/instance".
     const QByteArray name = printer.section(u'/', 0, 0).toLocal8Bit();
     const QByteArray instance = printer.section(u'/', 1).toLocal8Bit();
     CupsDest* dest = lib.getNamedDest(nullptr, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (!dest)
-        return state;
-    const char* accepting = optionOf(*dest, "printer-is-accepting-jobs");
-    const char* printerState = optionOf(*dest, "printer-state");
+        return {};
+    const QueueState state
+        = queueStateOf(optionOf(*dest, "printer-state"), optionOf(*dest, "printer-is-accepting-jobs"));
+    lib.freeDests(1, dest);
+    return state;
+}
+
+QueueState queueStateOf(const char* printerState, const char* accepting)
+{
+    QueueState state;
     if (accepting || printerState) {
         state.known = true;
         state.accepting = !accepting || std::strcmp(accepting, "false") != 0;
-        state.stopped = printerState && std::strcmp(printerState, "5") == 0;  // IPP: stopped
+        state.stopped = printerState && std::strcmp(printerState, "5") == 0;
     }
-    lib.freeDests(1, dest);
     return state;
 }
 

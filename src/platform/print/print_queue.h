@@ -21,6 +21,10 @@ struct QueueState {
 };
 
 QueueState queueState(const QString& printer);
+// What the service's attributes of a printer say of its queue: its
+// "printer-state" (IPP: 3 idle, 4 processing, 5 stopped) and its
+// "printer-is-accepting-jobs"; an attribute it did not give is null.
+QueueState queueStateOf(const char* printerState, const char* accepting);
 
 // Makes the printer ("printer" or "printer/instance") the user's default of
 // the print service, as lpoptions -d does: it holds for the next start and

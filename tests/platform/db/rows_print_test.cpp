@@ -109,4 +109,38 @@ TEST_F(RowsPrintTest, AnyChangeOfARowGivesAnotherPrint)
     EXPECT_FALSE(query() == before);
 }
 
+// Sets that hold a row more than once: each copy counts, so two sets of one
+// count whose rows differ only in how often each comes print apart.
+TEST_F(RowsPrintTest, SetsOfOneCountThatHoldARowTwiceGiveOtherPrints)
+{
+    database.Execute(QStringLiteral("CREATE TABLE S (SETNO INTEGER, V TEXT)"));
+    database.Execute(QStringLiteral("INSERT INTO S VALUES (1, 'A'), (1, 'A'), (1, 'B'), (2, 'B'), (2, 'C'), (2, 'C'),"
+                                    " (3, 'A'), (3, 'B'), (3, 'C'), (4, 'B'), (4, 'A'), (4, 'A')"));
+    const auto set = [&](int n) {
+        db::RowsPrint print;
+        print.addRows(database, QStringLiteral("SELECT V FROM S WHERE SETNO = ?"), {QVariant(n)});
+        return print;
+    };
+    const struct {
+        int a, b;
+        bool same;
+    } cases[] = {
+        {1, 2, false},  // {A, A, B} against {B, C, C}
+        {1, 3, false},  // {A, A, B} against {A, B, C}
+        {1, 4, true},   // {A, A, B} in another order
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " against " << c.b);
+        ASSERT_EQ(set(c.a).rows(), set(c.b).rows());
+        EXPECT_EQ(set(c.a) == set(c.b), c.same);
+    }
+    // Each value of a column counts as often.
+    std::map<QString, db::RowsPrint> byColumn;
+    db::RowsPrint::addColumns(database,
+                              QStringLiteral("SELECT CASE SETNO WHEN 1 THEN V END AS ONE,"
+                                             " CASE SETNO WHEN 2 THEN V END AS TWO FROM S WHERE SETNO <= 2"),
+                              {}, [&](const QString& column) { return &byColumn[column]; });
+    EXPECT_FALSE(byColumn[QStringLiteral("ONE")] == byColumn[QStringLiteral("TWO")]);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // a printer removed since it was chosen is named before any job is made, and
 // the service's default printer gets nothing in its place.
 #include "platform/print/page_document.h"
+#include "platform/print/print_queue.h"
 #include "platform/print/printer.h"
 #include "support/print_service.h"
 
@@ -49,6 +50,40 @@ TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNoth
 
     printer.setOutputFormat(format);
     printer.setOutputFileName(file);
+}
+
+// What the print service says of a queue, as the program reads it before
+// it sends a job: only a stopped queue keeps its jobs, only one that says it
+// takes none refuses them, and a printer the service says nothing of is
+// unknown.
+TEST(QueueState, EachPrinterStateAndAcceptingAttributeReadsAsItSays)
+{
+    const struct {
+        const char* printerState;
+        const char* accepting;
+        bool known, takesJobs, stopped;
+    } cases[] = {
+        {"3", "true", true, true, false},  // idle
+        {"4", "true", true, true, false},  // processing
+        {"5", "true", true, true, true},   // stopped
+        {"3", "false", true, false, false},
+        {"4", "false", true, false, false},
+        {"5", "false", true, false, true},
+        {"3", nullptr, true, true, false},
+        {"4", nullptr, true, true, false},
+        {"5", nullptr, true, true, true},
+        {nullptr, "true", true, true, false},
+        {nullptr, "false", true, false, false},
+        {nullptr, nullptr, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "printer-state " << (c.printerState ? c.printerState : "absent")
+                                        << ", printer-is-accepting-jobs " << (c.accepting ? c.accepting : "absent"));
+        const print::QueueState state = print::queueStateOf(c.printerState, c.accepting);
+        EXPECT_EQ(state.known, c.known);
+        EXPECT_EQ(state.accepting, c.takesJobs);
+        EXPECT_EQ(state.stopped, c.stopped);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -571,4 +572,52 @@ TEST_F(EntryGrid, DigitsInATextColumnShowAsText)
     EXPECT_NE(marked, digits);
     grid->setCellText(0, 1, QStringLiteral("###"));
     EXPECT_EQ(cell(), marked);
+}
+
+// The totals row stands under the body's columns: its viewport as wide as
+// the body's and where the body's is, whatever the two views' frames, the row
+// header and the body's vertical scroll bar take of the grid; scrolled to
+// the right end, each total is still under its column.
+TEST(GridTotals, TheTotalsViewportLinesUpWithTheBodysWithAndWithoutFrameAndRowHeader)
+{
+    for (const bool framed : {true, false})
+        for (const int header : {40, 0})
+            for (const int rows : {2, 40}) {
+                SCOPED_TRACE(testing::Message() << (framed ? "framed" : "no frame") << ", row header " << header << ", "
+                                                << rows << " rows");
+                QWidget window;
+                auto* grid = new Grid;
+                (new QVBoxLayout(&window))->addWidget(grid);
+                grid->setCols(8);
+                for (int c = 0; c < 8; ++c)
+                    grid->setColWidth(c, 120);
+                grid->setColWidth(Grid::RowHeaderCol, header);
+                AddStripedRows(grid, rows);
+                grid->setTotalsRowVisible(true);
+                QTableView* body = grid->view();
+                QTableView* totals = grid->totalsView();
+                if (!framed)
+                    for (QTableView* v : {body, totals})
+                        v->setFrameShape(QFrame::NoFrame);
+                window.resize(500, 300);
+                ASSERT_TRUE(showActive(&window));
+                ASSERT_EQ(body->verticalScrollBar()->isVisible(), rows > 2);
+                ASSERT_EQ(totals->frameWidth() > 0, framed);
+                for (const bool rightEnd : {false, true}) {
+                    SCOPED_TRACE(rightEnd ? "at the right end" : "at the left end");
+                    body->horizontalScrollBar()->setValue(rightEnd ? body->horizontalScrollBar()->maximum() : 0);
+                    QApplication::processEvents();
+                    EXPECT_EQ(totals->viewport()->mapTo(grid, QPoint()).x(),
+                              body->viewport()->mapTo(grid, QPoint()).x());
+                    EXPECT_EQ(totals->viewport()->width(), body->viewport()->width());
+                    for (int c = 0; c < 8; ++c) {
+                        const QRect b = body->visualRect(body->model()->index(0, c));
+                        const QRect t = totals->visualRect(totals->model()->index(0, c));
+                        EXPECT_EQ(totals->viewport()->mapTo(grid, t.topLeft()).x(),
+                                  body->viewport()->mapTo(grid, b.topLeft()).x())
+                            << "column " << c;
+                        EXPECT_EQ(t.width(), b.width()) << "column " << c;
+                    }
+                }
+            }
 }

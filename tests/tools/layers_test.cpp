@@ -1,0 +1,254 @@
+// The layers of docs/ARCHITECTURE.md held to the code: every include of
+// src, tests and bench that names a file of src is checked against the two
+// tables there, the order of the layers and each layer's interface, read
+// from the document itself so that the code and its description cannot
+// part.
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Layers {
+    QStringList order;                               // the lowest first
+    std::map<QString, std::set<QString>> interface;  // each layer's headers, by their path in the layer
+};
+
+// The cells of each row of the table whose header row starts with `head`.
+std::vector<QStringList> tableRows(const QStringList& lines, const QString& head)
+{
+    std::vector<QStringList> rows;
+    qsizetype i = 0;
+    while (i < lines.size() && !lines[i].startsWith(head))
+        ++i;
+    for (i += 2; i < lines.size() && lines[i].startsWith(u'|'); ++i) {
+        const QString line = lines[i].trimmed();
+        QStringList cells = line.mid(1, line.size() - 2).split(u'|');
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The spans of a cell written as code (`grid.h`).
+QStringList codeSpans(const QString& cell)
+{
+    static const QRegularExpression span(QStringLiteral("`([^`]+)`"));
+    QStringList out;
+    for (const QRegularExpressionMatch& m : span.globalMatch(cell))
+        out << m.captured(1);
+    return out;
+}
+
+QString sourceText(const QString& relative)
+{
+    QFile f(testing_support::sourcePath(relative));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+Layers readLayers()
+{
+    const QStringList lines = sourceText(QStringLiteral("docs/ARCHITECTURE.md")).split(u'\n');
+    Layers layers;
+    for (const QStringList& row : tableRows(lines, QStringLiteral("| layer | holds |")))
+        if (const QStringList names = codeSpans(row.value(0)); !names.isEmpty())
+            layers.order << names[0];
+    for (const QStringList& row : tableRows(lines, QStringLiteral("| layer | its interface"))) {
+        const QStringList names = codeSpans(row.value(0));
+        if (names.isEmpty())
+            continue;
+        std::set<QString>& headers = layers.interface[names[0]];
+        for (const QString& h : codeSpans(row.value(1)))
+            if (h.endsWith(QLatin1String(".h")))
+                headers.insert(h);
+    }
+    return layers;
+}
+
+const Layers& layers()
+{
+    static const Layers l = readLayers();
+    return l;
+}
+
+// The layer of a path under src ("masters/lists/x.cpp": masters), "" for none.
+QString layerOfSource(const QString& path)
+{
+    QString best;
+    for (const QString& layer : layers().order)
+        if (path.startsWith(layer + u'/') && layer.size() > best.size())
+            best = layer;
+    return best;
+}
+
+// The layer a file of the repository counts as: a file of src its own;
+// a test its folder's, the tests of no layer's folder and the benchmarks
+// the program's.
+QString layerOf(const QString& file)
+{
+    if (file.startsWith(QLatin1String("src/")))
+        return layerOfSource(file.mid(4));
+    if (file.startsWith(QLatin1String("bench/")))
+        return QStringLiteral("app");
+    if (!file.startsWith(QLatin1String("tests/")))
+        return {};
+    const QString inTests = file.mid(6);
+    for (const char* app : {"program/", "documents/", "support/", "helpers/", "tools/"})
+        if (inTests.startsWith(QLatin1String(app)))
+            return QStringLiteral("app");
+    return layerOfSource(inTests);
+}
+
+// Why `file` (a path in the repository) may not include `header` (a path in
+// src); empty when it may.
+QString refusal(const QString& file, const QString& header)
+{
+    const QString from = layerOf(file);
+    const QString to = layerOfSource(header);
+    if (from.isEmpty() || to.isEmpty())
+        return QStringLiteral("in no layer of the table");
+    const QString name = header.mid(to.size() + 1);
+    if (to == QLatin1String("platform/db") && name == QLatin1String("connection.h") && from != to)
+        return QStringLiteral("connection.h is platform/db's own, even to tests and benchmarks");
+    if (from == to)
+        return {};
+    if (layers().order.indexOf(to) > layers().order.indexOf(from))
+        return QStringLiteral("%1 is above %2").arg(to, from);
+    if (!file.startsWith(QLatin1String("src/")))
+        return {};
+    if (from.startsWith(QLatin1String("platform/")) && to != QLatin1String("platform/text"))
+        return QStringLiteral("a platform library uses platform/text only");
+    const auto interface = layers().interface.find(to);
+    if (interface == layers().interface.end() || !interface->second.contains(name))
+        return QStringLiteral("%1 is not in the interface of %2").arg(name, to);
+    return {};
+}
+
+struct Include {
+    QString file;  // in the repository
+    int line;
+    QString header;  // in src
+};
+
+// Every include of src, tests and bench that names a file of src: a src
+// file's as the compiler finds it (beside the file first), a test's and a
+// benchmark's in src first, their own helpers sharing its folder names.
+std::vector<Include> includesOfSource()
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    const QDir root(testing_support::sourcePath(QString()));
+    const QString src = root.filePath(QStringLiteral("src"));
+    std::vector<Include> out;
+    for (const char* top : {"src", "tests", "bench"}) {
+        QDirIterator it(root.filePath(QLatin1String(top)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString file = root.relativeFilePath(path);
+            const QStringList lines = sourceText(file).split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QRegularExpressionMatch m = include.match(lines[i]);
+                if (!m.hasMatch())
+                    continue;
+                const QString named = m.captured(1);
+                QString found;
+                if (file.startsWith(QLatin1String("src/"))) {
+                    const QString beside = QDir::cleanPath(QFileInfo(path).dir().filePath(named));
+                    if (beside.startsWith(src + u'/') && QFileInfo(beside).isFile())
+                        found = beside;
+                }
+                if (found.isEmpty() && QFileInfo(QDir(src).filePath(named)).isFile())
+                    found = QDir::cleanPath(QDir(src).filePath(named));
+                if (!found.isEmpty())
+                    out.push_back({file, int(i + 1), QDir(src).relativeFilePath(found)});
+            }
+        }
+    }
+    return out;
+}
+
+TEST(Layers, TheTablesNameEveryLayerAndOnlyHeadersThatExist)
+{
+    const Layers& l = layers();
+    ASSERT_GE(l.order.size(), 14) << l.order.join(u' ').toStdString();
+    EXPECT_EQ(l.order.first(), QStringLiteral("platform/text"));
+    EXPECT_EQ(l.order.last(), QStringLiteral("app"));
+    for (const QString& layer : l.order) {
+        SCOPED_TRACE(layer.toStdString());
+        ASSERT_TRUE(l.interface.contains(layer)) << "no row in the interface table";
+        for (const QString& h : l.interface.at(layer))
+            EXPECT_TRUE(QFileInfo(testing_support::sourcePath(QStringLiteral("src/%1/%2").arg(layer, h))).isFile())
+                << h.toStdString();
+    }
+    EXPECT_TRUE(l.interface.at(QStringLiteral("masters")).contains(QStringLiteral("gridmaster/code_rows.h")));
+    QDirIterator it(testing_support::sourcePath(QStringLiteral("src")),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    const QDir src(testing_support::sourcePath(QStringLiteral("src")));
+    while (it.hasNext()) {
+        const QString file = src.relativeFilePath(it.next());
+        EXPECT_FALSE(layerOfSource(file).isEmpty()) << file.toStdString() << " is in no layer";
+    }
+}
+
+// Each rule on both sides, as the tables give it today.
+TEST(Layers, EachRuleRefusesWhatItSaysAndLetsTheRestBe)
+{
+    const struct {
+        const char* file;
+        const char* header;
+        bool allowed;
+    } cases[] = {
+        {"src/masters/x.cpp", "masters/lists/master_lists.h", true},  // its own
+        {"src/masters/x.cpp", "shell/database.h", true},              // an interface below
+        {"src/masters/x.cpp", "shell/about.h", false},                // a header of shell's own
+        {"src/shell/x.cpp", "masters/cell_fault.h", false},           // upward
+        {"src/evaluation/x.cpp", "entry/entry_values.h", true},
+        {"src/app/main.cpp", "shell/indexes.h", false},
+        {"src/platform/widgets/x.cpp", "platform/text/cp932.h", true},
+        {"src/platform/print/x.cpp", "platform/widgets/fonts.h", false},  // another platform library
+        {"src/shell/x.cpp", "platform/db/connection.h", false},
+        {"src/platform/db/x.cpp", "platform/db/connection.h", true},
+        {"tests/platform/db/x.cpp", "platform/db/connection.h", true},
+        {"tests/shell/x.cpp", "platform/db/connection.h", false},
+        {"bench/x.cpp", "platform/db/connection.h", false},
+        {"tests/shell/x.cpp", "shell/about.h", true},                   // its layer's own
+        {"tests/shell/x.cpp", "platform/widgets/paste.h", true},        // a lower layer's own
+        {"tests/shell/x.cpp", "masters/cell_fault.h", false},           // upward
+        {"tests/platform/db/x.cpp", "platform/widgets/grid.h", false},  // later in the order
+        {"tests/reports/analysis/x.cpp", "reports/ledgers/ledger_screens.h", true},
+        {"tests/reports/x.cpp", "export/export_frame.h", false},
+        {"tests/program/x.cpp", "evaluation/letter_text.h", true},
+        {"tests/support/x.h", "shell/mainwindow.h", true},
+        {"bench/support/x.h", "export/journal/account_names.h", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " includes " << c.header);
+        const QString why = refusal(QString::fromLatin1(c.file), QString::fromLatin1(c.header));
+        EXPECT_EQ(why.isEmpty(), c.allowed) << why.toStdString();
+    }
+}
+
+TEST(Layers, NoIncludeOfSrcTestsOrBenchBreaksTheTables)
+{
+    const std::vector<Include> includes = includesOfSource();
+    EXPECT_GT(includes.size(), 1000u);  // the scan read the tree
+    QStringList broken;
+    for (const Include& i : includes)
+        if (const QString why = refusal(i.file, i.header); !why.isEmpty())
+            broken << QStringLiteral("%1:%2: %3: %4").arg(i.file).arg(i.line).arg(i.header, why);
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
+}
+
+}  // namespace

@@ -221,12 +221,6 @@ void Grid::setColNumber(int col, bool number)
         column(col).number = number;
 }
 
-bool Grid::colNumber(int col) const
-{
-    const GridColumn* c = columnOrNull(col);
-    return c && c->number;
-}
-
 void Grid::setColFormatString(int col, const QString& format)
 {
     if (!columnOrNull(col))

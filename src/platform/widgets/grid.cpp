@@ -459,6 +459,7 @@ void Grid::setStoredCell(int row, int col, const QString& text, const QVariant& 
     r->stored.insert(col, {text, stored});
 }
 
+// invariant K3 (docs/ARCHITECTURE.md)
 std::optional<QVariant> Grid::storedValue(int row, int col) const
 {
     const GridRow* r = model_->rowAt(row);

@@ -339,8 +339,8 @@ public:
     }
 
     // The save of the rows over those loaded, whose fingerprints it
-    // compares first and then holds as the rows now stand; false, having
-    // written nothing, when a code's stored rows changed since.
+    // compares first; false, having written nothing, when a code's stored
+    // rows changed since.
     bool save(const YearListRows& rows, CodePrints& loaded)
     {
         bench_support::BareTransaction tx(h_);
@@ -386,11 +386,6 @@ public:
                 insert_->bind(i + 1, v[size_t(order_[size_t(i)])]);
             insert_->run();
         }
-        for (const QStringList& row : rows)
-            if (RowHasCode(row)) {
-                const double code = ProjectCode(number(row, YearCol::Code));
-                loaded[codeKey(code)] = stored(code);
-            }
         return true;
     }
 

@@ -10,14 +10,12 @@
 
 #include <QBuffer>
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cstdio>
 
 namespace evaluation {
@@ -180,7 +178,7 @@ QByteArray fileBytes(const QString& path)
 KilledBuild SettleKilledBuild(const QString& path)
 {
     const QFileInfo info(path);
-    QStringList left = workfile::leftovers(info.absolutePath(), info.fileName());
+    const QStringList left = workfile::leftovers(info.absolutePath(), info.fileName());
     if (left.isEmpty())
         return KilledBuild::None;
     QByteArray table;
@@ -189,10 +187,6 @@ KilledBuild SettleKilledBuild(const QString& path)
     } catch (const db::Error&) {
         return KilledBuild::None;  // settled at an opening that can read the table
     }
-    // The newest first: a later build's file is the one its table may hold.
-    std::sort(left.begin(), left.end(), [](const QString& a, const QString& b) {
-        return QFileInfo(a).lastModified() > QFileInfo(b).lastModified();
-    });
     KilledBuild settled = KilledBuild::Removed;
     for (const QString& work : left) {
         if (settled == KilledBuild::Removed && fileBytes(work) == table

@@ -288,7 +288,8 @@ RunEnd ExportScreen::body(ExportRun& run)
 {
     run.begin();
     const RunEnd end = spec_.body ? spec_.body(run) : RunEnd::NoData;
-    // What the run read is written: its boxes hold no other computer's save up.
+    // What the run read is written: its boxes hold no other computer's save
+    // up. Invariant L5 (docs/ARCHITECTURE.md).
     db::Workspace::Default().ReleaseSnapshots();
     return end;
 }

@@ -387,9 +387,8 @@ bool KJM0010::store()
         refusal = CheckYearList(listing_, cells);
         if (refusal)
             return;  // rolled back before its message
-        masters::LoadedCodes after = SaveYearList(listing_, cells, kept, loaded_);
+        SaveYearList(listing_, cells, kept, loaded_);
         tx.Commit();
-        loaded_ = std::move(after);
     });
     if (ok && refusal) {
         showRefusal(*refusal);

@@ -207,14 +207,14 @@ std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, c
     return std::nullopt;
 }
 
-masters::LoadedCodes SaveYearList(const ProjectListing&, const YearListRows& rows, const masters::KeptCells& kept,
-                                  const masters::LoadedCodes& loaded)
+void SaveYearList(const ProjectListing&, const YearListRows& rows, const masters::KeptCells& kept,
+                  const masters::LoadedCodes& loaded)
 {
     masters::CodeRows now;
     for (size_t i = 0; i < rows.size(); ++i)
         if (RowHasCode(rows[i]))
             now[codeKey(number(rows[i], YearCol::Code))] = masters::CodeRow{int(i), rows[i]};
-    return masters::SaveChangedCodes(ProjectCodes(), loaded, now, [&](db::Recordset& rs, int r) {
+    masters::SaveChangedCodes(ProjectCodes(), loaded, now, [&](db::Recordset& rs, int r) {
         const size_t i = size_t(r);
         const QStringList& row = rows[i];
         const auto name = [&](int col, int bytes) {

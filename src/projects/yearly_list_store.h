@@ -87,11 +87,10 @@ std::optional<masters::CellFault> CheckYearList(const ProjectListing& listing, c
 // computer changed meanwhile raises shell::ChangedElsewhere and nothing is
 // written; every other project stays as it is stored. A name with a kept
 // value goes back as it was stored; a typed one is fitted to its bytes. A
-// failure (db::Error) leaves the table as it was. Returns the codes as
-// loaded after the save. Runs inside the caller's transaction of its check
-// where there is one.
-masters::LoadedCodes SaveYearList(const ProjectListing& listing, const YearListRows& rows,
-                                  const masters::KeptCells& kept = {}, const masters::LoadedCodes& loaded = {});
+// failure (db::Error) leaves the table as it was. Runs inside the
+// caller's transaction of its check where there is one.
+void SaveYearList(const ProjectListing& listing, const YearListRows& rows, const masters::KeptCells& kept = {},
+                  const masters::LoadedCodes& loaded = {});
 
 // Whether a row is saved: its code text is not empty and reads above 0.
 bool RowHasCode(const QStringList& row);

@@ -79,6 +79,7 @@ void RunOnCurrentFile(const std::function<void()>& work)
             throw;
     }
     db::Workspace::Default().RecheckFiles();
+    // invariant L3 (docs/ARCHITECTURE.md)
     const db::LockWaitSpent waited(clock.elapsed());
     work();
 }

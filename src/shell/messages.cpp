@@ -1,6 +1,7 @@
 #include "shell/messages.h"
 
 #include "platform/profile/profile.h"
+#include "platform/text/bytetext.h"
 #include "platform/text/cp932.h"
 #include "shell/settings.h"
 
@@ -135,7 +136,7 @@ QStringList catalogueItems(const QString& t)
         if (p < n && t[p] == QLatin1Char('"')) {
             const qsizetype close = t.indexOf(QLatin1Char('"'), p + 1);
             const qsizetype end = close < 0 ? n : close;
-            items.append(profile::trimSpacesAndTabs(t.mid(p + 1, end - p - 1)));
+            items.append(text::Trimmed(t.mid(p + 1, end - p - 1), profile::kBlanks));
             // What stands between the closing quote and the next comma or line end is dropped.
             p = end + 1;
             while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
@@ -149,7 +150,7 @@ QStringList catalogueItems(const QString& t)
         const qsizetype start = p;
         while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
             ++p;
-        items.append(profile::trimSpacesAndTabs(t.mid(start, p - start)));
+        items.append(text::Trimmed(t.mid(start, p - start), profile::kBlanks));
         if (p < n && t[p] == QLatin1Char(','))
             ++p;
         else
@@ -184,7 +185,7 @@ std::optional<QString> findMessage(const QString& catalogueText, const QString& 
 
 QString insertMessageParam(const QString& text, const QString& param)
 {
-    if (profile::trimSpacesAndTabs(text).isEmpty())
+    if (text::Trimmed(text, profile::kBlanks).isEmpty())
         return text;
     const qsizetype at = text.indexOf(kMessagePlaceholder);
     if (at < 0)

@@ -7,6 +7,7 @@
 
 namespace shell {
 
+// invariant K3 (docs/ARCHITECTURE.md)
 void ShowStoredText(widgets::Grid* grid, int row, int col, const QString& text, const QVariant& kept)
 {
     if (kept.isValid())
@@ -50,6 +51,7 @@ void refuseUnencodable(const QString& text, const TextPlace& place)
 
 }  // namespace
 
+// invariant K4 (docs/ARCHITECTURE.md)
 QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes, const TextPlace& place)
 {
     if (kept.isValid())
@@ -58,6 +60,7 @@ QVariant TextToWrite(const QString& text, const QVariant& kept, int bytes, const
     return bytes > 0 ? text::TruncateBytes(text, bytes) : text;
 }
 
+// invariant K4 (docs/ARCHITECTURE.md)
 QVariant BoxTextToWrite(const QString& shown, const QVariantMap& loaded, const QString& column, const QVariant& typed,
                         const TextPlace& place)
 {

@@ -10,6 +10,8 @@
 #include "shell/picker.h"
 #include "shell/pickerlists.h"
 #include "shell/progress.h"
+#include "shell/stored_sets.h"
+#include "support/child.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -99,6 +101,11 @@ public:
     widgets::ImNumber* cnbCD;
     bool refuseLines = false;
     const char* faultField = nullptr;  // the store's check names this field of the first line
+    int refusedRow = -1;               // the store refuses this line once it has written the lines
+    bool failsAfterWrites = false;     // the store's last statement fails once it has written the lines
+    bool comparesRows = false;         // the save compares the slip's stored rows with those loaded
+    bool takesOthers = false;          // and offers to take another computer's changes
+    int taken = 0;
 
 protected:
     bool load()
@@ -113,8 +120,32 @@ protected:
             for (int c = 0; c < cells.size(); ++c)
                 grid()->setCellText(r, c, cells[c]);
         }
+        if (comparesRows)
+            setLoadedPrint(slipPrint());
         beginEditing(static_cast<int>(lines.size()));
         return true;
+    }
+
+    shell::RowsPrint slipPrint() const
+    {
+        db::Database database = shell::OpenDatabase();
+        shell::RowsPrint print;
+        print.addRows(database, u"SELECT * FROM TEST_LINES WHERE YMD = ? AND CD = ?"_qs,
+                      {cdtYMD->value(), static_cast<int>(cnbCD->value())});
+        return print;
+    }
+
+    std::optional<shell::StoredSet> storedSet() override
+    {
+        if (!comparesRows)
+            return std::nullopt;
+        return shell::StoredSet{slipPrint(), u"2024/05 の明細"_qs};
+    }
+    bool takesOthersChanges() const override { return takesOthers; }
+    void takeOthersChanges() override
+    {
+        ++taken;
+        setLoadedPrint(slipPrint());
     }
 
     std::optional<entry::CellFault> checkLines() override
@@ -136,6 +167,10 @@ protected:
                 lines.append({cell(0), cell(1), cell(2), cell(3), cell(4)});
         }
         storeTestLines(cdtYMD->value(), static_cast<int>(cnbCD->value()), lines);
+        if (refusedRow >= 0)
+            throw entry::LineRefused(refusedRow, u"NAIYO"_qs, u"この内容は保存できません。"_qs);
+        if (failsAfterWrites)
+            shell::ExecuteSql(u"INSERT INTO NO_SUCH_TABLE VALUES (1)"_qs);
     }
 
     void resetHeader() override
@@ -508,6 +543,81 @@ TEST_F(EntryFrameTest, ARefusedSaveFromTheHeaderKeepsTheSlipAndTheCursor)
         screen.reset();
         if (c.dropTable)
             SetUpTable();
+    }
+}
+
+// No box of a refused save waits while the save's lock is held or its
+// progress window is up: another computer's save goes in while it shows.
+TEST_F(EntryFrameTest, EveryRefusedSaveIsToldAfterItsRollbackWithTheProgressWindowGone)
+{
+    const QString changed = u"UPDATE TEST_LINES SET KINGAKU = 101 WHERE CD = 7"_qs;
+    struct Case {
+        const char* what;
+        std::function<void(TestSlip&)> arrange;
+        QString amount;     // typed into a new line, which has no code
+        QString otherSave;  // another computer's, after the edit
+        QString title;
+        int taken;  // the others' changes taken
+    };
+    const std::vector<Case> cases{
+        {"a number cell holding no number", [](TestSlip&) {}, u"1x"_qs, {}, shell::kMessageTitle, 0},
+        {"the line check refuses a cell", [](TestSlip& s) { s.refuseLines = true; }, u"40"_qs, {},
+         shell::kMessageTitle, 0},
+        {"the store refuses a line", [](TestSlip& s) { s.refusedRow = 0; }, u"40"_qs, {}, shell::kErrorTitle, 0},
+        {"the store fails", [](TestSlip& s) { s.failsAfterWrites = true; }, u"40"_qs, {}, shell::kErrorTitle, 0},
+        {"another computer changed the slip", [](TestSlip& s) { s.comparesRows = true; }, u"40"_qs, changed,
+         shell::kMessageTitle, 0},
+        {"another computer changed the slip, and はい takes its change",
+         [](TestSlip& s) { s.comparesRows = s.takesOthers = true; }, u"40"_qs, changed, shell::kMessageTitle, 1},
+    };
+    struct Seen {
+        QString title;
+        int level;
+        bool progressUp;
+        bool otherSaveWentIn;
+    };
+    QList<Seen> seen;
+    struct PutBack {
+        shell::MessagePresenter recorder = shell::setMessagePresenter({});
+        ~PutBack() { shell::setMessagePresenter(recorder); }
+    } putBack;
+    shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+        const bool wentIn = testing_support::saveGoesIn(
+            data.databasePath(), u"INSERT INTO TEST_LINES (YMD, CD, GYONO) VALUES ('2024-05-01', 99, 1)"_qs);
+        seen.append({box.title, db::Workspace::Default().TransactionLevel(), shell::ProgressWindow::current() != nullptr,
+                     wentIn});
+        return putBack.recorder(box);
+    });
+    const auto slip = [&] { return query(u"SELECT CODE, KINGAKU FROM TEST_LINES WHERE CD = 7 ORDER BY GYONO"_qs); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(u"DELETE FROM TEST_LINES"_qs);
+        seed(1);
+        seen.clear();
+        boxes.clear();
+        open();
+        c.arrange(*screen);
+        loadSlip();
+        typeAt(1, 3, c.amount);
+        if (!c.otherSave.isEmpty()) {
+            QApplication::processEvents();
+            ASSERT_TRUE(testing_support::saveGoesIn(data.databasePath(), c.otherSave));
+        }
+        const QList<QStringList> before = slip();
+        QApplication::processEvents();  // the test's own read lets the file go
+        functionKey(7);
+        ASSERT_FALSE(seen.empty());
+        for (const Seen& box : seen) {
+            EXPECT_EQ(box.level, 0);
+            EXPECT_FALSE(box.progressUp);
+            EXPECT_TRUE(box.otherSaveWentIn);
+        }
+        EXPECT_EQ(seen.size(), 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(seen[0].title, c.title);
+        EXPECT_EQ(slip(), before);  // the save wrote nothing
+        EXPECT_TRUE(screen->dataLoaded());
+        EXPECT_EQ(screen->taken, c.taken);
+        screen.reset();
     }
 }
 

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace entry {
 
@@ -412,73 +413,10 @@ bool EntryFrame::saveLines(AfterSave after)
             showFault(*fault);
             return false;
         }
-        // The store's check and its writes in one transaction, one snapshot:
-        // a code another computer removes in between is refused at its cell,
-        // never stored. Whatever stops the save has rolled the transaction
-        // back, and the progress window has gone, before its box is shown.
-        std::optional<LineRefused> refused;
-        std::optional<shell::ChangedElsewhere> changed;
-        std::optional<shell::RowsPrint> saved;
-        QString error;
-        {
-            std::optional<shell::ProgressWindow> progress;
-            try {
-                shell::RunOnCurrentFile([&] {
-                    fault.reset();
-                    saved.reset();
-                    shell::ScopedTransaction tx;
-                    fault = checkLines();
-                    if (fault)
-                        return;
-                    if (!progress)
-                        progress.emplace(shell::Progress::Updating);
-                    requireLoadedRows();
-                    storeLines();
-                    if (const std::optional<shell::StoredSet> after = storedSet())
-                        saved = after->print;
-                    tx.Commit();
-                });
-            } catch (const LineRefused& e) {
-                refused = e;
-            } catch (const shell::ChangedElsewhere& e) {
-                changed = e;
-            } catch (const std::exception& e) {
-                error = shell::ErrorText(e);
-            } catch (...) {
-                error = QStringLiteral("予期しないエラーが発生しました。");
-            }
-        }
-        if (fault) {
-            showFault(*fault);
-            return false;
-        }
-        if (refused) {
-            showRefusedLine(*refused);
-            return false;
-        }
-        if (changed) {
-            // The store wrote nothing; the typed rows stay, or, on はい, go
-            // back onto the rows as stored now.
-            if (!takesOthersChanges()) {
-                shell::TellChangedElsewhere(*changed);
-                restoreEditFocus();
-            } else if (!shell::OfferToTakeOthersChanges(*changed)
-                       || !shell::RunWithErrorBox([this] { takeOthersChanges(); })) {
-                restoreEditFocus();
-            }
-            return false;
-        }
-        const bool stored = error.isEmpty();
-        if (!stored) {
-            shell::ShowErrorBox(error);
-            restoreEditFocus();
-            return false;
-        }
-        // The rows as this save left them are the ones the next save compares against.
-        if (saved)
-            loadedPrint_ = *saved;
-        linesStored();
-        return true;
+        // Told only once storeInTransaction has returned: the transaction is
+        // rolled back and the progress window gone, so no box waits while
+        // the lock is held.
+        return tellOutcome(storeInTransaction());
     });
     if (!saveSucceeded_)
         return false;
@@ -486,6 +424,67 @@ bool EntryFrame::saveLines(AfterSave after)
     if (after == AfterSave::Cancel)
         cancel();
     return true;
+}
+
+EntryFrame::SaveOutcome EntryFrame::storeInTransaction()
+{
+    // The store's check and its writes in one transaction, one snapshot: a
+    // code another computer removes in between is refused at its cell,
+    // never stored.
+    std::optional<shell::ProgressWindow> progress;
+    try {
+        std::optional<CellFault> fault;
+        shell::RunOnCurrentFile([&] {
+            fault.reset();
+            shell::ScopedTransaction tx;
+            fault = checkLines();
+            if (fault)
+                return;
+            if (!progress)
+                progress.emplace(shell::Progress::Updating);
+            requireLoadedRows();
+            storeLines();
+            tx.Commit();
+        });
+        if (fault)
+            return *fault;
+        return Stored{};
+    } catch (const LineRefused& e) {
+        return e;
+    } catch (const shell::ChangedElsewhere& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return SaveFailed{shell::ErrorText(e)};
+    } catch (...) {
+        return SaveFailed{QStringLiteral("予期しないエラーが発生しました。")};
+    }
+}
+
+bool EntryFrame::tellOutcome(const SaveOutcome& outcome)
+{
+    if (std::holds_alternative<Stored>(outcome)) {
+        linesStored();
+        return true;
+    }
+    if (const auto* fault = std::get_if<CellFault>(&outcome)) {
+        showFault(*fault);
+    } else if (const auto* refused = std::get_if<LineRefused>(&outcome)) {
+        showRefusedLine(*refused);
+    } else if (const auto* changed = std::get_if<shell::ChangedElsewhere>(&outcome)) {
+        // The store wrote nothing; the typed rows stay, or, on はい, go back
+        // onto the rows as stored now.
+        if (!takesOthersChanges()) {
+            shell::TellChangedElsewhere(*changed);
+            restoreEditFocus();
+        } else if (!shell::OfferToTakeOthersChanges(*changed)
+                   || !shell::RunWithErrorBox([this] { takeOthersChanges(); })) {
+            restoreEditFocus();
+        }
+    } else {
+        shell::ShowErrorBox(std::get<SaveFailed>(outcome).text);
+        restoreEditFocus();
+    }
+    return false;
 }
 
 void EntryFrame::requireLoadedRows()

@@ -73,6 +73,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace shell {
@@ -334,10 +335,10 @@ protected:
     // The stored rows the loaded lines stand for, as the store's load
     // fingerprinted them (shell/stored_sets.h); the screen sets it with each
     // load. A save (and the slip delete) compares it, inside its
-    // transaction, with storedSet() and writes nothing when they differ;
-    // after its writes the rows as it left them take its place.
+    // transaction, with storedSet() and writes nothing when they differ.
+    // Every save that stores leaves the slip, so the next save compares a
+    // print of the next load.
     void setLoadedPrint(const shell::RowsPrint& print) { loadedPrint_ = print; }
-    const shell::RowsPrint& loadedPrint() const { return loadedPrint_; }
 
     // The screen's tax rates: read when it opens (useTaxRates in the
     // constructor) and, when that failed, again by the next header load,
@@ -403,6 +404,15 @@ private:
     void buildGrid();
     void setUpFunctionKeys();
     bool saveLines(AfterSave after);
+    // How the transactional part of a save ended: each way is told by
+    // tellOutcome, after the rollback and the progress window.
+    struct Stored {};
+    struct SaveFailed {
+        QString text;  // the "エラー" box's
+    };
+    using SaveOutcome = std::variant<Stored, CellFault, LineRefused, shell::ChangedElsewhere, SaveFailed>;
+    SaveOutcome storeInTransaction();
+    bool tellOutcome(const SaveOutcome& outcome);
     int faultColumn(const CellFault& fault) const;
     void showFault(const CellFault& fault);
     void showRefusedLine(const LineRefused& e);

@@ -53,6 +53,7 @@ QList<BackupRun> parseRecord(const QByteArray& bytes)
     return runs;
 }
 
+// invariant B1 (docs/ARCHITECTURE.md)
 QList<BackupRun> withRun(const QList<BackupRun>& earlier, const BackupRun& run)
 {
     QList<BackupRun> out = earlier;
@@ -60,6 +61,7 @@ QList<BackupRun> withRun(const QList<BackupRun>& earlier, const BackupRun& run)
     return out;
 }
 
+// invariants B2 and B3 (docs/ARCHITECTURE.md)
 QList<BackupRun> withLastFinished(const QList<BackupRun>& runs)
 {
     if (runs.isEmpty())
@@ -82,6 +84,7 @@ QList<BackupRun> withLastFinished(const QList<BackupRun>& runs)
     return out;
 }
 
+// invariants B3, B4 and B5 (docs/ARCHITECTURE.md)
 QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>& ticked)
 {
     // Each ticked file's sum once: a table's file may be large.

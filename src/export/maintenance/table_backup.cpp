@@ -182,6 +182,7 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
         run.started = started;
         run.files.append(part->written());
     }
+    // invariant B1 (docs/ARCHITECTURE.md)
     for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
         records[it.key()] = withRun(readRecord(it.key()), it.value());
         writeRecord(it.key(), records[it.key()]);
@@ -235,6 +236,7 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
         }
         ++*renamed;
     }
+    // invariant B2 (docs/ARCHITECTURE.md)
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
         try {
             writeRecord(it.key(), withLastFinished(it.value()));

@@ -199,6 +199,7 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
                             .arg(first.field, first.value);
             tables.push_back(std::move(t));
         }
+        // invariant B4 (docs/ARCHITECTURE.md)
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
             for (const MixedSet& set : mixedSets(readRecord(it.key()), it.value()))
                 result.refusals.append({QStringLiteral("バックアップの内容エラー"), mixedSetText(it.key(), set)});

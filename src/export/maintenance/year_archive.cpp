@@ -75,7 +75,8 @@ void removeFile(const QString& path)
 // Gives the finished archive its name: the chosen one, or the next free
 // one of its year should another file have taken that meanwhile. Never
 // replaces a file. Returns the name it got, "" when none was free, with
-// the system's code of the failure in *code (0: no free name).
+// the system's code of the failure in *code (0: no free name). Invariant
+// A1 (docs/ARCHITECTURE.md).
 QString nameArchive(const QString& part, const QString& folder, int year, QString first, int* code = nullptr)
 {
     const QByteArray from = QFile::encodeName(part);
@@ -119,7 +120,8 @@ struct Recovered {
 // An archive a killed run left under its temporary name: removed when its
 // deletion was rolled back (every project in it is still in the database)
 // or it holds nothing, named when the deletion went through. One that
-// cannot be read is left alone for the user.
+// cannot be read is left alone for the user. Invariant A2
+// (docs/ARCHITECTURE.md).
 Recovered recoverLeftovers(db::Database& database, const QString& folder, int year)
 {
     Recovered recovered;
@@ -228,6 +230,7 @@ qint64 freePages()
 // WORK.Mdb a killed compaction left by then. So a database holding that
 // many free pages, or a WORK.Mdb, is compacted first, before the year typed
 // now is looked at. False with the outcome in *result when it cannot be.
+// Invariant A3 (docs/ARCHITECTURE.md).
 bool finishKilledCompaction(ArchiveRun& run, ArchiveResult* result)
 {
     const QString work = db::CompactWorkPath(run.folder, shell::shared().DatabaseFileName);
@@ -474,7 +477,8 @@ ArchiveResult ArchiveYear(int year, const ArchiveProgress& progress)
         nameAndCompact(run, &result);
     } catch (const std::exception& e) {
         if (deleted) {
-            // After the commit the archive is the year's only copy: it stays.
+            // After the commit the archive is the year's only copy: it stays
+            // (invariant A2, docs/ARCHITECTURE.md).
             result.outcome = ArchiveOutcome::NotCompacted;
             result.error = shell::ErrorText(e);
             return result;

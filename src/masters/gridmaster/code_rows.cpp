@@ -41,12 +41,12 @@ std::vector<qint64> ChangedCodes(const LoadedCodes& loaded, const CodeRows& now)
     return changed;
 }
 
-LoadedCodes SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const CodeRows& now,
-                             const std::function<void(db::Recordset& rs, int row)>& append)
+void SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const CodeRows& now,
+                      const std::function<void(db::Recordset& rs, int row)>& append)
 {
     const std::vector<qint64> changed = ChangedCodes(loaded, now);
     if (changed.empty())
-        return loaded;
+        return;
     const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.table, table.match);
     const QString erase = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.table, table.match);
     const auto storedNow = [&](db::Database& database, qint64 code) {
@@ -63,27 +63,16 @@ LoadedCodes SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, 
         shell::RequireUnchanged(storedNow(database, code), l != loaded.end() ? l->second.stored : shell::RowsPrint(),
                                 table.name(code));
     }
-    LoadedCodes after = loaded;
     {
         db::Recordset rs(database, QStringLiteral("SELECT * FROM %1").arg(table.table), db::AppendOnly);
         for (qint64 code : changed) {
             database.Execute(erase, {table.bound(code)});
-            const auto r = now.find(code);
-            if (r == now.end()) {
-                after.erase(code);
-                continue;
-            }
-            append(rs, r->second.row);
-            after[code].cells = {r->second.cells};
+            if (const auto r = now.find(code); r != now.end())
+                append(rs, r->second.row);
         }
     }
-    // The screen's own rows are what it holds as loaded from now on.
-    for (qint64 code : changed)
-        if (now.contains(code))
-            after[code].stored = storedNow(database, code);
     database.Close();
     tx.Commit();
-    return after;
 }
 
 }  // namespace masters

@@ -64,9 +64,9 @@ std::vector<qint64> ChangedCodes(const LoadedCodes& loaded, const CodeRows& now)
 // stored rows still are those loaded; then every stored row of each is
 // deleted and, where the screen holds the code, append(rs, row) appends its
 // row through the append recordset. Nothing is written when no code
-// changed. Returns what the screen holds as loaded after the save (its
-// fingerprints taken again inside the transaction).
-LoadedCodes SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const CodeRows& now,
-                             const std::function<void(db::Recordset& rs, int row)>& append);
+// changed. Every screen that saves closes after it, so nothing of the
+// load is taken again.
+void SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const CodeRows& now,
+                      const std::function<void(db::Recordset& rs, int row)>& append);
 
 }  // namespace masters

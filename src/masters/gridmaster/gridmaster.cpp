@@ -259,14 +259,13 @@ GridRows loadTable(const GridMasterConfig& config, KeptCells* stored, LoadedCode
     return rows;
 }
 
-LoadedCodes saveTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept,
-                      const LoadedCodes& loaded)
+void saveTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept, const LoadedCodes& loaded)
 {
     CodeRows now;
     for (int r : recordRows(config, rows))
         now[*codeOf(cellOf(rows, r, 0))] = CodeRow{r, storedCells(config, rows, r)};
     const std::vector<int> limits = textLimits(config);
-    return SaveChangedCodes(codeTable(config), loaded, now, [&](db::Recordset& rs, int r) {
+    SaveChangedCodes(codeTable(config), loaded, now, [&](db::Recordset& rs, int r) {
         rs.AddNew();
         for (size_t c = 0; c < config.columns.size(); ++c) {
             const GridMasterColumn& column = config.columns[c];
@@ -424,7 +423,7 @@ bool GridMaster::save()
     }
     {
         shell::ProgressWindow progress(shell::Progress::Updating);
-        if (!shell::RunWithErrorBox(progress, [&] { loaded_ = saveTable(config_, cells, kept, loaded_); }))
+        if (!shell::RunWithErrorBox(progress, [&] { saveTable(config_, cells, kept, loaded_); }))
             saved_ = false;
     }
     if (!saved_) {

@@ -137,9 +137,9 @@ GridRows loadTable(const GridMasterConfig& config, KeptCells* stored = nullptr, 
 // nothing is written; a failure (db::Error) leaves the table as it was.
 // Stored rows of the other codes, also those the grid cannot save, stay.
 // A text with a kept value goes back as it was stored; a typed one is cut
-// to its column's bytes. Returns the codes as loaded after the save.
-LoadedCodes saveTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept,
-                      const LoadedCodes& loaded);
+// to its column's bytes.
+void saveTable(const GridMasterConfig& config, const GridRows& rows, const KeptCells& kept,
+               const LoadedCodes& loaded);
 
 class GridMaster : public widgets::FunctionKeyForm {
     Q_OBJECT

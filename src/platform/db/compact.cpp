@@ -98,6 +98,7 @@ void vacuumInto(sqlite3* h, const QString& target)
 
 // A connection of its own, outside the pool, that keeps the database locked
 // from the snapshot to the rename so no other program writes in between.
+// Invariant G3 (docs/ARCHITECTURE.md).
 class LockedSource {
 public:
     explicit LockedSource(const QString& path)
@@ -521,6 +522,7 @@ void AdoptOwnerAndMode(const QString& file, const QString& like)
     matchAndSync(file, st);
 }
 
+// invariant A3 (docs/ARCHITECTURE.md)
 bool RemoveLeftoverWork(const QString& folder, const QString& fileName)
 {
     if (isWorkName(fileName))

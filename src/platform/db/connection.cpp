@@ -333,6 +333,7 @@ int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
     return sqlite3_bind_text(stmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
 }
 
+// invariant K1 (docs/ARCHITECTURE.md)
 int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8)
 {
     const QByteArray bytes = s.toUtf8();
@@ -535,7 +536,8 @@ qint64 monotonicMs()
 
 // One wait for all of a transaction's locks, however many times the engine
 // asks: each cache spill of a long write asks again, and a wait per ask
-// would last as long as the other computer reads.
+// would last as long as the other computer reads. Invariants L1 and L2
+// (docs/ARCHITECTURE.md).
 int Connection::lockWait(void* connection, int count)
 {
     auto* c = static_cast<Connection*>(connection);

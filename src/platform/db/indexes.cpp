@@ -256,7 +256,8 @@ IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::
 
     // The step takes the file only when it can have it to itself at once:
     // while another computer reads or saves, this start goes without and
-    // the next one tries again. Holding the lock, it never waits.
+    // the next one tries again. Holding the lock, it never waits. Invariant
+    // L4 (docs/ARCHITECTURE.md).
     sqlite3_busy_timeout(h.get(), 0);
     // A large table's index sorts on more than one core: the stretch that
     // holds the office is the shorter for it (a larger cache is not: the

@@ -106,6 +106,7 @@ void checkNumber(const TableInfo& table, const TableColumn& col, double x)
 
 }  // namespace
 
+// invariant K2 (docs/ARCHITECTURE.md)
 void checkStorable(const TableInfo& table, int column, const QVariant& v)
 {
     const TableColumn& col = table.columns[size_t(column)];
@@ -414,6 +415,7 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
         // again, whatever it holds: another tool may have stored a character
         // code page 932 lacks, and refusing it would block every save of its
         // screen though nobody touched it. Anything else as itself.
+        // Invariant K1 (docs/ARCHITECTURE.md).
         const QVariant stored = StoredValueOf(v);
         if (col.kind != ColumnKind::Text || typeOf(stored) != QMetaType::QString)
             return prepareValue(column, stored);
@@ -432,7 +434,8 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
             s = v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
         else
             s = v.toString();
-        return cp932::storedText(storedText(col, s));  // as the row will read back
+        // As the row will read back; invariant K2 (docs/ARCHITECTURE.md).
+        return cp932::storedText(storedText(col, s));
     }
     case ColumnKind::Date: {
         QDate d;

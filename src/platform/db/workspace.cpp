@@ -99,13 +99,14 @@ void Connection::joinTransaction()
         throw Error(QStringLiteral("トランザクションが中断されました。ロールバックしてください。"));
     // The transaction has waited for another computer's lock as long as it
     // may: it goes no further (the engine may have carried on without the
-    // lock, keeping the pages in memory).
+    // lock, keeping the pages in memory). Invariant L2 (docs/ARCHITECTURE.md).
     if (level > 0 && lockWaitSpent_)
         throw Error(QStringLiteral("database is locked"), SQLITE_BUSY);
     if (level >= s.level)
         return;
     detachReaders();
     if (level == 0) {
+        // invariant L1 (docs/ARCHITECTURE.md)
         lockWaitedMs_ = lockWaitStart();
         lockWaitSpent_ = false;
         exec("BEGIN IMMEDIATE");

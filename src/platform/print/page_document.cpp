@@ -166,7 +166,7 @@ void PageDocument::beginPage()
         done.finish();
         pages_.back().reserveLike(done);
     }
-    releaseReads(true);
+    releaseReads(true);  // invariant L5 (docs/ARCHITECTURE.md)
     line_.top = marginTop_;
     line_.nextX.reset();
     line_.paragraphStart = true;
@@ -191,7 +191,7 @@ bool PageDocument::EndDoc()
         pages_.back().finish();
     previewPage_ = pages_.empty() ? 0 : 1;
     // The body has read what it draws: the preview, the job or the file
-    // holds no other computer up.
+    // holds no other computer up. Invariant L5 (docs/ARCHITECTURE.md).
     releaseReads(false);
     emit changed();
     return preview_ || sendToPrinter(*this);

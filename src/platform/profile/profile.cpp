@@ -11,18 +11,7 @@
 
 namespace profile {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-
-QString trimSpacesAndTabs(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
+bool isBlank(QChar c) { return kBlanks.contains(c); }
 
 namespace {
 
@@ -128,19 +117,19 @@ void ProfileFile::parse(const QString& text, const QList<int>& badLines)
     sections_.append(Section{});
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = trimSpacesAndTabs(lines[i]);
+        const QString line = text::Trimmed(lines[i], kBlanks);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
             if (close > 0)
-                sections_.append(Section{trimSpacesAndTabs(line.mid(1, close - 1)), {}});
+                sections_.append(Section{text::Trimmed(line.mid(1, close - 1), kBlanks), {}});
             continue;  // a header without "]" is no header and no key
         }
         Entry e;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        e.key = trimSpacesAndTabs(eq < 0 ? line : line.left(eq));
-        e.value = eq < 0 ? QString() : trimSpacesAndTabs(line.mid(eq + 1));
+        e.key = text::Trimmed(eq < 0 ? line : line.left(eq), kBlanks);
+        e.value = eq < 0 ? QString() : text::Trimmed(line.mid(eq + 1), kBlanks);
         e.bad = badLines.contains(int(i));
         sections_.last().entries.append(e);
     }

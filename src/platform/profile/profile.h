@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -85,8 +86,9 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 // text does not begin with one.
 double numberValue(const QString& text);
 
-// Blanks as these text files know them: the half-width space and the tab.
+// Blanks as these text files know them: the half-width space and the tab
+// (a full-width one is part of a value). text::Trimmed trims them.
+inline constexpr QStringView kBlanks = u" \t";
 bool isBlank(QChar c);
-QString trimSpacesAndTabs(const QString& s);
 
 }  // namespace profile

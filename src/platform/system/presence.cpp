@@ -26,6 +26,7 @@ off_t recordAt(int slot) { return kRecords + off_t(slot) * kRecordBytes; }
 
 enum class Lock { Taken, Busy, Refused };
 
+// invariant G1 (docs/ARCHITECTURE.md)
 Lock setLock(int fd, off_t at, short type)
 {
     struct flock l = {};
@@ -103,13 +104,14 @@ FolderPresence::Mark FolderPresence::mark(const QString& databasePath, const QSt
     if (fd_ < 0) {
         fd_ = openPresence(path, databasePath);
         if (fd_ < 0)
-            return Mark::NotMade;
+            return Mark::NotMade;  // invariant G3 (docs/ARCHITECTURE.md)
         path_ = path;
     }
     const auto notMade = [this] {
         unmark();
         return Mark::NotMade;
     };
+    // invariant G2 (docs/ARCHITECTURE.md)
     switch (setLock(fd_, kGate, F_RDLCK)) {
     case Lock::Taken: break;
     case Lock::Busy: {
@@ -149,6 +151,7 @@ MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& ste
     const QString path = presenceFile(QFileInfo(databasePath).absoluteFilePath());
     FolderPresence& presence = FolderPresence::process();
     int ownSlot = -1;
+    // invariant G1 (docs/ARCHITECTURE.md)
     if (presence.fd_ >= 0 && presence.path_ == path) {
         fd_ = presence.fd_;
         ownSlot = presence.slot_;
@@ -157,8 +160,9 @@ MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& ste
         ownFd_ = fd_ >= 0;
     }
     if (fd_ < 0)
-        return;
+        return;  // invariant G3 (docs/ARCHITECTURE.md)
     // A start holds the gate for a moment; another step for its length.
+    // Invariant G2 (docs/ARCHITECTURE.md).
     using namespace std::chrono;
     const auto until = steady_clock::now() + seconds(1);
     for (;;) {

@@ -36,19 +36,6 @@ QList<Piece> pieces(const QString& text)
     return out;
 }
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); }
-
-QString trimHalfAndFullWidthSpaces(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
 qsizetype codePointCount(const QString& s)
 {
     qsizetype n = 0;
@@ -82,10 +69,21 @@ QString TruncateBytes(const QString& text, int n)
     return text;
 }
 
+QString Trimmed(const QString& text, QStringView blanks)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && blanks.contains(text[b]))
+        ++b;
+    while (e > b && blanks.contains(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
 QString FitBytes(const QString& text, int n)
 {
     // Cut at n bytes, never more, so the columns behind stay in place.
-    const QString cut = TruncateBytes(trimHalfAndFullWidthSpaces(text), n);
+    const QString cut = TruncateBytes(Trimmed(text, u" \u3000"), n);
     const int b = cp932::byteLength(cut);
     return b < n ? cut + QString(n - b, QLatin1Char(' ')) : cut;
 }

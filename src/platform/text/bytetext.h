@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 namespace text {
@@ -17,8 +18,12 @@ QString LeftBytes(const QString& text, int n);
 // boundary: what a column of n bytes can hold.
 QString TruncateBytes(const QString& text, int n);
 
-// Trimmed of blanks, cut to at most n bytes and padded with blanks to
-// exactly n bytes: one fixed-width print column.
+// The text without the characters of `blanks` at either end; each caller
+// names the blanks of what it reads. Those inside stay.
+QString Trimmed(const QString& text, QStringView blanks);
+
+// Trimmed of half- and full-width blanks, cut to at most n bytes and padded
+// with blanks to exactly n bytes: one fixed-width print column.
 QString FitBytes(const QString& text, int n);
 
 // The value formatted with the format text (text::Format), padded with blanks to the width,

@@ -221,12 +221,6 @@ void Grid::setColNumber(int col, bool number)
         column(col).number = number;
 }
 
-bool Grid::colNumber(int col) const
-{
-    const GridColumn* c = columnOrNull(col);
-    return c && c->number;
-}
-
 void Grid::setColFormatString(int col, const QString& format)
 {
     if (!columnOrNull(col))
@@ -465,6 +459,7 @@ void Grid::setStoredCell(int row, int col, const QString& text, const QVariant& 
     r->stored.insert(col, {text, stored});
 }
 
+// invariant K3 (docs/ARCHITECTURE.md)
 std::optional<QVariant> Grid::storedValue(int row, int col) const
 {
     const GridRow* r = model_->rowAt(row);

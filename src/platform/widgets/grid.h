@@ -96,7 +96,6 @@ public:
     // a comma ("1,234,567" is seven), and a paste that would pass it is
     // refused whole (pasteRefused), never cut.
     void setColNumber(int col, bool number);
-    bool colNumber(int col) const;
     void setColFormatString(int col, const QString& format);  // display of plain-number cells
     QString colFormatString(int col) const;
     void setColIMEMode(int col, int mode);

@@ -45,6 +45,7 @@ bool printRangeReport(ReportRun& run, const QString& caption, const RangeWriter&
             file.emplace(c.csvPath);
         written.drew = write(vp, request, file ? &*file : nullptr, QDateTime::currentDateTime());
         // Read all it writes: the file's sync and the pages hold no save up.
+        // Invariant L5 (docs/ARCHITECTURE.md).
         db::Workspace::Default().ReleaseSnapshots();
         if (file) {
             file->commit();

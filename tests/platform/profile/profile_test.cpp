@@ -104,6 +104,28 @@ TEST(Profile, ReadsByTheServiceRules)
     EXPECT_FALSE(file.hasSection("Kaikeioho"));
 }
 
+TEST(Profile, TheBlanksRoundNamesAndValuesAreTheHalfWidthSpaceAndTheTab)
+{
+    struct Case {
+        const char* line;  // under "[\t S \t]"
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"\t K \t= \tvalue\t ", "K", "value"},
+        {"K=　全角　", "K", "　全角　"},
+        {"K= a \t b ", "K", "a \t b"},
+        {"　K=1", "　K", "1"},
+        {"K\t \t=", "K", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ProfileFile file = ProfileFile::fromText("[\t S \t]\r\n" + QString::fromUtf8(c.line) + "\r\n");
+        const auto v = file.value("S", QString::fromUtf8(c.key));
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(*v, QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
 {
     ProfileFolder folder;

@@ -53,6 +53,29 @@ TEST(ByteText, LeftAndTruncateNeverSplitADoubleByteCharacter)
     }
 }
 
+TEST(ByteText, TrimmedDropsOnlyTheBlanksNamedAtEitherEnd)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* blanks;
+        const char16_t* expected;
+    } cases[] = {
+        {u" \t工事\t ", u" \t", u"工事"},
+        {u"　工事　", u" \t", u"　工事　"},  // a full-width blank is no blank of this set
+        {u"\t 工 \t事 \t", u" \t", u"工 \t事"},
+        {u"　 工事 　", u" \u3000", u"工事"},
+        {u"\t工事\t", u" \u3000", u"\t工事\t"},
+        {u" 工　事 ", u" \u3000", u"工　事"},
+        {u" \t　", u" \t\u3000", u""},
+        {u"", u" ", u""},
+        {u" 工事 ", u"", u" 工事 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(Trimmed(QString::fromUtf16(c.text), c.blanks), QString::fromUtf16(c.expected));
+    }
+}
+
 TEST(ByteText, FitBytesGivesExactlyNBytes)
 {
     struct Case {
@@ -62,6 +85,9 @@ TEST(ByteText, FitBytesGivesExactlyNBytes)
     } cases[] = {
         {"工事", 6, "工事  "},
         {"  工事　", 4, "工事"},
+        // Its blanks are the half- and full-width ones: a tab stays, as do inner blanks.
+        {"　工 　事 ", 8, "工 　事 "},
+        {"\t工事\t", 6, "\t工事\t"},
         {"ABC", 3, "ABC"},
         {"", 3, "   "},
         // Longer than the column: cut at n bytes, a crossing character leaves a blank.

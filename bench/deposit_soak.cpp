@@ -174,7 +174,7 @@ public:
             oneRound();
             if (screen_->dataLoaded())
                 functionKey(10);
-            QTest::qWait(pick(50, 250));
+            QTest::qWait(pick(50, 150));
         }
     }
 
@@ -276,7 +276,7 @@ private:
         std::vector<Op> ops;
         std::set<qint64> taken;
         // A change: mostly of one's own, now and then of a row the other program changes too.
-        const std::vector<Row>& changeFrom = !shared.empty() && chance(0.15) ? shared : mine;
+        const std::vector<Row>& changeFrom = !shared.empty() && chance(0.3) ? shared : mine;
         if (!changeFrom.empty()) {
             const Row r = changeFrom[size_t(pick(0, int(changeFrom.size()) - 1))];
             ops.push_back({'c', r.project, r.amount, newAmount()});
@@ -306,6 +306,8 @@ private:
             log_.attempt(writer_, ++tries_, Outcome::Astray, nowMs(), nowMs(), QString(), ops, astray);
             return;
         }
+        // A look over the rows before F7: the other writers save meanwhile.
+        QTest::qWait(pick(100, 500));
         save(ops);
     }
 
@@ -414,6 +416,12 @@ private:
 
 int runClerk(int writer, const QString& database, const QString& logPath, qint64 endMs)
 {
+    // The offscreen platform says so at every window the progress shows.
+    static const QtMessageHandler before = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.contains(QLatin1String("does not support raise()")))
+            before(type, context, text);
+    });
     const QFileInfo file(database);
     shell::SharedValues& v = shell::shared();
     v.DataFolderPath = file.absolutePath() + u'/';
@@ -487,7 +495,7 @@ int runLibrary(const QString& database, const QString& logPath, qint64 endMs)
             ok = sqlite3_step(ins.s) == SQLITE_DONE;
         } else {
             // A change now and then of the row both programs change too.
-            const std::vector<Stored>& from = what == 1 && !shared.empty() && pick(0, 5) == 0 ? shared : mine;
+            const std::vector<Stored>& from = what == 1 && !shared.empty() && pick(0, 2) == 0 ? shared : mine;
             const Stored s = from[size_t(pick(0, int(from.size()) - 1))];
             if (what == 1) {
                 op = {'c', s.project, s.amount, 3000000 + (++made)};

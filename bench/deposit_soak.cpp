@@ -200,6 +200,57 @@ private:
         }
         return rows;
     }
+    // Every row holding a project, each cell's text.
+    std::vector<QStringList> gridTexts() const
+    {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < grid()->items(); ++r) {
+            if (grid()->cellText(r, entry::deposits::MonthCol::Project).trimmed().isEmpty())
+                continue;
+            QStringList cells;
+            for (int c = 0; c < entry::deposits::MonthCol::Count; ++c)
+                cells << grid()->cellText(r, c);
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    // What differs between the grid and the rows loaded with the ops typed:
+    // a row no op touched the same in every cell, a changed row in nothing
+    // but its figures, a deleted row gone, the added rows after them as typed.
+    static QString unlikeTyped(const std::vector<QStringList>& loaded, const std::vector<QStringList>& now,
+                               const std::vector<Op>& ops, const std::vector<int>& kinds)
+    {
+        using namespace entry::deposits;
+        const QString any = QStringLiteral("*");
+        std::vector<QStringList> expected;
+        for (QStringList row : loaded) {
+            const qint64 amount = row[MonthCol::Amount].toLongLong();
+            bool deleted = false;
+            for (const Op& o : ops) {
+                if (o.kind == 'a' || o.from != amount)
+                    continue;
+                deleted = o.kind == 'd';
+                row[MonthCol::Amount] = QString::number(o.to);
+                row[MonthCol::Tax] = row[MonthCol::Total] = any;
+            }
+            if (!deleted)
+                expected.push_back(row);
+        }
+        size_t k = 0;
+        for (const Op& o : ops)
+            if (o.kind == 'a')
+                expected.push_back({QString::number(o.project), any, QString::number(kinds[k++]), any,
+                                    QString::number(o.to), any, any, QString()});
+        if (now.size() != expected.size())
+            return QStringLiteral("%1 rows shown, %2 expected").arg(now.size()).arg(expected.size());
+        for (size_t r = 0; r < now.size(); ++r)
+            for (int c = 0; c < MonthCol::Count; ++c)
+                if (expected[r][c] != any && expected[r][c] != now[r][c])
+                    return QStringLiteral("row %1 shows %2, expected %3")
+                        .arg(r + 1)
+                        .arg(now[r].join(u' '), expected[r].join(u' '));
+        return QString();
+    }
     int rowOf(qint64 amount) const
     {
         for (int r = 0; r < grid()->items(); ++r)
@@ -266,6 +317,7 @@ private:
             return;
         }
         const std::vector<Row> loaded = rowsShown();
+        const std::vector<QStringList> loadedTexts = gridTexts();
         std::vector<Row> mine, shared;
         for (const Row& r : loaded) {
             if (r.project == kShared)
@@ -301,7 +353,7 @@ private:
         else if (mine.size() < 10)
             ops.push_back({'a', own_[size_t(pick(0, int(own_.size()) - 1))], 0, newAmount()});
 
-        const QString astray = typeOps(ops);
+        const QString astray = typeOps(ops, loadedTexts);
         if (!astray.isEmpty()) {
             log_.attempt(writer_, ++tries_, Outcome::Astray, nowMs(), nowMs(), QString(), ops, astray);
             return;
@@ -312,10 +364,11 @@ private:
     }
 
     // Types the ops as a clerk does; what went astray, if anything.
-    QString typeOps(const std::vector<Op>& ops)
+    QString typeOps(const std::vector<Op>& ops, const std::vector<QStringList>& loaded)
     {
         using namespace entry::deposits;
         boxes_.clear();
+        std::vector<int> kinds;
         for (const Op& o : ops) {
             if (o.kind == 'c') {
                 const int r = rowOf(o.from);
@@ -342,7 +395,8 @@ private:
                 if (r >= grid()->items())
                     return QStringLiteral("%1: no blank row").arg(opText(o));
                 typeAt(r, MonthCol::Project, QString::number(o.project));
-                typeAt(r, MonthCol::Kind, QString::number(pick(1, 3)));
+                kinds.push_back(pick(1, 3));
+                typeAt(r, MonthCol::Kind, QString::number(kinds.back()));
                 typeAt(r, MonthCol::Amount, QString::number(o.to));
                 if (grid()->cellText(r, MonthCol::ProjectName).trimmed().isEmpty())
                     return QStringLiteral("%1: no project name").arg(opText(o));
@@ -352,6 +406,8 @@ private:
         }
         if (!screen_->edited())
             return QStringLiteral("nothing counted as edited");
+        if (const QString typed = unlikeTyped(loaded, gridTexts(), ops, kinds); !typed.isEmpty())
+            return typed;
         return unlike(rowsShown(), ops);
     }
 

@@ -582,6 +582,15 @@ protected:
         return at < 0 ? u"?"_qs : out.mid(at + 6).section(u'\n', 0, 0);
     }
 
+    // The screen opened on the month 2024/05, loaded.
+    entry::EntryFrame* openMonth(const char* code)
+    {
+        entry::EntryFrame* s = openScreen(code, screen);
+        if (s)
+            typeHeader(s, {{"cdtYMD", "202405"}});
+        return s;
+    }
+
     void typeAt(int row, int col, const char* text)
     {
         enterAt(qobject_cast<entry::EntryFrame*>(screen.get())->grid(), {row, col, text});
@@ -622,9 +631,8 @@ protected:
 // kept, each numbered after the month's highest stored number.
 TEST_F(ByRow, DepositsAddedToOneMonthOnTwoComputersAreBothKeptNumberedAfterTheStoredOnes)
 {
-    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    entry::EntryFrame* s = openMonth("KJI0070");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     ASSERT_TRUE(s->dataLoaded());
     typeAt(1, 0, "102");
     typeAt(1, 2, "2");
@@ -645,9 +653,8 @@ TEST_F(ByRow, DifferentDepositsChangedOnTwoComputersAreBothKept)
 {
     sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
         " VALUES ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
-    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    entry::EntryFrame* s = openMonth("KJI0070");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     typeAt(0, 4, "2000");
     EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"e 1 4 600"_qs}}), QString());
     functionKey(7);
@@ -662,9 +669,8 @@ TEST_F(ByRow, ADepositChangedOnBothIsRefusedByNameAndYesTakesTheOthersRowKeeping
 {
     sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
         " VALUES ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
-    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    entry::EntryFrame* s = openMonth("KJI0070");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     typeAt(0, 4, "2000");
     typeAt(1, 4, "550");
     typeAt(2, 0, "102");
@@ -706,9 +712,8 @@ TEST_F(ByRow, AMonthOfRepeatedNumbersAndAlikeRowsSavesEachChangeOnItsOwnRow)
         " ('2024-05-01', 1, 101, 1, 1000, 100, NULL), ('2024-05-01', 2, 101, 1, 1000, 100, NULL),"
         " ('2024-05-01', 1, 102, 1, 500, 50, '2024-05-20'), ('2024-05-01', 2, 102, 1, 700, 70, NULL)"_qs);
     const QString untouched = storedRow("KOJICD = 102 AND GYONO = 2");
-    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    entry::EntryFrame* s = openMonth("KJI0070");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     // By number, then as stored: 101, 102, 101, 102.
     ASSERT_EQ(s->grid()->cellText(0, 0), u"101"_qs);
     ASSERT_EQ(s->grid()->cellText(1, 0), u"102"_qs);
@@ -730,9 +735,8 @@ TEST_F(ByRow, AlikeDepositsAreCountedAsManyAsThereAre)
 {
     sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
         " VALUES ('2024-05-01', 2, 101, 1, 1000, 100, '2024-05-20')"_qs);
-    entry::EntryFrame* s = openScreen("KJI0070", screen);
+    entry::EntryFrame* s = openMonth("KJI0070");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     typeAt(0, 4, "1100");
     typeAt(1, 4, "1200");
     EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"d 1"_qs}}), QString());
@@ -756,9 +760,8 @@ TEST_F(ByRow, BreakdownsChangingDifferentVendorsKeepBothAndAPayDayOfTwoSpellings
         " VALUES ('2024-05-01', 2, 0, 0, 0, 0, 0, NULL, 1)"_qs);
     const char* headers = "SELECT GYOSCD, HARAIBI, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER) FROM SIHA_HYO"
                           " ORDER BY GYOSCD, HARAIBI";
-    entry::EntryFrame* s = openScreen("KJI0020", screen);
+    entry::EntryFrame* s = openMonth("KJI0020");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     ASSERT_EQ(s->grid()->cellText(1, 10), u"99"_qs);
     typeAt(1, 3, "400");
     EXPECT_EQ(otherScreenSaves({"KJI0020", {{"cdtYMD", "202405"}}, {u"e 0 5 30"_qs}}), QString());
@@ -781,9 +784,8 @@ TEST_F(ByRow, AHeaderChangedOnBothIsRefusedAndYesKeepsTheOtherRows)
 {
     sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
         " VALUES ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)"_qs);
-    entry::EntryFrame* s = openScreen("KJI0020", screen);
+    entry::EntryFrame* s = openMonth("KJI0020");
     ASSERT_TRUE(s);
-    typeHeader(s, {{"cdtYMD", "202405"}});
     typeAt(0, 3, "100");
     typeAt(1, 3, "200");
     EXPECT_EQ(otherScreenSaves({"KJI0020", {{"cdtYMD", "202405"}}, {u"e 0 3 900"_qs}}), QString());

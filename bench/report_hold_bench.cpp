@@ -8,8 +8,8 @@
 // is); KJD0020's copy of the data file and the table backup's page copy.
 // Where each hold lies: every read lock the program's connections take on
 // the file is timed (a file layer over the system's own), and so is every
-// statement they run and every page the document begins; each hold past a
-// second is told with the statements that ran in it (the longest named),
+// statement they run and every page the document begins; the three longest
+// holds are told with the statements that ran in them (the longest named),
 // the longest stretch of it in which none ran, the pages begun meanwhile,
 // and whether it reached past the end of the body (the job, the file).
 //
@@ -181,13 +181,17 @@ void installTrail()
     });
 }
 
-// Each hold past a second, where it lies.
+// The three longest holds, where each lies.
 void showHolds(Clock::time_point start)
 {
-    for (const Span& h : trail.holds) {
-        const Clock::time_point to = h.to == Clock::time_point{} ? Clock::now() : h.to;
-        if (to - h.from < std::chrono::seconds(1))
-            continue;
+    std::vector<Span> holds = trail.holds;
+    for (Span& h : holds)
+        if (h.to == Clock::time_point{})
+            h.to = Clock::now();
+    std::sort(holds.begin(), holds.end(), [](const Span& a, const Span& b) { return a.to - a.from > b.to - b.from; });
+    holds.resize(std::min<size_t>(holds.size(), 3));
+    for (const Span& h : holds) {
+        const Clock::time_point to = h.to;
         const Statement* longest = nullptr;
         int statements = 0;
         Clock::time_point covered = h.from;
@@ -209,10 +213,12 @@ void showHolds(Clock::time_point start)
         if (longest)
             std::printf(", the longest %lld ms (%s)", static_cast<long long>(msSince(longest->span.from, longest->span.to)),
                         longest->sql.constData());
-        std::printf("; none running for %lld ms at most; %lld page(s) begun; %s\n",
+        std::printf("; none running for %lld ms at most; %lld page(s) begun%s\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(bare).count()),
                     static_cast<long long>(pages),
-                    trail.bodyEnded && to > *trail.bodyEnded ? "past the end of the body" : "within the body");
+                    !trail.bodyEnded         ? ""
+                    : to > *trail.bodyEnded ? "; past the end of the body"
+                                            : "; within the body");
     }
     if (trail.bodyEnded)
         std::printf("    the body ended at %lld ms, after %zu page(s)\n",

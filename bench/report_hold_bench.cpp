@@ -175,9 +175,10 @@ void installTrail()
     print::setReadRelease([](bool pastAgeOnly) {
         if (pastAgeOnly)
             trail.pages.push_back(Clock::now());
-        else if (!trail.bodyEnded)
-            trail.bodyEnded = Clock::now();
         db::Workspace::Default().ReleaseSnapshots(pastAgeOnly);
+        // Once its reads are let go.
+        if (!pastAgeOnly && !trail.bodyEnded)
+            trail.bodyEnded = Clock::now();
     });
 }
 

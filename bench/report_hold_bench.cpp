@@ -11,7 +11,8 @@
 // statement they run and every page the document begins; the three longest
 // holds are told with the statements that ran in them (the longest named),
 // the longest stretch of it in which none ran, the pages begun meanwhile,
-// and whether it reached past the end of the body (the job, the file).
+// and whether it reached past the end of the body (the job, the file);
+// then each report's read statement stepped alone on a bare connection.
 //
 //   bench_report_hold_bench [FACTOR | OFFICE.MDB]   (an office generated before, as it is)
 //
@@ -323,6 +324,29 @@ void report(const QString& database, const QString& folder, const char* name, Wr
     }
 }
 
+// The report's read statement stepped alone on a bare connection, its
+// values left unread: what of its hold is the engine's.
+void bareRead(const QString& database, const char* name, const QString& sql)
+{
+    sqlite3* h = bench_support::openBare(kProgram, database);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+    const QByteArray from = kYear.from().toString(Qt::ISODate).toUtf8(), end = kYear.end().toUtf8();
+    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, end.constData(), int(end.size()), SQLITE_TRANSIENT);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++rows;
+    std::printf("%-22s bare read %7lld ms  (%lld rows)\n", name, static_cast<long long>(clock.elapsed()),
+                static_cast<long long>(rows));
+    std::fflush(stdout);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -348,6 +372,8 @@ int main(int argc, char** argv)
     report(database, dir.path(), "工事別支払明細台帳", &reports::analysis::writeProjectLedger);
     report(database, dir.path(), "仕入帳", &reports::analysis::writePurchaseBook);
     db::Workspace::Default().ReleaseFile(database);
+    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql());
+    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql());
 
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("COPY.MDB"));
     show("KJD0020 copy", "file", whileAnotherSaves(database, [&] {

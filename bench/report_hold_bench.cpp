@@ -67,9 +67,9 @@ struct Statement {
 struct Trail {
     std::vector<Span> holds;  // a read lock of any of the program's connections on the file
     std::vector<Statement> statements;
-    std::vector<Clock::time_point> pages;  // a page begun (the release past its age)
+    std::vector<Clock::time_point> pages;        // a page begun (the release past its age)
     std::optional<Clock::time_point> bodyEnded;  // the first full release: EndDoc, the job, the file
-    int locked = 0;  // the program's files that hold a lock now
+    int locked = 0;                              // the program's files that hold a lock now
     void clear() { *this = Trail{}; }
 } trail;
 
@@ -149,9 +149,8 @@ int traced(unsigned kind, void*, void* statement, void* nanoseconds)
         return 0;
     const Clock::time_point end = Clock::now();
     const auto took = std::chrono::nanoseconds(*static_cast<sqlite3_int64*>(nanoseconds));
-    trail.statements.push_back(
-        {{end - std::chrono::duration_cast<Clock::duration>(took), end},
-         QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified().left(90)});
+    trail.statements.push_back({{end - std::chrono::duration_cast<Clock::duration>(took), end},
+                                QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified().left(90)});
     return 0;
 }
 
@@ -213,12 +212,13 @@ void showHolds(Clock::time_point start)
         std::printf("    held %6lld ms from %7lld ms: %d statement(s)", static_cast<long long>(msSince(h.from, to)),
                     static_cast<long long>(msSince(start, h.from)), statements);
         if (longest)
-            std::printf(", the longest %lld ms (%s)", static_cast<long long>(msSince(longest->span.from, longest->span.to)),
+            std::printf(", the longest %lld ms (%s)",
+                        static_cast<long long>(msSince(longest->span.from, longest->span.to)),
                         longest->sql.constData());
         std::printf("; none running for %lld ms at most; %lld page(s) begun%s\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(bare).count()),
                     static_cast<long long>(pages),
-                    !trail.bodyEnded         ? ""
+                    !trail.bodyEnded        ? ""
                     : to > *trail.bodyEnded ? "; past the end of the body"
                                             : "; within the body");
     }

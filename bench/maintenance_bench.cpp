@@ -29,7 +29,8 @@
 //            platform's VACUUM INTO, check and swap) and runs through the
 //            same function on both. Every run starts from a fresh copy of
 //            the database, made outside the timing.
-// Then the old-year archive and the index step at the start, each once on
+// Then the old-year archive, the index step at the start, ﾃﾞｰﾀ最適化 and the
+// table restore of SEIK_HYO.CSV (its backup made first), each once on
 // a fresh copy of the generated office of four times the size, while
 // another process of this program, one that leaves no mark in the folder
 // (as an earlier version), saves every half second through the program's
@@ -57,6 +58,8 @@
 #include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
+
+#include "../tests/support/office_saver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -773,7 +776,7 @@ BENCHMARK(BM_Archive_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(
 
 // --- the office of four times the size while another computer saves -------
 
-constexpr int kSaveEveryMs = 500;
+using testing_support::kSaveEveryMs;
 constexpr const char* kSaverArg = "--saver=";
 
 // The engine's lock bytes: a write lock in them (the reserved or pending
@@ -841,24 +844,11 @@ int saver(const QString& folder, const QString& stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    for (int i = 0; !QFileInfo::exists(stop); ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            shell::RunOnCurrentFile([&] {
-                shell::ScopedTransaction tx;
-                shell::ExecuteSql(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)"),
-                                  {9000 + i, QStringLiteral("保存%1").arg(i)});
-                tx.Commit();
-            });
-            std::printf("saved %lld\n", static_cast<long long>(clock.elapsed()));
-        } catch (const std::exception&) {
-            std::printf("refused %lld\n", static_cast<long long>(clock.elapsed()));
-        }
+    testing_support::saveEveryHalfSecond(stop, [](qint64 ms, const std::exception* refused) {
+        std::printf("%s %lld\n", refused ? "refused" : "saved", static_cast<long long>(ms));
         std::fflush(stdout);
         endUserAction();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(0, kSaveEveryMs - clock.elapsed())));
-    }
+    });
     done = true;
     probe.join();
     std::printf("held %lld\n", static_cast<long long>(longestHold));
@@ -955,6 +945,57 @@ void BM_LargeOfficeIndexStep(benchmark::State& state)
     });
 }
 BENCHMARK(BM_LargeOfficeIndexStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_LargeOfficeOptimize(benchmark::State& state)
+{
+    const QString office = bench_support::scaledOffice("maintenance_bench", 4);
+    whileAnotherComputerSaves(state, office, [&] {
+        QString error;
+        if (!shell::OptimizeDatabase(shell::shared().DataFolderPath, &error))
+            state.SkipWithError(qPrintable(error));
+    });
+}
+BENCHMARK(BM_LargeOfficeOptimize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// SEIK_HYO.CSV of the office of four times the size, its table backup made
+// once from a copy of its own.
+QString largeOfficeInvoiceLines(const QString& office)
+{
+    static QTemporaryDir dir;
+    const QString csv = QDir(dir.path()).filePath(QStringLiteral("SEIK_HYO.CSV"));
+    if (QFileInfo::exists(csv))
+        return csv;
+    const QString database = QDir(dir.path()).filePath(QStringLiteral("DATA.MDB"));
+    if (!QFile::copy(office, database))
+        bench_support::fail("copying", qPrintable(database));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    const QString kept = shell::shared().DataFolderPath;
+    shell::shared().DataFolderPath = dir.path() + QDir::separator();
+    const BackupTable& lines = backupTables()[0];
+    const BackupResult r = BackupTables({{QString::fromLatin1(lines.table), csv, QString::fromLatin1(lines.fileName),
+                                          QString::fromLatin1(lines.sortFields)}});
+    endUserAction();
+    db::Workspace::Default().ReleaseFile(database);
+    QFile::remove(database);
+    shell::shared().DataFolderPath = kept;
+    if (!r.ok)
+        bench_support::fail("the backup of SEIK_HYO", qPrintable(r.error));
+    return csv;
+}
+
+void BM_LargeOfficeTableRestore(benchmark::State& state)
+{
+    const QString office = bench_support::scaledOffice("maintenance_bench", 4);
+    const BackupTable& lines = backupTables()[0];
+    const TableFile file{QString::fromLatin1(lines.table), largeOfficeInvoiceLines(office),
+                         QString::fromLatin1(lines.fileName), QString::fromLatin1(lines.sortFields)};
+    whileAnotherComputerSaves(state, office, [&] {
+        const RestoreResult r = RestoreTables({file});
+        if (!r.ok)
+            state.SkipWithError(qPrintable(r.error + (r.refusals.isEmpty() ? QString() : r.refusals[0].text)));
+    });
+}
+BENCHMARK(BM_LargeOfficeTableRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -6,6 +6,13 @@
 // preview (the document ended), to a PDF file (the program's printer set
 // to a file) and to a print job (its PDF drawn as the print service's job
 // is); KJD0020's copy of the data file and the table backup's page copy.
+// Where each hold lies: every read lock the program's connections take on
+// the file is timed (a file layer over the system's own), and so is every
+// statement they run and every page the document begins; the three longest
+// holds are told with the statements that ran in them (the longest named),
+// the longest stretch of it in which none ran, the pages begun meanwhile,
+// and whether it reached past the end of the body (the job, the file);
+// then each report's read statement stepped alone on a bare connection.
 //
 //   bench_report_hold_bench [FACTOR | OFFICE.MDB]   (an office generated before, as it is)
 //
@@ -33,17 +40,200 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 namespace {
 
 constexpr const char* kProgram = "report_hold_bench";
+
+using Clock = std::chrono::steady_clock;
+qint64 msSince(Clock::time_point start, Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t - start).count();
+}
+
+// What the program's connections did, on the main thread: their read locks
+// on the file, their statements and the document's pages. The saving
+// connection goes past this (the system's own file layer, no trace).
+struct Span {
+    Clock::time_point from, to;
+};
+struct Statement {
+    Span span;
+    QByteArray sql;
+};
+struct Trail {
+    std::vector<Span> holds;  // a read lock of any of the program's connections on the file
+    std::vector<Statement> statements;
+    std::vector<Clock::time_point> pages;        // a page begun (the release past its age)
+    std::optional<Clock::time_point> bodyEnded;  // the first full release: EndDoc, the job, the file
+    int locked = 0;                              // the program's files that hold a lock now
+    void clear() { *this = Trail{}; }
+} trail;
+
+// The file layer: the system's own, each main database file's lock and
+// unlock seen on the way. The system's file sits at the start of ours.
+sqlite3_vfs* systemVfs = nullptr;
+sqlite3_vfs loggingVfs;
+struct LoggedFile {
+    const sqlite3_io_methods* own;
+    int level;
+};
+std::map<const sqlite3_io_methods*, sqlite3_io_methods> loggedMethods;
+QString loggedDatabase;  // the office's file; a copy's target goes unlogged
+
+LoggedFile& loggedOf(sqlite3_file* f)
+{
+    return *reinterpret_cast<LoggedFile*>(reinterpret_cast<char*>(f) + systemVfs->szOsFile);
+}
+
+void levelChanged(LoggedFile& l, int level)
+{
+    const bool was = l.level > SQLITE_LOCK_NONE, is = level > SQLITE_LOCK_NONE;
+    l.level = level;
+    if (was == is)
+        return;
+    if (is && trail.locked++ == 0)
+        trail.holds.push_back({Clock::now(), {}});
+    if (!is && --trail.locked == 0 && !trail.holds.empty())
+        trail.holds.back().to = Clock::now();
+}
+
+int loggedLock(sqlite3_file* f, int level)
+{
+    LoggedFile& l = loggedOf(f);
+    const int rc = l.own->xLock(f, level);
+    if (rc == SQLITE_OK)
+        levelChanged(l, level);
+    return rc;
+}
+
+int loggedUnlock(sqlite3_file* f, int level)
+{
+    LoggedFile& l = loggedOf(f);
+    const int rc = l.own->xUnlock(f, level);
+    levelChanged(l, level);
+    return rc;
+}
+
+int loggedClose(sqlite3_file* f)
+{
+    LoggedFile& l = loggedOf(f);
+    levelChanged(l, SQLITE_LOCK_NONE);
+    return l.own->xClose(f);
+}
+
+int loggedOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+{
+    const int rc = systemVfs->xOpen(systemVfs, name, f, flags, outFlags);
+    if (rc != SQLITE_OK || !f->pMethods || !(flags & SQLITE_OPEN_MAIN_DB) || !name
+        || QFileInfo(QFile::decodeName(name)).canonicalFilePath() != loggedDatabase)
+        return rc;
+    LoggedFile& l = loggedOf(f);
+    l = {f->pMethods, SQLITE_LOCK_NONE};
+    auto [m, added] = loggedMethods.try_emplace(f->pMethods, *f->pMethods);
+    if (added) {
+        m->second.xLock = &loggedLock;
+        m->second.xUnlock = &loggedUnlock;
+        m->second.xClose = &loggedClose;
+    }
+    f->pMethods = &m->second;
+    return rc;
+}
+
+int traced(unsigned kind, void*, void* statement, void* nanoseconds)
+{
+    if (kind != SQLITE_TRACE_PROFILE)
+        return 0;
+    const Clock::time_point end = Clock::now();
+    const auto took = std::chrono::nanoseconds(*static_cast<sqlite3_int64*>(nanoseconds));
+    trail.statements.push_back({{end - std::chrono::duration_cast<Clock::duration>(took), end},
+                                QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified().left(90)});
+    return 0;
+}
+
+thread_local bool savingThread = false;
+
+int traceEveryConnection(sqlite3* h, char**, const sqlite3_api_routines*)
+{
+    if (!savingThread)
+        sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, &traced, nullptr);
+    return SQLITE_OK;
+}
+
+void installTrail()
+{
+    systemVfs = sqlite3_vfs_find(nullptr);
+    loggingVfs = *systemVfs;
+    loggingVfs.zName = "hold_trail";
+    loggingVfs.szOsFile = systemVfs->szOsFile + int(sizeof(LoggedFile));
+    loggingVfs.xOpen = &loggedOpen;
+    sqlite3_vfs_register(&loggingVfs, 1);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceEveryConnection));
+    print::setReadRelease([](bool pastAgeOnly) {
+        if (pastAgeOnly)
+            trail.pages.push_back(Clock::now());
+        db::Workspace::Default().ReleaseSnapshots(pastAgeOnly);
+        // Once its reads are let go.
+        if (!pastAgeOnly && !trail.bodyEnded)
+            trail.bodyEnded = Clock::now();
+    });
+}
+
+// The three longest holds, where each lies.
+void showHolds(Clock::time_point start)
+{
+    std::vector<Span> holds = trail.holds;
+    for (Span& h : holds)
+        if (h.to == Clock::time_point{})
+            h.to = Clock::now();
+    std::sort(holds.begin(), holds.end(), [](const Span& a, const Span& b) { return a.to - a.from > b.to - b.from; });
+    holds.resize(std::min<size_t>(holds.size(), 3));
+    for (const Span& h : holds) {
+        const Clock::time_point to = h.to;
+        const Statement* longest = nullptr;
+        int statements = 0;
+        Clock::time_point covered = h.from;
+        Clock::duration bare{};
+        for (const Statement& st : trail.statements) {
+            if (st.span.to < h.from || st.span.from > to)
+                continue;
+            ++statements;
+            if (!longest || st.span.to - st.span.from > longest->span.to - longest->span.from)
+                longest = &st;
+            bare = std::max(bare, std::min(st.span.from, to) - covered);
+            covered = std::max(covered, st.span.to);
+        }
+        bare = std::max(bare, to - covered);
+        const auto pages = std::count_if(trail.pages.begin(), trail.pages.end(),
+                                         [&](Clock::time_point p) { return p > h.from && p < to; });
+        std::printf("    held %6lld ms from %7lld ms: %d statement(s)", static_cast<long long>(msSince(h.from, to)),
+                    static_cast<long long>(msSince(start, h.from)), statements);
+        if (longest)
+            std::printf(", the longest %lld ms (%s)",
+                        static_cast<long long>(msSince(longest->span.from, longest->span.to)),
+                        longest->sql.constData());
+        std::printf("; none running for %lld ms at most; %lld page(s) begun%s\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(bare).count()),
+                    static_cast<long long>(pages),
+                    !trail.bodyEnded        ? ""
+                    : to > *trail.bodyEnded ? "; past the end of the body"
+                                            : "; within the body");
+    }
+    if (trail.bodyEnded)
+        std::printf("    the body ended at %lld ms, after %zu page(s)\n",
+                    static_cast<long long>(msSince(start, *trail.bodyEnded)), trail.pages.size());
+    std::fflush(stdout);
+}
 const reports::analysis::RangeRequest kYear{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
 const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
 
 struct Held {
     qint64 runMs = 0, longestMs = 0;
     int saves = 0;
+    Clock::time_point start;
 };
 
 // Runs work while the other connection saves; its longest wait.
@@ -53,8 +243,9 @@ Held whileAnotherSaves(const QString& database, const std::function<void()>& wor
     std::atomic<qint64> longest{0};
     std::atomic<int> saves{0};
     std::thread other([&] {
+        savingThread = true;
         sqlite3* h = nullptr;
-        sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READWRITE, systemVfs->zName);
         sqlite3_busy_timeout(h, 600000);
         while (!stop) {
             QElapsedTimer t;
@@ -67,6 +258,12 @@ Held whileAnotherSaves(const QString& database, const std::function<void()>& wor
         }
         sqlite3_close(h);
     });
+    const int locked = trail.locked;
+    trail.clear();
+    const Clock::time_point start = Clock::now();
+    trail.locked = locked;
+    if (locked > 0)
+        trail.holds.push_back({start, {}});
     QElapsedTimer clock;
     clock.start();
     work();
@@ -78,6 +275,7 @@ Held whileAnotherSaves(const QString& database, const std::function<void()>& wor
     held.saves = saves;
     // What the event loop would do next: every read let go.
     QCoreApplication::processEvents();
+    held.start = start;
     return held;
 }
 
@@ -85,7 +283,7 @@ void show(const char* what, const char* output, const Held& h)
 {
     std::printf("%-22s %-9s run %7lld ms  longest save wait %6lld ms  (%d saves)\n", what, output,
                 static_cast<long long>(h.runMs), static_cast<long long>(h.longestMs), h.saves);
-    std::fflush(stdout);
+    showHolds(h.start);
 }
 
 using Writer = bool (*)(print::PageDocument&, const reports::analysis::RangeRequest&, reports::analysis::DataFile*,
@@ -126,12 +324,36 @@ void report(const QString& database, const QString& folder, const char* name, Wr
     }
 }
 
+// The report's read statement stepped alone on a bare connection, its
+// values left unread: what of its hold is the engine's.
+void bareRead(const QString& database, const char* name, const QString& sql)
+{
+    sqlite3* h = bench_support::openBare(kProgram, database);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
+    const QByteArray from = kYear.from().toString(Qt::ISODate).toUtf8(), end = kYear.end().toUtf8();
+    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, end.constData(), int(end.size()), SQLITE_TRANSIENT);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++rows;
+    std::printf("%-22s bare read %7lld ms  (%lld rows)\n", name, static_cast<long long>(clock.elapsed()),
+                static_cast<long long>(rows));
+    std::fflush(stdout);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    installTrail();
     QApplication app(argc, argv);
     const QString given = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool file = given.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive);
@@ -143,12 +365,15 @@ int main(int argc, char** argv)
     if (!QFile::copy(office, database))
         bench_support::quit(kProgram, QStringLiteral("cannot copy %1").arg(office));
     QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    loggedDatabase = QFileInfo(database).canonicalFilePath();
     bench_support::useOffice(database);
     std::printf("the office%s: %s, %lld MB\n", file ? "" : qPrintable(QStringLiteral(" of %1 times").arg(factor)),
                 qPrintable(office), static_cast<long long>(QFileInfo(office).size() >> 20));
     report(database, dir.path(), "工事別支払明細台帳", &reports::analysis::writeProjectLedger);
     report(database, dir.path(), "仕入帳", &reports::analysis::writePurchaseBook);
     db::Workspace::Default().ReleaseFile(database);
+    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql());
+    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql());
 
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("COPY.MDB"));
     show("KJD0020 copy", "file", whileAnotherSaves(database, [&] {

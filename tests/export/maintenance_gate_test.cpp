@@ -1,5 +1,6 @@
-// The maintenance steps that replace tables or the file run only while no
-// other program has the data folder open. Other programs are copies of this
+// The maintenance steps that replace tables or the file, and KJD0020's copy
+// of the file (one read as long as the file), run only while no other
+// program has the data folder open. Other programs are copies of this
 // test program, each marking its presence in the folder as the program's
 // start does; a step is refused while one has it open (named by computer
 // and user, nothing changed), runs once it has closed or was killed, and a
@@ -158,6 +159,7 @@ protected:
                                " (2.01, 2004); DROP INDEX IF EXISTS %1")
                     .arg(kIndex));
         QFile::copy(folder.databasePath(), backup());
+        QDir().mkpath(copies());
     }
     void TearDown() override
     {
@@ -165,6 +167,9 @@ protected:
         db::Workspace::Default().ReleaseFile(folder.databasePath());
     }
     QString backup() const { return folder.file(QStringLiteral("backup.mdb")); }
+    // Where KJD0020 copies the data file.
+    QString copies() const { return folder.file(QStringLiteral("copies")); }
+    QString copy() const { return QDir(copies()).filePath(QStringLiteral("BACKUP.MDB")); }
 
     // A program of another computer with the folder open.
     void openElsewhere(QProcess& p)
@@ -226,6 +231,17 @@ protected:
                  w->Command2->click();
                  w->close();
              }},
+            {"KJD0020",
+             [](FolderGate& t) {
+                 auto* w = new maintenance::KJD0020;
+                 const QPointer<QWidget> open(w);
+                 w->show();
+                 w->ctxBackup->setText(t.copy());
+                 w->CmdF7->click();
+                 if (open)
+                     open->close();
+                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             }},
         };
     }
     // The error boxes shown (a step's question is not one).
@@ -265,10 +281,14 @@ TEST_F(FolderGate, EachStepWhileAnotherProgramHasTheFolderOpenChangesNothingAndN
         db::Workspace::Default().ReleaseFile(folder.databasePath());
         EXPECT_EQ(fileHash(folder.databasePath()), before);
         EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
+        EXPECT_EQ(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
     // Closed there: each runs.
     letGo(other);
     boxes.clear();
+    steps()[5].run(*this);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(rawCount(copy(), QStringLiteral("KOJI_MST")), 2);
     steps()[3].run(*this);
     EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
@@ -292,6 +312,9 @@ TEST_F(FolderGate, AProgramKilledThereLeavesItsSlotFreeAndTheStepRuns)
     steps()[3].run(*this);
     EXPECT_EQ(errors(), QStringList());
     EXPECT_EQ(indexes(), QStringList{QStringLiteral("t:") + kIndex});
+    steps()[5].run(*this);
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(rawCount(copy(), QStringLiteral("KOJI_MST")), 2);
 }
 
 // invariant G2

@@ -11,6 +11,7 @@
 #include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/indexes.h"
+#include "support/office_saver.h"
 #include "support/test_folder.h"
 
 #include "../../bench/support/scaled_office.h"
@@ -30,11 +31,10 @@ using namespace maintenance_test;
 
 namespace {
 
-constexpr int kSaveEveryMs = 500;
+using testing_support::kSaveEveryMs;
 
-// Another computer saving every half second as a screen saves (its lock
-// wait and its run once more on a replaced file), until the stop file
-// appears; a line per save: "saved" or "refused <what it was told>".
+// Another computer saving every half second as a screen saves, until the
+// stop file appears; a line per save: "saved" or "refused <what it was told>".
 // A lock wait far longer than any stretch of a step, however loaded the
 // machine.
 constexpr int kLockWaitMs = 120000;
@@ -42,24 +42,13 @@ constexpr int kLockWaitMs = 120000;
 const RegisterChildWork saverWork("saver", [](const QStringList& args) {
     useDatabase(args.value(0));
     db::SetBusyTimeoutMs(kLockWaitMs);
-    const QString stop = args.value(1);
-    for (int i = 0; !QFileInfo::exists(stop); ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            shell::RunOnCurrentFile([&] {
-                shell::ScopedTransaction tx;
-                shell::ExecuteSql(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)"),
-                                  {9000 + i, QStringLiteral("保存%1").arg(i)});
-                tx.Commit();
-            });
+    testing_support::saveEveryHalfSecond(args.value(1), [](qint64, const std::exception* refused) {
+        if (refused)
+            std::printf("refused %s\n", qPrintable(shell::ErrorText(*refused).section(u'\n', 0, 0)));
+        else
             std::printf("saved\n");
-        } catch (const std::exception& e) {
-            std::printf("refused %s\n", qPrintable(shell::ErrorText(e).section(u'\n', 0, 0)));
-        }
         std::fflush(stdout);
-        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, kSaveEveryMs - clock.elapsed())));
-    }
+    });
     return 0;
 });
 

@@ -131,6 +131,11 @@ KJD0020::KJD0020(QWidget* parent)
 
 bool KJD0020::runWith(const QString& path)
 {
+    // The copy reads the whole file under one read lock, longer than another
+    // computer's save waits on a large office.
+    const shell::FolderAlone alone(QStringLiteral("データ・バックアップ"));
+    if (!alone.askOrTell())
+        return true;
     shell::ProgressWindow progress(QStringLiteral("バックアップ中....."), QStringLiteral("FileCopy.avi"));
     const bool earlier = QFileInfo(path).isFile();
     const db::CompactResult r = db::CopyDatabase(shell::DatabasePath(), path);

@@ -169,8 +169,12 @@ std::vector<Include> includesOfSource()
                     if (beside.startsWith(src + u'/') && QFileInfo(beside).isFile())
                         found = beside;
                 }
-                if (found.isEmpty() && QFileInfo(QDir(src).filePath(named)).isFile())
-                    found = QDir::cleanPath(QDir(src).filePath(named));
+                if (found.isEmpty()) {
+                    // "../tests/support/…" from bench names no file of src.
+                    const QString inSrc = QDir::cleanPath(QDir(src).filePath(named));
+                    if (inSrc.startsWith(src + u'/') && QFileInfo(inSrc).isFile())
+                        found = inSrc;
+                }
                 if (!found.isEmpty())
                     out.push_back({file, int(i + 1), QDir(src).relativeFilePath(found)});
             }

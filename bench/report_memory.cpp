@@ -25,7 +25,7 @@
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -129,14 +129,9 @@ int runOne(const QString& report, bool pdf, int factor)
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The runs of each report alone, or (--one) one run in this process.
+int run(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench_support::refuseMessageBoxes();
     if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
         return runOne(QString::fromLatin1(argv[2]), std::strcmp(argv[3], "pdf") == 0, std::atoi(argv[4]));
 
@@ -184,3 +179,7 @@ int main(int argc, char** argv)
     std::printf("\ngoals: a peak within 256 MB at up to 4x and 512 MB at 8x; 28 KB a page for 工事別支払明細台帳\n");
     return all ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_support::runOffscreen(argc, argv, run); }

@@ -24,7 +24,6 @@
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -145,14 +144,9 @@ void writeOutputs(int factor, const QString& folder)
     std::printf("%dx: written into %s\n", factor, qPrintable(folder));
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The outputs of every factor named into FOLDER.
+int run(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench_support::refuseMessageBoxes();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER [FACTOR...]\n", argv[0]);
         return 2;
@@ -169,3 +163,7 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_support::runOffscreen(argc, argv, run); }

@@ -49,7 +49,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -615,14 +614,9 @@ void printGrowth(const Medians& ms)
         std::printf("Index step on the 4x office: %.0f ms wall\n", step);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmarks by the flags given, then the table of growth.
+int run(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench_support::refuseMessageBoxes();
     // Interleaved, three repetitions, unless told otherwise.
     std::vector<char*> args{argv[0]};
     std::string interleave = "--benchmark_enable_random_interleaving=true", repeat = "--benchmark_repetitions=3",
@@ -663,3 +657,7 @@ int main(int argc, char** argv)
     printGrowth(reporter.medians());
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_support::runOffscreen(argc, argv, run); }

@@ -12,6 +12,8 @@
 #   tools/bench-growth.sh 2 8                  at 1, 2 and 8 times
 #   TAKUCHO_REPORTS="Payments" tools/bench-growth.sh 4
 #   TAKUCHO_REPEAT=1 ...                       each count taken twice, to show they agree
+#   TAKUCHO_JOBS=4 ...                         four counts at once (one by default): a
+#                                              count is the same however many run beside it
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAKUCHO_BUILD:-$root/build}
@@ -38,30 +40,46 @@ done
 filter="^($(IFS='|'; echo "${names[*]}"))(/|\$)"
 
 # Natively first: the offices generated, both sides' outputs compared, and
-# the figures of one run (CPU and wall time, cache misses) in CSV.
-"$bench" "${with8[@]}" --benchmark_filter="$filter" --iterations=1 --benchmark_out="$out/native.csv" \
-  --benchmark_out_format=csv >"$out/native.log" 2>&1 || { cat "$out/native.log" >&2; exit 1; }
+# the figures of one run (CPU and wall time, cache misses) in JSON: the CSV
+# reporter stops at a counter that not every benchmark has.
+"$bench" "${with8[@]}" --benchmark_filter="$filter" --iterations=1 --benchmark_out="$out/native.json" \
+  --benchmark_out_format=json >"$out/native.log" 2>&1 || { cat "$out/native.log" >&2; exit 1; }
 
-count() {  # benchmark
+count() {  # benchmark, file for the count
   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredRun*' \
-    --callgrind-out-file="$out/cg.out" "$bench" "${with8[@]}" --benchmark_filter="^$1(/|\$)" --iterations=1 \
-    >"$out/cg.log" 2>&1 || { cat "$out/cg.log" >&2; exit 1; }
-  grep -m1 '^summary:\|^totals:' "$out/cg.out" | awk '{print $2}'
+    --callgrind-out-file="$2.cg" "$bench" "${with8[@]}" --benchmark_filter="^$1(/|\$)" --iterations=1 \
+    >"$2.log" 2>&1 || { cat "$2.log" >&2; return 1; }
+  grep -m1 '^summary:\|^totals:' "$2.cg" | awk '{print $2}' >"$2"
 }
+
+# Each count on its own files, up to TAKUCHO_JOBS at once.
+parallel=${TAKUCHO_JOBS:-1}
+counts=()
+for n in "${names[@]}"; do
+  counts+=("$n:$out/$n.ir")
+  if [ -n "${TAKUCHO_REPEAT:-}" ]; then counts+=("$n:$out/$n.again"); fi
+done
+for c in "${counts[@]}"; do
+  while (($(jobs -rp | wc -l) >= parallel)); do wait -n || true; done
+  count "${c%%:*}" "${c#*:}" &
+done
+wait
+for c in "${counts[@]}"; do
+  [ -s "${c#*:}" ] || { echo "$0: ${c%%:*} was not counted" >&2; exit 1; }
+done
 
 declare -A ir
 for n in "${names[@]}"; do
-  ir[$n]=$(count "$n")
+  ir[$n]=$(cat "$out/$n.ir")
   if [ -n "${TAKUCHO_REPEAT:-}" ]; then
-    again=$(count "$n")
-    echo "$n: counted twice, $((ir[$n])) and $again instructions"
+    echo "$n: counted twice, $((ir[$n])) and $(cat "$out/$n.again") instructions"
   fi
 done
 
 # The native run's figures by name: real and CPU time (ms), cache misses.
-figure() {  # benchmark, column name
-  awk -F, -v n="$1" -v c="$2" '{ gsub(/"/, ""); sub(/\/.*/, "", $1) } $1 == "name" { for (i = 1; i <= NF; i++) col[$i] = i; next }
-    $1 == n && (c in col) { print $(col[c]); exit }' "$out/native.csv"
+figure() {  # benchmark, field
+  awk -v n="$1" -v c="$2" '/^ *"name": / { split($0, q, "\""); name = q[4]; sub(/\/.*/, "", name); next }
+    name == n && $1 == "\"" c "\":" { v = $2; sub(/,$/, "", v); print v; exit }' "$out/native.json"
 }
 
 missed=0

@@ -308,15 +308,22 @@ inline int runRounds(int argc, char** argv, const std::function<void(const Media
     return 0;
 }
 
-// Qt on the offscreen platform, then the benchmarks in rounds with the
-// closing lines.
-inline int runWithMedians(int argc, char** argv, std::function<void(const Medians&)> closing)
+// A benchmark program's main: Qt on the offscreen platform unless another
+// is named, no box waiting for a click, then the body with the arguments
+// Qt left.
+inline int runOffscreen(int argc, char** argv, const std::function<int(int, char**)>& body)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     refuseMessageBoxes();
-    return runRounds(argc, argv, closing);
+    return body(argc, argv);
+}
+
+// The benchmarks in rounds with the closing lines.
+inline int runWithMedians(int argc, char** argv, std::function<void(const Medians&)> closing)
+{
+    return runOffscreen(argc, argv, [&](int n, char** args) { return runRounds(n, args, closing); });
 }
 
 }  // namespace bench_support

@@ -1,5 +1,6 @@
 #include "platform/print/page_store.h"
 
+#include <bit>
 #include <cstring>
 
 namespace print::detail {
@@ -13,6 +14,8 @@ constexpr quint32 kStyleShift = kKindBits + kMaskBits;
 constexpr quint32 kStyleInWord = (1u << (32 - kStyleShift)) - 1;
 // The fields a rule or box always gives: x, y, x2, y2.
 constexpr quint32 kCorners = 0b0110011;
+// What a field of a rule or box is when not given.
+constexpr std::array<quint32, 7> kNone{};
 
 quint32 bitsOf(float v)
 {
@@ -44,21 +47,26 @@ void setFields(PageOp& op, const std::array<quint32, 7>& f)
     op.baseline = floatOf(f[6]);
 }
 
-// A text's hash for the page's index: cheap, as every text drawn takes one.
-size_t hashOf(QStringView text)
+// A text's hash for the page's index, four characters a step: every text
+// drawn takes one.
+inline size_t hashOf(const char16_t* text, size_t size)
 {
-    quint64 h = 0xcbf29ce484222325ull;
-    for (const QChar c : text)
-        h = (h ^ c.unicode()) * 0x100000001b3ull;
+    constexpr quint64 kMix = 0x9e3779b97f4a7c15ull;
+    quint64 h = size * kMix;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 four;
+        std::memcpy(&four, text + i, sizeof four);
+        h = (h ^ four) * kMix;
+        h ^= h >> 29;
+    }
+    if (i < size) {
+        quint64 rest = 0;
+        for (; i < size; ++i)
+            rest = (rest << 16) | text[i];
+        h = (h ^ rest) * kMix;
+    }
     return size_t(h ^ (h >> 32));
-}
-
-// A style number used: the last of the two recent ones.
-quint32 used(quint32& recent, quint32 id)
-{
-    if (id <= 0xffff && id != (recent & 0xffff))
-        recent = (recent << 16) | id;
-    return id;
 }
 
 }  // namespace
@@ -68,29 +76,30 @@ size_t qHash(const OpStyle& s, size_t seed) noexcept
     return qHashMulti(seed, s.penStyle, s.font, s.color, s.fill, s.penWidth);
 }
 
-quint32 OpStyles::id(const OpStyle& style)
+quint32 OpStyles::find(const OpStyle& style)
 {
-    // Operations in a row mostly share theirs, and a row's rules theirs:
-    // the two styles last used, when their numbers take 16 bits each (the
-    // last in the low half of last_, the one before in the high half).
-    const quint32 recent[] = {last_ & 0xffff, last_ >> 16};
-    for (const quint32 id : recent)
-        if (id < styles_.size() && styles_[id] == style)
-            return used(last_, id);
-    const auto it = ids_.constFind(style);
-    if (it != ids_.constEnd())
-        return used(last_, *it);
-    const quint32 id = quint32(styles_.size());
-    styles_.push_back(style);
-    ids_.insert(style, id);
-    return used(last_, id);
+    // A row's rules share theirs too: the style before the last is tried
+    // next.
+    quint32 id;
+    if (before_ < styles_.size() && styles_[before_] == style) {
+        id = before_;
+    } else if (const auto it = ids_.constFind(style); it != ids_.constEnd()) {
+        id = *it;
+    } else {
+        id = quint32(styles_.size());
+        styles_.push_back(style);
+        ids_.insert(style, id);
+    }
+    before_ = last_;
+    last_ = id;
+    return id;
 }
 
 void OpStyles::clear()
 {
     styles_.clear();
     ids_.clear();
-    last_ = 0;
+    last_ = before_ = 0;
 }
 
 size_t OpStyles::bytes() const
@@ -102,31 +111,34 @@ size_t StoredPage::add(const PageOp& op, quint32 style, QStringView text)
 {
     const std::array<quint32, kFields> fields = fieldsOf(op);
     const bool isText = op.kind == PageOp::Text;
+    // Spelled out: the compiler leaves a loop of seven as a loop.
+    const std::array<quint32, kFields>& base = isText ? lastText_ : kNone;
+    quint32 mask = quint32(fields[0] != base[0]) | quint32(fields[1] != base[1]) << 1
+                   | quint32(fields[2] != base[2]) << 2 | quint32(fields[3] != base[3]) << 3
+                   | quint32(fields[4] != base[4]) << 4 | quint32(fields[5] != base[5]) << 5
+                   | quint32(fields[6] != base[6]) << 6;
+    if (!isText)
+        mask |= kCorners;
     const quint32 styleBits = style < kStyleInWord ? style : kStyleInWord;
     // The operation's words made here and added at once.
     quint32 word[3 + kFields];
     size_t n = 1;
+    word[0] = quint32(op.kind) | (mask << kKindBits) | (styleBits << kStyleShift);
     if (styleBits == kStyleInWord)
         word[n++] = style;
-    if (isText)
+    if (isText) {
         word[n++] = textNumber(text);
-    quint32 mask = 0;
+        lastText_ = fields;
+    }
     size_t y2 = 0;
-    for (size_t i = 0; i < size_t(kFields); ++i) {
-        const bool given = isText ? fields[i] != lastText_[i] : ((kCorners >> i) & 1) || fields[i] != 0;
-        if (!given)
-            continue;
-        mask |= 1u << i;
+    for (quint32 m = mask; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
         if (i == 5)
             y2 = n;
-        word[n++] = fields[i];
+        word[n++] = fields[size_t(i)];
     }
-    word[0] = quint32(op.kind) | (mask << kKindBits) | (styleBits << kStyleShift);
     const size_t at = words_.size();
-    words_.resize(at + n);
-    std::memcpy(words_.data() + at, word, n * sizeof(quint32));
-    if (isText)
-        lastText_ = fields;
+    words_.insert(words_.end(), word, word + n);
     ++count_;
     return y2 == 0 ? 0 : at + y2;
 }
@@ -135,40 +147,29 @@ void StoredPage::setY2(size_t place, float y2) { words_[place] = bitsOf(y2); }
 
 quint32 StoredPage::textNumber(QStringView text)
 {
-    const size_t hash = hashOf(text);
-    if (!index_.empty()) {
-        const size_t mask = index_.size() - 1;
-        const size_t size = size_t(text.size());
-        for (size_t slot = hash & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
-            const quint32 n = index_[slot] - 1;
-            if (starts_[n + 1] - starts_[n] == size
-                && (size == 0 || std::memcmp(chars_.data() + starts_[n], text.utf16(), size * 2) == 0))
-                return n;
-        }
-    }
-    return addText(text, hash);
-}
-
-quint32 StoredPage::addText(QStringView text, size_t hash)
-{
     if (starts_.empty())
         starts_.push_back(0);
+    if (index_.empty())
+        index_.assign(64, 0);
+    const char16_t* chars = text.utf16();
+    const size_t size = size_t(text.size());
+    const size_t mask = index_.size() - 1;
+    size_t slot = hashOf(chars, size) & mask;
+    for (; index_[slot] != 0; slot = (slot + 1) & mask) {
+        const quint32 n = index_[slot] - 1;
+        if (starts_[n + 1] - starts_[n] == size
+            && (size == 0 || std::memcmp(chars_.data() + starts_[n], chars, size * sizeof(char16_t)) == 0))
+            return n;
+    }
+    // A new text, in the empty slot the search ended on.
     const quint32 n = quint32(starts_.size() - 1);
-    const size_t at = chars_.size();
-    chars_.resize(at + size_t(text.size()));
-    if (!text.isEmpty())
-        std::memcpy(chars_.data() + at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    chars_.insert(chars_.end(), chars, chars + size);
     starts_.push_back(quint32(chars_.size()));
     // Kept at most half full.
     if (size_t(n + 1) * 2 > index_.size())
         growIndex();
-    else {
-        const size_t mask = index_.size() - 1;
-        size_t slot = hash & mask;
-        while (index_[slot] != 0)
-            slot = (slot + 1) & mask;
+    else
         index_[slot] = n + 1;
-    }
     return n;
 }
 
@@ -181,8 +182,7 @@ void StoredPage::growIndex()
     index_.assign(size, 0);
     const size_t mask = size - 1;
     for (quint32 n = 0; n < texts; ++n) {
-        const QStringView t(chars_.data() + starts_[n], qsizetype(starts_[n + 1] - starts_[n]));
-        size_t slot = hashOf(t) & mask;
+        size_t slot = hashOf(chars_.data() + starts_[n], starts_[n + 1] - starts_[n]) & mask;
         while (index_[slot] != 0)
             slot = (slot + 1) & mask;
         index_[slot] = n + 1;
@@ -194,7 +194,8 @@ void StoredPage::finish()
     words_.shrink_to_fit();
     chars_.shrink_to_fit();
     starts_.shrink_to_fit();
-    index_ = {};
+    // Assigning {} would keep the index's room: a finished page needs none.
+    std::vector<quint32>().swap(index_);
 }
 
 void StoredPage::reserveLike(const StoredPage& other)
@@ -223,7 +224,7 @@ std::vector<PageOp> StoredPage::read(const OpStyles& styles) const
         if (style == kStyleInWord)
             style = words_[at++];
         const OpStyle& s = styles.at(style);
-        op.penStyle = s.penStyle;
+        op.penStyle = quint8(s.penStyle);
         op.font = s.font;
         op.color = s.color;
         op.fill = s.fill;

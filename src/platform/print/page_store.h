@@ -11,6 +11,8 @@
 #include <QStringView>
 
 #include <array>
+#include <bit>
+#include <type_traits>
 #include <vector>
 
 namespace print {
@@ -39,25 +41,40 @@ namespace detail {
 
 // What an operation draws with besides its place: kept once a document.
 struct OpStyle {
-    quint8 penStyle = 0;
+    quint16 penStyle = 0;  // 16 bits, so that no padding lies between the fields
     quint16 font = 0;
     QRgb color = 0, fill = 0;
     quint32 penWidth = 0;  // the float's bits: -0 and 0 stay apart
-    bool operator==(const OpStyle&) const = default;
+    // Every operation asks for its style: compared as two words.
+    bool operator==(const OpStyle& o) const
+    {
+        const auto a = std::bit_cast<std::array<quint64, 2>>(*this), b = std::bit_cast<std::array<quint64, 2>>(o);
+        return a[0] == b[0] && a[1] == b[1];
+    }
 };
+static_assert(std::has_unique_object_representations_v<OpStyle>);
 size_t qHash(const OpStyle& s, size_t seed = 0) noexcept;
 
 class OpStyles {
 public:
-    quint32 id(const OpStyle& style);
+    // Operations in a row mostly share the style of the one before: that
+    // one is tried here, in the caller, before the other recent one and the
+    // table.
+    quint32 id(const OpStyle& style)
+    {
+        return last_ < styles_.size() && styles_[last_] == style ? last_ : find(style);
+    }
     const OpStyle& at(quint32 id) const { return styles_[id]; }
     void clear();
     size_t bytes() const;
 
 private:
+    quint32 find(const OpStyle& style);
+
     std::vector<OpStyle> styles_;
     QHash<OpStyle, quint32> ids_;
-    quint32 last_ = 0;
+    // The style last used and the one used before it.
+    quint32 last_ = 0, before_ = 0;
 };
 
 // One page. An operation is a word of its kind, the fields it gives and
@@ -85,7 +102,6 @@ public:
 private:
     static constexpr int kFields = 7;  // x, y, w, h, x2, y2, baseline
     quint32 textNumber(QStringView text);
-    quint32 addText(QStringView text, size_t hash);
     void growIndex();
 
     std::vector<quint32> words_;

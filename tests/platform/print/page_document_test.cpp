@@ -656,6 +656,60 @@ TEST(StoredPage, GivesBackEveryOperationToTheBit)
     }
 }
 
+// A text that came before on the page is kept once at every length about
+// the four characters a step the page's index hashes (1 to 9), before the
+// index grows (at its 33rd text) and after, and one that differs from it in
+// its first or its last character alone is a text of its own: two pages of
+// the same operations differ in bytes by the one text of the same length
+// that only the second page draws anew.
+TEST(StoredPage, KeepsATextOnceAtEveryLength)
+{
+    const auto at = [](int row) {
+        PageOp op;
+        op.x = 540;
+        op.y = float(1000 + row * 240);
+        op.w = 800;
+        op.h = 200;
+        op.baseline = op.y + 172;
+        return op;
+    };
+    // 30 texts before: the repeat is looked up among 32, before the index
+    // grows; 31: among 33, after.
+    for (const int before : {30, 31})
+        for (qsizetype size = 1; size <= 9; ++size) {
+            SCOPED_TRACE(testing::Message() << before << " texts before, " << size << " characters");
+            const QString text = u"支払済12345678"_qs.left(size);
+            QString last = text, first = text;
+            last[size - 1] = u'X';
+            first[0] = u'X';
+            const QString other(size, u'Y');
+            const auto page = [&](const QString& third, std::vector<PageOp>& got) {
+                print::detail::OpStyles styles;
+                print::detail::StoredPage stored;
+                int row = 0;
+                for (; row < before; ++row)
+                    stored.add(at(row), styles.id({}), QStringLiteral("業者%1").arg(row));
+                // The repeat from another string, as a report's cells are.
+                const QString again(text.constData(), text.size());
+                for (const QString& t : {text, last, third == text ? again : third, first})
+                    stored.add(at(row++), styles.id({}), t);
+                stored.finish();
+                got = stored.read(styles);
+                return stored.bytes();
+            };
+            std::vector<PageOp> again, anew;
+            const size_t onceBytes = page(text, again), anewBytes = page(other, anew);
+            EXPECT_EQ(anewBytes - onceBytes, size_t(size) * sizeof(char16_t) + sizeof(quint32));
+            ASSERT_EQ(again.size(), size_t(before) + 4);
+            ASSERT_EQ(anew.size(), size_t(before) + 4);
+            EXPECT_EQ(again[size_t(before)].text, text);
+            EXPECT_EQ(again[size_t(before) + 1].text, last);
+            EXPECT_EQ(again[size_t(before) + 2].text, text);
+            EXPECT_EQ(again[size_t(before) + 3].text, first);
+            EXPECT_EQ(anew[size_t(before) + 2].text, other);
+        }
+}
+
 // A full page of a long ledger (a 13-column table ruled everywhere, 45 rows
 // of dates, names and amounts) keeps within 28 KB.
 TEST_F(PageDocumentTest, ALedgerPageKeepsWithinItsBytes)

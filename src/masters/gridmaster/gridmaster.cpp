@@ -366,12 +366,8 @@ void GridMaster::loadRows()
         }
         const QStringList& cells = rows[static_cast<size_t>(r)];
         const QVariantList& values = stored[static_cast<size_t>(r)];
-        for (int c = 0; c < cells.size(); ++c) {
-            if (values.value(c).isValid())
-                grid_->setStoredCell(r, c, cells[c], values[c]);
-            else
-                grid_->setCellText(r, c, cells[c]);
-        }
+        for (int c = 0; c < cells.size(); ++c)
+            shell::ShowStoredText(grid_, r, c, cells[c], values.value(c));
     }
 }
 

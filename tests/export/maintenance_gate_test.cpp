@@ -143,28 +143,17 @@ QByteArray fileHash(const QString& path)
 
 const QString kIndex = QStringLiteral("GYOS_MST_GYOSCD");
 
-class FolderGate : public ::testing::Test {
+class FolderGate : public MaintenanceWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
-    std::unique_ptr<shell::Koji_Main> main;
-
     void SetUp() override
     {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        useDatabase(folder.path());
-        main = std::make_unique<shell::Koji_Main>();
+        MaintenanceWindowTest::SetUp();
         rawExec(folder.databasePath(),
                 QStringLiteral("DELETE FROM KOJI_MST; INSERT INTO KOJI_MST (KOJICD, NENDO) VALUES (1.01, 2003),"
                                " (2.01, 2004); DROP INDEX IF EXISTS %1")
                     .arg(kIndex));
         QFile::copy(folder.databasePath(), backup());
         QDir().mkpath(copies());
-    }
-    void TearDown() override
-    {
-        main.reset();
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
     }
     QString backup() const { return folder.file(QStringLiteral("backup.mdb")); }
     // Where KJD0020 copies the data file.

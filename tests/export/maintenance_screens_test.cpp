@@ -73,23 +73,8 @@ void typeText(const QString& text)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
-class MaintenanceScreens : public ::testing::Test {
+class MaintenanceScreens : public MaintenanceWindowTest {
 protected:
-    testing_support::DataFolder folder;
-    shell::MessageRecorder boxes;
-    std::unique_ptr<shell::Koji_Main> main;
-
-    void SetUp() override
-    {
-        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
-        useDatabase(folder.path());
-        main = std::make_unique<shell::Koji_Main>();
-    }
-    void TearDown() override
-    {
-        main.reset();
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-    }
 
     template <class Screen>
     Screen* openFromMenu(const char* control, const char* code)

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/db/db.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "support/faultvfs.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace maintenance_test {
@@ -104,6 +107,27 @@ inline void useDatabase(const QString& folder, const QString& fileName = QString
     v.DataPathChanged = false;
     v.ExportFolder = shell::withTrailingSeparator(folder);
 }
+
+// The main window on a test's data folder, for the maintenance screens
+// opened from its menu; at the end the window gone and the file let go.
+class MaintenanceWindowTest : public ::testing::Test {
+protected:
+    testing_support::DataFolder folder;
+    shell::MessageRecorder boxes;
+    std::unique_ptr<shell::Koji_Main> main;
+
+    void SetUp() override
+    {
+        shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
+        useDatabase(folder.path());
+        main = std::make_unique<shell::Koji_Main>();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+};
 
 // --- this program as a second process ---
 

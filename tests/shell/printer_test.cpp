@@ -87,11 +87,7 @@ TEST(ProgramPrinter, APrintAfterARefusedOneGoesThrough)
 // where the print service keeps the user's choice.
 TEST(PrinterSetup, TheChosenPrinterIsTheDefaultAtTheNextStart)
 {
-    if (!testing_support::PrintService::installed()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
-        GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
-    }
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
     testing_support::PrintService service;
     ASSERT_TRUE(service.start()) << service.why().toStdString();
     for (const QString& name : {QStringLiteral("Front_Desk"), QStringLiteral("Office_Laser")})

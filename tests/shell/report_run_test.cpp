@@ -222,11 +222,7 @@ TEST_F(ReportRunTest, APrintFromThePreviewThatFailsKeepsThePreviewOpen)
 // screen's own print each say so, naming the printer, and the preview stays.
 TEST_F(ReportRunTest, APrinterThatHasGoneOrStoppedSaysSoWithItsName)
 {
-    if (!testing_support::PrintService::installed()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
-        GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
-    }
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
     enum class Gone { Deleted, ServiceStopped };
     const struct {
         const char* what;
@@ -293,11 +289,7 @@ protected:
     void SetUp() override
     {
         ReportRunTest::SetUp();
-        if (!testing_support::PrintService::installed()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
-            GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
-        }
+        TAKUCHO_REQUIRE_PRINT_SERVICE();
         print::setPrintHandler({});
         ASSERT_TRUE(service.start()) << service.why().toStdString();
         ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();

@@ -5,11 +5,25 @@
 // printers with lpadmin, and stops it; it is stopped when it goes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+
+// In a test (or its SetUp): goes no further without the print service,
+// skipped on a machine of one's own, failed on CI, where set-up installs it.
+#define TAKUCHO_REQUIRE_PRINT_SERVICE()                                                                 \
+    do {                                                                                                \
+        if (!testing_support::PrintService::installed()) {                                              \
+            if (qEnvironmentVariableIsSet("CI"))                                                        \
+                FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf"; \
+            GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";                  \
+        }                                                                                               \
+    } while (false)
 
 namespace testing_support {
 

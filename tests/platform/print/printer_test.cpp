@@ -14,11 +14,7 @@ namespace {
 
 TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNothing)
 {
-    if (!testing_support::PrintService::installed()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "no print service: tools/setup.sh installs cups and printer-driver-cups-pdf";
-        GTEST_SKIP() << "no print service installed (tools/setup.sh installs it)";
-    }
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
     testing_support::PrintService service;
     ASSERT_TRUE(service.start()) << service.why().toStdString();
     const QString chosen = QStringLiteral("Office_Laser"), other = QStringLiteral("Front_Desk");

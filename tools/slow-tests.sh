@@ -10,6 +10,7 @@
 # run one at a time, each in a process of its own pinned with its children
 # to core TAKUCHO_SLOW_CORE (the last one by default). Prints each failed
 # test and its output, then "N passed, M failed"; exits 1 on a failure.
+# The tests found are kept in build/slow-tests.list.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAKUCHO_BUILD:-$root/build}
@@ -29,6 +30,7 @@ echo "slow-tests: finding the tests that meet another process (every test once, 
   echo "slow-tests: some tests failed while finding them (they are run again below if they meet a process)"
 touch "$work/found"
 sort -u "$work/found" >"$work/tests"
+cp "$work/tests" "$build/slow-tests.list"   # kept, to be looked at
 if [ -n "$pattern" ]; then
   grep -E -- "$pattern" "$work/tests" >"$work/chosen" || true
   mv "$work/chosen" "$work/tests"
@@ -44,9 +46,11 @@ echo "slow-tests: $total tests, one at a time on core $core with three busy loop
 passed=0 failed=0
 started=$(date +%s)
 while read -r program name; do
+  at=$(date +%s)
   if (cd "$build/tests" && QT_QPA_PLATFORM=offscreen taskset -c "$core" timeout 1800 \
         "./$program" --gtest_filter="$name" >"$work/out" 2>&1 </dev/null); then
     passed=$((passed + 1))
+    echo "slow-tests: ok $(($(date +%s) - at)) s $program $name"
   else
     failed=$((failed + 1))
     echo "slow-tests: FAILED $program $name"

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 #include <sys/resource.h>
 
 namespace {
@@ -49,6 +51,18 @@ struct Children {
                 c.running = true;
         }
         return c;
+    }
+};
+
+// In a test's second process a failed check is also said on the error
+// output, which the parent's test shows; its standard output is the line
+// protocol the parent reads.
+class ChildFailures : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (result.failed())
+            std::fprintf(stderr, "child: failed at %s:%d: %s\n", result.file_name() ? result.file_name() : "?",
+                         result.line_number(), result.message());
     }
 };
 
@@ -99,6 +113,8 @@ int main(int argc, char** argv)
     });
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestFolders);
+    if (testing_support::isTestChild())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new ChildFailures);
     if (const QString file = qEnvironmentVariable("TAKUCHO_PROCESS_TESTS");
         !file.isEmpty() && !testing_support::isTestChild())
         ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessTests(file));

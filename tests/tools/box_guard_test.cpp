@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -111,9 +112,12 @@ TEST(BoxGuard, ABoxClosedInASecondProcessIsNamedInTheParentsOutput)
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    const QString line = QStringLiteral("child: unanswered message box closed after 1 s: \"匠帳\": 誰も答えない箱");
-    EXPECT_TRUE(out.contains(line + u'\n')) << out.toStdString();
-    EXPECT_TRUE(err.contains(line)) << err.toStdString();
+    // Closed at the first tick after its second, however late that comes.
+    const QRegularExpression line(
+        QStringLiteral("^child: unanswered message box closed after ([1-9][0-9]*) s: \"匠帳\": 誰も答えない箱$"),
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(line.match(out).hasMatch()) << out.toStdString();
+    EXPECT_TRUE(line.match(err).hasMatch()) << err.toStdString();
 }
 
 }  // namespace

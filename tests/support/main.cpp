@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -60,9 +62,13 @@ struct Children {
 class ChildFailures : public ::testing::EmptyTestEventListener {
     void OnTestPartResult(const ::testing::TestPartResult& result) override
     {
-        if (result.failed())
-            std::fprintf(stderr, "child: failed at %s:%d: %s\n", result.file_name() ? result.file_name() : "?",
-                         result.line_number(), result.message());
+        if (!result.failed())
+            return;
+        // One line, so that it reads as one among the child's other lines.
+        std::string message = result.message();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        std::fprintf(stderr, "child: failed at %s:%d: %s\n", result.file_name() ? result.file_name() : "?",
+                     result.line_number(), message.c_str());
     }
 };
 

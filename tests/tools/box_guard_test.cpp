@@ -118,6 +118,12 @@ TEST(BoxGuard, ABoxClosedInASecondProcessIsNamedInTheParentsOutput)
         QRegularExpression::MultilineOption);
     EXPECT_TRUE(line.match(out).hasMatch()) << out.toStdString();
     EXPECT_TRUE(line.match(err).hasMatch()) << err.toStdString();
+    // And the child's test failed on it.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^child: failed at [^\\n]*unanswered message box closed after"),
+                                   QRegularExpression::MultilineOption)
+                    .match(err)
+                    .hasMatch())
+        << err.toStdString();
 }
 
 }  // namespace

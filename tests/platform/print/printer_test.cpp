@@ -1,10 +1,12 @@
 // The program's printer against a real print service (the tests' own cupsd):
 // a printer removed since it was chosen is named before any job is made, and
-// the service's default printer gets nothing in its place.
+// the service's default printer gets nothing in its place; a job is named by
+// its report's caption; a printer chosen is the user's one default.
 #include "platform/print/page_document.h"
 #include "platform/print/print_queue.h"
 #include "platform/print/printer.h"
 #include "support/print_service.h"
+#include "support/qt_print.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>

@@ -252,8 +252,8 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
             if (const qint64 wrote = rowsWritten(records[folder], file, rows); wrote >= 0)
                 shorter << QStringLiteral(
                                "%1（%2）: ファイルの行は %3 行ですが、バックアップで書き出したのは %4 行です。")
-                               .arg(labelOf(f.table), f.fileName, QLocale::c().toString(rows),
-                                    QLocale::c().toString(wrote));
+                               .arg(labelOf(f.table), f.fileName, QLocale(QLocale::Japanese).toString(rows),
+                                    QLocale(QLocale::Japanese).toString(wrote));
             if (first.line > 0)
                 bare << QStringLiteral("%1（%2）の %3 行目、項目 %4 の値「%5」")
                             .arg(labelOf(f.table), f.fileName)

@@ -17,25 +17,6 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// Splits on LF, CR LF or CR. An LF or CR byte is never part of a
-// double-byte character, so bytes can be split before decoding.
-QList<QByteArray> splitLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n' && bytes[i] != '\r')
-            continue;
-        lines.append(bytes.mid(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append(bytes.mid(start));
-    return lines;
-}
-
 QString stripQuotes(const QString& v)
 {
     if (v.size() > 1 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
@@ -70,35 +51,29 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& input)
 {
     ProfileFile f;
     f.status_ = Status::Ok;
-    // A file an editor saved as UTF-8 (its default) reads as other text in
-    // code page 932, and a byte-order mark would hide its first section:
-    // such a file's bytes beyond ASCII are never taken for code page 932.
+    // A file an editor saved as UTF-8 (its default) or as "Unicode" reads as
+    // other text in code page 932, or as no key at all, and a byte-order
+    // mark would hide its first section: it is read as it was saved, by
+    // the rule Message.ini is read by.
     const cp932::ForeignEncoding encoding = cp932::foreignEncoding(input);
     f.utf8_ = encoding == cp932::ForeignEncoding::Utf8Mark || encoding == cp932::ForeignEncoding::Utf8;
-    const QByteArray bytes = encoding == cp932::ForeignEncoding::Utf8Mark ? input.mid(3) : input;
-    QStringList lines;
+    f.utf16_ = encoding == cp932::ForeignEncoding::Utf16Mark;
     QList<int> badLines;
-    const QList<QByteArray> raw = splitLines(bytes);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        bool ok = true;
-        lines.append(cp932::decode(raw[i], &ok));
-        if (f.utf8_)
-            for (char c : raw[i])
-                if (static_cast<unsigned char>(c) >= 0x80)
-                    ok = false;
-        if (!ok)
-            badLines.append(int(i));
-    }
+    const QStringList lines = cp932::decodeFileLines(input, &badLines);
     if (!badLines.isEmpty()) {
         QStringList numbers;
         for (int n : badLines)
             numbers.append(QString::number(n + 1));
-        f.error_ = QStringLiteral("%1 行目に Shift-JIS でない文字があります。").arg(numbers.join(QStringLiteral("、")));
-        if (f.utf8_)
-            f.error_ += QStringLiteral("（UTF-8 で保存されています。Shift-JIS で保存し直してください。）");
+        f.error_ = QStringLiteral("%1 行目に %2 として読めない文字があります。")
+                       .arg(numbers.join(QStringLiteral("、")), f.encodingName());
     }
     f.parse(lines.join(QLatin1Char('\n')), badLines);
     return f;
+}
+
+QString ProfileFile::encodingName() const
+{
+    return utf8_ ? QStringLiteral("UTF-8") : utf16_ ? QStringLiteral("UTF-16") : QStringLiteral("Shift-JIS");
 }
 
 ProfileFile ProfileFile::fromText(const QString& text)

@@ -329,12 +329,56 @@ TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItW
 }
 
 // Settings an editor saved as UTF-8, with its byte-order mark or without (an
-// ordinary editor's default), or as "Unicode" (UTF-16 with its mark, either
-// byte order), LF line ends: the start reads them as they were saved, as it
+// ordinary editor's default), LF line ends: the start takes values of ASCII
+// as written and a missing key as its default, and refuses a Japanese
+// folder, naming the file and the key and saying how to save it, rather
+// than open what the bytes would read as in code page 932.
+TEST_F(StartUpTest, SettingsSavedAsUtf8AreReadAndTheirJapaneseValuesRefusedNamingTheKey)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray comment = QStringLiteral("; 匠帳の設定\n").toUtf8();
+    const QByteArray ascii = QStringLiteral("[Dataname]\nDataPath=%1\n").arg(data_.path()).toUtf8();
+    for (const QByteArray& mark : {bom, QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without a mark" : "with a mark");
+        {
+            program_.writeBytes(QStringLiteral("Takucho.ini"), mark + comment + ascii);
+            shell::MessageRecorder boxes;
+            shell::Program program = start();
+            ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+            EXPECT_EQ(shell::shared().DataFolderPath, data_.path());
+            EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
+            EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+        }
+        program_.writeBytes(QStringLiteral("Takucho.ini"),
+                            mark + comment
+                                + QStringLiteral("[Dataname]\nDataPath=%1日本/\n").arg(data_.path()).toUtf8());
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        EXPECT_EQ(program.outcome, shell::Program::Failed);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        for (const QString& said :
+             {program_.file(QStringLiteral("Takucho.ini")), QStringLiteral("[Dataname] DataPath"),
+              QStringLiteral("UTF-8 で保存されています"), QStringLiteral("Shift-JIS で保存し直してください")})
+            EXPECT_TRUE(boxes.last().text.contains(said))
+                << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
+        EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("譌･譛ｬ")));
+    }
+    // Bytes that are neither: the same advice.
+    program_.writeBytes(QStringLiteral("Takucho.ini"), "[Dataname]\nDataPath=/srv/\x81\x20/\n");
+    shell::MessageRecorder boxes;
+    EXPECT_EQ(start().outcome, shell::Program::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("[Dataname] DataPath")));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Shift-JIS で保存し直してください")));
+    EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("UTF-8")));
+}
+
+// Settings an editor saved as "Unicode" (UTF-16 with its mark, either byte
+// order), LF line ends: the start reads them as they were saved, as it
 // reads Message.ini, and opens the Japanese folder they name without a
-// word. Bytes that read in no encoding are refused naming the file and the
-// key and saying how to save it, rather than open what they would read as.
-TEST_F(StartUpTest, SettingsSavedAsUtf8OrUtf16AreReadAsSavedAndBytesOfNeitherRefusedNamingTheKey)
+// word, never as a file without DataPath. UTF-16 that does not read is
+// refused naming the file, the key and how to save it.
+TEST_F(StartUpTest, SettingsSavedAsUtf16AreReadAsSavedInEitherByteOrder)
 {
     const QString folder = data_.path() + u"日本/"_qs;
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -348,18 +392,9 @@ TEST_F(StartUpTest, SettingsSavedAsUtf8OrUtf16AreReadAsSavedAndBytesOfNeitherRef
         }
         return b;
     };
-    const struct {
-        const char* what;
-        QByteArray bytes;
-    } saved[] = {
-        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8()},
-        {"UTF-8 without a mark", text.toUtf8()},
-        {"UTF-16 LE", utf16(false)},
-        {"UTF-16 BE", utf16(true)},
-    };
-    for (const auto& c : saved) {
-        SCOPED_TRACE(c.what);
-        program_.writeBytes(QStringLiteral("Takucho.ini"), c.bytes);
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
+        program_.writeBytes(QStringLiteral("Takucho.ini"), utf16(bigEndian));
         shell::MessageRecorder boxes;
         shell::Program program = start();
         ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
@@ -369,31 +404,18 @@ TEST_F(StartUpTest, SettingsSavedAsUtf8OrUtf16AreReadAsSavedAndBytesOfNeitherRef
         program = shell::Program();
         db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
     }
-    // Bytes that are neither code page 932 nor UTF-8, and UTF-16 that does
-    // not read: the file, the key, how to save it.
+    // A lone surrogate in the folder's name.
     QByteArray lone = utf16(false);
     lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
-    const struct {
-        const char* what;
-        QByteArray bytes;
-        const char* encoding;
-    } refused[] = {
-        {"neither", "[Dataname]\nDataPath=/srv/\x81\x20/\n", "Shift-JIS"},
-        {"a lone surrogate in UTF-16", lone, "UTF-16"},
-    };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.what);
-        program_.writeBytes(QStringLiteral("Takucho.ini"), c.bytes);
-        shell::MessageRecorder boxes;
-        EXPECT_EQ(start().outcome, shell::Program::Failed);
-        ASSERT_EQ(boxes.boxes().size(), 1);
-        for (const QString& said :
-             {program_.file(QStringLiteral("Takucho.ini")),
-              QStringLiteral("[Dataname] DataPath に %1 として読めない文字があります").arg(QLatin1String(c.encoding)),
-              QStringLiteral("Shift-JIS で保存し直してください")})
-            EXPECT_TRUE(boxes.last().text.contains(said))
-                << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
-    }
+    program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
+    shell::MessageRecorder boxes;
+    EXPECT_EQ(start().outcome, shell::Program::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")),
+                                QStringLiteral("[Dataname] DataPath に UTF-16 として読めない文字があります"),
+                                QStringLiteral("Shift-JIS で保存し直してください")})
+        EXPECT_TRUE(boxes.last().text.contains(said))
+            << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
 }
 
 TEST_F(StartUpTest, FallingBackFromADataPathThatCouldNotBeReadSaysSo)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace profile {
@@ -51,29 +52,36 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& input)
 {
     ProfileFile f;
     f.status_ = Status::Ok;
-    // A file an editor saved as UTF-8 (its default) or as "Unicode" reads as
-    // other text in code page 932, or as no key at all, and a byte-order
-    // mark would hide its first section: it is read as it was saved, by
-    // the rule Message.ini is read by.
+    // Read by the rule Message.ini is read by: a file an editor saved as
+    // "Unicode" (UTF-16 with its mark) is read as it was saved, as the
+    // system's profile service reads one, never as keyless. A file saved
+    // as UTF-8 (an editor's default) reads as other text in code page 932
+    // to that service, and its mark would hide the first section: such a
+    // file's lines beyond ASCII are bad values, never taken for any text.
     const cp932::ForeignEncoding encoding = cp932::foreignEncoding(input);
     f.utf8_ = encoding == cp932::ForeignEncoding::Utf8Mark || encoding == cp932::ForeignEncoding::Utf8;
     f.utf16_ = encoding == cp932::ForeignEncoding::Utf16Mark;
     QList<int> badLines;
     const QStringList lines = cp932::decodeFileLines(input, &badLines);
+    if (f.utf8_) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (!badLines.contains(int(i))
+                && std::any_of(lines[i].cbegin(), lines[i].cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+                badLines.append(int(i));
+        std::sort(badLines.begin(), badLines.end());
+    }
     if (!badLines.isEmpty()) {
         QStringList numbers;
         for (int n : badLines)
             numbers.append(QString::number(n + 1));
-        f.error_ = QStringLiteral("%1 行目に %2 として読めない文字があります。")
-                       .arg(numbers.join(QStringLiteral("、")), f.encodingName());
+        f.error_ = f.utf16_ ? QStringLiteral("%1 行目に UTF-16 として読めない文字があります。")
+                            : QStringLiteral("%1 行目に Shift-JIS でない文字があります。");
+        f.error_ = f.error_.arg(numbers.join(QStringLiteral("、")));
+        if (f.utf8_)
+            f.error_ += QStringLiteral("（UTF-8 で保存されています。Shift-JIS で保存し直してください。）");
     }
     f.parse(lines.join(QLatin1Char('\n')), badLines);
     return f;
-}
-
-QString ProfileFile::encodingName() const
-{
-    return utf8_ ? QStringLiteral("UTF-8") : utf16_ ? QStringLiteral("UTF-16") : QStringLiteral("Shift-JIS");
 }
 
 ProfileFile ProfileFile::fromText(const QString& text)

@@ -3,8 +3,8 @@
 // blanks round names and values are dropped, a value in matching single or
 // double quotes loses them, a line beginning with ";" is a comment, the
 // first of repeated sections or keys wins, and a value is cut to what a
-// buffer of 255 characters holds. Files are code page 932, or UTF-8 or
-// UTF-16 where an editor saved them so (cp932::decodeFile's rule).
+// buffer of 255 characters holds. Files are code page 932, or UTF-16
+// where an editor saved them so (cp932::decodeFile's rule).
 //
 // Unlike the service, a missing file, section or key is told apart from any
 // value, so no value can ever be taken for "missing".
@@ -48,13 +48,13 @@ public:
     // True when the value of the key came from bytes that did not read in
     // the file's encoding.
     bool badValue(const QString& section, const QString& key) const;
-    // The file was saved as UTF-8 (it began with the byte-order mark, read
-    // past it, or is wholly valid UTF-8 with kana or kanji in it), or as
-    // UTF-16 (with its mark), and was read so.
+    // The file was saved as UTF-8: it began with the byte-order mark (read
+    // past it), or is wholly valid UTF-8 with kana or kanji in it. Its lines
+    // with bytes beyond ASCII are bad values.
     bool utf8() const { return utf8_; }
+    // The file was saved as UTF-16 (with its mark, either byte order) and
+    // was read so; only a line that does not read as UTF-16 is bad.
     bool utf16() const { return utf16_; }
-    // "Shift-JIS", "UTF-8" or "UTF-16": what the file was read as.
-    QString encodingName() const;
     // Whether a line of the file names the key, in any section or in none,
     // even where value() cannot find it (a section header that did not read).
     bool mentionsKey(const QString& key) const;

@@ -162,11 +162,30 @@ TEST(Profile, BytesThatAreNotCodePage932AreReported)
     EXPECT_TRUE(file.badValue("S", "Bad"));
 }
 
-// A file an editor saved as UTF-8 (with its mark or without) or as
-// "Unicode" (UTF-16 with its mark, either byte order) is read as it was
-// saved, as Message.ini is, its keys and Japanese values whole; bytes that
-// do not read in that encoding spoil only their own line.
-TEST(Profile, AFileSavedAsUtf8OrUtf16IsReadAsItWasSaved)
+TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
+{
+    // "工事" in UTF-8 happens to be valid code page 932 too, as other text.
+    const QByteArray bytes = "\xEF\xBB\xBF[Dataname]\r\nDataPath=C:\\DATA\\\r\nName=" + QStringLiteral("工事").toUtf8()
+                             + "\r\n";
+    const ProfileFile file = ProfileFile::fromBytes(bytes);
+    EXPECT_TRUE(file.utf8());
+    EXPECT_EQ(*file.value("Dataname", "DataPath"), "C:\\DATA\\");
+    EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
+    EXPECT_TRUE(file.badValue("Dataname", "Name"));
+    EXPECT_TRUE(file.error().contains("UTF-8")) << file.error().toStdString();
+
+    const ProfileFile plain = ProfileFile::fromBytes("[Dataname\r\nDataPath=C:\\DATA\\\r\n");
+    EXPECT_FALSE(plain.utf8());
+    EXPECT_FALSE(plain.value("Dataname", "DataPath"));
+    EXPECT_TRUE(plain.mentionsKey("datapath"));
+    EXPECT_FALSE(plain.mentionsKey("Dataname"));
+}
+
+// A file an editor saved as "Unicode" (UTF-16 with its mark, either byte
+// order) is read as it was saved, as Message.ini is and as the system's
+// profile service reads one: its keys, and its Japanese values whole, never
+// a file without keys. A lone surrogate spoils only its own line.
+TEST(Profile, AFileSavedAsUtf16IsReadAsItWasSavedInEitherByteOrder)
 {
     const QString text = u"; 匠帳の設定\r\n[Dataname]\r\nDataPath=C:\\DATA\\工事\\\r\nDataname=DATA.MDB"_qs;
     const auto utf16 = [&](bool bigEndian) {
@@ -180,18 +199,17 @@ TEST(Profile, AFileSavedAsUtf8OrUtf16IsReadAsItWasSaved)
     const struct {
         const char* what;
         QByteArray bytes;
-        const char* encoding;
+        bool utf16;
     } cases[] = {
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"},
-        {"UTF-8 without a mark", text.toUtf8(), "UTF-8"},
-        {"UTF-16 LE", utf16(false), "UTF-16"},
-        {"UTF-16 BE", utf16(true), "UTF-16"},
-        {"code page 932", cp932::encode(text), "Shift-JIS"},
+        {"UTF-16 LE", utf16(false), true},
+        {"UTF-16 BE", utf16(true), true},
+        {"code page 932", cp932::encode(text), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ProfileFile file = ProfileFile::fromBytes(c.bytes);
-        EXPECT_EQ(file.encodingName(), QString::fromLatin1(c.encoding));
+        EXPECT_EQ(file.utf16(), c.utf16);
+        EXPECT_FALSE(file.utf8());
         EXPECT_TRUE(file.error().isEmpty()) << file.error().toStdString();
         ASSERT_TRUE(file.value("Dataname", "DataPath"));
         EXPECT_EQ(*file.value("Dataname", "DataPath"), u"C:\\DATA\\工事\\"_qs);
@@ -199,26 +217,15 @@ TEST(Profile, AFileSavedAsUtf8OrUtf16IsReadAsItWasSaved)
         EXPECT_EQ(*file.value("dataname", "DATANAME"), u"DATA.MDB"_qs);
     }
 
-    // A lone surrogate in UTF-16, a broken sequence in UTF-8: that line only.
     QByteArray broken = utf16(false);
     broken.insert(broken.indexOf(QByteArray("D\0A\0T\0A\0.\0", 10)), QByteArray("\x00\xD8", 2));
     const ProfileFile file = ProfileFile::fromBytes(broken);
     EXPECT_TRUE(file.utf16());
     EXPECT_TRUE(file.badValue("Dataname", "Dataname"));
     EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
+    EXPECT_EQ(*file.value("Dataname", "DataPath"), u"C:\\DATA\\工事\\"_qs);
     EXPECT_TRUE(file.error().contains(u"4 行目に UTF-16 として読めない文字があります"_qs))
         << file.error().toStdString();
-    const ProfileFile utf8 = ProfileFile::fromBytes("\xEF\xBB\xBF[S]\r\nGood=" + u"工事"_qs.toUtf8()
-                                                    + "\r\nBad=\xE5\xB7x\r\n");
-    EXPECT_EQ(*utf8.value("S", "Good"), u"工事"_qs);
-    EXPECT_TRUE(utf8.badValue("S", "Bad"));
-    EXPECT_TRUE(utf8.error().contains(u"3 行目に UTF-8 として読めない文字があります"_qs)) << utf8.error().toStdString();
-
-    const ProfileFile plain = ProfileFile::fromBytes("[Dataname\r\nDataPath=C:\\DATA\\\r\n");
-    EXPECT_FALSE(plain.utf8());
-    EXPECT_FALSE(plain.value("Dataname", "DataPath"));
-    EXPECT_TRUE(plain.mentionsKey("datapath"));
-    EXPECT_FALSE(plain.mentionsKey("Dataname"));
 }
 
 TEST(Profile, LineEndsOfEveryKind)

@@ -200,14 +200,14 @@ QStringList editorCells(const KeisinValues& row, const QString& className)
     return cells;
 }
 
-QVariantList editorKeptValues(const KeisinValues& row)
+QVariantList editorKeptValues(const KeisinValues& stored)
 {
     QVariantList kept;
     kept.reserve(Count);
     for (const CellField& cell : kCells) {
         // A Null text is saved empty, as ever.
-        const QVariant* v = cell.kind == Kind::Text ? &row[static_cast<size_t>(cell.field)] : nullptr;
-        kept << (v && !v->isNull() ? db::AsStored(*v) : QVariant());
+        const QVariant* v = cell.kind == Kind::Text ? &stored[static_cast<size_t>(cell.field)] : nullptr;
+        kept << (v && !db::StoredValueOf(*v).isNull() ? db::AsStored(*v) : QVariant());
     }
     return kept;
 }
@@ -327,7 +327,8 @@ KSI0010::KSI0010(QWidget* parent) : EntryFrame(editorLayout(), parent), stbMessa
 void KSI0010::fill()
 {
     shell::RowsPrint print;
-    const std::vector<KeisinValues> loaded = LoadEvaluationRows(&print);
+    std::vector<KeisinValues> stored;
+    const std::vector<KeisinValues> loaded = LoadEvaluationRows(&print, &stored);
     setLoadedPrint(print);
     // Room below the rows for new ones.
     growTo(static_cast<int>(loaded.size()) + 20);
@@ -337,7 +338,7 @@ void KSI0010::fill()
         const KeisinValues& row = loaded[size_t(r)];
         const QStringList cells = editorCells(row,
                                               lookups.GetKkubName(int(db::NzValue(row[Field::KEISKB]).toDouble())));
-        const QVariantList kept = editorKeptValues(row);
+        const QVariantList kept = editorKeptValues(stored[size_t(r)]);
         for (int c = 0; c < Count; ++c)
             shell::ShowStoredText(g, r, c, cells[c], kept[c]);
     }

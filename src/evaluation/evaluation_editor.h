@@ -49,10 +49,11 @@ QStringList editorCells(const KeisinValues& row, const QString& className);
 // when empty, amounts in whole yen), texts trimmed, dates read or Null; a
 // text with a kept value (db::AsStored, per column) goes back as stored.
 KeisinValues editorValues(const QStringList& cells, const QVariantList& kept = {});
-// The text columns' values as read, kept while the cells show them as loaded
-// (per column: db::AsStored; invalid for a Null text, saved empty, and for
-// the other columns).
-QVariantList editorKeptValues(const KeisinValues& row);
+// The text columns' values as stored (LoadEvaluationRows' `stored`: per
+// column db::AsStored, a text in another program's code page with its
+// bytes), kept while the cells show them as loaded; invalid for a Null
+// text, saved empty, and for the other columns.
+QVariantList editorKeptValues(const KeisinValues& stored);
 // The check before a save, from the top: a row with anything in it but no
 // work type above 0 (MSG0010 工種№), and a date cell that is no date. A row
 // holding nothing but the zeros of a new row is blank and left out.

@@ -249,10 +249,10 @@ int BuildEvaluationTable(int year, const QString& path)
         if (!shell::IsDiskFull(e))
             throw;
         // The table's rows and their journal are written beside the database.
-        throw db::Error(shell::DiskFullText(QStringLiteral("経審データの作成"),
-                                            QFileInfo(shell::DatabasePath()).absolutePath(), -1,
-                                            QStringLiteral("経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。")
-                                                .arg(QDir::toNativeSeparators(path))));
+        throw db::Error(
+            shell::DiskFullText(QStringLiteral("経審データの作成"), QFileInfo(shell::DatabasePath()).absolutePath(), -1,
+                                QStringLiteral("経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。")
+                                    .arg(QDir::toNativeSeparators(path))));
     }
 }
 
@@ -264,7 +264,7 @@ shell::StoredSet StoredEvaluationRows()
     return set;
 }
 
-std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print)
+std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print, std::vector<KeisinValues>* stored)
 {
     db::Database database = shell::OpenDatabase();
     const db::ReadSnapshot snapshot(database);
@@ -276,8 +276,14 @@ std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print)
         QStringLiteral("SELECT %1 FROM KEIS_HYO ORDER BY BUCD, KKYACD, KOJICD, KINGAKU DESC").arg(fieldList()),
         db::ReadOnly);
     std::vector<KeisinValues> rows;
+    const auto& fields = keisinFields();
     for (; !rs.Eof(); rs.MoveNext()) {
         readKeisinRow(rs, rows.emplace_back());
+        if (!stored)
+            continue;
+        KeisinValues& as = stored->emplace_back();
+        for (size_t i = 0; i < fields.size(); ++i)
+            as[i] = rs.asStored(QLatin1StringView(fields[i]));
     }
     return rows;
 }

@@ -115,8 +115,10 @@ int BuildEvaluationTable(int year, const QString& path);
 // The editor's rows: the whole table ordered by BUCD, KKYACD, KOJICD and
 // KINGAKU descending.
 // With `print`: the fingerprint of the table's rows as read, in the same
-// snapshot.
-std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print = nullptr);
+// snapshot. With `stored`: each row's values to write back as they stand
+// (db::AsStored, a text in another program's code page with its bytes).
+std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print = nullptr,
+                                             std::vector<KeisinValues>* stored = nullptr);
 // The table's rows as stored now, as a refusal of a save names them.
 shell::StoredSet StoredEvaluationRows();
 // Replaces the whole table by the rows, in their order, in one transaction;

@@ -81,8 +81,9 @@ InstallationSettings ReadSettings(const QString& iniPath)
         if (file.badValue(QString::fromLatin1(section), QString::fromLatin1(key)))
             bad.append(QStringLiteral("[%1] %2").arg(QString::fromLatin1(section), QString::fromLatin1(key)));
     if (!bad.isEmpty()) {
-        s.error = QStringLiteral("%1 の %2 に Shift-JIS として読めない文字があります。\n")
-                      .arg(QDir::toNativeSeparators(iniPath), bad.join(QStringLiteral("、")));
+        s.error = QStringLiteral("%1 の %2 に %3 として読めない文字があります。\n")
+                      .arg(QDir::toNativeSeparators(iniPath), bad.join(QStringLiteral("、")),
+                           file.utf16() ? QStringLiteral("UTF-16") : QStringLiteral("Shift-JIS"));
         if (file.utf8())
             s.error += QStringLiteral("ファイルが UTF-8 で保存されています。");
         s.error += QStringLiteral("Shift-JIS で保存し直してください。");

@@ -482,7 +482,8 @@ TEST_F(EvaluationEditor, AStoredCharacterCodePage932LacksGoesBackAsStoredUnlessI
         return testing_support::rawValues(data.databasePath(),
                                           "SELECT hex(KOJINAME) || ' ' || hex(ADDR1) || ' ' || KEISKB FROM KEIS_HYO");
     };
-    const QString texts = QString::fromLatin1(name.toUtf8().toHex().toUpper() + ' ' + address.toUtf8().toHex().toUpper());
+    const QString texts = QString::fromLatin1(name.toUtf8().toHex().toUpper() + ' '
+                                              + address.toUtf8().toHex().toUpper());
     ASSERT_EQ(stored(), texts + u" 2"_qs);
 
     open();
@@ -510,6 +511,32 @@ TEST_F(EvaluationEditor, AStoredCharacterCodePage932LacksGoesBackAsStoredUnlessI
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(cell(0, Col::ProjectName), name + u"改"_qs);
     EXPECT_EQ(stored(), texts + u" 1"_qs);
+}
+
+// Another tool stored a customer's second name and a site name in code
+// page 932's own bytes (建築): the amount of another row changed and 終了,
+// both go back as those bytes, in the shown column and the carried one.
+TEST_F(EvaluationEditor, TextsInCodePage932sOwnBytesGoBackAsStoredWhenAnotherRowIsEdited)
+{
+    built();
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "UPDATE KEIS_HYO SET KKYANM2 = CAST(X'8C9A927A' AS TEXT),"
+                                          " BASYONM = CAST(X'8C9A927A' AS TEXT) WHERE KOJI = 101"),
+              QString());
+    const auto stored = [this] {
+        return testing_support::rawValues(data.databasePath(),
+                                          "SELECT KOJI || ' ' || hex(KKYANM2) || ' ' || "
+                                          "hex(BASYONM) || ' ' || KINGAKU FROM KEIS_HYO ORDER BY KOJI");
+    };
+    ASSERT_EQ(stored(), u"101.0 8C9A927A 8C9A927A 1000.0|102.5  E4B8ADE5A4AE 500.0"_qs);
+    open();
+    // Work type 1 sorts first: the second project's row is the first.
+    ASSERT_EQ(cell(0, Col::Project), u"102.5"_qs);
+    typeInto(0, Col::Amount, u"600"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(stored(), u"101.0 8C9A927A 8C9A927A 1000.0|102.5  E4B8ADE5A4AE 600.0"_qs);
 }
 
 TEST_F(EvaluationEditor, ARowThatWouldBeLostOrABadDateStopsTheSave)

@@ -138,8 +138,14 @@ TEST(MaintenanceCsv, MalformedRecordsAreFaultsNamingTheirLine)
     }
 }
 
-// The values a table takes back: Null numbers as 0, texts without outer
-// blanks, HARAIBI 0 as 99.
+// A name another tool stored in code page 932's own bytes, and the text they spell.
+constexpr char kCodePage932Name[] = "8C9A927A";
+const char16_t kCodePage932Text[] = u"建築";
+
+// The values a table takes back: Null numbers and empty texts in number
+// fields as 0, dates without their blanks and time of day, texts without
+// outer blanks and in code page 932's bytes as the text they spell,
+// HARAIBI 0 as 99.
 QStringList expectedRows(const QString& path, const QString& table)
 {
     db::Database d = db::Database::Open(path);
@@ -147,7 +153,11 @@ QStringList expectedRows(const QString& path, const QString& table)
     d.Close();
     QStringList cols;
     for (const db::TableColumn& c : info->columns) {
-        const QString q = QStringLiteral("\"%1\"").arg(c.name);
+        const QString name = QStringLiteral("\"%1\"").arg(c.name);
+        const QString q
+            = c.kind == db::ColumnKind::Integer || c.kind == db::ColumnKind::Real
+                  ? QStringLiteral("CASE WHEN typeof(%1) = 'text' AND trim(%1, ' ') = '' THEN 0 ELSE %1 END").arg(name)
+                  : name;
         switch (c.kind) {
         case db::ColumnKind::Integer:
             if (c.name == QLatin1String("HARAIBI")
@@ -157,7 +167,11 @@ QStringList expectedRows(const QString& path, const QString& table)
                 cols << QStringLiteral("ifnull(%1, 0)").arg(q);
             break;
         case db::ColumnKind::Real: cols << QStringLiteral("ifnull(%1, 0) + 0.0").arg(q); break;
-        case db::ColumnKind::Text: cols << QStringLiteral("trim(ifnull(%1, ''), ' ')").arg(q); break;
+        case db::ColumnKind::Text:
+            cols << QStringLiteral("CASE WHEN hex(%1) = '%2' THEN '%3' ELSE trim(ifnull(%1, ''), ' ') END")
+                        .arg(q, QLatin1String(kCodePage932Name), QString::fromUtf16(kCodePage932Text));
+            break;
+        case db::ColumnKind::Date: cols << QStringLiteral("substr(trim(%1, ' '), 1, 10)").arg(q); break;
         default: cols << q;
         }
     }
@@ -202,7 +216,18 @@ TEST(MaintenanceCsv, EveryTableOfAGeneratedDatabaseComesBackIntoAFreshOne)
                                    "INSERT INTO SIKA_MST VALUES (1, '一級建築士', 1);"
                                    "INSERT INTO KBUN_MST VALUES (91, '官公庁');"
                                    "INSERT INTO KEIS_HYO (KNO, NENDO, KKYACD, KOJICD, KOJINAME, STARTYM) "
-                                   "VALUES (1, 2014, '0000001', 1.01, '駅前\"ビル\"', '2014-04-01');"));
+                                   "VALUES (1, 2014, '0000001', 1.01, '駅前\"ビル\"', '2014-04-01');"
+                                   // As other tools store them: a day with a blank beside it or
+                                   // with its time of day, a name in code page 932's own bytes,
+                                   // an empty cell of a number column.
+                                   "UPDATE SEIK_HYO SET YMD = YMD || ' ' WHERE rowid % 83 = 0;"
+                                   "UPDATE SEIK_HYO SET YMD = ' ' || YMD WHERE rowid % 83 = 1;"
+                                   "UPDATE SEIK_HYO SET YMD = YMD || ' 10:30:00' WHERE rowid % 83 = 2;"
+                                   "UPDATE GYOS_MST SET GYOSNAME = CAST(X'8C9A927A' AS TEXT) WHERE rowid % 7 = 0;"
+                                   "UPDATE KKYA_MST SET SIMEBI = '' WHERE rowid % 5 = 0;"
+                                   "UPDATE KKYA_MST SET SIMEBI = NULL WHERE rowid % 5 = 1;"));
+    EXPECT_EQ(rawRows(source, QStringLiteral("SELECT count(*) > 40 FROM SEIK_HYO WHERE YMD LIKE ' %'")),
+              QStringList{QStringLiteral("i:1")});
     // Texts holding the characters whose form reads back as another, stored
     // through the program's own writes: they come back as stored.
     {
@@ -223,6 +248,17 @@ TEST(MaintenanceCsv, EveryTableOfAGeneratedDatabaseComesBackIntoAFreshOne)
     useDatabase(dir.path(), QStringLiteral("SOURCE.MDB"));
     const BackupResult b = BackupTables(allFiles(backupFolder));
     ASSERT_TRUE(b.ok) << b.error.toStdString();
+    EXPECT_TRUE(b.question.isEmpty()) << b.question.toStdString();
+    // The empty numbers once, by the field's caption and the rows' keys.
+    const QStringList zeroed = rawRows(source,
+                                       QStringLiteral("SELECT KKYACD FROM KKYA_MST WHERE SIMEBI = '' ORDER BY KKYACD"));
+    ASSERT_EQ(zeroed.size(), 6);
+    EXPECT_TRUE(b.notice.contains(QStringLiteral("顧客マスター（KKYA_MST.CSV）の 締日（SIMEBI）: KKYACD %1、KKYACD %2")
+                                      .arg(zeroed[0].mid(2), zeroed[1].mid(2))))
+        << b.notice.toStdString();
+    EXPECT_TRUE(b.notice.contains(QStringLiteral(" ほか 1 行"))) << b.notice.toStdString();
+    EXPECT_FALSE(b.notice.contains(zeroed[5].mid(2))) << b.notice.toStdString();
+    EXPECT_EQ(b.notice.count(QStringLiteral("SIMEBI")), 1) << b.notice.toStdString();
 
     const QString fresh = QDir(dir.path()).filePath(QStringLiteral("FRESH.MDB"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAKUCHO_TEMPLATE_DB), fresh));

@@ -470,3 +470,143 @@ TEST_F(RestoreTest, ABackupWithItsTemporaryFolderFullSaysWhereAndHowMuchRoomItNe
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first n lines of a file, as a spreadsheet saves one cut at its last row.
+QByteArray firstLines(const QByteArray& bytes, int n)
+{
+    qsizetype at = 0;
+    for (int i = 0; i < n; ++i)
+        at = bytes.indexOf("\r\n", at) + 2;
+    return bytes.left(at);
+}
+
+}  // namespace
+
+// A slips file a spreadsheet cut at its last row: the record says how many
+// rows the backup wrote, the restore asks naming the table and both counts,
+// and No keeps every table. A file edited on purpose with as many rows or
+// more, one whose bytes are a run's own, and one a record without counts
+// stands for are taken without a question.
+TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTaken)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                           "SELECT '2024-05-01', 1 + i % 3, 99, i, '明細' || i, i * 100 FROM n;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QList<TableFile> files = {fileOf(out, "BUME_MST"), fileOf(out, "SEIK_HYO")};
+    ASSERT_TRUE(BackupTables(files).ok);
+    const QString slips = QDir(out).filePath(QStringLiteral("SEIK_HYO.CSV"));
+    const QString record = QDir(out).filePath(kBackupRecordName);
+    const QByteArray written = fileBytes(slips);
+    const QList<BackupRun> runs = parseRecord(fileBytes(record));
+    ASSERT_EQ(runs.size(), 1);
+    ASSERT_EQ(runs[0].files.size(), 2);
+    EXPECT_EQ(runs[0].files[0].rows, 1);
+    EXPECT_EQ(runs[0].files[1].rows, 1200);
+    EXPECT_TRUE(fileBytes(record).contains("SEIK_HYO.CSV\r\nrows 1200\r\n"));
+
+    // The table changed since, so that a restore shows.
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO WHERE GYONO > 5; DELETE FROM BUME_MST"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList slipsNow = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+    const QStringList masterNow = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
+    const auto restore = [&](bool yes, QStringList* asked) {
+        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
+            *asked << question;
+            return yes;
+        });
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        return r;
+    };
+
+    folder.writeBytes(QStringLiteral("out/SEIK_HYO.CSV"), firstLines(written, 1000));
+    QStringList asked;
+    RestoreResult r = restore(false, &asked);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.refusals.isEmpty());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(r.question, asked[0]);
+    for (const QString& said :
+         {QStringLiteral(
+              "請求伝票（SEIK_HYO.CSV）: ファイルの行は 999 行ですが、バックアップで書き出したのは 1,200 行です。"),
+          QStringLiteral("表計算ソフト"), QStringLiteral("「いいえ」を選ぶと、どの表も元のままです。")})
+        EXPECT_TRUE(asked[0].contains(said)) << asked[0].toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("建築工種マスター"))) << asked[0].toStdString();
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), slipsNow);
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), masterNow);
+    // Yes takes the file as it stands.
+    asked.clear();
+    r = restore(true, &asked);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 999);
+
+    // No question: a row edited, the rows as many as written; a row added;
+    // the bytes a run wrote, though a later run that did not finish meant
+    // more rows; the same cut file where the record keeps no counts.
+    const QByteArray last = cp932::encode(u"\"明細1200\""_qs);
+    QByteArray edited = written;
+    edited.replace(last, cp932::encode(u"\"明細1200改\""_qs));
+    ASSERT_NE(edited, written);
+    const qsizetype lastLine = written.lastIndexOf("\r\n", written.indexOf(last)) + 2;
+    QByteArray added = written.mid(lastLine, written.indexOf("\r\n", lastLine) + 2 - lastLine);
+    added.replace(" 1200 ,", " 1201 ,");
+    added.replace(last, cp932::encode(u"\"追加\""_qs));
+    QList<BackupRun> stopped = runs;
+    stopped.append({false, QDateTime::currentDateTimeUtc(), {{QStringLiteral("SEIK_HYO.CSV"), 1, "0", 1500}}});
+    QByteArray noCounts = fileBytes(record);
+    noCounts.replace("rows 1200\r\n", "");
+    noCounts.replace("rows 1\r\n", "");
+    const struct {
+        const char* what;
+        QByteArray file, record;
+        qint64 rows;
+    } taken[] = {
+        {"a row edited", edited, recordText(runs), 1200},
+        {"a row added", written + added, recordText(runs), 1201},
+        {"a run's own bytes", written, recordText(stopped), 1200},
+        {"a record without counts", firstLines(written, 1000), noCounts, 999},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.what);
+        folder.writeBytes(QStringLiteral("out/SEIK_HYO.CSV"), c.file);
+        folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, c.record);
+        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        asked.clear();
+        r = restore(false, &asked);
+        EXPECT_TRUE(r.ok) << r.error.toStdString() << r.question.toStdString()
+                          << (r.refusals.isEmpty() ? "" : r.refusals[0].text.toStdString());
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+        EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), c.rows);
+    }
+}
+
+// A file the restore cannot read is told in Japanese, as the backup's own
+// failures are, and nothing is restored.
+TEST_F(RestoreTest, AFileThatCannotBeReadIsToldInTheUsersWords)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("BUME_MST.CSV"))));
+    const auto before = snapshot();
+    const RestoreResult r = RestoreTables({fileOf(folder.path(), "BUME_MST")});
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.refusals.size(), 1);
+    EXPECT_EQ(r.refusals[0].title, QStringLiteral("BUME_MST.CSVの内容エラー"));
+    EXPECT_TRUE(
+        r.refusals[0].text.startsWith(QStringLiteral("ファイル %1 を読めません（同じ名前のフォルダがあります）。")
+                                          .arg(QDir::toNativeSeparators(folder.file(u"BUME_MST.CSV"_qs)))))
+        << r.refusals[0].text.toStdString();
+    EXPECT_FALSE(r.refusals[0].text.contains(QStringLiteral("directory"))) << r.refusals[0].text.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}

@@ -7,6 +7,7 @@
 #include "export/maintenance/year_archive_screen.h"
 #include "maintenance_support.h"
 #include "platform/text/cp932.h"
+#include "platform/text/scratch_mount.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
@@ -15,24 +16,23 @@
 #include "shell/menu.h"
 #include "shell/messages.h"
 #include "support/caption_check.h"
-#include "support/menu_open.h"
 #include "support/file_faults.h"
+#include "support/menu_open.h"
 #include "support/test_folder.h"
-#include "platform/text/scratch_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QRegularExpression>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -75,7 +75,6 @@ void typeText(const QString& text)
 
 class MaintenanceScreens : public MaintenanceWindowTest {
 protected:
-
     template <class Screen>
     Screen* openFromMenu(const char* control, const char* code)
     {
@@ -245,6 +244,78 @@ TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeWritingAFileItsRestoreWouldRe
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), files);
 }
 
+// Customers another tool stored with an empty closing day: the backup
+// writes them as 0 and says so once it is done, naming the field by its
+// caption and the rows by their codes.
+TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
+{
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM KKYA_MST; INSERT INTO KKYA_MST (KKYACD, KKYANM, SIMEBI) "
+                                                  "VALUES ('A001', '山田工務店', ''), ('A002', '佐藤商事', 20),"
+                                                  " ('A003', '鈴木建設', '')"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    for (int r = 0; r < 22; ++r)
+        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 10);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerOk);
+    QTest::mousePress(w->Command1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(w->Command1, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("バックアップ"));
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgOk);
+    EXPECT_TRUE(boxes.last().text.contains(
+        QStringLiteral("顧客マスター（KKYA_MST.CSV）の 締日（SIMEBI）: KKYACD A001、KKYACD A003 の行")))
+        << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-backup-zeroed");
+    QFile f(folder.file(QStringLiteral("KKYA_MST.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cp932::decode(f.readAll()).count(QStringLiteral("\"鈴木建設\",\"\", 0 ,")), 1);
+}
+
+// A slips file a spreadsheet cut at its last row: the restore asks in its
+// own box, naming both counts, and No keeps the table as it was.
+TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 30) INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
+                           "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    for (int r = 0; r < 22; ++r)
+        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 0);
+    boxes.queueAnswer(shell::AnswerYes);
+    w->Command1->click();
+    ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+    QFile f(folder.file(QStringLiteral("SEIK_HYO.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray cut = f.readAll();
+    f.close();
+    cut.truncate(cut.indexOf("\r\n", cut.indexOf(" 21 ,")) + 2);
+    folder.writeBytes(QStringLiteral("SEIK_HYO.CSV"), cut);
+    rawExec(folder.databasePath(), QStringLiteral("UPDATE SEIK_HYO SET KINGAKU = 1"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerNo);
+    QTest::mousePress(w->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(w->Command2, Qt::LeftButton);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral(
+        "請求伝票（SEIK_HYO.CSV）: ファイルの行は 21 行ですが、バックアップで書き出したのは 30 行です。")))
+        << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-restore-rows");
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
+}
+
 // A customer file a spreadsheet saved back (its codes without their
 // leading zeros): the restore asks first in its own box, and No keeps the
 // table as it was.
@@ -269,7 +340,8 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileAnotherProgramSaved)
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
     EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("顧客マスター（KKYA_MST.CSV）の 2 行目、項目 KKYACD の値「91」")))
+    EXPECT_TRUE(
+        boxes.last().text.contains(QStringLiteral("顧客マスター（KKYA_MST.CSV）の 2 行目、項目 KKYACD の値「91」")))
         << boxes.last().text.toStdString();
     keepBoxShot(boxes.last(), "KJD0040-restore-question");
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("KKYA_MST")), before);
@@ -589,7 +661,8 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         EXPECT_TRUE(said.contains(QStringLiteral("フォルダ「%1」のあるディスク").arg(QDir::toNativeSeparators(out))))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("%1 以上の空き").arg(size))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("バックアップ先の「%1」は前のままです。").arg(QDir::toNativeSeparators(target))))
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("バックアップ先の「%1」は前のままです。").arg(QDir::toNativeSeparators(target))))
             << said.toStdString();
         expectNoEnglish(said);
         QFile f(target);
@@ -609,9 +682,11 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         FileFaults::disarm();
         ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
         const QString said = boxes.last().text;
-        EXPECT_TRUE(said.startsWith(QStringLiteral("「%1」にバックアップできませんでした。").arg(QDir::toNativeSeparators(target))))
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("「%1」にバックアップできませんでした。").arg(QDir::toNativeSeparators(target))))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("バックアップ先の「%1」は前のままです。").arg(QDir::toNativeSeparators(target))))
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("バックアップ先の「%1」は前のままです。").arg(QDir::toNativeSeparators(target))))
             << said.toStdString();
         expectNoEnglish(said);
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("BACKUP.MDB")});
@@ -634,9 +709,10 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         FileFaults::disarm();
         ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
         const QString said = boxes.last().text;
-        EXPECT_TRUE(said.contains(QStringLiteral("「%1」は書き込みましたが、フォルダ「%2」の書き込みをディスクで確かめられませんでした"
-                                                 "（ディスクの読み書きでエラーが起きました）。")
-                                      .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(out))))
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("「%1」は書き込みましたが、フォルダ「%2」の書き込みをディスクで確かめられませんでした"
+                           "（ディスクの読み書きでエラーが起きました）。")
+                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(out))))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("停電などがあると"))) << said.toStdString();
         expectNoEnglish(said);
@@ -653,7 +729,8 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         FileFaults::disarm();
         ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
         const QString said = boxes.last().text;
-        EXPECT_TRUE(said.startsWith(QStringLiteral("「%1」からリストアできませんでした。").arg(QDir::toNativeSeparators(target))))
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("「%1」からリストアできませんでした。").arg(QDir::toNativeSeparators(target))))
             << said.toStdString();
         EXPECT_TRUE(said.endsWith(QStringLiteral("データベースは元のままです。"))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("WORK"), Qt::CaseInsensitive)) << said.toStdString();
@@ -679,9 +756,11 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         FileFaults::disarm();
         ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
         const QString said = boxes.last().text;
-        EXPECT_TRUE(said.contains(QStringLiteral("「%1」は書き込みましたが").arg(QDir::toNativeSeparators(folder.databasePath()))))
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("「%1」は書き込みましたが").arg(QDir::toNativeSeparators(folder.databasePath()))))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("データベースが復元の前の内容に戻るおそれがあります"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("データベースが復元の前の内容に戻るおそれがあります")))
+            << said.toStdString();
         EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
                   QStringList{"t:戻した会社"});
     }

@@ -356,11 +356,11 @@ TEST_F(StartUpTest, SettingsSavedAsUtf8AreReadAndTheirJapaneseValuesRefusedNamin
         shell::Program program = start();
         EXPECT_EQ(program.outcome, shell::Program::Failed);
         ASSERT_EQ(boxes.boxes().size(), 1);
-        for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")), QStringLiteral("[Dataname] DataPath"),
-                                    QStringLiteral("UTF-8 で保存されています"),
-                                    QStringLiteral("Shift-JIS で保存し直してください")})
-            EXPECT_TRUE(boxes.last().text.contains(said)) << boxes.last().text.toStdString() << "\nwanted: "
-                                                           << said.toStdString();
+        for (const QString& said :
+             {program_.file(QStringLiteral("Takucho.ini")), QStringLiteral("[Dataname] DataPath"),
+              QStringLiteral("UTF-8 で保存されています"), QStringLiteral("Shift-JIS で保存し直してください")})
+            EXPECT_TRUE(boxes.last().text.contains(said))
+                << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
         EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("譌･譛ｬ")));
     }
     // Bytes that are neither: the same advice.
@@ -371,6 +371,51 @@ TEST_F(StartUpTest, SettingsSavedAsUtf8AreReadAndTheirJapaneseValuesRefusedNamin
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("[Dataname] DataPath")));
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Shift-JIS で保存し直してください")));
     EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("UTF-8")));
+}
+
+// Settings an editor saved as "Unicode" (UTF-16 with its mark, either byte
+// order), LF line ends: the start reads them as they were saved, as it
+// reads Message.ini, and opens the Japanese folder they name without a
+// word, never as a file without DataPath. UTF-16 that does not read is
+// refused naming the file, the key and how to save it.
+TEST_F(StartUpTest, SettingsSavedAsUtf16AreReadAsSavedInEitherByteOrder)
+{
+    const QString folder = data_.path() + u"日本/"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(data_.databasePath(), folder + u"DATA.MDB"_qs));
+    const QString text = QStringLiteral("; 匠帳の設定\n[Dataname]\nDataPath=%1\n").arg(folder);
+    const auto utf16 = [&](bool bigEndian) {
+        QByteArray b = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            b.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        return b;
+    };
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
+        program_.writeBytes(QStringLiteral("Takucho.ini"), utf16(bigEndian));
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        EXPECT_EQ(shell::shared().DataFolderPath, folder);
+        EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
+        EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+        program = shell::Program();
+        db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
+    }
+    // A lone surrogate in the folder's name.
+    QByteArray lone = utf16(false);
+    lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
+    program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
+    shell::MessageRecorder boxes;
+    EXPECT_EQ(start().outcome, shell::Program::Failed);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")),
+                                QStringLiteral("[Dataname] DataPath に UTF-16 として読めない文字があります"),
+                                QStringLiteral("Shift-JIS で保存し直してください")})
+        EXPECT_TRUE(boxes.last().text.contains(said))
+            << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
 }
 
 TEST_F(StartUpTest, FallingBackFromADataPathThatCouldNotBeReadSaysSo)

@@ -2,7 +2,9 @@
 // folder, and the printer after a print it refused.
 #include "platform/print/printer.h"
 #include "platform/print/page_document.h"
+#include "shell/messages.h"
 #include "shell/printer.h"
+#include "shell/report_run.h"
 #include "support/print_service.h"
 #include "support/test_folder.h"
 
@@ -122,11 +124,85 @@ TEST(PrinterSetup, TheChosenPrinterIsTheDefaultAtTheNextStart)
     EXPECT_TRUE(lpstat.readAllStandardOutput().contains("Office_Laser"));
 }
 
-// One start of the program for the test above: ﾌﾟﾘﾝﾀｰ設定 with the printer
+// A start after the printer chosen in ﾌﾟﾘﾝﾀｰ設定 was removed from the print
+// service: its print is sent nowhere, not to the service's other printer,
+// and the box names the printer chosen and that it is not there. Back in
+// the service, the next start prints on it.
+TEST(PrinterSetup, APrinterChosenAtAnEarlierStartAndGoneSinceIsNamedAndNothingIsSent)
+{
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
+    testing_support::PrintService service;
+    ASSERT_TRUE(service.start()) << service.why().toStdString();
+    const QString chosen = QStringLiteral("Office_Laser"), other = QStringLiteral("Front_Desk");
+    for (const QString& name : {other, chosen})
+        ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+    ASSERT_TRUE(service.setDefault(other)) << service.why().toStdString();
+
+    QTemporaryDir user;
+    QProcessEnvironment env = testing_support::childEnvironment();
+    env.insert(QStringLiteral("HOME"), user.path());
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
+    const auto start = [&](const QString& choose, bool print) {
+        QProcess child;
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("TAKUCHO_PRINTER_CHILD"), choose);
+        if (print)
+            e.insert(QStringLiteral("TAKUCHO_PRINTER_PRINT"), QStringLiteral("1"));
+        child.setProcessEnvironment(e);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=PrinterSetupChild.*"_qs});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        return out;
+    };
+    EXPECT_TRUE(start(chosen, false).contains(u"printer: Office_Laser"_qs));
+    ASSERT_TRUE(service.deletePrinter(chosen)) << service.why().toStdString();
+
+    const QString out = start(QString(), true);
+    EXPECT_TRUE(out.contains(u"sent: 0"_qs)) << out.toStdString();
+    for (const QString& said : {u"box: 印刷できませんでした。"_qs, u"プリンタ: Office_Laser"_qs,
+                                u"このプリンタは見つかりません。プリンタの設定を確かめてください。"_qs})
+        EXPECT_TRUE(out.contains(said)) << out.toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_TRUE(service.jobs(other).isEmpty());
+
+    ASSERT_TRUE(service.addPrinter(chosen)) << service.why().toStdString();
+    const QString back = start(QString(), true);
+    EXPECT_TRUE(back.contains(u"sent: 1"_qs)) << back.toStdString();
+    EXPECT_EQ(service.jobs(chosen).size(), 1);
+    EXPECT_TRUE(service.jobs(other).isEmpty());
+}
+
+// One start of the program for the tests above: ﾌﾟﾘﾝﾀｰ設定 with the printer
 // named in TAKUCHO_PRINTER_CHILD chosen and confirmed, if one is named; then
-// the printer a new start takes.
+// the printer a new start takes; with TAKUCHO_PRINTER_PRINT, a page printed
+// on the program's printer as the start found it, and the box of a print
+// that failed.
 TEST(PrinterSetupChild, DISABLED_ChoosesAndTellsThePrinter)
 {
+    if (qEnvironmentVariableIsSet("TAKUCHO_PRINTER_PRINT")) {
+        QPrinter& printer = shell::ProgramPrinter();
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        shell::MessageRecorder boxes;
+        const bool sent = print::sendToPrinter(OnePage().doc);
+        std::printf("sent: %d\n", sent ? 1 : 0);
+        if (!sent) {
+            shell::ShowPrintFailure();
+            ASSERT_FALSE(boxes.empty());
+            std::printf("box: %s\n", qPrintable(boxes.last().text));
+            if (!testing_support::shotsFolder().isEmpty()) {
+                QTimer::singleShot(0, [] {
+                    if (QWidget* shown = QApplication::activeModalWidget()) {
+                        testing_support::keepShot(shown, QStringLiteral("print-chosen-printer-gone"));
+                        shown->close();
+                    }
+                });
+                shell::execMessageBox(boxes.last());
+            }
+        }
+        return;
+    }
     const QString choose = qEnvironmentVariable("TAKUCHO_PRINTER_CHILD");
     if (!choose.isEmpty()) {
         QPrinter& printer = shell::ProgramPrinter();

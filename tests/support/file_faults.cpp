@@ -26,6 +26,7 @@ struct Armed {
     bool on = false;
     testing_support::FileCall call = testing_support::FileCall::Sync;
     std::string folder;  // absolute, without a trailing separator
+    std::string name;    // how the file's name begins, for writes; "" any
     int error = 0;       // 0: kill
     bool killBefore = false;
     int left = 1;  // calls until the fault, this one counted
@@ -51,9 +52,9 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// The folder the descriptor's file is in (an unnamed temporary file reads
-// "<folder>/#<inode> (deleted)").
-std::string folderOfDescriptor(int fd)
+// The path of the descriptor's file (an unnamed temporary file reads
+// "<folder>/#<inode> (deleted)"), and the folder it is in.
+std::string pathOfDescriptor(int fd)
 {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -61,7 +62,12 @@ std::string folderOfDescriptor(int fd)
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
     if (n <= 0)
         return std::string();
-    return folderOf(std::string(target, size_t(n)));
+    return std::string(target, size_t(n));
+}
+std::string folderOfDescriptor(int fd)
+{
+    const std::string path = pathOfDescriptor(fd);
+    return path.empty() ? path : folderOf(path);
 }
 
 std::string canonical(const QString& folder)
@@ -89,16 +95,22 @@ std::string folderItself(int fd)
 
 // What the call of the kind on a file of the folder `where` gives is to do:
 // 0 pass on, -1 kill after it, -2 kill before it, an errno to fail with.
-// The folder is looked up only while a fault is armed.
+// The folder is looked up only while a fault is armed; for a write `where`
+// gives the file's path.
 template <typename Where>
 int faultFor(testing_support::FileCall call, const Where& where)
 {
     if (!anyArmed.load())
         return 0;
-    const std::string folder = where();
+    std::string folder = where();
+    std::string name;
+    if (call == testing_support::FileCall::Write && !folder.empty()) {
+        name = folder.substr(folder.rfind('/') + 1);
+        folder = folderOf(folder);
+    }
     std::lock_guard<std::mutex> guard(lock());
     Armed& a = armed();
-    if (!a.on || a.call != call || folder != a.folder)
+    if (!a.on || a.call != call || folder != a.folder || name.compare(0, a.name.size(), a.name) != 0)
         return 0;
     ++a.count;
     if (--a.left > 0)
@@ -142,9 +154,26 @@ int renameIn(int fromDir, const char* from, int toDir, const char* to, unsigned 
     return rc;
 }
 
+ssize_t writeTo(int fd, const void* data, size_t size)
+{
+    const int fault = faultFor(testing_support::FileCall::Write, [fd] { return pathOfDescriptor(fd); });
+    if (fault > 0) {
+        errno = fault;
+        return -1;
+    }
+    if (fault == -2)
+        ::kill(::getpid(), SIGKILL);
+    const ssize_t rc = ::syscall(SYS_write, fd, data, size);
+    if (fault == -1)
+        ::kill(::getpid(), SIGKILL);
+    return rc;
+}
+
 }  // namespace
 
 extern "C" {
+
+ssize_t write(int fd, const void* data, size_t size) { return writeTo(fd, data, size); }
 
 int fsync(int fd) { return sync(fd, SYS_fsync); }
 int fdatasync(int fd) { return sync(fd, SYS_fdatasync); }
@@ -160,11 +189,12 @@ namespace testing_support {
 
 namespace {
 
-void arm(FileCall call, const QString& folder, int error, int nth, bool killBefore)
+void arm(FileCall call, const QString& folder, int error, int nth, bool killBefore, const QString& name = QString())
 {
     std::lock_guard<std::mutex> guard(lock());
     Armed& a = armed();
-    a = Armed{true, call, canonical(folder), error, killBefore, nth < 1 ? 1 : nth, 0, false};
+    a = Armed{true, call, canonical(folder), std::string(), error, killBefore, nth < 1 ? 1 : nth, 0, false};
+    a.name = QFile::encodeName(name).toStdString();
     anyArmed = true;
 }
 
@@ -173,6 +203,11 @@ void arm(FileCall call, const QString& folder, int error, int nth, bool killBefo
 void FileFaults::failNext(FileCall call, const QString& folder, int error, int nth)
 {
     arm(call, folder, error, nth, false);
+}
+
+void FileFaults::failNthWrite(const QString& folder, const QString& namePrefix, int error, int nth)
+{
+    arm(FileCall::Write, folder, error, nth, false, namePrefix);
 }
 
 void FileFaults::killAfterNextSync(const QString& folder) { arm(FileCall::Sync, folder, 0, 1, false); }

@@ -1,9 +1,9 @@
-// The system's file calls failing where the tests ask: the nth sync (fsync,
-// fdatasync) of a file in a given folder, sync of the folder itself, or
-// rename of a file into it returns an errno (EIO, as a failing disk gives;
-// ENOSPC), or the process is killed with SIGKILL just before or just after
-// that call. This file defines those calls for the whole test program, so
-// the program's own code, Qt's (QSaveFile) and SQLite's meet them; while
+// The system's file calls failing where the tests ask: the nth write or
+// sync (fsync, fdatasync) of a file in a given folder, sync of the folder
+// itself, or rename of a file into it returns an errno (EIO, as a failing
+// disk gives; ENOSPC), or the process is killed with SIGKILL just before or
+// just after that call. This file defines those calls for the whole test
+// program, so the program's own code, Qt's (QSaveFile) and SQLite's meet them; while
 // nothing is armed every call goes straight to the kernel.
 #pragma once
 
@@ -15,12 +15,16 @@ enum class FileCall {
     Sync,        // of a file in the folder
     Rename,      // of a file to a name in the folder
     FolderSync,  // of the folder itself (its entries)
+    Write,       // write() to a file in the folder
 };
 
 class FileFaults {
 public:
     // The nth call of the kind on a file in `folder` (1: the next) fails with `error`.
     static void failNext(FileCall call, const QString& folder, int error, int nth = 1);
+    // The nth write to a file in `folder` whose name begins with
+    // `namePrefix` fails with `error` (writes to other files not counted).
+    static void failNthWrite(const QString& folder, const QString& namePrefix, int error, int nth);
     // The next sync of a file in `folder` is done, then the process killed.
     static void killAfterNextSync(const QString& folder);
     // The process is killed at the nth call of the kind in `folder`: before

@@ -24,8 +24,11 @@ QByteArray recordText(const QList<BackupRun>& runs)
         text += QStringLiteral("run %1 %2\r\n")
                     .arg(run.finished ? QStringLiteral("finished") : QStringLiteral("unfinished"),
                          run.started.toString(Qt::ISODate));
-        for (const WrittenFile& f : run.files)
+        for (const WrittenFile& f : run.files) {
             text += QStringLiteral("file %1 %2 %3\r\n").arg(f.size).arg(QString::fromLatin1(f.sum), f.name);
+            if (f.rows >= 0)
+                text += QStringLiteral("rows %1\r\n").arg(f.rows);
+        }
     }
     return cp932::encode(text);
 }
@@ -48,6 +51,11 @@ QList<BackupRun> parseRecord(const QByteArray& bytes)
             if (!ok || b < 0 || b + 1 >= line.size())
                 continue;
             runs.last().files.append({line.mid(b + 1), size, line.mid(a + 1, b - a - 1).toLatin1()});
+        } else if (line.startsWith(QLatin1String("rows ")) && !runs.isEmpty() && !runs.last().files.isEmpty()) {
+            bool ok = false;
+            const qint64 rows = line.mid(5).toLongLong(&ok);
+            if (ok && rows >= 0)
+                runs.last().files.last().rows = rows;
         }
     }
     return runs;
@@ -90,7 +98,7 @@ QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>&
     // Each ticked file's sum once: a table's file may be large.
     QList<QByteArray> sums;
     for (const TickedFile& t : ticked)
-        sums << (t.bytes.isNull() ? QByteArray() : fileSum(t.bytes));
+        sums << (t.bytes.isNull() ? QByteArray() : !t.sum.isEmpty() ? t.sum : fileSum(t.bytes));
     const auto entry = [&](const BackupRun& run, qsizetype i) -> const WrittenFile* {
         for (const WrittenFile& f : run.files)
             if (f.name == ticked[i].name)
@@ -149,6 +157,23 @@ QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>&
         out.append(set);
     }
     return out;
+}
+
+qint64 rowsWritten(const QList<BackupRun>& runs, const TickedFile& file, qint64 rowsNow)
+{
+    if (file.bytes.isNull())
+        return -1;
+    const QByteArray sum = file.sum.isEmpty() ? fileSum(file.bytes) : file.sum;
+    const WrittenFile* latest = nullptr;
+    for (const BackupRun& run : runs)
+        for (const WrittenFile& f : run.files) {
+            if (f.name != file.name)
+                continue;
+            if (f.size == file.bytes.size() && f.sum == sum)
+                return -1;
+            latest = &f;
+        }
+    return latest && latest->rows > rowsNow ? latest->rows : -1;
 }
 
 }  // namespace maintenance

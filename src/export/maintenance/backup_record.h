@@ -6,9 +6,12 @@
 // such a set by the record and refuses it. A finished run's files stay in
 // the record until a later run that writes them again finishes, so that the
 // files a killed run never replaced are still known as that earlier run's. The record is code page 932 with
-// CR LF, one line a run or a file:
+// CR LF, one line a run or a file, and after a file the rows it holds:
 //   run unfinished 2025-01-31T17:05:09
 //   file 10523 3f786850e387550fdab836ed7e6dc881de23001b SEIK_HYO.CSV
+//   rows 96
+// A record written before the rows were kept has no "rows" lines, and an
+// older program passes over them.
 #pragma once
 
 #include <QByteArray>
@@ -24,7 +27,8 @@ extern const QString kBackupRecordName;
 struct WrittenFile {
     QString name;  // in the record's folder
     qint64 size = 0;
-    QByteArray sum;  // fileSum of its bytes
+    QByteArray sum;    // fileSum of its bytes
+    qint64 rows = -1;  // its data lines; -1 when the record does not say
 };
 
 struct BackupRun {
@@ -53,6 +57,7 @@ QList<BackupRun> withLastFinished(const QList<BackupRun>& runs);
 struct TickedFile {
     QString name;
     QByteArray bytes;
+    QByteArray sum;  // fileSum of the bytes when already known, else empty
 };
 // A set that holds some of an unfinished run's files and, in place of
 // others of them, files that run did not write. A file whose bytes are a
@@ -67,5 +72,12 @@ struct MixedSet {
     QStringList either;  // the run's bytes, and those of a run the set may hold
 };
 QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>& ticked);
+
+// The rows the backup wrote into a file that now holds fewer (a spreadsheet
+// saves no more lines than its sheet has): a file whose bytes are a run's
+// is as that run wrote it; any other is held to the latest run that wrote
+// its name and kept its count. -1 when there is nothing to hold it to or it
+// holds as many rows or more.
+qint64 rowsWritten(const QList<BackupRun>& runs, const TickedFile& file, qint64 rowsNow);
 
 }  // namespace maintenance

@@ -95,6 +95,6 @@ void PartFile::commit()
     }
 }
 
-WrittenFile PartFile::written() { return {QFileInfo(target_).fileName(), size_, sum_.result().toHex()}; }
+WrittenFile PartFile::written() { return {QFileInfo(target_).fileName(), size_, sum_.result().toHex(), rows_}; }
 
 }  // namespace maintenance

@@ -54,6 +54,8 @@ public:
     // told as a failed sync is (NameNotSynced).
     void commit();
     const QString& target() const { return target_; }
+    // The data lines written, for the record.
+    void setRows(qint64 rows) { rows_ = rows; }
     WrittenFile written();
 
 private:
@@ -61,6 +63,7 @@ private:
     QString part_;
     int fd_ = -1;
     qint64 size_ = 0;
+    qint64 rows_ = -1;
     QCryptographicHash sum_{QCryptographicHash::Sha1};
 };
 

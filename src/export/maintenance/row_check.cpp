@@ -99,6 +99,7 @@ bool RowCheck::take(CsvRecords& records, QString* problem, BareValue* bare)
     const bool read = eachRow(
         t_, records,
         [&](const QVariantList& row, int line) {
+            ++rows_;
             if (duplicate_.isEmpty())
                 remember(row, line);
         },

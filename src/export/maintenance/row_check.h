@@ -32,6 +32,8 @@ public:
     RowCheck(db::Database& database, const TableData& t);
     // The records left in `records`; false with *problem at the first fault.
     bool take(CsvRecords& records, QString* problem, BareValue* bare = nullptr);
+    // The rows taken so far.
+    qint64 rows() const { return rows_; }
 
 private:
     struct Seen {
@@ -42,6 +44,7 @@ private:
     const TableData& t_;
     std::vector<Seen> seen_;
     QString key_, duplicate_;
+    qint64 rows_ = 0;
 };
 
 }  // namespace maintenance

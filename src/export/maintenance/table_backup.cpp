@@ -9,6 +9,7 @@
 #include "export/maintenance/table_files.h"
 #include "export/maintenance/table_rows.h"
 #include "platform/db/db.h"
+#include "platform/text/cp932.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
 #include "shell/database.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -53,10 +55,35 @@ QStringList backupFolders(const QList<TableFile>& files)
     return folders;
 }
 
+// The rows of a field that held an empty text where a number belongs,
+// written as 0: told once the backup is done.
+struct ZeroedField {
+    QString table, fileName, field;
+    QStringList rows;  // the first few, by their key
+    qint64 count = 0;
+};
+constexpr int kZeroedRowsNamed = 5;
+
+// A text another tool stored in code page 932's bytes reads as U+FFFD;
+// those bytes are what the file holds, and its restore reads them back as
+// the text they spell. Null when the stored text is no such bytes.
+QByteArray codePage932Bytes(const db::Recordset& rs, int index, const QVariant& v)
+{
+    if (db::typeOf(v) != QMetaType::QString || !static_cast<const QString*>(v.constData())->contains(QChar(0xFFFD)))
+        return QByteArray();
+    const db::StoredValue stored = rs.stored(index);
+    if (stored.kind() != db::StoredValue::Kind::Text || stored.bytes().isValidUtf8())
+        return QByteArray();
+    QByteArray bytes = stored.bytes().toByteArray();
+    bool ok = true;
+    cp932::decode(bytes, &ok);
+    return ok ? bytes : QByteArray();
+}
+
 // Writes one table of the snapshot into its work file, each block of
 // records checked on its way as the restore will read it. Returns the first
 // fault the restore would refuse the file for, "" when there is none.
-QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
+QString writeTable(db::Database& database, const TableFile& f, PartFile& part, QList<ZeroedField>* zeroed)
 {
     TableData t;
     t.file = f;
@@ -81,24 +108,45 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
     if (rs.FieldCount() != int(t.info->columns.size()))
         throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
     const QStringList keyFields = f.sortFields.split(u',', Qt::SkipEmptyParts);
-    for (qint64 row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
+    // In half a million rows the one meant is found by its key.
+    const auto rowKey = [&] {
+        QStringList key;
+        for (const QString& field : keyFields) {
+            const QVariant v = rs.value(field.trimmed());
+            key << QStringLiteral("%1 %2").arg(field.trimmed(), v.isNull() ? QStringLiteral("(空)")
+                                                                : db::typeOf(v) == QMetaType::QDate
+                                                                    ? v.toDate().toString(QStringLiteral("yyyy/MM/dd"))
+                                                                    : v.toString());
+        }
+        return key.join(QStringLiteral("、"));
+    };
+    const int columns = int(t.info->columns.size());
+    qint64 row = 1;
+    for (; !rs.Eof(); rs.MoveNext(), ++row) {
         CsvLine csv(out);
         try {
-            for (const db::TableColumn& column : t.info->columns)
-                csv.value(column, rs.value(column.name));
-        } catch (const db::Error& e) {
-            // In half a million rows the one at fault is found by its key.
-            QStringList key;
-            for (const QString& field : keyFields) {
-                const QVariant v = rs.value(field.trimmed());
-                key << QStringLiteral("%1 %2").arg(field.trimmed(),
-                                                   v.isNull()                               ? QStringLiteral("(空)")
-                                                   : db::typeOf(v) == QMetaType::QDate ? v.toDate().toString(
-                                                                                             QStringLiteral("yyyy/MM/dd"))
-                                                                                       : v.toString());
+            for (int c = 0; c < columns; ++c) {
+                const db::TableColumn& column = t.info->columns[size_t(c)];
+                const QVariant v = rs.value(c);
+                if (column.kind == db::ColumnKind::Text) {
+                    if (const QByteArray bytes = codePage932Bytes(rs, c, v); !bytes.isNull()) {
+                        csv.storedBytes(column, bytes);
+                        continue;
+                    }
+                }
+                if (!csv.value(column, v))
+                    continue;
+                auto it = std::find_if(zeroed->begin(), zeroed->end(), [&](const ZeroedField& z) {
+                    return z.table == f.table && z.field == column.name;
+                });
+                if (it == zeroed->end())
+                    it = zeroed->insert(zeroed->end(), {f.table, f.fileName, column.name, {}, 0});
+                if (++it->count <= kZeroedRowsNamed)
+                    it->rows << rowKey();
             }
+        } catch (const db::Error& e) {
             throw db::Error(QStringLiteral("表 %1 の %2 の行（ファイルの %3 行目）を書き出せません。\n%4")
-                                .arg(f.table, key.join(QStringLiteral("、")))
+                                .arg(f.table, rowKey())
                                 .arg(row + 1)
                                 .arg(e.text()));
         }
@@ -111,8 +159,28 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part)
     }
     checkOut();
     part.write(out);
+    part.setRows(row - 1);
     part.finish();
     return problem;
+}
+
+// What the backup tells once it is done: the empty numbers it wrote as 0.
+QString zeroedNotice(const QList<ZeroedField>& zeroed)
+{
+    if (zeroed.isEmpty())
+        return QString();
+    QStringList lines;
+    for (const ZeroedField& z : zeroed) {
+        QString rows = z.rows.join(QStringLiteral("、"));
+        if (z.count > z.rows.size())
+            rows += QStringLiteral(" ほか %1 行").arg(z.count - z.rows.size());
+        lines << QStringLiteral("%1（%2）の %3: %4 の行")
+                     .arg(labelOf(z.table), z.fileName, fieldCaption(z.table, z.field), rows);
+    }
+    return QStringLiteral("バックアップを書き出しました。\n\n"
+                          "次の数値の項目は空（数値が入っていない）だったため、0 として書き出しました。"
+                          "リストアすると 0 になります。\n\n%1")
+        .arg(lines.join(u'\n'));
 }
 
 QString refusedQuestion(const QStringList& refused)
@@ -220,12 +288,13 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
             parts[i]->commit();
         } catch (const NameNotSynced& e) {
             ++*renamed;
-            const QString what
-                = QStringLiteral("ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"
-                                 "ディスクで確かめられませんでした（%3）。\n"
-                                 "停電などがあると、このファイルが前のバックアップのものに戻るおそれがあります。")
-                      .arg(QDir::toNativeSeparators(parts[i]->target()),
-                           QDir::toNativeSeparators(QFileInfo(parts[i]->target()).absolutePath()), partReason(e));
+            const QString what = QStringLiteral(
+                                     "ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"
+                                     "ディスクで確かめられませんでした（%3）。\n"
+                                     "停電などがあると、このファイルが前のバックアップのものに戻るおそれがあります。")
+                                     .arg(QDir::toNativeSeparators(parts[i]->target()),
+                                          QDir::toNativeSeparators(QFileInfo(parts[i]->target()).absolutePath()),
+                                          partReason(e));
             throw text::FileError(e.path(), e.reason(), e.systemText(), stoppedAt(i + 1, what));
         } catch (const text::FileError& e) {
             if (*renamed == 0)
@@ -248,7 +317,8 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
                 = dynamic_cast<const NameNotSynced*>(&e)
                       ? QStringLiteral("バックアップの記録「%1」の書き込みを、ディスクで確かめられませんでした（%2）。")
                             .arg(record, partReason(e))
-                      : QStringLiteral("バックアップの記録「%1」を書き込めませんでした（%2）。").arg(record, partReason(e));
+                      : QStringLiteral("バックアップの記録「%1」を書き込めませんでした（%2）。")
+                            .arg(record, partReason(e));
             throw text::FileError(
                 e.path(), e.reason(), e.systemText(),
                 QStringLiteral("バックアップのファイルはすべて書き出しましたが、%1\n\n"
@@ -286,6 +356,7 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             source = database.Path();
         }
         QStringList refused;
+        QList<ZeroedField> zeroed;
         {
             // One moment of the whole database: the files agree with each
             // other even while another computer saves.
@@ -295,7 +366,7 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             for (const TableFile& f : files) {
                 current = f.fileName;
                 parts.push_back(std::make_unique<PartFile>(f.path));
-                const QString problem = writeTable(database, f, *parts.back());
+                const QString problem = writeTable(database, f, *parts.back(), &zeroed);
                 if (!problem.isEmpty())
                     refused << QStringLiteral("%1（%2）の %3").arg(labelOf(f.table), f.fileName, problem);
             }
@@ -312,6 +383,7 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             names << f.fileName;
         renameAll(parts, names, &renamed);
         result.ok = true;
+        result.notice = zeroedNotice(zeroed);
     } catch (const text::FileError& e) {
         result.error = e.text() + (renamed > 0 ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
     } catch (const std::exception& e) {

@@ -52,6 +52,7 @@ struct BackupResult {
     bool ok = false;
     QString error;     // for the "エラー" box
     QString question;  // what was asked (or, without keepGoing, would have been)
+    QString notice;    // told once a backup is done: empty numbers written as 0
 };
 // Writes every file or, on a failure before the renames or a No to the
 // question, leaves every earlier file as it was (and no work file behind).

@@ -186,6 +186,8 @@ void KJD0040::backup()
     // A No to the question is no failure: the earlier files stay, as asked.
     if (!r.ok && !r.error.isEmpty())
         shell::ShowErrorBox(r.error);
+    if (r.ok && !r.notice.isEmpty())
+        shell::MsgBox(r.notice, shell::MsgOk | shell::MsgInformation, QStringLiteral("バックアップ"));
 }
 
 void KJD0040::restore()

@@ -48,11 +48,14 @@ bool parseDouble(QByteArrayView t, double* out)
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-// "2026-02-28 23:59:00", "2026-02-28T23:59": a day with a time of day
-// after it, as another tool may store one; the program reads it as that day.
-QDate dayWithTime(const QString& s)
+// "2026-02-28", "2026-02-28 23:59:00", "2026-02-28T23:59" (its outer
+// blanks gone): a day, with a time of day after it as another tool may
+// store one; the program reads it as that day.
+QDate storedDay(const QString& s)
 {
-    if (s.size() <= 10 || (s[10] != u' ' && s[10] != u'T'))
+    if (s.size() == 10)
+        return QDate::fromString(s, Qt::ISODate);
+    if (s.size() < 10 || (s[10] != u' ' && s[10] != u'T'))
         return QDate();
     return QDate::fromString(s.left(10), Qt::ISODate);
 }
@@ -158,6 +161,11 @@ void CsvLine::quoted(const QString& s)
     const QByteArray bytes = cp932::encode(s, &ok);
     if (!ok)
         throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
+    quotedBytes(bytes);
+}
+
+void CsvLine::quotedBytes(QByteArrayView bytes)
+{
     if (bytes.contains('"')) {
         out_.append('"');
         for (char c : bytes) {
@@ -172,7 +180,7 @@ void CsvLine::quoted(const QString& s)
     out_.resize(at + bytes.size() + 2);
     char* p = out_.data() + at;
     *p++ = '"';
-    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    std::memcpy(p, bytes.data(), size_t(bytes.size()));
     p[bytes.size()] = '"';
 }
 
@@ -201,13 +209,31 @@ void CsvLine::memo(const QString& s)
         throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
 }
 
+void CsvLine::storedBytes(const db::TableColumn& column, QByteArrayView cp932)
+{
+    what_ = column.name;
+    // A blank is one byte in code page 932 and never the second of two.
+    qsizetype from = 0, to = cp932.size();
+    while (from < to && cp932[from] == ' ')
+        ++from;
+    while (to > from && cp932[to - 1] == ' ')
+        --to;
+    const QByteArrayView bytes = cp932.sliced(from, to - from);
+    separate();
+    if (column.maxBytes >= 0 || bytes.contains(',') || bytes.contains('"') || bytes.contains('\r')
+        || bytes.contains('\n'))
+        quotedBytes(bytes);
+    else
+        out_.append(bytes);
+}
+
 void CsvLine::header(const QString& name)
 {
     what_ = name;
     text(name);
 }
 
-void CsvLine::value(const db::TableColumn& column, const QVariant& v)
+bool CsvLine::value(const db::TableColumn& column, const QVariant& v)
 {
     what_ = column.name;
     const int type = db::typeOf(v);
@@ -215,14 +241,19 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
     case db::ColumnKind::Integer:
     case db::ColumnKind::Real:
         switch (type) {
-        case QMetaType::UnknownType: integer(0); return;
+        case QMetaType::UnknownType: integer(0); return false;
         case QMetaType::Double:
-        case QMetaType::Float: real(v.toDouble()); return;
-        case QMetaType::Int: integer(*static_cast<const int*>(v.constData())); return;
+        case QMetaType::Float: real(v.toDouble()); return false;
+        case QMetaType::Int: integer(*static_cast<const int*>(v.constData())); return false;
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::Bool: integer(v.toLongLong()); return;
+        case QMetaType::Bool: integer(v.toLongLong()); return false;
         default:
+            // Another tool's empty cell: no number, as Null is none.
+            if (type == QMetaType::QString && db::NzText(v).isEmpty()) {
+                integer(0);
+                return true;
+            }
             throw db::Error(QStringLiteral("%1: 数値の項目に数値でない値があるため書き出せません: %2")
                                 .arg(column.name, v.toString()));
         }
@@ -231,24 +262,25 @@ void CsvLine::value(const db::TableColumn& column, const QVariant& v)
             date(v.toDate());
         } else if (const QString s = db::NzText(v); s.isEmpty()) {
             date(QDate());
-        } else if (const QDate day = dayWithTime(s); day.isValid()) {
+        } else if (const QDate day = storedDay(s); day.isValid()) {
             date(day);
         } else {
             // Not a date the program wrote: kept as it is, for the user to see.
             text(s);
         }
-        return;
+        return false;
     case db::ColumnKind::Text:
         if (column.maxBytes < 0)
             memo(db::NzText(v));
         else
             text(db::NzText(v));
-        return;
+        return false;
     case db::ColumnKind::Other:
         separate();
         out_.append(type == QMetaType::UnknownType ? QByteArrayLiteral("Null") : cp932::encode(v.toString()));
-        return;
+        return false;
     }
+    return false;
 }
 
 void CsvLine::end()

@@ -6,9 +6,14 @@
 //                   negative), the shortest decimal that reads back as the
 //                   same number (never an exponent), one blank; Null as 0
 //   DATE            "2024/05/01" in double quotes, "" for Null; a day stored
-//                   with a time of day by another tool as that day
-//   TEXT(n)         the text without outer blanks, in double quotes
+//                   by another tool with blanks beside it or a time of day
+//                   after it as that day
+//   TEXT(n)         the text without outer blanks, in double quotes; one
+//                   another tool stored in code page 932's own bytes as
+//                   those bytes
 //   TEXT (memo)     the same, bare unless it holds a comma, a quote or a line break
+// An empty text in a number field (another tool's empty cell) is written as
+// Null is, 0.
 // A double quote inside a quoted value is written twice, and read back as
 // one. Reading goes record by record: a quoted value may hold commas,
 // doubled quotes and line breaks.
@@ -33,7 +38,11 @@ namespace maintenance {
 class CsvLine {
 public:
     explicit CsvLine(QByteArray& out) : out_(out) {}
-    void value(const db::TableColumn& column, const QVariant& v);
+    // True when the value was an empty text in a number field, written as 0.
+    bool value(const db::TableColumn& column, const QVariant& v);
+    // A text stored as code page 932's bytes (not UTF-8), written as they
+    // stand, without outer blanks.
+    void storedBytes(const db::TableColumn& column, QByteArrayView cp932);
     void integer(qint64 n);
     void real(double x);
     void date(const QDate& d);
@@ -46,6 +55,7 @@ private:
     void separate();
     char* begin(char* buf);  // the separator into buf; returns where the value goes
     void quoted(const QString& s);
+    void quotedBytes(QByteArrayView bytes);
     QByteArray& out_;
     bool first_ = true;
     QString what_;  // the column being written, for an error

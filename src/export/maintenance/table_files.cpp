@@ -35,9 +35,95 @@ constexpr BackupTable kTables[] = {
     {u"郵便番号マスター", "ZIP_MST", "ZIP_MST.CSV", "ZIPCODE"},
 };
 
+// The number fields' captions. A field of the same name and meaning in
+// several tables is captioned once, under no table; a table's own caption
+// comes first.
+constexpr struct {
+    const char* table;  // nullptr: any table
+    const char* field;
+    const char16_t* caption;
+} kNumberCaptions[] = {
+    {"GYOS_MST", "GYOSCD", u"業者№"},
+    {"GYOS_MST", "SIHAKB", u"支払明細書"},
+    {"GYOS_MST", "KAMOKU", u"預金種目"},
+    {"GYOS_MST", "UKENO", u"備考"},
+    {"GYOS_MST", "HARAIBI", u"支払日"},
+    {"SYAI_MST", "KKIN", u"購入価格"},
+    {"KKYA_MST", "SIMEBI", u"締日"},
+    {"KOJI_MST", "KANKOJICD", u"完成工事№"},
+    {"KOJI_MST", "MENSEKI", u"面積"},
+    {"KOJI_MST", "KINGAKU", u"契約金額"},
+    {"KOJI_MST", "ZIKKOKIN", u"実行予算"},
+    {"BUME_MST", "BUCD", u"工種№"},
+    {"BUME_MST", "SYUCD", u"国工種№"},
+    {"ZAIM_MST", "ZAIMCD", u"科目№"},
+    {"ZAIM_MST", "GCODE", u"作表№"},
+    {"ZAIM_MST", "KCODE", u"会計ソフトの科目コード"},
+    {"ZAIM_MST", "HCODE", u"会計ソフトの税区分"},
+    {"MITU_MST", "MITUCD", u"見積科目№"},
+    {"SKUB_MST", "SITAKB", u"支払区分"},
+    {"KBUN_MST", "BUNCD", u"顧客分類№"},
+    {"BASY_MST", "BASYOCD", u"工事場所№"},
+    {"SIKA_MST", "SIKAKUCD", u"技術資格№"},
+    {"SIKA_MST", "HOUKB", u"法区分"},
+    {"UKKB_MST", "UKEKB", u"請区分"},
+    {"KKUB_MST", "KEIKB", u"経審区分"},
+    {"SEIK_HYO", "KINGAKU", u"金額"},
+    {"SIHA_HYO", "TATEKAE", u"立替金"},
+    {"MITU_HYO", "KINGAKU", u"見積金額"},
+    {"MITU_HYO", "SYUUSEI", u"値引対応額"},
+    {"CYUM_HYO", "KINGAKU", u"注文金額"},
+    {"NYUK_HYO", "KINGAKU", u"入金額"},
+    {"KEIS_HYO", "KNO", u"証明№"},
+    {"KEIS_HYO", "KOJI", u"工事№"},
+    {"KEIS_HYO", "KOJICD", u"工事明細№"},
+    {"KEIS_HYO", "SYUCD", u"国工種№"},
+    {"KEIS_HYO", "KINGAKU", u"工事契約金"},
+    {nullptr, "GYOSCD", u"業者"},
+    {nullptr, "MITUCD", u"見積科目"},
+    {nullptr, "ZAIMCD", u"財務科目"},
+    {nullptr, "HOUHOU", u"支払方法"},
+    {nullptr, "HARAIBI", u"支払日"},
+    {nullptr, "SIKAKUCD", u"技術資格"},
+    {nullptr, "BUNCD", u"顧客分類"},
+    {nullptr, "KOJICD", u"工事№"},
+    {nullptr, "NENDO", u"年度"},
+    {nullptr, "BUCD", u"工種"},
+    {nullptr, "BASYOCD", u"工事場所"},
+    {nullptr, "KEISKB", u"経審区分"},
+    {nullptr, "UKEKB", u"請区分"},
+    {nullptr, "KINGAKU", u"金額"},
+    {nullptr, "TAX", u"消費税"},
+    {nullptr, "PC", u"ＰＣ"},
+    {nullptr, "DAICD", u"大科目"},
+    {nullptr, "GYONO", u"行番号"},
+    {nullptr, "SURYO", u"数量"},
+    {nullptr, "TANKA", u"単価"},
+    {nullptr, "YOSANCD", u"予算区分"},
+    {nullptr, "KAZEI", u"課税区分"},
+    {nullptr, "TATEKAE", u"立替"},
+    {nullptr, "TEGATA", u"手形"},
+    {nullptr, "ANZEN", u"安全協力会費"},
+    {nullptr, "KAIHI2", u"会費２"},
+    {nullptr, "ZIKKOKIN", u"実行予算"},
+    {nullptr, "TEGAWARI", u"手形割合"},
+    {nullptr, "NYUKB", u"入金区分"},
+    {nullptr, "RITU", u"比率"},
+};
+
 }  // namespace
 
 std::span<const BackupTable> backupTables() { return kTables; }
+
+QString fieldCaption(const QString& table, const QString& field)
+{
+    for (const bool own : {true, false})
+        for (const auto& c : kNumberCaptions)
+            if ((own ? c.table && table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 : !c.table)
+                && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("%1（%2）").arg(QString::fromUtf16(c.caption), field);
+    return field;
+}
 
 QStringList programTables()
 {

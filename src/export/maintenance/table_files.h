@@ -11,6 +11,9 @@ namespace maintenance {
 
 // The table's label in the grid; a table not in the list, its name.
 QString labelOf(const QString& table);
+// A number field of the tables as the screens caption it ("締日" for
+// KKYA_MST.SIMEBI), followed by its name; a field not captioned, its name.
+QString fieldCaption(const QString& table, const QString& field);
 
 // The folder's record as it stands; none when it cannot be read.
 QList<BackupRun> readRecord(const QString& folder);

@@ -8,6 +8,7 @@
 #include "export/maintenance/table_rows.h"
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
+#include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
 #include "shell/database.h"
 #include "shell/dberror.h"
@@ -16,7 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 
@@ -42,7 +49,8 @@ QString mixedSetText(const QString& folder, const MixedSet& set)
 {
     const QString either = set.either.isEmpty()
                                ? QString()
-                               : QStringLiteral("どちらと同じ内容でもあるファイル（どちらと一緒にでも読み込めます）: %1\n")
+                               : QStringLiteral(
+                                     "どちらと同じ内容でもあるファイル（どちらと一緒にでも読み込めます）: %1\n")
                                      .arg(set.either.join(QStringLiteral("、")));
     return QStringLiteral(
                "%1 の記録によると、%2 に始めたバックアップは途中で止まっています。\n"
@@ -108,24 +116,57 @@ bool inCodePage932(const TableData& t, QString* problem)
     return true;
 }
 
-// Reads and checks one file; false with *problem when it is refused.
-// `bare` gets the first value the backup would have quoted that has none.
-bool checkFile(db::Database& database, TableData& t, QString* problem, BareValue* bare)
+// The whole file; false with the system's code when it cannot be read.
+bool readWhole(const QString& path, QByteArray* bytes, int* code)
 {
-    QFile file(t.file.path);
-    if (!file.exists()) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *code = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        *code = EISDIR;
+        return false;
+    }
+    bytes->clear();
+    if (st.st_size > 0)
+        bytes->reserve(qsizetype(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *code = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes->append(buffer, n);
+    }
+    ::close(fd);
+    // A file read whole is never null, however empty.
+    if (bytes->isNull())
+        *bytes = QByteArray("");
+    return true;
+}
+
+// Reads and checks one file; false with *problem when it is refused.
+// `bare` gets the first value the backup would have quoted that has none,
+// *rows the rows the file holds.
+bool checkFile(db::Database& database, TableData& t, QString* problem, BareValue* bare, qint64* rows)
+{
+    if (!QFileInfo::exists(t.file.path)) {
         *problem = QStringLiteral("ファイル %1 がありません。").arg(QDir::toNativeSeparators(t.file.path));
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("ファイル %1 を読めません: %2")
-                       .arg(QDir::toNativeSeparators(t.file.path), file.errorString());
-        return false;
-    }
-    t.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *problem = QStringLiteral("ファイル %1 を読めません: %2")
-                       .arg(QDir::toNativeSeparators(t.file.path), file.errorString());
+    if (int code = 0; !readWhole(t.file.path, &t.bytes, &code)) {
+        t.bytes = QByteArray();
+        *problem = QStringLiteral("ファイル %1 を読めません（%2）。")
+                       .arg(QDir::toNativeSeparators(t.file.path), text::systemErrorText(code));
         return false;
     }
     if (!inCodePage932(t, problem))
@@ -134,7 +175,10 @@ bool checkFile(db::Database& database, TableData& t, QString* problem, BareValue
     CsvRecords records(t.bytes);
     if (!matchHeader(t, records, problem) || !hasKeyFields(database, t, problem))
         return false;
-    return RowCheck(database, t).take(records, problem, bare);
+    RowCheck check(database, t);
+    const bool sound = check.take(records, problem, bare);
+    *rows = check.rows();
+    return sound;
 }
 
 // Reads the rows of a checked file into its table.
@@ -150,15 +194,21 @@ void insertRows(db::Database& database, const TableData& t)
         throw db::Error(problem);  // the file was checked: only a changed file gets here
 }
 
-// Asked before a restore of files another program seems to have saved.
-QString otherProgramQuestion(const QStringList& bare)
+// What is asked before a restore of files another program seems to have
+// saved, or that lost rows since the backup wrote them.
+QString keepGoingQuestion(const QStringList& shorter, const QStringList& bare)
 {
-    return QStringLiteral("次の表のファイルは、表計算ソフトなど別のプログラムで保存されたようです"
-                          "（バックアップは文字と日付の値を必ず \" で囲んで書き出します）。\n"
-                          "コードの先頭の 0 が消えたり、日付が書き換えられたりしていることがあります。\n\n%1\n\n"
-                          "このまま読み込みますか？\n"
-                          "「いいえ」を選ぶと、どの表も元のままです。")
-        .arg(bare.join(u'\n'));
+    QString text;
+    if (!shorter.isEmpty())
+        text += QStringLiteral("次の表のファイルは、バックアップで書き出したときより行が少なくなっています"
+                               "（表計算ソフトで開いて保存すると、シートに入りきらない行がなくなります）。\n\n%1\n\n")
+                    .arg(shorter.join(u'\n'));
+    if (!bare.isEmpty())
+        text += QStringLiteral("次の表のファイルは、表計算ソフトなど別のプログラムで保存されたようです"
+                               "（バックアップは文字と日付の値を必ず \" で囲んで書き出します）。\n"
+                               "コードの先頭の 0 が消えたり、日付が書き換えられたりしていることがあります。\n\n%1\n\n")
+                    .arg(bare.join(u'\n'));
+    return text + QStringLiteral("このまま読み込みますか？\n「いいえ」を選ぶと、どの表も元のままです。");
 }
 
 }  // namespace
@@ -179,19 +229,31 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
         // What a backup that was killed left there.
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
             workfile::removeLeftovers(it.key());
-        QStringList bare;
+        QMap<QString, QList<BackupRun>> records;
+        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
+            records[it.key()] = readRecord(it.key());
+        QStringList bare, shorter;
         for (const TableFile& f : files) {
             TableData t;
             t.file = f;
             QString problem;
             BareValue first;
-            const bool sound = checkFile(database, t, &problem, &first);
-            ticked[QFileInfo(f.path).absolutePath()].append({QFileInfo(f.path).fileName(), t.bytes});
+            qint64 rows = 0;
+            const bool sound = checkFile(database, t, &problem, &first, &rows);
+            const QString folder = QFileInfo(f.path).absolutePath();
+            const TickedFile file{QFileInfo(f.path).fileName(), t.bytes,
+                                  t.bytes.isNull() ? QByteArray() : fileSum(t.bytes)};
+            ticked[folder].append(file);
             if (!sound) {
                 result.refusals.append({f.fileName + QStringLiteral("の内容エラー"),
                                         QStringLiteral("%1\n\n%2").arg(problem, fixOrUntick())});
                 continue;
             }
+            if (const qint64 wrote = rowsWritten(records[folder], file, rows); wrote >= 0)
+                shorter << QStringLiteral(
+                               "%1（%2）: ファイルの行は %3 行ですが、バックアップで書き出したのは %4 行です。")
+                               .arg(labelOf(f.table), f.fileName, QLocale(QLocale::Japanese).toString(rows),
+                                    QLocale(QLocale::Japanese).toString(wrote));
             if (first.line > 0)
                 bare << QStringLiteral("%1（%2）の %3 行目、項目 %4 の値「%5」")
                             .arg(labelOf(f.table), f.fileName)
@@ -201,12 +263,12 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
         }
         // invariant B4 (docs/ARCHITECTURE.md)
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
-            for (const MixedSet& set : mixedSets(readRecord(it.key()), it.value()))
+            for (const MixedSet& set : mixedSets(records[it.key()], it.value()))
                 result.refusals.append({QStringLiteral("バックアップの内容エラー"), mixedSetText(it.key(), set)});
         if (!result.refusals.isEmpty())
             return result;
-        if (!bare.isEmpty()) {
-            result.question = otherProgramQuestion(bare);
+        if (!bare.isEmpty() || !shorter.isEmpty()) {
+            result.question = keepGoingQuestion(shorter, bare);
             // No: every table stays as it was.
             if (!keepGoing || !keepGoing(result.question))
                 return result;

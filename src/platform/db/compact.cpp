@@ -357,6 +357,34 @@ void swapIn(const Replaced& r, const QString& doing, bool* replaced)
         throw nameNotSynced(r.target, QStringLiteral("データベースが%1の前の内容に戻る").arg(doing));
 }
 
+// The write-ahead log and its index that a source another program switched
+// to WAL leaves beside the name once the new file, which keeps the rollback
+// journal, has it: removed while the new file is held locked and reads in
+// rollback mode, when no connection can be using them. One that is in use
+// (another program has the new file already) stays.
+void removeOldWal(const QString& target)
+{
+    const QString wal = target + QStringLiteral("-wal"), shm = target + QStringLiteral("-shm");
+    if (!QFileInfo::exists(wal) && !QFileInfo::exists(shm))
+        return;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        bool rollback = false;
+        if (sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            rollback = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") != 0;
+        sqlite3_finalize(st);
+        if (rollback) {
+            QFile::remove(wal);
+            QFile::remove(shm);
+        }
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(h);
+}
+
 }  // namespace
 
 CompactResult CompactDatabase(const QString& folder, const QString& fileName)
@@ -366,12 +394,15 @@ CompactResult CompactDatabase(const QString& folder, const QString& fileName)
     bool workOurs = false, replaced = false;
     try {
         r = replacedFile(absolutePath(QDir(folder).filePath(fileName)), fileName, doing);
-        LockedSource src(r.target);
-        removeLeftover(r.work, r.st);
-        workOurs = true;
-        src.vacuumInto(r.work);
-        checkCopy(r.work);
-        swapIn(r, doing, &replaced);
+        {
+            LockedSource src(r.target);
+            removeLeftover(r.work, r.st);
+            workOurs = true;
+            src.vacuumInto(r.work);
+            checkCopy(r.work);
+            swapIn(r, doing, &replaced);
+        }
+        removeOldWal(r.target);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
         if (workOurs && !replaced)
@@ -422,6 +453,8 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
         }
         checkCopy(r.work, requiredTables);
         swapIn(r, doing, &replaced);
+        lock.reset();
+        removeOldWal(r.target);
         return CompactResult{true, {}, 0};
     } catch (const std::exception& e) {
         if (workOurs && !replaced)

@@ -265,8 +265,11 @@ public:
     // The texts of a page in drawing order, for tests and searches.
     QStringList pageTexts(int index) const;
 
-    // Output (renderer in page_render.cpp).
-    bool writePdf(const QString& path) const;
+    // Output (renderer in page_render.cpp). A PDF file goes through the
+    // system's calls, so that a write or close that fails is known (Qt's
+    // PDF engine tells none): false, with the system's code in *error, when
+    // the file is not whole; *error 0 when there were no pages to write.
+    bool writePdf(const QString& path, int* error = nullptr) const;
     bool print(QPrinter& printer) const;
     void renderPage(int index, QPainter& painter) const;  // painter in paper twips
 

@@ -4,6 +4,7 @@
 
 #include "platform/print/page_fonts.h"
 
+#include <QFile>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
@@ -19,6 +20,9 @@
 #include <malloc.h>
 #endif
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -308,27 +312,92 @@ void PageDocument::renderPage(int index, QPainter& painter) const
     PageRenderer(*this, painter).draw(index);
 }
 
-bool PageDocument::writePdf(const QString& path) const
+namespace {
+
+// A file as the PDF engine's device: the first write the system refuses is
+// kept, and nothing after it is written.
+class PdfFile : public QIODevice {
+public:
+    explicit PdfFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    ~PdfFile() override { finish(); }
+    bool isSequential() const override { return true; }
+    int error() const { return error_; }
+    // Closes the file; the system's code of the first failure, 0 if none.
+    int finish()
+    {
+        if (fd_ >= 0) {
+            if (::close(fd_) != 0 && error_ == 0)
+                error_ = errno;
+            fd_ = -1;
+        }
+        return error_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (error_ != 0 || fd_ < 0)
+            return -1;
+        for (qint64 done = 0; done < size;) {
+            const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : ENOSPC;
+                return -1;
+            }
+            done += n;
+        }
+        return size;
+    }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+}  // namespace
+
+bool PageDocument::writePdf(const QString& path, int* error) const
 {
+    int unused = 0;
+    int& code = error ? *error : unused;
+    code = 0;
     if (pages_.empty())
         return false;
     releaseReads(false);
     keepPageBuffers();
-    QPdfWriter writer(path);
-    writer.setResolution(int(kTwipsPerInch));
-    writer.setCreator(QStringLiteral("Takucho"));
-    writer.setTitle(docName_);
-    writer.setPageLayout(layoutOf(*this));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        code = errno;
         return false;
-    PageRenderer renderer(*this, painter);
-    for (int i = 0; i < PageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        renderer.draw(i);
     }
-    return painter.end();
+    PdfFile file(fd);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(int(kTwipsPerInch));
+        writer.setCreator(QStringLiteral("Takucho"));
+        writer.setTitle(docName_);
+        writer.setPageLayout(layoutOf(*this));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            code = file.error() != 0 ? file.error() : EIO;
+            return false;
+        }
+        PageRenderer renderer(*this, painter);
+        // Pages after a refused write would go nowhere.
+        for (int i = 0; i < PageCount() && file.error() == 0; ++i) {
+            if (i > 0)
+                writer.newPage();
+            renderer.draw(i);
+        }
+        if (!painter.end() && file.error() == 0)
+            code = EIO;
+    }
+    if (const int failed = file.finish(); failed != 0)
+        code = failed;
+    return code == 0;
 }
 
 bool PageDocument::print(QPrinter& printer) const

@@ -48,8 +48,9 @@ struct Library {
     bool loaded() const { return getNamedDest && freeDests && printFile && lastError && lastErrorString; }
 };
 
-// IPP's status of a queue that takes no jobs.
+// IPP's status of a queue that takes no jobs, and of a printer not there.
 constexpr int kNotAcceptingJobs = 0x0506;
+constexpr int kNotFound = 0x0406;
 
 const Library& library()
 {
@@ -78,9 +79,61 @@ const char* optionOf(const CupsDest& dest, const char* name)
     return nullptr;
 }
 
+// The default an options file names ("Default name[/instance] options"), as
+// the service reads it: its first such line.
+QString defaultInOptions(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.size() > 8 && qstrnicmp(line.constData(), "Default", 7) == 0 && (line[7] == ' ' || line[7] == '\t'))
+            return QString::fromLocal8Bit(line.mid(8).trimmed().split(' ').value(0).split('\t').value(0));
+    }
+    return QString();
+}
+
+// The default the environment or an options file names, where the service
+// looks for one before its own.
+QString namedDefault()
+{
+    if (const QByteArray lpdest = qgetenv("LPDEST"); !lpdest.isEmpty())
+        return QString::fromLocal8Bit(lpdest);
+    if (const QByteArray printer = qgetenv("PRINTER"); !printer.isEmpty() && printer != "lp")
+        return QString::fromLocal8Bit(printer);
+    if (const QByteArray home = qgetenv("HOME"); !home.isEmpty())
+        if (const QString named = defaultInOptions(QFile::decodeName(home) + QStringLiteral("/.cups/lpoptions"));
+            !named.isEmpty())
+            return named;
+    const QByteArray root = qgetenv("CUPS_SERVERROOT");
+    return defaultInOptions((root.isEmpty() ? QStringLiteral("/etc/cups") : QFile::decodeName(root))
+                            + QStringLiteral("/lpoptions"));
+}
+
 }  // namespace
 
 bool printServiceLibrary() { return library().loaded(); }
+
+UserDefault userDefault()
+{
+    const Library& lib = library();
+    if (!lib.loaded())
+        return {};
+    if (CupsDest* dest = lib.getNamedDest(nullptr, nullptr, nullptr)) {
+        QString name = QString::fromLocal8Bit(dest->name);
+        if (dest->instance)
+            name += u'/' + QString::fromLocal8Bit(dest->instance);
+        lib.freeDests(1, dest);
+        return {name, false};
+    }
+    // The service said which default it did not find, not its name: that
+    // is read where the service read it.
+    if (lib.lastError() != kNotFound)
+        return {};
+    const QString named = namedDefault();
+    return {named, !named.isEmpty()};
+}
 
 int submitJob(const QString& printer, const QString& pdfFile, const QString& title, const QList<JobOption>& options,
               QString* why, bool* accepting)

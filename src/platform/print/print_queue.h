@@ -31,6 +31,17 @@ QueueState queueStateOf(const char* printerState, const char* accepting);
 // for the user's other programs. False when the service does not list it.
 bool setUserDefault(const QString& printer);
 
+// The user's default printer ("printer" or "printer/instance") as the print
+// service takes it (LPDEST or PRINTER, the user's options file, the
+// system's, then the service's own default), and whether the service no
+// longer has the one the environment or an options file names, which it
+// then replaces by no other. Empty without the service or a default.
+struct UserDefault {
+    QString printer;
+    bool missing = false;
+};
+UserDefault userDefault();
+
 // Whether the print service's library could be loaded.
 bool printServiceLibrary();
 

@@ -3,6 +3,7 @@
 
 #include "platform/print/page_document.h"
 #include "platform/print/print_queue.h"
+#include "platform/text/csv_writer.h"
 #include "platform/text/workfile.h"
 
 #include <QCoreApplication>
@@ -118,7 +119,7 @@ QList<JobOption> setUpOptions(const QPrinter& printer, bool landscape)
     // name, value pairs), but never one that would name another paper or
     // orientation than the document's.
     static const QByteArrayList decided = {"media", "PageSize", "PageRegion", "orientation-requested", "landscape",
-                                           "sides", "copies", "Collate"};
+                                           "sides", "copies",   "Collate",    "print-color-mode"};
     const QStringList chosen
         = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(kCupsOptionsKey)).toStringList();
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
@@ -131,37 +132,65 @@ QList<JobOption> setUpOptions(const QPrinter& printer, bool landscape)
 // a PDF file of its pages, which goes to the queue with its paper and
 // orientation named, as a real printer needs them. (Qt's own hand-off names
 // a landscape page as "landscape" without a value, which the service reads
-// as portrait, and names the paper by the driver's word only.)
-bool sendAsJob(const PageDocument& document, const QPrinter& printer, QString* why, bool* accepting)
+// as portrait, and names the paper by the driver's word only.) A job is
+// made only of a file written whole: one the disk refused is told, naming
+// the file and why, and nothing is sent.
+bool sendAsJob(const PageDocument& document, const QPrinter& printer, PrintFailure* failed)
 {
+    const QString name = printer.printerName();
     // A work file of this process: what a killed print leaves goes with the
     // next start's sweep of the temporary folder.
     QString path;
     const int fd = workfile::create(QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF")), 0600, &path);
-    if (fd < 0) {
-        *why = qt_error_string(errno);
+    const auto notWritten = [&](const QString& file, int code) {
+        const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+        *failed = {
+            name,
+            QStringLiteral("印刷用の一時ファイル「%1」を書き込めませんでした（%2）。\n"
+                           "プリンタには何も送っていません。%3")
+                .arg(
+                    QDir::toNativeSeparators(file), text::systemErrorText(code),
+                    text::FileError::reasonOf(qt_error_string(code)) == text::FileError::DiskFull
+                        ? QStringLiteral("一時フォルダ「%1」の空きを作ってから、もう一度印刷してください。").arg(folder)
+                        : QStringLiteral("一時フォルダ「%1」を確かめてから、もう一度印刷してください。").arg(folder)),
+            false};
         return false;
-    }
+    };
+    if (fd < 0)
+        return notWritten(QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF")), errno);
     ::close(fd);
     const struct Removed {
         QString path;
         ~Removed() { QFile::remove(path); }
     } removed{path};
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
-    pdf.setColorMode(printer.colorMode());
-    if (!document.print(pdf)) {
-        *why = QDir::toNativeSeparators(path);
-        return false;
-    }
+    if (int code = 0; !document.writePdf(path, &code))
+        return code != 0 ? notWritten(path, code) : false;
     const bool landscape = document.docOrientation() == Landscape;
     QList<JobOption> options{{"media", mediaOf(document.docPaperSize())},
                              {"orientation-requested", landscape ? "4" : "3"}};
+    // The page is drawn in its colours; the printer is told to print grey.
+    if (printer.colorMode() == QPrinter::GrayScale)
+        options.append(JobOption{"print-color-mode", "monochrome"});
     options += setUpOptions(printer, landscape);
+    QString why;
+    bool accepting = true;
     // The job is named by the report's caption, as the queue shows it to the office.
-    return submitJob(printer.printerName(), path, document.DocName(), options, why, accepting) != 0;
+    if (submitJob(name, path, document.DocName(), options, &why, &accepting) != 0)
+        return true;
+    *failed = {name,
+               accepting ? QStringLiteral("プリンタが印刷を受け付けませんでした。\n（詳細: %1）").arg(why)
+                         : QStringLiteral("このプリンタは、印刷を受け付けない設定になっています。"
+                                          "プリンタの設定を確かめてください。"),
+               false};
+    return false;
 }
+
+// The printer a clerk chose in an earlier run is the user's default of the
+// print service; at a start without it the program's printer is some other.
+// Until the clerk chooses one in this run, a job goes to the one they chose,
+// or, while it is gone, nowhere.
+QString g_startName;
+bool g_chosenThisRun = false;
 
 }  // namespace
 
@@ -169,6 +198,7 @@ QPrinter& programPrinter()
 {
     if (!g_printer) {
         g_printer = new QPrinter(QPrinter::HighResolution);
+        g_startName = g_printer->printerName();
         // Gone with the application, before the print system is.
         qAddPostRoutine(releasePrinter);
     }
@@ -178,6 +208,7 @@ QPrinter& programPrinter()
 bool makeChosenPrinterTheDefault()
 {
     const QPrinter& printer = programPrinter();
+    g_chosenThisRun = true;
     return !isFileOutput(printer) && setUserDefault(printer.printerName());
 }
 
@@ -195,6 +226,19 @@ bool sendToPrinter(const PageDocument& document)
         return sent;
     }
     QPrinter& printer = programPrinter();
+    if (!isFileOutput(printer) && !g_chosenThisRun && printer.printerName() == g_startName) {
+        const UserDefault chosen = userDefault();
+        if (chosen.missing) {
+            failure() = {chosen.printer,
+                         QStringLiteral("このプリンタは見つかりません。プリンタの設定を確かめてください。"), false};
+            return false;
+        }
+        // Back since the start, which took another.
+        if (!chosen.printer.isEmpty() && chosen.printer != printer.printerName() && printerListed(chosen.printer)) {
+            printer.setPrinterName(chosen.printer);
+            g_startName = printer.printerName();
+        }
+    }
     const QString name = printer.printerName();
     bool toStoppedQueue = false;
     if (!isFileOutput(printer)) {
@@ -221,18 +265,13 @@ bool sendToPrinter(const PageDocument& document)
         }
     }
     if (!isFileOutput(printer) && printServiceLibrary()) {
-        QString why;
-        bool accepting = true;
-        if (sendAsJob(document, printer, &why, &accepting)) {
+        PrintFailure failed;
+        if (sendAsJob(document, printer, &failed)) {
             if (toStoppedQueue && questions().waiting)
                 questions().waiting(name);
             return true;
         }
-        failure() = {name,
-                     accepting ? QStringLiteral("プリンタが印刷を受け付けませんでした。\n（詳細: %1）").arg(why)
-                               : QStringLiteral("このプリンタは、印刷を受け付けない設定になっています。"
-                                                "プリンタの設定を確かめてください。"),
-                     false};
+        failure() = failed.printer.isEmpty() ? failureOf(printer) : failed;
         return false;
     }
     if (document.print(printer) && printedWell(printer, toStoppedQueue)) {

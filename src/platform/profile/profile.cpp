@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace profile {
@@ -16,25 +17,6 @@ bool isBlank(QChar c) { return kBlanks.contains(c); }
 namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// Splits on LF, CR LF or CR. An LF or CR byte is never part of a
-// double-byte character, so bytes can be split before decoding.
-QList<QByteArray> splitLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n' && bytes[i] != '\r')
-            continue;
-        lines.append(bytes.mid(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append(bytes.mid(start));
-    return lines;
-}
 
 QString stripQuotes(const QString& v)
 {
@@ -70,30 +52,31 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& input)
 {
     ProfileFile f;
     f.status_ = Status::Ok;
-    // A file an editor saved as UTF-8 (its default) reads as other text in
-    // code page 932, and a byte-order mark would hide its first section:
-    // such a file's bytes beyond ASCII are never taken for code page 932.
+    // Read by the rule Message.ini is read by: a file an editor saved as
+    // "Unicode" (UTF-16 with its mark) is read as it was saved, as the
+    // system's profile service reads one, never as keyless. A file saved
+    // as UTF-8 (an editor's default) reads as other text in code page 932
+    // to that service, and its mark would hide the first section: such a
+    // file's lines beyond ASCII are bad values, never taken for any text.
     const cp932::ForeignEncoding encoding = cp932::foreignEncoding(input);
     f.utf8_ = encoding == cp932::ForeignEncoding::Utf8Mark || encoding == cp932::ForeignEncoding::Utf8;
-    const QByteArray bytes = encoding == cp932::ForeignEncoding::Utf8Mark ? input.mid(3) : input;
-    QStringList lines;
+    f.utf16_ = encoding == cp932::ForeignEncoding::Utf16Mark;
     QList<int> badLines;
-    const QList<QByteArray> raw = splitLines(bytes);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        bool ok = true;
-        lines.append(cp932::decode(raw[i], &ok));
-        if (f.utf8_)
-            for (char c : raw[i])
-                if (static_cast<unsigned char>(c) >= 0x80)
-                    ok = false;
-        if (!ok)
-            badLines.append(int(i));
+    const QStringList lines = cp932::decodeFileLines(input, &badLines);
+    if (f.utf8_) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (!badLines.contains(int(i))
+                && std::any_of(lines[i].cbegin(), lines[i].cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+                badLines.append(int(i));
+        std::sort(badLines.begin(), badLines.end());
     }
     if (!badLines.isEmpty()) {
         QStringList numbers;
         for (int n : badLines)
             numbers.append(QString::number(n + 1));
-        f.error_ = QStringLiteral("%1 行目に Shift-JIS でない文字があります。").arg(numbers.join(QStringLiteral("、")));
+        f.error_ = f.utf16_ ? QStringLiteral("%1 行目に UTF-16 として読めない文字があります。")
+                            : QStringLiteral("%1 行目に Shift-JIS でない文字があります。");
+        f.error_ = f.error_.arg(numbers.join(QStringLiteral("、")));
         if (f.utf8_)
             f.error_ += QStringLiteral("（UTF-8 で保存されています。Shift-JIS で保存し直してください。）");
     }

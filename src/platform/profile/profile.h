@@ -3,7 +3,8 @@
 // blanks round names and values are dropped, a value in matching single or
 // double quotes loses them, a line beginning with ";" is a comment, the
 // first of repeated sections or keys wins, and a value is cut to what a
-// buffer of 255 characters holds. Files are code page 932.
+// buffer of 255 characters holds. Files are code page 932, or UTF-16
+// where an editor saved them so (cp932::decodeFile's rule).
 //
 // Unlike the service, a missing file, section or key is told apart from any
 // value, so no value can ever be taken for "missing".
@@ -33,23 +34,27 @@ public:
     ProfileFile() = default;
 
     static ProfileFile load(const QString& path);
-    static ProfileFile fromBytes(const QByteArray& bytes);  // code page 932
+    static ProfileFile fromBytes(const QByteArray& bytes);  // by cp932::decodeFile's rule
     static ProfileFile fromText(const QString& text);
 
     Status status() const { return status_; }
-    // Why the file could not be used, or which lines were not code page 932.
+    // Why the file could not be used, or which lines did not read.
     QString error() const { return error_; }
 
     // The value, or none when the section or the key is not there. A value
-    // whose bytes were not code page 932 holds U+FFFD there; badValue tells.
+    // whose bytes did not read holds U+FFFD there; badValue tells.
     std::optional<QString> value(const QString& section, const QString& key, int bufferSize = kBufferSize) const;
     bool hasSection(const QString& section) const;
-    // True when the value of the key came from bytes that are not code page 932.
+    // True when the value of the key came from bytes that did not read in
+    // the file's encoding.
     bool badValue(const QString& section, const QString& key) const;
     // The file was saved as UTF-8: it began with the byte-order mark (read
     // past it), or is wholly valid UTF-8 with kana or kanji in it. Its lines
     // with bytes beyond ASCII are bad values.
     bool utf8() const { return utf8_; }
+    // The file was saved as UTF-16 (with its mark, either byte order) and
+    // was read so; only a line that does not read as UTF-16 is bad.
+    bool utf16() const { return utf16_; }
     // Whether a line of the file names the key, in any section or in none,
     // even where value() cannot find it (a section header that did not read).
     bool mentionsKey(const QString& key) const;
@@ -69,6 +74,7 @@ private:
 
     Status status_ = Status::Missing;
     bool utf8_ = false;
+    bool utf16_ = false;
     QString error_;
     QString path_;
     QList<Section> sections_;

@@ -441,6 +441,62 @@ QString decodeFile(const QByteArray& bytes, bool* ok)
     return text;
 }
 
+QStringList decodeFileLines(const QByteArray& bytes, QList<int>* badLines)
+{
+    const ForeignEncoding encoding = foreignEncoding(bytes);
+    const bool utf16 = encoding == ForeignEncoding::Utf16Mark;
+    const bool bigEndian = utf16 && bytes.startsWith("\xFE\xFF");
+    const qsizetype skip = encoding == ForeignEncoding::Utf8Mark ? 3 : utf16 ? 2 : 0;
+    // A line end is one byte in code page 932 and UTF-8, part of no other
+    // character; in UTF-16 it is one unit of two bytes.
+    const qsizetype unit = utf16 ? 2 : 1;
+    const QByteArrayView data = QByteArrayView(bytes).sliced(skip);
+    const auto codeAt = [&](qsizetype i) -> char16_t {
+        if (!utf16)
+            return char16_t(static_cast<unsigned char>(data[i]));
+        const auto first = static_cast<unsigned char>(data[i]), second = static_cast<unsigned char>(data[i + 1]);
+        return bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    };
+    QStringList lines;
+    const auto take = [&](QByteArrayView line) {
+        bool ok = true;
+        if (encoding == ForeignEncoding::None) {
+            lines.append(decode(line.toByteArray(), &ok));
+        } else {
+            QStringDecoder decoder(encoding == ForeignEncoding::Utf16Mark
+                                       ? (bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE)
+                                       : QStringConverter::Utf8,
+                                   QStringConverter::Flag::Stateless);
+            QString text = decoder(line);
+            // Qt's decoder passes a lone surrogate of UTF-16 through as it stands.
+            ok = !decoder.hasError();
+            for (qsizetype i = 0; ok && i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate())
+                    ok = false;
+            }
+            lines.append(std::move(text));
+        }
+        if (!ok && badLines)
+            badLines->append(int(lines.size() - 1));
+    };
+    qsizetype start = 0;
+    const qsizetype whole = data.size() - data.size() % unit;
+    for (qsizetype i = 0; i < whole; i += unit) {
+        const char16_t c = codeAt(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        take(data.sliced(start, i - start));
+        if (c == u'\r' && i + unit < whole && codeAt(i + unit) == u'\n')
+            i += unit;
+        start = i + unit;
+    }
+    if (start < data.size())
+        take(data.sliced(start));
+    return lines;
+}
+
 QString toCrLf(const QString& text)
 {
     QString out = text;

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace cp932 {
 
@@ -60,6 +62,10 @@ ForeignEncoding foreignEncoding(QByteArrayView bytes);
 // the encoding foreignEncoding finds (past its mark), else as code page 932.
 // *ok is cleared when some bytes did not read in that encoding.
 QString decodeFile(const QByteArray& bytes, bool* ok = nullptr);
+// The same file's lines (split at LF, CR LF or CR; a last line without its
+// end too), each read in that encoding, so that bytes that do not read
+// spoil only their own line: *badLines gets the numbers, from 0, of those.
+QStringList decodeFileLines(const QByteArray& bytes, QList<int>* badLines = nullptr);
 
 // Line ends as the files keep them.
 QString toCrLf(const QString& text);

@@ -582,6 +582,47 @@ TEST_F(DbTest, CompactionReplacesTheFileAndDeletesALeftoverWorkFile)
     EXPECT_EQ(codes(), "1,2,3,4");
 }
 
+// A database another program switched to WAL, written by the program's own
+// connections in that mode: the compacted file keeps the rollback journal,
+// and no -wal or -shm is left beside it, not even an empty one. The same
+// holds for a whole-file restore over such a database.
+TEST_F(DbTest, CompactionOfADatabaseInWalModeLeavesNoWalOrShmBesideIt)
+{
+    db::Workspace::Default().ReleaseFile(path());
+    ASSERT_EQ(testing_support::rawExecute(path(), "PRAGMA journal_mode = WAL"), QString());
+    ASSERT_EQ(raw("PRAGMA journal_mode"), "wal");
+    Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (4)");
+    const QString wal = path() + "-wal", shm = path() + "-shm";
+    const auto beside = [&] {
+        QStringList left;
+        for (const QString& file : {wal, shm, folder.file("WORK.Mdb"), folder.file("WORK.Mdb-journal")})
+            if (QFileInfo::exists(file))
+                left << QFileInfo(file).fileName();
+        return left;
+    };
+
+    const db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(beside(), QStringList());
+    EXPECT_EQ(raw("PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(codes(), "1,2,3,4");
+    EXPECT_EQ(raw("PRAGMA integrity_check"), "ok");
+    Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (5)");
+    EXPECT_EQ(codes(), "1,2,3,4,5");
+    EXPECT_EQ(beside(), QStringList());
+
+    const QString copy = folder.file("COPY.MDB");
+    ASSERT_TRUE(QFile::copy(path(), copy));
+    db::Workspace::Default().ReleaseFile(path());
+    ASSERT_EQ(testing_support::rawExecute(path(), "PRAGMA journal_mode = WAL"), QString());
+    Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 5");
+    const db::CompactResult restored = db::RestoreDatabase(folder.path(), "DATA.MDB", copy, {"BUME_MST"});
+    ASSERT_TRUE(restored.ok) << restored.error.toStdString();
+    EXPECT_EQ(beside(), QStringList());
+    EXPECT_EQ(raw("PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(codes(), "1,2,3,4,5");
+}
+
 TEST_F(DbTest, FailedCompactionLeavesTheDatabaseAsItWas)
 {
     const QByteArray original = contents(path());

@@ -1,10 +1,13 @@
 // The program's printer against a real print service (the tests' own cupsd):
 // a printer removed since it was chosen is named before any job is made, and
 // the service's default printer gets nothing in its place; a job is named by
-// its report's caption; a printer chosen is the user's one default.
+// its report's caption; a printer chosen is the user's one default; a job
+// whose PDF is not written whole is not sent.
+#include "platform/print/printer.h"
 #include "platform/print/page_document.h"
 #include "platform/print/print_queue.h"
-#include "platform/print/printer.h"
+#include "platform/text/scratch_mount.h"
+#include "support/file_faults.h"
 #include "support/print_service.h"
 #include "support/qt_print.h"
 #include "support/test_folder.h"
@@ -12,12 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <optional>
+
+#include <cerrno>
 
 namespace {
 
@@ -55,6 +63,85 @@ TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNoth
 
     printer.setOutputFormat(format);
     printer.setOutputFileName(file);
+}
+
+// A job's PDF the disk would not take whole (a write refused part way, the
+// temporary folder full): no job is made of it, the failure names the file
+// and why, nothing is left in the folder, and the next print goes through.
+TEST(ProgramPrinter, AJobWhosePdfIsNotWrittenWholeIsNotSentAndSaysWhereAndWhy)
+{
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
+    testing_support::PrintService service;
+    ASSERT_TRUE(service.start()) << service.why().toStdString();
+    const QString name = QStringLiteral("Office_Laser");
+    ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+    print::setPrintHandler({});
+    QPrinter& printer = print::programPrinter();
+    printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(name);
+    ASSERT_EQ(printer.printerName(), name);
+
+    print::PageDocument doc;
+    doc.setDocName(QStringLiteral("業者別支払一覧表"));
+    // Drawn in preview, so that only sendToPrinter prints it.
+    doc.setPreview(true);
+    doc.StartDoc();
+    for (int page = 0; page < 30; ++page) {
+        if (page > 0)
+            doc.NewPage();
+        for (int line = 0; line < 40; ++line)
+            doc.Text(QStringLiteral("%1 頁 %2 行 山田工務店 1,234,567\r").arg(page + 1).arg(line + 1));
+    }
+    doc.EndDoc();
+
+    const QString temp = testing_support::testFile(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const struct {
+        const char* what;
+        bool fullDisk;
+        const char* why;
+    } cases[] = {
+        {"the tenth write refused", false, "ディスクに空きがありません"},
+        {"the temporary folder full", true, "ディスクに空きがありません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<testing_support::ScratchMount> small;
+        if (c.fullDisk) {
+            small.emplace(temp, 256);
+            TAKUCHO_NEED_MOUNT(*small);
+            small->fill();
+        } else {
+            testing_support::FileFaults::failNthWrite(temp, QStringLiteral("TAKUCHO-PRINT.PDF"), ENOSPC, 10);
+        }
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        const bool sent = print::sendToPrinter(doc);
+        qputenv("TMPDIR", savedTemp);
+        if (!c.fullDisk) {
+            EXPECT_TRUE(testing_support::FileFaults::fired());
+            testing_support::FileFaults::disarm();
+        }
+        EXPECT_FALSE(sent);
+        const print::PrintFailure failure = print::lastPrintFailure();
+        EXPECT_EQ(failure.printer, name);
+        EXPECT_FALSE(failure.declined);
+        for (const QString& said : {QStringLiteral("印刷用の一時ファイル「%1").arg(QDir::toNativeSeparators(temp)),
+                                    QString::fromUtf8(c.why), QStringLiteral("プリンタには何も送っていません。"),
+                                    QStringLiteral("一時フォルダ「%1」").arg(QDir::toNativeSeparators(temp))})
+            EXPECT_TRUE(failure.reason.contains(said))
+                << failure.reason.toStdString() << "\nwanted: " << said.toStdString();
+        EXPECT_TRUE(service.jobs(name).isEmpty());
+        QStringList left = QDir(temp).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler"));
+        EXPECT_EQ(left, QStringList());
+    }
+    // Written whole, the same document is one job.
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    EXPECT_TRUE(print::sendToPrinter(doc)) << print::lastPrintFailure().reason.toStdString();
+    qputenv("TMPDIR", savedTemp);
+    EXPECT_EQ(service.jobs(name).size(), 1);
 }
 
 // What the print service says of a queue, as the program reads it before

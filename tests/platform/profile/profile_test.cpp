@@ -181,6 +181,53 @@ TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
     EXPECT_FALSE(plain.mentionsKey("Dataname"));
 }
 
+// A file an editor saved as "Unicode" (UTF-16 with its mark, either byte
+// order) is read as it was saved, as Message.ini is and as the system's
+// profile service reads one: its keys, and its Japanese values whole, never
+// a file without keys. A lone surrogate spoils only its own line.
+TEST(Profile, AFileSavedAsUtf16IsReadAsItWasSavedInEitherByteOrder)
+{
+    const QString text = u"; 匠帳の設定\r\n[Dataname]\r\nDataPath=C:\\DATA\\工事\\\r\nDataname=DATA.MDB"_qs;
+    const auto utf16 = [&](bool bigEndian) {
+        QByteArray b = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            b.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool utf16;
+    } cases[] = {
+        {"UTF-16 LE", utf16(false), true},
+        {"UTF-16 BE", utf16(true), true},
+        {"code page 932", cp932::encode(text), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProfileFile file = ProfileFile::fromBytes(c.bytes);
+        EXPECT_EQ(file.utf16(), c.utf16);
+        EXPECT_FALSE(file.utf8());
+        EXPECT_TRUE(file.error().isEmpty()) << file.error().toStdString();
+        ASSERT_TRUE(file.value("Dataname", "DataPath"));
+        EXPECT_EQ(*file.value("Dataname", "DataPath"), u"C:\\DATA\\工事\\"_qs);
+        EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
+        EXPECT_EQ(*file.value("dataname", "DATANAME"), u"DATA.MDB"_qs);
+    }
+
+    QByteArray broken = utf16(false);
+    broken.insert(broken.indexOf(QByteArray("D\0A\0T\0A\0.\0", 10)), QByteArray("\x00\xD8", 2));
+    const ProfileFile file = ProfileFile::fromBytes(broken);
+    EXPECT_TRUE(file.utf16());
+    EXPECT_TRUE(file.badValue("Dataname", "Dataname"));
+    EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
+    EXPECT_EQ(*file.value("Dataname", "DataPath"), u"C:\\DATA\\工事\\"_qs);
+    EXPECT_TRUE(file.error().contains(u"4 行目に UTF-16 として読めない文字があります"_qs))
+        << file.error().toStdString();
+}
+
 TEST(Profile, LineEndsOfEveryKind)
 {
     const ProfileFile file = ProfileFile::fromBytes("[S]\nA=1\rB=2\r\nC=3");

@@ -416,7 +416,23 @@ bool EntryFrame::saveLines(AfterSave after)
         // Told only once storeInTransaction has returned: the transaction is
         // rolled back and the progress window gone, so no box waits while
         // the lock is held.
-        return tellOutcome(storeInTransaction());
+        if (!takesOthersChanges())
+            return tellOutcome(storeInTransaction());
+        const bool stored = shell::SaveOverOthersChanges(
+            [this] {
+                const SaveOutcome outcome = storeInTransaction();
+                if (!std::holds_alternative<shell::ChangedElsewhere>(outcome))
+                    return tellOutcome(outcome) ? shell::SaveTry::Stored() : shell::SaveTry::Failed();
+                std::optional<shell::OthersChanges> met;
+                if (!shell::RunWithErrorBox([&] { met = othersChanges(); }))
+                    return shell::SaveTry::Failed();
+                return shell::SaveTry::Met(std::move(*met));
+            },
+            [this](const shell::OthersChanges& met) { overwriteOthersChanges(met); },
+            [this](const shell::OthersChanges& met) { takeOthersChanges(met); });
+        if (!stored)
+            restoreEditFocus();
+        return stored;
     });
     if (!saveSucceeded_)
         return false;
@@ -471,15 +487,9 @@ bool EntryFrame::tellOutcome(const SaveOutcome& outcome)
     } else if (const auto* refused = std::get_if<LineRefused>(&outcome)) {
         showRefusedLine(*refused);
     } else if (const auto* changed = std::get_if<shell::ChangedElsewhere>(&outcome)) {
-        // The store wrote nothing; the typed rows stay, or, on はい, go back
-        // onto the rows as stored now.
-        if (!takesOthersChanges()) {
-            shell::TellChangedElsewhere(*changed);
-            restoreEditFocus();
-        } else if (!shell::OfferToTakeOthersChanges(*changed)
-                   || !shell::RunWithErrorBox([this] { takeOthersChanges(); })) {
-            restoreEditFocus();
-        }
+        // The store wrote nothing; the typed rows stay.
+        shell::TellChangedElsewhere(*changed);
+        restoreEditFocus();
     } else {
         shell::ShowErrorBox(std::get<SaveFailed>(outcome).text);
         restoreEditFocus();

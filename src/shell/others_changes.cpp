@@ -95,15 +95,19 @@ QString OthersChanges::question() const
     std::vector<const SharedPart*> listed;
     switch (meeting_) {
     case Meeting::Changed: {
-        for (size_t i = 0; i < parts_.size(); ++i)
+        bool mineElsewhere = false;  // this screen changed others too
+        for (size_t i = 0; i < parts_.size(); ++i) {
             if (contested(i))
                 listed.push_back(&parts_[i]);
+            else
+                mineElsewhere = mineElsewhere || parts_[i].here;
+        }
         return ChangedElsewhere(what_).refusal() + QStringLiteral("\n\n両方で変更された項目:\n") + partList(listed)
-               + QStringLiteral("\n\n「%1」: 上の項目をこの画面の値で上書きして保存します。"
-                                "ほかの項目は、ほかのコンピューターの変更のまま残ります。\n"
-                                "「%2」: 上の項目の「この画面」の値は、保存されている値に置き換わります。"
-                                "この画面のほかの変更は残ります。\n")
-                     .arg(kSaveMine, kTakeOthers)
+               + QStringLiteral("\n\n「%1」: 上の項目をこの画面の値で上書きして保存します。").arg(kSaveMine)
+               + (listed.size() < parts_.size() ? QStringLiteral("ほかの項目は、ほかのコンピューターの変更のまま残ります。")
+                                                : QString())
+               + QStringLiteral("\n「%1」: 上の項目の「この画面」の値は、保存されている値に置き換わります。").arg(kTakeOthers)
+               + (mineElsewhere ? QStringLiteral("この画面のほかの変更は残ります。") : QString()) + u'\n'
                + kUnchangedBack;
     }
     case Meeting::Deleted:

@@ -724,7 +724,8 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(u"2024/05 の入金は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 入金額 2,000\n　　保存されている値: 入金額 1,500"_qs))
+        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 入金額 2,000　消費税 200\n"
+                                  "　　保存されている値: 入金額 1,500　消費税 100\n"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"550"_qs) || text.contains(u"350"_qs)) << text.toStdString();
         EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
@@ -775,7 +776,7 @@ TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
-        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 100"
+        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
                                   "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"入金額 300"_qs)) << text.toStdString();

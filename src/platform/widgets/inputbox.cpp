@@ -700,14 +700,18 @@ ImMemo::ImMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
 bool ImMemo::fits(const QString& inserted) const
 {
+    // Only what goes in is refused for its characters: a text stored so by
+    // another tool stays editable, and its store names what it holds.
+    if (!cp932::isEncodable(QString(inserted).remove(u'\n')))
+        return false;
+    if (maxBytes_ <= 0)
+        return true;
     const QTextCursor c = textCursor();
     QString all = toPlainText();
     all.replace(c.selectionStart(), c.selectionEnd() - c.selectionStart(), inserted);
     all.replace(QChar::ParagraphSeparator, u'\n');
     // Lines are kept with CR LF.
-    if (!cp932::isEncodable(QString(all).remove(u'\n')))
-        return false;
-    return maxBytes_ <= 0 || cp932::byteLength(cp932::toCrLf(all)) <= maxBytes_;
+    return cp932::byteLength(cp932::toCrLf(all)) <= maxBytes_;
 }
 
 bool ImMemo::event(QEvent* event)

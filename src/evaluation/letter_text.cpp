@@ -226,7 +226,7 @@ bool KSI0020::store()
 shell::OthersChanges KSI0020::othersChanges(const QString& edited, const shell::StoredFields& base,
                                             const StoredLetter& now) const
 {
-    const shell::Meeting meeting = !base.exists() && now.fields.exists()  ? shell::Meeting::Added
+    const shell::Meeting meeting = !base.exists() && now.fields.exists()   ? shell::Meeting::Added
                                    : base.exists() && !now.fields.exists() ? shell::Meeting::Deleted
                                                                            : shell::Meeting::Changed;
     // The letter is one field: the box shows where the two texts part.
@@ -262,8 +262,7 @@ void KSI0020::finish()
     if (changed()) {
         if (const std::optional<LetterFault> fault = UnencodableInLetter(ImBunsyou->toPlainText())) {
             if (shell::MsgBox(fault->text + QStringLiteral("\nこのままでは保存できません。保存せずに終了しますか？"),
-                              shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2,
-                              shell::kMessageTitle)
+                              shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2, shell::kMessageTitle)
                 != shell::AnswerYes)
                 return;
         } else if (!store()) {

@@ -104,8 +104,7 @@ private:
                                        const CompanyConstants& now) const;
     // ほかの変更を読み込む: the row as stored now, with this screen's changes
     // that met no other put back.
-    void takeOthersChanges(const shell::OthersChanges& met, const CompanyConstants& typed,
-                           const CompanyConstants& now);
+    void takeOthersChanges(const shell::OthersChanges& met, const CompanyConstants& typed, const CompanyConstants& now);
 
     CompanyConstants shown_;  // the screen as loaded
     bool saved_ = false;

@@ -70,7 +70,6 @@ private:
     double rememberedAmount_ = 0;
     std::optional<double> computedTax_;     // what 契約金 last gave 消費税
     std::optional<double> computedBudget_;  // ... and 実行予算
-
 };
 
 }  // namespace projects

@@ -36,8 +36,8 @@ QString partList(const std::vector<const SharedPart*>& parts)
 
 int ask(const QString& text, int buttons, const QStringList& captions)
 {
-    MessageBoxSpec box{text, kMessageTitle, buttons | MsgQuestion
-                                                | (buttons == MsgYesNoCancel ? MsgDefaultButton3 : MsgDefaultButton2)};
+    MessageBoxSpec box{text, kMessageTitle,
+                       buttons | MsgQuestion | (buttons == MsgYesNoCancel ? MsgDefaultButton3 : MsgDefaultButton2)};
     box.captions = captions;
     return MsgBox(box);
 }
@@ -104,9 +104,11 @@ QString OthersChanges::question() const
         }
         return ChangedElsewhere(what_).refusal() + QStringLiteral("\n\n両方で変更された項目:\n") + partList(listed)
                + QStringLiteral("\n\n「%1」: 上の項目をこの画面の値で上書きして保存します。").arg(kSaveMine)
-               + (listed.size() < parts_.size() ? QStringLiteral("ほかの項目は、ほかのコンピューターの変更のまま残ります。")
-                                                : QString())
-               + QStringLiteral("\n「%1」: 上の項目の「この画面」の値は、保存されている値に置き換わります。").arg(kTakeOthers)
+               + (listed.size() < parts_.size()
+                      ? QStringLiteral("ほかの項目は、ほかのコンピューターの変更のまま残ります。")
+                      : QString())
+               + QStringLiteral("\n「%1」: 上の項目の「この画面」の値は、保存されている値に置き換わります。")
+                     .arg(kTakeOthers)
                + (mineElsewhere ? QStringLiteral("この画面のほかの変更は残ります。") : QString()) + u'\n'
                + kUnchangedBack;
     }
@@ -138,11 +140,10 @@ OthersAnswer AskAboutOthersChanges(const OthersChanges& changes)
         }
     case Meeting::Deleted:
         return ask(changes.question(), MsgOkCancel, {kSaveMine, kBackToScreen}) == AnswerOk ? OthersAnswer::SaveMine
-                                                                                           : OthersAnswer::Back;
+                                                                                            : OthersAnswer::Back;
     case Meeting::Added:
-        return ask(changes.question(), MsgOkCancel, {kTakeOthers, kBackToScreen}) == AnswerOk
-                   ? OthersAnswer::TakeOthers
-                   : OthersAnswer::Back;
+        return ask(changes.question(), MsgOkCancel, {kTakeOthers, kBackToScreen}) == AnswerOk ? OthersAnswer::TakeOthers
+                                                                                              : OthersAnswer::Back;
     }
     return OthersAnswer::Back;
 }

@@ -44,12 +44,12 @@ enum class Meeting {
 // One field of a record, or one row of a set, as the refused save finds it
 // when read again, in the clerk's words.
 struct SharedPart {
-    QString name;         // a caption ("業者名"), a row ("1 行目 工事№ 101")
-    bool here = false;    // this screen changed (removed, added) it since the load
-    bool there = false;   // the file holds another (changed, deleted, stored anew) than at the load
-    QString mine;         // as this screen shows it ("": blank)
-    QString stored;       // as stored now, as this screen would show it
-    int group = -1;       // parts that go together (a tax this screen computed from its amount): one number
+    QString name;        // a caption ("業者名"), a row ("1 行目 工事№ 101")
+    bool here = false;   // this screen changed (removed, added) it since the load
+    bool there = false;  // the file holds another (changed, deleted, stored anew) than at the load
+    QString mine;        // as this screen shows it ("": blank)
+    QString stored;      // as stored now, as this screen would show it
+    int group = -1;      // parts that go together (a tax this screen computed from its amount): one number
 };
 
 class OthersChanges {

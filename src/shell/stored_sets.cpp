@@ -33,7 +33,8 @@ ChangedElsewhere ChangedElsewhere::Added(const QString& what)
 ChangedElsewhere ChangedElsewhere::Deleted(const QString& what)
 {
     return ChangedElsewhere(
-        QStringLiteral("%1は、この画面で読み込んだ後に、ほかのコンピューターで削除されました。\n").arg(what) + kNotSaved,
+        QStringLiteral("%1は、この画面で読み込んだ後に、ほかのコンピューターで削除されました。\n").arg(what)
+            + kNotSaved,
         kReadAgain);
 }
 

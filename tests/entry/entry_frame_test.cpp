@@ -566,8 +566,12 @@ TEST_F(EntryFrameTest, EveryRefusedSaveIsToldAfterItsRollbackWithTheProgressWind
     };
     const std::vector<Case> cases{
         {"a number cell holding no number", [](TestSlip&) {}, u"1x"_qs, {}, shell::kMessageTitle, 0},
-        {"the line check refuses a cell", [](TestSlip& s) { s.refuseLines = true; }, u"40"_qs, {},
-         shell::kMessageTitle, 0},
+        {"the line check refuses a cell",
+         [](TestSlip& s) { s.refuseLines = true; },
+         u"40"_qs,
+         {},
+         shell::kMessageTitle,
+         0},
         {"the store refuses a line", [](TestSlip& s) { s.refusedRow = 0; }, u"40"_qs, {}, shell::kErrorTitle, 0},
         {"the store fails", [](TestSlip& s) { s.failsAfterWrites = true; }, u"40"_qs, {}, shell::kErrorTitle, 0},
         {"another computer changed the slip", [](TestSlip& s) { s.comparesRows = true; }, u"40"_qs, changed,

@@ -641,7 +641,10 @@ protected:
     struct Answer {
         const char* name;
         std::variant<Qt::Key, QString> given;
-        bool back() const { return !std::holds_alternative<QString>(given) || std::get<QString>(given) == shell::kBackToScreen; }
+        bool back() const
+        {
+            return !std::holds_alternative<QString>(given) || std::get<QString>(given) == shell::kBackToScreen;
+        }
         bool is(const QString& caption) const { return !back() && std::get<QString>(given) == caption; }
     };
     static std::vector<Answer> everyAnswer()
@@ -776,8 +779,9 @@ TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
-        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
-                                  "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
+        EXPECT_TRUE(text.contains(
+            u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
+            "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"入金額 300"_qs)) << text.toStdString();
         if (a.is(shell::kSaveMine)) {
@@ -906,7 +910,8 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(u"2024/05 の支払内訳は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・業者№ 1 支払日 25\n　　この画面: 支払手形 100\n　　保存されている値: 支払手形 900"_qs))
+        EXPECT_TRUE(
+            text.contains(u"・業者№ 1 支払日 25\n　　この画面: 支払手形 100\n　　保存されている値: 支払手形 900"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"業者№ 2"_qs) || text.contains(u"業者№ 3"_qs)) << text.toStdString();
         if (a.is(shell::kSaveMine)) {
@@ -947,8 +952,8 @@ TEST_F(ByRow, AHeaderDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         queue(real, a);
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
-        EXPECT_TRUE(real.boxes()[0].text.contains(u"・業者№ 1 支払日 25\n"_qs) &&
-                    real.boxes()[0].text.contains(u"保存されている値: （削除されています）"_qs))
+        EXPECT_TRUE(real.boxes()[0].text.contains(u"・業者№ 1 支払日 25\n"_qs)
+                    && real.boxes()[0].text.contains(u"保存されている値: （削除されています）"_qs))
             << real.boxes()[0].text.toStdString();
         if (a.is(shell::kSaveMine)) {
             EXPECT_FALSE(s->dataLoaded());

@@ -8,10 +8,10 @@
 
 #include "certificate_fixture.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/faultvfs.h"
 #include "support/real_boxes.h"
-#include "shell/others_changes.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,9 +22,9 @@
 
 using namespace certificate_test;
 using namespace reports_test;
+using evaluation::LetterWithCrLf;
 using testing_support::FaultKind;
 using testing_support::FaultVfs;
-using evaluation::LetterWithCrLf;
 
 namespace {
 
@@ -212,7 +212,8 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
         QApplication::processEvents();
         {
             testing_support::Child other(
-                {u"exec"_qs, folder.databasePath(), u"UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '敬具' || char(13, 10) || '他の行'"_qs});
+                {u"exec"_qs, folder.databasePath(),
+                 u"UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '敬具' || char(13, 10) || '他の行'"_qs});
             ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
             ASSERT_EQ(other.p.exitCode(), 0);
         }
@@ -226,9 +227,11 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(u"証明願いの文章は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・証明願いの文章\n　　この画面: 3 行目: 追記一\n　　保存されている値: 3 行目: 他の行"_qs))
+        EXPECT_TRUE(
+            text.contains(u"・証明願いの文章\n　　この画面: 3 行目: 追記一\n　　保存されている値: 3 行目: 他の行"_qs))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(u"「ほかの変更を読み込む」: 上の項目の「この画面」の値は、保存されている値に置き換わります。"_qs));
+        EXPECT_TRUE(text.contains(
+            u"「ほかの変更を読み込む」: 上の項目の「この画面」の値は、保存されている値に置き換わります。"_qs));
         EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
         const QString answer = std::get_if<QString>(&c.answer) ? std::get<QString>(c.answer) : shell::kBackToScreen;
         if (answer == shell::kSaveMine) {
@@ -289,7 +292,9 @@ TEST_F(LetterText, APasteGoesThroughTheProgramsOwnPaste)
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), box->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(box->viewport(), &menuEvent);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
+    }));
     QAction* paste = nullptr;
     for (QAction* a : menu->actions())
         if (a->text().startsWith(QCoreApplication::translate("QWidgetTextControl", "&Paste")))

@@ -3,11 +3,11 @@
 #include "gridmaster_test_support.h"
 
 #include "masters/company_constants.h"
-#include "shell/others_changes.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/others_changes.h"
 #include "support/child.h"
-#include "support/real_boxes.h"
 #include "support/raw_read.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 
 #include <QRadioButton>
@@ -335,7 +335,8 @@ TEST_F(ConstantsScreen, AFieldChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSa
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(u"コンスタントは、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・会社名\n　　この画面: 匠建設\n　　保存されている値: 他社"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"・会社名\n　　この画面: 匠建設\n　　保存されている値: 他社"_qs))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(u"代表者"_qs)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"住所\n"_qs)) << text.toStdString();
         EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));

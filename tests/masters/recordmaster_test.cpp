@@ -315,7 +315,8 @@ TEST_P(RecordMasterTest, AFieldChangedOnBothIsAskedAboutWithBothValuesAndEachAns
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.record) + u"は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・"_qs + QString::fromUtf8(c.nameCaption) + u"\n　　この画面: 新名\n　　保存されている値: 他名"_qs))
+        EXPECT_TRUE(text.contains(u"・"_qs + QString::fromUtf8(c.nameCaption)
+                                  + u"\n　　この画面: 新名\n　　保存されている値: 他名"_qs))
             << text.toStdString();
         // Only the field changed on both: this screen's phone number and
         // the other computer's postal code are no question.
@@ -395,8 +396,8 @@ TEST_P(RecordMasterTest, ARecordDeletedElsewhereIsToldSoAndStoredAgainOnlyWhenAs
         EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-2222"_qs);
     }
     ASSERT_EQ(real.boxes().size(), 2);
-    EXPECT_TRUE(real.boxes()[0].text.startsWith(QString::fromUtf8(c.record)
-                                                + u"は、この画面で読み込んだ後に、ほかのコンピューターで削除されました。"_qs))
+    EXPECT_TRUE(real.boxes()[0].text.startsWith(
+        QString::fromUtf8(c.record) + u"は、この画面で読み込んだ後に、ほかのコンピューターで削除されました。"_qs))
         << real.boxes()[0].text.toStdString();
     EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kBackToScreen}));
     key(Qt::Key_F4);
@@ -464,10 +465,12 @@ TEST_P(RecordMasterTest, ARefusedDeleteSaysWhyAndDeletesTheRecordAsStoredOnlyWhe
     ASSERT_EQ(real.boxes().size(), 2);
     EXPECT_EQ(real.boxes()[0].text, message(QStringLiteral("MSG0090")));
     const QString text = real.boxes()[1].text;
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.record)
-                                + u"は、この画面で読み込んだ後に、ほかのコンピューターで変更されたため、削除していません。"_qs))
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8(c.record)
+                        + u"は、この画面で読み込んだ後に、ほかのコンピューターで変更されたため、削除していません。"_qs))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(u"・電話番号\n　　この画面: 03-1111\n　　保存されている値: 03-9999"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"・電話番号\n　　この画面: 03-1111\n　　保存されている値: 03-9999"_qs))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(u"画面には残っています"_qs));
     EXPECT_EQ(real.buttons().value(1), (QStringList{shell::kDeleteStored, shell::kBackToScreen}));
     EXPECT_EQ(count(c.table), 1);

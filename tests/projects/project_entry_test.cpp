@@ -353,7 +353,8 @@ TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerC
         const QVariantMap p = project(2023370);
         EXPECT_EQ((std::array{p["KINGAKU"].toDouble(), p["Tax"].toDouble(), p["ZIKKOKIN"].toDouble()}),
                   (std::array{c.stored[0], c.stored[1], c.stored[2]}));
-        EXPECT_EQ(p["PC"].toDouble(), std::get_if<QString>(&c.answer) && std::get<QString>(c.answer) == shell::kSaveMine ? 1000 : 0);
+        EXPECT_EQ(p["PC"].toDouble(),
+                  std::get_if<QString>(&c.answer) && std::get<QString>(c.answer) == shell::kSaveMine ? 1000 : 0);
         if (!s->recordOpen()) {
             EXPECT_EQ(std::get<QString>(c.answer), shell::kSaveMine);
             continue;

@@ -68,11 +68,15 @@ TEST(OthersChanges, TheBoxNamesTheFirstFivePartsChangedOnBothAndHowManyMore)
         SCOPED_TRACE(count);
         std::vector<SharedPart> parts;
         for (int i = 1; i <= count; ++i)
-            parts.push_back({.name = QStringLiteral("項目%1").arg(i), .here = true, .there = true,
-                             .mine = QStringLiteral("値%1").arg(i), .stored = QString()});
+            parts.push_back({.name = QStringLiteral("項目%1").arg(i),
+                             .here = true,
+                             .there = true,
+                             .mine = QStringLiteral("値%1").arg(i),
+                             .stored = QString()});
         parts.push_back({.name = u"この画面だけ"_qs, .here = true});
         const QString text = OthersChanges(u"業者№ 5"_qs, Meeting::Changed, parts).question();
-        EXPECT_TRUE(text.contains(u"・項目5\n　　この画面: 値5\n　　保存されている値: （空白）"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"・項目5\n　　この画面: 値5\n　　保存されている値: （空白）"_qs))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(u"項目6"_qs));
         EXPECT_FALSE(text.contains(u"この画面だけ"_qs));
         EXPECT_EQ(text.contains(u"（ほか 2 項目）"_qs), count == 7);

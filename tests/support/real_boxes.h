@@ -51,8 +51,9 @@ private:
         boxes_.append(box);
         if (answers_.isEmpty())
             ADD_FAILURE() << "a box with no answer: " << box.text.toStdString();
-        const std::variant<Qt::Key, QString> answer
-            = answers_.isEmpty() ? std::variant<Qt::Key, QString>(Qt::Key_Escape) : answers_.takeFirst();
+        const std::variant<Qt::Key, QString> answer = answers_.isEmpty()
+                                                          ? std::variant<Qt::Key, QString>(Qt::Key_Escape)
+                                                          : answers_.takeFirst();
         const QString shot = testFile(QStringLiteral("%1-%2.png").arg(shotName_).arg(boxes_.size()));
         QTimer::singleShot(0, [this, answer, shot] {
             auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

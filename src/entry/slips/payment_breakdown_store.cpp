@@ -3,9 +3,9 @@
 
 #include "entry/entry_values.h"
 #include "entry/line_check.h"
+#include "platform/text/format.h"
 #include "shell/codes.h"
 #include "shell/database.h"
-#include "platform/text/format.h"
 
 #include <algorithm>
 #include <array>
@@ -77,8 +77,8 @@ QString figures(const PaymentRow& r, const PaymentRow* other)
     const auto valuesOf = [](const PaymentRow& x) {
         const QString settlement = ParseDateText(x.settlementText).toString(QStringLiteral("yyyy/MM/dd"));
         const auto yen = [](double v) { return text::Format(v, QStringLiteral("#,##0")); };
-        return std::array<QString, 6>{yen(x.tegata), settlement.isEmpty() ? QStringLiteral("なし") : settlement,
-                                      yen(x.anzen),  yen(x.kaihi2),
+        return std::array<QString, 6>{yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
+                                      yen(x.anzen),   yen(x.kaihi2),
                                       yen(x.tatekae), QString::number(x.method)};
     };
     const std::array<QString, 6> mine = valuesOf(r);

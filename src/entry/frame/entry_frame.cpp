@@ -418,10 +418,15 @@ bool EntryFrame::saveLines(AfterSave after)
         // the lock is held.
         if (!takesOthersChanges())
             return tellOutcome(storeInTransaction());
+        // A refusal of the store's own was told where it placed the cursor;
+        // rows taken as stored now are shown afresh.
+        bool told = false;
+        bool took = false;
         const bool stored = shell::SaveOverOthersChanges(
-            [this] {
+            [this, &told] {
                 const SaveOutcome outcome = storeInTransaction();
-                if (!std::holds_alternative<shell::ChangedElsewhere>(outcome))
+                told = !std::holds_alternative<shell::ChangedElsewhere>(outcome);
+                if (told)
                     return tellOutcome(outcome) ? shell::SaveTry::Stored() : shell::SaveTry::Failed();
                 std::optional<shell::OthersChanges> met;
                 if (!shell::RunWithErrorBox([&] { met = othersChanges(); }))
@@ -429,8 +434,11 @@ bool EntryFrame::saveLines(AfterSave after)
                 return shell::SaveTry::Met(std::move(*met));
             },
             [this](const shell::OthersChanges& met) { overwriteOthersChanges(met); },
-            [this](const shell::OthersChanges& met) { takeOthersChanges(met); });
-        if (!stored)
+            [this, &took](const shell::OthersChanges& met) {
+                takeOthersChanges(met);
+                took = true;
+            });
+        if (!stored && !told && !took)
             restoreEditFocus();
         return stored;
     });

@@ -19,6 +19,7 @@
 #include "platform/widgets/inputbox.h"
 #include "shell/application.h"
 #include "shell/messages.h"
+#include "shell/others_changes.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "shell/stored_sets.h"
@@ -417,7 +418,8 @@ private:
             const bool yes = chance(0.5);
             const QString answer = yes ? QStringLiteral("yes") : QStringLiteral("no");
             boxes_.clear();
-            boxes_.setDefaultAnswer(yes ? shell::AnswerYes : shell::AnswerNo);
+            // はい: ほかの変更を読み込む; いいえ: 画面に戻る.
+            boxes_.setDefaultAnswer(yes ? shell::AnswerNo : shell::AnswerCancel);
             const qint64 began = nowMs();
             functionKey(7);
             QApplication::processEvents();
@@ -427,13 +429,14 @@ private:
                 log_.attempt(writer_, ++tries_, Outcome::Stored, began, ended, QString(), ops, texts);
                 return;
             }
-            if (boxes_.boxes().size() == 1 && texts.contains(shell::kTakeOthersChanges)) {
+            if (boxes_.boxes().size() == 1 && texts.contains(shell::kTakeOthers)) {
                 log_.attempt(writer_, ++tries_, Outcome::Changed, began, ended, answer, ops, texts);
                 if (!yes)
                     return;  // いいえ: loaded again in the next round
                 // はい: the rows named show as stored now; this screen's other work is still to save.
                 std::set<qint64> named;
-                static const QRegularExpression amount(QStringLiteral("入金額 (-?\\d+)"));
+                // The rows the box names ("1 行目 工事№ 101 入金額 1000"), not their figures.
+                static const QRegularExpression amount(QStringLiteral("工事№ [0-9.]+ 入金額 (-?\\d+)"));
                 for (auto m = amount.globalMatch(texts); m.hasNext();)
                     named.insert(m.next().captured(1).toLongLong());
                 std::vector<Op> left;
@@ -769,7 +772,7 @@ bool check(const QString& database, const std::vector<Try>& tries, qint64 startM
         qint64 firstMs = 0, lastMs = 0;
     };
     std::map<int, Counts> counts;
-    static const QRegularExpression amountNamed(QStringLiteral("入金額 (-?\\d+)"));
+    static const QRegularExpression amountNamed(QStringLiteral("工事№ [0-9.]+ 入金額 (-?\\d+)"));
     for (const Try& t : tries) {
         Counts& c = counts[t.writer];
         if (t.outcome == Outcome::Stored)

@@ -1,20 +1,25 @@
 #include "evaluation/letter_text.h"
 
 #include "platform/db/db.h"
+#include "platform/text/cp932.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
+#include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/menu.h"
+#include "shell/messages.h"
+#include "shell/others_changes.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -56,6 +61,42 @@ QString LetterWithCrLf(const QString& edited)
     return text;
 }
 
+std::optional<LetterFault> UnencodableInLetter(const QString& text)
+{
+    if (cp932::isEncodable(QString(text).remove(u'\n').remove(u'\r')))
+        return std::nullopt;
+    const QStringList lines
+        = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
+    int position = 0;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        QStringList chars;
+        int first = -1;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const qsizetype units = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+            const QString c = line.mid(i, units);
+            if (!cp932::isEncodable(c)) {
+                const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+                const QString name = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+                if (!chars.contains(name))
+                    chars << name;
+                if (first < 0)
+                    first = int(i);
+            }
+            i += units - 1;
+        }
+        if (first >= 0)
+            return LetterFault{position + first,
+                               QStringLiteral("%1の %2 行目に、シフトJISで表せない文字（%3）があります"
+                                              "（画面に見えない文字のこともあります）。")
+                                   .arg(kLetterName)
+                                   .arg(n + 1)
+                                   .arg(chars.join(QStringLiteral("、")))};
+        position += int(line.size()) + 1;
+    }
+    return std::nullopt;
+}
+
 StoredLetter SaveLetterText(const QString& text, const shell::StoredFields& loaded)
 {
     // The table has no key: its first row is the one, and a table without
@@ -86,8 +127,9 @@ KSI0020::KSI0020(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     setWindowTitle(QStringLiteral("証明願いレイアウト編集"));
     setSizeTwips(12000, 8000);
 
-    ImBunsyou = new QPlainTextEdit(this);
+    ImBunsyou = new widgets::ImMemo(this);
     ImBunsyou->setObjectName(QStringLiteral("ImBunsyou"));
+    ImBunsyou->setCaptionName(kLetterName);
     ImBunsyou->setFont(widgets::screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     widgets::placeTwips(ImBunsyou, 2000, 120, 8000, 6375);
 
@@ -135,17 +177,42 @@ bool KSI0020::store()
     // A letter left as it was read stays as stored, byte for byte: its ¥, its ‾, its CR LF.
     if (!changed())
         return true;
-    const QString text = LetterWithCrLf(ImBunsyou->toPlainText());
-    std::optional<shell::ChangedElsewhere> refusal;
+    const QString edited = ImBunsyou->toPlainText();
+    if (const std::optional<LetterFault> fault = UnencodableInLetter(edited)) {
+        shell::MsgBox(fault->text + QStringLiteral("\nその文字を消してから、もう一度登録してください。"),
+                      shell::MsgOk | shell::MsgExclamation, shell::kMessageTitle);
+        QTextCursor at = ImBunsyou->textCursor();
+        at.setPosition(fault->position);
+        ImBunsyou->setTextCursor(at);
+        ImBunsyou->setFocus();
+        return false;
+    }
+    const QString text = LetterWithCrLf(edited);
+    // What the save compares the file with: the load, or what the box showed
+    // once the clerk chose to save over another computer's letter.
+    shell::StoredFields base = loaded_.fields;
+    StoredLetter now;
     std::optional<StoredLetter> after;
     const bool ok = runStoring([&] {
-        return shell::RunWithErrorBox([&] {
-            try {
-                after = SaveLetterText(text, loaded_.fields);
-            } catch (const shell::ChangedElsewhere& e) {
-                refusal = e;
-            }
-        });
+        return shell::SaveOverOthersChanges(
+            [&] {
+                bool refused = false;
+                if (!shell::RunWithErrorBox([&] {
+                        try {
+                            after = SaveLetterText(text, base);
+                        } catch (const shell::ChangedElsewhere&) {
+                            refused = true;
+                        }
+                    }))
+                    return shell::SaveTry::Failed();
+                if (!refused)
+                    return shell::SaveTry::Stored();
+                if (!shell::RunWithErrorBox([&] { now = LoadStoredLetter(); }))
+                    return shell::SaveTry::Failed();
+                return shell::SaveTry::Met(othersChanges(edited, base, now));
+            },
+            [&](const shell::OthersChanges&) { base = now.fields; },
+            [&](const shell::OthersChanges&) { takeStored(now); });
     });
     if (after) {
         // What is shown is what is stored now; the screen reads as unedited.
@@ -153,20 +220,55 @@ bool KSI0020::store()
         shown_ = ImBunsyou->toPlainText();
         edited_ = false;
     }
-    if (refusal && shell::OfferToTakeOthersChanges(*refusal)) {
-        // The letter is one field: changed on both, it shows the stored text.
-        StoredLetter now;
-        if (shell::RunWithErrorBox([&] { now = LoadStoredLetter(); }))
-            showLetter(now);
+    return ok;
+}
+
+shell::OthersChanges KSI0020::othersChanges(const QString& edited, const shell::StoredFields& base,
+                                            const StoredLetter& now) const
+{
+    const shell::Meeting meeting = !base.exists() && now.fields.exists()   ? shell::Meeting::Added
+                                   : base.exists() && !now.fields.exists() ? shell::Meeting::Deleted
+                                                                           : shell::Meeting::Changed;
+    // The letter is one field: the box shows where the two texts part.
+    const QString stored = db::NzText(db::StoredValueOf(now.text));
+    return {kLetterName,
+            meeting,
+            {{.name = kLetterName,
+              .here = true,
+              .there = true,
+              .mine = shell::FirstDifferingLine(edited, stored),
+              .stored = shell::FirstDifferingLine(stored, edited)}}};
+}
+
+void KSI0020::takeStored(const StoredLetter& now)
+{
+    {
+        const QSignalBlocker quiet(ImBunsyou);
+        QTextCursor all(ImBunsyou->document());
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.insertText(db::NzText(db::StoredValueOf(now.text)));
+        all.endEditBlock();
     }
-    return ok && !refusal;
+    loaded_ = now;
+    shown_ = ImBunsyou->toPlainText();
+    edited_ = false;
 }
 
 void KSI0020::finish()
 {
-    // Leaves only once an edited text is stored; a failed store keeps it here.
-    if (changed() && !store())
-        return;
+    // Leaves only once an edited text is stored; a failed store keeps it
+    // here. A letter that cannot be stored as it is may be left unsaved.
+    if (changed()) {
+        if (const std::optional<LetterFault> fault = UnencodableInLetter(ImBunsyou->toPlainText())) {
+            if (shell::MsgBox(fault->text + QStringLiteral("\nこのままでは保存できません。保存せずに終了しますか？"),
+                              shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2, shell::kMessageTitle)
+                != shell::AnswerYes)
+                return;
+        } else if (!store()) {
+            return;
+        }
+    }
     leaving_ = true;
     close();
 }

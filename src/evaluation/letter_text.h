@@ -8,7 +8,14 @@
 #include <QString>
 #include <QVariant>
 
-class QPlainTextEdit;
+#include <optional>
+
+namespace shell {
+class OthersChanges;
+}
+namespace widgets {
+class ImMemo;
+}
 
 namespace evaluation {
 
@@ -30,14 +37,25 @@ StoredLetter SaveLetterText(const QString& text, const shell::StoredFields& load
 // A text as the editor gives it, its line breaks as CR LF.
 QString LetterWithCrLf(const QString& edited);
 
+// A letter holding a character code page 932 lacks (stored so by another
+// tool, kept through an edit) cannot be stored: where the first such
+// character is, and what it says, naming the line and the characters.
+struct LetterFault {
+    int position = 0;  // in the text
+    QString text;      // "証明願いの文章の 2 行目に、…（U+2028）があります。…"
+};
+std::optional<LetterFault> UnencodableInLetter(const QString& text);
+
 class KSI0020 : public widgets::FunctionKeyForm {
     Q_OBJECT
 public:
     explicit KSI0020(QWidget* parent = nullptr);
 
-    QPlainTextEdit* ImBunsyou = nullptr;
+    widgets::ImMemo* ImBunsyou = nullptr;
 
     // 登録: true when the text was stored (or the error box was shown: false).
+    // Another computer's letter stored meanwhile is the box of
+    // shell/others_changes.h.
     bool store();
     bool edited() const { return edited_; }
 
@@ -47,6 +65,11 @@ protected:
 private:
     void finish();
     void showLetter(const StoredLetter& letter);
+    // ほかの変更を読み込む: the stored letter in place of the text, one edit
+    // that Ctrl+Z takes back.
+    void takeStored(const StoredLetter& now);
+    shell::OthersChanges othersChanges(const QString& edited, const shell::StoredFields& base,
+                                       const StoredLetter& now) const;
     // Whether the text differs from the one shown at the load.
     bool changed() const;
     StoredLetter loaded_;

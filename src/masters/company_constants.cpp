@@ -9,6 +9,7 @@
 #include "shell/forms.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
+#include "shell/others_changes.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
 #include "shell/stored_cells.h"
@@ -405,41 +406,82 @@ bool KJM0110::store()
         return false;
     }
     const CompanyConstants c = values();
-    std::optional<shell::ChangedElsewhere> refusal;
-    if (!shell::RunWithErrorBox([&] {
-            try {
-                storeConstants(c, shown_);
-            } catch (const shell::ChangedElsewhere& e) {
-                refusal = e;
-            }
-        })
-        || refusal)
-        saved_ = false;
+    // What the save compares the file with: the load, or what the box showed
+    // once the clerk chose to save over another computer's change.
+    CompanyConstants base = shown_;
+    std::optional<CompanyConstants> now;
+    saved_ = shell::SaveOverOthersChanges(
+        [&] {
+            bool refused = false;
+            if (!shell::RunWithErrorBox([&] {
+                    try {
+                        storeConstants(c, base);
+                    } catch (const shell::ChangedElsewhere&) {
+                        refused = true;
+                    }
+                }))
+                return shell::SaveTry::Failed();
+            if (!refused)
+                return shell::SaveTry::Stored();
+            if (!shell::RunWithErrorBox([&] { now = loadConstants(); }) || !now)
+                return shell::SaveTry::Failed();
+            return shell::SaveTry::Met(othersChanges(c, base, *now));
+        },
+        [&](const shell::OthersChanges& met) {
+            QStringList columns;
+            for (size_t i : met.contestedParts())
+                columns << ConstantFields()[i].column;
+            base.fields.takeFields(now->fields, columns);
+        },
+        [&](const shell::OthersChanges& met) { takeOthersChanges(met, c, *now); });
     // The screens opened from now on take the rate stored, as they take the one read at start.
-    else
+    if (saved_)
         shell::RunWithErrorBox([] { shell::LoadRitu(); });
-    if (refusal)
-        offerOthersChanges(*refusal, c);
     return saved_;
 }
 
-void KJM0110::offerOthersChanges(const shell::ChangedElsewhere& refusal, const CompanyConstants& typed)
+namespace {
+
+// A field as the screen shows it.
+QString shownField(const CompanyConstants& c, int field)
 {
-    if (!shell::OfferToTakeOthersChanges(refusal))
-        return;
-    std::optional<CompanyConstants> now;
-    if (!shell::RunWithErrorBox([&] { now = loadConstants(); }) || !now)
-        return;
-    // The row as stored now, with this screen's changes to fields nobody
-    // else touched put back; a field changed on both shows the stored value.
-    const CompanyConstants before = shown_;
-    showValues(*now);
-    shown_ = values();
-    shown_.fields = now->fields;
-    CompanyConstants merged = shown_;
+    switch (field) {
+    case 4:
+    case 5:
+    case 16: return QString::number(FieldValue(c, field).toDouble());
+    case 6: return c.kaiseibi.isValid() ? c.kaiseibi.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    case 7: return c.denpyo == 2 ? QStringLiteral("詳細") : QStringLiteral("通常");
+    default: return QString(FieldValue(c, field).toString()).replace(u'\t', u' ');
+    }
+}
+
+}  // namespace
+
+shell::OthersChanges KJM0110::othersChanges(const CompanyConstants& typed, const CompanyConstants& base,
+                                            const CompanyConstants& now) const
+{
+    std::vector<shell::SharedPart> parts;
     const auto& fields = ConstantFields();
     for (int i = 0; i < int(fields.size()); ++i)
-        if (FieldValue(typed, i) != FieldValue(before, i) && now->fields.sameField(before.fields, fields[size_t(i)].column))
+        parts.push_back({.name = fields[size_t(i)].caption,
+                         .here = FieldValue(typed, i) != FieldValue(shown_, i),
+                         .there = !now.fields.sameField(base.fields, fields[size_t(i)].column),
+                         .mine = shownField(typed, i),
+                         .stored = shownField(now, i)});
+    return {u"コンスタント"_qs, shell::Meeting::Changed, std::move(parts)};
+}
+
+void KJM0110::takeOthersChanges(const shell::OthersChanges& met, const CompanyConstants& typed,
+                                const CompanyConstants& now)
+{
+    // The row as stored now, with this screen's changes that met no other
+    // put back.
+    showValues(now);
+    shown_ = values();
+    shown_.fields = now.fields;
+    CompanyConstants merged = shown_;
+    for (int i = 0; i < int(ConstantFields().size()); ++i)
+        if (!met.takesStored(size_t(i)))
             CopyField(merged, typed, i);
     showValues(merged);
 }

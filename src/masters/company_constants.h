@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/widgets/function_keys.h"
+#include "shell/others_changes.h"
 #include "shell/stored_record.h"
 
 #include <QDate>
@@ -97,9 +98,13 @@ protected:
 private:
     bool check();
     void load();
-    // A save another computer's change refused: はい reads the row as stored
-    // now and puts this screen's other changes back.
-    void offerOthersChanges(const shell::ChangedElsewhere& refusal, const CompanyConstants& typed);
+    // A save refused by another computer's change: each field as typed, as
+    // compared with (`base`) and as stored now (shell/others_changes.h).
+    shell::OthersChanges othersChanges(const CompanyConstants& typed, const CompanyConstants& base,
+                                       const CompanyConstants& now) const;
+    // ほかの変更を読み込む: the row as stored now, with this screen's changes
+    // that met no other put back.
+    void takeOthersChanges(const shell::OthersChanges& met, const CompanyConstants& typed, const CompanyConstants& now);
 
     CompanyConstants shown_;  // the screen as loaded
     bool saved_ = false;

@@ -324,7 +324,25 @@ void KJM0012::recordStarted()
     showTotal();
 }
 
-void KJM0012::screenCleared() { lblGOUKEI->clear(); }
+void KJM0012::screenCleared()
+{
+    lblGOUKEI->clear();
+    computedTax_.reset();
+    computedBudget_.reset();
+}
+
+QStringList KJM0012::computedFrom(const QString& column) const
+{
+    if (column != u"KINGAKU"_qs)
+        return {};
+    // A tax or budget typed over what the amount gave is a field of its own.
+    QStringList derived;
+    if (computedTax_ && imnTAX->value() == *computedTax_)
+        derived << QStringLiteral("Tax");
+    if (computedBudget_ && imnZIKKOKIN->value() == *computedBudget_)
+        derived << QStringLiteral("ZIKKOKIN");
+    return derived;
+}
 
 void KJM0012::showNames()
 {
@@ -343,10 +361,14 @@ void KJM0012::showNames()
 void KJM0012::enterAmount()
 {
     const double amount = imnKINGAKU->value();
-    if (amount != rememberedAmount_)
+    if (amount != rememberedAmount_) {
         imnTAX->setValue(ContractTax(amount, newRate_));
-    if (imnZIKKOKIN->value() == 0)
+        computedTax_ = imnTAX->value();
+    }
+    if (imnZIKKOKIN->value() == 0) {
         imnZIKKOKIN->setValue(DefaultBudget(amount, shell::shared().BudgetRate));
+        computedBudget_ = imnZIKKOKIN->value();
+    }
     rememberedAmount_ = amount;
     showTotal();
 }

@@ -2,10 +2,13 @@
 // its names, work type, site, classes, amounts (the tax and the execution
 // budget derived from the contract amount), customer, dates and persons.
 // 登録 replaces the stored project in one transaction, keeping its KOUKI,
-// which this screen does not show.
+// which this screen does not show. A tax or budget derived from 契約金 goes
+// with it where another computer's change meets them.
 #pragma once
 
 #include "masters/recordmaster/recordmaster.h"
+
+#include <optional>
 
 namespace projects {
 
@@ -52,6 +55,8 @@ protected:
     void recordLoaded() override;
     void recordStarted() override;
     void screenCleared() override;
+    // The tax and the budget while they hold what 契約金 gave them.
+    QStringList computedFrom(const QString& column) const override;
 
 private:
     void addControls();
@@ -63,6 +68,8 @@ private:
 
     int newRate_ = 0;
     double rememberedAmount_ = 0;
+    std::optional<double> computedTax_;     // what 契約金 last gave 消費税
+    std::optional<double> computedBudget_;  // ... and 実行予算
 };
 
 }  // namespace projects

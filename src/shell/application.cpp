@@ -38,6 +38,9 @@ void InstallBoxMessages()
     });
     widgets::ImText::setLeftOutHandler(
         [](widgets::ImText* box) { ShowMessage(kPasteLeftOut, MsgOk, box->captionName()); });
+    widgets::ImMemo::setLeftOutHandler([](widgets::ImMemo* box) {
+        ShowMessage(kPasteLeftOut, MsgOk, box->captionName());
+    });
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) { InstallBoxMessages(); }

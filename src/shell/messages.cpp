@@ -97,9 +97,14 @@ int execMessageBox(const MessageBoxSpec& spec)
     };
     const QList<int> answers = spec.answers();
     QList<QAbstractButton*> buttons;
-    for (int answer : answers) {
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        if (i < spec.captions.size()) {
+            // Buttons of one role keep the order they were added in.
+            buttons.append(box.addButton(spec.captions[i], QMessageBox::ActionRole));
+            continue;
+        }
         for (const Choice& c : choices) {
-            if (c.answer != answer)
+            if (c.answer != answers[i])
                 continue;
             QPushButton* b = box.addButton(c.button);
             b->setText(QString::fromUtf8(c.caption));
@@ -122,6 +127,8 @@ int execMessageBox(const MessageBoxSpec& spec)
 }
 
 int MsgBox(const QString& text, int style, const QString& title) { return present(MessageBoxSpec{text, title, style}); }
+
+int MsgBox(const MessageBoxSpec& box) { return present(box); }
 
 void ShowErrorBox(const QString& errorText) { MsgBox(errorText, MsgOk + MsgInformation, kErrorTitle); }
 

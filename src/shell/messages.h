@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ struct MessageBoxSpec {
     QString text;
     QString title;
     int style = 0;  // buttons + icon + default button
+    // The buttons' own captions, left to right, in place of the standard
+    // ones (none: OK, はい, いいえ ...); the answers stay the buttons'.
+    QStringList captions;
 
     int buttons() const { return style & 0x0F; }
     int icon() const { return style & 0xF0; }
@@ -71,6 +75,8 @@ int execMessageBox(const MessageBoxSpec& box);
 // A plain box with a literal text, like the slip-delete question titled
 // "確認" or the "エラー" box; goes through the installed presenter.
 int MsgBox(const QString& text, int style = MsgOk, const QString& title = QString());
+// The same for a box of its own buttons' captions.
+int MsgBox(const MessageBoxSpec& box);
 
 // The error box of every save under an error trap: the error's text, the
 // information icon, OK, titled "エラー".

@@ -23,6 +23,17 @@ bool StoredFields::sameField(const StoredFields& other, const QString& column) c
     return (a != columns_.end() ? a->second : none) == (b != other.columns_.end() ? b->second : none);
 }
 
+void StoredFields::takeFields(const StoredFields& other, const QStringList& columns)
+{
+    for (const QString& column : columns) {
+        const QString name = column.toUpper();
+        if (const auto it = other.columns_.find(name); it != other.columns_.end())
+            columns_[name] = it->second;
+        else
+            columns_.erase(name);
+    }
+}
+
 FieldChanges ChangedOnBoth(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes)
 {
     FieldChanges both;
@@ -38,7 +49,7 @@ void RequireFieldsUnchanged(const StoredFields& now, const StoredFields& loaded,
     if (!loaded.exists() && now.exists())
         throw ChangedElsewhere::Added(record);
     if (loaded.exists() && !now.exists())
-        throw ChangedElsewhere(record);
+        throw ChangedElsewhere::Deleted(record);
     const FieldChanges both = ChangedOnBoth(now, loaded, changes);
     if (both.empty())
         return;

@@ -32,6 +32,10 @@ public:
     bool exists() const { return rows_ > 0; }
     // The column (any case) holds here what it holds in `other`.
     bool sameField(const StoredFields& other, const QString& column) const;
+    // The columns' prints as `other` holds them: a save that overwrites
+    // another computer's values of those fields knowingly compares them
+    // with what it saw then, not with the load.
+    void takeFields(const StoredFields& other, const QStringList& columns);
     bool operator==(const StoredFields&) const = default;
 
 private:
@@ -53,8 +57,8 @@ using FieldChanges = std::vector<FieldChange>;
 FieldChanges ChangedOnBoth(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes);
 
 // Raises ChangedElsewhere when the record was stored under a new key since
-// the load (Added, naming `record`), is gone, or any changed field no
-// longer holds what it held at the load (naming `record` and each such
+// the load (Added, naming `record`), is gone (Deleted), or any changed field
+// no longer holds what it held at the load (naming `record` and each such
 // field's caption).
 void RequireFieldsUnchanged(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes,
                             const QString& record);

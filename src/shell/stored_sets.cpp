@@ -30,6 +30,14 @@ ChangedElsewhere ChangedElsewhere::Added(const QString& what)
         kReadAgain);
 }
 
+ChangedElsewhere ChangedElsewhere::Deleted(const QString& what)
+{
+    return ChangedElsewhere(
+        QStringLiteral("%1は、この画面で読み込んだ後に、ほかのコンピューターで削除されました。\n").arg(what)
+            + kNotSaved,
+        kReadAgain);
+}
+
 void RequireUnchanged(const RowsPrint& stored, const RowsPrint& loaded, const QString& what)
 {
     if (!(stored == loaded))
@@ -39,12 +47,6 @@ void RequireUnchanged(const RowsPrint& stored, const RowsPrint& loaded, const QS
 void TellChangedElsewhere(const ChangedElsewhere& refusal)
 {
     MsgBox(refusal.text(), MsgOk | MsgExclamation, QStringLiteral("メッセージ"));
-}
-
-bool OfferToTakeOthersChanges(const ChangedElsewhere& refusal)
-{
-    return MsgBox(refusal.refusal() + QLatin1Char('\n') + kTakeOthersChanges, MsgYesNo | MsgQuestion,
-                  QStringLiteral("メッセージ")) == AnswerYes;
 }
 
 }  // namespace shell

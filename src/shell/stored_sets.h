@@ -36,8 +36,11 @@ public:
     // A new record whose key another computer stored since the screen opened
     // ("業者№ 5").
     static ChangedElsewhere Added(const QString& what);
+    // A record another computer deleted since the screen loaded it.
+    static ChangedElsewhere Deleted(const QString& what);
     // What happened and that nothing was written, without the advice on
-    // what to do: the question form of the box follows it with its question.
+    // what to do: the box of a screen that asks (shell/others_changes.h)
+    // follows it with what was changed and its answers.
     QString refusal() const { return refusal_; }
 
 private:
@@ -52,11 +55,5 @@ void RequireUnchanged(const RowsPrint& stored, const RowsPrint& loaded, const QS
 // The box of a refused save: another screen or computer changed the data
 // since it was opened; the screen must be loaded again to see it.
 void TellChangedElsewhere(const ChangedElsewhere& refusal);
-
-// The question form of that box, for a screen that can take the other
-// computer's changes while keeping its own: the refusal, then
-// kTakeOthersChanges with はい/いいえ. True on はい.
-inline const QString kTakeOthersChanges = QStringLiteral("ほかのコンピューターの変更を読み込み、この画面の変更を残しますか？");
-bool OfferToTakeOthersChanges(const ChangedElsewhere& refusal);
 
 }  // namespace shell

@@ -142,7 +142,12 @@ protected:
         return shell::StoredSet{slipPrint(), u"2024/05 の明細"_qs};
     }
     bool takesOthersChanges() const override { return takesOthers; }
-    void takeOthersChanges() override
+    shell::OthersChanges othersChanges() override
+    {
+        return {u"2024/05 の明細"_qs, shell::Meeting::Changed, {{.name = u"明細"_qs, .here = true, .there = true}}};
+    }
+    void overwriteOthersChanges(const shell::OthersChanges&) override { setLoadedPrint(slipPrint()); }
+    void takeOthersChanges(const shell::OthersChanges&) override
     {
         ++taken;
         setLoadedPrint(slipPrint());
@@ -561,13 +566,17 @@ TEST_F(EntryFrameTest, EveryRefusedSaveIsToldAfterItsRollbackWithTheProgressWind
     };
     const std::vector<Case> cases{
         {"a number cell holding no number", [](TestSlip&) {}, u"1x"_qs, {}, shell::kMessageTitle, 0},
-        {"the line check refuses a cell", [](TestSlip& s) { s.refuseLines = true; }, u"40"_qs, {},
-         shell::kMessageTitle, 0},
+        {"the line check refuses a cell",
+         [](TestSlip& s) { s.refuseLines = true; },
+         u"40"_qs,
+         {},
+         shell::kMessageTitle,
+         0},
         {"the store refuses a line", [](TestSlip& s) { s.refusedRow = 0; }, u"40"_qs, {}, shell::kErrorTitle, 0},
         {"the store fails", [](TestSlip& s) { s.failsAfterWrites = true; }, u"40"_qs, {}, shell::kErrorTitle, 0},
         {"another computer changed the slip", [](TestSlip& s) { s.comparesRows = true; }, u"40"_qs, changed,
          shell::kMessageTitle, 0},
-        {"another computer changed the slip, and はい takes its change",
+        {"another computer changed the slip, and ほかの変更を読み込む takes its change",
          [](TestSlip& s) { s.comparesRows = s.takesOthers = true; }, u"40"_qs, changed, shell::kMessageTitle, 1},
     };
     struct Seen {
@@ -605,6 +614,8 @@ TEST_F(EntryFrameTest, EveryRefusedSaveIsToldAfterItsRollbackWithTheProgressWind
         }
         const QList<QStringList> before = slip();
         QApplication::processEvents();  // the test's own read lets the file go
+        if (c.taken)
+            boxes.queueAnswer(shell::AnswerNo);
         functionKey(7);
         ASSERT_FALSE(seen.empty());
         for (const Seen& box : seen) {

@@ -365,10 +365,12 @@ TEST_F(PaymentBreakdownTest, AHeaderStoredSinceTheLoadStaysOrRefusesTheSaveWhenI
     ASSERT_EQ(row(4).section(u'|', 0, 0), u"3"_qs);
     enterAt(4, 3, u"888"_qs);
     otherComputer(u"UPDATE SIHA_HYO SET ANZEN = 9 WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs);
-    boxes.queueAnswer(shell::AnswerNo);  // the screen as it is
+    boxes.queueAnswer(shell::AnswerCancel);  // 画面に戻る
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳（業者№ 3 支払日 10）は、"_qs))
+    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(
+        u"・業者№ 3 支払日 10\n　　この画面: 支払手形 888　安全会費 0\n　　保存されている値: 支払手形 777　安全会費 9"_qs))
         << boxes.last().text.toStdString();
     EXPECT_TRUE(screen->dataLoaded());
     EXPECT_EQ(grid()->cellText(4, 3), u"888"_qs);
@@ -399,9 +401,11 @@ TEST_F(PaymentBreakdownTest, TwoBreakdownsAddingOneVendorAtOnceKeepTheFirstsHead
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(first->dataLoaded());
     ASSERT_TRUE(showActive(second.get()));
+    boxes.queueAnswer(shell::AnswerCancel);  // 画面に戻る
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳（業者№ 3 支払日 10）は、"_qs))
+    EXPECT_TRUE(boxes.last().text.contains(
+        u"・業者№ 3 支払日 10\n　　この画面: 支払手形 222\n　　保存されている値: 支払手形 111"_qs))
         << boxes.last().text.toStdString();
     EXPECT_TRUE(second->dataLoaded());
     EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA FROM SIHA_HYO WHERE YMD = '2024-05-01' AND GYOSCD = 3"_qs),

@@ -15,9 +15,11 @@
 #include "entry/slips/project_slip.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/menu.h"
+#include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/faultvfs.h"
 #include "support/raw_read.h"
+#include "support/real_boxes.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <utility>
+#include <variant>
 
 using namespace masters_test;
 
@@ -615,15 +618,49 @@ protected:
              + where)
                 .c_str());
     }
-    // The box of a refused row save: what it names, then the question.
-    void expectRowsBox(const char* names)
+    // The box of a refused row save: the month, then the row changed on both.
+    void expectRowsBox(const char* what, const char* row)
     {
         ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
         const QString text = boxes.last().text;
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8(names) + u"は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"ほかのコンピューターの変更を読み込み、この画面の変更を残しますか？"_qs))
-            << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(what) + u"は、"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"\n・"_qs + QString::fromUtf8(row) + u'\n')) << text.toStdString();
         boxes.clear();
+    }
+    // The screen's grid, a column of every row.
+    QStringList column(int col) const
+    {
+        QStringList out;
+        const widgets::Grid* g = qobject_cast<entry::EntryFrame*>(screen.get())->grid();
+        for (int r = 0; r < g->items(); ++r)
+            out << g->cellText(r, col);
+        return out;
+    }
+    // The answers as each case gives them: by key to the real box, or by
+    // the button of a caption.
+    struct Answer {
+        const char* name;
+        std::variant<Qt::Key, QString> given;
+        bool back() const
+        {
+            return !std::holds_alternative<QString>(given) || std::get<QString>(given) == shell::kBackToScreen;
+        }
+        bool is(const QString& caption) const { return !back() && std::get<QString>(given) == caption; }
+    };
+    static std::vector<Answer> everyAnswer()
+    {
+        return {{"Esc", Qt::Key_Escape},
+                {"Enter", Qt::Key_Return},
+                {"画面に戻る", shell::kBackToScreen},
+                {"ほかの変更を読み込む", shell::kTakeOthers},
+                {"この画面の内容で保存", shell::kSaveMine}};
+    }
+    static void queue(testing_support::RealBoxes& real, const Answer& a)
+    {
+        if (const auto* key = std::get_if<Qt::Key>(&a.given))
+            real.queueKey(*key);
+        else
+            real.queueButton(std::get<QString>(a.given));
     }
 };
 
@@ -662,41 +699,107 @@ TEST_F(ByRow, DifferentDepositsChangedOnTwoComputersAreBothKept)
     EXPECT_EQ(deposits(), (QStringList{"1|101|2000", "2|102|600"}));
 }
 
-// The same deposit changed on both: the second save is refused naming its
-// row; いいえ leaves the screen as it is, はい shows the other computer's
-// figures on that row and keeps this screen's other work, and F7 saves it.
-TEST_F(ByRow, ADepositChangedOnBothIsRefusedByNameAndYesTakesTheOthersRowKeepingTheRest)
+// The same deposit changed on both, and each side another: the box names
+// the deposit with both figures. 画面に戻る (the default, Enter, Esc)
+// changes nothing; ほかの変更を読み込む shows the other computer's figures on
+// that row and keeps this screen's other work, and F7 saves it; この画面の
+// 内容で保存 saves this screen's rows over it, the other's other deposit kept.
+TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
 {
-    sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD)"
-        " VALUES ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
-    entry::EntryFrame* s = openMonth("KJI0070");
-    ASSERT_TRUE(s);
-    typeAt(0, 4, "2000");
-    typeAt(1, 4, "550");
-    typeAt(2, 0, "102");
-    typeAt(2, 2, "3");
-    typeAt(2, 4, "80");
-    EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"e 0 4 1500"_qs}}), QString());
+    for (const Answer& a : everyAnswer()) {
+        SCOPED_TRACE(a.name);
+        sql(u"DELETE FROM NYUK_HYO"_qs);
+        sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+            " ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-20'), ('2024-05-01', 2, 102, 2, 500, 50, NULL),"
+            " ('2024-05-01', 3, 101, 2, 300, 30, NULL)"_qs);
+        entry::EntryFrame* s = openMonth("KJI0070");
+        ASSERT_TRUE(s);
+        typeAt(0, 4, "2000");
+        typeAt(1, 4, "550");
+        typeAt(3, 0, "102");
+        typeAt(3, 2, "3");
+        typeAt(3, 4, "80");
+        otherComputerWrites("UPDATE NYUK_HYO SET KINGAKU = 1500 WHERE GYONO = 1;"
+                            "UPDATE NYUK_HYO SET KINGAKU = 350 WHERE GYONO = 3");
+        testing_support::RealBoxes real(u"KJI0070"_qs);
+        queue(real, a);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.startsWith(u"2024/05 の入金は、"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 入金額 2,000　消費税 200\n"
+                                  "　　保存されている値: 入金額 1,500　消費税 100\n"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"550"_qs) || text.contains(u"350"_qs)) << text.toStdString();
+        EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
+        if (a.is(shell::kSaveMine)) {
+            EXPECT_FALSE(s->dataLoaded());
+            EXPECT_EQ(deposits(), (QStringList{"1|101|2000", "2|102|550", "3|101|350", "4|102|80"}));
+            continue;
+        }
+        EXPECT_TRUE(s->dataLoaded());
+        EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|500", "3|101|350"}));  // nothing written
+        if (a.back()) {
+            EXPECT_EQ(column(4).mid(0, 4), (QStringList{"2000", "550", "300", "80"}));
+            functionKey(10);
+            continue;
+        }
+        EXPECT_EQ(column(4).mid(0, 4), (QStringList{"1500", "550", "350", "80"}));
+        functionKey(7);
+        EXPECT_EQ(real.boxes().size(), 1);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_FALSE(s->dataLoaded());
+        EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|550", "3|101|350", "4|102|80"}));
+    }
+}
 
-    boxes.queueAnswer(shell::AnswerNo);
-    functionKey(7);
-    expectRowsBox("2024/05 の入金（1 行目 工事№ 101 入金額 1000）");
-    EXPECT_TRUE(s->dataLoaded());
-    EXPECT_EQ(s->grid()->cellText(0, 4), u"2000"_qs);
-    EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|500"}));
-
-    boxes.queueAnswer(shell::AnswerYes);
-    functionKey(7);
-    expectRowsBox("2024/05 の入金（1 行目 工事№ 101 入金額 1000）");
-    EXPECT_TRUE(s->dataLoaded());
-    EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|500"}));  // nothing written yet
-    EXPECT_EQ(s->grid()->cellText(0, 4), u"1500"_qs);                // the other computer's
-    EXPECT_EQ(s->grid()->cellText(1, 4), u"550"_qs);                 // this screen's, kept
-    EXPECT_EQ(s->grid()->cellText(2, 4), u"80"_qs);
-    functionKey(7);
-    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_FALSE(s->dataLoaded());
-    EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|550", "3|102|80"}));
+// A deposit changed here and deleted there: told as deleted; 画面に戻る and
+// ほかの変更を読み込む never store it again (the latter drops it from the
+// screen, as the box says), この画面の内容で保存 stores it anew, numbered after
+// the month's others. One removed here that was deleted there is no question.
+TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
+{
+    for (const Answer& a : everyAnswer()) {
+        SCOPED_TRACE(a.name);
+        sql(u"DELETE FROM NYUK_HYO"_qs);
+        sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+            " ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-20'), ('2024-05-01', 2, 102, 2, 500, 50, NULL),"
+            " ('2024-05-01', 3, 101, 2, 300, 30, NULL)"_qs);
+        entry::EntryFrame* s = openMonth("KJI0070");
+        ASSERT_TRUE(s);
+        typeAt(0, 4, "2000");
+        s->grid()->setFocus();
+        s->grid()->selectCell(2, 0);
+        boxes.queueAnswer(shell::AnswerYes);  // 行削除's question
+        functionKey(3);
+        boxes.clear();
+        otherComputerWrites("DELETE FROM NYUK_HYO WHERE GYONO IN (1, 3)");
+        testing_support::RealBoxes real(u"KJI0070-deleted"_qs);
+        queue(real, a);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.contains(
+            u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
+            "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"入金額 300"_qs)) << text.toStdString();
+        if (a.is(shell::kSaveMine)) {
+            EXPECT_FALSE(s->dataLoaded());
+            EXPECT_EQ(deposits(), (QStringList{"2|102|500", "3|101|2000"}));
+            continue;
+        }
+        EXPECT_EQ(deposits(), QStringList{"2|102|500"});
+        if (a.back()) {
+            EXPECT_EQ(column(4).mid(0, 2), (QStringList{"2000", "500"}));
+            functionKey(10);
+            continue;
+        }
+        EXPECT_EQ(column(4).mid(0, 2), (QStringList{"500", ""}));
+        functionKey(7);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(deposits(), QStringList{"2|102|500"});
+    }
 }
 
 // A month as the project screen numbers it: GYONO repeats across projects
@@ -741,7 +844,7 @@ TEST_F(ByRow, AlikeDepositsAreCountedAsManyAsThereAre)
     typeAt(1, 4, "1200");
     EXPECT_EQ(otherScreenSaves({"KJI0070", {{"cdtYMD", "202405"}}, {u"d 1"_qs}}), QString());
     ASSERT_EQ(deposits(), (QStringList{"1|101|1000"}));
-    boxes.queueAnswer(shell::AnswerNo);
+    boxes.queueAnswer(shell::AnswerCancel);
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.last().text.contains(u"入金額 1000"_qs)) << boxes.last().text.toStdString();
@@ -772,32 +875,100 @@ TEST_F(ByRow, BreakdownsChangingDifferentVendorsKeepBothAndAPayDayOfTwoSpellings
     typeHeader(s, {{"cdtYMD", "202405"}});
     typeAt(1, 3, "500");
     otherComputerWrites("UPDATE SIHA_HYO SET HARAIBI = 99 WHERE GYOSCD = 2");
-    boxes.queueAnswer(shell::AnswerNo);
+    boxes.queueAnswer(shell::AnswerCancel);
     functionKey(7);
-    expectRowsBox("2024/05 の支払内訳（業者№ 2 支払日 99）");
+    expectRowsBox("2024/05 の支払内訳", "業者№ 2 支払日 99");
     EXPECT_EQ(joinedRows(query(QString::fromLatin1(headers))), (QStringList{"1|25|0|30", "2|99|400|0"}));
 }
 
-// The same header changed on both: refused by name; はい shows the stored
-// header and keeps this screen's other rows, and F7 saves them.
-TEST_F(ByRow, AHeaderChangedOnBothIsRefusedAndYesKeepsTheOtherRows)
+// The same header changed on both, and each side another: the box names
+// the header with both figures. 画面に戻る (the default, Enter, Esc) changes
+// nothing; ほかの変更を読み込む shows the stored header and keeps this screen's
+// other row, and F7 saves it; この画面の内容で保存 saves this screen's rows
+// over it, the other's other header kept.
+TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
 {
-    sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU)"
-        " VALUES ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)"_qs);
-    entry::EntryFrame* s = openMonth("KJI0020");
-    ASSERT_TRUE(s);
-    typeAt(0, 3, "100");
-    typeAt(1, 3, "200");
-    EXPECT_EQ(otherScreenSaves({"KJI0020", {{"cdtYMD", "202405"}}, {u"e 0 3 900"_qs}}), QString());
-    boxes.queueAnswer(shell::AnswerYes);
-    functionKey(7);
-    expectRowsBox("2024/05 の支払内訳（業者№ 1 支払日 25）");
-    EXPECT_EQ(s->grid()->cellText(0, 3), u"900"_qs);
-    EXPECT_EQ(s->grid()->cellText(1, 3), u"200"_qs);
-    functionKey(7);
-    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(joinedRows(query(u"SELECT GYOSCD, CAST(TEGATA AS INTEGER) FROM SIHA_HYO ORDER BY GYOSCD"_qs)),
-              (QStringList{"1|900", "2|200"}));
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, HARAIBI, HOUHOU, ZAIMCD, MITUCD) VALUES"
+        " (3, '丸三設備', '丸三', 10, 1, 3, 0)"_qs);
+    const QString headers
+        = u"SELECT GYOSCD, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER) FROM SIHA_HYO ORDER BY GYOSCD"_qs;
+    for (const Answer& a : everyAnswer()) {
+        SCOPED_TRACE(a.name);
+        sql(u"DELETE FROM SIHA_HYO"_qs);
+        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+            " ('2024-05-01', 1, 25, 0, 0, 0, 0, NULL, 2), ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1),"
+            " ('2024-05-01', 3, 10, 0, 0, 0, 0, NULL, 1)"_qs);
+        entry::EntryFrame* s = openMonth("KJI0020");
+        ASSERT_TRUE(s);
+        typeAt(0, 3, "100");
+        typeAt(1, 3, "200");
+        otherComputerWrites("UPDATE SIHA_HYO SET TEGATA = 900 WHERE GYOSCD = 1;"
+                            "UPDATE SIHA_HYO SET ANZEN = 30 WHERE GYOSCD = 3");
+        testing_support::RealBoxes real(u"KJI0020"_qs);
+        queue(real, a);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.startsWith(u"2024/05 の支払内訳は、"_qs)) << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(u"・業者№ 1 支払日 25\n　　この画面: 支払手形 100\n　　保存されている値: 支払手形 900"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"業者№ 2"_qs) || text.contains(u"業者№ 3"_qs)) << text.toStdString();
+        if (a.is(shell::kSaveMine)) {
+            EXPECT_FALSE(s->dataLoaded());
+            EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|100|0", "2|200|0", "3|0|30"}));
+            continue;
+        }
+        EXPECT_TRUE(s->dataLoaded());
+        EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|900|0", "2|0|0", "3|0|30"}));
+        if (a.back()) {
+            EXPECT_EQ(column(3).mid(0, 3), (QStringList{"100", "200", "0"}));
+            functionKey(10);
+            continue;
+        }
+        EXPECT_EQ(column(3).mid(0, 3), (QStringList{"900", "200", "0"}));
+        EXPECT_EQ(column(5).mid(0, 3), (QStringList{"0", "0", "30"}));
+        functionKey(7);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|900|0", "2|200|0", "3|0|30"}));
+    }
+}
+
+// A header changed here and deleted there: told as deleted; only この画面の
+// 内容で保存 stores it again.
+TEST_F(ByRow, AHeaderDeletedElsewhereIsStoredAgainOnlyWhenAsked)
+{
+    const QString headers = u"SELECT GYOSCD, CAST(TEGATA AS INTEGER) FROM SIHA_HYO ORDER BY GYOSCD"_qs;
+    for (const Answer& a : everyAnswer()) {
+        SCOPED_TRACE(a.name);
+        sql(u"DELETE FROM SIHA_HYO"_qs);
+        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+            " ('2024-05-01', 1, 25, 0, 0, 0, 0, NULL, 2), ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)"_qs);
+        entry::EntryFrame* s = openMonth("KJI0020");
+        ASSERT_TRUE(s);
+        typeAt(0, 3, "100");
+        otherComputerWrites("DELETE FROM SIHA_HYO WHERE GYOSCD = 1");
+        testing_support::RealBoxes real(u"KJI0020-deleted"_qs);
+        queue(real, a);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        EXPECT_TRUE(real.boxes()[0].text.contains(u"・業者№ 1 支払日 25\n"_qs)
+                    && real.boxes()[0].text.contains(u"保存されている値: （削除されています）"_qs))
+            << real.boxes()[0].text.toStdString();
+        if (a.is(shell::kSaveMine)) {
+            EXPECT_FALSE(s->dataLoaded());
+            EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|100", "2|0"}));
+            continue;
+        }
+        EXPECT_EQ(joinedRows(query(headers)), QStringList{"2|0"});
+        if (a.back()) {
+            functionKey(10);
+            continue;
+        }
+        EXPECT_EQ(column(0).mid(0, 2), (QStringList{"2", ""}));
+        functionKey(7);
+        EXPECT_EQ(joinedRows(query(headers)), QStringList{"2|0"});
+    }
 }
 
 // The other computer's screen, started by the tests above: this program on

@@ -8,13 +8,21 @@
 
 #include "certificate_fixture.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/faultvfs.h"
+#include "support/real_boxes.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
+
+#include <variant>
 
 using namespace certificate_test;
 using namespace reports_test;
+using evaluation::LetterWithCrLf;
 using testing_support::FaultKind;
 using testing_support::FaultVfs;
 
@@ -172,34 +180,172 @@ TEST_F(LetterText, AnUneditedLetterGoesBackAsStoredAndAnEditedOneWithCrLf)
     }
 }
 
-// Another computer stores the letter while it is being edited here: 登録
-// is refused and writes nothing, the typed text kept; はい shows the
-// letter as stored now, and 登録 of it writes nothing more.
-TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileRefusesTheSave)
+// Another computer adds a line to the letter while two are typed at its end
+// here: the box names the letter by the first line where the two differ,
+// with both. 画面に戻る (the default, Enter, Esc) changes nothing; ほかの変更を
+// 読み込む shows the stored letter, one edit that Ctrl+Z takes back, and 登録
+// then stores the typed letter over it knowingly; この画面の内容で保存 stores
+// this screen's letter.
+TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
+{
+    const QString typed = u"拝啓\n敬具\n追記一\n追記二"_qs;
+    const QString others = u"拝啓\r\n敬具\r\n他の行"_qs;
+    const struct {
+        const char* name;
+        std::variant<Qt::Key, QString> answer;
+    } cases[] = {{"Esc", Qt::Key_Escape},
+                 {"Enter", Qt::Key_Return},
+                 {"画面に戻る", shell::kBackToScreen},
+                 {"ほかの変更を読み込む", shell::kTakeOthers},
+                 {"この画面の内容で保存", shell::kSaveMine}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '敬具'"));
+        QPointer<evaluation::KSI0020> w = openEditor();
+        ASSERT_TRUE(w);
+        typeText(w, QString());
+        for (const char* line : {"追記一", "追記二"}) {
+            masters_test::press(Qt::Key_Return);
+            masters_test::type(QString::fromUtf8(line));
+        }
+        ASSERT_EQ(w->ImBunsyou->toPlainText(), typed);
+        QApplication::processEvents();
+        {
+            testing_support::Child other(
+                {u"exec"_qs, folder.databasePath(),
+                 u"UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '敬具' || char(13, 10) || '他の行'"_qs});
+            ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+            ASSERT_EQ(other.p.exitCode(), 0);
+        }
+        exec(QStringLiteral("DELETE FROM memo_writes"));
+        testing_support::RealBoxes real(u"KSI0020"_qs);
+        if (const auto* key = std::get_if<Qt::Key>(&c.answer))
+            real.queueKey(*key);
+        else
+            real.queueButton(std::get<QString>(c.answer));
+        masters_test::functionKey(4);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.startsWith(u"証明願いの文章は、"_qs)) << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(u"・証明願いの文章\n　　この画面: 3 行目: 追記一\n　　保存されている値: 3 行目: 他の行"_qs))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(
+            u"「ほかの変更を読み込む」: 上の項目の「この画面」の値は、保存されている値に置き換わります。"_qs));
+        EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
+        const QString answer = std::get_if<QString>(&c.answer) ? std::get<QString>(c.answer) : shell::kBackToScreen;
+        if (answer == shell::kSaveMine) {
+            EXPECT_EQ(memo(), LetterWithCrLf(typed));
+            EXPECT_EQ(writes(), 1);
+            EXPECT_EQ(w->ImBunsyou->toPlainText(), typed);
+        } else if (answer == shell::kTakeOthers) {
+            EXPECT_EQ(memo(), others);
+            EXPECT_EQ(writes(), 0);
+            EXPECT_EQ(w->ImBunsyou->toPlainText(), u"拝啓\n敬具\n他の行"_qs);
+            w->ImBunsyou->setFocus();
+            masters_test::press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(w->ImBunsyou->toPlainText(), typed);
+            masters_test::functionKey(4);
+            EXPECT_EQ(real.boxes().size(), 1);
+            EXPECT_EQ(memo(), LetterWithCrLf(typed));
+        } else {
+            EXPECT_EQ(memo(), others);
+            EXPECT_EQ(writes(), 0);
+            EXPECT_EQ(w->ImBunsyou->toPlainText(), typed);
+        }
+        EXPECT_TRUE(texts().isEmpty());
+        masters_test::functionKey(10);
+        settle();
+        EXPECT_FALSE(w);
+    }
+}
+
+// The letter pastes through the program's own paste, by the keys and the
+// context menu: the clipboard's text with its line breaks, nothing from an
+// empty clipboard; a character code page 932 cannot hold is left out and
+// told once, and refused as typed. A bare QPlainTextEdit takes it.
+TEST_F(LetterText, APasteGoesThroughTheProgramsOwnPaste)
 {
     QPointer<evaluation::KSI0020> w = openEditor();
     ASSERT_TRUE(w);
-    typeText(w, QStringLiteral("追記"));
-    QApplication::processEvents();
-    {
-        testing_support::Child other({u"exec"_qs, folder.databasePath(), u"UPDATE MEMO_MST SET MEMO = '他の本文'"_qs});
-        ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
-        ASSERT_EQ(other.p.exitCode(), 0);
-    }
-    exec(QStringLiteral("DELETE FROM memo_writes"));
-    boxes.queueAnswer(shell::AnswerNo);
-    masters_test::functionKey(4);
-    QStringList shown = texts();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.front().startsWith(u"証明願いの文章は、"_qs)) << shown.front().toStdString();
-    EXPECT_EQ(memo(), u"他の本文"_qs);
-    EXPECT_EQ(w->ImBunsyou->toPlainText(), u"前の本文追記"_qs);
+    QPlainTextEdit* box = w->ImBunsyou;
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->clear();
+    masters_test::press(Qt::Key_V, Qt::ControlModifier);
+    masters_test::press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(box->toPlainText(), u"前の本文"_qs);
+    // The middle button without a selection pastes nothing either.
+    QTest::mouseClick(box->viewport(), Qt::MiddleButton, {}, QPoint(10, 10));
+    EXPECT_EQ(box->toPlainText(), u"前の本文"_qs);
+    EXPECT_TRUE(texts().isEmpty());
 
-    boxes.queueAnswer(shell::AnswerYes);
+    box->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(u"\r\n一行目\r\n二\u9DD7行目\U0001F600"_qs);
+    masters_test::press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(box->toPlainText(), u"前の本文\n一行目\n二行目"_qs);
+    EXPECT_EQ(texts(), QStringList{u"証明願いの文章には、シフトJISで表せない文字を除いて貼り付けました。"_qs});
+
+    // The context menu's paste.
+    QGuiApplication::clipboard()->setText(u"\n三行目"_qs);
+    box->moveCursor(QTextCursor::End);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), box->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box->viewport(), &menuEvent);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
+    }));
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QCoreApplication::translate("QWidgetTextControl", "&Paste")))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    menu->close();
+    box->moveCursor(QTextCursor::End);
+    paste->trigger();
+    EXPECT_EQ(box->toPlainText(), u"前の本文\n一行目\n二行目\n三行目"_qs);
+
+    // Typed, a character the code page lacks goes nowhere.
+    masters_test::type(u"\u9DD7\U0001F600"_qs);
+    EXPECT_EQ(box->toPlainText(), u"前の本文\n一行目\n二行目\n三行目"_qs);
+    EXPECT_TRUE(texts().isEmpty());
+    w->grab().save(testing_support::testFile(u"KSI0020_pasted.png"_qs));
     masters_test::functionKey(4);
-    EXPECT_EQ(texts().size(), 1);
-    EXPECT_EQ(w->ImBunsyou->toPlainText(), u"他の本文"_qs);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(memo(), u"前の本文\r\n一行目\r\n二行目\r\n三行目"_qs);
+}
+
+// A letter another tool stored with a character code page 932 lacks: an
+// edit elsewhere in it is refused at 登録 naming the line and the character,
+// the cursor put on it; 終了 asks whether to close without saving.
+TEST_F(LetterText, ALetterHoldingACharacterTheCodePageLacksNamesItsLineAndLetsTheEditorClose)
+{
+    {
+        db::Database d = db::Database::Open(folder.databasePath());
+        d.Execute(QStringLiteral("UPDATE MEMO_MST SET MEMO = ?"), {db::AsStored(u"拝啓\r\n森\u9DD7外様\r\n敬具"_qs)});
+        d.Execute(QStringLiteral("DELETE FROM memo_writes"));
+    }
+    QPointer<evaluation::KSI0020> w = openEditor();
+    ASSERT_TRUE(w);
+    typeText(w, u"追記"_qs);
+    masters_test::functionKey(4);
+    QStringList told = texts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(u"証明願いの文章の 2 行目に、シフトJISで表せない文字（U+9DD7）があります"_qs))
+        << told[0].toStdString();
+    EXPECT_EQ(w->ImBunsyou->textCursor().position(), 4);
+    EXPECT_EQ(writes(), 0);
+
+    boxes.queueAnswer(shell::AnswerNo);
     masters_test::functionKey(1);
+    told = texts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(u"保存せずに終了しますか？"_qs)) << told[0].toStdString();
+    settle();
+    ASSERT_TRUE(w);
+    boxes.queueAnswer(shell::AnswerYes);
+    masters_test::functionKey(1);
+    EXPECT_EQ(texts().size(), 1);
     settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(writes(), 0);

@@ -4,11 +4,15 @@
 
 #include "masters/company_constants.h"
 #include "platform/widgets/inputbox.h"
+#include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/raw_read.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 
 #include <QRadioButton>
+
+#include <variant>
 
 using namespace masters;
 using namespace masters_test;
@@ -275,10 +279,8 @@ TEST_F(ConstantsScreen, AMissingRowOrADatabaseErrorShowsTheErrorBox)
 
 // Another computer saves the constants while this screen is open: 終了
 // writes only the boxes changed here, so the other computer's company name
-// and representative stay; with no change it writes nothing. A field both
-// changed refuses the save, naming it; はい shows the stored value there and
-// keeps this screen's other change for the next 終了.
-TEST_F(ConstantsScreen, AnotherComputersFieldsSurvive終了AndAFieldBothChangedIsRefused)
+// and representative stay; with no change it writes nothing.
+TEST_F(ConstantsScreen, AnotherComputersFieldsSurvive終了)
 {
     open();
     otherComputer("UPDATE CONS_MST SET KAISYANM = '他社', DAIHYO = '他代表', NEWTAX = 12");
@@ -294,32 +296,65 @@ TEST_F(ConstantsScreen, AnotherComputersFieldsSurvive終了AndAFieldBothChangedI
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(stored("ADDRESS, KAISYANM, DAIHYO, NEWTAX"), (QStringList{"京都市", "他社二", "代表二", "12"}));
+}
 
-    open();
-    screen->txtKaisyaNM->setFocus();
-    retype(u"匠建設"_qs);
-    screen->txtDaihyo->setFocus();
-    retype(u"山田"_qs);
-    otherComputer("UPDATE CONS_MST SET KAISYANM = '他社三'");
-    boxes.queueAnswer(shell::AnswerNo);
-    functionKey(1);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(u"コンスタントの「会社名」は、"_qs)) << boxes.last().text.toStdString();
-    EXPECT_TRUE(boxes.last().text.endsWith(shell::kTakeOthersChanges));
-    EXPECT_TRUE(screen->isVisible());
-    EXPECT_EQ(screen->txtKaisyaNM->text(), u"匠建設"_qs);
-    EXPECT_EQ(stored("KAISYANM, DAIHYO"), (QStringList{"他社三", "代表二"}));
-
-    boxes.clear();
-    boxes.queueAnswer(shell::AnswerYes);
-    functionKey(1);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(screen->isVisible());
-    EXPECT_EQ(screen->txtKaisyaNM->text(), u"他社三"_qs);
-    EXPECT_EQ(screen->txtDaihyo->text(), u"山田"_qs);
-    boxes.clear();
-    functionKey(1);
-    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
-    EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(stored("KAISYANM, DAIHYO"), (QStringList{"他社三", "山田"}));
+// 会社名 changed on both, 代表者 here and 住所 there: the box names 会社名
+// with both values. 画面に戻る (the default, Enter, Esc) changes nothing;
+// ほかの変更を読み込む shows the stored 会社名 and 住所 and keeps the typed
+// 代表者, which the next 終了 stores; この画面の内容で保存 stores this
+// screen's 会社名 and 代表者 over the row and closes, the other's 住所 kept.
+TEST_F(ConstantsScreen, AFieldChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
+{
+    const struct {
+        const char* name;
+        std::variant<Qt::Key, QString> answer;
+        QStringList stored;  // 住所, 会社名, 代表者 after the answer
+        QStringList shown;   // ... on the screen; empty: closed
+    } cases[] = {
+        {"Esc", Qt::Key_Escape, {"他の住所", "他社", "前代表"}, {"大阪市", "匠建設", "山田"}},
+        {"Enter", Qt::Key_Return, {"他の住所", "他社", "前代表"}, {"大阪市", "匠建設", "山田"}},
+        {"画面に戻る", shell::kBackToScreen, {"他の住所", "他社", "前代表"}, {"大阪市", "匠建設", "山田"}},
+        {"ほかの変更を読み込む", shell::kTakeOthers, {"他の住所", "他社", "前代表"}, {"他の住所", "他社", "山田"}},
+        {"この画面の内容で保存", shell::kSaveMine, {"他の住所", "匠建設", "山田"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(u"UPDATE CONS_MST SET ADDRESS = '大阪市', KAISYANM = '前社', DAIHYO = '前代表'"_qs);
+        open();
+        screen->txtKaisyaNM->setFocus();
+        retype(u"匠建設"_qs);
+        screen->txtDaihyo->setFocus();
+        retype(u"山田"_qs);
+        otherComputer("UPDATE CONS_MST SET KAISYANM = '他社', ADDRESS = '他の住所'");
+        testing_support::RealBoxes real(u"KJM0110"_qs);
+        if (const auto* key = std::get_if<Qt::Key>(&c.answer))
+            real.queueKey(*key);
+        else
+            real.queueButton(std::get<QString>(c.answer));
+        functionKey(1);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.startsWith(u"コンスタントは、"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"・会社名\n　　この画面: 匠建設\n　　保存されている値: 他社"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"代表者"_qs)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"住所\n"_qs)) << text.toStdString();
+        EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
+        EXPECT_EQ(stored("ADDRESS, KAISYANM, DAIHYO"), c.stored);
+        EXPECT_EQ(others(), (QStringList{"0203100", "2024/05/01", "11", "22", "33", "2"}));
+        EXPECT_EQ(screen->isVisible(), !c.shown.isEmpty());
+        if (c.shown.isEmpty())
+            continue;
+        EXPECT_EQ((QStringList{screen->txtAddress->text(), screen->txtKaisyaNM->text(), screen->txtDaihyo->text()}),
+                  c.shown);
+        if (c.shown.first() == u"他の住所"_qs) {
+            functionKey(1);
+            EXPECT_EQ(real.boxes().size(), 1);
+            EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+            EXPECT_FALSE(screen->isVisible());
+            EXPECT_EQ(stored("ADDRESS, KAISYANM, DAIHYO"), (QStringList{"他の住所", "他社", "山田"}));
+        } else {
+            functionKey(10);
+        }
+    }
 }

@@ -10,8 +10,12 @@
 #include "shell/dberror.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+#include "shell/others_changes.h"
+#include "support/real_boxes.h"
 
 #include <QPushButton>
+
+#include <variant>
 
 using namespace masters;
 
@@ -273,95 +277,221 @@ TEST_P(RecordMasterTest, TwoComputersChangingDifferentFieldsKeepBoth)
     EXPECT_EQ(count(GetParam().table), 1);
 }
 
-// The same field changed on both: the save is refused naming it, nothing is
-// written and the typed text stays. いいえ leaves the screen as it is; はい
-// shows the other computer's value there and keeps this screen's other
-// change, which the next 登録 stores.
-TEST_P(RecordMasterTest, TheSameFieldChangedOnBothIsRefusedNamingIt)
+// The same field changed on both, and each side another field: the box
+// names the field with both values and offers three answers. 画面に戻る (the
+// default, Enter, Esc) changes nothing; ほかの変更を読み込む shows the other
+// computer's value there and keeps this screen's other change, which the
+// next 登録 stores; この画面の内容で保存 stores this screen's values over the
+// field, the other computer's other field kept.
+TEST_P(RecordMasterTest, AFieldChangedOnBothIsAskedAboutWithBothValuesAndEachAnswerDoesWhatItSays)
+{
+    const ScreenCase& c = GetParam();
+    const struct {
+        const char* name;
+        std::variant<Qt::Key, QString> answer;
+        const char* storedName;  // after the answer
+        const char* storedTel;
+        const char* shownName;  // nullptr: the record is closed
+        const char* shownTel;
+    } cases[] = {
+        {"Esc", Qt::Key_Escape, "他名", "03-1111", "新名", "03-2222"},
+        {"Enter", Qt::Key_Return, "他名", "03-1111", "新名", "03-2222"},
+        {"画面に戻る", shell::kBackToScreen, "他名", "03-1111", "新名", "03-2222"},
+        {"ほかの変更を読み込む", shell::kTakeOthers, "他名", "03-1111", "他名", "03-2222"},
+        {"この画面の内容で保存", shell::kSaveMine, "新名", "03-2222", nullptr, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        exec(QStringLiteral("DELETE FROM %1").arg(c.table));
+        storeRow(u"旧名"_qs, u"03-1111"_qs);
+        auto s = openAndType("新名", "03-2222");
+        otherComputerOnRecord("UPDATE %1 SET %2 = '他名', POST = '200-0002' WHERE %3");
+        testing_support::RealBoxes real(QString::fromLatin1(c.name));
+        if (const auto* key = std::get_if<Qt::Key>(&k.answer))
+            real.queueKey(*key);
+        else
+            real.queueButton(std::get<QString>(k.answer));
+        key(Qt::Key_F4);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.record) + u"は、"_qs)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"・"_qs + QString::fromUtf8(c.nameCaption)
+                                  + u"\n　　この画面: 新名\n　　保存されている値: 他名"_qs))
+            << text.toStdString();
+        // Only the field changed on both: this screen's phone number and
+        // the other computer's postal code are no question.
+        EXPECT_FALSE(text.contains(u"03-2222"_qs)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"200-0002"_qs)) << text.toStdString();
+        EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
+        EXPECT_EQ(storedName(), QString::fromUtf8(k.storedName));
+        EXPECT_EQ(storedTel(), QString::fromUtf8(k.storedTel));
+        EXPECT_EQ(row(c.table, c.keyColumn, c.key).value(u"POST"_qs).toString(), u"200-0002"_qs);
+        EXPECT_EQ(count(c.table), 1);
+        EXPECT_EQ(s->recordOpen(), k.shownName != nullptr);
+        if (!k.shownName)
+            continue;
+        EXPECT_EQ(box(s.get(), c.nameBox)->text(), QString::fromUtf8(k.shownName));
+        EXPECT_EQ(box(s.get(), "txtTel")->text(), QString::fromUtf8(k.shownTel));
+        if (std::get_if<QString>(&k.answer) && std::get<QString>(k.answer) == shell::kTakeOthers) {
+            EXPECT_EQ(box(s.get(), "txtPost")->text(), u"200-0002"_qs);
+            EXPECT_EQ(focus(), box(s.get(), c.nameBox));
+            key(Qt::Key_F4);
+            EXPECT_TRUE(real.boxes().size() == 1 && boxes.empty()) << shown().join(u'|').toStdString();
+            EXPECT_EQ(storedName(), u"他名"_qs);
+            EXPECT_EQ(storedTel(), u"03-2222"_qs);
+        }
+    }
+}
+
+// この画面の内容で保存 checks the field once more in the save's transaction:
+// changed again there meanwhile, the box comes again with the new value,
+// and nothing is written until the clerk saves over that one too.
+TEST_P(RecordMasterTest, SavingOverAFieldThatChangesOnceMoreAsksAgain)
+{
+    storeRow(u"旧名"_qs, u"03-1111"_qs);
+    auto s = openAndType("新名", nullptr);
+    otherComputerOnRecord("UPDATE %1 SET %2 = '他名' WHERE %3");
+    QStringList texts;
+    QList<int> answers{shell::AnswerYes, shell::AnswerCancel, shell::AnswerYes};
+    struct PutBack {
+        shell::MessagePresenter recorder = shell::setMessagePresenter({});
+        ~PutBack() { shell::setMessagePresenter(recorder); }
+    } putBack;
+    shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+        texts << box.text;
+        // Between the answer and the next try, the other computer again.
+        if (texts.size() == 1)
+            otherComputerOnRecord("UPDATE %1 SET %2 = '他名二' WHERE %3");
+        return answers.isEmpty() ? int(shell::AnswerCancel) : answers.takeFirst();
+    });
+    key(Qt::Key_F4);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(u"保存されている値: 他名\n"_qs)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains(u"保存されている値: 他名二\n"_qs)) << texts[1].toStdString();
+    EXPECT_EQ(storedName(), u"他名二"_qs);
+    EXPECT_TRUE(s->recordOpen());
+    key(Qt::Key_F4);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(storedName(), u"新名"_qs);
+    EXPECT_FALSE(s->recordOpen());
+}
+
+// A record another computer deleted is told as deleted; 画面に戻る (the
+// default, Esc) leaves it deleted, and the next 登録 asks again; only
+// この画面の内容で保存 stores it again, with this screen's values.
+TEST_P(RecordMasterTest, ARecordDeletedElsewhereIsToldSoAndStoredAgainOnlyWhenAsked)
 {
     const ScreenCase& c = GetParam();
     storeRow(u"旧名"_qs, u"03-1111"_qs);
-    auto s = openAndType("新名", "03-2222");
-    otherComputerOnRecord("UPDATE %1 SET %2 = '他名' WHERE %3");
-    boxes.queueAnswer(shell::AnswerNo);
+    auto s = openAndType(nullptr, "03-2222");
+    otherComputerOnRecord("DELETE FROM %1 WHERE %3");
+    testing_support::RealBoxes real(QString::fromLatin1(c.name) + u"-deleted"_qs);
+    real.queueKey(Qt::Key_Escape);
+    real.queueKey(Qt::Key_Return);
+    real.queueButton(shell::kSaveMine);
+    for (int i = 0; i < 2; ++i) {
+        key(Qt::Key_F4);
+        EXPECT_EQ(count(c.table), 0);
+        EXPECT_TRUE(s->recordOpen());
+        EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-2222"_qs);
+    }
+    ASSERT_EQ(real.boxes().size(), 2);
+    EXPECT_TRUE(real.boxes()[0].text.startsWith(
+        QString::fromUtf8(c.record) + u"は、この画面で読み込んだ後に、ほかのコンピューターで削除されました。"_qs))
+        << real.boxes()[0].text.toStdString();
+    EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kBackToScreen}));
     key(Qt::Key_F4);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    const QString refusal = boxes.last().text;
-    EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.record) + u"の「"_qs + QString::fromUtf8(c.nameCaption)
-                                   + u"」は、"_qs))
-        << refusal.toStdString();
-    EXPECT_TRUE(refusal.endsWith(shell::kTakeOthersChanges));
-    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
-    boxes.clear();
-    EXPECT_EQ(storedName(), u"他名"_qs);
-    EXPECT_EQ(storedTel(), u"03-1111"_qs);
-    EXPECT_TRUE(s->recordOpen());
-    EXPECT_EQ(box(s.get(), c.nameBox)->text(), u"新名"_qs);
-    EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-2222"_qs);
-
-    boxes.queueAnswer(shell::AnswerYes);
-    key(Qt::Key_F4);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.last().text, refusal);
-    boxes.clear();
-    EXPECT_EQ(box(s.get(), c.nameBox)->text(), u"他名"_qs);
-    EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-2222"_qs);
-    EXPECT_EQ(focus(), box(s.get(), c.nameBox));
-    key(Qt::Key_F4);
-    EXPECT_TRUE(boxes.empty()) << shown().join(u'|').toStdString();
-    EXPECT_EQ(storedName(), u"他名"_qs);
+    ASSERT_EQ(real.boxes().size(), 3);
+    EXPECT_FALSE(s->recordOpen());
+    EXPECT_EQ(count(c.table), 1);
+    EXPECT_EQ(storedName(), u"旧名"_qs);
     EXPECT_EQ(storedTel(), u"03-2222"_qs);
 }
 
-// 削除 of a record another computer changed since the load is refused; one
-// it deleted is no error. A save of a record deleted there is refused, and
-// a new code another computer stored meanwhile refuses this screen's new
-// record.
-TEST_P(RecordMasterTest, ARecordChangedDeletedOrAddedElsewhere)
+// A new record's code stored elsewhere meanwhile: the box lists the typed
+// values beside the stored ones; 画面に戻る (the default) keeps them on the
+// screen, ほかの変更を読み込む shows the stored record.
+TEST_P(RecordMasterTest, ANewCodeStoredElsewhereListsTheTypedValuesBeforeShowingTheStoredRecord)
+{
+    const ScreenCase& c = GetParam();
+    auto s = openAndType("新名", "03-2222");
+    ASSERT_FALSE(s->recordExists());
+    otherComputerOnRecord("INSERT INTO %1 (%4, %2, TEL) VALUES (%5, '他名', '03-9999')");
+    testing_support::RealBoxes real(QString::fromLatin1(c.name) + u"-added"_qs);
+    real.queueKey(Qt::Key_Return);
+    real.queueButton(shell::kTakeOthers);
+    key(Qt::Key_F4);
+    ASSERT_EQ(real.boxes().size(), 1);
+    const QString text = real.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.record)
+                                + u"は、この画面で開いた後に、ほかのコンピューターで登録されました。"_qs))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"この画面で入力した値:\n・"_qs + QString::fromUtf8(c.nameCaption)
+                              + u"\n　　この画面: 新名\n　　保存されている値: 他名\n・電話番号\n　　この画面: 03-2222\n"
+                                "　　保存されている値: 03-9999"_qs))
+        << text.toStdString();
+    EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kTakeOthers, shell::kBackToScreen}));
+    EXPECT_EQ(box(s.get(), c.nameBox)->text(), u"新名"_qs);
+    EXPECT_EQ(storedName(), u"他名"_qs);
+
+    key(Qt::Key_F4);
+    ASSERT_EQ(real.boxes().size(), 2);
+    EXPECT_EQ(box(s.get(), c.nameBox)->text(), u"他名"_qs);
+    EXPECT_EQ(box(s.get(), "txtTel")->text(), u"03-9999"_qs);
+    EXPECT_TRUE(s->recordExists());
+    EXPECT_TRUE(s->cmdF(5)->isEnabled());
+    key(Qt::Key_F4);  // nothing changed: nothing written
+    EXPECT_EQ(real.boxes().size(), 2);
+    EXPECT_EQ(count(c.table), 1);
+    EXPECT_EQ(storedTel(), u"03-9999"_qs);
+}
+
+// 削除 of a record another computer changed since it was opened: the box
+// says it was not deleted and what changed; 画面に戻る keeps it, and
+// 保存されている内容で削除 deletes it as stored now. One already deleted
+// there is no error and is told so.
+TEST_P(RecordMasterTest, ARefusedDeleteSaysWhyAndDeletesTheRecordAsStoredOnlyWhenAsked)
 {
     const ScreenCase& c = GetParam();
     storeRow(u"旧名"_qs, u"03-1111"_qs);
     auto s = openAndType(nullptr, nullptr);
     otherComputerOnRecord("UPDATE %1 SET TEL = '03-9999' WHERE %3");
-    boxes.queueAnswer(shell::AnswerYes);  // MSG0090
-    boxes.queueAnswer(shell::AnswerNo);
+    testing_support::RealBoxes real(QString::fromLatin1(c.name) + u"-delete"_qs);
+    real.queueKey(Qt::Key_Return);  // MSG0090: はい
+    real.queueKey(Qt::Key_Escape);
+    real.queueKey(Qt::Key_Return);
+    real.queueButton(shell::kDeleteStored);
     key(Qt::Key_F5);
-    ASSERT_EQ(boxes.boxes().size(), 2);
-    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.record) + u"は、"_qs)) << boxes.last().text.toStdString();
-    boxes.clear();
+    ASSERT_EQ(real.boxes().size(), 2);
+    EXPECT_EQ(real.boxes()[0].text, message(QStringLiteral("MSG0090")));
+    const QString text = real.boxes()[1].text;
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8(c.record)
+                        + u"は、この画面で読み込んだ後に、ほかのコンピューターで変更されたため、削除していません。"_qs))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"・電話番号\n　　この画面: 03-1111\n　　保存されている値: 03-9999"_qs))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"画面には残っています"_qs));
+    EXPECT_EQ(real.buttons().value(1), (QStringList{shell::kDeleteStored, shell::kBackToScreen}));
     EXPECT_EQ(count(c.table), 1);
     EXPECT_TRUE(s->recordOpen());
 
-    s = openAndType(nullptr, nullptr);
-    otherComputerOnRecord("DELETE FROM %1 WHERE %3");
-    boxes.queueAnswer(shell::AnswerYes);
     key(Qt::Key_F5);
-    EXPECT_EQ(shown(), QStringList{message(QStringLiteral("MSG0090"))});
+    ASSERT_EQ(real.boxes().size(), 4);
+    EXPECT_EQ(count(c.table), 0);
     EXPECT_FALSE(s->recordOpen());
 
     storeRow(u"旧名"_qs);
-    s = openAndType("新名", nullptr);
+    s = openAndType(nullptr, nullptr);
     otherComputerOnRecord("DELETE FROM %1 WHERE %3");
-    boxes.queueAnswer(shell::AnswerNo);
-    key(Qt::Key_F4);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.record) + u"は、"_qs)) << boxes.last().text.toStdString();
-    boxes.clear();
-    EXPECT_EQ(count(c.table), 0);
-
-    // A new record: its code stored elsewhere since it was opened.
-    s = openAndType("新名", nullptr);
-    ASSERT_FALSE(s->recordExists());
-    otherComputerOnRecord("INSERT INTO %1 (%4, %2) VALUES (%5, '他名')");
-    boxes.queueAnswer(shell::AnswerNo);
-    key(Qt::Key_F4);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.record)
-                                             + u"は、この画面で開いた後に、ほかのコンピューターで登録されました。"_qs))
-        << boxes.last().text.toStdString();
-    boxes.clear();
-    EXPECT_EQ(storedName(), u"他名"_qs);
-    EXPECT_EQ(count(c.table), 1);
+    real.clear();
+    real.queueKey(Qt::Key_Return);
+    real.queueKey(Qt::Key_Return);
+    key(Qt::Key_F5);
+    ASSERT_EQ(real.boxes().size(), 2);
+    EXPECT_EQ(real.boxes()[1].text,
+              QString::fromUtf8(c.record) + u"は、ほかのコンピューターで既に削除されていました。"_qs);
+    EXPECT_FALSE(s->recordOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RecordMasterTest, ::testing::ValuesIn(Screens),

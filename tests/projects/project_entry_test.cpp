@@ -5,13 +5,19 @@
 
 #include "masters/company_constants.h"
 
+#include "platform/text/format.h"
 #include "platform/widgets/inputbox.h"
 #include "projects_fixture.h"
 #include "shell/menu.h"
+#include "shell/others_changes.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <array>
+#include <variant>
 
 using namespace projects;
 
@@ -279,11 +285,7 @@ TEST_F(ProjectEntryTest, CloseBoxAndExitStoreTheOpenProjectAndAFailedStoreKeepsI
 
 // Another computer saves the project's estimate in 見積書・実行予算入力
 // (its 実行予算) while this screen changes only 工事名(略): both are kept.
-// 契約金 typed here on a project without a budget computes 消費税 and
-// 実行予算, which count as changed with it: the other computer's budget
-// then refuses the save, naming 実行予算, and はい keeps the amount and its
-// tax typed here beside the stored budget.
-TEST_F(ProjectEntryTest, AnotherComputersBudgetStaysUnlessThisScreenChangesItToo)
+TEST_F(ProjectEntryTest, AnotherComputersBudgetStaysWhileThisScreenChangesAnotherField)
 {
     addProject(2024240, 2024, u"本社ビル新築"_qs, u"KINGAKU, Tax, ZIKKOKIN"_qs, u"300000000, 24000000, 324800000"_qs);
     auto s = open<KJM0012>();
@@ -294,38 +296,93 @@ TEST_F(ProjectEntryTest, AnotherComputersBudgetStaysUnlessThisScreenChangesItToo
     otherComputer("UPDATE KOJI_MST SET ZIKKOKIN = 4000000 WHERE KOJICD = 2024240");
     key(Qt::Key_F4);
     EXPECT_TRUE(shown().isEmpty());
-    QVariantMap p = project(2024240);
+    const QVariantMap p = project(2024240);
     EXPECT_EQ(p["KOJINM"].toString(), u"本社ビル"_qs);
     EXPECT_EQ(p["KOJINAME"].toString(), u"本社ビル新築"_qs);
     EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 4000000);
     EXPECT_EQ(p["KINGAKU"].toDouble(), 300000000);
+}
 
-    exec(u"UPDATE KOJI_MST SET ZIKKOKIN = 0"_qs);
-    typeEnter(u"2024240"_qs);
+// 契約金 typed here computes 消費税 (and 実行予算 on a project without one);
+// the other computer stores 契約金 alone. The computed values go with 契約金
+// in every answer: the box names them, この画面の内容で保存 stores all three
+// as typed, ほかの変更を読み込む shows all three as stored, never this screen's
+// tax beside the other's amount; 画面に戻る changes nothing. A tax typed over
+// the computed one is a field of its own: the box names 契約金 alone.
+TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerChangedTheAmount)
+{
+    const struct {
+        const char* name;
+        std::variant<Qt::Key, QString> answer;
+        double stored[3];  // 契約金, 消費税, 実行予算 after the answer
+        double shown[3];   // ... on the screen (the record closed after a save)
+    } cases[] = {
+        {"Esc", Qt::Key_Escape, {480000000, 0, 0}, {500000000, 40000000, 400000000}},
+        {"画面に戻る", shell::kBackToScreen, {480000000, 0, 0}, {500000000, 40000000, 400000000}},
+        {"ほかの変更を読み込む", shell::kTakeOthers, {480000000, 0, 0}, {480000000, 0, 0}},
+        {"この画面の内容で保存", shell::kSaveMine, {500000000, 40000000, 400000000}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(u"DELETE FROM KOJI_MST"_qs);
+        addProject(2023370, 2023, u"物流倉庫"_qs, u"KINGAKU, Tax, ZIKKOKIN, PC"_qs, u"0, 0, 0, 0"_qs);
+        auto s = open<KJM0012>();
+        typeEnter(u"2023370"_qs);
+        QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
+        retype(u"500000000"_qs);
+        enter();
+        ASSERT_EQ(s->imnTAX->value(), 40000000);
+        ASSERT_EQ(s->imnZIKKOKIN->value(), 400000000);
+        QTest::mouseClick(s->imnPC, Qt::LeftButton);
+        retype(u"1000"_qs);
+        enter();
+        otherComputer("UPDATE KOJI_MST SET KINGAKU = 480000000 WHERE KOJICD = 2023370");
+        testing_support::RealBoxes real(u"KJM0012"_qs);
+        if (const auto* k = std::get_if<Qt::Key>(&c.answer))
+            real.queueKey(*k);
+        else
+            real.queueButton(std::get<QString>(c.answer));
+        key(Qt::Key_F4);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.contains(u"・契約金\n　　この画面: 500,000,000\n　　保存されている値: 480,000,000\n"
+                                  "・消費税\n　　この画面: 40,000,000\n　　保存されている値: 0\n"
+                                  "・実行予算\n　　この画面: 400,000,000\n　　保存されている値: 0\n"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"_qs)) << text.toStdString();
+        const QVariantMap p = project(2023370);
+        EXPECT_EQ((std::array{p["KINGAKU"].toDouble(), p["Tax"].toDouble(), p["ZIKKOKIN"].toDouble()}),
+                  (std::array{c.stored[0], c.stored[1], c.stored[2]}));
+        EXPECT_EQ(p["PC"].toDouble(),
+                  std::get_if<QString>(&c.answer) && std::get<QString>(c.answer) == shell::kSaveMine ? 1000 : 0);
+        if (!s->recordOpen()) {
+            EXPECT_EQ(std::get<QString>(c.answer), shell::kSaveMine);
+            continue;
+        }
+        EXPECT_EQ((std::array{s->imnKINGAKU->value(), s->imnTAX->value(), s->imnZIKKOKIN->value()}),
+                  (std::array{c.shown[0], c.shown[1], c.shown[2]}));
+        EXPECT_EQ(s->imnPC->value(), 1000);  // this screen's other change, kept
+        EXPECT_EQ(s->lblGOUKEI->text(), text::Format(c.shown[0] + c.shown[1], u"#,##0"_qs));
+        key(Qt::Key_F10);
+    }
+
+    // A tax typed over: 契約金 alone is changed on both.
+    exec(u"DELETE FROM KOJI_MST"_qs);
+    addProject(2023370, 2023, u"物流倉庫"_qs, u"KINGAKU, Tax, ZIKKOKIN"_qs, u"0, 0, 1"_qs);
+    auto s = open<KJM0012>();
+    typeEnter(u"2023370"_qs);
     QTest::mouseClick(s->imnKINGAKU, Qt::LeftButton);
-    retype(u"1000000"_qs);
+    retype(u"500000000"_qs);
     enter();
-    ASSERT_EQ(s->imnTAX->value(), 80000);
-    ASSERT_EQ(s->imnZIKKOKIN->value(), 800000);
-    otherComputer("UPDATE KOJI_MST SET ZIKKOKIN = 5000000 WHERE KOJICD = 2024240");
-    boxes.queueAnswer(shell::AnswerYes);
+    retype(u"45000000"_qs);
+    enter();
+    otherComputer("UPDATE KOJI_MST SET KINGAKU = 480000000 WHERE KOJICD = 2023370");
+    boxes.queueAnswer(shell::AnswerCancel);
     key(Qt::Key_F4);
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_TRUE(boxes.last().text.startsWith(u"工事№ 2024240の「実行予算」は、"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"・契約金\n"_qs));
+    EXPECT_FALSE(boxes.last().text.contains(u"・消費税\n"_qs)) << boxes.last().text.toStdString();
     boxes.clear();
-    p = project(2024240);
-    EXPECT_EQ(p["KINGAKU"].toDouble(), 300000000);
-    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 5000000);
-    EXPECT_EQ(s->imnKINGAKU->value(), 1000000);
-    EXPECT_EQ(s->imnTAX->value(), 80000);
-    EXPECT_EQ(s->imnZIKKOKIN->value(), 5000000);
-    EXPECT_EQ(s->lblGOUKEI->text(), u"1,080,000"_qs);
-    key(Qt::Key_F4);
-    EXPECT_TRUE(shown().isEmpty());
-    p = project(2024240);
-    EXPECT_EQ(p["KINGAKU"].toDouble(), 1000000);
-    EXPECT_EQ(p["Tax"].toDouble(), 80000);
-    EXPECT_EQ(p["ZIKKOKIN"].toDouble(), 5000000);
 }
 
 struct PickerCase {

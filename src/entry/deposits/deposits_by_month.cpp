@@ -96,9 +96,17 @@ std::vector<Deposit> KJI0070::gridRows() const
     return rows;
 }
 
-void KJI0070::takeOthersChanges()
+shell::OthersChanges KJI0070::othersChanges()
 {
-    const std::vector<Deposit> rows = TakeOthersDeposits(monthLoaded_, loaded_, gridRows());
+    met_ = MeetOthersDeposits(monthLoaded_, loaded_, gridRows());
+    return met_.changes;
+}
+
+void KJI0070::overwriteOthersChanges(const shell::OthersChanges&) { OverwriteOthersDeposits(met_, loaded_); }
+
+void KJI0070::takeOthersChanges(const shell::OthersChanges&)
+{
+    const std::vector<Deposit> rows = TakeOthersDeposits(met_, loaded_, gridRows());
     refillLines([&] {
         showRows(rows);
         return int(rows.size());

@@ -23,7 +23,9 @@ protected:
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
     bool takesOthersChanges() const override { return true; }
-    void takeOthersChanges() override;
+    shell::OthersChanges othersChanges() override;
+    void overwriteOthersChanges(const shell::OthersChanges& met) override;
+    void takeOthersChanges(const shell::OthersChanges& met) override;
     void resetHeader() override;
 
 private:
@@ -34,6 +36,7 @@ private:
     widgets::ImDate* month_ = nullptr;
     QDate monthLoaded_;  // the month the rows are of
     std::vector<StoredDeposit> loaded_;
+    DepositsMet met_;  // what the last refused save met, read again
 };
 
 }  // namespace entry::deposits

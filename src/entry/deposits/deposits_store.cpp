@@ -7,6 +7,7 @@
 #include "shell/database.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -140,7 +141,9 @@ Work workOf(const std::vector<StoredDeposit>& loaded, const std::vector<Deposit>
     Work w;
     w.rowOf.assign(loaded.size(), nullptr);
     for (const Deposit& d : rows) {
-        if (d.stored >= 0 && size_t(d.stored) < loaded.size() && !w.rowOf[size_t(d.stored)])
+        // A deposit deleted elsewhere that the clerk chose to save is stored anew.
+        if (d.stored >= 0 && size_t(d.stored) < loaded.size() && !loaded[size_t(d.stored)].gone
+            && !w.rowOf[size_t(d.stored)])
             w.rowOf[size_t(d.stored)] = &d;
         else if (IsMonthRow(d))
             w.added.push_back(&d);
@@ -150,7 +153,7 @@ Work workOf(const std::vector<StoredDeposit>& loaded, const std::vector<Deposit>
 
 bool touched(const Work& w, const std::vector<StoredDeposit>& loaded, size_t i)
 {
-    return !w.rowOf[i] || changesOf(loaded[i].shown, *w.rowOf[i]).any();
+    return !loaded[i].gone && (!w.rowOf[i] || changesOf(loaded[i].shown, *w.rowOf[i]).any());
 }
 
 // For each loaded deposit the screen changed or removed, the row of `now`
@@ -184,6 +187,66 @@ std::vector<int> matchTouched(const std::vector<StoredDeposit>& loaded, const Wo
         pool.erase(best);
     }
     return match;
+}
+
+// Where a loaded deposit the screen changed or removed stands in the file
+// now: still stored as loaded (`same`), or, when not, its row of the file
+// holding other values (`changed`: changed there); neither: deleted there.
+struct Standing {
+    int same = -1;
+    int changed = -1;
+};
+
+std::vector<Standing> standingOf(const std::vector<StoredDeposit>& loaded, const Work& w,
+                                 const std::vector<StoredDeposit>& now)
+{
+    const std::vector<int> match = matchTouched(loaded, w, now);
+    std::vector<bool> taken(now.size(), false);
+    for (int j : match)
+        if (j >= 0)
+            taken[size_t(j)] = true;
+    std::map<qint64, size_t> byRowid;
+    for (size_t j = 0; j < now.size(); ++j)
+        byRowid.emplace(now[j].rowid, j);
+    std::vector<Standing> out(loaded.size());
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        out[i].same = match[i];
+        if (match[i] >= 0 || !touched(w, loaded, i))
+            continue;
+        // A month save updates a deposit in place: its row is its rowid.
+        if (const auto it = byRowid.find(loaded[i].rowid); it != byRowid.end() && !taken[it->second]) {
+            out[i].changed = int(it->second);
+            taken[it->second] = true;
+        }
+    }
+    return out;
+}
+
+// Removed here and deleted there: nothing left to do.
+bool goneOnBoth(const Work& w, const Standing& s, size_t i) { return !w.rowOf[i] && s.same < 0 && s.changed < 0; }
+
+// A deposit's figures as the clerk reads them; beside `other`, only those
+// that differ (all when none does).
+QString figures(const Deposit& d, const Deposit* other)
+{
+    static const QString captions[] = {QStringLiteral("工事№"), QStringLiteral("入金区分"), QStringLiteral("入金額"),
+                                       QStringLiteral("消費税"), QStringLiteral("入金日")};
+    const auto valuesOf = [](const Deposit& x) {
+        const QString received = ParseDateText(x.receivedText).toString(QStringLiteral("yyyy/MM/dd"));
+        return std::array<QString, 5>{NumberText(StoredProjectCode(x.project)), QString::number(x.kind),
+                                      text::Format(x.amount, QStringLiteral("#,##0")),
+                                      text::Format(x.tax, QStringLiteral("#,##0")),
+                                      received.isEmpty() ? QStringLiteral("なし") : received};
+    };
+    const std::array<QString, 5> mine = valuesOf(d);
+    QStringList differing, every;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        const QString field = captions[k] + u' ' + mine[k];
+        every << field;
+        if (other && valuesOf(*other)[k] != mine[k])
+            differing << field;
+    }
+    return (differing.isEmpty() ? every : differing).join(QStringLiteral("　"));
 }
 
 QString depositName(const StoredDeposit& loaded, const Deposit* row)
@@ -292,18 +355,18 @@ void SaveMonthDeposits(const QDate& month, const std::vector<StoredDeposit>& loa
     db::Database database = shell::OpenDatabase();
     const std::vector<StoredDeposit> now = readMonth(database, month);
     const Work w = workOf(loaded, rows);
-    const std::vector<int> match = matchTouched(loaded, w, now);
+    const std::vector<Standing> standing = standingOf(loaded, w, now);
     QStringList gone;
     for (size_t i = 0; i < loaded.size(); ++i)
-        if (touched(w, loaded, i) && match[i] < 0)
+        if (touched(w, loaded, i) && standing[i].same < 0 && !goneOnBoth(w, standing[i], i))
             gone << depositName(loaded[i], w.rowOf[i]);
     if (!gone.isEmpty())
         throw shell::ChangedElsewhere(QStringLiteral("%1（%2）").arg(monthName(month), gone.join(QStringLiteral("、"))));
 
     for (size_t i = 0; i < loaded.size(); ++i) {
-        if (match[i] < 0)
+        if (standing[i].same < 0)
             continue;
-        const qint64 rowid = now[size_t(match[i])].rowid;
+        const qint64 rowid = now[size_t(standing[i].same)].rowid;
         const Deposit* d = w.rowOf[i];
         if (!d) {
             shell::ExecuteSql(QStringLiteral("DELETE FROM NYUK_HYO WHERE rowid = ?"), {rowid});
@@ -329,27 +392,70 @@ void SaveMonthDeposits(const QDate& month, const std::vector<StoredDeposit>& loa
     tx.Commit();
 }
 
-std::vector<Deposit> TakeOthersDeposits(const QDate& month, std::vector<StoredDeposit>& loaded,
-                                        const std::vector<Deposit>& rows)
+DepositsMet MeetOthersDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
+                               const std::vector<Deposit>& rows)
 {
-    db::Database database = shell::OpenDatabase();
-    std::vector<StoredDeposit> now;
+    DepositsMet met;
     {
+        db::Database database = shell::OpenDatabase();
         const db::ReadSnapshot snapshot(database);
-        now = readMonth(database, month);
+        met.now = readMonth(database, month);
     }
     const Work w = workOf(loaded, rows);
-    const std::vector<int> match = matchTouched(loaded, w, now);
-    // Each row read now, with the screen's figures where it changed that deposit.
+    const std::vector<Standing> standing = standingOf(loaded, w, met.now);
+    met.partOf.assign(loaded.size(), -1);
+    met.nowOf.assign(loaded.size(), -1);
+    std::vector<shell::SharedPart> parts;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (!touched(w, loaded, i) || goneOnBoth(w, standing[i], i))
+            continue;
+        const Deposit* mine = w.rowOf[i];
+        const int j = standing[i].same >= 0 ? standing[i].same : standing[i].changed;
+        const Deposit* stored = j >= 0 ? &met.now[size_t(j)].shown : nullptr;
+        met.partOf[i] = int(parts.size());
+        met.nowOf[i] = j;
+        parts.push_back({.name = depositName(loaded[i], mine),
+                         .here = true,
+                         .there = standing[i].same < 0,
+                         .mine = mine ? figures(*mine, stored) : QStringLiteral("（この画面で削除）"),
+                         .stored = stored ? figures(*stored, mine) : QStringLiteral("（削除されています）")});
+    }
+    met.changes = shell::OthersChanges(monthName(month), shell::Meeting::Changed, std::move(parts));
+    return met;
+}
+
+void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded)
+{
+    for (size_t i = 0; i < loaded.size() && i < met.partOf.size(); ++i) {
+        if (met.partOf[i] < 0 || !met.changes.contested(size_t(met.partOf[i])))
+            continue;
+        if (met.nowOf[i] >= 0) {
+            // Saved over as it stands now.
+            loaded[i] = met.now[size_t(met.nowOf[i])];
+        } else {
+            // Deleted there: its row, if the screen keeps it, is stored anew.
+            loaded[i].gone = true;
+        }
+    }
+}
+
+std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded,
+                                        const std::vector<Deposit>& rows)
+{
+    const Work w = workOf(loaded, rows);
+    const std::vector<StoredDeposit>& now = met.now;
+    // Each row read now, with the screen's figures where it changed that
+    // deposit and nobody else did.
     std::vector<const Deposit*> shownAs(now.size(), nullptr);
     std::vector<bool> removed(now.size(), false);
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        if (match[i] < 0)
+    for (size_t i = 0; i < loaded.size() && i < met.partOf.size(); ++i) {
+        const int p = met.partOf[i];
+        if (p < 0 || met.changes.takesStored(size_t(p)) || met.nowOf[i] < 0)
             continue;
         if (w.rowOf[i])
-            shownAs[size_t(match[i])] = w.rowOf[i];
+            shownAs[size_t(met.nowOf[i])] = w.rowOf[i];
         else
-            removed[size_t(match[i])] = true;
+            removed[size_t(met.nowOf[i])] = true;
     }
     std::vector<Deposit> out;
     for (size_t j = 0; j < now.size(); ++j) {
@@ -366,7 +472,7 @@ std::vector<Deposit> TakeOthersDeposits(const QDate& month, std::vector<StoredDe
     }
     for (size_t r = 0; r < out.size(); ++r)
         out[r].row = int(r);
-    loaded = std::move(now);
+    loaded = now;
     return out;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "entry/entry_values.h"
+#include "shell/others_changes.h"
 #include "shell/stored_sets.h"
 
 #include <QDate>
@@ -67,6 +68,9 @@ struct StoredDeposit {
     qint64 rowid = 0;
     double gyono = 0;  // a row alike in all six and numbered alike is taken first
     Deposit shown;
+    // Deleted elsewhere, and to be stored anew from the row that shows it
+    // (the clerk chose to save this screen's rows over another computer's).
+    bool gone = false;
 };
 
 // A month's deposits in GYONO order, then as stored.
@@ -111,19 +115,38 @@ std::optional<CellFault> CheckProjectDeposits(const std::vector<Deposit>& rows);
 // loaded deposit no row shows any more is deleted, one whose row shows other
 // figures is updated in those (its GYONO and YMD kept), and the month rows
 // not loaded are added, numbered after the month's highest stored GYONO in
-// grid order. Rows left alone are not written. When a deposit the screen
-// changed or removed is no longer stored as loaded (another computer
-// changed or deleted it), nothing is written: shell::ChangedElsewhere names
-// each such row by its 行, 工事№ and 入金額.
+// grid order (a loaded deposit marked `gone` too, from its row). Rows left
+// alone are not written, nor a deposit removed here that another computer
+// deleted. When a deposit the screen changed or removed is no longer stored
+// as loaded (another computer changed or deleted it), nothing is written:
+// shell::ChangedElsewhere names each such row by its 行, 工事№ and 入金額.
 void SaveMonthDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
                        const std::vector<Deposit>& rows);
 
-// The month as stored now with the screen's work put back where nobody else
-// touched it: each deposit read again, the screen's changed figures on the
-// rows still stored as loaded, its removals left out of the rows (still to
-// be deleted by the next save), its added rows at the end. A deposit changed
-// here and elsewhere shows as stored. `loaded` becomes the month as read now.
-std::vector<Deposit> TakeOthersDeposits(const QDate& month, std::vector<StoredDeposit>& loaded,
+// A month's save refused for deposits another computer changed: the month
+// read again, and each loaded deposit the screen changed or removed beside
+// where it stands now (still as loaded; its row holding other values: changed
+// there; gone: deleted there), as the box of shell/others_changes.h names
+// them. One removed here and deleted there is no part: both wanted it gone.
+struct DepositsMet {
+    std::vector<StoredDeposit> now;  // the month as read again
+    std::vector<int> partOf;         // per loaded deposit, its part of `changes` (-1: none)
+    std::vector<int> nowOf;          // per loaded deposit, its row of `now` (-1: deleted there)
+    shell::OthersChanges changes;
+};
+DepositsMet MeetOthersDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
+                               const std::vector<Deposit>& rows);
+// この画面の内容で保存: each deposit changed on both taken as read then, so
+// that the next save writes the screen's row over it (asked again should it
+// change once more); one deleted there is stored anew from its row.
+void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded);
+// ほかの変更を読み込む: the month as read then with the screen's work put back
+// where nobody else touched it: the screen's changed figures on the rows
+// still stored as loaded, its removals left out of the rows (still to be
+// deleted by the next save), its added rows at the end. A deposit changed
+// here and elsewhere shows as stored, one deleted there is gone. `loaded`
+// becomes the month as read then.
+std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded,
                                         const std::vector<Deposit>& rows);
 // Replaces every deposit of the project (of every month) by the project
 // rows among `rows`, numbered 1, 2, 3 ... in grid order.

@@ -416,7 +416,31 @@ bool EntryFrame::saveLines(AfterSave after)
         // Told only once storeInTransaction has returned: the transaction is
         // rolled back and the progress window gone, so no box waits while
         // the lock is held.
-        return tellOutcome(storeInTransaction());
+        if (!takesOthersChanges())
+            return tellOutcome(storeInTransaction());
+        // A refusal of the store's own was told where it placed the cursor;
+        // rows taken as stored now are shown afresh.
+        bool told = false;
+        bool took = false;
+        const bool stored = shell::SaveOverOthersChanges(
+            [this, &told] {
+                const SaveOutcome outcome = storeInTransaction();
+                told = !std::holds_alternative<shell::ChangedElsewhere>(outcome);
+                if (told)
+                    return tellOutcome(outcome) ? shell::SaveTry::Stored() : shell::SaveTry::Failed();
+                std::optional<shell::OthersChanges> met;
+                if (!shell::RunWithErrorBox([&] { met = othersChanges(); }))
+                    return shell::SaveTry::Failed();
+                return shell::SaveTry::Met(std::move(*met));
+            },
+            [this](const shell::OthersChanges& met) { overwriteOthersChanges(met); },
+            [this, &took](const shell::OthersChanges& met) {
+                takeOthersChanges(met);
+                took = true;
+            });
+        if (!stored && !told && !took)
+            restoreEditFocus();
+        return stored;
     });
     if (!saveSucceeded_)
         return false;
@@ -471,15 +495,9 @@ bool EntryFrame::tellOutcome(const SaveOutcome& outcome)
     } else if (const auto* refused = std::get_if<LineRefused>(&outcome)) {
         showRefusedLine(*refused);
     } else if (const auto* changed = std::get_if<shell::ChangedElsewhere>(&outcome)) {
-        // The store wrote nothing; the typed rows stay, or, on はい, go back
-        // onto the rows as stored now.
-        if (!takesOthersChanges()) {
-            shell::TellChangedElsewhere(*changed);
-            restoreEditFocus();
-        } else if (!shell::OfferToTakeOthersChanges(*changed)
-                   || !shell::RunWithErrorBox([this] { takeOthersChanges(); })) {
-            restoreEditFocus();
-        }
+        // The store wrote nothing; the typed rows stay.
+        shell::TellChangedElsewhere(*changed);
+        restoreEditFocus();
     } else {
         shell::ShowErrorBox(std::get<SaveFailed>(outcome).text);
         restoreEditFocus();

@@ -51,8 +51,9 @@
 // because another screen or computer changed the loaded rows meanwhile
 // (shell::ChangedElsewhere: the store compares the fingerprint the screen
 // keeps with setLoadedPrint, or its own rows) is told in its own box, the
-// typed rows kept; a screen saving by row asks there whether to take the
-// other computer's rows in (takesOthersChanges).
+// typed rows kept; a screen saving by row asks there, as the box of
+// shell/others_changes.h does, whether to save over the rows changed on
+// both, take the other computer's rows in or go back (takesOthersChanges).
 #pragma once
 
 #include "entry/entry_values.h"
@@ -61,6 +62,7 @@
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
 #include "shell/master_tables.h"
+#include "shell/others_changes.h"
 #include "shell/pickerlists.h"
 #include "shell/stored_sets.h"
 
@@ -378,13 +380,17 @@ protected:
     // condition (after checkLines, whose rows it may take); none for a
     // screen whose save replaces no set of rows.
     virtual std::optional<shell::StoredSet> storedSet() { return std::nullopt; }
-    // A screen whose store saves by row may offer, when a save is refused
-    // for rows another computer changed, to read them again keeping its own
-    // work (shell::OfferToTakeOthersChanges): takeOthersChanges() reads the
-    // rows as stored now, puts this screen's changes back where nobody else
-    // touched them and refills the grid with refillLines; F7 then saves.
+    // A screen whose store saves by row asks, when a save is refused for
+    // rows another computer changed, what to do (shell::SaveOverOthersChanges):
+    // othersChanges() reads the rows as stored now and names each beside the
+    // screen's; overwriteOthersChanges() takes the rows changed on both as
+    // read then, and the save runs again; takeOthersChanges() puts this
+    // screen's changes back onto the rows as read then where nobody else
+    // touched them and refills the grid with refillLines, F7 then saves.
     virtual bool takesOthersChanges() const { return false; }
-    virtual void takeOthersChanges() {}
+    virtual shell::OthersChanges othersChanges() { return {}; }
+    virtual void overwriteOthersChanges(const shell::OthersChanges& met) { Q_UNUSED(met); }
+    virtual void takeOthersChanges(const shell::OthersChanges& met) { Q_UNUSED(met); }
     // 中止: the header boxes' values, and the focus into the header box the
     // screen goes back to.
     virtual void resetHeader() = 0;

@@ -120,9 +120,17 @@ void KJI0020::showRows(const std::vector<PaymentRow>& rows)
     }
 }
 
-void KJI0020::takeOthersChanges()
+shell::OthersChanges KJI0020::othersChanges()
 {
-    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, loaded_, gridRows());
+    met_ = MeetOthersPayments(month_, loaded_, gridRows());
+    return met_.changes;
+}
+
+void KJI0020::overwriteOthersChanges(const shell::OthersChanges&) { OverwriteOthersPayments(met_, loaded_); }
+
+void KJI0020::takeOthersChanges(const shell::OthersChanges&)
+{
+    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, met_, loaded_, gridRows());
     refillLines([&] {
         showRows(rows);
         return int(rows.size());

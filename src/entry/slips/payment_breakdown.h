@@ -37,7 +37,9 @@ protected:
     std::optional<CellFault> checkLines() override;
     void storeLines() override;
     bool takesOthersChanges() const override { return true; }
-    void takeOthersChanges() override;
+    shell::OthersChanges othersChanges() override;
+    void overwriteOthersChanges(const shell::OthersChanges& met) override;
+    void takeOthersChanges(const shell::OthersChanges& met) override;
     void resetHeader() override;
 
 private:
@@ -55,6 +57,7 @@ private:
     widgets::ImDate* monthBox_ = nullptr;
     QDate month_;
     LoadedPayments loaded_;
+    PaymentsMet met_;  // what the last refused save met, read again
     std::vector<PaymentRow> checked_;
 };
 

@@ -3,9 +3,12 @@
 
 #include "entry/entry_values.h"
 #include "entry/line_check.h"
+#include "platform/text/format.h"
 #include "shell/codes.h"
 #include "shell/database.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -63,6 +66,31 @@ std::map<Key, size_t> keysAt(const LoadedPayments& loaded)
 }
 
 QString keyName(const Key& key) { return QStringLiteral("業者№ %1 支払日 %2").arg(key.first).arg(key.second); }
+
+// A header's figures as the clerk reads them; beside `other`, only those
+// that differ (all when none does).
+QString figures(const PaymentRow& r, const PaymentRow* other)
+{
+    static const QString captions[] = {QStringLiteral("支払手形"), QStringLiteral("手形決済日"),
+                                       QStringLiteral("安全会費"), QStringLiteral("会費Ⅱ"),
+                                       QStringLiteral("立替金"),   QStringLiteral("支払")};
+    const auto valuesOf = [](const PaymentRow& x) {
+        const QString settlement = ParseDateText(x.settlementText).toString(QStringLiteral("yyyy/MM/dd"));
+        const auto yen = [](double v) { return text::Format(v, QStringLiteral("#,##0")); };
+        return std::array<QString, 6>{yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
+                                      yen(x.anzen),   yen(x.kaihi2),
+                                      yen(x.tatekae), QString::number(x.method)};
+    };
+    const std::array<QString, 6> mine = valuesOf(r);
+    QStringList differing, every;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        const QString field = captions[k] + u' ' + mine[k];
+        every << field;
+        if (other && valuesOf(*other)[k] != mine[k])
+            differing << field;
+    }
+    return (differing.isEmpty() ? every : differing).join(QStringLiteral("　"));
+}
 
 }  // namespace
 
@@ -201,10 +229,10 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
         if (g != grid.end() && sameHeader(loaded.rows[i], *g->second))
             continue;
         const shell::RowsPrint now = keyPrint(database, month, key);
-        if (!(now == loaded.prints[i]))
-            gone << keyName(key);
-        else
+        if (now == loaded.prints[i])
             writes.push_back({key, g == grid.end() ? nullptr : g->second, now.rows()});
+        else if (g != grid.end() || now.rows() > 0)
+            gone << keyName(key);  // removed here and deleted there: nothing left to do
     }
     for (const auto& [key, row] : grid) {
         if (loadedAt.count(key))
@@ -241,28 +269,108 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
     tx.Commit();
 }
 
-std::vector<PaymentRow> TakeOthersPayments(const QDate& month, LoadedPayments& loaded, std::vector<PaymentRow> rows)
+PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, std::vector<PaymentRow> rows)
 {
     ResolvePayDays(rows);
-    LoadedPayments now = LoadPayments(month);
+    PaymentsMet met;
+    met.now = LoadPayments(month);
     const std::map<Key, const PaymentRow*> grid = savedRows(rows);
     const std::map<Key, size_t> loadedAt = keysAt(loaded);
-    const std::map<Key, size_t> nowAt = keysAt(now);
-    std::vector<PaymentRow> shown = now.rows;
-    std::vector<bool> removed(shown.size(), false);
+    const std::map<Key, size_t> nowAt = keysAt(met.now);
+    std::vector<shell::SharedPart> parts;
+    const auto add = [&](const Key& key, int loadedIndex, const PaymentRow* mine, bool there) {
+        const auto n = nowAt.find(key);
+        const PaymentRow* stored = n == nowAt.end() ? nullptr : &met.now.rows[n->second];
+        met.parts.push_back({PayKey{key.first, key.second}, loadedIndex, n == nowAt.end() ? -1 : int(n->second)});
+        parts.push_back({.name = keyName(key),
+                         .here = true,
+                         .there = there,
+                         .mine = mine ? figures(*mine, stored) : QStringLiteral("（この画面で削除）"),
+                         .stored = stored ? figures(*stored, mine) : QStringLiteral("（削除されています）")});
+    };
     for (size_t i = 0; i < loaded.keys.size(); ++i) {
         const Key key{loaded.keys[i].vendor, loaded.keys[i].payDay};
         const auto g = grid.find(key);
         if (g != grid.end() && sameHeader(loaded.rows[i], *g->second))
             continue;
         const auto n = nowAt.find(key);
-        if (n == nowAt.end() || !(now.prints[n->second] == loaded.prints[i]))
-            continue;  // written elsewhere too: shown as stored
-        if (g == grid.end()) {
-            removed[n->second] = true;
+        if (g == grid.end() && n == nowAt.end())
+            continue;  // removed here and deleted there
+        add(key, int(i), g == grid.end() ? nullptr : g->second,
+            n == nowAt.end() || !(met.now.prints[n->second] == loaded.prints[i]));
+    }
+    for (const auto& [key, row] : grid)
+        if (!loadedAt.count(key))
+            add(key, -1, row, nowAt.count(key) > 0);
+    met.changes = shell::OthersChanges(
+        QStringLiteral("%1 の支払内訳").arg(monthOf(month).first.toString(QStringLiteral("yyyy/MM"))),
+        shell::Meeting::Changed, std::move(parts));
+    return met;
+}
+
+void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded)
+{
+    std::vector<size_t> dropped;
+    for (size_t p = 0; p < met.parts.size(); ++p) {
+        if (!met.changes.contested(p))
+            continue;
+        const PaymentsMet::Part& part = met.parts[p];
+        if (part.loaded >= 0 && part.now >= 0) {
+            // Saved over as it stands now.
+            loaded.rows[size_t(part.loaded)] = met.now.rows[size_t(part.now)];
+            loaded.prints[size_t(part.loaded)] = met.now.prints[size_t(part.now)];
+        } else if (part.loaded >= 0) {
+            // Deleted there: the screen's row is a header of its own again.
+            dropped.push_back(size_t(part.loaded));
+        } else if (part.now >= 0) {
+            // Typed here and stored there too: saved over the stored one.
+            loaded.keys.push_back(part.key);
+            loaded.rows.push_back(met.now.rows[size_t(part.now)]);
+            loaded.prints.push_back(met.now.prints[size_t(part.now)]);
+        }
+    }
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (size_t i : dropped) {
+        loaded.keys.erase(loaded.keys.begin() + qsizetype(i));
+        loaded.rows.erase(loaded.rows.begin() + qsizetype(i));
+        loaded.prints.erase(loaded.prints.begin() + qsizetype(i));
+    }
+}
+
+std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
+                                           std::vector<PaymentRow> rows)
+{
+    ResolvePayDays(rows);
+    const std::map<Key, const PaymentRow*> grid = savedRows(rows);
+    std::vector<PaymentRow> shown = met.now.rows;
+    std::vector<bool> removed(shown.size(), false);
+    std::vector<PaymentRow> added;
+    for (size_t p = 0; p < met.parts.size(); ++p) {
+        // Written elsewhere too, or this screen's: the rule says which.
+        if (met.changes.takesStored(p))
+            continue;
+        const PaymentsMet::Part& part = met.parts[p];
+        const Key key{part.key.vendor, part.key.payDay};
+        const auto g = grid.find(key);
+        if (part.loaded < 0) {
+            if (g == grid.end())
+                continue;
+            PaymentRow a = *g->second;
+            a.added = true;
+            a.payDay = key.second;
+            if (const std::optional<Vendor> v = ReadVendor(a.vendor))
+                a.vendorName = v->shortName;
+            a.invoiced = VendorPayTotal(month, a.vendor, a.payDay);
+            added.push_back(std::move(a));
             continue;
         }
-        PaymentRow& r = shown[n->second];
+        if (part.now < 0)
+            continue;
+        if (g == grid.end()) {
+            removed[size_t(part.now)] = true;
+            continue;
+        }
+        PaymentRow& r = shown[size_t(part.now)];
         r.tegata = g->second->tegata;
         r.settlementText = g->second->settlementText;
         r.anzen = g->second->anzen;
@@ -274,20 +382,11 @@ std::vector<PaymentRow> TakeOthersPayments(const QDate& month, LoadedPayments& l
     for (size_t j = 0; j < shown.size(); ++j)
         if (!removed[j])
             out.push_back(std::move(shown[j]));
-    for (const auto& [key, row] : grid) {
-        if (loadedAt.count(key) || nowAt.count(key))
-            continue;
-        PaymentRow a = *row;
-        a.added = true;
-        a.payDay = key.second;
-        if (const std::optional<Vendor> v = ReadVendor(a.vendor))
-            a.vendorName = v->shortName;
-        a.invoiced = VendorPayTotal(month, a.vendor, a.payDay);
+    for (PaymentRow& a : added)
         out.push_back(std::move(a));
-    }
     for (size_t r = 0; r < out.size(); ++r)
         out[r].row = int(r);
-    loaded = std::move(now);
+    loaded = met.now;
     return out;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "entry/slips/invoice_lines.h"
+#include "shell/others_changes.h"
 
 #include <QDate>
 #include <QString>
@@ -83,18 +84,38 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows);
 // the stored spelling of its pay day; a key stored under both spellings
 // becomes one header of 99), a row of a key not loaded adds its header. A
 // changed 業者№ or 支払日 is the old key deleted and the new one added.
-// Headers left alone are not written. When a key the screen writes is no
-// longer stored as loaded (another computer changed, deleted or added its
-// header), nothing is written: shell::ChangedElsewhere names each such key
-// by 業者№ and 支払日. Rows must have passed CheckPayments.
+// Headers left alone are not written, nor a key removed here that another
+// computer deleted. When a key the screen writes is no longer stored as
+// loaded (another computer changed, deleted or added its header), nothing
+// is written: shell::ChangedElsewhere names each such key by 業者№ and
+// 支払日. Rows must have passed CheckPayments.
 void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::vector<PaymentRow>& rows);
 
-// The month's headers as stored now with the screen's work put back where
-// nobody else touched the key: its figures on the keys still stored as
-// loaded, its removed keys left out (still to be deleted by the next save),
-// its added keys at the end. A key written here and elsewhere shows as
-// stored. `loaded` becomes the month as read now.
-std::vector<PaymentRow> TakeOthersPayments(const QDate& month, LoadedPayments& loaded,
+// A month's save refused for headers another computer changed: the month
+// read again, and each key the screen wrote (changed, removed or added)
+// beside where it stands now, as the box of shell/others_changes.h names
+// them. A key removed here and deleted there is no part.
+struct PaymentsMet {
+    struct Part {
+        PayKey key;
+        int loaded = -1;  // its index in the load; -1: typed here
+        int now = -1;     // its index in `now`; -1: none stored
+    };
+    LoadedPayments now;       // the month as read again
+    std::vector<Part> parts;  // as `changes` lists them
+    shell::OthersChanges changes;
+};
+PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, std::vector<PaymentRow> rows);
+// この画面の内容で保存: each header changed on both taken as read then, so that
+// the next save writes the screen's row over it (asked again should it
+// change once more); one deleted there is added anew from its row.
+void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded);
+// ほかの変更を読み込む: the month's headers as read then with the screen's work
+// put back where nobody else touched the key: its figures on the keys
+// still stored as loaded, its removed keys left out (still to be deleted by
+// the next save), its added keys at the end. A key written here and
+// elsewhere shows as stored. `loaded` becomes the month as read then.
+std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
                                            std::vector<PaymentRow> rows);
 
 }  // namespace entry::slips

@@ -3,6 +3,8 @@
 
 #include "shell/database.h"
 
+#include <algorithm>
+
 namespace masters {
 
 std::optional<QVariantMap> ReadRecord(const QString& table, const QString& keyColumn, const QVariant& key)
@@ -45,7 +47,8 @@ shell::StoredFields SaveRecord(const QString& table, const QString& keyColumn, c
         for (const auto& [column, value] : values)
             rs.setValue(column, value);
         for (const QString& column : kept)
-            rs.setValue(column, QVariant());
+            if (std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == column; }))
+                rs.setValue(column, QVariant());
         rs.Update();
     } else {
         // The stored row, as the file holds it, goes to the end as an

@@ -37,7 +37,7 @@ LoadedRecord LoadRecord(const QString& table, const QString& keyColumn, const QV
 // The save of a record the screen opened, in one transaction of the default
 // workspace, refused (shell::ChangedElsewhere, nothing written) as
 // shell::RequireFieldsUnchanged refuses it. A new record (none stored at the
-// load) is appended as `values`, the `kept` columns Null. A stored one has
+// load) is appended as `values`, the `kept` columns it does not name Null. A stored one has
 // every other row of its key deleted and is appended again as it is stored
 // now, byte for byte, with only the changed fields replaced; with no change
 // nothing is written. A failed write rolls everything back and raises

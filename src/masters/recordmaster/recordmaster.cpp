@@ -6,11 +6,13 @@
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/numberformat.h"
 #include "platform/widgets/units.h"
 #include "shell/database.h"
 #include "shell/forms.h"
 #include "shell/lookups.h"
 #include "shell/messages.h"
+#include "shell/others_changes.h"
 #include "shell/picker.h"
 #include "shell/settings.h"
 #include "shell/shared.h"
@@ -399,10 +401,8 @@ shell::FieldChanges RecordMaster::changedFields() const
 {
     shell::FieldChanges changes;
     for (const RecordColumn& c : std::as_const(columns_))
-        if (boxState(c) != shown_.value(c.column)) {
-            const auto* box = qobject_cast<const widgets::ImBox*>(c.box);
-            changes.push_back({c.column, box ? shell::CaptionName(box->caption()) : c.column, valueOf(c)});
-        }
+        if (boxState(c) != shown_.value(c.column))
+            changes.push_back({c.column, captionOf(c), valueOf(c)});
     return changes;
 }
 
@@ -421,20 +421,45 @@ bool RecordMaster::save()
 {
     if (!recordOpen_)
         return true;
-    const shell::FieldChanges changes = changedFields();
-    const RecordValues values = recordExists_ ? RecordValues() : rowValues();
-    std::optional<shell::ChangedElsewhere> refusal;
-    // One unit: the old row goes only when the new one is written.
-    const bool ok = databaseWork([&] {
-        try {
-            SaveRecord(table_, keyColumn_, key_, stored_, values, changes, recordName(), keptColumns_);
-        } catch (const shell::ChangedElsewhere& e) {
-            refusal = e;
-        }
-    });
-    if (refusal)
-        offerOthersChanges(*refusal, changes);
-    if (!ok || refusal)
+    // What the save compares the file with: the load, or, once the clerk
+    // chose to save over another computer's change, what the box showed.
+    shell::StoredFields base = stored_;
+    bool exists = recordExists_;
+    LoadedRecord now;
+    const bool stored = shell::SaveOverOthersChanges(
+        [&] {
+            const shell::FieldChanges changes = changedFields();
+            const RecordValues values = exists ? RecordValues() : newRowValues();
+            bool refused = false;
+            // One unit: the old row goes only when the new one is written.
+            if (!databaseWork([&] {
+                    try {
+                        SaveRecord(table_, keyColumn_, key_, base, values, changes, recordName(), keptColumns_);
+                    } catch (const shell::ChangedElsewhere&) {
+                        refused = true;
+                    }
+                }))
+                return shell::SaveTry::Failed();
+            if (!refused)
+                return shell::SaveTry::Stored();
+            if (!databaseWork([&] { now = LoadRecord(table_, keyColumn_, key_); }))
+                return shell::SaveTry::Failed();
+            return shell::SaveTry::Met(othersChanges(now, base));
+        },
+        [&](const shell::OthersChanges& met) {
+            if (met.meeting() == shell::Meeting::Deleted) {
+                // Registered again as the screen holds it.
+                base = now.stored;
+                exists = false;
+                return;
+            }
+            QStringList columns;
+            for (size_t i : met.contestedParts())
+                columns << columns_[qsizetype(i)].column;
+            base.takeFields(now.stored, columns);
+        },
+        [&](const shell::OthersChanges& met) { takeOthersChanges(met, now); });
+    if (!stored)
         return false;  // the record stays open with its edits
     cancel();
     return true;
@@ -446,57 +471,134 @@ void RecordMaster::remove()
         return;
     if (shell::ShowMessage(QStringLiteral("MSG0090"), shell::MsgYesNo, QString()) != shell::AnswerYes)
         return;
-    std::optional<shell::ChangedElsewhere> refusal;
-    const bool ok = databaseWork([&] {
-        try {
-            DeleteLoadedRecord(table_, keyColumn_, key_, stored_, recordName());
-        } catch (const shell::ChangedElsewhere& e) {
-            refusal = e;
-        }
-    });
-    if (refusal) {
-        offerOthersChanges(*refusal, changedFields());
-        return;
-    }
-    if (!ok)
-        return;
-    cancel();
+    shell::StoredFields base = stored_;
+    LoadedRecord now;
+    const bool gone = shell::DeleteOverOthersChanges(
+        recordName(),
+        [&] {
+            shell::DeleteTry t;
+            bool refused = false;
+            if (!databaseWork([&] {
+                    try {
+                        t.alreadyGone = DeleteLoadedRecord(table_, keyColumn_, key_, base, recordName()) == 0;
+                        t.deleted = true;
+                    } catch (const shell::ChangedElsewhere&) {
+                        refused = true;
+                    }
+                })
+                || !refused)
+                return t;
+            if (!databaseWork([&] { now = LoadRecord(table_, keyColumn_, key_); }))
+                return shell::DeleteTry{};
+            t.alreadyGone = !now.row.has_value();
+            if (now.row)
+                t.met = othersChanges(now, base);
+            return t;
+        },
+        [&](const shell::OthersChanges&) { base = now.stored; });
+    if (gone)
+        cancel();
 }
 
-void RecordMaster::offerOthersChanges(const shell::ChangedElsewhere& refusal, const shell::FieldChanges& changes)
+RecordValues RecordMaster::newRowValues() const
 {
-    if (!shell::OfferToTakeOthersChanges(refusal))
+    RecordValues values = rowValues();
+    // A record deleted elsewhere and registered again keeps what its boxes
+    // do not show as it was loaded.
+    for (const QString& column : std::as_const(keptColumns_))
+        if (const auto it = loaded_.constFind(column); it != loaded_.constEnd())
+            values.append({column, db::AsStored(*it)});
+    return values;
+}
+
+QString RecordMaster::captionOf(const RecordColumn& c)
+{
+    const auto* box = qobject_cast<const widgets::ImBox*>(c.box);
+    return box ? shell::CaptionName(box->caption()) : c.column;
+}
+
+QString RecordMaster::shownText(const RecordColumn& c)
+{
+    switch (c.kind) {
+    case RecordColumn::Text: return static_cast<widgets::ImText*>(c.box)->text();
+    case RecordColumn::Integer:
+    case RecordColumn::Amount: {
+        const auto* box = static_cast<widgets::ImNumber*>(c.box);
+        return box->isEmpty() ? QString() : widgets::formatNumber(box->value(), box->displayFormat());
+    }
+    case RecordColumn::Date: return static_cast<widgets::ImDate*>(c.box)->text();
+    }
+    return {};
+}
+
+QString RecordMaster::shownText(const RecordColumn& c, const QVariant& stored)
+{
+    switch (c.kind) {
+    case RecordColumn::Text: return db::NzText(stored);
+    case RecordColumn::Integer:
+    case RecordColumn::Amount:
+        return widgets::formatNumber(db::NzValue(stored).toDouble(),
+                                     static_cast<widgets::ImNumber*>(c.box)->displayFormat());
+    case RecordColumn::Date: {
+        if (stored.isNull())
+            return {};
+        const QDate d = QDate::fromString(stored.toString().left(10), Qt::ISODate);
+        const bool month = static_cast<widgets::ImDate*>(c.box)->format() == u"yyyy/mm"_qs;
+        return d.toString(month ? u"yyyy/MM"_qs : u"yyyy/MM/dd"_qs);
+    }
+    }
+    return {};
+}
+
+shell::OthersChanges RecordMaster::othersChanges(const LoadedRecord& now, const shell::StoredFields& base) const
+{
+    const shell::Meeting meeting = !base.exists() && now.stored.exists()   ? shell::Meeting::Added
+                                   : base.exists() && !now.stored.exists() ? shell::Meeting::Deleted
+                                                                           : shell::Meeting::Changed;
+    // A value this screen computed from another goes with it.
+    QHash<QString, int> groups;
+    for (const RecordColumn& c : std::as_const(columns_))
+        for (const QString& derived : computedFrom(c.column)) {
+            const int group = groups.value(c.column, int(groups.size()));
+            groups.insert(c.column, group);
+            groups.insert(derived, group);
+        }
+    std::vector<shell::SharedPart> parts;
+    for (const RecordColumn& c : std::as_const(columns_))
+        parts.push_back({.name = captionOf(c),
+                         .here = boxState(c) != shown_.value(c.column),
+                         .there = !now.stored.sameField(base, c.column),
+                         .mine = shownText(c),
+                         .stored = now.row ? shownText(c, now.row->value(c.column)) : QString(),
+                         .group = groups.value(c.column, -1)});
+    return {recordName(), meeting, std::move(parts)};
+}
+
+void RecordMaster::takeOthersChanges(const shell::OthersChanges& met, const LoadedRecord& now)
+{
+    if (!now.row)
         return;
-    LoadedRecord now;
-    if (!databaseWork([&] { now = LoadRecord(table_, keyColumn_, key_); }))
-        return;
-    // This screen's changes to fields nobody else touched go back over the
-    // record as stored now; a field changed on both shows the stored value.
-    const shell::FieldChanges both = shell::ChangedOnBoth(now.stored, stored_, changes);
+    // The record as stored now, with this screen's changes that met no other
+    // put back; a field changed on both (and what goes with it) shows the
+    // stored value, the first of them taking the cursor.
     QHash<QString, QVariant> typed;
     for (const RecordColumn& c : std::as_const(columns_))
         typed.insert(c.column, boxState(c));
-    const auto changedOnBoth = [&](const QString& column) {
-        return std::any_of(both.begin(), both.end(), [&](const auto& f) { return f.column == column; });
-    };
+    loadRow(*now.row);
+    takeShownStates();
     QWidget* first = nullptr;
-    if (now.row) {
-        loadRow(*now.row);
-        takeShownStates();
-        for (const RecordColumn& c : std::as_const(columns_)) {
-            const bool mine = std::any_of(changes.begin(), changes.end(), [&](const auto& f) { return f.column == c.column; });
-            if (mine && !changedOnBoth(c.column))
-                setBoxState(c, typed.value(c.column));
-            else if (mine && !first)
-                first = c.box;
-        }
-        recordLoaded();
+    for (qsizetype i = 0; i < columns_.size(); ++i) {
+        const RecordColumn& c = columns_[i];
+        if (!met.takesStored(size_t(i)))
+            setBoxState(c, typed.value(c.column));
+        else if (met.parts()[size_t(i)].here && !first)
+            first = c.box;
     }
-    // Gone there: what the screen holds is a new record of the code.
+    recordLoaded();
     stored_ = now.stored;
-    recordExists_ = now.row.has_value();
-    cmdF(5)->setEnabled(recordExists_);
-    if (first)
+    recordExists_ = true;
+    cmdF(5)->setEnabled(true);
+    if (first && met.meeting() == shell::Meeting::Changed)
         first->setFocus();
 }
 

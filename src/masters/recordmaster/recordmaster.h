@@ -16,16 +16,18 @@
 // fields the user changed since the load replaced (a new code: the screen's
 // row); a failed write leaves the stored row as it was, and nothing is
 // written without a change. A field another computer changed since the load
-// and this screen changed too refuses the save (and 削除 of a record changed
-// there), asking whether to take the other computer's changes while keeping
-// this screen's. Every database error of the screen shows the "エラー" box
-// and leaves the screen where it was.
+// and this screen changed too refuses the save, a record deleted there or a
+// new code stored there too, and the box of shell/others_changes.h asks
+// what to do; 削除 of a record changed there is refused and offered again
+// on the record as stored now. Every database error of the screen shows the
+// "エラー" box and leaves the screen where it was.
 #pragma once
 
 #include "masters/recordmaster/record_store.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/function_keys.h"
 #include "shell/master_tables.h"
+#include "shell/others_changes.h"
 #include "shell/pickerlists.h"
 
 #include <QHash>
@@ -144,6 +146,14 @@ protected:
     virtual void recordLoaded() {}
     // After a code not on file was accepted: the new row's defaults.
     virtual void recordStarted() {}
+    // The columns whose boxes hold what this screen computed from the
+    // column's box (a tax from its amount): where another computer's change
+    // meets one of them, they go together in every answer.
+    virtual QStringList computedFrom(const QString& column) const
+    {
+        Q_UNUSED(column);
+        return {};
+    }
     virtual void screenCleared() {}
     // Empties the code box (中止): a number box shows 0, a text box nothing.
     virtual void resetKeyBox();
@@ -192,9 +202,19 @@ private:
     shell::FieldChanges changedFields() const;
     // The record as a refusal names it ("業者№ 5").
     QString recordName() const;
-    // A save or delete another computer's change refused: はい reads the
-    // record as stored now and puts this screen's other changes back.
-    void offerOthersChanges(const shell::ChangedElsewhere& refusal, const shell::FieldChanges& changes);
+    // The row of a record registered anew: the boxes' values, and the
+    // columns no box shows as loaded (a record deleted elsewhere).
+    RecordValues newRowValues() const;
+    static QString captionOf(const RecordColumn& column);
+    // What the box shows, and what it would show of a stored value.
+    static QString shownText(const RecordColumn& column);
+    static QString shownText(const RecordColumn& column, const QVariant& stored);
+    // A save or delete refused by another computer's change: each field as
+    // the screen and the file hold it now, against `base` (shell/others_changes.h).
+    shell::OthersChanges othersChanges(const LoadedRecord& now, const shell::StoredFields& base) const;
+    // ほかの変更を読み込む: the record as stored now, with this screen's
+    // changes that met no other put back.
+    void takeOthersChanges(const shell::OthersChanges& met, const LoadedRecord& now);
     void setRecordBoxesEnabled(bool enabled);
     void focusChanged(QWidget* box);
 

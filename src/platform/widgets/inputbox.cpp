@@ -700,14 +700,18 @@ ImMemo::ImMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
 bool ImMemo::fits(const QString& inserted) const
 {
+    // Only what goes in is refused for its characters: a text stored so by
+    // another tool stays editable, and its store names what it holds.
+    if (!cp932::isEncodable(QString(inserted).remove(u'\n')))
+        return false;
+    if (maxBytes_ <= 0)
+        return true;
     const QTextCursor c = textCursor();
     QString all = toPlainText();
     all.replace(c.selectionStart(), c.selectionEnd() - c.selectionStart(), inserted);
     all.replace(QChar::ParagraphSeparator, u'\n');
     // Lines are kept with CR LF.
-    if (!cp932::isEncodable(QString(all).remove(u'\n')))
-        return false;
-    return maxBytes_ <= 0 || cp932::byteLength(cp932::toCrLf(all)) <= maxBytes_;
+    return cp932::byteLength(cp932::toCrLf(all)) <= maxBytes_;
 }
 
 bool ImMemo::event(QEvent* event)
@@ -720,7 +724,16 @@ bool ImMemo::event(QEvent* event)
             return true;
         }
     }
+    if (takeTextPaste(this, event, [this](const QString& text) { pasteText(text); }))
+        return true;
     return QPlainTextEdit::event(event);
+}
+
+bool ImMemo::viewportEvent(QEvent* event)
+{
+    if (takeTextPaste(this, event, [this](const QString& text) { pasteText(text); }))
+        return true;
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 void ImMemo::keyPressEvent(QKeyEvent* event)
@@ -728,7 +741,7 @@ void ImMemo::keyPressEvent(QKeyEvent* event)
     QString t = event->text();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         t = QStringLiteral("\n");
-    if (!t.isEmpty() && (t[0].isPrint() || t == QLatin1String("\n")) && !fits(t)) {
+    if (!t.isEmpty() && (t[0].isPrint() || t[0].isSurrogate() || t == QLatin1String("\n")) && !fits(t)) {
         event->accept();
         return;
     }
@@ -742,24 +755,52 @@ void ImMemo::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-void ImMemo::insertFromMimeData(const QMimeData* source)
+namespace {
+
+ImMemo::LeftOutHandler& memoLeftOutHandler()
 {
-    if (!source->hasText() || fits(source->text())) {
-        QPlainTextEdit::insertFromMimeData(source);
-        return;
-    }
-    // What typing would take: the paste up to where the limit stops it. A
-    // character with no code-page-932 form refuses it whole, as typed.
-    const QString text = source->text();
-    if (!cp932::isEncodable(QString(text).remove(u'\n').remove(u'\r')))
-        return;
-    qsizetype fitting = 0, over = text.size();
-    while (over - fitting > 1) {
-        const qsizetype n = (fitting + over) / 2;
-        (fits(text.left(n)) ? fitting : over) = n;
+    static ImMemo::LeftOutHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+ImMemo::LeftOutHandler ImMemo::setLeftOutHandler(LeftOutHandler handler)
+{
+    return std::exchange(memoLeftOutHandler(), std::move(handler));
+}
+
+void ImMemo::pasteText(const QString& pasted)
+{
+    bool leftOut = false;
+    const QString text = pastedText(pasted, &leftOut);
+    // What typing would take: the paste up to where the limit stops it.
+    qsizetype fitting = text.size();
+    if (!fits(text)) {
+        qsizetype over = text.size();
+        fitting = 0;
+        while (over - fitting > 1) {
+            const qsizetype n = (fitting + over) / 2;
+            (fits(text.left(n)) ? fitting : over) = n;
+        }
+        if (fitting > 0 && text[fitting - 1].isHighSurrogate())
+            --fitting;
     }
     if (fitting > 0)
         insertPlainText(text.left(fitting));
+    if (leftOut)
+        if (const LeftOutHandler& handler = memoLeftOutHandler())
+            handler(this);
+}
+
+bool ImMemo::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+
+void ImMemo::insertFromMimeData(const QMimeData* source)
+{
+    // Whatever still reaches the edit's own insert (a drag of its own text)
+    // goes in as a paste.
+    if (source && source->hasText())
+        pasteText(source->text());
 }
 
 void ImMemo::focusInEvent(QFocusEvent* event)

@@ -292,8 +292,12 @@ QDate ParseBoxDate(const QString& text, bool month);
 // its comma out of place. True when one did (the action does not run).
 bool RefuseInvalidDates(QWidget* window);
 
-// A multi-line text box (letter texts), with the byte limit, the
-// code-page-932 refusal and the paste of ImText.
+// A multi-line text box (letter texts), with the byte limit and the
+// code-page-932 refusal of ImText. A paste goes through the program's own
+// (takeTextPaste): the clipboard's text with its line breaks, without the
+// characters typing refuses (told once by the left-out handler), then its
+// leading part that fits; nothing when the clipboard holds no text. The
+// edit's own paste of the clipboard's data never runs.
 class ImMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
@@ -303,6 +307,18 @@ public:
     void setText(const QString& text) { setPlainText(text); }
     int maxLength() const { return maxBytes_; }
     void setMaxLength(int bytes) { maxBytes_ = bytes; }
+    // What a message calls the box ("証明願いの文章").
+    QString captionName() const { return captionName_; }
+    void setCaptionName(const QString& name) { captionName_ = name; }
+
+    // What the program shows once a paste left characters out; the one
+    // installed before is returned. Without one the box says nothing.
+    using LeftOutHandler = std::function<void(ImMemo* box)>;
+    static LeftOutHandler setLeftOutHandler(LeftOutHandler handler);
+
+    // Inserts what typing would take of a pasted text at the cursor (over
+    // the selection).
+    void pasteText(const QString& text);
 
 signals:
     void keyDown(widgets::KeyArgs* key);
@@ -311,8 +327,11 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // The mouse, the context menu and drops arrive at the viewport.
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -321,6 +340,7 @@ private:
     bool fits(const QString& inserted) const;  // with the selection replaced
     int maxBytes_ = 0;
     bool screenFocus_ = false;
+    QString captionName_;
 };
 
 // A sunken 3D frame: a captioned container, or a display whose Caption shows

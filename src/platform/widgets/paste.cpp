@@ -14,16 +14,18 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 namespace widgets {
 
 namespace {
 
-// The paste of the line edit's own menu: its text is the translated
-// "&Paste", with the paste keys after a tab where the menu shows keys.
-QAction* pasteAction(QMenu* menu)
+// The paste of an edit's own menu: its text is the translated "&Paste"
+// (in the edit's translation context), with the paste keys after a tab
+// where the menu shows keys.
+QAction* pasteAction(QMenu* menu, const char* context)
 {
-    const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+    const QString caption = QCoreApplication::translate(context, "&Paste");
     const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
     for (QAction* a : menu->actions()) {
         const QString t = a->text();
@@ -48,7 +50,7 @@ bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule)
         return true;
     case QEvent::ContextMenu: {
         QMenu* menu = edit->createStandardContextMenu();
-        if (QAction* paste = pasteAction(menu)) {
+        if (QAction* paste = pasteAction(menu, "QLineEdit")) {
             paste->disconnect();
             QObject::connect(paste, &QAction::triggered, edit, [rule] { rule(QGuiApplication::clipboard()->text()); });
         }
@@ -84,6 +86,96 @@ bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule)
     }
 }
 
+bool takeTextPaste(QPlainTextEdit* edit, QEvent* event, const PasteRule& rule)
+{
+    if (edit->isReadOnly())
+        return false;
+    const auto placeAt = [edit](const QPoint& at) {
+        QTextCursor c = edit->cursorForPosition(at);
+        edit->setTextCursor(c);
+    };
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+            return false;
+        rule(QGuiApplication::clipboard()->text());
+        event->accept();
+        return true;
+    case QEvent::ContextMenu: {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        QMenu* menu = edit->createStandardContextMenu(e->pos());
+        if (QAction* paste = pasteAction(menu, "QWidgetTextControl")) {
+            paste->disconnect();
+            QObject::connect(paste, &QAction::triggered, edit, [rule] { rule(QGuiApplication::clipboard()->text()); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::MiddleButton)
+            return false;
+        // The edit's own middle-button paste never runs, selection or none.
+        if (QGuiApplication::clipboard()->supportsSelection()) {
+            placeAt(e->position().toPoint());
+            rule(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!e->mimeData() || !e->mimeData()->hasText() || e->source() == edit || e->source() == edit->viewport())
+            return false;
+        placeAt(e->position().toPoint());
+        rule(e->mimeData()->text());
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+namespace {
+
+// The text without the characters that have no code-page-932 form.
+QString encodablePart(const QString& text, bool* leftOut)
+{
+    if (cp932::isEncodable(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                                                 : 1;
+        const QStringView c = QStringView(text).mid(i, units);
+        if (cp932::isEncodable(c.toString()))
+            out += c;
+        else
+            *leftOut = true;
+        i += units;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString pastedText(const QString& text, bool* leftOut)
+{
+    *leftOut = false;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    QStringList lines = t.split(u'\n');
+    // Each line apart: a line break is the box's, not a character of the code page.
+    for (QString& line : lines)
+        line = encodablePart(line, leftOut);
+    return lines.join(u'\n');
+}
+
 QString pastedLine(const QString& text, bool* leftOut)
 {
     *leftOut = false;
@@ -92,21 +184,7 @@ QString pastedLine(const QString& text, bool* leftOut)
         t.chop(2);
     else if (t.endsWith(u'\n') || t.endsWith(u'\r'))
         t.chop(1);
-    const QString line = text::oneLine(t.toString());
-    if (cp932::isEncodable(line))
-        return line;
-    QString out;
-    out.reserve(line.size());
-    for (qsizetype i = 0; i < line.size();) {
-        const qsizetype units = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView c = QStringView(line).mid(i, units);
-        if (cp932::isEncodable(c.toString()))
-            out += c;
-        else
-            *leftOut = true;
-        i += units;
-    }
-    return out;
+    return encodablePart(text::oneLine(t.toString()), leftOut);
 }
 
 QString fittingPart(const QString& text, int room, bool bytes)

@@ -1,8 +1,9 @@
-// Pastes into the one-line boxes and grid cells. A paste comes by the paste
-// keys, the context menu's paste, the middle button (the selection) or a
-// text dropped from elsewhere (where it lands); a control with a rule of its
-// own (a text takes what fits, a number is taken whole or refused) hands it
-// to that rule instead of inserting the text as it stands.
+// Pastes into the boxes and grid cells. A paste comes by the paste keys,
+// the context menu's paste, the middle button (the selection) or a text
+// dropped from elsewhere (where it lands); a control with a rule of its own
+// (a text takes what fits, a number is taken whole or refused) hands it to
+// that rule instead of inserting the text as it stands. The pasted text is
+// the clipboard's text, read as text: nothing when it holds none.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 
 class QEvent;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace widgets {
 
@@ -21,6 +23,16 @@ using PasteRule = std::function<void(const QString& text)>;
 // When the event of the line edit is a paste, the rule takes it and the
 // event is done with: true. Every other event is left alone.
 bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule);
+
+// The same for a box of many lines (the letter): the paste keys (Ctrl+V,
+// Shift+Insert), the context menu, the middle button and a text dropped
+// from elsewhere all reach the rule, never the edit's own insert.
+bool takeTextPaste(QPlainTextEdit* edit, QEvent* event, const PasteRule& rule);
+
+// A paste into a box of many lines as typing it would go in: its line
+// breaks (CR LF, CR, LF) as the box's, each character with no
+// code-page-932 form left out; *leftOut tells whether one was.
+QString pastedText(const QString& text, bool* leftOut);
 
 // A paste into a one-line box or text cell as typing it would go in: the
 // line end a copied sheet cell brings dropped, a line break or a tab inside

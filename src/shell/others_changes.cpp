@@ -1,0 +1,228 @@
+#include "shell/others_changes.h"
+
+#include "shell/forms.h"
+#include "shell/messages.h"
+#include "shell/stored_sets.h"
+
+#include <QStringList>
+
+namespace shell {
+
+namespace {
+
+// Past this many, the box names the first ones and how many more.
+constexpr size_t kShownParts = 5;
+// A line of a long text is cut here in the box.
+constexpr qsizetype kShownLine = 30;
+
+const QString kUnchangedBack = QStringLiteral("「画面に戻る」: 何も保存せず、入力した内容のまま画面に戻ります。");
+
+QString shownValue(const QString& value) { return value.isEmpty() ? QStringLiteral("（空白）") : value; }
+
+// The parts as the box lists them: each with this screen's value and the
+// stored one, the first few of them.
+QString partList(const std::vector<const SharedPart*>& parts)
+{
+    QStringList lines;
+    for (size_t i = 0; i < parts.size() && i < kShownParts; ++i) {
+        lines << QStringLiteral("・%1").arg(parts[i]->name);
+        lines << QStringLiteral("　　この画面: %1").arg(shownValue(parts[i]->mine));
+        lines << QStringLiteral("　　保存されている値: %1").arg(shownValue(parts[i]->stored));
+    }
+    if (parts.size() > kShownParts)
+        lines << QStringLiteral("（ほか %1 項目）").arg(parts.size() - kShownParts);
+    return lines.join(u'\n');
+}
+
+int ask(const QString& text, int buttons, const QStringList& captions)
+{
+    MessageBoxSpec box{text, kMessageTitle,
+                       buttons | MsgQuestion | (buttons == MsgYesNoCancel ? MsgDefaultButton3 : MsgDefaultButton2)};
+    box.captions = captions;
+    return MsgBox(box);
+}
+
+}  // namespace
+
+OthersChanges::OthersChanges(QString what, Meeting meeting, std::vector<SharedPart> parts)
+    : what_(std::move(what)), meeting_(meeting), parts_(std::move(parts))
+{}
+
+bool OthersChanges::contested(size_t part) const
+{
+    if (meeting_ != Meeting::Changed || part >= parts_.size())
+        return false;
+    const auto both = [](const SharedPart& p) { return p.here && p.there; };
+    const SharedPart& p = parts_[part];
+    if (both(p))
+        return true;
+    if (p.group < 0)
+        return false;
+    for (const SharedPart& other : parts_)
+        if (other.group == p.group && both(other))
+            return true;
+    return false;
+}
+
+bool OthersChanges::anyContested() const
+{
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (contested(i))
+            return true;
+    return false;
+}
+
+bool OthersChanges::takesStored(size_t part) const
+{
+    if (meeting_ == Meeting::Added)
+        return true;
+    if (meeting_ == Meeting::Deleted)
+        return false;
+    return part >= parts_.size() || !parts_[part].here || contested(part);
+}
+
+std::vector<size_t> OthersChanges::contestedParts() const
+{
+    std::vector<size_t> out;
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (contested(i))
+            out.push_back(i);
+    return out;
+}
+
+QString OthersChanges::question() const
+{
+    std::vector<const SharedPart*> listed;
+    switch (meeting_) {
+    case Meeting::Changed: {
+        bool mineElsewhere = false;  // this screen changed others too
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            if (contested(i))
+                listed.push_back(&parts_[i]);
+            else
+                mineElsewhere = mineElsewhere || parts_[i].here;
+        }
+        return ChangedElsewhere(what_).refusal() + QStringLiteral("\n\n両方で変更された項目:\n") + partList(listed)
+               + QStringLiteral("\n\n「%1」: 上の項目をこの画面の値で上書きして保存します。").arg(kSaveMine)
+               + (listed.size() < parts_.size()
+                      ? QStringLiteral("ほかの項目は、ほかのコンピューターの変更のまま残ります。")
+                      : QString())
+               + QStringLiteral("\n「%1」: 上の項目の「この画面」の値は、保存されている値に置き換わります。")
+                     .arg(kTakeOthers)
+               + (mineElsewhere ? QStringLiteral("この画面のほかの変更は残ります。") : QString()) + u'\n'
+               + kUnchangedBack;
+    }
+    case Meeting::Deleted:
+        return ChangedElsewhere::Deleted(what_).refusal()
+               + QStringLiteral("\n\n「%1」: この画面の内容で、%2をもう一度登録します。\n").arg(kSaveMine, what_)
+               + kUnchangedBack;
+    case Meeting::Added:
+        for (const SharedPart& p : parts_)
+            if (p.here)
+                listed.push_back(&p);
+        return ChangedElsewhere::Added(what_).refusal()
+               + (listed.empty() ? QString() : QStringLiteral("\n\nこの画面で入力した値:\n") + partList(listed))
+               + QStringLiteral("\n\n「%1」: 保存されている%2を表示します。上の「この画面」の値は消えます。\n")
+                     .arg(kTakeOthers, what_)
+               + kUnchangedBack;
+    }
+    return {};
+}
+
+OthersAnswer AskAboutOthersChanges(const OthersChanges& changes)
+{
+    switch (changes.meeting()) {
+    case Meeting::Changed:
+        switch (ask(changes.question(), MsgYesNoCancel, {kSaveMine, kTakeOthers, kBackToScreen})) {
+        case AnswerYes: return OthersAnswer::SaveMine;
+        case AnswerNo: return OthersAnswer::TakeOthers;
+        default: return OthersAnswer::Back;
+        }
+    case Meeting::Deleted:
+        return ask(changes.question(), MsgOkCancel, {kSaveMine, kBackToScreen}) == AnswerOk ? OthersAnswer::SaveMine
+                                                                                            : OthersAnswer::Back;
+    case Meeting::Added:
+        return ask(changes.question(), MsgOkCancel, {kTakeOthers, kBackToScreen}) == AnswerOk ? OthersAnswer::TakeOthers
+                                                                                              : OthersAnswer::Back;
+    }
+    return OthersAnswer::Back;
+}
+
+bool SaveOverOthersChanges(const std::function<SaveTry()>& attempt,
+                           const std::function<void(const OthersChanges&)>& overwrite,
+                           const std::function<void(const OthersChanges&)>& takeOthers)
+{
+    // A refusal whose parts read again show nothing changed on both (put
+    // back there meanwhile) is tried again a few times before it is asked.
+    int unseen = 0;
+    for (;;) {
+        const SaveTry t = attempt();
+        if (t.stored)
+            return true;
+        if (!t.met)
+            return false;
+        if (t.met->meeting() == Meeting::Changed && !t.met->anyContested() && ++unseen < 3)
+            continue;
+        switch (AskAboutOthersChanges(*t.met)) {
+        case OthersAnswer::Back: return false;
+        case OthersAnswer::TakeOthers: RunWithErrorBox([&] { takeOthers(*t.met); }); return false;
+        case OthersAnswer::SaveMine:
+            if (!RunWithErrorBox([&] { overwrite(*t.met); }))
+                return false;
+            break;
+        }
+    }
+}
+
+bool DeleteOverOthersChanges(const QString& what, const std::function<DeleteTry()>& attempt,
+                             const std::function<void(const OthersChanges&)>& asStored)
+{
+    for (;;) {
+        const DeleteTry t = attempt();
+        if (t.alreadyGone) {
+            MsgBox(QStringLiteral("%1は、ほかのコンピューターで既に削除されていました。").arg(what),
+                   MsgOk | MsgInformation, kMessageTitle);
+            return true;
+        }
+        if (t.deleted)
+            return true;
+        if (!t.met)
+            return false;
+        std::vector<const SharedPart*> changed;
+        for (const SharedPart& p : t.met->parts())
+            if (p.there)
+                changed.push_back(&p);
+        const QString text
+            = QStringLiteral("%1は、この画面で読み込んだ後に、ほかのコンピューターで変更されたため、削除していません。")
+                  .arg(what)
+              + (changed.empty() ? QString() : QStringLiteral("\n\n変更された項目:\n") + partList(changed))
+              + QStringLiteral("\n\n「%1」: 今保存されている%2を削除します。\n「%3」: 削除せず、画面に戻ります。")
+                    .arg(kDeleteStored, what, kBackToScreen);
+        if (ask(text, MsgOkCancel, {kDeleteStored, kBackToScreen}) != AnswerOk)
+            return false;
+        if (!RunWithErrorBox([&] { asStored(*t.met); }))
+            return false;
+    }
+}
+
+QString FirstDifferingLine(const QString& text, const QString& other)
+{
+    const auto linesOf = [](QString t) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(u'\r', u'\n');
+        return t.split(u'\n');
+    };
+    const QStringList a = linesOf(text);
+    const QStringList b = linesOf(other);
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    if (i >= a.size())
+        return QStringLiteral("%1 行目: （なし）").arg(i + 1);
+    QString line = a[i];
+    if (line.size() > kShownLine)
+        line = line.left(line[kShownLine - 1].isHighSurrogate() ? kShownLine - 1 : kShownLine) + QStringLiteral("…");
+    return QStringLiteral("%1 行目: %2").arg(i + 1).arg(line.isEmpty() ? QStringLiteral("（空行）") : line);
+}
+
+}  // namespace shell

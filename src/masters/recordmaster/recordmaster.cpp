@@ -401,7 +401,7 @@ shell::FieldChanges RecordMaster::changedFields() const
     for (const RecordColumn& c : std::as_const(columns_))
         if (boxState(c) != shown_.value(c.column)) {
             const auto* box = qobject_cast<const widgets::ImBox*>(c.box);
-            changes.push_back({c.column, box ? shell::CaptionName(box->caption()) : c.column, valueOf(c)});
+            changes.push_back({c.column, box ? shell::CaptionName(box->shownCaption()) : c.column, valueOf(c)});
         }
     return changes;
 }

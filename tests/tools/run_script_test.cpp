@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -107,6 +108,10 @@ TEST_F(RunScript, ASecondRunWithNothingChangedSkipsTheSetUpAndTheBuild)
     // A clone, as the README sets a computer up, and a tree without git.
     for (const bool clone : {true, false}) {
         SCOPED_TRACE(clone ? "a git clone" : "a tree without git");
+        if (clone && QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) {
+            ADD_FAILURE() << "git is not installed: the clone the README sets up is not met";
+            continue;
+        }
         if (clone)
             ASSERT_EQ(QProcess::execute(QStringLiteral("git"),
                                         {QStringLiteral("-C"), tree, QStringLiteral("init"), QStringLiteral("-q")}),

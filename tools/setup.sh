@@ -2,13 +2,9 @@
 # Installs the Debian packages the build, the program and the tests need,
 # when any is missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev
-          libsqlite3-dev sqlite3
-          libgtest-dev libgmock-dev googletest libbenchmark-dev
-          fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-          poppler-utils ccache npm qt6-translations-l10n
-          cups printer-driver-cups-pdf)  # the print service: the PDF printer, and a test runs its own
+# The list is tools/packages.txt, one a line ("#" begins a comment).
+mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$(dirname "$0")/packages.txt")
+((${#packages[@]})) || { echo "setup: no package names read from $(dirname "$0")/packages.txt" >&2; exit 1; }
 missing=()
 for p in "${packages[@]}"; do
   # A Node.js install that brings its own npm conflicts with Debian's npm.

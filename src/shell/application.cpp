@@ -31,15 +31,17 @@ void showEscaped(const QString& text)
 void InstallBoxMessages()
 {
     widgets::ImDate::setRefusalHandler([](widgets::ImDate* box) {
-        ShowMessage(QStringLiteral("MSG0100"), MsgOk, box->displayName());
+        ShowMessage(QStringLiteral("MSG0100"), MsgOk, CaptionName(box->displayName()));
     });
     widgets::ImNumber::setRefusalHandler([](widgets::ImNumber* box, widgets::ImNumber::Refusal why) {
-        ShowMessage(why == widgets::ImNumber::Refusal::OverLimit ? kOverLimit : kNotANumber, MsgOk, box->captionName());
+        ShowMessage(why == widgets::ImNumber::Refusal::OverLimit ? kOverLimit : kNotANumber, MsgOk,
+                    CaptionName(box->shownCaption()));
     });
-    widgets::ImText::setLeftOutHandler(
-        [](widgets::ImText* box) { ShowMessage(kPasteLeftOut, MsgOk, box->captionName()); });
+    widgets::ImText::setLeftOutHandler([](widgets::ImText* box) {
+        ShowMessage(kPasteLeftOut, MsgOk, CaptionName(box->shownCaption()));
+    });
     widgets::ImMemo::setLeftOutHandler([](widgets::ImMemo* box) {
-        ShowMessage(kPasteLeftOut, MsgOk, box->captionName());
+        ShowMessage(kPasteLeftOut, MsgOk, CaptionName(box->captionName()));
     });
 }
 

@@ -281,4 +281,15 @@ int MessageRecorder::present(const MessageBoxSpec& box)
     return defaultAnswer_ != 0 ? defaultAnswer_ : box.answers().value(0);
 }
 
+QString CaptionName(const QString& caption)
+{
+    QString name;
+    for (const QChar c : caption)
+        if (!c.isSpace())
+            name += c;
+    while (name.endsWith(u'.') || name.endsWith(u'．'))
+        name.chop(1);
+    return name;
+}
+
 }  // namespace shell

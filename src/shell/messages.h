@@ -122,6 +122,11 @@ int ShowMessage(const QString& id, int buttons = MsgOk, const QString& param = Q
 // The same with OK, for the common case.
 int ShowMessage(const QString& id, const QString& param);
 
+// A box's caption as every message names its field: without its layout
+// blanks and a closing full stop ("業  者  名" as "業者名", "  業者№." as
+// "業者№", "完 成 月" as "完成月").
+QString CaptionName(const QString& caption);
+
 // The text ShowMessage would show, without showing it; empty (after the
 // "ＰＧエラー" box) when the catalogue or the identifier is missing.
 QString GetMessage(const QString& id, const QString& param = QString());

@@ -61,15 +61,4 @@ void RequireFieldsUnchanged(const StoredFields& now, const StoredFields& loaded,
                                               : QStringLiteral("%1の%2").arg(record, captions.join(QString())));
 }
 
-QString CaptionName(const QString& caption)
-{
-    QString name;
-    for (const QChar c : caption)
-        if (!c.isSpace())
-            name += c;
-    while (name.endsWith(u'.') || name.endsWith(u'．'))
-        name.chop(1);
-    return name;
-}
-
 }  // namespace shell

@@ -63,8 +63,4 @@ FieldChanges ChangedOnBoth(const StoredFields& now, const StoredFields& loaded, 
 void RequireFieldsUnchanged(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes,
                             const QString& record);
 
-// A box's caption as a refusal names it: without its blanks and a closing
-// full stop ("業  者  名" as "業者名", "  業者№." as "業者№").
-QString CaptionName(const QString& caption);
-
 }  // namespace shell

@@ -45,7 +45,12 @@ TEST_F(ProjectEntryTest, ANewProjectTypedBoxByBoxIsStoredReopenedChangedAndDelet
     EXPECT_EQ(s->lblKEISKB->text(), u"民間工事"_qs);  // the default with its name
     EXPECT_EQ(focus(), s->imnNENDO);
     typeEnter(QStringLiteral("2004"));
-    typeEnter(QStringLiteral("2004/03"));
+    // The refusal names the box as its caption reads, without the layout blanks of "完 成 月".
+    typeEnter(QStringLiteral("2004/13"));
+    EXPECT_EQ(shown(), QStringList{u"完成月が正しくありません。"_qs});
+    EXPECT_EQ(focus(), s->imdKANSEIYM);
+    retype(QStringLiteral("2004/03"));
+    enter();
     typeEnter(QStringLiteral("さくら市役所庁舎新築工事"));  // 24 bytes: refused past 20
     EXPECT_EQ(s->imtKOJINAME->text(), u"さくら市役所庁舎新築"_qs);
     enter();
@@ -179,8 +184,8 @@ TEST_F(ProjectEntryTest, TheAmountBoxesTakeGroupingCommasAndRefuseAnyOther)
         const char* name;
         const char* stored;
     } amounts[] = {
-        {s->imnKINGAKU, "契 約 金", "KINGAKU"},
-        {s->imnTAX, "消 費 税", "Tax"},
+        {s->imnKINGAKU, "契約金", "KINGAKU"},  // "契 約 金" on the screen
+        {s->imnTAX, "消費税", "Tax"},
         {s->imnZIKKOKIN, "実行予算", "ZIKKOKIN"},
         {s->imnPC, "ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ", "PC"},
     };

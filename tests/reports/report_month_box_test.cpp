@@ -167,7 +167,8 @@ TEST_F(ReportMonthBox, EveryWayToRunTellsAMonthThatDoesNotExistOnce)
             way.ask(s, month);
             settle();
             EXPECT_EQ(texts(), QStringList{u"メッセージ: "_qs
-                                           + shell::GetMessage(QStringLiteral("MSG0100"), month->displayName())});
+                                           + shell::GetMessage(QStringLiteral("MSG0100"),
+                                                               shell::CaptionName(month->displayName()))});
             ASSERT_TRUE(s);
             EXPECT_TRUE(s->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), month);

@@ -1,6 +1,6 @@
 // The application object behind every screen: an error that escapes an
 // event handler is shown in the "エラー" box and the program goes on, and a
-// date box's refusal speaks through the message catalogue.
+// box's refusal speaks through the message catalogue.
 #include "shell/application.h"
 
 #include "platform/db/db.h"
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -50,24 +52,71 @@ TEST(Application, AnErrorThatEscapesAnEventHandlerIsShownAndTheProgramGoesOn)
     EXPECT_EQ(boxes.boxes().size(), 2);
 }
 
-TEST(Application, ADateBoxRefusesWithTheCataloguesMessageNamingItself)
+// Every box's refusal names it through the one caption rule: the caption
+// as the box or its frame shows it, without its layout blanks and its
+// closing full stop.
+TEST(Application, ABoxRefusesWithTheCataloguesMessageNamingItselfAsItsCaptionReads)
 {
     shell::setProgramFolder(testing_support::sourcePath(QStringLiteral("data")));
     shell::MessageRecorder boxes;
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* date = new widgets::ImDate;
-    date->setFormat(QStringLiteral("yyyy/mm/dd"));
-    date->setCaption(QStringLiteral("着工年月日"));
-    layout->addWidget(date);
-    window.show();
-    date->setFocus();
-    date->setText(QString());
-    QTest::keyClicks(date, QStringLiteral("20260230"));
-    QTest::keyClick(date, Qt::Key_Tab);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0100"), QStringLiteral("着工年月日")));
-    EXPECT_EQ(boxes.last().text, u"着工年月日が正しくありません。"_qs);
+    const struct {
+        const char* caption;
+        bool inFrame;
+        const char* kind;  // "date", "month", "number", "text"
+        QString typed;     // pasted into a text box
+        QString told;
+    } cases[] = {
+        {"着工年月日", false, "date", u"20260230"_qs, u"着工年月日が正しくありません。"_qs},
+        {"完 成 月", false, "month", u"200413"_qs, u"完成月が正しくありません。"_qs},
+        {"出力対象年月.", true, "month", u"202613"_qs, u"出力対象年月が正しくありません。"_qs},
+        {"契 約 金", false, "number", u"1,0"_qs, u"契約金には数値を入力してください。"_qs},
+        {"業  者  名", false, "text", u"山田\U0001F600"_qs,
+         u"業者名には、シフトJISで表せない文字を除いて貼り付けました。"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QWidget* holder = &window;
+        if (c.inFrame) {
+            auto* frame = new widgets::ImFrame3D;
+            frame->setCaption(QString::fromUtf8(c.caption));
+            new QVBoxLayout(frame);
+            layout->addWidget(frame);
+            holder = frame;
+        }
+        widgets::ImBox* box = nullptr;
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == u"number") {
+            auto* number = new widgets::ImNumber;
+            number->setRange(0, 99999999);
+            box = number;
+        } else if (kind == u"text") {
+            box = new widgets::ImText;
+        } else {
+            auto* date = new widgets::ImDate;
+            date->setFormat(kind == u"month" ? u"yyyy/mm"_qs : u"yyyy/mm/dd"_qs);
+            box = date;
+        }
+        if (!c.inFrame)
+            box->setCaption(QString::fromUtf8(c.caption));
+        holder->layout()->addWidget(box);
+        layout->addWidget(new QLineEdit);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        boxes.clear();
+        if (kind == u"text") {
+            QApplication::clipboard()->setText(c.typed);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(box, c.typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.last().text, c.told);
+    }
     shell::setProgramFolder(QString());
 }
 

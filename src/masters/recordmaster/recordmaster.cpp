@@ -514,7 +514,7 @@ RecordValues RecordMaster::newRowValues() const
 QString RecordMaster::captionOf(const RecordColumn& c)
 {
     const auto* box = qobject_cast<const widgets::ImBox*>(c.box);
-    return box ? shell::CaptionName(box->caption()) : c.column;
+    return box ? shell::CaptionName(box->shownCaption()) : c.column;
 }
 
 QString RecordMaster::shownText(const RecordColumn& c)

@@ -213,6 +213,10 @@ bool FunctionKeyForm::eventFilter(QObject* watched, QEvent* event)
         lastEvent_ = nullptr;
         return false;
     }
+    // Qt draws a check box's, an option's or a button's focus mark only
+    // once Tab has moved the focus in the window; Enter, Up and Down move
+    // it here too, and the cursor must not vanish where they leave it.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
     // A key the focused control left alone travels up to its parents; the
     // window has seen it already. Keys sent one after another may reuse one
     // address (Shift, then F1 with Shift), so the key and a strict parent

@@ -130,17 +130,13 @@ bool ImBox::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
-QString ImBox::captionName() const
+QString ImBox::shownCaption() const
 {
-    QString name = caption().trimmed();
-    for (const QWidget* w = parentWidget(); name.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
+    QString name = caption();
+    for (const QWidget* w = parentWidget(); name.trimmed().isEmpty() && w && !w->isWindow(); w = w->parentWidget())
         if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
-            name = frame->caption().trimmed();
-    if (name.isEmpty())
-        name = name_;
-    while (name.endsWith(u'.') || name.endsWith(QChar(0xFF0E)))
-        name.chop(1);
-    return name;
+            name = frame->caption();
+    return name.trimmed().isEmpty() ? name_ : name;
 }
 
 // Which box of each window holds the screen's focus. The window's own
@@ -614,9 +610,9 @@ bool ImDate::refuseInvalidDate()
 
 QString ImDate::displayName() const
 {
-    QString name = captionName();
-    if (name.isEmpty())
-        name = month_ ? QStringLiteral("年月") : QStringLiteral("日付");
+    const QString name = shownCaption();
+    if (name.trimmed().isEmpty())
+        return month_ ? QStringLiteral("年月") : QStringLiteral("日付");
     return name;
 }
 

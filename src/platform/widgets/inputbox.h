@@ -83,10 +83,11 @@ public:
     bool hasScreenFocus() const { return screenFocus_; }
     void leaveScreenFocus();
 
-    // What a message calls the box: its caption, else the caption of the
-    // frame it sits in, else its name (setName), without a trailing point;
-    // "" for none.
-    QString captionName() const;
+    // What names the box on its screen: its caption, else the caption of
+    // the frame it sits in, else its name (setName); "" for none. As shown,
+    // layout blanks and all: a message names the box through the shell's
+    // one rule (shell::CaptionName).
+    QString shownCaption() const;
     // The name of a box without a caption of its own, where a frame or label
     // beside it names it ("業者№", "住所2").
     void setName(const QString& name) { name_ = name; }
@@ -252,8 +253,7 @@ public:
     // Refuses the box's invalid date: the handler, then the cursor back in
     // the box. False when it holds none.
     bool refuseInvalidDate();
-    // What a message calls the box: its caption, else the caption of the
-    // frame it sits in.
+    // What names the box: its shown caption, else "年月" or "日付".
     QString displayName() const;
 
     void setFormat(const QString& format);  // "yyyy/mm" or "yyyy/mm/dd"

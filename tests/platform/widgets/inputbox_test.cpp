@@ -266,7 +266,7 @@ TEST_F(Boxes, NumberTakesGroupingCommasAndRefusesAnyOther)
 {
     QList<std::pair<QString, ImNumber::Refusal>> told;
     const ImNumber::RefusalHandler before = ImNumber::setRefusalHandler([&](ImNumber* box, ImNumber::Refusal why) {
-        told.append({box->captionName(), why});
+        told.append({box->shownCaption(), why});
     });
     number->setRange(0, 99999999999);
     number->setFormat(QStringLiteral("##########0"), QStringLiteral("##,###,###,##0"));
@@ -467,11 +467,11 @@ TEST_F(Boxes, ADateThatDoesNotExistCannotLeaveItsBox)
     EXPECT_EQ(QApplication::focusWidget(), other);
     EXPECT_EQ(date->number(), 20260228);
 
-    // A month box in a captioned frame is called by the frame's caption.
+    // A month box in a captioned frame is called by the frame's caption, as shown.
     auto* frame = new ImFrame3D(&window);
     frame->setCaption(QStringLiteral("出力対象年月."));
     auto* month = new ImDate(frame);
-    EXPECT_EQ(month->displayName(), QStringLiteral("出力対象年月"));
+    EXPECT_EQ(month->displayName(), QStringLiteral("出力対象年月."));
     month->setText(QString());
     EXPECT_FALSE(month->holdsInvalidDate());
     ImDate::setRefusalHandler(before);

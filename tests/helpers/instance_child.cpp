@@ -20,13 +20,15 @@
 //     "unmarked" or "unchecked"; holding the gate, it waits for a line,
 //     lets go, prints "let go" and waits for another line.
 //   test_instance_child files
-//     prints the file each open descriptor is on, then "end".
+//     prints the file each open descriptor is on ("<device>:<inode>"),
+//     then "end".
 #include "platform/system/presence.h"
 #include "platform/system/single_instance.h"
 #include "support/file_faults.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <grp.h>
@@ -104,8 +106,11 @@ int gate(const QStringList& args)
 int files()
 {
     const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
-        say(QFileInfo(fds.filePath(fd)).symLinkTarget());
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0)
+            say(QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)));
+    }
     say(QStringLiteral("end"));
     return 0;
 }

@@ -197,13 +197,14 @@ std::string realFolderPath(const char* path)
     return std::string(real) + '/' + (slash == std::string::npos ? p : p.substr(slash + 1));
 }
 
-std::string pathOfDescriptor(int fd)
+// Whether the descriptor is open on the file (by whichever name it was
+// opened: a work file linked to the name and then removed).
+bool openOn(int fd, const std::string& file)
 {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[4096];
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    return n <= 0 ? std::string() : std::string(target, size_t(n));
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+           && opened.st_ino == named.st_ino;
 }
 
 int openFault(const char* path)
@@ -236,12 +237,18 @@ long lockCall(int fd, int cmd, void* arg)
     if (!anyWatched.load() || !request || !arg || static_cast<struct flock*>(arg)->l_type == F_UNLCK)
         return ::syscall(SYS_fcntl, fd, cmd, arg);
     const long byte = long(static_cast<struct flock*>(arg)->l_start);
-    const std::string path = pathOfDescriptor(fd);
+    std::string file;
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        file = watched().on ? watched().file : std::string();
+    }
+    if (file.empty() || !openOn(fd, file))
+        return ::syscall(SYS_fcntl, fd, cmd, arg);
     std::function<void(long)> onHeld;
     {
         std::lock_guard<std::mutex> guard(lock());
         Watched& w = watched();
-        if (!w.on || path != w.file)
+        if (!w.on || w.file != file)
             return ::syscall(SYS_fcntl, fd, cmd, arg);
         ++w.requests[byte];
         if (w.lockError != 0 && (w.lockByte < 0 || w.lockByte == byte)) {

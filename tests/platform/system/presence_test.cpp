@@ -299,15 +299,25 @@ TEST_F(Presence, AChangeOfFolderHoldsTheOldMarkUntilTheNewOneIsMade)
     EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
 }
 
+// Made by this start, and opened as another made it.
 TEST_F(Presence, TheMarksDescriptorIsNotInheritedByAProgramThisOneStarts)
 {
-    ASSERT_EQ(sys::FolderPresence::process().mark(db(), QStringLiteral("PC-1"), QStringLiteral("tanaka")), Mark::Made);
-    const auto started = copy({QStringLiteral("files")});
-    QStringList open;
-    for (QString line = started->line(); line != QLatin1String("end") && !line.startsWith(u'('); line = started->line())
-        open << line;
-    ASSERT_FALSE(open.isEmpty());
-    EXPECT_FALSE(open.contains(QFileInfo(file()).canonicalFilePath())) << open.join(u' ').toStdString();
+    sys::FolderPresence& presence = sys::FolderPresence::process();
+    for (const char* how : {"made", "opened"}) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(presence.mark(db(), QStringLiteral("PC-1"), QStringLiteral("tanaka")), Mark::Made);
+        const auto started = copy({QStringLiteral("files")});
+        QStringList open;
+        for (QString line = started->line(); line != QLatin1String("end") && !line.startsWith(u'(');
+             line = started->line())
+            open << line;
+        ASSERT_FALSE(open.isEmpty());
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+        EXPECT_FALSE(open.contains(QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino))))
+            << open.join(u' ').toStdString();
+        presence.unmark();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/child.h"
 #include "support/file_faults.h"
 #include "support/fixture.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -246,6 +247,15 @@ int vDelete(sqlite3_vfs*, const char* name, int syncDir)
     return root->xDelete(root, name, syncDir);
 }
 
+std::atomic<int> sleepsAsked{0};
+
+int vSleep(sqlite3_vfs*, int microseconds)
+{
+    sleepsAsked.fetch_add(1, std::memory_order_relaxed);
+    sqlite3_vfs* root = state().root;
+    return root->xSleep(root, microseconds);
+}
+
 sqlite3_vfs& vfs()
 {
     static sqlite3_vfs v;
@@ -268,6 +278,7 @@ void FaultVfs::install()
     v.szOsFile = int(sizeof(FaultFile)) + s.root->szOsFile;
     v.xOpen = vOpen;
     v.xDelete = vDelete;
+    v.xSleep = vSleep;
     sqlite3_vfs_register(&v, 1);
 }
 
@@ -294,6 +305,7 @@ void FaultVfs::tellWhenCommitWaits() { state().tellWait = true; }
 void FaultVfs::holdWhenLockedAlone(int ms) { state().holdExclusiveMs = ms; }
 void FaultVfs::afterNextOpen(std::function<void()> then) { state().afterOpen = std::move(then); }
 bool FaultVfs::fired() { return state().fired; }
+int FaultVfs::sleeps() { return sleepsAsked.load(std::memory_order_relaxed); }
 
 const char* faultKindName(FaultKind kind)
 {

@@ -3,7 +3,7 @@
 // with an I/O error or as on a full disk, or kills the process with SIGKILL
 // just before it, or cuts the power there. Installed as the default VFS, so
 // every connection opened afterwards goes through it; while it is not armed
-// it only counts.
+// it only counts (and counts the sleeps of the engine's lock waits).
 #pragma once
 
 #include <functional>
@@ -42,6 +42,10 @@ public:
     // From now on, once: right after a main database file is opened, runs
     // `then` (another computer replacing the file at that moment).
     static void afterNextOpen(std::function<void()> then);
+    // The sleeps asked of the file layer since install, in every thread:
+    // each lock wait of the engine's (a busy timeout, sqlite3_sleep) asks
+    // at least one, so a step that never waits for a lock adds none.
+    static int sleeps();
 };
 
 const char* faultKindName(FaultKind kind);

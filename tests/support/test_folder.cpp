@@ -85,6 +85,8 @@ QProcessEnvironment childEnvironment()
     return env;
 }
 
+bool isTestChild() { return !parentFolder().isEmpty(); }
+
 QString shotsFolder() { return qEnvironmentVariable("TAKUCHO_SHOTS"); }
 
 void keepShot(const QString& file)

@@ -23,6 +23,8 @@ QString printerFile();
 // program run for one of its disabled tests: it works in this test's folder,
 // so nothing of it is left behind when it is killed or ends by _Exit.
 QProcessEnvironment childEnvironment();
+// Whether this process is such a second process.
+bool isTestChild();
 
 // TAKUCHO_SHOTS, when it names a folder: the pictures and PDFs the tests
 // make are copied there as well, under fixed names, to be looked at or

@@ -1,9 +1,10 @@
 // The layers of docs/ARCHITECTURE.md held to the code: every include of
-// src, tests and bench that names a file of src is checked against the two
-// tables there, the order of the layers and each layer's interface, read
-// from the document itself so that the code and its description cannot
-// part.
+// src, tests and bench, in quotes or in angle brackets, that names a file
+// of src is checked against the two tables there, the order of the layers
+// and each layer's interface, read from the document itself so that the
+// code and its description cannot part.
 #include "support/fixture.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -142,42 +143,53 @@ struct Include {
     QString header;  // in src
 };
 
-// Every include of src, tests and bench that names a file of src: a src
-// file's as the compiler finds it (beside the file first), a test's and a
-// benchmark's in src first, their own helpers sharing its folder names.
-std::vector<Include> includesOfSource()
+// The includes of one file (its path in the repository, its lines) that
+// name a file of src, found as the compiler finds them: "…" in a src file
+// beside the file first, then as every "…" of a test or a benchmark and
+// every <…> in src, on every library's include path (a test's own helpers
+// sharing its folder names). A name of no file of src (<QDir>,
+// "../tests/support/…" from bench) is none of the layers'.
+std::vector<Include> includesOf(const QString& file, const QStringList& lines)
 {
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"));
     const QDir root(testing_support::sourcePath(QString()));
     const QString src = root.filePath(QStringLiteral("src"));
+    std::vector<Include> out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = include.match(lines[i]);
+        if (!m.hasMatch())
+            continue;
+        const bool quoted = m.capturedStart(1) >= 0;
+        const QString named = quoted ? m.captured(1) : m.captured(2);
+        QString found;
+        if (quoted && file.startsWith(QLatin1String("src/"))) {
+            const QString beside = QDir::cleanPath(QFileInfo(root.filePath(file)).dir().filePath(named));
+            if (beside.startsWith(src + u'/') && QFileInfo(beside).isFile())
+                found = beside;
+        }
+        if (found.isEmpty()) {
+            const QString inSrc = QDir::cleanPath(QDir(src).filePath(named));
+            if (inSrc.startsWith(src + u'/') && QFileInfo(inSrc).isFile())
+                found = inSrc;
+        }
+        if (!found.isEmpty())
+            out.push_back({file, int(i + 1), QDir(src).relativeFilePath(found)});
+    }
+    return out;
+}
+
+// Every include of src, tests and bench that names a file of src.
+std::vector<Include> includesOfSource()
+{
+    const QDir root(testing_support::sourcePath(QString()));
     std::vector<Include> out;
     for (const char* top : {"src", "tests", "bench"}) {
         QDirIterator it(root.filePath(QLatin1String(top)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString path = it.next();
-            const QString file = root.relativeFilePath(path);
-            const QStringList lines = sourceText(file).split(u'\n');
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const QRegularExpressionMatch m = include.match(lines[i]);
-                if (!m.hasMatch())
-                    continue;
-                const QString named = m.captured(1);
-                QString found;
-                if (file.startsWith(QLatin1String("src/"))) {
-                    const QString beside = QDir::cleanPath(QFileInfo(path).dir().filePath(named));
-                    if (beside.startsWith(src + u'/') && QFileInfo(beside).isFile())
-                        found = beside;
-                }
-                if (found.isEmpty()) {
-                    // "../tests/support/…" from bench names no file of src.
-                    const QString inSrc = QDir::cleanPath(QDir(src).filePath(named));
-                    if (inSrc.startsWith(src + u'/') && QFileInfo(inSrc).isFile())
-                        found = inSrc;
-                }
-                if (!found.isEmpty())
-                    out.push_back({file, int(i + 1), QDir(src).relativeFilePath(found)});
-            }
+            const QString file = root.relativeFilePath(it.next());
+            for (Include& i : includesOf(file, sourceText(file).split(u'\n')))
+                out.push_back(std::move(i));
         }
     }
     return out;
@@ -253,6 +265,29 @@ TEST(Layers, NoIncludeOfSrcTestsOrBenchBreaksTheTables)
         if (const QString why = refusal(i.file, i.header); !why.isEmpty())
             broken << QStringLiteral("%1:%2: %3: %4").arg(i.file).arg(i.line).arg(i.header, why);
     EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
+}
+
+// Both forms of include are read: an upward <masters/…> in a file of shell
+// (it compiles: src is on every library's include path) breaks the tables
+// as its "…" form does, and a name of no file of src is passed over.
+TEST(Layers, AnIncludeInAngleBracketsIsCheckedAsOneInQuotes)
+{
+    const QStringList lines = {
+        QStringLiteral("#include \"shell/about.h\""),
+        QStringLiteral("#include <masters/cell_fault.h>"),
+        QStringLiteral("#  include   <QDir>"),
+        QStringLiteral("#include <gtest/gtest.h>"),
+        QStringLiteral("#include \"masters/cell_fault.h\""),
+        QStringLiteral("#include <platform/text/cp932.h>"),
+    };
+    const std::vector<Include> found = includesOf(QStringLiteral("src/shell/about.cpp"), lines);
+    QStringList seen;
+    for (const Include& i : found) {
+        const bool allowed = refusal(i.file, i.header).isEmpty();
+        seen << QStringLiteral("%1 %2 %3").arg(i.line).arg(i.header, allowed ? u"allowed"_qs : u"refused"_qs);
+    }
+    EXPECT_EQ(seen, (QStringList{u"1 shell/about.h allowed"_qs, u"2 masters/cell_fault.h refused"_qs,
+                                 u"5 masters/cell_fault.h refused"_qs, u"6 platform/text/cp932.h allowed"_qs}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Bringing a database's indexes up to a text of index statements.
 #include "platform/db/db.h"
 #include "support/child.h"
+#include "support/faultvfs.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,42 @@ TEST(UpgradeIndexes, AStepKilledOnTheWayLeavesADatabaseThatWorks)
     EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded) << r.why.toStdString();
     EXPECT_EQ(r.created, (QStringList{QStringLiteral("T_NAME"), QStringLiteral("T_COUNTRY")}));
     EXPECT_EQ(r.dropped, QStringList{QStringLiteral("T_OLD")});
+}
+
+// Invariant L4 counted, not timed: while another program reads, saves or
+// holds the file alone, the step asks the file layer for no sleep at all
+// (every lock wait of the engine is made of them), however long the
+// program's own lock wait; a connection of this process that does wait for
+// the same lock is seen to.
+TEST(UpgradeIndexes, TheStepNeverWaitsForALockItself)
+{
+    testing_support::FaultVfs::install();
+    testing_support::DataFolder folder;
+    const QString path = folder.databasePath();
+    const QByteArray file = QFile::encodeName(path);
+    testing_support::LongLockWait wait;
+    for (const char* how : {"read", "write", "exclusive"}) {
+        SCOPED_TRACE(how);
+        testing_support::Child other({QStringLiteral("hold"), path, QString::fromLatin1(how)});
+        ASSERT_TRUE(other.ready());
+        int before = testing_support::FaultVfs::sleeps();
+        bool started = false;
+        const db::IndexUpgrade r = db::UpgradeIndexes(path, kText, [&] { started = true; });
+        EXPECT_EQ(testing_support::FaultVfs::sleeps() - before, 0);
+        EXPECT_EQ(r.outcome, db::IndexUpgrade::LeftAsItWas);
+        EXPECT_FALSE(started);
+
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(h, 20);
+        before = testing_support::FaultVfs::sleeps();
+        EXPECT_EQ(sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+        EXPECT_GT(testing_support::FaultVfs::sleeps() - before, 0);
+        sqlite3_close(h);
+        other.release();
+        EXPECT_EQ(other.p.exitCode(), 0);
+    }
+    EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::Upgraded);
 }
 
 }  // namespace

@@ -757,4 +757,41 @@ TEST_F(PageDocumentTest, RendersAPageOntoAnImage)
     EXPECT_GT(dark, 200);
 }
 
+// The text that makes a page's text index grow (its 33rd, its 129th) is in
+// the grown index: coming again at once it is kept once, as one that comes
+// again when the index did not grow (the 32nd, the 128th) and an earlier one
+// are. Two pages of the same operations whose last text is the newest or
+// the first are the same bytes.
+TEST(StoredPage, ATextAgainRightAfterTheIndexGrewIsKeptOnce)
+{
+    const auto at = [](int row) {
+        PageOp op;
+        op.x = 540;
+        op.y = float(1000 + row * 240);
+        op.w = 800;
+        op.h = 200;
+        op.baseline = op.y + 172;
+        return op;
+    };
+    for (const int texts : {32, 33, 128, 129}) {
+        SCOPED_TRACE(testing::Message() << texts << " texts before");
+        const auto name = [](int row) { return QStringLiteral("業者%1").arg(row, 3, 10, QLatin1Char('0')); };
+        const auto page = [&](int repeated, std::vector<PageOp>& got) {
+            print::detail::OpStyles styles;
+            print::detail::StoredPage stored;
+            for (int row = 0; row < texts; ++row)
+                stored.add(at(row), styles.id({}), name(row));
+            stored.add(at(texts), styles.id({}), name(repeated));
+            stored.finish();
+            got = stored.read(styles);
+            return stored.bytes();
+        };
+        std::vector<PageOp> newest, first;
+        EXPECT_EQ(page(texts - 1, newest), page(0, first));
+        ASSERT_EQ(newest.size(), size_t(texts) + 1);
+        EXPECT_EQ(newest.back().text, name(texts - 1));
+        EXPECT_EQ(first.back().text, name(0));
+    }
+}
+
 }  // namespace

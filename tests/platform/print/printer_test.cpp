@@ -1,14 +1,23 @@
 // The program's printer against a real print service (the tests' own cupsd):
 // a printer removed since it was chosen is named before any job is made, and
-// the service's default printer gets nothing in its place.
+// the service's default printer gets nothing in its place; a job is named by
+// its report's caption; a printer chosen is the user's one default.
 #include "platform/print/page_document.h"
 #include "platform/print/print_queue.h"
 #include "platform/print/printer.h"
 #include "support/print_service.h"
+#include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -80,6 +89,138 @@ TEST(QueueState, EachPrinterStateAndAcceptingAttributeReadsAsItSays)
         EXPECT_EQ(state.accepting, c.takesJobs);
         EXPECT_EQ(state.stopped, c.stopped);
     }
+}
+
+// The program's printer on a queue of the print service for one test, put
+// back on the test's file afterwards.
+struct OnQueue {
+    QPrinter& printer = print::programPrinter();
+    QString file = printer.outputFileName();
+    QPrinter::OutputFormat format = printer.outputFormat();
+    explicit OnQueue(const QString& name)
+    {
+        print::setPrintHandler({});
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
+    }
+    ~OnQueue()
+    {
+        printer.setOutputFormat(format);
+        printer.setOutputFileName(file);
+    }
+    OnQueue(const OnQueue&) = delete;
+    OnQueue& operator=(const OnQueue&) = delete;
+};
+
+// In a shared queue each job is known by its report's caption, never by
+// the work file its pages were drawn into.
+TEST(ProgramPrinter, AJobIsNamedByItsReportsCaption)
+{
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
+    testing_support::PrintService service;
+    ASSERT_TRUE(service.start()) << service.why().toStdString();
+    const QString name = QStringLiteral("Office_Laser");
+    ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+    OnQueue queue(name);
+    ASSERT_EQ(queue.printer.printerName(), name);
+    for (const QString& caption : {QStringLiteral("工種マスタリスト"), QStringLiteral("支払予定表 (2005/06)")}) {
+        SCOPED_TRACE(caption.toStdString());
+        const QList<int> before = service.jobs(name);
+        print::PageDocument doc;
+        doc.setPreview(true);
+        doc.setDocName(caption);
+        doc.StartDoc();
+        doc.Text(caption + u'\r');
+        ASSERT_TRUE(doc.EndDoc());
+        ASSERT_TRUE(print::sendToPrinter(doc)) << print::lastPrintFailure().reason.toStdString();
+        QList<int> jobs = service.jobs(name);
+        for (int id : before)
+            jobs.removeAll(id);
+        ASSERT_EQ(jobs.size(), 1);
+        const QMap<QString, QStringList> attributes = service.jobAttributes(jobs[0]);
+        ASSERT_FALSE(attributes.isEmpty()) << service.why().toStdString();
+        EXPECT_EQ(attributes.value(QStringLiteral("job-name")), QStringList{caption});
+    }
+}
+
+// Choosing a printer makes it the user's one default, as lpoptions -d does:
+// the printer that was the default before (the service's own, or the one
+// chosen last) is no longer marked, and a printer the service does not list
+// changes nothing. Each choice is a child of the test with a home and
+// settings folder of the test's, where the service's library keeps the
+// user's choice (it reads where once a process).
+TEST(UserDefault, ChoosingAnotherPrinterClearsTheFormerDefault)
+{
+    TAKUCHO_REQUIRE_PRINT_SERVICE();
+    testing_support::PrintService service;
+    ASSERT_TRUE(service.start()) << service.why().toStdString();
+    for (const QString& name : {QStringLiteral("Front_Desk"), QStringLiteral("Office_Laser")})
+        ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
+    ASSERT_TRUE(service.setDefault(QStringLiteral("Front_Desk"))) << service.why().toStdString();
+
+    QTemporaryDir user;
+    QProcessEnvironment env = testing_support::childEnvironment();
+    env.insert(QStringLiteral("HOME"), user.path());
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
+    const auto choose = [&](const QString& name) {
+        QProcess child;
+        QProcessEnvironment e = env;
+        e.insert(QStringLiteral("TAKUCHO_DEFAULT_CHILD"), name);
+        child.setProcessEnvironment(e);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=UserDefaultChild.*"_qs});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        return out.contains(u"set: yes"_qs);
+    };
+    // The user's destinations marked default in the options file the
+    // service's library keeps for them (under CUPS_SERVERROOT for root,
+    // under HOME otherwise).
+    const auto marked = [&] {
+        QStringList defaults;
+        for (const QString& path : {user.filePath(u"lpoptions"_qs), user.filePath(u".cups/lpoptions"_qs)}) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("Default "))
+                    defaults << QString::fromUtf8(line.mid(8).split(' ').value(0));
+        }
+        return defaults;
+    };
+    const auto serviceSays = [&] {
+        QProcess lpstat;
+        lpstat.setProcessEnvironment(env);
+        lpstat.start(QStringLiteral("lpstat"), {u"-d"_qs});
+        EXPECT_TRUE(lpstat.waitForFinished(20000));
+        return QString::fromUtf8(lpstat.readAllStandardOutput()).section(u':', 1).trimmed();
+    };
+    const struct {
+        const char* chosen;
+        bool listed;
+        const char* isDefault;
+    } steps[] = {
+        {"Office_Laser", true, "Office_Laser"},  // over the service's own default
+        {"Front_Desk", true, "Front_Desk"},      // over the user's last choice
+        {"No_Such_Printer", false, "Front_Desk"},
+        {"Office_Laser", true, "Office_Laser"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.chosen);
+        EXPECT_EQ(choose(QString::fromLatin1(step.chosen)), step.listed);
+        EXPECT_EQ(marked(), QStringList{QString::fromLatin1(step.isDefault)});
+        EXPECT_EQ(serviceSays(), QString::fromLatin1(step.isDefault));
+    }
+}
+
+// One choice for the test above: the printer named in TAKUCHO_DEFAULT_CHILD.
+TEST(UserDefaultChild, DISABLED_MakesThePrinterTheUsersDefault)
+{
+    const bool set = print::setUserDefault(qEnvironmentVariable("TAKUCHO_DEFAULT_CHILD"));
+    std::printf("set: %s\n", set ? "yes" : "no");
+    std::fflush(stdout);
 }
 
 }  // namespace

@@ -216,3 +216,41 @@ TEST(Profile, NumberValueReadsLikeVal)
         EXPECT_DOUBLE_EQ(profile::numberValue(QString::fromUtf8(c.text)), c.expected);
     }
 }
+
+// A Takucho.ini an editor saved in UTF-8 without a byte-order mark is read
+// as UTF-8: its kana and kanji lines are bad values, told as UTF-8, never
+// taken for the other text their bytes make in code page 932, and its ASCII
+// lines read as they stand. A code-page-932 file without a mark is read as
+// such, even one whose half-width kana happen to be valid UTF-8 as a whole.
+TEST(Profile, AUtf8FileWithoutAMarkIsReadAsUtf8AndACodePage932OneAsCodePage932)
+{
+    const struct {
+        const char* what;
+        QByteArray name;  // the bytes of [Dataname] Name
+        bool utf8;
+        QString read;  // Name as read, when it reads
+    } cases[] = {
+        {"UTF-8 kanji", QStringLiteral("工事").toUtf8(), true, {}},
+        {"UTF-8 half-width kana", QStringLiteral("ｺｳｼﾞ").toUtf8(), true, {}},
+        {"code page 932 kanji", cp932::encode(QStringLiteral("工事")), false, QStringLiteral("工事")},
+        // C2 B1: a two-byte UTF-8 sequence, never one of three.
+        {"code page 932 half-width kana", cp932::encode(QStringLiteral("ﾂｱ")), false, QStringLiteral("ﾂｱ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = "[Dataname]\r\nDataPath=C:\\DATA\\\r\nName=" + c.name + "\r\n";
+        ASSERT_NE(bytes.left(3), QByteArray("\xEF\xBB\xBF"));
+        const ProfileFile file = ProfileFile::fromBytes(bytes);
+        EXPECT_EQ(file.utf8(), c.utf8);
+        EXPECT_EQ(*file.value("Dataname", "DataPath"), "C:\\DATA\\");
+        EXPECT_FALSE(file.badValue("Dataname", "DataPath"));
+        EXPECT_EQ(file.badValue("Dataname", "Name"), c.utf8);
+        if (c.utf8) {
+            EXPECT_TRUE(file.error().contains("3")) << file.error().toStdString();
+            EXPECT_TRUE(file.error().contains("UTF-8")) << file.error().toStdString();
+        } else {
+            EXPECT_EQ(*file.value("Dataname", "Name"), c.read);
+            EXPECT_TRUE(file.error().isEmpty()) << file.error().toStdString();
+        }
+    }
+}

@@ -42,8 +42,8 @@ Lock setLock(int fd, off_t at, short type)
 
 void unlock(int fd, off_t at) { setLock(fd, at, F_UNLCK); }
 
-// What the file needs: the database's owner, group and mode (all may read
-// and write when there is no database yet).
+// What the file needs: the database's owner, group and mode (what the
+// umask leaves of read and write for all when there is no database yet).
 struct Needs {
     bool like = false;
     uid_t owner = ::getuid();
@@ -75,8 +75,10 @@ PresenceFault faultOf(PresenceFault::Call call, int error, const QString& path, 
 // make, the group is ours to give.
 void giveNeeds(int fd, const Needs& n)
 {
+    if (!n.like)
+        return;
     ::fchmod(fd, n.mode);
-    if (n.like && ::fchown(fd, n.owner, n.group) != 0)
+    if (::fchown(fd, n.owner, n.group) != 0)
         (void)::fchown(fd, uid_t(-1), n.group);
 }
 
@@ -96,7 +98,7 @@ int create(const QString& path, const Needs& n)
         for (int c = 0; c < 6; ++c)
             suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
         work = QFile::encodeName(path + u'.' + workfile::marker() + u'-' + suffix);
-        fd = ::open(work.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::open(work.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, n.like ? 0600 : n.mode);
         if (fd < 0 && errno != EEXIST)
             return -1;
     }

@@ -189,8 +189,7 @@ bool KJD0030::runWith(const QString& path)
         shell::ShowErrorBox(r.error);
     } else if (shell::IsDiskFull(r.engineCode)) {
         shell::ShowErrorBox(shell::DiskFullText(QStringLiteral("リストア"), QFileInfo(work).absolutePath(),
-                                                QFileInfo(path).size(),
-                                                QStringLiteral("データベースは元のままです。")));
+                                                QFileInfo(path).size(), QStringLiteral("データベースは元のままです。")));
     } else {
         // The work file is the program's own affair: the user knows the folder.
         QString why = shell::ErrorText(r.engineCode, r.error);

@@ -298,6 +298,13 @@ TEST_F(Presence, AChangeOfFolderHoldsTheOldMarkUntilTheNewOneIsMade)
               Mark::Made);
     EXPECT_EQ(FileLocks::requests(0), 0);
     EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
+    // Nor does a step of this program there: it uses the mark's descriptor.
+    {
+        sys::MaintenanceGate own(QDir(alias).filePath(QStringLiteral("DATA.MDB")), QStringLiteral("索引の更新"),
+                                 QStringLiteral("PC-1"));
+        EXPECT_EQ(own.outcome(), Outcome::Alone);
+    }
+    EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
 }
 
 // Made by this start, and opened as another made it.

@@ -658,6 +658,13 @@ void click(QAbstractButton* button)
 
 class PresenceStart : public StartUpTest {
 protected:
+    // As a program starts: marked nowhere (another test's start may have
+    // left this process marked in its folder).
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        platform::system::FolderPresence::process().unmark();
+    }
     void TearDown() override
     {
         testing_support::FileLocks::disarm();

@@ -277,10 +277,14 @@ bool Koji_Main::load(QString* error)
         startNotices_ << settings.notice;
     // The folder knows this program has it open before the database is
     // first used; while a maintenance step runs there the start waits.
-    if (!MarkPresence()) {
+    // One that cannot mark itself there says so once, after the window.
+    QString cannotMark;
+    if (!MarkPresence(MarkAt::Start, &cannotMark)) {
         error->clear();
         return false;
     }
+    if (!cannotMark.isEmpty())
+        startNotices_ << cannotMark;
     // What a killed or failed compaction left behind, unless one runs now.
     db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
     // The page copy a killed backup of this computer left, the database's size.
@@ -340,14 +344,16 @@ void Koji_Main::optimizeDatabase()
 {
     if (ShowMessage(QStringLiteral("MSG4000"), MsgYesNo, QStringLiteral("データ最適化処理")) == AnswerNo)
         return;
-    const FolderAlone alone(QStringLiteral("データ最適化"));
+    FolderAlone alone(QStringLiteral("データ最適化"));
     if (!alone.askOrTell())
         return;
     ProgressWindow progress(Progress::Optimizing);
     // Alone on the folder: also the indexes a start could not make.
     db::UpgradeIndexes(DatabasePath(), QString::fromUtf8(kIndexesSql));
     QString error;
-    if (!OptimizeDatabase(DataFolder(), &error))
+    const bool ok = OptimizeDatabase(DataFolder(), &error);
+    alone.release();
+    if (!ok)
         ShowErrorBox(error);
 }
 

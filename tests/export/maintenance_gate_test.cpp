@@ -17,7 +17,10 @@
 #include "shell/indexes.h"
 #include "shell/mainwindow.h"
 #include "shell/messages.h"
+#include "support/file_faults.h"
 #include "support/menu_open.h"
+#include "support/qt_print.h"
+#include "support/test_folder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -29,6 +32,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -348,6 +354,212 @@ TEST_F(FolderGate, AStepMeetingAStartThatHoldsTheGateChangesNothingAndNamesIt)
     start.write("\n");
     EXPECT_EQ(nextLine(start), QStringLiteral("marked"));
     letGo(start);
+}
+
+// The presence file cannot be opened (another user's, mode 0600) or locked
+// (a share without working locks): others may have the folder open unseen,
+// so every step changes nothing and says why.
+TEST_F(FolderGate, EachStepWhereThisProgramCannotOpenOrLockThePresenceFileChangesNothingAndSaysWhy)
+{
+    using testing_support::FileLocks;
+    using Call = sys::PresenceFault::Call;
+    QProcess other;
+    openElsewhere(other);
+    const QString file = sys::presenceFile(folder.databasePath());
+    struct stat db = {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.databasePath()).constData(), &db), 0);
+    const struct {
+        const char* name;
+        int openError, lockError;
+        long byte;
+        Call call;
+    } faults[] = {
+        {"its file cannot be opened", EACCES, 0, -1, Call::Open},
+        {"its locks fail", 0, ENOLCK, -1, Call::Lock},
+        {"one slot's lock fails", 0, ENOLCK, long(sys::presence_layout::slotByte(7)), Call::Lock},
+    };
+    for (const auto& f : faults) {
+        const QString refusal = shell::UncheckedText({f.call, f.openError + f.lockError, file, uint(db.st_uid),
+                                                      uint(db.st_gid), uint(db.st_mode & 0666)});
+        for (const Step& step : steps()) {
+            SCOPED_TRACE(std::string(f.name) + ": " + step.name);
+            db::Workspace::Default().ReleaseFile(folder.databasePath());
+            const QByteArray before = fileHash(folder.databasePath());
+            FileLocks::arm(file);
+            FileLocks::failOpens(f.openError);
+            FileLocks::failLocks(f.lockError, f.byte);
+            boxes.clear();
+            step.run(*this);
+            FileLocks::disarm();
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.last().text, refusal);
+            db::Workspace::Default().ReleaseFile(folder.databasePath());
+            EXPECT_EQ(fileHash(folder.databasePath()), before);
+            EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
+            EXPECT_EQ(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+}
+
+TEST_F(FolderGate, AnotherCopyOnThisComputerIsNamedAsThisComputers)
+{
+    QProcess other;
+    startChild(other, "present", {folder.databasePath(), shell::ComputerName(), QStringLiteral("yamada")});
+    ASSERT_EQ(nextLine(other), QStringLiteral("ready"));
+    boxes.clear();
+    steps()[1].run(*this);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(
+        boxes.last().text.startsWith(QStringLiteral("このコンピューターのほかの匠帳（yamada）が開いています。")))
+        << boxes.last().text.toStdString();
+}
+
+// ﾃﾞｰﾀﾊﾟｽ変更 takes the new folder's mark before it gives up the old one:
+// while it waits at the new folder's gate, a step on the old folder is
+// refused naming this program, and 中止 leaves it marked there.
+TEST_F(FolderGate, AChangeOfDataFolderKeepsThisProgramMarkedOnTheOldFolderUntilItHasTheNew)
+{
+    struct Unmark {
+        ~Unmark() { sys::FolderPresence::process().unmark(); }
+    } unmark;
+    ASSERT_TRUE(shell::MarkPresence());
+    const QString here = QStringLiteral("refused: ")
+                         + shell::OthersOpenText({{shell::ComputerName(), shell::UserName()}});
+    // A step tried on another computer: what it says, then ended.
+    const auto tryStep = [](const QString& on) {
+        QProcess step;
+        startChild(step, "optimize", {on});
+        const QString said = nextLine(step);
+        step.kill();
+        step.waitForFinished();
+        return said;
+    };
+    testing_support::DataFolder next;
+    QProcess stepThere;
+    startChild(stepThere, "optimize", {next.path()});
+    ASSERT_EQ(nextLine(stepThere), QStringLiteral("ready"));
+
+    auto* w = testing_support::openFromMenu<maintenance::KJD0050>(*main, "mnuZuiji_item(4)", "KJD0050");
+    ASSERT_NE(w, nullptr);
+    const QPointer<QWidget> open(w);
+    w->ctxBackup->setText(next.databasePath());
+    QString waited, tried;
+    QStringList buttons;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("StepRunning") || !waited.isEmpty())
+            return;
+        testing_support::keepShot(box, QStringLiteral("StepRunning-datapath"));
+        waited = box->text();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        tried = tryStep(folder.path());
+        QAbstractButton* giveUp = box->buttons().value(0);
+        QTest::mousePress(giveUp, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(giveUp, Qt::LeftButton);
+    });
+    watch.start(20);
+    boxes.queueAnswer(shell::AnswerYes);
+    w->CmdF7->click();
+    watch.stop();
+    EXPECT_EQ(waited, shell::StepRunningText(shell::ComputerName(), QStringLiteral("データ最適化")));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("中止")});
+    EXPECT_EQ(tried, here);
+    EXPECT_EQ(shell::DatabasePath(), folder.databasePath());
+    ASSERT_TRUE(open);
+    EXPECT_EQ(tryStep(folder.path()), here);
+
+    // Once the step there has ended: the new folder's mark, the old one let go.
+    letGo(stepThere);
+    boxes.queueAnswer(shell::AnswerYes);
+    w->CmdF7->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }));
+    EXPECT_EQ(shell::DatabasePath(), next.databasePath());
+    EXPECT_EQ(tryStep(folder.path()), QStringLiteral("ready"));
+    EXPECT_EQ(tryStep(next.path()), here);
+    db::Workspace::Default().ReleaseFile(next.databasePath());
+}
+
+// A step lets the folder go before the box that tells how it ended: a start
+// elsewhere goes on while the box waits for its OK.
+TEST_F(FolderGate, AStartWhileAStepsResultBoxIsUpGoesOn)
+{
+    const QString notADatabase = folder.file(QStringLiteral("NOTDB.MDB"));
+    folder.writeBytes(QStringLiteral("NOTDB.MDB"), "not a database\r\n");
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"旧ﾃﾞｰﾀ削除 of a year without data",
+         [&] {
+             auto* w = testing_support::openFromMenu<maintenance::KJD0010>(*main, "mnuZuiji_item(0)", "KJD0010");
+             ASSERT_NE(w, nullptr);
+             w->cnbNendo->setValue(1999);
+             w->CmdF7->click();
+             w->close();
+         }},
+        {"ﾃﾞｰﾀ最適化 that fails",
+         [&] {
+             testing_support::FileFaults::failNext(testing_support::FileCall::Rename, folder.path(), EIO);
+             main->menuAction(QStringLiteral("mnuZuiji_item(2)"))->trigger();
+             testing_support::FileFaults::disarm();
+         }},
+        {"the table restore of a refused file",
+         [&] {
+             folder.writeBytes(QStringLiteral("BUME_MST.CSV"), "\xEF\xBB\xBF\"BUCD\",\"BUNM\"\r\n1,\"別\"\r\n");
+             auto* w = testing_support::openFromMenu<maintenance::KJD0040>(*main, "mnuZuiji_item(3)", "KJD0040");
+             ASSERT_NE(w, nullptr);
+             for (int r = 0; r < 22; ++r)
+                 w->PfgFile->setCellChecked(r, maintenance::KJD0040::TickCol, r == 11);
+             w->Command2->click();
+             w->close();
+         }},
+        {"KJD0020 into a missing folder",
+         [&] {
+             auto* w = new maintenance::KJD0020;
+             const QPointer<QWidget> open(w);
+             w->show();
+             w->ctxBackup->setText(folder.file(QStringLiteral("missing/BACKUP.MDB")));
+             w->CmdF7->click();
+             if (open)
+                 open->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+        {"KJD0030 of a file that is no database",
+         [&] {
+             auto* w = new maintenance::KJD0030;
+             const QPointer<QWidget> open(w);
+             w->show();
+             w->ctxBackup->setText(notADatabase);
+             w->CmdF7->click();
+             if (open)
+                 open->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        QStringList told, starts;
+        // Questions get Yes; at each box that tells, a start elsewhere.
+        const shell::MessagePresenter before = shell::setMessagePresenter([&](const shell::MessageBoxSpec& box) {
+            if (box.buttons() == shell::MsgYesNo)
+                return int(shell::AnswerYes);
+            told << box.text;
+            QProcess start;
+            startChild(start, "start", {folder.path()});
+            starts << nextLine(start);
+            start.kill();
+            start.waitForFinished();
+            return int(shell::AnswerOk);
+        });
+        c.run();
+        shell::setMessagePresenter(before);
+        EXPECT_FALSE(told.isEmpty());
+        EXPECT_EQ(starts, QStringList(told.size(), QStringLiteral("marked"))) << told.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
 #include "platform/widgets/units.h"
+#include "shell/folder_gate.h"
 #include "shell/indexes.h"
 #include "shell/menu.h"
 #include "shell/messages.h"
@@ -14,7 +15,9 @@
 #include "shell/shared.h"
 #include "shell/splash.h"
 #include "support/child.h"
+#include "support/file_faults.h"
 #include "support/fixture.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +29,21 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -638,6 +650,186 @@ TEST_F(StartUpTest, AStartWhileAnotherComputersIndexStepHoldsTheFileIsToldAndGoe
     db::Workspace::Default().ReleaseFile(path);
     step.release();
     EXPECT_EQ(readBack(path, false), readBack(QStringLiteral(TAKUCHO_TEMPLATE_DB), false));
+}
+
+// --- the start and the data folder's presence file ---
+
+// Whether this process has a descriptor open on the file.
+bool openHere(const QString& path)
+{
+    struct stat file = {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 && st.st_dev == file.st_dev
+            && st.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// The box a start waits in while a step runs in the folder: `seen` runs
+// once for each time it comes up.
+class WaitBoxWatch {
+public:
+    explicit WaitBoxWatch(std::function<void(QMessageBox&)> seen) : seen_(std::move(seen))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("StepRunning") || box == last_)
+                return;
+            last_ = box;
+            ++times;
+            seen_(*box);
+        });
+        timer_.start(20);
+    }
+    int times = 0;
+
+private:
+    std::function<void(QMessageBox&)> seen_;
+    QPointer<QMessageBox> last_;
+    QTimer timer_;
+};
+
+void click(QAbstractButton* button)
+{
+    QTest::mousePress(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+
+class PresenceStart : public StartUpTest {
+protected:
+    // As a program starts: marked nowhere (another test's start may have
+    // left this process marked in its folder).
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        platform::system::FolderPresence::process().unmark();
+    }
+    void TearDown() override
+    {
+        testing_support::FileLocks::disarm();
+        platform::system::FolderPresence::process().unmark();
+        StartUpTest::TearDown();
+    }
+    // Another computer's step holding the data folder.
+    std::unique_ptr<testing_support::Child> step(const QString& name = QStringLiteral("データ最適化"))
+    {
+        auto c = std::make_unique<testing_support::Child>(testing_support::instanceChild(),
+                                                          QStringList{QStringLiteral("gate"), data_.databasePath(),
+                                                                      name, QStringLiteral("PC-G")});
+        EXPECT_EQ(c->line(), QStringLiteral("alone"));
+        return c;
+    }
+};
+
+// Enter, the habit after a box that only tells, does not end the start.
+TEST_F(PresenceStart, AStartMeetingAStepUnderWayWaitsThroughEnterAndGoesOnOnceTheStepHasEnded)
+{
+    pointAtData();
+    const auto other = step();
+    bool upAfterEnter = false;
+    QString text;
+    QStringList buttons;
+    WaitBoxWatch watch([&](QMessageBox& box) {
+        testing_support::keepShot(&box, QStringLiteral("StepRunning-start"));
+        text = box.text();
+        for (QAbstractButton* b : box.buttons())
+            buttons << b->text();
+        QTest::keyClick(&box, Qt::Key_Return);
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_Return);
+        upAfterEnter = box.isVisible();
+        other->tell();
+        EXPECT_EQ(other->line(), QStringLiteral("let go"));
+    });
+    shell::Program program = start();
+    EXPECT_EQ(watch.times, 1);
+    EXPECT_TRUE(upAfterEnter);
+    EXPECT_EQ(text, shell::StepRunningText(QStringLiteral("PC-G"), QStringLiteral("データ最適化")));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("待たずに終了")});
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    // The folder knows this copy now.
+    testing_support::Child next(testing_support::instanceChild(),
+                                {QStringLiteral("gate"), data_.databasePath(), QStringLiteral("旧データ削除"),
+                                 QStringLiteral("PC-3")});
+    EXPECT_EQ(next.line(), QStringLiteral("others: %1/%2").arg(shell::ComputerName(), shell::UserName()));
+}
+
+TEST_F(PresenceStart, AStartWhoseUserChoosesNotToWaitEndsWithoutOpeningTheDatabaseOrKeepingASlot)
+{
+    pointAtData();
+    const auto other = step();
+    WaitBoxWatch watch([&](QMessageBox& box) {
+        ASSERT_EQ(box.buttons().size(), 1);
+        click(box.buttons().constFirst());
+    });
+    shell::Program program = start();
+    EXPECT_EQ(watch.times, 1);
+    EXPECT_EQ(program.outcome, shell::Program::Failed);
+    EXPECT_TRUE(program.error.isEmpty()) << program.error.toStdString();
+    EXPECT_FALSE(openHere(data_.databasePath()));
+    EXPECT_FALSE(platform::system::FolderPresence::process().marked());
+    other->tell();
+    ASSERT_EQ(other->line(), QStringLiteral("let go"));
+    testing_support::Child next(testing_support::instanceChild(),
+                                {QStringLiteral("gate"), data_.databasePath(), QStringLiteral("旧データ削除"),
+                                 QStringLiteral("PC-3")});
+    EXPECT_EQ(next.line(), QStringLiteral("alone"));
+}
+
+// invariant G3: a folder that takes no mark is never waited for; one this
+// computer cannot mark itself in is told once, and its steps are refused.
+TEST_F(PresenceStart, AStartThatCannotMarkItselfNeverWaitsAndSaysSoOnce)
+{
+    namespace sys = platform::system;
+    using testing_support::FileLocks;
+    pointAtData();
+    const QString file = sys::presenceFile(data_.databasePath());
+    const struct {
+        const char* name;
+        int openError, lockError;
+        bool told;
+    } cases[] = {
+        {"a read-only folder", EROFS, 0, false},
+        {"a share without working locks", 0, ENOLCK, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileLocks::arm(file);
+        FileLocks::failOpens(c.openError);
+        FileLocks::failLocks(c.lockError);
+        WaitBoxWatch watch([](QMessageBox& box) { click(box.buttons().value(0)); });
+        shell::shared().DataFolderPath = data_.path();
+        shell::shared().DataPathFromSettings = true;
+        QString told;
+        EXPECT_TRUE(shell::MarkPresence(shell::MarkAt::Start, &told));
+        EXPECT_EQ(FileLocks::requests(0), c.lockError != 0 ? 1 : 0);
+        EXPECT_EQ(watch.times, 0);
+        const sys::PresenceFault fault = sys::FolderPresence::process().fault();
+        EXPECT_EQ(told, c.told ? shell::CannotMarkText(fault) : QString());
+        if (c.told) {
+            EXPECT_EQ(fault.call, sys::PresenceFault::Call::Lock);
+            EXPECT_EQ(fault.error, ENOLCK);
+        }
+        // The whole start: told once, after the window; a step refused.
+        shell::MessageRecorder boxes;
+        shell::Program program = start();
+        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+        EXPECT_EQ(watch.times, 0);
+        QStringList texts;
+        for (const shell::MessageBoxSpec& b : boxes.boxes())
+            texts << b.text;
+        EXPECT_EQ(texts, c.told ? QStringList{told} : QStringList());
+        EXPECT_EQ(shell::FolderAlone(QStringLiteral("データ最適化")).refused(), c.told);
+        program = shell::Program();
+        FileLocks::disarm();
+        sys::FolderPresence::process().unmark();
+    }
 }
 
 TEST(Splash, IsTheFramelessWindowOfItsSize)

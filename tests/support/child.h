@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 
@@ -21,12 +22,20 @@ struct Child {
         p.waitForStarted();
     }
     // Waits for the child's next line: whether it says `word`.
-    bool says(const char* word)
+    bool says(const char* word) { return line() == QLatin1String(word); }
+    // The child's next line, or a text that says why none came.
+    QString line()
     {
         while (!p.canReadLine())
             if (!p.waitForReadyRead(10000))
-                return false;
-        return p.readLine().trimmed() == word;
+                return p.state() == QProcess::NotRunning ? QStringLiteral("(ended)") : QStringLiteral("(silent)");
+        return QString::fromUtf8(p.readLine().trimmed());
+    }
+    // Sends a line: the child goes on from where it waits.
+    void tell()
+    {
+        p.write("\n");
+        p.waitForBytesWritten(10000);
     }
     // Waits for "ready": the child holds its lock (or is the running copy).
     bool ready() { return says("ready"); }
@@ -45,6 +54,13 @@ struct Child {
         }
     }
 };
+
+// The other copy of the program for the single-instance guard and the
+// presence file (tests/helpers/instance_child.cpp), built beside the tests.
+inline QString instanceChild()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/test_instance_child");
+}
 
 // Whether another computer's save of `sql` goes in now, its transaction
 // waiting for no lock at all (BEGIN IMMEDIATE, the statements, COMMIT).

@@ -14,9 +14,14 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -154,19 +159,135 @@ int renameIn(int fromDir, const char* from, int toDir, const char* to, unsigned 
     return rc;
 }
 
-ssize_t writeTo(int fd, const void* data, size_t size)
+// What a call that a fault of the kind may meet gives: 0 pass on, or the
+// errno it failed with; the process killed before or after `call`.
+template <typename Where, typename Call>
+auto faultedCall(testing_support::FileCall kind, const Where& where, const Call& call) -> decltype(call())
 {
-    const int fault = faultFor(testing_support::FileCall::Write, [fd] { return pathOfDescriptor(fd); });
+    const int fault = faultFor(kind, where);
     if (fault > 0) {
         errno = fault;
         return -1;
     }
     if (fault == -2)
         ::kill(::getpid(), SIGKILL);
-    const ssize_t rc = ::syscall(SYS_write, fd, data, size);
+    const auto rc = call();
     if (fault == -1)
         ::kill(::getpid(), SIGKILL);
     return rc;
+}
+
+ssize_t writeTo(int fd, const void* data, size_t size)
+{
+    return faultedCall(
+        testing_support::FileCall::Write, [fd] { return pathOfDescriptor(fd); },
+        [&] { return ssize_t(::syscall(SYS_write, fd, data, size)); });
+}
+
+// --- one file's opens and locks ---
+
+struct Watched {
+    bool on = false;
+    std::string file;  // its folder's real path and its name
+    int openError = 0;
+    int lockError = 0;
+    long lockByte = -1;
+    std::function<void(long)> onHeld;
+    std::map<long, int> requests;
+};
+
+Watched& watched()
+{
+    static Watched w;
+    return w;
+}
+std::atomic<bool> anyWatched{false};
+
+// The path with its folder's real path: the name of the file whether or
+// not it exists yet.
+std::string realFolderPath(const char* path)
+{
+    const std::string p(path);
+    const size_t slash = p.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : p.substr(0, slash == 0 ? 1 : slash);
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real))
+        return p;
+    return std::string(real) + '/' + (slash == std::string::npos ? p : p.substr(slash + 1));
+}
+
+// Whether the descriptor is open on the file (by whichever name it was
+// opened: a work file linked to the name and then removed).
+bool openOn(int fd, const std::string& file)
+{
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+           && opened.st_ino == named.st_ino;
+}
+
+int openFault(const char* path)
+{
+    if (!anyWatched.load() || !path)
+        return 0;
+    const std::string real = realFolderPath(path);
+    std::lock_guard<std::mutex> guard(lock());
+    const Watched& w = watched();
+    if (!w.on || w.openError == 0)
+        return 0;
+    const bool named = real == w.file
+                       || (real.size() > w.file.size() && real.compare(0, w.file.size(), w.file) == 0
+                           && real[w.file.size()] == '.');
+    return named ? w.openError : 0;
+}
+
+int openFile(const char* path, int flags, mode_t mode)
+{
+    if (const int error = openFault(path)) {
+        errno = error;
+        return -1;
+    }
+    return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+long lockCall(int fd, int cmd, void* arg)
+{
+    const bool request = cmd == F_SETLK || cmd == F_SETLKW || cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW;
+    if (!anyWatched.load() || !request || !arg || static_cast<struct flock*>(arg)->l_type == F_UNLCK)
+        return ::syscall(SYS_fcntl, fd, cmd, arg);
+    const long byte = long(static_cast<struct flock*>(arg)->l_start);
+    std::string file;
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        file = watched().on ? watched().file : std::string();
+    }
+    if (file.empty() || !openOn(fd, file))
+        return ::syscall(SYS_fcntl, fd, cmd, arg);
+    std::function<void(long)> onHeld;
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        Watched& w = watched();
+        if (!w.on || w.file != file)
+            return ::syscall(SYS_fcntl, fd, cmd, arg);
+        ++w.requests[byte];
+        if (w.lockError != 0 && (w.lockByte < 0 || w.lockByte == byte)) {
+            errno = w.lockError;
+            return -1;
+        }
+        onHeld = w.onHeld;
+    }
+    const long rc = ::syscall(SYS_fcntl, fd, cmd, arg);
+    if (rc != 0 && (errno == EAGAIN || errno == EACCES) && onHeld) {
+        const int error = errno;
+        onHeld(byte);
+        errno = error;
+    }
+    return rc;
+}
+
+mode_t modeArgument(int flags, va_list ap)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(ap, int)) : 0;
 }
 
 }  // namespace
@@ -174,6 +295,50 @@ ssize_t writeTo(int fd, const void* data, size_t size)
 extern "C" {
 
 ssize_t write(int fd, const void* data, size_t size) { return writeTo(fd, data, size); }
+int open(const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = modeArgument(flags, ap);
+    va_end(ap);
+    return openFile(path, flags, mode);
+}
+int open64(const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = modeArgument(flags, ap);
+    va_end(ap);
+    return openFile(path, flags, mode);
+}
+int fcntl(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return int(lockCall(fd, cmd, arg));
+}
+int fcntl64(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return int(lockCall(fd, cmd, arg));
+}
+int link(const char* from, const char* to)
+{
+    return faultedCall(
+        testing_support::FileCall::Link, [to] { return folderOfPath(to); },
+        [&] { return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0)); });
+}
+int fchmod(int fd, mode_t mode)
+{
+    return faultedCall(
+        testing_support::FileCall::Mode, [fd] { return folderOfDescriptor(fd); },
+        [&] { return int(::syscall(SYS_fchmod, fd, mode)); });
+}
 
 int fsync(int fd) { return sync(fd, SYS_fsync); }
 int fdatasync(int fd) { return sync(fd, SYS_fdatasync); }
@@ -234,6 +399,51 @@ bool FileFaults::fired()
 {
     std::lock_guard<std::mutex> guard(lock());
     return armed().fired;
+}
+
+void FileLocks::arm(const QString& file)
+{
+    const std::string real = realFolderPath(QFile::encodeName(QFileInfo(file).absoluteFilePath()).constData());
+    std::lock_guard<std::mutex> guard(lock());
+    watched() = Watched{true, real, 0, 0, -1, {}, {}};
+    anyWatched = true;
+}
+
+void FileLocks::disarm()
+{
+    std::function<void(long)> gone;
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        anyWatched = false;
+        gone = std::move(watched().onHeld);
+        watched() = Watched();
+    }
+}
+
+void FileLocks::failOpens(int error)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    watched().openError = error;
+}
+
+void FileLocks::failLocks(int error, long byte)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    watched().lockError = error;
+    watched().lockByte = byte;
+}
+
+void FileLocks::onHeld(std::function<void(long byte)> then)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    watched().onHeld = std::move(then);
+}
+
+int FileLocks::requests(long byte)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    const auto it = watched().requests.find(byte);
+    return it == watched().requests.end() ? 0 : it->second;
 }
 
 }  // namespace testing_support

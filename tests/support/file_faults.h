@@ -1,13 +1,19 @@
 // The system's file calls failing where the tests ask: the nth write or
 // sync (fsync, fdatasync) of a file in a given folder, sync of the folder
-// itself, or rename of a file into it returns an errno (EIO, as a failing
-// disk gives; ENOSPC), or the process is killed with SIGKILL just before or
-// just after that call. This file defines those calls for the whole test
-// program, so the program's own code, Qt's (QSaveFile) and SQLite's meet them; while
-// nothing is armed every call goes straight to the kernel.
+// itself, rename of a file into it, link to a name in it or fchmod of a
+// file in it returns an errno (EIO, as a failing disk gives; ENOSPC), or
+// the process is killed with SIGKILL just before or just after that call.
+// And one file's opens
+// and byte-range locks failing, as a file of another user's or a share
+// without working locks gives them (FileLocks). This file defines those
+// calls for the whole test program, so the program's own code, Qt's
+// (QSaveFile) and SQLite's meet them; while nothing is armed every call
+// goes straight to the kernel.
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 namespace testing_support {
 
@@ -16,6 +22,8 @@ enum class FileCall {
     Rename,      // of a file to a name in the folder
     FolderSync,  // of the folder itself (its entries)
     Write,       // write() to a file in the folder
+    Link,        // of a file to a name in the folder
+    Mode,        // fchmod of a file in the folder
 };
 
 class FileFaults {
@@ -35,6 +43,24 @@ public:
     static bool fired();
     // Calls of the kind in the armed folder since it was armed.
     static int count();
+};
+
+// The opens of one file and the lock requests on it (fcntl F_SETLK of a
+// byte, unlocks not counted), watched from arm() until disarm().
+class FileLocks {
+public:
+    static void arm(const QString& file);
+    static void disarm();
+    // Every open of the file, or of a work file beside it named after it,
+    // fails with `error` (EACCES, EROFS).
+    static void failOpens(int error);
+    // Every lock request on the file fails with `error` (ENOLCK): of every
+    // byte, or of `byte` only.
+    static void failLocks(int error, long byte = -1);
+    // Runs after each request refused as held (EAGAIN, EACCES), with its byte.
+    static void onHeld(std::function<void(long byte)> then);
+    // The requests of the byte since arm().
+    static int requests(long byte);
 };
 
 }  // namespace testing_support

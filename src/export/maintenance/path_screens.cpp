@@ -115,13 +115,15 @@ bool KJD0050::runWith(const QString& path)
         return false;
     const shell::SharedValues before = shell::shared();
     shell::ChangeDataPath(path);
-    // The new folder's mark, the old one's given up; ended while a step runs
-    // there, the data stays where it was.
-    if (!shell::MarkPresence()) {
+    // The new folder's mark, the old one's given up only then; given up
+    // while a step runs there, the data and the mark stay where they were.
+    QString cannotMark;
+    if (!shell::MarkPresence(shell::MarkAt::DataPathChange, &cannotMark)) {
         shell::shared() = before;
-        shell::MarkPresence();
         return false;
     }
+    if (!cannotMark.isEmpty())
+        shell::MsgBox(cannotMark, shell::MsgOk | shell::MsgExclamation, shell::kErrorTitle);
     return true;
 }
 
@@ -133,12 +135,13 @@ bool KJD0020::runWith(const QString& path)
 {
     // The copy reads the whole file under one read lock, longer than another
     // computer's save waits on a large office.
-    const shell::FolderAlone alone(QStringLiteral("データ・バックアップ"));
+    shell::FolderAlone alone(QStringLiteral("データ・バックアップ"));
     if (!alone.askOrTell())
         return true;
     shell::ProgressWindow progress(QStringLiteral("バックアップ中....."), QStringLiteral("FileCopy.avi"));
     const bool earlier = QFileInfo(path).isFile();
     const db::CompactResult r = db::CopyDatabase(shell::DatabasePath(), path);
+    alone.release();
     if (r.ok)
         return true;
     if (r.replaced) {
@@ -171,12 +174,13 @@ bool KJD0030::runWith(const QString& path)
     }
     if (shell::ShowMessage(QStringLiteral("MSG2020"), shell::MsgYesNo, path) != shell::AnswerYes)
         return false;
-    const shell::FolderAlone alone(QStringLiteral("データの復元"));
+    shell::FolderAlone alone(QStringLiteral("データの復元"));
     if (!alone.askOrTell())
         return true;
     shell::ProgressWindow progress(QStringLiteral("リストア中....."), QStringLiteral("FileCopy.avi"));
     const db::CompactResult r = db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
                                                     path, programTables());
+    alone.release();
     if (r.ok)
         return true;
     // The copy goes beside the database (WORK.Mdb), which stays until it is whole.

@@ -196,7 +196,7 @@ void KJD0040::restore()
         return;
     if (shell::ShowMessage(QStringLiteral("MSG4020"), shell::MsgYesNo, kFilesItem) != shell::AnswerYes)
         return;
-    const shell::FolderAlone alone(QStringLiteral("テーブルの読み込み"));
+    shell::FolderAlone alone(QStringLiteral("テーブルの読み込み"));
     if (!alone.askOrTell())
         return;
     shell::ProgressWindow progress(shell::Progress::Reading);
@@ -205,6 +205,7 @@ void KJD0040::restore()
                              QStringLiteral("リストア"))
                == shell::AnswerYes;
     });
+    alone.release();
     for (const Refusal& refusal : r.refusals)
         shell::MsgBox(refusal.text, shell::MsgOk | shell::MsgInformation, refusal.title);
     if (!r.error.isEmpty())

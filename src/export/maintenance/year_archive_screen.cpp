@@ -68,7 +68,7 @@ exports::RunEnd KJD0010::body(exports::ExportRun& run)
 {
     if (shell::ShowMessage(QStringLiteral("MSG1010"), shell::MsgYesNo) != shell::AnswerYes)
         return exports::RunEnd::Stayed;
-    const shell::FolderAlone alone(QStringLiteral("旧データ削除"));
+    shell::FolderAlone alone(QStringLiteral("旧データ削除"));
     if (!alone.askOrTell()) {
         endRun();
         return exports::RunEnd::Stayed;
@@ -76,6 +76,7 @@ exports::RunEnd KJD0010::body(exports::ExportRun& run)
     const ArchiveResult result = ArchiveYear(run.year(), [this](int percent, const QString& status) {
         showProgress(percent, status);
     });
+    alone.release();
     switch (result.outcome) {
     case ArchiveOutcome::NoProjects:
         shell::ShowMessage(QStringLiteral("MSG0070"), QString());

@@ -1,7 +1,10 @@
 #include "platform/system/presence.h"
 
+#include "platform/text/workfile.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +18,12 @@ namespace platform::system {
 
 namespace {
 
-constexpr off_t kGate = 0;
-constexpr int kSlots = 64;  // lock bytes 1 .. kSlots
-constexpr off_t kGateRecord = 1024;
-constexpr off_t kRecords = 4096;
-constexpr qsizetype kRecordBytes = 256;
+using namespace presence_layout;
 
-off_t slotByte(int slot) { return 1 + slot; }
-off_t recordAt(int slot) { return kRecords + off_t(slot) * kRecordBytes; }
+// A start holds the gate for a moment: a step tries it this often, 50 ms
+// apart, before it takes the folder as busy. Counted, not timed, so that a
+// try always follows a failed one, however slow the machine.
+constexpr int kGateTries = 20;
 
 enum class Lock { Taken, Busy, Refused };
 
@@ -41,29 +42,129 @@ Lock setLock(int fd, off_t at, short type)
 
 void unlock(int fd, off_t at) { setLock(fd, at, F_UNLCK); }
 
-// Opens (or makes) the presence file with the database's owner, group and
-// mode; -1 when the folder takes none.
-int openPresence(const QString& path, const QString& databasePath)
+// What the file needs: the database's owner, group and mode (what the
+// umask leaves of read and write for all when there is no database yet).
+struct Needs {
+    bool like = false;
+    uid_t owner = ::getuid();
+    gid_t group = ::getgid();
+    mode_t mode = 0666;
+};
+
+Needs needsOf(const QString& databasePath)
 {
+    Needs n;
     struct stat db = {};
-    const bool like = ::stat(QFile::encodeName(databasePath).constData(), &db) == 0;
-    const mode_t mode = like ? (db.st_mode & 0666) : 0666;
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-        if (like) {
-            // The umask took bits the others need; a file of another owner
-            // only a privileged start can make, the group is ours to give.
-            int kept = ::fchmod(fd, mode);
-            if (::fchown(fd, db.st_uid, db.st_gid) != 0)
-                kept |= ::fchown(fd, uid_t(-1), db.st_gid);
-            (void)kept;  // a mark the others cannot open is no worse than none
-        }
-        return fd;
+    if (::stat(QFile::encodeName(databasePath).constData(), &db) == 0) {
+        n.like = true;
+        n.owner = db.st_uid;
+        n.group = db.st_gid;
+        n.mode = db.st_mode & 0666;
     }
-    if (errno != EEXIST)
+    return n;
+}
+
+PresenceFault faultOf(PresenceFault::Call call, int error, const QString& path, const QString& databasePath)
+{
+    const Needs n = needsOf(databasePath);
+    return {call, error, path, uint(n.owner), uint(n.group), uint(n.mode)};
+}
+
+// Gives the file the database's owner, group and mode. The umask took bits
+// the others need; a file of another owner only a privileged start can
+// make, the group is ours to give.
+void giveNeeds(int fd, const Needs& n)
+{
+    if (!n.like)
+        return;
+    ::fchmod(fd, n.mode);
+    if (::fchown(fd, n.owner, n.group) != 0)
+        (void)::fchown(fd, uid_t(-1), n.group);
+}
+
+// Makes the file under a work name with the database's owner, group and
+// mode, and only then links it to its name, which never replaces one that
+// exists (renaming over it would drop every other program's locks): a start
+// killed on the way leaves no file of the wrong mode under the name. -1 and
+// errno when it was not made; EEXIST: another start made it meanwhile.
+int create(const QString& path, const Needs& n)
+{
+    const QByteArray name = QFile::encodeName(path);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray work;
+    int fd = -1;
+    for (int i = 0; i < 16 && fd < 0; ++i) {
+        QString suffix;
+        for (int c = 0; c < 6; ++c)
+            suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        work = QFile::encodeName(path + u'.' + workfile::marker() + u'-' + suffix);
+        fd = ::open(work.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, n.like ? 0600 : n.mode);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
         return -1;
-    return ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    giveNeeds(fd, n);
+    const int linked = ::link(work.constData(), name.constData());
+    const int error = errno;
+    ::unlink(work.constData());
+    if (linked == 0)
+        return fd;
+    ::close(fd);
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) {
+        errno = error;
+        return -1;
+    }
+    // A file system without hard links: made under its name at once.
+    fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, n.mode);
+    if (fd >= 0)
+        giveNeeds(fd, n);
+    return fd;
+}
+
+// No step can write where neither the database nor its folder can be
+// written: there the program goes on as without a mark.
+bool readOnlyFolder(const QString& databasePath, int error)
+{
+    if (error == EROFS)
+        return true;
+    const QByteArray folder = QFile::encodeName(QFileInfo(databasePath).absolutePath());
+    return ::access(folder.constData(), W_OK) != 0 && ::access(QFile::encodeName(databasePath).constData(), W_OK) != 0;
+}
+
+struct Opened {
+    int fd = -1;
+    bool readOnly = false;  // the folder takes no mark, and needs none
+    PresenceFault fault;
+};
+
+// Opens (or makes) the presence file of the database.
+Opened openPresence(const QString& path, const QString& databasePath)
+{
+    Opened out;
+    const QByteArray name = QFile::encodeName(path);
+    int error = 0;
+    // Another start may make it, or a removal take it, between the calls.
+    for (int i = 0; i < 3; ++i) {
+        out.fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (out.fd >= 0)
+            return out;
+        error = errno;
+        if (error != ENOENT)
+            break;
+        out.fd = create(path, needsOf(databasePath));
+        if (out.fd >= 0)
+            return out;
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    // invariant G3 (docs/ARCHITECTURE.md)
+    if (readOnlyFolder(databasePath, error))
+        out.readOnly = true;
+    else
+        out.fault = faultOf(PresenceFault::Call::Open, error, path, databasePath);
+    return out;
 }
 
 bool writeRecord(int fd, off_t at, const QString& first, const QString& second)
@@ -94,46 +195,79 @@ FolderPresence& FolderPresence::process()
 
 FolderPresence::~FolderPresence() { unmark(); }
 
+bool FolderPresence::holds(const QString& presencePath) const
+{
+    if (!marked())
+        return false;
+    // By the file itself: a second descriptor of it, once closed, would
+    // drop the mark's locks.
+    struct stat named = {}, held = {};
+    return ::stat(QFile::encodeName(presencePath).constData(), &named) == 0 && ::fstat(fd_, &held) == 0
+           && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 FolderPresence::Mark FolderPresence::mark(const QString& databasePath, const QString& host, const QString& user)
 {
     const QString path = presenceFile(QFileInfo(databasePath).absoluteFilePath());
-    if (fd_ >= 0 && path_ != path)
-        unmark();
-    if (marked())
+    if (holds(path))
         return Mark::Made;
-    if (fd_ < 0) {
-        fd_ = openPresence(path, databasePath);
-        if (fd_ < 0)
-            return Mark::NotMade;  // invariant G3 (docs/ARCHITECTURE.md)
-        path_ = path;
-    }
-    const auto notMade = [this] {
+    fault_ = PresenceFault();
+    // The new file first; the mark on another stays until this one is
+    // settled, so the program is never unmarked meanwhile.
+    const Opened opened = openPresence(path, databasePath);
+    if (opened.fd < 0) {
         unmark();
-        return Mark::NotMade;
+        if (opened.readOnly)
+            return Mark::NotMade;
+        fault_ = opened.fault;
+        return Mark::Failed;
+    }
+    const int fd = opened.fd;
+    const auto failed = [&](PresenceFault::Call call) {
+        const int error = errno;
+        ::close(fd);
+        unmark();
+        fault_ = faultOf(call, error, path, databasePath);
+        return Mark::Failed;
     };
     // invariant G2 (docs/ARCHITECTURE.md)
-    switch (setLock(fd_, kGate, F_RDLCK)) {
+    switch (setLock(fd, kGate, F_RDLCK)) {
     case Lock::Taken: break;
     case Lock::Busy: {
-        const QStringList gate = readRecord(fd_, kGateRecord);
+        const QStringList gate = readRecord(fd, kGateRecord);
         gateHost_ = gate.value(0);
         gateStep_ = gate.value(1);
+        ::close(fd);
         return Mark::GateHeld;
     }
-    case Lock::Refused: return notMade();
+    case Lock::Refused: return failed(PresenceFault::Call::Lock);
     }
-    for (int slot = 0; slot < kSlots && slot_ < 0; ++slot) {
-        const Lock l = setLock(fd_, slotByte(slot), F_WRLCK);
+    int slot = -1;
+    for (int s = 0; s < kSlots && slot < 0; ++s) {
+        const Lock l = setLock(fd, slotByte(s), F_WRLCK);
         if (l == Lock::Refused)
-            return notMade();
+            return failed(PresenceFault::Call::Lock);
         if (l == Lock::Taken)
-            slot_ = slot;
+            slot = s;
     }
-    if (slot_ < 0 || !writeRecord(fd_, recordAt(slot_), host, user))
-        return notMade();
+    if (slot < 0) {
+        // Every slot is another program's: each step is refused anyway.
+        ::close(fd);
+        unmark();
+        return Mark::NotMade;
+    }
+    if (!writeRecord(fd, recordAt(slot), host, user))
+        return failed(PresenceFault::Call::Write);
     if (whileGated_)
         whileGated_();
-    unlock(fd_, kGate);
+    unlock(fd, kGate);
+    unmark();
+    fd_ = fd;
+    slot_ = slot;
+    path_ = path;
+    // The work files of starts of this computer killed before their link.
+    const QFileInfo file(path);
+    workfile::removeLeftovers(file.absolutePath(), file.fileName());
     return Mark::Made;
 }
 
@@ -152,32 +286,38 @@ MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& ste
     FolderPresence& presence = FolderPresence::process();
     int ownSlot = -1;
     // invariant G1 (docs/ARCHITECTURE.md)
-    if (presence.fd_ >= 0 && presence.path_ == path) {
+    if (presence.holds(path)) {
         fd_ = presence.fd_;
         ownSlot = presence.slot_;
     } else {
-        fd_ = openPresence(path, databasePath);
-        ownFd_ = fd_ >= 0;
+        const Opened opened = openPresence(path, databasePath);
+        if (opened.fd < 0) {
+            // invariant G3 (docs/ARCHITECTURE.md)
+            if (opened.readOnly)
+                outcome_ = Outcome::Unmarked;
+            else
+                refuse(opened.fault);
+            return;
+        }
+        fd_ = opened.fd;
+        ownFd_ = true;
     }
-    if (fd_ < 0)
-        return;  // invariant G3 (docs/ARCHITECTURE.md)
+    const auto lockFault = [&] { return faultOf(PresenceFault::Call::Lock, errno, path, databasePath); };
     // A start holds the gate for a moment; another step for its length.
     // Invariant G2 (docs/ARCHITECTURE.md).
-    using namespace std::chrono;
-    const auto until = steady_clock::now() + seconds(1);
-    for (;;) {
+    for (int tries = 1;; ++tries) {
         const Lock l = setLock(fd_, kGate, F_WRLCK);
         if (l == Lock::Refused) {
-            release();
+            refuse(lockFault());
             return;
         }
         if (l == Lock::Taken) {
             holding_ = true;
             break;
         }
-        if (steady_clock::now() >= until)
+        if (tries == kGateTries)
             break;
-        std::this_thread::sleep_for(milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (holding_)
         writeRecord(fd_, kGateRecord, host, step);
@@ -191,7 +331,7 @@ MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& ste
             others_ << OpenProgram{record.value(0), record.value(1)};
             break;
         }
-        case Lock::Refused: break;
+        case Lock::Refused: refuse(lockFault()); return;
         }
     }
     if (holding_ && others_.isEmpty()) {
@@ -203,6 +343,14 @@ MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& ste
 }
 
 MaintenanceGate::~MaintenanceGate() { release(); }
+
+void MaintenanceGate::refuse(PresenceFault fault)
+{
+    fault_ = std::move(fault);
+    outcome_ = Outcome::Unchecked;
+    others_.clear();
+    release();
+}
 
 void MaintenanceGate::release()
 {

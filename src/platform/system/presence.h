@@ -7,6 +7,7 @@
 // one gate byte, then one lock byte per slot; each slot's record (computer
 // and user) and the gate's record (the step under way) lie past the lock
 // bytes, since a network share enforces byte locks on reads and writes.
+// The records are UTF-8, each line ended by a line feed.
 // A start takes the gate shared for a moment, locks a free slot for its
 // whole run and writes its record there; a step takes the gate exclusively
 // and tries each other slot's lock: one it cannot take is a program open.
@@ -28,9 +29,30 @@ namespace platform::system {
 // The presence file of a database file: beside it, named after it.
 QString presenceFile(const QString& databasePath);
 
+// Where the presence file keeps what (other copies of the program read it).
+namespace presence_layout {
+constexpr off_t kGate = 0;
+constexpr int kSlots = 64;  // lock bytes 1 .. kSlots
+constexpr off_t kGateRecord = 1024;
+constexpr off_t kRecords = 4096;
+constexpr int kRecordBytes = 256;
+constexpr off_t slotByte(int slot) { return 1 + slot; }
+constexpr off_t recordAt(int slot) { return kRecords + off_t(slot) * kRecordBytes; }
+}  // namespace presence_layout
+
 // A program that has the folder open, as its record names it.
 struct OpenProgram {
     QString host, user;
+};
+
+// Why the presence file could not be used: the call that failed, its
+// error, and what the file needs (the database file's owner, group, mode).
+struct PresenceFault {
+    enum class Call { None, Open, Lock, Write };
+    Call call = Call::None;
+    int error = 0;
+    QString file;
+    uint owner = 0, group = 0, mode = 0;
 };
 
 // The one mark of this process.
@@ -44,11 +66,13 @@ public:
     enum class Mark {
         Made,      // the slot is this program's until unmark() or the end of the run
         GateHeld,  // a maintenance step runs: nothing was taken (gateStep() says which)
-        NotMade,   // the folder takes no mark (read-only, locks refused): the program runs without
+        NotMade,   // no mark is needed: a read-only folder, or every slot taken
+        Failed,    // the file cannot be opened, locked or written (fault()): the program runs unmarked
     };
-    // Marks the presence in the folder of `databasePath` (giving up a mark
-    // on another file first), without waiting. The file is made with the
-    // database's owner, group and mode.
+    // Marks the presence in the folder of `databasePath`, without waiting.
+    // A mark on another file is given up only once this one is settled
+    // (not while its gate is held); the same file again changes nothing.
+    // A file made here has the database's owner, group and mode.
     Mark mark(const QString& databasePath, const QString& host, const QString& user);
     void unmark();
     // Called while a mark holds the gate, its slot taken (the tests hold a
@@ -56,9 +80,13 @@ public:
     void setWhileGated(std::function<void()> hook) { whileGated_ = std::move(hook); }
     bool marked() const { return fd_ >= 0 && slot_ >= 0; }
     QString markedFile() const { return marked() ? path_ : QString(); }
+    // Whether the mark is on this presence file, by whatever name.
+    bool holds(const QString& presencePath) const;
     // After Mark::GateHeld: the computer and the step of the gate's record.
     QString gateHost() const { return gateHost_; }
     QString gateStep() const { return gateStep_; }
+    // After Mark::Failed.
+    const PresenceFault& fault() const { return fault_; }
 
 private:
     FolderPresence() = default;
@@ -67,6 +95,7 @@ private:
     int slot_ = -1;
     QString path_;
     QString gateHost_, gateStep_;
+    PresenceFault fault_;
     std::function<void()> whileGated_;
 };
 
@@ -76,10 +105,11 @@ public:
     enum class Outcome {
         Alone,       // the gate is held and no other program has the folder open
         OthersOpen,  // others() have it open (or one is starting): the gate is let go
-        Unmarked,    // the folder takes no mark: the step goes on as without one
+        Unmarked,    // a read-only folder: nobody marked it, and no step can write there
+        Unchecked,   // the file cannot be opened or locked (fault()): others may have it open
     };
-    // Takes the gate of `databasePath`'s folder exclusively, retrying for
-    // about a second, writes the step into the gate's record and tries
+    // Takes the gate of `databasePath`'s folder exclusively, trying again
+    // for about a second, writes the step into the gate's record and tries
     // every other slot.
     MaintenanceGate(const QString& databasePath, const QString& step, const QString& host);
     ~MaintenanceGate();
@@ -87,14 +117,18 @@ public:
     MaintenanceGate& operator=(const MaintenanceGate&) = delete;
 
     Outcome outcome() const { return outcome_; }
-    bool mayRun() const { return outcome_ != Outcome::OthersOpen; }
+    bool mayRun() const { return outcome_ == Outcome::Alone || outcome_ == Outcome::Unmarked; }
     const QList<OpenProgram>& others() const { return others_; }
+    const PresenceFault& fault() const { return fault_; }
     // Lets the gate go before the end of the step's scope.
     void release();
 
 private:
+    void refuse(PresenceFault fault);
+
     Outcome outcome_ = Outcome::Unmarked;
     QList<OpenProgram> others_;
+    PresenceFault fault_;
     int fd_ = -1;
     bool ownFd_ = false;
     bool holding_ = false;

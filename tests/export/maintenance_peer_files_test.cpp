@@ -226,8 +226,9 @@ TEST_F(PeerFiles, ABackupASpreadsheetSavedBackAsksFirstAndTheProgramsOwnNever)
 }
 
 // A date is quoted in the program's own files as a text is: a file whose
-// first value written bare is a date was saved by another program, and the
-// restore asks first, naming it; the same file with the date quoted does not.
+// first value written bare is a date or a text was saved by another
+// program, and the restore asks first, naming it; the same file with the
+// date quoted, or with only blanks bare, does not.
 TEST_F(PeerFiles, AFileWhoseFirstUnquotedValueIsADateAsksFirst)
 {
     const QString own = testing_support::testFile(QStringLiteral("own"));
@@ -241,13 +242,23 @@ TEST_F(PeerFiles, AFileWhoseFirstUnquotedValueIsADateAsksFirst)
     ASSERT_TRUE(written.contains(",\"1980/03/04\",")) << written.toStdString();
     QByteArray bare = written;
     bare.replace(",\"1980/03/04\",", ",1980/03/04,");
+    // Blanks alone say nothing of the program that saved them: an empty
+    // cell stands bare in any careful save, with or without its blanks.
+    ASSERT_TRUE(written.contains(",\"011-222-3333\",")) << written.toStdString();
+    QByteArray blanks = written;
+    blanks.replace(",\"011-222-3333\",", ",   ,");
+    QByteArray text = written;
+    text.replace(",\"011-222-3333\",", ",011-222-3333,");
     const struct {
         const char* what;
         QByteArray bytes;
         bool asks;
+        const char* named;  // the field and value the question names
     } cases[] = {
-        {"as the program wrote it", written, false},
-        {"its date unquoted", bare, true},
+        {"as the program wrote it", written, false, ""},
+        {"its date unquoted", bare, true, "BIRTHDAY の値「1980/03/04」"},
+        {"a text of blanks unquoted", blanks, false, ""},
+        {"a text unquoted", text, true, "TEL の値「011-222-3333」"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,8 +272,8 @@ TEST_F(PeerFiles, AFileWhoseFirstUnquotedValueIsADateAsksFirst)
         EXPECT_EQ(r.ok, !c.asks) << (r.refusals.isEmpty() ? r.error : r.refusals[0].text).toStdString();
         ASSERT_EQ(asked.size(), c.asks ? 1 : 0);
         if (c.asks) {
-            EXPECT_TRUE(asked[0].contains(
-                QStringLiteral("社員マスター（SYAI_MST.CSV）の 2 行目、項目 BIRTHDAY の値「1980/03/04」")))
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("社員マスター（SYAI_MST.CSV）の 2 行目、項目 ")
+                                          + QString::fromUtf8(c.named)))
                 << asked[0].toStdString();
             EXPECT_EQ(snapshot(), before);  // "No" keeps the table
         }

@@ -229,7 +229,7 @@ TEST_F(PeerFiles, ABackupASpreadsheetSavedBackAsksFirstAndTheProgramsOwnNever)
 // first value written bare is a date or a text was saved by another
 // program, and the restore asks first, naming it; the same file with the
 // date quoted, or with only blanks bare, does not.
-TEST_F(PeerFiles, AFileWhoseFirstUnquotedValueIsADateAsksFirst)
+TEST_F(PeerFiles, AFileWhoseFirstUnquotedValueIsADateOrATextAsksFirst)
 {
     const QString own = testing_support::testFile(QStringLiteral("own"));
     ASSERT_TRUE(QDir().mkpath(own));

@@ -572,15 +572,9 @@ protected:
     QString otherScreenSaves(const ScreenWork& work)
     {
         QApplication::processEvents();
-        QProcess child;
         QProcessEnvironment env = testing_support::childEnvironment();
         env.insert(u"TAKUCHO_SCREEN_CHILD"_qs, joined(work, data.databasePath()));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=OtherComputerScreen.*"_qs});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const QString out = testing_support::runTestChild(env, u"OtherComputerScreen.*"_qs);
         const qsizetype at = out.indexOf(u"BOXES:"_qs);
         return at < 0 ? u"?"_qs : out.mid(at + 6).section(u'\n', 0, 0);
     }

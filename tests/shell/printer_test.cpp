@@ -101,15 +101,9 @@ TEST(PrinterSetup, TheChosenPrinterIsTheDefaultAtTheNextStart)
     env.insert(QStringLiteral("HOME"), user.path());
     env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
     const auto start = [&](const QString& choose) {
-        QProcess child;
         QProcessEnvironment e = env;
         e.insert(QStringLiteral("TAKUCHO_PRINTER_CHILD"), choose);
-        child.setProcessEnvironment(e);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=PrinterSetupChild.*"_qs});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const QString out = testing_support::runTestChild(e, u"PrinterSetupChild.*"_qs);
         const qsizetype at = out.indexOf(u"printer: "_qs);
         return at < 0 ? QString() : out.mid(at + 9).section(u'\n', 0, 0).trimmed();
     };
@@ -143,18 +137,11 @@ TEST(PrinterSetup, APrinterChosenAtAnEarlierStartAndGoneSinceIsNamedAndNothingIs
     env.insert(QStringLiteral("HOME"), user.path());
     env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
     const auto start = [&](const QString& choose, bool print) {
-        QProcess child;
         QProcessEnvironment e = env;
         e.insert(QStringLiteral("TAKUCHO_PRINTER_CHILD"), choose);
         if (print)
             e.insert(QStringLiteral("TAKUCHO_PRINTER_PRINT"), QStringLiteral("1"));
-        child.setProcessEnvironment(e);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=PrinterSetupChild.*"_qs});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        return out;
+        return testing_support::runTestChild(e, u"PrinterSetupChild.*"_qs);
     };
     EXPECT_TRUE(start(chosen, false).contains(u"printer: Office_Laser"_qs));
     ASSERT_TRUE(service.deletePrinter(chosen)) << service.why().toStdString();

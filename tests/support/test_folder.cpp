@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -83,6 +85,18 @@ QProcessEnvironment childEnvironment()
     env.insert(QString::fromLatin1(kParentFolder), testFolder());
     env.insert(QString::fromLatin1(kPrintServiceSocket), printServiceSocket());
     return env;
+}
+
+QString runTestChild(const QProcessEnvironment& env, const QString& filter)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    EXPECT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    return out;
 }
 
 bool isTestChild() { return !parentFolder().isEmpty(); }

@@ -23,6 +23,10 @@ QString printerFile();
 // program run for one of its disabled tests: it works in this test's folder,
 // so nothing of it is left behind when it is killed or ends by _Exit.
 QProcessEnvironment childEnvironment();
+// This program run again in `env` (a childEnvironment with the test's own
+// settings added) for its disabled tests of `filter` ("Suite.*"), to its
+// end: what it printed. It must end within a minute and with 0.
+QString runTestChild(const QProcessEnvironment& env, const QString& filter);
 // Whether this process is such a second process.
 bool isTestChild();
 

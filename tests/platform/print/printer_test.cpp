@@ -251,16 +251,9 @@ TEST(UserDefault, ChoosingAnotherPrinterClearsTheFormerDefault)
     env.insert(QStringLiteral("HOME"), user.path());
     env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
     const auto choose = [&](const QString& name) {
-        QProcess child;
         QProcessEnvironment e = env;
         e.insert(QStringLiteral("TAKUCHO_DEFAULT_CHILD"), name);
-        child.setProcessEnvironment(e);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_also_run_disabled_tests"_qs, u"--gtest_filter=UserDefaultChild.*"_qs});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        return out.contains(u"set: yes"_qs);
+        return testing_support::runTestChild(e, u"UserDefaultChild.*"_qs).contains(u"set: yes"_qs);
     };
     // The user's destinations marked default in the options file the
     // service's library keeps for them (under CUPS_SERVERROOT for root,

@@ -17,8 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
@@ -96,12 +95,9 @@ TEST(PrinterSetup, TheChosenPrinterIsTheDefaultAtTheNextStart)
         ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
     ASSERT_TRUE(service.setDefault(QStringLiteral("Front_Desk"))) << service.why().toStdString();
 
-    QTemporaryDir user;
-    QProcessEnvironment env = testing_support::childEnvironment();
-    env.insert(QStringLiteral("HOME"), user.path());
-    env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
+    const testing_support::PrintUser user;
     const auto start = [&](const QString& choose) {
-        QProcessEnvironment e = env;
+        QProcessEnvironment e = user.environment();
         e.insert(QStringLiteral("TAKUCHO_PRINTER_CHILD"), choose);
         const QString out = testing_support::runTestChild(e, u"PrinterSetupChild.*"_qs);
         const qsizetype at = out.indexOf(u"printer: "_qs);
@@ -111,11 +107,7 @@ TEST(PrinterSetup, TheChosenPrinterIsTheDefaultAtTheNextStart)
     EXPECT_EQ(start(QStringLiteral("Office_Laser")), QStringLiteral("Office_Laser"));
     // Restarted: the choice holds, for the program and for the service.
     EXPECT_EQ(start(QString()), QStringLiteral("Office_Laser"));
-    QProcess lpstat;
-    lpstat.setProcessEnvironment(env);
-    lpstat.start(QStringLiteral("lpstat"), {u"-d"_qs});
-    ASSERT_TRUE(lpstat.waitForFinished(20000));
-    EXPECT_TRUE(lpstat.readAllStandardOutput().contains("Office_Laser"));
+    EXPECT_EQ(user.defaultPrinter(), QStringLiteral("Office_Laser"));
 }
 
 // A start after the printer chosen in ﾌﾟﾘﾝﾀｰ設定 was removed from the print
@@ -132,12 +124,9 @@ TEST(PrinterSetup, APrinterChosenAtAnEarlierStartAndGoneSinceIsNamedAndNothingIs
         ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
     ASSERT_TRUE(service.setDefault(other)) << service.why().toStdString();
 
-    QTemporaryDir user;
-    QProcessEnvironment env = testing_support::childEnvironment();
-    env.insert(QStringLiteral("HOME"), user.path());
-    env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
+    const testing_support::PrintUser user;
     const auto start = [&](const QString& choose, bool print) {
-        QProcessEnvironment e = env;
+        QProcessEnvironment e = user.environment();
         e.insert(QStringLiteral("TAKUCHO_PRINTER_CHILD"), choose);
         if (print)
             e.insert(QStringLiteral("TAKUCHO_PRINTER_PRINT"), QStringLiteral("1"));

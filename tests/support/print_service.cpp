@@ -238,4 +238,22 @@ QMap<QString, QStringList> PrintService::jobAttributes(int job)
     return {};
 }
 
+QProcessEnvironment PrintUser::environment() const
+{
+    QProcessEnvironment env = childEnvironment();
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), home_.path());
+    return env;
+}
+
+QString PrintUser::defaultPrinter() const
+{
+    QProcess lpstat;
+    lpstat.setProcessEnvironment(environment());
+    lpstat.start(QStringLiteral("lpstat"), {u"-d"_qs});
+    EXPECT_TRUE(lpstat.waitForFinished(20000));
+    // "system default destination: Office_Laser"
+    return QString::fromUtf8(lpstat.readAllStandardOutput()).section(u':', 1).trimmed();
+}
+
 }  // namespace testing_support

@@ -10,8 +10,10 @@
 #include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 // In a test (or its SetUp): goes no further without the print service,
@@ -70,6 +72,22 @@ private:
     QProcess scheduler_;
     QString folder_;
     QString why_;
+};
+
+// A user of the print service whose own choices live in a folder of the
+// test's: the options file its library keeps for them (lpoptions under
+// CUPS_SERVERROOT for root, .cups/lpoptions under HOME otherwise).
+class PrintUser {
+public:
+    // The environment of a second process of the test run as this user.
+    QProcessEnvironment environment() const;
+    // A file of the user's folder.
+    QString file(const QString& name) const { return home_.filePath(name); }
+    // The user's default printer as the service names it (lpstat -d).
+    QString defaultPrinter() const;
+
+private:
+    QTemporaryDir home_;
 };
 
 }  // namespace testing_support

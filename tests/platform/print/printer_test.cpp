@@ -18,8 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
@@ -246,12 +245,9 @@ TEST(UserDefault, ChoosingAnotherPrinterClearsTheFormerDefault)
         ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
     ASSERT_TRUE(service.setDefault(QStringLiteral("Front_Desk"))) << service.why().toStdString();
 
-    QTemporaryDir user;
-    QProcessEnvironment env = testing_support::childEnvironment();
-    env.insert(QStringLiteral("HOME"), user.path());
-    env.insert(QStringLiteral("CUPS_SERVERROOT"), user.path());
+    const testing_support::PrintUser user;
     const auto choose = [&](const QString& name) {
-        QProcessEnvironment e = env;
+        QProcessEnvironment e = user.environment();
         e.insert(QStringLiteral("TAKUCHO_DEFAULT_CHILD"), name);
         return testing_support::runTestChild(e, u"UserDefaultChild.*"_qs).contains(u"set: yes"_qs);
     };
@@ -260,7 +256,7 @@ TEST(UserDefault, ChoosingAnotherPrinterClearsTheFormerDefault)
     // under HOME otherwise).
     const auto marked = [&] {
         QStringList defaults;
-        for (const QString& path : {user.filePath(u"lpoptions"_qs), user.filePath(u".cups/lpoptions"_qs)}) {
+        for (const QString& path : {user.file(u"lpoptions"_qs), user.file(u".cups/lpoptions"_qs)}) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 continue;
@@ -269,13 +265,6 @@ TEST(UserDefault, ChoosingAnotherPrinterClearsTheFormerDefault)
                     defaults << QString::fromUtf8(line.mid(8).split(' ').value(0));
         }
         return defaults;
-    };
-    const auto serviceSays = [&] {
-        QProcess lpstat;
-        lpstat.setProcessEnvironment(env);
-        lpstat.start(QStringLiteral("lpstat"), {u"-d"_qs});
-        EXPECT_TRUE(lpstat.waitForFinished(20000));
-        return QString::fromUtf8(lpstat.readAllStandardOutput()).section(u':', 1).trimmed();
     };
     const struct {
         const char* chosen;
@@ -291,7 +280,7 @@ TEST(UserDefault, ChoosingAnotherPrinterClearsTheFormerDefault)
         SCOPED_TRACE(step.chosen);
         EXPECT_EQ(choose(QString::fromLatin1(step.chosen)), step.listed);
         EXPECT_EQ(marked(), QStringList{QString::fromLatin1(step.isDefault)});
-        EXPECT_EQ(serviceSays(), QString::fromLatin1(step.isDefault));
+        EXPECT_EQ(user.defaultPrinter(), QString::fromLatin1(step.isDefault));
     }
 }
 

@@ -28,6 +28,28 @@
 
 namespace {
 
+// The program's printer on a queue of the print service for one test, put
+// back on the test's file afterwards.
+struct OnQueue {
+    QPrinter& printer = print::programPrinter();
+    QString file = printer.outputFileName();
+    QPrinter::OutputFormat format = printer.outputFormat();
+    explicit OnQueue(const QString& name)
+    {
+        print::setPrintHandler({});
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(name);
+    }
+    ~OnQueue()
+    {
+        printer.setOutputFormat(format);
+        printer.setOutputFileName(file);
+    }
+    OnQueue(const OnQueue&) = delete;
+    OnQueue& operator=(const OnQueue&) = delete;
+};
+
 TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNothing)
 {
     TAKUCHO_REQUIRE_PRINT_SERVICE();
@@ -38,14 +60,8 @@ TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNoth
     ASSERT_TRUE(service.addPrinter(other)) << service.why().toStdString();
     ASSERT_TRUE(service.setDefault(other)) << service.why().toStdString();
 
-    print::setPrintHandler({});
-    QPrinter& printer = print::programPrinter();
-    const QString file = printer.outputFileName();
-    const QPrinter::OutputFormat format = printer.outputFormat();
-    printer.setOutputFileName(QString());
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(chosen);
-    ASSERT_EQ(printer.printerName(), chosen);
+    OnQueue queue(chosen);
+    ASSERT_EQ(queue.printer.printerName(), chosen);
     ASSERT_TRUE(service.deletePrinter(chosen)) << service.why().toStdString();
 
     print::PageDocument doc;
@@ -59,9 +75,6 @@ TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNoth
     EXPECT_TRUE(failure.reason.contains(QStringLiteral("このプリンタは見つかりません。"))) << failure.reason.toStdString();
     EXPECT_FALSE(failure.declined);
     EXPECT_TRUE(service.jobs(other).isEmpty());
-
-    printer.setOutputFormat(format);
-    printer.setOutputFileName(file);
 }
 
 // A job's PDF the disk would not take whole (a write refused part way, the
@@ -74,12 +87,8 @@ TEST(ProgramPrinter, AJobWhosePdfIsNotWrittenWholeIsNotSentAndSaysWhereAndWhy)
     ASSERT_TRUE(service.start()) << service.why().toStdString();
     const QString name = QStringLiteral("Office_Laser");
     ASSERT_TRUE(service.addPrinter(name)) << service.why().toStdString();
-    print::setPrintHandler({});
-    QPrinter& printer = print::programPrinter();
-    printer.setOutputFileName(QString());
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(name);
-    ASSERT_EQ(printer.printerName(), name);
+    OnQueue queue(name);
+    ASSERT_EQ(queue.printer.printerName(), name);
 
     print::PageDocument doc;
     doc.setDocName(QStringLiteral("業者別支払一覧表"));
@@ -176,28 +185,6 @@ TEST(QueueState, EachPrinterStateAndAcceptingAttributeReadsAsItSays)
         EXPECT_EQ(state.stopped, c.stopped);
     }
 }
-
-// The program's printer on a queue of the print service for one test, put
-// back on the test's file afterwards.
-struct OnQueue {
-    QPrinter& printer = print::programPrinter();
-    QString file = printer.outputFileName();
-    QPrinter::OutputFormat format = printer.outputFormat();
-    explicit OnQueue(const QString& name)
-    {
-        print::setPrintHandler({});
-        printer.setOutputFileName(QString());
-        printer.setOutputFormat(QPrinter::NativeFormat);
-        printer.setPrinterName(name);
-    }
-    ~OnQueue()
-    {
-        printer.setOutputFormat(format);
-        printer.setOutputFileName(file);
-    }
-    OnQueue(const OnQueue&) = delete;
-    OnQueue& operator=(const OnQueue&) = delete;
-};
 
 // In a shared queue each job is known by its report's caption, never by
 // the work file its pages were drawn into.

@@ -435,9 +435,7 @@ TEST_F(PrintServiceQueues, AJobNamesItsPaperAndOrientation)
         boxes.clear();
         EXPECT_FALSE(f7InThePreview());
         EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
-        QList<int> jobs = service.jobs(name);
-        for (int id : before)
-            jobs.removeAll(id);
+        const QList<int> jobs = service.jobsSince(name, before);
         ASSERT_EQ(jobs.size(), 1);
         const QMap<QString, QStringList> attributes = service.jobAttributes(jobs[0]);
         ASSERT_FALSE(attributes.isEmpty()) << service.why().toStdString();

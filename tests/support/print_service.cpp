@@ -170,6 +170,14 @@ QList<int> PrintService::jobs(const QString& name)
     return ids;
 }
 
+QList<int> PrintService::jobsSince(const QString& name, const QList<int>& before)
+{
+    QList<int> ids = jobs(name);
+    for (int id : before)
+        ids.removeAll(id);
+    return ids;
+}
+
 namespace {
 
 // The attributes of an IPP message as the service writes them into a job's

@@ -60,6 +60,8 @@ public:
     bool setDefault(const QString& name);
     // The ids of the jobs the service holds or has held for the printer.
     QList<int> jobs(const QString& name);
+    // Those of them the service did not hold when it gave `before`.
+    QList<int> jobsSince(const QString& name, const QList<int>& before);
     // A job's attributes as the service keeps them, each name with its
     // values as text (numbers in decimal, booleans "true"/"false"); waits
     // until the service has written them.

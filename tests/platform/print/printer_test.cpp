@@ -207,9 +207,7 @@ TEST(ProgramPrinter, AJobIsNamedByItsReportsCaption)
         doc.Text(caption + u'\r');
         ASSERT_TRUE(doc.EndDoc());
         ASSERT_TRUE(print::sendToPrinter(doc)) << print::lastPrintFailure().reason.toStdString();
-        QList<int> jobs = service.jobs(name);
-        for (int id : before)
-            jobs.removeAll(id);
+        const QList<int> jobs = service.jobsSince(name, before);
         ASSERT_EQ(jobs.size(), 1);
         const QMap<QString, QStringList> attributes = service.jobAttributes(jobs[0]);
         ASSERT_FALSE(attributes.isEmpty()) << service.why().toStdString();

@@ -18,6 +18,7 @@
 #include "support/file_faults.h"
 #include "support/fixture.h"
 #include "support/test_folder.h"
+#include "support/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -396,17 +397,9 @@ TEST_F(StartUpTest, SettingsSavedAsUtf16AreReadAsSavedInEitherByteOrder)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(data_.databasePath(), folder + u"DATA.MDB"_qs));
     const QString text = QStringLiteral("; 匠帳の設定\n[Dataname]\nDataPath=%1\n").arg(folder);
-    const auto utf16 = [&](bool bigEndian) {
-        QByteArray b = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-        for (QChar c : text) {
-            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-            b.append(bigEndian ? high : low).append(bigEndian ? low : high);
-        }
-        return b;
-    };
     for (const bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
-        program_.writeBytes(QStringLiteral("Takucho.ini"), utf16(bigEndian));
+        program_.writeBytes(QStringLiteral("Takucho.ini"), testing_support::utf16WithMark(text, bigEndian));
         shell::MessageRecorder boxes;
         shell::Program program = start();
         ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
@@ -417,7 +410,7 @@ TEST_F(StartUpTest, SettingsSavedAsUtf16AreReadAsSavedInEitherByteOrder)
         db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
     }
     // A lone surrogate in the folder's name.
-    QByteArray lone = utf16(false);
+    QByteArray lone = testing_support::utf16WithMark(text, false);
     lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
     program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
     shell::MessageRecorder boxes;

@@ -1,6 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include "platform/text/cp932.h"
+#include "support/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -188,21 +189,13 @@ TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
 TEST(Profile, AFileSavedAsUtf16IsReadAsItWasSavedInEitherByteOrder)
 {
     const QString text = u"; 匠帳の設定\r\n[Dataname]\r\nDataPath=C:\\DATA\\工事\\\r\nDataname=DATA.MDB"_qs;
-    const auto utf16 = [&](bool bigEndian) {
-        QByteArray b = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-        for (QChar c : text) {
-            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
-            b.append(bigEndian ? high : low).append(bigEndian ? low : high);
-        }
-        return b;
-    };
     const struct {
         const char* what;
         QByteArray bytes;
         bool utf16;
     } cases[] = {
-        {"UTF-16 LE", utf16(false), true},
-        {"UTF-16 BE", utf16(true), true},
+        {"UTF-16 LE", testing_support::utf16WithMark(text, false), true},
+        {"UTF-16 BE", testing_support::utf16WithMark(text, true), true},
         {"code page 932", cp932::encode(text), false},
     };
     for (const auto& c : cases) {
@@ -217,7 +210,7 @@ TEST(Profile, AFileSavedAsUtf16IsReadAsItWasSavedInEitherByteOrder)
         EXPECT_EQ(*file.value("dataname", "DATANAME"), u"DATA.MDB"_qs);
     }
 
-    QByteArray broken = utf16(false);
+    QByteArray broken = testing_support::utf16WithMark(text, false);
     broken.insert(broken.indexOf(QByteArray("D\0A\0T\0A\0.\0", 10)), QByteArray("\x00\xD8", 2));
     const ProfileFile file = ProfileFile::fromBytes(broken);
     EXPECT_TRUE(file.utf16());

@@ -1,0 +1,21 @@
+// A text as an editor saves it as "Unicode": UTF-16 with its byte-order
+// mark, in either byte order, spelled out unit by unit here so that the
+// reader under test meets bytes it did not make itself.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testing_support {
+
+inline QByteArray utf16WithMark(const QString& text, bool bigEndian)
+{
+    QByteArray b = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        b.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return b;
+}
+
+}  // namespace testing_support

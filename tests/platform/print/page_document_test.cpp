@@ -656,6 +656,18 @@ TEST(StoredPage, GivesBackEveryOperationToTheBit)
     }
 }
 
+// The text cell of a stored page's row: rows a line apart, one column.
+PageOp rowCell(int row)
+{
+    PageOp op;
+    op.x = 540;
+    op.y = float(1000 + row * 240);
+    op.w = 800;
+    op.h = 200;
+    op.baseline = op.y + 172;
+    return op;
+}
+
 // A text that came before on the page is kept once at every length about
 // the four characters a step the page's index hashes (1 to 9), before the
 // index grows (at its 33rd text) and after, and one that differs from it in
@@ -664,15 +676,6 @@ TEST(StoredPage, GivesBackEveryOperationToTheBit)
 // that only the second page draws anew.
 TEST(StoredPage, KeepsATextOnceAtEveryLength)
 {
-    const auto at = [](int row) {
-        PageOp op;
-        op.x = 540;
-        op.y = float(1000 + row * 240);
-        op.w = 800;
-        op.h = 200;
-        op.baseline = op.y + 172;
-        return op;
-    };
     // 30 texts before: the repeat is looked up among 32, before the index
     // grows; 31: among 33, after.
     for (const int before : {30, 31})
@@ -688,11 +691,11 @@ TEST(StoredPage, KeepsATextOnceAtEveryLength)
                 print::detail::StoredPage stored;
                 int row = 0;
                 for (; row < before; ++row)
-                    stored.add(at(row), styles.id({}), QStringLiteral("業者%1").arg(row));
+                    stored.add(rowCell(row), styles.id({}), QStringLiteral("業者%1").arg(row));
                 // The repeat from another string, as a report's cells are.
                 const QString again(text.constData(), text.size());
                 for (const QString& t : {text, last, third == text ? again : third, first})
-                    stored.add(at(row++), styles.id({}), t);
+                    stored.add(rowCell(row++), styles.id({}), t);
                 stored.finish();
                 got = stored.read(styles);
                 return stored.bytes();
@@ -764,15 +767,6 @@ TEST_F(PageDocumentTest, RendersAPageOntoAnImage)
 // the first are the same bytes.
 TEST(StoredPage, ATextAgainRightAfterTheIndexGrewIsKeptOnce)
 {
-    const auto at = [](int row) {
-        PageOp op;
-        op.x = 540;
-        op.y = float(1000 + row * 240);
-        op.w = 800;
-        op.h = 200;
-        op.baseline = op.y + 172;
-        return op;
-    };
     for (const int texts : {32, 33, 128, 129}) {
         SCOPED_TRACE(testing::Message() << texts << " texts before");
         const auto name = [](int row) { return QStringLiteral("業者%1").arg(row, 3, 10, QLatin1Char('0')); };
@@ -780,8 +774,8 @@ TEST(StoredPage, ATextAgainRightAfterTheIndexGrewIsKeptOnce)
             print::detail::OpStyles styles;
             print::detail::StoredPage stored;
             for (int row = 0; row < texts; ++row)
-                stored.add(at(row), styles.id({}), name(row));
-            stored.add(at(texts), styles.id({}), name(repeated));
+                stored.add(rowCell(row), styles.id({}), name(row));
+            stored.add(rowCell(texts), styles.id({}), name(repeated));
             stored.finish();
             got = stored.read(styles);
             return stored.bytes();

@@ -127,11 +127,9 @@ TEST_F(ExitButton, AClickOnItDoesWhatItsKeyDoes)
 {
     for (const Held& held : helds()) {
         SCOPED_TRACE(held.kind);
-        std::set<QString> seen;
         std::set<QString> met;
-        for (const shell::MenuEntry& e : shell::menuTable()) {
-            const QString code = QString::fromLatin1(e.screen ? e.screen : "");
-            if (e.action != shell::MenuAction::Screen || !seen.insert(code).second || !hasBox(code, held))
+        for (const QString& code : menuScreens()) {
+            if (!hasBox(code, held))
                 continue;
             SCOPED_TRACE(code.toStdString());
             met.insert(code);

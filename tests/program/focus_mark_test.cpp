@@ -12,20 +12,14 @@
 #include <QAbstractItemView>
 #include <QPointer>
 
-#include <set>
-
 namespace {
 
 using FocusMark = testing_support::MainWindowTest;
 
 TEST_F(FocusMark, WhereEnterLeavesTheCursorItsMarkIsDrawn)
 {
-    std::set<QString> seen;
     QStringList met;  // "KJP0300 Option1"
-    for (const shell::MenuEntry& e : shell::menuTable()) {
-        const QString code = QString::fromLatin1(e.screen ? e.screen : "");
-        if (e.action != shell::MenuAction::Screen || !seen.insert(code).second)
-            continue;
+    for (const QString& code : menuScreens()) {
         QPointer<QWidget> w = shell::createScreen(code);
         if (!w)
             continue;
@@ -55,12 +49,7 @@ TEST_F(FocusMark, WhereEnterLeavesTheCursorItsMarkIsDrawn)
                 button->setFocus(Qt::OtherFocusReason);
             }
         }
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->close();
-            delete w;
-        }
-        settle();
+        dropScreen(w);
     }
     // The month range screens' first option, and the year and month
     // screens' 印刷 among them.

@@ -13,8 +13,6 @@
 #include <QPointer>
 #include <QTableView>
 
-#include <set>
-
 namespace {
 
 class NumberWidths : public testing_support::MainWindowTest {
@@ -66,11 +64,7 @@ TEST_F(NumberWidths, EveryTypedNumberShowsItsInputLengthWhole)
          "INSERT INTO SIKA_MST (SIKAKUCD, SIKAKUNM, HOUKB) VALUES (1, '一級建築士', 1)"_qs);
     QStringList cut;
     int met = 0;
-    std::set<QString> seen;
-    for (const shell::MenuEntry& e : shell::menuTable()) {
-        const QString code = QString::fromLatin1(e.screen ? e.screen : "");
-        if (e.action != shell::MenuAction::Screen || !seen.insert(code).second)
-            continue;
+    for (const QString& code : menuScreens()) {
         QPointer<QWidget> w = shell::createScreen(code);
         if (!w)
             continue;

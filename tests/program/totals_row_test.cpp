@@ -16,8 +16,6 @@
 #include <QTableView>
 #include <QWheelEvent>
 
-#include <set>
-
 namespace {
 
 class TotalsRow : public testing_support::MainWindowTest {
@@ -93,13 +91,9 @@ protected:
 
 TEST_F(TotalsRow, EveryGridsTotalsStayUnderTheirColumnsScrolledToTheRightEnd)
 {
-    std::set<QString> seen;
     QStringList faults;
     int met = 0;
-    for (const shell::MenuEntry& e : shell::menuTable()) {
-        const QString code = QString::fromLatin1(e.screen ? e.screen : "");
-        if (e.action != shell::MenuAction::Screen || !seen.insert(code).second)
-            continue;
+    for (const QString& code : menuScreens()) {
         QPointer<QWidget> w = shell::createScreen(code);
         if (!w)
             continue;

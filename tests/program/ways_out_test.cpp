@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <set>
-
 namespace {
 
 class WaysOut : public testing_support::MainWindowTest {
@@ -103,25 +101,12 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 60000));
         }
     }
-    static void drop(QPointer<QWidget>& w)
-    {
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->close();
-            delete w;
-        }
-        settle();
-    }
 };
 
 TEST_F(WaysOut, ReportAndExportScreensGoAtOnceAndKeepTheRememberedDate)
 {
-    std::set<QString> seen;
     int met = 0;
-    for (const shell::MenuEntry& e : shell::menuTable()) {
-        const QString code = QString::fromLatin1(e.screen ? e.screen : "");
-        if (e.action != shell::MenuAction::Screen || !seen.insert(code).second)
-            continue;
+    for (const QString& code : menuScreens()) {
         for (const Way way : {Way::Key, Way::Click, Way::CloseBox}) {
             exec(u"UPDATE CONS_MST SET SORT5 = '20262026/12/01'"_qs);
             QPointer<QWidget> w = shell::createScreen(code);
@@ -130,7 +115,7 @@ TEST_F(WaysOut, ReportAndExportScreensGoAtOnceAndKeepTheRememberedDate)
             ASSERT_TRUE(masters_test::showActive(w));
             widgets::ImDate* box = onFrame(w) ? firstDateBox(w) : nullptr;
             if (!box) {
-                drop(w);
+                dropScreen(w);
                 break;
             }
             SCOPED_TRACE(code.toStdString() + " " + nameOf(way));
@@ -140,7 +125,7 @@ TEST_F(WaysOut, ReportAndExportScreensGoAtOnceAndKeepTheRememberedDate)
             EXPECT_FALSE(left.open);
             EXPECT_TRUE(left.boxes.isEmpty()) << left.boxes.join(u'|').toStdString();
             EXPECT_EQ(sort5(), u"20262026/12/01"_qs);
-            drop(w);
+            dropScreen(w);
         }
     }
     // Every report and export screen with a month or date box, three ways each.
@@ -173,13 +158,13 @@ TEST_F(WaysOut, AMonthThatIsOrIsNotThereIsRememberedAsTyped)
             EXPECT_FALSE(left.open);
             EXPECT_TRUE(left.boxes.isEmpty()) << left.boxes.join(u'|').toStdString();
             EXPECT_EQ(sort5(), c.sort5);
-            drop(w);
+            dropScreen(w);
             // What the next report screen opens on.
             QPointer<QWidget> next = shell::createScreen(u"KJP0010"_qs);
             ASSERT_TRUE(masters_test::showActive(next));
             EXPECT_EQ(next->findChild<widgets::ImDate*>(u"cdtYM"_qs)->text(),
                       c.sort5.size() > 4 ? c.sort5.mid(4, 7) : today);
-            drop(next);
+            dropScreen(next);
         }
 }
 
@@ -253,7 +238,7 @@ TEST_F(WaysOut, CancelStoresNothingAndAsksNothingWhileTheWaysThatSaveRefuse)
                 }
             }
             EXPECT_EQ(rows(), before);
-            drop(w);
+            dropScreen(w);
         }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/print/printer.h"
 #include "shell/mainwindow.h"
+#include "shell/menu.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
 #include "shell/settings.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -51,6 +55,26 @@ protected:
         QCoreApplication::processEvents();
     }
     void exec(const QString& sql) const { db::Database::Open(folder.databasePath()).Execute(sql); }
+
+    // Each screen the menu opens, once, in the menu's order.
+    static QStringList menuScreens()
+    {
+        QStringList codes;
+        for (const shell::MenuEntry& e : shell::menuTable())
+            if (e.action == shell::MenuAction::Screen && e.screen && !codes.contains(QString::fromLatin1(e.screen)))
+                codes << QString::fromLatin1(e.screen);
+        return codes;
+    }
+    // A screen the test made, closed and gone (unless it went by itself).
+    static void dropScreen(QPointer<QWidget>& w)
+    {
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->close();
+            delete w;
+        }
+        settle();
+    }
 };
 
 }  // namespace testing_support

@@ -19,6 +19,7 @@
 #include "shell/messages.h"
 #include "support/file_faults.h"
 #include "support/menu_open.h"
+#include "support/mouse_click.h"
 #include "support/qt_print.h"
 #include "support/test_folder.h"
 
@@ -220,8 +221,7 @@ protected:
                  t.folder.writeBytes(QStringLiteral("BUME_MST.CSV"), "\"BUCD\",\"BUNM\"\r\n1,\"別\"\r\n");
                  auto* w = testing_support::openFromMenu<maintenance::KJD0040>(*t.main, "mnuZuiji_item(3)", "KJD0040");
                  ASSERT_NE(w, nullptr);
-                 for (int r = 0; r < 22; ++r)
-                     w->PfgFile->setCellChecked(r, maintenance::KJD0040::TickCol, r == 11);
+                 tickOnly(*w, 11);
                  t.boxes.queueAnswer(shell::AnswerYes);
                  w->Command2->click();
                  w->close();
@@ -455,10 +455,7 @@ TEST_F(FolderGate, AChangeOfDataFolderKeepsThisProgramMarkedOnTheOldFolderUntilI
         for (QAbstractButton* b : box->buttons())
             buttons << b->text();
         tried = tryStep(folder.path());
-        QAbstractButton* giveUp = box->buttons().value(0);
-        QTest::mousePress(giveUp, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QTest::mouseRelease(giveUp, Qt::LeftButton);
+        testing_support::clickByMouse(box->buttons().value(0));
     });
     watch.start(20);
     boxes.queueAnswer(shell::AnswerYes);
@@ -511,8 +508,7 @@ TEST_F(FolderGate, AStartWhileAStepsResultBoxIsUpGoesOn)
              folder.writeBytes(QStringLiteral("BUME_MST.CSV"), "\xEF\xBB\xBF\"BUCD\",\"BUNM\"\r\n1,\"別\"\r\n");
              auto* w = testing_support::openFromMenu<maintenance::KJD0040>(*main, "mnuZuiji_item(3)", "KJD0040");
              ASSERT_NE(w, nullptr);
-             for (int r = 0; r < 22; ++r)
-                 w->PfgFile->setCellChecked(r, maintenance::KJD0040::TickCol, r == 11);
+             tickOnly(*w, 11);
              w->Command2->click();
              w->close();
          }},

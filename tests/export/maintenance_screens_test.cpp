@@ -18,6 +18,7 @@
 #include "support/caption_check.h"
 #include "support/file_faults.h"
 #include "support/menu_open.h"
+#include "support/mouse_click.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -144,8 +145,7 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     EXPECT_EQ(w->PfgFile->col(), KJD0040::FileCol);
 
     // Only the work-type master stays ticked.
-    for (int r = 0; r < 22; ++r)
-        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    tickOnly(*w, 11);
     // Its name emptied and left by the mouse: either run refuses it first,
     // at its cell, and nothing is asked or written.
     w->PfgFile->setCellText(11, KJD0040::FileCol, QStringLiteral("  "));
@@ -223,13 +223,10 @@ TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeWritingAFileItsRestoreWouldRe
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
     auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
     ASSERT_NE(w, nullptr);
-    for (int r = 0; r < 22; ++r)
-        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    tickOnly(*w, 11);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerNo);
-    QTest::mousePress(w->Command1, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QTest::mouseRelease(w->Command1, Qt::LeftButton);
+    testing_support::clickByMouse(w->Command1);
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("バックアップ"));
     EXPECT_TRUE(
@@ -255,13 +252,10 @@ TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
     ASSERT_NE(w, nullptr);
-    for (int r = 0; r < 22; ++r)
-        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 10);
+    tickOnly(*w, 10);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerOk);
-    QTest::mousePress(w->Command1, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QTest::mouseRelease(w->Command1, Qt::LeftButton);
+    testing_support::clickByMouse(w->Command1);
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("バックアップ"));
     EXPECT_EQ(boxes.last().buttons(), shell::MsgOk);
@@ -285,8 +279,7 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
     ASSERT_NE(w, nullptr);
-    for (int r = 0; r < 22; ++r)
-        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 0);
+    tickOnly(*w, 0);
     boxes.queueAnswer(shell::AnswerYes);
     w->Command1->click();
     ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
@@ -303,9 +296,7 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerNo);
-    QTest::mousePress(w->Command2, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QTest::mouseRelease(w->Command2, Qt::LeftButton);
+    testing_support::clickByMouse(w->Command2);
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
     EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
@@ -330,13 +321,10 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileAnotherProgramSaved)
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("KKYA_MST"));
     auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
     ASSERT_NE(w, nullptr);
-    for (int r = 0; r < 22; ++r)
-        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 10);
+    tickOnly(*w, 10);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerNo);
-    QTest::mousePress(w->Command2, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QTest::mouseRelease(w->Command2, Qt::LeftButton);
+    testing_support::clickByMouse(w->Command2);
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
     EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
@@ -367,8 +355,7 @@ TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
     const QString sub = folder.file(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(sub));
     w->ctxBackup->setText(sub);  // no Enter: the button is clicked at once
-    for (int r = 0; r < 22; ++r)
-        w->PfgFile->setCellChecked(r, KJD0040::TickCol, r == 11);
+    tickOnly(*w, 11);
     boxes.queueAnswer(shell::AnswerYes);
     w->Command1->click();
     EXPECT_TRUE(QFileInfo::exists(QDir(sub).filePath(QStringLiteral("BUME_MST.CSV"))));

@@ -4,7 +4,9 @@
 // piece of maintenance work (and may be killed in the middle of it).
 #pragma once
 
+#include "export/maintenance/table_backup_screen.h"
 #include "platform/db/db.h"
+#include "platform/widgets/grid.h"
 #include "shell/mainwindow.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
@@ -95,6 +97,13 @@ inline QStringList tableRows(const QString& path, const QString& table)
     QStringList rows = rawRows(path, QStringLiteral("SELECT * FROM %1").arg(table));
     rows.sort();
     return rows;
+}
+
+// The table backup screen with only the table of the row ticked.
+inline void tickOnly(maintenance::KJD0040& w, int row)
+{
+    for (int r = 0; r < w.PfgFile->items(); ++r)
+        w.PfgFile->setCellChecked(r, maintenance::KJD0040::TickCol, r == row);
 }
 
 // The program's values on a data folder's database.

@@ -17,6 +17,7 @@
 #include "support/child.h"
 #include "support/file_faults.h"
 #include "support/fixture.h"
+#include "support/mouse_click.h"
 #include "support/test_folder.h"
 #include "support/utf16.h"
 
@@ -687,13 +688,6 @@ private:
     QTimer timer_;
 };
 
-void click(QAbstractButton* button)
-{
-    QTest::mousePress(button, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QTest::mouseRelease(button, Qt::LeftButton);
-}
-
 class PresenceStart : public StartUpTest {
 protected:
     // As a program starts: marked nowhere (another test's start may have
@@ -759,7 +753,7 @@ TEST_F(PresenceStart, AStartWhoseUserChoosesNotToWaitEndsWithoutOpeningTheDataba
     const auto other = step();
     WaitBoxWatch watch([&](QMessageBox& box) {
         ASSERT_EQ(box.buttons().size(), 1);
-        click(box.buttons().constFirst());
+        testing_support::clickByMouse(box.buttons().constFirst());
     });
     shell::Program program = start();
     EXPECT_EQ(watch.times, 1);
@@ -796,7 +790,7 @@ TEST_F(PresenceStart, AStartThatCannotMarkItselfNeverWaitsAndSaysSoOnce)
         FileLocks::arm(file);
         FileLocks::failOpens(c.openError);
         FileLocks::failLocks(c.lockError);
-        WaitBoxWatch watch([](QMessageBox& box) { click(box.buttons().value(0)); });
+        WaitBoxWatch watch([](QMessageBox& box) { testing_support::clickByMouse(box.buttons().value(0)); });
         shell::shared().DataFolderPath = data_.path();
         shell::shared().DataPathFromSettings = true;
         QString told;

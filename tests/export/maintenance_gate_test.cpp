@@ -174,6 +174,22 @@ protected:
         ASSERT_EQ(nextLine(p), QStringLiteral("ready"));
     }
 
+    // What `run` does is refused with `refusal`: the database, the archives
+    // and the copies as they were.
+    void expectRefusedChangingNothing(const QString& refusal, const std::function<void()>& run)
+    {
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        const QByteArray before = fileHash(folder.databasePath());
+        boxes.clear();
+        run();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.last().text, refusal);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        EXPECT_EQ(fileHash(folder.databasePath()), before);
+        EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
+        EXPECT_EQ(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // Each step as the user runs it; what the user was told.
     struct Step {
         const char* name;
@@ -267,16 +283,7 @@ TEST_F(FolderGate, EachStepWhileAnotherProgramHasTheFolderOpenChangesNothingAndN
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("ほかのコンピューター（PC-2（yamada））で匠帳が開いています。")));
     for (const Step& step : steps()) {
         SCOPED_TRACE(step.name);
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-        const QByteArray before = fileHash(folder.databasePath());
-        boxes.clear();
-        step.run(*this);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.last().text, refusal);
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-        EXPECT_EQ(fileHash(folder.databasePath()), before);
-        EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
-        EXPECT_EQ(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        ASSERT_NO_FATAL_FAILURE(expectRefusedChangingNothing(refusal, [&] { step.run(*this); }));
     }
     // Closed there: each runs.
     letGo(other);
@@ -383,20 +390,13 @@ TEST_F(FolderGate, EachStepWhereThisProgramCannotOpenOrLockThePresenceFileChange
                                                       uint(db.st_gid), uint(db.st_mode & 0666)});
         for (const Step& step : steps()) {
             SCOPED_TRACE(std::string(f.name) + ": " + step.name);
-            db::Workspace::Default().ReleaseFile(folder.databasePath());
-            const QByteArray before = fileHash(folder.databasePath());
-            FileLocks::arm(file);
-            FileLocks::failOpens(f.openError);
-            FileLocks::failLocks(f.lockError, f.byte);
-            boxes.clear();
-            step.run(*this);
-            FileLocks::disarm();
-            ASSERT_FALSE(boxes.empty());
-            EXPECT_EQ(boxes.last().text, refusal);
-            db::Workspace::Default().ReleaseFile(folder.databasePath());
-            EXPECT_EQ(fileHash(folder.databasePath()), before);
-            EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("SV*")}).isEmpty());
-            EXPECT_EQ(QDir(copies()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            ASSERT_NO_FATAL_FAILURE(expectRefusedChangingNothing(refusal, [&] {
+                FileLocks::arm(file);
+                FileLocks::failOpens(f.openError);
+                FileLocks::failLocks(f.lockError, f.byte);
+                step.run(*this);
+                FileLocks::disarm();
+            }));
         }
     }
 }

@@ -634,7 +634,7 @@ protected:
     // the button of a caption.
     struct Answer {
         const char* name;
-        std::variant<Qt::Key, QString> given;
+        testing_support::RealBoxes::Answer given;
         bool back() const
         {
             return !std::holds_alternative<QString>(given) || std::get<QString>(given) == shell::kBackToScreen;
@@ -648,13 +648,6 @@ protected:
                 {"画面に戻る", shell::kBackToScreen},
                 {"ほかの変更を読み込む", shell::kTakeOthers},
                 {"この画面の内容で保存", shell::kSaveMine}};
-    }
-    static void queue(testing_support::RealBoxes& real, const Answer& a)
-    {
-        if (const auto* key = std::get_if<Qt::Key>(&a.given))
-            real.queueKey(*key);
-        else
-            real.queueButton(std::get<QString>(a.given));
     }
 };
 
@@ -716,7 +709,7 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         otherComputerWrites("UPDATE NYUK_HYO SET KINGAKU = 1500 WHERE GYONO = 1;"
                             "UPDATE NYUK_HYO SET KINGAKU = 350 WHERE GYONO = 3");
         testing_support::RealBoxes real(u"KJI0070"_qs);
-        queue(real, a);
+        real.queue(a.given);
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
@@ -769,7 +762,7 @@ TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         boxes.clear();
         otherComputerWrites("DELETE FROM NYUK_HYO WHERE GYONO IN (1, 3)");
         testing_support::RealBoxes real(u"KJI0070-deleted"_qs);
-        queue(real, a);
+        real.queue(a.given);
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
@@ -899,7 +892,7 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         otherComputerWrites("UPDATE SIHA_HYO SET TEGATA = 900 WHERE GYOSCD = 1;"
                             "UPDATE SIHA_HYO SET ANZEN = 30 WHERE GYOSCD = 3");
         testing_support::RealBoxes real(u"KJI0020"_qs);
-        queue(real, a);
+        real.queue(a.given);
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
@@ -943,7 +936,7 @@ TEST_F(ByRow, AHeaderDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         typeAt(0, 3, "100");
         otherComputerWrites("DELETE FROM SIHA_HYO WHERE GYOSCD = 1");
         testing_support::RealBoxes real(u"KJI0020-deleted"_qs);
-        queue(real, a);
+        real.queue(a.given);
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         EXPECT_TRUE(real.boxes()[0].text.contains(u"・業者№ 1 支払日 25\n"_qs)

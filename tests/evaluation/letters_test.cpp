@@ -192,7 +192,7 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
     const QString others = u"拝啓\r\n敬具\r\n他の行"_qs;
     const struct {
         const char* name;
-        std::variant<Qt::Key, QString> answer;
+        testing_support::RealBoxes::Answer answer;
     } cases[] = {{"Esc", Qt::Key_Escape},
                  {"Enter", Qt::Key_Return},
                  {"画面に戻る", shell::kBackToScreen},
@@ -219,10 +219,7 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
         }
         exec(QStringLiteral("DELETE FROM memo_writes"));
         testing_support::RealBoxes real(u"KSI0020"_qs);
-        if (const auto* key = std::get_if<Qt::Key>(&c.answer))
-            real.queueKey(*key);
-        else
-            real.queueButton(std::get<QString>(c.answer));
+        real.queue(c.answer);
         masters_test::functionKey(4);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;

@@ -307,7 +307,7 @@ TEST_F(ConstantsScreen, AFieldChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSa
 {
     const struct {
         const char* name;
-        std::variant<Qt::Key, QString> answer;
+        testing_support::RealBoxes::Answer answer;
         QStringList stored;  // 住所, 会社名, 代表者 after the answer
         QStringList shown;   // ... on the screen; empty: closed
     } cases[] = {
@@ -327,10 +327,7 @@ TEST_F(ConstantsScreen, AFieldChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSa
         retype(u"山田"_qs);
         otherComputer("UPDATE CONS_MST SET KAISYANM = '他社', ADDRESS = '他の住所'");
         testing_support::RealBoxes real(u"KJM0110"_qs);
-        if (const auto* key = std::get_if<Qt::Key>(&c.answer))
-            real.queueKey(*key);
-        else
-            real.queueButton(std::get<QString>(c.answer));
+        real.queue(c.answer);
         functionKey(1);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;

@@ -288,7 +288,7 @@ TEST_P(RecordMasterTest, AFieldChangedOnBothIsAskedAboutWithBothValuesAndEachAns
     const ScreenCase& c = GetParam();
     const struct {
         const char* name;
-        std::variant<Qt::Key, QString> answer;
+        testing_support::RealBoxes::Answer answer;
         const char* storedName;  // after the answer
         const char* storedTel;
         const char* shownName;  // nullptr: the record is closed
@@ -307,10 +307,7 @@ TEST_P(RecordMasterTest, AFieldChangedOnBothIsAskedAboutWithBothValuesAndEachAns
         auto s = openAndType("新名", "03-2222");
         otherComputerOnRecord("UPDATE %1 SET %2 = '他名', POST = '200-0002' WHERE %3");
         testing_support::RealBoxes real(QString::fromLatin1(c.name));
-        if (const auto* key = std::get_if<Qt::Key>(&k.answer))
-            real.queueKey(*key);
-        else
-            real.queueButton(std::get<QString>(k.answer));
+        real.queue(k.answer);
         key(Qt::Key_F4);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;

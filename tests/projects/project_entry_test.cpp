@@ -318,7 +318,7 @@ TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerC
 {
     const struct {
         const char* name;
-        std::variant<Qt::Key, QString> answer;
+        testing_support::RealBoxes::Answer answer;
         double stored[3];  // 契約金, 消費税, 実行予算 after the answer
         double shown[3];   // ... on the screen (the record closed after a save)
     } cases[] = {
@@ -343,10 +343,7 @@ TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerC
         enter();
         otherComputer("UPDATE KOJI_MST SET KINGAKU = 480000000 WHERE KOJICD = 2023370");
         testing_support::RealBoxes real(u"KJM0012"_qs);
-        if (const auto* k = std::get_if<Qt::Key>(&c.answer))
-            real.queueKey(*k);
-        else
-            real.queueButton(std::get<QString>(c.answer));
+        real.queue(c.answer);
         key(Qt::Key_F4);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;

@@ -34,6 +34,9 @@ public:
     RealBoxes(const RealBoxes&) = delete;
     RealBoxes& operator=(const RealBoxes&) = delete;
 
+    // An answer as a case gives it: a key to the box, or its button's caption.
+    using Answer = std::variant<Qt::Key, QString>;
+    void queue(const Answer& answer) { answers_.append(answer); }
     void queueKey(Qt::Key key) { answers_.append(key); }
     void queueButton(const QString& caption) { answers_.append(caption); }
 
@@ -51,9 +54,7 @@ private:
         boxes_.append(box);
         if (answers_.isEmpty())
             ADD_FAILURE() << "a box with no answer: " << box.text.toStdString();
-        const std::variant<Qt::Key, QString> answer = answers_.isEmpty()
-                                                          ? std::variant<Qt::Key, QString>(Qt::Key_Escape)
-                                                          : answers_.takeFirst();
+        const Answer answer = answers_.isEmpty() ? Answer(Qt::Key_Escape) : answers_.takeFirst();
         const QString shot = testFile(QStringLiteral("%1-%2.png").arg(shotName_).arg(boxes_.size()));
         QTimer::singleShot(0, [this, answer, shot] {
             auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -101,7 +102,7 @@ private:
 
     QString shotName_;
     shell::MessagePresenter previous_;
-    QList<std::variant<Qt::Key, QString>> answers_;
+    QList<Answer> answers_;
     QList<shell::MessageBoxSpec> boxes_;
     QList<QStringList> buttons_;
 };

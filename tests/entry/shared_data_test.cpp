@@ -18,6 +18,7 @@
 #include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/faultvfs.h"
+#include "support/others_answers.h"
 #include "support/raw_read.h"
 #include "support/real_boxes.h"
 
@@ -630,25 +631,6 @@ protected:
             out << g->cellText(r, col);
         return out;
     }
-    // The answers as each case gives them: by key to the real box, or by
-    // the button of a caption.
-    struct Answer {
-        const char* name;
-        testing_support::RealBoxes::Answer given;
-        bool back() const
-        {
-            return !std::holds_alternative<QString>(given) || std::get<QString>(given) == shell::kBackToScreen;
-        }
-        bool is(const QString& caption) const { return !back() && std::get<QString>(given) == caption; }
-    };
-    static std::vector<Answer> everyAnswer()
-    {
-        return {{"Esc", Qt::Key_Escape},
-                {"Enter", Qt::Key_Return},
-                {"画面に戻る", shell::kBackToScreen},
-                {"ほかの変更を読み込む", shell::kTakeOthers},
-                {"この画面の内容で保存", shell::kSaveMine}};
-    }
 };
 
 // Both computers add deposits of other projects to one month: both are
@@ -693,7 +675,7 @@ TEST_F(ByRow, DifferentDepositsChangedOnTwoComputersAreBothKept)
 // 内容で保存 saves this screen's rows over it, the other's other deposit kept.
 TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
 {
-    for (const Answer& a : everyAnswer()) {
+    for (const testing_support::OthersBoxAnswer& a : testing_support::everyOthersBoxAnswer()) {
         SCOPED_TRACE(a.name);
         sql(u"DELETE FROM NYUK_HYO"_qs);
         sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
@@ -719,14 +701,14 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"550"_qs) || text.contains(u"350"_qs)) << text.toStdString();
         EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
-        if (a.is(shell::kSaveMine)) {
+        if (a.chosen() == shell::kSaveMine) {
             EXPECT_FALSE(s->dataLoaded());
             EXPECT_EQ(deposits(), (QStringList{"1|101|2000", "2|102|550", "3|101|350", "4|102|80"}));
             continue;
         }
         EXPECT_TRUE(s->dataLoaded());
         EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|500", "3|101|350"}));  // nothing written
-        if (a.back()) {
+        if (a.chosen() == shell::kBackToScreen) {
             EXPECT_EQ(column(4).mid(0, 4), (QStringList{"2000", "550", "300", "80"}));
             functionKey(10);
             continue;
@@ -746,7 +728,7 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
 // the month's others. One removed here that was deleted there is no question.
 TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
 {
-    for (const Answer& a : everyAnswer()) {
+    for (const testing_support::OthersBoxAnswer& a : testing_support::everyOthersBoxAnswer()) {
         SCOPED_TRACE(a.name);
         sql(u"DELETE FROM NYUK_HYO"_qs);
         sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
@@ -771,13 +753,13 @@ TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
             "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"入金額 300"_qs)) << text.toStdString();
-        if (a.is(shell::kSaveMine)) {
+        if (a.chosen() == shell::kSaveMine) {
             EXPECT_FALSE(s->dataLoaded());
             EXPECT_EQ(deposits(), (QStringList{"2|102|500", "3|101|2000"}));
             continue;
         }
         EXPECT_EQ(deposits(), QStringList{"2|102|500"});
-        if (a.back()) {
+        if (a.chosen() == shell::kBackToScreen) {
             EXPECT_EQ(column(4).mid(0, 2), (QStringList{"2000", "500"}));
             functionKey(10);
             continue;
@@ -879,7 +861,7 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         " (3, '丸三設備', '丸三', 10, 1, 3, 0)"_qs);
     const QString headers
         = u"SELECT GYOSCD, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER) FROM SIHA_HYO ORDER BY GYOSCD"_qs;
-    for (const Answer& a : everyAnswer()) {
+    for (const testing_support::OthersBoxAnswer& a : testing_support::everyOthersBoxAnswer()) {
         SCOPED_TRACE(a.name);
         sql(u"DELETE FROM SIHA_HYO"_qs);
         sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
@@ -901,14 +883,14 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
             text.contains(u"・業者№ 1 支払日 25\n　　この画面: 支払手形 100\n　　保存されている値: 支払手形 900"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"業者№ 2"_qs) || text.contains(u"業者№ 3"_qs)) << text.toStdString();
-        if (a.is(shell::kSaveMine)) {
+        if (a.chosen() == shell::kSaveMine) {
             EXPECT_FALSE(s->dataLoaded());
             EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|100|0", "2|200|0", "3|0|30"}));
             continue;
         }
         EXPECT_TRUE(s->dataLoaded());
         EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|900|0", "2|0|0", "3|0|30"}));
-        if (a.back()) {
+        if (a.chosen() == shell::kBackToScreen) {
             EXPECT_EQ(column(3).mid(0, 3), (QStringList{"100", "200", "0"}));
             functionKey(10);
             continue;
@@ -926,7 +908,7 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
 TEST_F(ByRow, AHeaderDeletedElsewhereIsStoredAgainOnlyWhenAsked)
 {
     const QString headers = u"SELECT GYOSCD, CAST(TEGATA AS INTEGER) FROM SIHA_HYO ORDER BY GYOSCD"_qs;
-    for (const Answer& a : everyAnswer()) {
+    for (const testing_support::OthersBoxAnswer& a : testing_support::everyOthersBoxAnswer()) {
         SCOPED_TRACE(a.name);
         sql(u"DELETE FROM SIHA_HYO"_qs);
         sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
@@ -942,13 +924,13 @@ TEST_F(ByRow, AHeaderDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         EXPECT_TRUE(real.boxes()[0].text.contains(u"・業者№ 1 支払日 25\n"_qs)
                     && real.boxes()[0].text.contains(u"保存されている値: （削除されています）"_qs))
             << real.boxes()[0].text.toStdString();
-        if (a.is(shell::kSaveMine)) {
+        if (a.chosen() == shell::kSaveMine) {
             EXPECT_FALSE(s->dataLoaded());
             EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|100", "2|0"}));
             continue;
         }
         EXPECT_EQ(joinedRows(query(headers)), QStringList{"2|0"});
-        if (a.back()) {
+        if (a.chosen() == shell::kBackToScreen) {
             functionKey(10);
             continue;
         }

@@ -11,6 +11,7 @@
 #include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/faultvfs.h"
+#include "support/others_answers.h"
 #include "support/real_boxes.h"
 
 #include <QClipboard>
@@ -190,15 +191,7 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
 {
     const QString typed = u"拝啓\n敬具\n追記一\n追記二"_qs;
     const QString others = u"拝啓\r\n敬具\r\n他の行"_qs;
-    const struct {
-        const char* name;
-        testing_support::RealBoxes::Answer answer;
-    } cases[] = {{"Esc", Qt::Key_Escape},
-                 {"Enter", Qt::Key_Return},
-                 {"画面に戻る", shell::kBackToScreen},
-                 {"ほかの変更を読み込む", shell::kTakeOthers},
-                 {"この画面の内容で保存", shell::kSaveMine}};
-    for (const auto& c : cases) {
+    for (const testing_support::OthersBoxAnswer& c : testing_support::everyOthersBoxAnswer()) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '敬具'"));
         QPointer<evaluation::KSI0020> w = openEditor();
@@ -219,7 +212,7 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
         }
         exec(QStringLiteral("DELETE FROM memo_writes"));
         testing_support::RealBoxes real(u"KSI0020"_qs);
-        real.queue(c.answer);
+        real.queue(c.given);
         masters_test::functionKey(4);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
@@ -230,7 +223,7 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
         EXPECT_TRUE(text.contains(
             u"「ほかの変更を読み込む」: 上の項目の「この画面」の値は、保存されている値に置き換わります。"_qs));
         EXPECT_EQ(real.buttons().value(0), (QStringList{shell::kSaveMine, shell::kTakeOthers, shell::kBackToScreen}));
-        const QString answer = std::get_if<QString>(&c.answer) ? std::get<QString>(c.answer) : shell::kBackToScreen;
+        const QString answer = c.chosen();
         if (answer == shell::kSaveMine) {
             EXPECT_EQ(memo(), LetterWithCrLf(typed));
             EXPECT_EQ(writes(), 1);

@@ -35,52 +35,78 @@ QAction* pasteAction(QMenu* menu, const char* context)
     return nullptr;
 }
 
+// Where the edit's cursor goes before a paste by the mouse lands.
+using Place = std::function<void(const QPoint& at)>;
+
+// The paste keys: the clipboard's text.
+bool pasteByKeys(QEvent* event, const PasteRule& rule)
+{
+    if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+        return false;
+    rule(QGuiApplication::clipboard()->text());
+    event->accept();
+    return true;
+}
+
+// The edit's own context menu, its paste handed to the rule.
+bool popUpMenu(QWidget* edit, QMenu* menu, const char* context, QContextMenuEvent* event, const PasteRule& rule)
+{
+    if (QAction* paste = pasteAction(menu, context)) {
+        paste->disconnect();
+        QObject::connect(paste, &QAction::triggered, edit, [rule] { rule(QGuiApplication::clipboard()->text()); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+    return true;
+}
+
+// The middle button's paste: the selection, where the button was let go.
+void pasteSelection(QMouseEvent* event, const Place& place, const PasteRule& rule)
+{
+    place(event->position().toPoint());
+    rule(QGuiApplication::clipboard()->text(QClipboard::Selection));
+}
+
+// A text dropped from elsewhere: a paste where it lands.
+bool pasteDrop(QDropEvent* event, const Place& place, const PasteRule& rule)
+{
+    place(event->position().toPoint());
+    rule(event->mimeData()->text());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 }  // namespace
 
 bool takePaste(QLineEdit* edit, QEvent* event, const PasteRule& rule)
 {
     if (edit->isReadOnly())
         return false;
+    const Place placeAt = [edit](const QPoint& at) {
+        edit->deselect();
+        edit->setCursorPosition(edit->cursorPositionAt(at));
+    };
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-            return false;
-        rule(QGuiApplication::clipboard()->text());
-        event->accept();
-        return true;
-    case QEvent::ContextMenu: {
-        QMenu* menu = edit->createStandardContextMenu();
-        if (QAction* paste = pasteAction(menu, "QLineEdit")) {
-            paste->disconnect();
-            QObject::connect(paste, &QAction::triggered, edit, [rule] { rule(QGuiApplication::clipboard()->text()); });
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
-        event->accept();
-        return true;
-    }
+    case QEvent::KeyPress: return pasteByKeys(event, rule);
+    case QEvent::ContextMenu:
+        return popUpMenu(edit, edit->createStandardContextMenu(), "QLineEdit", static_cast<QContextMenuEvent*>(event),
+                         rule);
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
             return false;
-        edit->deselect();
-        edit->setCursorPosition(edit->cursorPositionAt(e->position().toPoint()));
-        rule(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        pasteSelection(e, placeAt, rule);
         event->accept();
         return true;
     }
     case QEvent::Drop: {
-        // A text dropped from elsewhere is a paste where it lands; a drag
-        // within the edit moves its own text, as Qt does.
+        // A drag within the edit moves its own text, as Qt does.
         auto* e = static_cast<QDropEvent*>(event);
         if (!e->mimeData()->hasText() || e->source() == edit)
             return false;
-        edit->deselect();
-        edit->setCursorPosition(edit->cursorPositionAt(e->position().toPoint()));
-        rule(e->mimeData()->text());
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-        return true;
+        return pasteDrop(e, placeAt, rule);
     }
     default: return false;
     }
@@ -90,38 +116,23 @@ bool takeTextPaste(QPlainTextEdit* edit, QEvent* event, const PasteRule& rule)
 {
     if (edit->isReadOnly())
         return false;
-    const auto placeAt = [edit](const QPoint& at) {
+    const Place placeAt = [edit](const QPoint& at) {
         QTextCursor c = edit->cursorForPosition(at);
         edit->setTextCursor(c);
     };
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-            return false;
-        rule(QGuiApplication::clipboard()->text());
-        event->accept();
-        return true;
+    case QEvent::KeyPress: return pasteByKeys(event, rule);
     case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
-        QMenu* menu = edit->createStandardContextMenu(e->pos());
-        if (QAction* paste = pasteAction(menu, "QWidgetTextControl")) {
-            paste->disconnect();
-            QObject::connect(paste, &QAction::triggered, edit, [rule] { rule(QGuiApplication::clipboard()->text()); });
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(e->globalPos());
-        event->accept();
-        return true;
+        return popUpMenu(edit, edit->createStandardContextMenu(e->pos()), "QWidgetTextControl", e, rule);
     }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::MiddleButton)
             return false;
         // The edit's own middle-button paste never runs, selection or none.
-        if (QGuiApplication::clipboard()->supportsSelection()) {
-            placeAt(e->position().toPoint());
-            rule(QGuiApplication::clipboard()->text(QClipboard::Selection));
-        }
+        if (QGuiApplication::clipboard()->supportsSelection())
+            pasteSelection(e, placeAt, rule);
         event->accept();
         return true;
     }
@@ -129,11 +140,7 @@ bool takeTextPaste(QPlainTextEdit* edit, QEvent* event, const PasteRule& rule)
         auto* e = static_cast<QDropEvent*>(event);
         if (!e->mimeData() || !e->mimeData()->hasText() || e->source() == edit || e->source() == edit->viewport())
             return false;
-        placeAt(e->position().toPoint());
-        rule(e->mimeData()->text());
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-        return true;
+        return pasteDrop(e, placeAt, rule);
     }
     default: return false;
     }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace widgets;
@@ -111,6 +113,33 @@ TEST_F(Boxes, TextTakesThePartOfAPasteThatFits)
     text->setMaxLength(0);
     widgets_test::paste(QString(300, u'a'));
     EXPECT_EQ(text->text().size(), 300);
+}
+
+// The context menu's paste goes through the box's own paste, as the keys'
+// does: the line end dropped, what the code page lacks left out and told.
+TEST_F(Boxes, TheContextMenusPasteIsTheBoxsOwn)
+{
+    int told = 0;
+    const ImText::LeftOutHandler before = ImText::setLeftOutHandler([&](ImText*) { ++told; });
+    text->setMaxLength(16);
+    focus(text);
+    QGuiApplication::clipboard()->setText(QStringLiteral("鷗外\r\n"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(text, &menuEvent);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
+    }));
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    menu->close();
+    paste->trigger();
+    EXPECT_EQ(text->text(), QStringLiteral("外"));
+    EXPECT_EQ(told, 1);
+    ImText::setLeftOutHandler(before);
 }
 
 // A spreadsheet copies a cell as its text and CR LF: a one-line box takes

@@ -70,23 +70,10 @@ std::optional<LetterFault> UnencodableInLetter(const QString& text)
     int position = 0;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString& line = lines[n];
-        QStringList chars;
-        int first = -1;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const qsizetype units = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-            const QString c = line.mid(i, units);
-            if (!cp932::isEncodable(c)) {
-                const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
-                const QString name = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
-                if (!chars.contains(name))
-                    chars << name;
-                if (first < 0)
-                    first = int(i);
-            }
-            i += units - 1;
-        }
+        qsizetype first = -1;
+        const QStringList chars = cp932::unencodableCharacters(line, &first);
         if (first >= 0)
-            return LetterFault{position + first,
+            return LetterFault{position + int(first),
                                QStringLiteral("%1の %2 行目に、シフトJISで表せない文字（%3）があります"
                                               "（画面に見えない文字のこともあります）。")
                                    .arg(kLetterName)

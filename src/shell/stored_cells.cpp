@@ -31,18 +31,7 @@ void refuseUnencodable(const QString& text, const TextPlace& place)
 {
     if (place.field.isEmpty() || cp932::isEncodable(text))
         return;
-    QStringList chars;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString c = text.mid(i, units);
-        if (!cp932::isEncodable(c)) {
-            const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
-            const QString name = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
-            if (!chars.contains(name))
-                chars << name;
-        }
-        i += units - 1;
-    }
+    const QStringList chars = cp932::unencodableCharacters(text);
     throw db::Error(QStringLiteral("%1（%2 の行）: シフトJISで表せない文字（%3）があります。\n"
                                    "画面に見えない文字のこともあります。その項目を入力し直してください。")
                         .arg(place.field, place.row, chars.join(QStringLiteral("、"))),

@@ -322,6 +322,27 @@ bool isEncodable(const QString& text)
     return true;
 }
 
+QStringList unencodableCharacters(const QString& text, qsizetype* first)
+{
+    QStringList names;
+    if (first)
+        *first = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, units);
+        if (!isEncodable(c)) {
+            const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+            const QString name = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+            if (!names.contains(name))
+                names << name;
+            if (first && *first < 0)
+                *first = i;
+        }
+        i += units - 1;
+    }
+    return names;
+}
+
 int byteLength(const QString& text)
 {
     int bytes = 0;

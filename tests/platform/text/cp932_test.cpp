@@ -100,6 +100,18 @@ TEST(Cp932, FlagsCharactersWithoutAForm)
     EXPECT_FALSE(ok);
 }
 
+// What a message names: each character without a form once, a surrogate
+// pair as one, and where the first stands.
+TEST(Cp932, NamesEachCharacterWithoutAFormOnce)
+{
+    qsizetype first = 0;
+    EXPECT_EQ(cp932::unencodableCharacters(u"工事\u2028😀鷗\u2028😀"_qs, &first),
+              (QStringList{u"U+2028"_qs, u"U+1F600"_qs, u"U+9DD7"_qs}));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(cp932::unencodableCharacters(u"工事"_qs, &first), QStringList());
+    EXPECT_EQ(first, -1);
+}
+
 TEST(Cp932, FlagsBytesThatAreNotCodePage932)
 {
     bool ok = true;

@@ -443,20 +443,36 @@ ForeignEncoding foreignEncoding(QByteArrayView bytes)
     return long3 ? ForeignEncoding::Utf8 : ForeignEncoding::None;
 }
 
+namespace {
+
+// How a file is read: the converter of the encoding foreignEncoding finds
+// (none: code page 932), and the length of its mark.
+struct Reading {
+    std::optional<QStringConverter::Encoding> converter;
+    qsizetype skip = 0;
+};
+
+Reading readingOf(QByteArrayView bytes)
+{
+    switch (foreignEncoding(bytes)) {
+    case ForeignEncoding::None: break;
+    case ForeignEncoding::Utf8Mark: return {QStringConverter::Utf8, 3};
+    case ForeignEncoding::Utf8: return {QStringConverter::Utf8, 0};
+    case ForeignEncoding::Utf16Mark:
+        return {bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, 2};
+    }
+    return {};
+}
+
+}  // namespace
+
 QString decodeFile(const QByteArray& bytes, bool* ok)
 {
-    std::optional<QStringConverter::Encoding> encoding;
-    qsizetype skip = 0;
-    switch (foreignEncoding(bytes)) {
-    case ForeignEncoding::None: return decode(bytes, ok);
-    case ForeignEncoding::Utf8Mark: encoding = QStringConverter::Utf8, skip = 3; break;
-    case ForeignEncoding::Utf8: encoding = QStringConverter::Utf8; break;
-    case ForeignEncoding::Utf16Mark:
-        encoding = bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, skip = 2;
-        break;
-    }
-    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(bytes).sliced(skip));
+    const Reading reading = readingOf(bytes);
+    if (!reading.converter)
+        return decode(bytes, ok);
+    QStringDecoder decoder(*reading.converter, QStringConverter::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(bytes).sliced(reading.skip));
     if (ok)
         *ok = !decoder.hasError();
     return text;
@@ -464,14 +480,13 @@ QString decodeFile(const QByteArray& bytes, bool* ok)
 
 QStringList decodeFileLines(const QByteArray& bytes, QList<int>* badLines)
 {
-    const ForeignEncoding encoding = foreignEncoding(bytes);
-    const bool utf16 = encoding == ForeignEncoding::Utf16Mark;
-    const bool bigEndian = utf16 && bytes.startsWith("\xFE\xFF");
-    const qsizetype skip = encoding == ForeignEncoding::Utf8Mark ? 3 : utf16 ? 2 : 0;
+    const Reading reading = readingOf(bytes);
+    const bool bigEndian = reading.converter == QStringConverter::Utf16BE;
+    const bool utf16 = bigEndian || reading.converter == QStringConverter::Utf16LE;
     // A line end is one byte in code page 932 and UTF-8, part of no other
     // character; in UTF-16 it is one unit of two bytes.
     const qsizetype unit = utf16 ? 2 : 1;
-    const QByteArrayView data = QByteArrayView(bytes).sliced(skip);
+    const QByteArrayView data = QByteArrayView(bytes).sliced(reading.skip);
     const auto codeAt = [&](qsizetype i) -> char16_t {
         if (!utf16)
             return char16_t(static_cast<unsigned char>(data[i]));
@@ -481,13 +496,10 @@ QStringList decodeFileLines(const QByteArray& bytes, QList<int>* badLines)
     QStringList lines;
     const auto take = [&](QByteArrayView line) {
         bool ok = true;
-        if (encoding == ForeignEncoding::None) {
+        if (!reading.converter) {
             lines.append(decode(line.toByteArray(), &ok));
         } else {
-            QStringDecoder decoder(encoding == ForeignEncoding::Utf16Mark
-                                       ? (bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE)
-                                       : QStringConverter::Utf8,
-                                   QStringConverter::Flag::Stateless);
+            QStringDecoder decoder(*reading.converter, QStringConverter::Flag::Stateless);
             QString text = decoder(line);
             // Qt's decoder passes a lone surrogate of UTF-16 through as it stands.
             ok = !decoder.hasError();

@@ -183,20 +183,11 @@ bool KSI0020::store()
     const bool ok = runStoring([&] {
         return shell::SaveOverOthersChanges(
             [&] {
-                bool refused = false;
-                if (!shell::RunWithErrorBox([&] {
-                        try {
-                            after = SaveLetterText(text, base);
-                        } catch (const shell::ChangedElsewhere&) {
-                            refused = true;
-                        }
-                    }))
-                    return shell::SaveTry::Failed();
-                if (!refused)
-                    return shell::SaveTry::Stored();
-                if (!shell::RunWithErrorBox([&] { now = LoadStoredLetter(); }))
-                    return shell::SaveTry::Failed();
-                return shell::SaveTry::Met(othersChanges(edited, base, now));
+                return shell::TrySave([&] { after = SaveLetterText(text, base); },
+                                      [&] {
+                                          now = LoadStoredLetter();
+                                          return std::optional(othersChanges(edited, base, now));
+                                      });
             },
             [&](const shell::OthersChanges&) { base = now.fields; },
             [&](const shell::OthersChanges&) { takeStored(now); });

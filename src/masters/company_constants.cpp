@@ -412,20 +412,13 @@ bool KJM0110::store()
     std::optional<CompanyConstants> now;
     saved_ = shell::SaveOverOthersChanges(
         [&] {
-            bool refused = false;
-            if (!shell::RunWithErrorBox([&] {
-                    try {
-                        storeConstants(c, base);
-                    } catch (const shell::ChangedElsewhere&) {
-                        refused = true;
-                    }
-                }))
-                return shell::SaveTry::Failed();
-            if (!refused)
-                return shell::SaveTry::Stored();
-            if (!shell::RunWithErrorBox([&] { now = loadConstants(); }) || !now)
-                return shell::SaveTry::Failed();
-            return shell::SaveTry::Met(othersChanges(c, base, *now));
+            return shell::TrySave([&] { storeConstants(c, base); },
+                                  [&]() -> std::optional<shell::OthersChanges> {
+                                      now = loadConstants();
+                                      if (!now)
+                                          return std::nullopt;
+                                      return othersChanges(c, base, *now);
+                                  });
         },
         [&](const shell::OthersChanges& met) {
             QStringList columns;

@@ -148,6 +148,25 @@ OthersAnswer AskAboutOthersChanges(const OthersChanges& changes)
     return OthersAnswer::Back;
 }
 
+SaveTry TrySave(const std::function<void()>& save, const std::function<std::optional<OthersChanges>()>& readAgain)
+{
+    bool refused = false;
+    if (!RunWithErrorBox([&] {
+            try {
+                save();
+            } catch (const ChangedElsewhere&) {
+                refused = true;
+            }
+        }))
+        return SaveTry::Failed();
+    if (!refused)
+        return SaveTry::Stored();
+    std::optional<OthersChanges> met;
+    if (!RunWithErrorBox([&] { met = readAgain(); }) || !met)
+        return SaveTry::Failed();
+    return SaveTry::Met(std::move(*met));
+}
+
 bool SaveOverOthersChanges(const std::function<SaveTry()>& attempt,
                            const std::function<void(const OthersChanges&)>& overwrite,
                            const std::function<void(const OthersChanges&)>& takeOthers)

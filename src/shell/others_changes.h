@@ -21,7 +21,7 @@
 // typed values before ほかの変更を読み込む shows the stored record.
 //
 //   shell::SaveOverOthersChanges(
-//       [&] { ...try the save; refused: return SaveTry::Met(what is stored now, beside the screen) },
+//       [&] { return TrySave([&] { ...the save }, [&] { ...what is stored now, beside the screen }); },
 //       [&](const OthersChanges& met) { ...take the contested parts as stored now for the next try },
 //       [&](const OthersChanges& met) { ...show the stored value of each part met.takesStored(i) });
 #pragma once
@@ -101,6 +101,12 @@ struct SaveTry {
     static SaveTry Failed() { return {}; }
     static SaveTry Met(OthersChanges met) { return {false, std::move(met)}; }
 };
+
+// One try of a save that raises ChangedElsewhere when it is refused, under
+// the error box: stored; failed (its box shown); or refused, with what
+// `readAgain` (under the error box too) finds stored now beside the screen,
+// none when it could not read it.
+SaveTry TrySave(const std::function<void()>& save, const std::function<std::optional<OthersChanges>()>& readAgain);
 
 // The rule: tries the save; refused, asks. この画面の内容で保存 runs
 // `overwrite` and tries again (asking again while it is refused);

@@ -430,21 +430,13 @@ bool RecordMaster::save()
         [&] {
             const shell::FieldChanges changes = changedFields();
             const RecordValues values = exists ? RecordValues() : newRowValues();
-            bool refused = false;
             // One unit: the old row goes only when the new one is written.
-            if (!databaseWork([&] {
-                    try {
-                        SaveRecord(table_, keyColumn_, key_, base, values, changes, recordName(), keptColumns_);
-                    } catch (const shell::ChangedElsewhere&) {
-                        refused = true;
-                    }
-                }))
-                return shell::SaveTry::Failed();
-            if (!refused)
-                return shell::SaveTry::Stored();
-            if (!databaseWork([&] { now = LoadRecord(table_, keyColumn_, key_); }))
-                return shell::SaveTry::Failed();
-            return shell::SaveTry::Met(othersChanges(now, base));
+            return shell::TrySave(
+                [&] { SaveRecord(table_, keyColumn_, key_, base, values, changes, recordName(), keptColumns_); },
+                [&] {
+                    now = LoadRecord(table_, keyColumn_, key_);
+                    return std::optional(othersChanges(now, base));
+                });
         },
         [&](const shell::OthersChanges& met) {
             if (met.meeting() == shell::Meeting::Deleted) {

@@ -204,9 +204,7 @@ bool KSI0020::store()
 shell::OthersChanges KSI0020::othersChanges(const QString& edited, const shell::StoredFields& base,
                                             const StoredLetter& now) const
 {
-    const shell::Meeting meeting = !base.exists() && now.fields.exists()   ? shell::Meeting::Added
-                                   : base.exists() && !now.fields.exists() ? shell::Meeting::Deleted
-                                                                           : shell::Meeting::Changed;
+    const shell::Meeting meeting = shell::MeetingOf(base, now.fields);
     // The letter is one field: the box shows where the two texts part.
     const QString stored = db::NzText(db::StoredValueOf(now.text));
     return {kLetterName,

@@ -2,6 +2,7 @@
 
 #include "shell/forms.h"
 #include "shell/messages.h"
+#include "shell/stored_record.h"
 #include "shell/stored_sets.h"
 
 #include <QStringList>
@@ -43,6 +44,15 @@ int ask(const QString& text, int buttons, const QStringList& captions)
 }
 
 }  // namespace
+
+Meeting MeetingOf(const StoredFields& base, const StoredFields& now)
+{
+    if (!base.exists() && now.exists())
+        return Meeting::Added;
+    if (base.exists() && !now.exists())
+        return Meeting::Deleted;
+    return Meeting::Changed;
+}
 
 OthersChanges::OthersChanges(QString what, Meeting meeting, std::vector<SharedPart> parts)
     : what_(std::move(what)), meeting_(meeting), parts_(std::move(parts))

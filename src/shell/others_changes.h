@@ -34,12 +34,17 @@
 
 namespace shell {
 
+class StoredFields;
+
 // What a refused save met in the file, against what its screen loaded.
 enum class Meeting {
     Changed,  // fields or rows another computer changed
     Deleted,  // the record, deleted there
     Added,    // a new record's code, stored there since the screen opened it
 };
+// What a refused save of a record met: the record as the save compared it
+// (`base`) and as stored now.
+Meeting MeetingOf(const StoredFields& base, const StoredFields& now);
 
 // One field of a record, or one row of a set, as the refused save finds it
 // when read again, in the clerk's words.

@@ -544,9 +544,7 @@ QString RecordMaster::shownText(const RecordColumn& c, const QVariant& stored)
 
 shell::OthersChanges RecordMaster::othersChanges(const LoadedRecord& now, const shell::StoredFields& base) const
 {
-    const shell::Meeting meeting = !base.exists() && now.stored.exists()   ? shell::Meeting::Added
-                                   : base.exists() && !now.stored.exists() ? shell::Meeting::Deleted
-                                                                           : shell::Meeting::Changed;
+    const shell::Meeting meeting = shell::MeetingOf(base, now.stored);
     // A value this screen computed from another goes with it.
     QHash<QString, int> groups;
     for (const RecordColumn& c : std::as_const(columns_))

@@ -11,12 +11,11 @@
 #include "shell/others_changes.h"
 #include "support/child.h"
 #include "support/faultvfs.h"
+#include "support/menu_paste.h"
 #include "support/others_answers.h"
 #include "support/real_boxes.h"
 
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <variant>
@@ -279,18 +278,8 @@ TEST_F(LetterText, APasteGoesThroughTheProgramsOwnPaste)
     // The context menu's paste.
     QGuiApplication::clipboard()->setText(u"\n三行目"_qs);
     box->moveCursor(QTextCursor::End);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), box->viewport()->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(box->viewport(), &menuEvent);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
-    }));
-    QAction* paste = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text().startsWith(QCoreApplication::translate("QWidgetTextControl", "&Paste")))
-            paste = a;
+    QAction* paste = testing_support::contextMenuPaste(box->viewport(), "QWidgetTextControl");
     ASSERT_NE(paste, nullptr);
-    menu->close();
     box->moveCursor(QTextCursor::End);
     paste->trigger();
     EXPECT_EQ(box->toPlainText(), u"前の本文\n一行目\n二行目\n三行目"_qs);

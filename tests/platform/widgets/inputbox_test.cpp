@@ -1,12 +1,11 @@
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
+#include "support/menu_paste.h"
 #include "widgets_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <QContextMenuEvent>
 #include <QInputMethodEvent>
-#include <QMenu>
 #include <QVBoxLayout>
 
 using namespace widgets;
@@ -124,18 +123,8 @@ TEST_F(Boxes, TheContextMenusPasteIsTheBoxsOwn)
     text->setMaxLength(16);
     focus(text);
     QGuiApplication::clipboard()->setText(QStringLiteral("鷗外\r\n"));
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(text, &menuEvent);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
-    }));
-    QAction* paste = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
-            paste = a;
+    QAction* paste = testing_support::contextMenuPaste(text, "QLineEdit");
     ASSERT_NE(paste, nullptr);
-    menu->close();
     paste->trigger();
     EXPECT_EQ(text->text(), QStringLiteral("外"));
     EXPECT_EQ(told, 1);

@@ -372,8 +372,8 @@ int main(int argc, char** argv)
     report(database, dir.path(), "工事別支払明細台帳", &reports::analysis::writeProjectLedger);
     report(database, dir.path(), "仕入帳", &reports::analysis::writePurchaseBook);
     db::Workspace::Default().ReleaseFile(database);
-    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql());
-    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql());
+    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql(QStringLiteral("1")));
+    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql(QStringLiteral("1")));
 
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("COPY.MDB"));
     show("KJD0020 copy", "file", whileAnotherSaves(database, [&] {

@@ -53,6 +53,21 @@ inline std::vector<reports::ProjectRow> readProjectRows(BareStatement& st)
     return rows;
 }
 
+// The construction ledger's statement over the whole year at once, as
+// the bare sides step it: the reader's first batch without its bound.
+inline reports::ProjectQuery wholeYearQuery(const reports::LedgerPeriod& period, reports::ProjectSelection selection,
+                                            reports::ProjectOrder order)
+{
+    reports::ProjectQuery q = reports::projectRowsQuery(period, selection, order);
+    q.params << -1;  // no limit
+    return q;
+}
+
+// The payment ledger's and the purchase book's statements over the whole
+// range at once, as the bare sides step them: in the order of the code, on
+// the plan of the program's batches.
+inline QString wholeRange() { return QStringLiteral("1"); }
+
 // The columns of projectLedgerSql(), in its order.
 enum PaymentLedgerColumn : int {
     kKojicd,
@@ -167,8 +182,8 @@ private:
 class PurchaseBookBare {
 public:
     explicit PurchaseBookBare(sqlite3* h)
-        : lines_(h, reports::analysis::purchaseLinesSql()), accounts_(h, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"),
-          vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
+        : lines_(h, reports::analysis::purchaseLinesSql(wholeRange())),
+          accounts_(h, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
           projects_(h, shell::Lookups::statementFor(u"KOJI_MST")), vendor_(lines_.column("GYOSCD")),
           ymd_(lines_.column("YMD")), naiyo_(lines_.column("NAIYO")), project_(lines_.column("KOJICD")),
           account_(lines_.column("ZAIMCD")), quantity_(lines_.column("Suryo")), unit_(lines_.column("TANI")),

@@ -226,8 +226,8 @@ private:
 // A fingerprint of a set of stored rows: every column's value as the file
 // holds it (its kind and its bytes), in any order of the rows: a text in any
 // encoding prints as its bytes, never as the text a recordset would make of
-// it. A row added, removed or with any value changed gives another. For comparing, within one run, a set of rows a screen loaded with
-// the same rows read again.
+// it. A row added, removed or with any value changed gives another. For comparing, within one run, a set of rows a
+// screen loaded with the same rows read again.
 class RowsPrint {
 public:
     // Adds every row of a read-only query, all its columns, read without a
@@ -339,6 +339,21 @@ public:
     // a text that is no UTF-8 keeps its bytes.
     QVariant asStored(QAnyStringView name) const;
 
+    // Read-only: copies every row still to come, from the current one on,
+    // as the file stores each value, and lets the statement go; the rows
+    // are then read from the recordset alone, exactly as they would have
+    // been from the statement, and the read snapshot may be given up
+    // before anything is made of them (Workspace::ReleaseSnapshots).
+    void HoldRows();
+    // The same for one batch of a long read: stops once `rows` rows are
+    // held and the next row's field `group` differs from the last held
+    // one's (the engine's comparison: 2 and 2.0 are one), so no group is
+    // split. True when rows were left for another statement to read; the
+    // count of rows is then the statement's, not the batch's.
+    bool HoldRows(int rows, int group);
+    // A field of the last row held, as stored.
+    StoredValue LastHeld(int index) const;
+
     // Editing (modes 2 and 3). Update checks every text against its column's
     // code-page-932 byte limit (TEXT(n)) and refuses, writing nothing, a text
     // that is too long or holds a character with no code-page-932 form.
@@ -437,6 +452,84 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+
+// The rows a batch of a long read holds at most, but for the rest of the
+// group (a project, a vendor) the last of them belongs to: each batch is a
+// statement and a read snapshot of its own, so that another computer's
+// save waits at most one batch, whatever the office's size.
+inline constexpr int kBatchRows = 1000;
+
+// Gives up every read snapshot held outside a transaction or a
+// ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
+// between two batches, an export once its one read is held, before it
+// makes anything of the rows.
+void EndBatch();
+// The hook EndBatch calls once the snapshots are given up: for the tests,
+// to save from another process at that moment. None in the program.
+void SetBatchHook(std::function<void()> hook);
+
+// A stored value bound exactly as it is stored: a number as itself, a
+// text by its bytes (also bytes that are no UTF-8), a blob as a blob.
+QVariant StoredBinding(const StoredValue& value);
+
+// Where one batch of a long read begins: a condition (on the key, with a
+// "?" for each value) for the statement's WHERE, and its values, bound
+// after the statement's own.
+struct BatchStart {
+    QString where;
+    Params values;
+};
+// Opens the recordset of one batch on the database (shell::OpenDataQuery).
+using OpenBatch = std::function<void(Database& database, Recordset& rs, const BatchStart& start)>;
+
+// A long read over a code (a project's, a vendor's) in the code's order
+// with Null counted as 0 (that of ifnull(code, 0)): the codes below 0,
+// then 0 and Null together, then those above, texts and blobs after the
+// numbers as the engine orders them. Each batch holds kBatchRows rows and
+// the rest of its last code's, so that no code is split between batches;
+// its statement continues after the last code the one before held. The
+// statement orders its rows by the code (ORDER BY the code, on an index
+// that leads with it, so that a batch reads no more than it holds).
+class CodeBatches {
+public:
+    // code: the code's column as the condition names it ("S.KOJICD");
+    // field: the recordset's field holding it ("KOJICD").
+    CodeBatches(QString code, QString field, OpenBatch open);
+    // The next batch's rows, held in rs, its read snapshot given up
+    // (EndBatch): false when every row has been read.
+    bool next(Recordset& rs);
+    // Every form the condition of a batch takes, for reading their plans.
+    static QStringList conditions(const QString& code);
+
+private:
+    enum class Range { Below, Zero, Above, Done };
+    static BatchStart startOf(const QString& code, Range range, const StoredValue& last);
+    QString code_, field_;
+    OpenBatch open_;
+    Range range_ = Range::Below;
+    StoredValue last_;  // the last code held, Null when the range starts
+};
+
+// A long read in the order of a key unique to each row: `keys`, the
+// statement's ORDER BY terms, the tiebreak last (k.KOJICD, k.rowid), and
+// `fields`, the recordset's fields holding them. Each batch is at most
+// kBatchRows rows (the statement ends with LIMIT and the values bound
+// last); the next continues after the key of the last.
+class KeyBatches {
+public:
+    KeyBatches(QStringList keys, QStringList fields, OpenBatch open);
+    bool next(Recordset& rs);
+    // Every form the condition of a batch takes, for reading their plans:
+    // the first batch's, after a key of values, after one of Nulls.
+    static QStringList conditions(const QStringList& keys);
+
+private:
+    static BatchStart startOf(const QStringList& keys, const std::vector<StoredValue>& last);
+    QStringList keys_, fields_;
+    OpenBatch open_;
+    std::vector<StoredValue> last_;  // empty before the first batch
+    bool done_ = false;
 };
 
 // How long a transaction waits for other computers' locks before it fails,

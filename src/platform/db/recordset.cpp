@@ -24,6 +24,22 @@ struct Row {
 
 enum class EditState { None, Adding, Editing };
 
+StoredValue storedOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return StoredValue();
+    case SQLITE_INTEGER: return StoredValue::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return StoredValue::real(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(v);
+        return StoredValue::blob(QByteArrayView(static_cast<const char*>(p), sqlite3_value_bytes(v)));
+    }
+    default:
+        return StoredValue::text(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                sqlite3_value_bytes(v)));
+    }
+}
+
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
 // "SELECT <list> FROM <table> [alias] [WHERE ...|ORDER BY ...]": the only
@@ -150,7 +166,7 @@ struct Recordset::Impl final : Reader {
 
     // Mode 1: the live statement, whose row is the current row, until the
     // reader is detached: then the rows from the current one on are held in
-    // `rest`.
+    // `held`.
     Statement stmt;
     const StatementColumns* readColumns = nullptr;  // the statement's, kept below once it is let go
     std::shared_ptr<const StatementColumns> keptColumns;
@@ -158,7 +174,7 @@ struct Recordset::Impl final : Reader {
     bool empty = true;
     bool streaming = false;  // registered with the connection as a reader
     bool detached = false;
-    std::vector<std::vector<QVariant>> rest;
+    HeldRows held;
     size_t restPos = 0;
     QString detachError;  // why the detached rows ended early
     int detachCode = 0;
@@ -188,8 +204,8 @@ struct Recordset::Impl final : Reader {
     void resetRows()
     {
         detached = false;
-        if (rest.capacity())
-            std::vector<std::vector<QVariant>>().swap(rest);
+        if (!held.empty())
+            held.clear();
         restPos = 0;
         if (!detachError.isNull())
             QString().swap(detachError);
@@ -204,7 +220,11 @@ struct Recordset::Impl final : Reader {
             keptColumns = stmt.sharedColumns();
         stmt.release();
     }
-    void detach() override;
+    void detach() override { hold(-1, -1); }
+    // Holds the rows from the current one on, all of them (limit < 0) or
+    // up to the first row after `limit` rows whose field `group` differs
+    // from the last held: true when that row and more were left.
+    bool hold(int limit, int group);
     void stopStreaming()
     {
         if (streaming)
@@ -248,8 +268,10 @@ struct Recordset::Impl final : Reader {
 {
     if (detached) [[unlikely]] {
         ++restPos;
-        eof = restPos >= rest.size();
-        if (eof && !detachError.isEmpty())
+        eof = restPos >= held.size();
+        if (!eof)
+            held.seek(restPos);
+        else if (!detachError.isEmpty())
             throw Error(detachError, detachCode);
         return;
     }
@@ -309,32 +331,36 @@ namespace {
     empty = eof;
 }
 
-void Recordset::Impl::detach()
+bool Recordset::Impl::hold(int limit, int group)
 {
     stopStreaming();
     if (detached || eof)
-        return;
+        return false;
     const int n = int(readColumns->names.size());
     sqlite3_stmt* s = stmt.get();
     int rc = SQLITE_ROW;
+    bool left = false;
     while (rc == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.push_back(columnValue(s, i, readColumns->isDate[i]));
-        rest.push_back(std::move(row));
+        if (limit >= 0 && int(held.size()) >= limit
+            && compareStored(storedOf(sqlite3_column_value(s, group)), held.lastStored(group)) != 0) {
+            left = true;
+            break;
+        }
+        held.add(s, n);
         rc = sqlite3_step(s);
     }
     // A failed step ends the rows early; the error is raised when the reader
     // reaches that point, never passed over as the end of the rows.
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         detachError = QString::fromUtf8(sqlite3_errmsg(conn->handle()));
         detachCode = sqlite3_extended_errcode(conn->handle());
     }
-    count = stepped + int(rest.size()) - 1;
+    count = left ? -1 : stepped + int(held.size()) - 1;
     letGo();
     detached = true;
     restPos = 0;
+    held.seek(0);
+    return left;
 }
 
 void Recordset::Impl::openEditable()
@@ -392,7 +418,7 @@ namespace {
         if (eof) [[unlikely]]
             throwNoRow();
         if (detached)
-            return rest[restPos][index];
+            return held.value(index, readColumns->isDate[size_t(index)]);
         return columnValue(stmt.get(), index, readColumns->isDate[index]);
     }
     if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
@@ -662,7 +688,8 @@ void Recordset::MoveLast()
                 return;
         }
         d.detach();
-        d.restPos = d.rest.size() - 1;
+        d.restPos = d.held.size() - 1;
+        d.held.seek(d.restPos);
         return;
     }
     int p = int(d.rows.size()) - 1;
@@ -747,22 +774,6 @@ QVariant Recordset::value(int index) const
 void Recordset::setValue(QAnyStringView name, const QVariant& v) { (*this)[name] = v; }
 
 namespace {
-StoredValue storedOf(sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return StoredValue();
-    case SQLITE_INTEGER: return StoredValue::integer(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return StoredValue::real(sqlite3_value_double(v));
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_value_blob(v);
-        return StoredValue::blob(QByteArrayView(static_cast<const char*>(p), sqlite3_value_bytes(v)));
-    }
-    default:
-        return StoredValue::text(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                                sqlite3_value_bytes(v)));
-    }
-}
-
 // A row the recordset holds (read before a write let the statement go, or
 // of an editable recordset): its values as read, or as they will be written.
 StoredValue storedOf(const QVariant& value)
@@ -787,6 +798,8 @@ StoredValue Recordset::stored(int index) const
         throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
     if (d.mode == 1 && !d.eof && !d.detached) [[likely]]
         return storedOf(sqlite3_column_value(d.stmt.get(), index));
+    if (d.mode == 1 && !d.eof)
+        return d.held.stored(index);
     return storedOf(d.current(index));
 }
 
@@ -795,7 +808,33 @@ QVariant Recordset::asStored(QAnyStringView name) const
     const int i = live(d_).fields().indexOf(name);
     if (i < 0) [[unlikely]]
         throwNoField(name);
-    return AsStored(value(name), stored(i));
+    return AsStored(value(i), stored(i));
+}
+
+void Recordset::HoldRows()
+{
+    Impl& d = live(d_);
+    if (d.mode != 1)
+        throw Error(QStringLiteral("読み取り専用のレコードセットだけが行を保持できます。"));
+    d.detach();
+}
+
+bool Recordset::HoldRows(int rows, int group)
+{
+    Impl& d = live(d_);
+    if (d.mode != 1)
+        throw Error(QStringLiteral("読み取り専用のレコードセットだけが行を保持できます。"));
+    if (group < 0 || group >= d.fields().names.size())
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(group));
+    return d.hold(rows, group);
+}
+
+StoredValue Recordset::LastHeld(int index) const
+{
+    const Impl& d = live(d_);
+    if (d.mode != 1 || !d.detached || d.held.empty() || index < 0 || index >= d.fields().names.size())
+        throw Error(QStringLiteral("保持した行はありません。"));
+    return d.held.lastStored(index);
 }
 
 void Recordset::AddNew()

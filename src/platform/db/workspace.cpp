@@ -242,6 +242,23 @@ void Workspace::ReleaseSnapshots(bool pastAgeOnly)
         conn->letGo(pastAgeOnly);
 }
 
+namespace {
+std::function<void()>& batchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void SetBatchHook(std::function<void()> hook) { batchHook() = std::move(hook); }
+
+void EndBatch()
+{
+    Workspace::Default().ReleaseSnapshots();
+    if (const std::function<void()>& hook = batchHook())
+        hook();
+}
+
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));

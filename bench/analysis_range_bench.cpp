@@ -296,16 +296,11 @@ void plainBook(sqlite3* h, PlainBookStatements& st, PlainBook& out)
     std::deque<Read> read;
     db::StoredOrder<4> order;
     for (st.lines.bind(1, bench_support::isoDate(kMonth)).bind(2, shell::MonthBound(kMonth)); st.lines.next();) {
-        Read line{int(sqlite3_column_double(r, kVendor)),
-                  int(sqlite3_column_double(r, kAccount)),
-                  int(sqlite3_column_double(r, kTaxClass)),
-                  sqlite3_column_double(r, kProject),
-                  sqlite3_column_double(r, kQuantity),
-                  sqlite3_column_double(r, kPrice),
-                  sqlite3_column_double(r, kAmount),
-                  sqlite3_column_double(r, kTax),
-                  QString(),
-                  trimmed(r, kText),
+        Read line{int(sqlite3_column_double(r, kVendor)),   int(sqlite3_column_double(r, kAccount)),
+                  int(sqlite3_column_double(r, kTaxClass)), sqlite3_column_double(r, kProject),
+                  sqlite3_column_double(r, kQuantity),      sqlite3_column_double(r, kPrice),
+                  sqlite3_column_double(r, kAmount),        sqlite3_column_double(r, kTax),
+                  QString(),                                trimmed(r, kText),
                   trimmed(r, kUnit)};
         const auto* ymd = reinterpret_cast<const char*>(sqlite3_column_text(r, kYmd));
         if (sqlite3_column_bytes(r, kYmd) >= 7 && ymd[4] == '-')

@@ -226,8 +226,8 @@ private:
 // A fingerprint of a set of stored rows: every column's value as the file
 // holds it (its kind and its bytes), in any order of the rows: a text in any
 // encoding prints as its bytes, never as the text a recordset would make of
-// it. A row added, removed or with any value changed gives another. For comparing, within one run, a set of rows a
-// screen loaded with the same rows read again.
+// it. A row added, removed or with any value changed gives another. For comparing, within one run, a set of rows a screen loaded with
+// the same rows read again.
 class RowsPrint {
 public:
     // Adds every row of a read-only query, all its columns, read without a

@@ -6,12 +6,15 @@ namespace db {
 namespace {
 
 // The rows of one batch held: the database let go and the snapshot given
-// up before anything is made of them.
+// up before anything is made of them. A statement that found no row leaves
+// its snapshot to the next one (CodeBatches' next range).
 bool held(Database& database, const Recordset& rs)
 {
+    if (rs.Eof())
+        return false;
     database.Close();
     EndBatch();
-    return !rs.Eof();
+    return true;
 }
 
 }  // namespace
@@ -50,11 +53,13 @@ QStringList CodeBatches::conditions(const QString& code)
 
 bool CodeBatches::next(Recordset& rs)
 {
+    bool read = false;
     while (range_ != Range::Done) {
         const BatchStart start = startOf(code_, range_, last_);
         Database database;
         rs.Close();
         open_(database, rs, start);
+        read = true;
         bool left = false;
         if (range_ == Range::Zero) {
             // The code's rows are never split, however many.
@@ -74,6 +79,8 @@ bool CodeBatches::next(Recordset& rs)
         if (held(database, rs))
             return true;
     }
+    if (read)
+        EndBatch();
     return false;
 }
 
@@ -160,7 +167,10 @@ bool KeyBatches::next(Recordset& rs)
             }
         }
     }
-    return held(database, rs);
+    if (held(database, rs))
+        return true;
+    EndBatch();
+    return false;
 }
 
 }  // namespace db

@@ -111,10 +111,10 @@ void writeOutputs(int factor, const QString& folder)
     }
     {
         using namespace exports::journal;
-        const AccountNames names = AccountNames::read();
+        AccountNames names;
         text::CsvFile file(at("ZAIM_Z.CSV"));
         file.open();
-        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear);
+        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear, names);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
         for (const InspectionLine& l : selected)

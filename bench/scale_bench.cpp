@@ -256,10 +256,10 @@ void inspectionLayer(benchmark::State& state, int factor)
     measure(state, nullptr, o.path, [&] {
         db::Database database = shell::OpenDatabase();
         db::ReadSnapshot snapshot(database);
-        const AccountNames names = AccountNames::read();
+        AccountNames names;
         text::CsvFile file(path);
         file.open();
-        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear);
+        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear, names);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
         for (const InspectionLine& l : selected)

@@ -347,11 +347,21 @@ int asStoredType()
     return id;
 }
 
+QVariant makeAsStored(QVariant value, QByteArray bytes)
+{
+    // Made in place: no copy of the value to construct and destroy.
+    QVariant v{QMetaType::fromType<AsStoredValue>()};
+    auto* p = static_cast<AsStoredValue*>(v.data());
+    p->value = std::move(value);
+    p->bytes = std::move(bytes);
+    return v;
+}
+
 QVariant AsStored(const QVariant& stored)
 {
     if (IsAsStored(stored))
         return stored;  // with the bytes it may keep
-    return QVariant::fromValue(AsStoredValue{stored, {}});
+    return makeAsStored(stored, {});
 }
 
 QVariant AsStored(const QVariant& read, const StoredValue& stored)
@@ -359,7 +369,7 @@ QVariant AsStored(const QVariant& read, const StoredValue& stored)
     if (stored.kind() == StoredValue::Kind::Text) {
         const QByteArrayView bytes = stored.bytes();
         if (!bytes.isValidUtf8())
-            return QVariant::fromValue(AsStoredValue{StoredValueOf(read), bytes.toByteArray()});
+            return makeAsStored(StoredValueOf(read), bytes.toByteArray());
     }
     return AsStored(read);
 }
@@ -375,14 +385,14 @@ QVariant StoredBinding(const StoredValue& value)
     case StoredValue::Kind::Text: {
         const QByteArrayView bytes = value.bytes();
         const QVariant text(QString::fromUtf8(bytes));
-        return bytes.isValidUtf8() ? AsStored(text) : QVariant::fromValue(AsStoredValue{text, bytes.toByteArray()});
+        return bytes.isValidUtf8() ? AsStored(text) : makeAsStored(text, bytes.toByteArray());
     }
     case StoredValue::Kind::Blob: return QVariant(value.bytes().toByteArray());
     }
     return QVariant();
 }
 
-QVariant StoredValueOf(const QVariant& v)
+const QVariant& StoredValueOf(const QVariant& v)
 {
     return IsAsStored(v) ? static_cast<const AsStoredValue*>(v.constData())->value : v;
 }

@@ -111,6 +111,7 @@ struct AsStoredValue {
     QByteArray bytes;  // a stored text that is no UTF-8, written back as these bytes; else null
 };
 int asStoredType();
+QVariant makeAsStored(QVariant value, QByteArray bytes);
 // db::AsStored of a field read with its stored form: a text whose bytes are
 // no UTF-8 (another program's code page) goes back as those bytes, not as
 // the text a recordset made of them.

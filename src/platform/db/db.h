@@ -185,6 +185,9 @@ public:
     // returns the number of rows changed. Any failure raises, and a failed
     // statement changes nothing.
     int Execute(const QString& sql, const Params& params = {});
+    // Whether a read-only query with one value bound gives a row: read as
+    // a recordset would, without one (a lookup asked for every line).
+    bool HasRow(const QString& sql, const QVariant& value);
 
     // User tables in the file, and a table's columns in the table's order.
     QStringList TableNames() const;
@@ -274,6 +277,8 @@ public:
 private:
     friend class Recordset;
     friend QString NzText(const Field& f);
+    friend double numberOf(const Field& f);
+    friend int intOf(const Field& f);
     Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
     Recordset* rs_;
     int index_;
@@ -328,6 +333,7 @@ public:
         return value(detail::nameOf(name));
     }
     void setValue(QAnyStringView name, const QVariant& v);
+    void setValue(int index, const QVariant& v);
     // A field of the current row as the file holds it, its storage class
     // and its bytes, for ordering rows as the engine would
     // (stored_order.h): a text read as a date is the text it was read from.
@@ -338,6 +344,7 @@ public:
     // A field of the current row to write back as it stands (AsStored):
     // a text that is no UTF-8 keeps its bytes.
     QVariant asStored(QAnyStringView name) const;
+    QVariant asStored(int index) const;
 
     // Read-only: copies every row still to come, from the current one on,
     // as the file stores each value, and lets the statement go; the rows
@@ -366,6 +373,8 @@ public:
 private:
     friend class Field;
     friend QString NzText(const Field& f);
+    friend double numberOf(const Field& f);
+    friend int intOf(const Field& f);
     struct Impl;
     // Read-only recordsets come and go once per lookup: their state is kept
     // for the next one instead of being freed.
@@ -654,8 +663,9 @@ QVariant NzValue(const QVariant& v);
 // is neither measured against its column again nor refused for a character
 // code page 932 lacks (one another tool stored). Null stays Null.
 QVariant AsStored(const QVariant& stored);
-// The value inside AsStored, or v itself.
-QVariant StoredValueOf(const QVariant& v);
+// The value inside AsStored, or v itself: a reference into v, which lasts
+// as long as v.
+const QVariant& StoredValueOf(const QVariant& v);
 bool IsAsStored(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
 // What the reader gives for a whole number or an amount is read in place:
@@ -674,5 +684,9 @@ inline double numberOf(const QVariant& v)
     default: return v.isNull() ? 0.0 : v.toDouble();
     }
 }
+// The same for a field: a number of the current row is read without a
+// QVariant, anything else as from its value.
+int intOf(const Field& f);
+double numberOf(const Field& f);
 
 }  // namespace db

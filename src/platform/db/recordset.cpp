@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -44,7 +45,7 @@ QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', 
 
 // "SELECT <list> FROM <table> [alias] [WHERE ...|ORDER BY ...]": the only
 // shape whose rows can be written back.
-bool parseSingleTable(const QString& sql, QString* list, QString* table, QString* rest)
+bool parseSingleTableText(const QString& sql, QString* list, QString* table, QString* rest)
 {
     static const QRegularExpression re(
         QStringLiteral("^\\s*SELECT\\s+(.+?)\\s+FROM\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"
@@ -68,6 +69,30 @@ bool parseSingleTable(const QString& sql, QString* list, QString* table, QString
     *table = t;
     *rest = m.captured(3) + m.captured(4);
     return true;
+}
+
+// The same, each text parsed once: a save opens its writing recordset on
+// the same few texts again and again, and the expression costs more than
+// the rest of the opening.
+bool parseSingleTable(const QString& sql, QString* list, QString* table, QString* rest)
+{
+    struct Parsed {
+        bool ok;
+        QString list, table, rest;
+    };
+    static QHash<QString, Parsed> parsed;
+    auto it = parsed.constFind(sql);
+    if (it == parsed.constEnd()) {
+        Parsed p;
+        p.ok = parseSingleTableText(sql, &p.list, &p.table, &p.rest);
+        if (parsed.size() >= 256)
+            parsed.clear();
+        it = parsed.insert(sql, std::move(p));
+    }
+    *list = it->list;
+    *table = it->table;
+    *rest = it->rest;
+    return it->ok;
 }
 
 QString stripTail(QString sql)
@@ -808,7 +833,24 @@ QVariant Recordset::asStored(QAnyStringView name) const
     const int i = live(d_).fields().indexOf(name);
     if (i < 0) [[unlikely]]
         throwNoField(name);
-    return AsStored(value(i), stored(i));
+    return asStored(i);
+}
+
+QVariant Recordset::asStored(int index) const
+{
+    const Impl& d = live(d_);
+    if (d.mode == 1 && !d.eof && !d.detached && index >= 0 && index < d.fields().names.size()) [[likely]] {
+        // The statement's row: only a text's bytes are looked at.
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), index);
+        QVariant read = value(index);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+            if (!bytes.isValidUtf8())
+                return makeAsStored(std::move(read), bytes.toByteArray());
+        }
+        return makeAsStored(std::move(read), {});
+    }
+    return AsStored(value(index), stored(index));
 }
 
 void Recordset::HoldRows()
@@ -978,15 +1020,22 @@ namespace {
 
 [[gnu::hot]] Field& Field::operator=(const QVariant& v)
 {
-    Recordset::Impl& d = Recordset::live(rs_->d_);
+    rs_->setValue(index_, v);
+    return *this;
+}
+
+[[gnu::hot]] void Recordset::setValue(int index, const QVariant& v)
+{
+    Impl& d = live(d_);
     if (d.mode == 1 || d.edit == EditState::None) [[unlikely]]
         refuseAssignment(d.mode, QString());
-    const int c = d.toTable[index_];
+    if (index < 0 || size_t(index) >= d.toTable.size()) [[unlikely]]
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    const int c = d.toTable[size_t(index)];
     if (c < 0) [[unlikely]]
-        refuseAssignment(d.mode, d.columns.names[index_]);
-    d.buffer[c].keep(v);
-    d.assigned[c] = 1;
-    return *this;
+        refuseAssignment(d.mode, d.columns.names[index]);
+    d.buffer[size_t(c)].keep(v);
+    d.assigned[size_t(c)] = 1;
 }
 
 namespace {
@@ -1032,6 +1081,38 @@ QString trimBlanks(const QString& s)
         }
     }
     return NzText(f.value());
+}
+
+[[gnu::hot]] double numberOf(const Field& f)
+{
+    const Recordset::Impl& d = Recordset::live(f.rs_->d_);
+    if (d.mode == 1 && !d.eof && !d.detached) {
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), f.index_);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return 0.0;
+        case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        default: break;
+        }
+    }
+    return numberOf(f.value());
+}
+
+[[gnu::hot]] int intOf(const Field& f)
+{
+    const Recordset::Impl& d = Recordset::live(f.rs_->d_);
+    if (d.mode == 1 && !d.eof && !d.detached) {
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), f.index_);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER:
+            if (const sqlite3_int64 n = sqlite3_value_int64(v); n == sqlite3_int64(int(n)))
+                return int(n);
+            break;
+        default: break;
+        }
+    }
+    return intOf(f.value());
 }
 
 QVariant NzValue(const QVariant& v) { return v.isValid() ? v : QVariant(int(0)); }

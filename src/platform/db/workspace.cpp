@@ -369,6 +369,18 @@ void checkValues(Statement& st, const Params& params)
 
 }  // namespace
 
+bool Database::HasRow(const QString& sql, const QVariant& value)
+{
+    Connection& c = connection();
+    c.checkTransaction();
+    c.holdSnapshot();
+    Statement st = c.prepare(sql);
+    if (st.writes()) [[unlikely]]
+        throw Error(QStringLiteral("読み取りでない SQL は問い合わせられません: %1").arg(sql));
+    st.bind(&value, 1);
+    return st.step() == SQLITE_ROW;
+}
+
 int Database::Execute(const QString& sql, const Params& params)
 {
     Connection& c = connection();

@@ -88,10 +88,16 @@ std::vector<Statement> reportStatements()
     int form = 0;
     for (const QString& batch : db::CodeBatches::conditions(QStringLiteral("GYOSCD")))
         add(QStringLiteral("purchase book batch %1").arg(form++), purchaseLinesSql(batch));
+    form = 0;
+    for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
+        add(QStringLiteral("purchase book window %1").arg(form++), window);
     add(QStringLiteral("selected vendor totals"), vendorTotalsSql(3));
     form = 0;
     for (const QString& batch : db::CodeBatches::conditions(QStringLiteral("S.KOJICD")))
         add(QStringLiteral("project payment ledger batch %1").arg(form++), projectLedgerSql(batch));
+    form = 0;
+    for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
+        add(QStringLiteral("project payment ledger window %1").arg(form++), window);
     add(QStringLiteral("method summary"), methodSummarySql());
     add(QStringLiteral("month bills"), monthBillsSql());
     add(QStringLiteral("bills payable"), billsPayableSql());
@@ -189,12 +195,12 @@ const QSet<QString>& allowedSorts()
 // sorted would read the rest of its range every time).
 bool sortedByTheProgram(const QString& name)
 {
-    // The batch of code 0 and Null (the third form) finds the two in two
+    // The batch of code 0 and Null (the first form) finds the two in two
     // searches and may sort them: it holds that one code's rows whole.
-    if (name.endsWith(u" batch 2"))
+    if (name.endsWith(u" batch 0"))
         return false;
-    return name == u"inspection file" || name.startsWith(u"project payment ledger batch")
-           || name.startsWith(u"purchase book batch");
+    return name == u"inspection file" || name.startsWith(u"project payment ledger ")
+           || name.startsWith(u"purchase book ");
 }
 
 // One line of a plan: its node, the node it stands under, its text.

@@ -4,6 +4,7 @@
 
 namespace exports::journal {
 
+// invariant L6 (docs/ARCHITECTURE.md)
 void holdOneMoment(std::span<HeldStatement> statements, AccountNames* names)
 {
     db::Database database = shell::OpenDatabase();

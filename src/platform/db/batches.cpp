@@ -5,25 +5,46 @@ namespace db {
 
 namespace {
 
+// invariant L6 (docs/ARCHITECTURE.md)
 // The rows of one batch held: the database let go and the snapshot given
-// up before anything is made of them. A statement that found no row leaves
-// its snapshot to the next one (CodeBatches' next range).
+// up before anything is made of them, the hook told. A statement that
+// found no row gives its snapshot up too, untold.
 bool held(Database& database, const Recordset& rs)
 {
-    if (rs.Eof())
-        return false;
     database.Close();
+    if (rs.Eof()) {
+        Workspace::Default().ReleaseSnapshots();
+        return false;
+    }
     EndBatch();
     return true;
 }
 
 }  // namespace
 
-CodeBatches::CodeBatches(QString code, QString field, OpenBatch open)
-    : code_(std::move(code)), field_(std::move(field)), open_(std::move(open))
+CodeBatches::CodeBatches(QString code, QString field, QString table, QString column, OpenFile file, OpenBatch open)
+    : code_(std::move(code)), field_(std::move(field)), table_(std::move(table)), column_(std::move(column)),
+      file_(std::move(file)), open_(std::move(open))
 {}
 
-BatchStart CodeBatches::startOf(const QString& code, Range range, const StoredValue& last)
+BatchStart CodeBatches::windowOf(const QString& table, const QString& column, Range range, const StoredValue& last)
+{
+    BatchStart w;
+    QString after;
+    if (!last.isNull()) {
+        after = column + QStringLiteral(" > ?");
+        w.values << StoredBinding(last);
+    } else {
+        // Null first in the index: the numbers below 0 begin after it.
+        after = range == Range::Below ? column + QStringLiteral(" IS NOT NULL") : column + QStringLiteral(" > 0");
+    }
+    w.where = QStringLiteral("SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT 1 OFFSET %4")
+                  .arg(table, column, after)
+                  .arg(kBatchScan - 1);
+    return w;
+}
+
+BatchStart CodeBatches::startOf(const QString& code, Range range, const StoredValue& last, const StoredValue& end)
 {
     BatchStart start;
     switch (range) {
@@ -34,53 +55,84 @@ BatchStart CodeBatches::startOf(const QString& code, Range range, const StoredVa
             start.values << StoredBinding(last);
         }
         break;
-    case Range::Zero: start.where = QStringLiteral("(%1 = 0 OR %1 IS NULL)").arg(code); break;
+    case Range::Zero: start.where = QStringLiteral("(%1 = 0 OR %1 IS NULL)").arg(code); return start;
     case Range::Above:
         start.where = code + QStringLiteral(" > ?");
         start.values << (last.isNull() ? QVariant(0) : StoredBinding(last));
         break;
-    case Range::Done: break;
+    case Range::Done: return start;
+    }
+    if (!end.isNull()) {
+        start.where += QStringLiteral(" AND ") + code + QStringLiteral(" <= ?");
+        start.values << StoredBinding(end);
     }
     return start;
 }
 
 QStringList CodeBatches::conditions(const QString& code)
 {
-    return {startOf(code, Range::Below, StoredValue()).where,
-            startOf(code, Range::Below, StoredValue::integer(-1)).where, startOf(code, Range::Zero, {}).where,
-            startOf(code, Range::Above, StoredValue()).where};
+    QStringList all;
+    for (const Range range : {Range::Zero, Range::Below, Range::Above})
+        for (const StoredValue& last : {StoredValue(), StoredValue::integer(1)})
+            for (const StoredValue& end : {StoredValue(), StoredValue::integer(1)}) {
+                const QString where = startOf(code, range, last, end).where;
+                if (!all.contains(where))
+                    all << where;
+            }
+    return all;
+}
+
+QStringList CodeBatches::windows(const QString& table, const QString& column)
+{
+    QStringList all;
+    for (const Range range : {Range::Below, Range::Above})
+        for (const StoredValue& last : {StoredValue(), StoredValue::integer(1)}) {
+            const QString sql = windowOf(table, column, range, last).where;
+            if (!all.contains(sql))
+                all << sql;
+        }
+    return all;
 }
 
 bool CodeBatches::next(Recordset& rs)
 {
-    bool read = false;
     while (range_ != Range::Done) {
-        const BatchStart start = startOf(code_, range_, last_);
+        // The window's last code, kBatchScan entries of the index on: a
+        // value, so that the next window begins after it whatever the file
+        // holds by then. Null when the index ends before.
+        StoredValue end;
+        if (range_ != Range::Zero) {
+            const BatchStart w = windowOf(table_, column_, range_, last_);
+            Database file = file_();
+            Recordset at(file, w.where, ReadOnly, w.values);
+            if (!at.Eof())
+                end = at.stored(0);
+        }
+        const BatchStart start = startOf(code_, range_, last_, end);
         Database database;
         rs.Close();
         open_(database, rs, start);
-        read = true;
-        bool left = false;
         if (range_ == Range::Zero) {
             // The code's rows are never split, however many.
             rs.HoldRows();
+            range_ = Range::Above;
+            last_ = StoredValue();
         } else {
             const int field = rs.FieldIndex(field_);
             if (field < 0)
                 throw Error(QStringLiteral("フィールド '%1' はありません。").arg(field_));
-            left = rs.HoldRows(kBatchRows, field);
-            if (left)
+            if (rs.HoldRows(kBatchRows, field)) {
                 last_ = rs.LastHeld(field);
-        }
-        if (!left) {
-            range_ = Range(int(range_) + 1);
-            last_ = StoredValue();
+            } else if (end.isNull() || (range_ == Range::Below && compareStored(end, StoredValue::integer(0)) >= 0)) {
+                range_ = Range(int(range_) + 1);
+                last_ = StoredValue();
+            } else {
+                last_ = end;
+            }
         }
         if (held(database, rs))
             return true;
     }
-    if (read)
-        EndBatch();
     return false;
 }
 
@@ -167,10 +219,7 @@ bool KeyBatches::next(Recordset& rs)
             }
         }
     }
-    if (held(database, rs))
-        return true;
-    EndBatch();
-    return false;
+    return held(database, rs);
 }
 
 }  // namespace db

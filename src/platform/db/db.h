@@ -466,8 +466,11 @@ private:
 // The rows a batch of a long read holds at most, but for the rest of the
 // group (a project, a vendor) the last of them belongs to: each batch is a
 // statement and a read snapshot of its own, so that another computer's
-// save waits at most one batch, whatever the office's size.
+// save waits at most one batch, whatever the office's size. A batch over a
+// code's index also reads at most kBatchScan of its entries (and the rest
+// of its last code's), however few of them are in the report's range.
 inline constexpr int kBatchRows = 1000;
+inline constexpr int kBatchScan = 32 * kBatchRows;
 
 // Gives up every read snapshot held outside a transaction or a
 // ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
@@ -492,32 +495,48 @@ struct BatchStart {
 // Opens the recordset of one batch on the database (shell::OpenDataQuery).
 using OpenBatch = std::function<void(Database& database, Recordset& rs, const BatchStart& start)>;
 
+// Opens the file a long read's statements read (shell::OpenDatabase).
+using OpenFile = std::function<Database()>;
+
 // A long read over a code (a project's, a vendor's) in the code's order
 // with Null counted as 0 (that of ifnull(code, 0)): the codes below 0,
 // then 0 and Null together, then those above, texts and blobs after the
-// numbers as the engine orders them. Each batch holds kBatchRows rows and
-// the rest of its last code's, so that no code is split between batches;
-// its statement continues after the last code the one before held. The
+// numbers as the engine orders them. Each statement reads a window of the
+// codes: up to the code kBatchScan entries of the code's index after the
+// last code read (found by a statement of its own that reads no more of
+// the index), the rest of that code's rows too. It holds at most
+// kBatchRows of the window's rows and the rest of its last code's, so that
+// no code is split between batches; the next continues after the last code
+// held, or after the window. A window without a row of the report's range
+// holds nothing: its snapshot is given up, and the next window read. The
 // statement orders its rows by the code (ORDER BY the code, on an index
-// that leads with it, so that a batch reads no more than it holds).
+// that leads with it).
 class CodeBatches {
 public:
     // code: the code's column as the condition names it ("S.KOJICD");
-    // field: the recordset's field holding it ("KOJICD").
-    CodeBatches(QString code, QString field, OpenBatch open);
+    // field: the recordset's field holding it ("KOJICD"); table and column:
+    // the code's own table and column, whose index leads with it
+    // ("SEIK_HYO", "KOJICD").
+    CodeBatches(QString code, QString field, QString table, QString column, OpenFile file, OpenBatch open);
     // The next batch's rows, held in rs, its read snapshot given up
     // (EndBatch): false when every row has been read.
     bool next(Recordset& rs);
-    // Every form the condition of a batch takes, for reading their plans.
+    // Every form the condition of a batch takes (that of 0 and Null
+    // first), and every form of the statement that finds a window's end,
+    // for reading their plans.
     static QStringList conditions(const QString& code);
+    static QStringList windows(const QString& table, const QString& column);
 
 private:
     enum class Range { Below, Zero, Above, Done };
-    static BatchStart startOf(const QString& code, Range range, const StoredValue& last);
-    QString code_, field_;
+    // The statement giving the window's last code (where) and its values.
+    static BatchStart windowOf(const QString& table, const QString& column, Range range, const StoredValue& last);
+    static BatchStart startOf(const QString& code, Range range, const StoredValue& last, const StoredValue& end);
+    QString code_, field_, table_, column_;
+    OpenFile file_;
     OpenBatch open_;
     Range range_ = Range::Below;
-    StoredValue last_;  // the last code held, Null when the range starts
+    StoredValue last_;  // the last code read, Null when the range starts
 };
 
 // A long read in the order of a key unique to each row: `keys`, the

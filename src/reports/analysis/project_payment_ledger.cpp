@@ -99,7 +99,8 @@ void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 class RecordsetRows final : public PaymentLedgerRows {
 public:
     explicit RecordsetRows(const RangeRequest& request)
-        : batches_(QStringLiteral("S.KOJICD"), QStringLiteral("KOJICD"),
+        : batches_(QStringLiteral("S.KOJICD"), QStringLiteral("KOJICD"), QStringLiteral("SEIK_HYO"),
+                   QStringLiteral("KOJICD"), shell::OpenDatabase,
                    [from = request.from(), end = request.end()](db::Database& database, db::Recordset& rs,
                                                                 const db::BatchStart& start) {
                        shell::OpenDataQuery(database, rs, projectLedgerSql(start.where), db::ReadOnly,

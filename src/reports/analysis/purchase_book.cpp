@@ -73,7 +73,8 @@ QString purchaseLinesSql(const QString& batch)
 }
 
 PurchaseLines::PurchaseLines(const QDate& from, const QString& end)
-    : batches_(QStringLiteral("GYOSCD"), QStringLiteral("GYOSCD"),
+    : batches_(QStringLiteral("GYOSCD"), QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"),
+               shell::OpenDatabase,
                [from, end](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
                    shell::OpenDataQuery(database, rs, purchaseLinesSql(start.where), db::ReadOnly,
                                         db::Params{from, end} + start.values);

@@ -144,7 +144,8 @@ TEST_F(BatchesTest, CodeBatchesReadEveryRowOnceAndNeverSplitACode)
         free += saveGoesIn();
     });
     db::CodeBatches batches(
-        QStringLiteral("code"), QStringLiteral("code"),
+        QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code"),
+        [this] { return db::Database::Open(path()); },
         [this](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
             database = db::Database::Open(path());
             rs = db::Recordset(
@@ -183,6 +184,72 @@ TEST_F(BatchesTest, CodeBatchesReadEveryRowOnceAndNeverSplitACode)
     EXPECT_EQ(got, expected);
     std::set<qint64> once(got.begin(), got.end());
     EXPECT_EQ(once.size(), got.size());
+}
+
+TEST_F(BatchesTest, CodeBatchesReadAWindowOfTheIndexAtATimeHoweverFewOfItsRowsAreInRange)
+{
+    // Far more index entries than a window, one row in 97 in the report's
+    // range but for a run of codes without any (windows that hold nothing): codes of ten rows each, one code with more
+    // rows than a window (the window that ends in it takes them all), negative codes, Null and texts.
+    run("CREATE TABLE C (code, n);"
+        "CREATE INDEX C_code ON C (code);"
+        "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < 150000)"
+        " INSERT INTO C SELECT CASE WHEN x % 1009 = 0 THEN NULL WHEN x % 1013 = 0 THEN 'c' || (x % 5)"
+        " WHEN x <= 20000 THEN -(x / 10) WHEN x BETWEEN 60000 AND 100000 THEN 7000 ELSE x / 10 END, x FROM i;");
+    ASSERT_GT(150000, 4 * db::kBatchScan);
+    const QString inRange = QStringLiteral("n % 97 = 0 AND (n <= 30000 OR n > 110000)");
+    const std::vector<qint64> expected = rowids(
+        "SELECT rowid FROM C WHERE n % 97 = 0 AND (n <= 30000 OR n > 110000) ORDER BY ifnull(code, 0), rowid");
+    int hooked = 0, opened = 0;
+    db::SetBatchHook([&] { ++hooked; });
+    db::Database d = db::Database::Open(path());
+    db::CodeBatches batches(
+        QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code"),
+        [this] { return db::Database::Open(path()); },
+        [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
+            ++opened;
+            database = db::Database::Open(path());
+            // What the window's statement reads of the index: at most
+            // kBatchScan entries, but for the rest of its last code's.
+            if (!start.where.contains(u"IS NULL")) {
+                db::Recordset entries(database,
+                                      QStringLiteral("SELECT count(*), max(code) FROM C WHERE %1").arg(start.where),
+                                      db::ReadOnly, start.values);
+                const qint64 count = entries.value(0).toLongLong();
+                if (count > db::kBatchScan) {
+                    db::Recordset last(database, QStringLiteral("SELECT count(*) FROM C WHERE code = ?"), db::ReadOnly,
+                                       {db::StoredBinding(entries.stored(1))});
+                    EXPECT_LE(count, db::kBatchScan + last.value(0).toLongLong()) << start.where.toStdString();
+                }
+            }
+            rs = db::Recordset(database,
+                               QStringLiteral("SELECT code, rowid AS id FROM C WHERE %1 AND %2 ORDER BY code")
+                                   .arg(start.where, inRange),
+                               db::ReadOnly, start.values);
+        });
+    std::vector<qint64> got;
+    int held = 0;
+    db::Recordset rs;
+    while (batches.next(rs)) {
+        ++held;
+        EXPECT_FALSE(rs.Eof()) << "a batch without a row of the range";
+        std::vector<std::pair<StoredValue, qint64>> batch;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const StoredValue code = rs.stored(0);
+            batch.emplace_back(code.isNull() ? StoredValue::integer(0) : code, rs.value(1).toLongLong());
+        }
+        std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
+            const auto c = db::compareStored(a.first, b.first);
+            return c != 0 ? c < 0 : a.second < b.second;
+        });
+        for (const auto& [code, id] : batch)
+            got.push_back(id);
+    }
+    EXPECT_EQ(got, expected);
+    // Every window its own statement; the hook told only of those that held rows.
+    EXPECT_GE(opened, 150000 / db::kBatchScan);
+    EXPECT_EQ(hooked, held);
+    EXPECT_LT(held, opened);
 }
 
 TEST_F(BatchesTest, KeyBatchesContinueAfterAKeyOfNulls)

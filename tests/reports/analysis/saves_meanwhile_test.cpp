@@ -181,6 +181,7 @@ protected:
     QStringList events;
 };
 
+// invariant L6
 TEST_F(SavesBetweenBatches, APaymentLedgerStillReadingLetsASaveInItsTotalsThoseOfItsLines)
 {
     // Another computer moves a line of the last project, not read yet, to

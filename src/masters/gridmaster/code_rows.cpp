@@ -10,11 +10,12 @@ namespace masters {
 void ReadCodePrints(db::Database& database, const CodeTable& table, const QString& where, const db::Params& params,
                     LoadedCodes& loaded)
 {
-    shell::RowsPrint::addRowsByKey(database, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.table, where),
-                                   params, table.codeField, [&](const QVariant& stored) -> shell::RowsPrint* {
-                                       const std::optional<qint64> code = table.codeOf(stored);
-                                       return code ? &loaded[*code].stored : nullptr;
-                                   });
+    shell::RowsPrint::addRowsByKey(
+        database, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.table, where), params, table.codeField,
+        [&](const QVariant& stored) -> shell::RowsPrint* {
+            const std::optional<qint64> code = table.codeOf(stored);
+            return code ? &loaded[*code].stored : nullptr;
+        });
 }
 
 std::vector<qint64> ChangedCodes(const LoadedCodes& loaded, const CodeRows& now)

@@ -247,7 +247,7 @@ struct PlainBook {
 struct PlainBookStatements {
     BareStatement lines, accounts, vendors, projects;
     explicit PlainBookStatements(sqlite3* h)
-        : lines(h, reports::analysis::purchaseLinesSql(bench_support::wholeRange())), accounts(h, kAccountNamesSql),
+        : lines(h, reports::analysis::purchaseLinesSql(bench_support::everyVendor())), accounts(h, kAccountNamesSql),
           vendors(h, shell::Lookups::statementFor(u"GYOS_MST")), projects(h, shell::Lookups::statementFor(u"KOJI_MST"))
     {}
 };
@@ -521,7 +521,7 @@ void BM_ProjectPaymentLedger_Layer(benchmark::State& state)
 void BM_ProjectPaymentLedger_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    BareStatement lines(s.bare, reports::analysis::projectLedgerSql(bench_support::wholeRange())),
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql(bench_support::everyProject())),
         majors(s.bare, bench_support::kMajorNamesSql);
     paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
         bench_support::BareSnapshot snapshot(s.bare);
@@ -769,7 +769,7 @@ void comparePaymentLedgers(BareStatement& lines, BareStatement& majors)
 void BM_ProjectPaymentLedger_BarePlain(benchmark::State& state)
 {
     Setup& s = setup();
-    BareStatement lines(s.bare, reports::analysis::projectLedgerSql(bench_support::wholeRange())),
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql(bench_support::everyProject())),
         majors(s.bare, bench_support::kMajorNamesSql);
     static const bool compared = (comparePaymentLedgers(lines, majors), true);
     (void)compared;

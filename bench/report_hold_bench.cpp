@@ -499,8 +499,14 @@ void bareRead(const QString& database, const char* name, const QString& sql, con
 void bareReads(const QString& database)
 {
     const QVariantList range{kYear.from(), kYear.end()};
-    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql(QStringLiteral("1")), range);
-    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql(QStringLiteral("1")), range);
+    bareRead(database, "工事別支払明細台帳",
+             reports::analysis::projectLedgerSql(db::CodeBatches::everyCode(
+                 QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD"))),
+             range);
+    bareRead(database, "仕入帳",
+             reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(
+                 QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"))),
+             range);
     reports::ProjectQuery q = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All,
                                                         reports::ProjectOrder::WorkType);
     bareRead(database, "construction ledger", q.sql, q.params << -1);

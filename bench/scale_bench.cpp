@@ -163,7 +163,7 @@ struct Office {
         inspection = std::make_unique<BareStatement>(bare, inspectionSql());
         names = std::make_unique<BareStatement>(bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST");
         payments = std::make_unique<BareStatement>(bare,
-                                                   reports::analysis::projectLedgerSql(bench_support::wholeRange()));
+                                                   reports::analysis::projectLedgerSql(bench_support::everyProject()));
         majors = std::make_unique<BareStatement>(bare, bench_support::kMajorNamesSql);
         purchases = std::make_unique<bench_support::PurchaseBookBare>(bare);
     }
@@ -409,7 +409,7 @@ void paymentsScan(benchmark::State& state, int factor, Scan scan)
 void purchasesScan(benchmark::State& state, int factor, bool sorted)
 {
     Office& o = office(factor);
-    const QString sql = reports::analysis::purchaseLinesSql(bench_support::wholeRange());
+    const QString sql = reports::analysis::purchaseLinesSql(bench_support::everyVendor());
     BareStatement st(o.bare,
                      sorted ? QString(sql).replace(QStringLiteral("ORDER BY GYOSCD"),
                                                    QStringLiteral("ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO"))

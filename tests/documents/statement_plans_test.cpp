@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -86,14 +87,16 @@ std::vector<Statement> reportStatements()
         for (const auto order : {LineOrder::ByVendor, LineOrder::ByCostItem})
             add(QStringLiteral("line listing %1/%2").arg(int(listing)).arg(int(order)), listedLinesSql(listing, order));
     int form = 0;
-    for (const QString& batch : db::CodeBatches::conditions(QStringLiteral("GYOSCD")))
+    for (const QString& batch :
+         db::CodeBatches::conditions(QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
         add(QStringLiteral("purchase book batch %1").arg(form++), purchaseLinesSql(batch));
     form = 0;
     for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
         add(QStringLiteral("purchase book window %1").arg(form++), window);
     add(QStringLiteral("selected vendor totals"), vendorTotalsSql(3));
     form = 0;
-    for (const QString& batch : db::CodeBatches::conditions(QStringLiteral("S.KOJICD")))
+    for (const QString& batch :
+         db::CodeBatches::conditions(QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
         add(QStringLiteral("project payment ledger batch %1").arg(form++), projectLedgerSql(batch));
     form = 0;
     for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
@@ -291,6 +294,13 @@ QStringList faultsOf(const Statement& s, const std::vector<PlanLine>& plan, cons
         return m.hasMatch() ? tableOf(m.captured(2), l.text, s.sql, indexes) : QString();
     };
     QStringList faults;
+    // A batch over a code looks each code up with its range of months.
+    if (s.name.startsWith(u"project payment ledger batch") || s.name.startsWith(u"purchase book batch")) {
+        static const QRegularExpression seek(
+            QStringLiteral("^SEARCH \\w+ USING INDEX \\w+ \\((KOJICD|GYOSCD)=\\? AND YMD>\\? AND YMD<\\?\\)"));
+        if (std::none_of(plan.begin(), plan.end(), [](const PlanLine& l) { return seek.match(l.text).hasMatch(); }))
+            faults << QStringLiteral("no code looked up with its months");
+    }
     for (const PlanLine& line : plan) {
         if (line.text.contains(u"AUTOMATIC"))
             faults << QStringLiteral("an automatic index: ") + line.text;

@@ -27,41 +27,66 @@ CodeBatches::CodeBatches(QString code, QString field, QString table, QString col
       file_(std::move(file)), open_(std::move(open))
 {}
 
-BatchStart CodeBatches::windowOf(const QString& table, const QString& column, Range range, const StoredValue& last)
+namespace {
+
+// The codes of the index after `after` one by one, each found by one
+// search of the index: a recursive statement's rows c, while `more` holds.
+QString codesAfter(const QString& table, const QString& column, const QString& after, const QString& more,
+                   const QString& select)
 {
-    BatchStart w;
-    QString after;
+    return QStringLiteral("WITH RECURSIVE w(c, n) AS (SELECT (SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT 1), 1"
+                          " UNION ALL SELECT (SELECT %2 FROM %1 WHERE %2 > w.c ORDER BY %2 LIMIT 1), n + 1"
+                          " FROM w WHERE %4) %5")
+        .arg(table, column, after, more, select);
+}
+
+}  // namespace
+
+BatchStart CodeBatches::after(const QString& column, Range range, const StoredValue& last)
+{
+    BatchStart a;
     if (!last.isNull()) {
-        after = column + QStringLiteral(" > ?");
-        w.values << StoredBinding(last);
+        a.where = column + QStringLiteral(" > ?");
+        a.values << StoredBinding(last);
     } else {
         // Null first in the index: the numbers below 0 begin after it.
-        after = range == Range::Below ? column + QStringLiteral(" IS NOT NULL") : column + QStringLiteral(" > 0");
+        a.where = range == Range::Below ? column + QStringLiteral(" IS NOT NULL") : column + QStringLiteral(" > 0");
     }
-    w.where = QStringLiteral("SELECT %2 FROM %1 WHERE %3 ORDER BY %2 LIMIT 1 OFFSET %4")
-                  .arg(table, column, after)
-                  .arg(kBatchScan - 1);
+    return a;
+}
+
+BatchStart CodeBatches::windowOf(const QString& table, const QString& column, Range range, const StoredValue& last)
+{
+    BatchStart w = after(column, range, last);
+    w.where = codesAfter(table, column, w.where, QStringLiteral("w.c IS NOT NULL AND n < %1").arg(kBatchRows),
+                         QStringLiteral("SELECT c FROM w WHERE n = %1").arg(kBatchRows));
     return w;
 }
 
-BatchStart CodeBatches::startOf(const QString& code, Range range, const StoredValue& last, const StoredValue& end)
+BatchStart CodeBatches::startOf(const QString& code, const QString& table, const QString& column, Range range,
+                                const StoredValue& last, const StoredValue& end)
 {
     BatchStart start;
     switch (range) {
-    case Range::Below:
-        start.where = code + QStringLiteral(" < 0");
-        if (!last.isNull()) {
-            start.where += QStringLiteral(" AND ") + code + QStringLiteral(" > ?");
-            start.values << StoredBinding(last);
-        }
-        break;
     case Range::Zero: start.where = QStringLiteral("(%1 = 0 OR %1 IS NULL)").arg(code); return start;
-    case Range::Above:
-        start.where = code + QStringLiteral(" > ?");
-        start.values << (last.isNull() ? QVariant(0) : StoredBinding(last));
-        break;
     case Range::Done: return start;
+    case Range::Below:
+    case Range::Above: break;
     }
+    // The window's codes one by one, each searched with the rest of the
+    // statement's conditions (a range of months), up to its end: a value,
+    // so that nothing past it is read however the file changed since.
+    const BatchStart a = after(column, range, last);
+    QString more = end.isNull() ? QStringLiteral("w.c IS NOT NULL") : QStringLiteral("w.c < ?");
+    if (range == Range::Below)
+        more += QStringLiteral(" AND w.c < 0");
+    start.where = QStringLiteral("%1 IN (%2)")
+                      .arg(code, codesAfter(table, column, a.where, more, QStringLiteral("SELECT c FROM w")));
+    start.values = a.values;
+    if (!end.isNull())
+        start.values << StoredBinding(end);
+    if (range == Range::Below)
+        start.where += QStringLiteral(" AND ") + code + QStringLiteral(" < 0");
     if (!end.isNull()) {
         start.where += QStringLiteral(" AND ") + code + QStringLiteral(" <= ?");
         start.values << StoredBinding(end);
@@ -69,17 +94,24 @@ BatchStart CodeBatches::startOf(const QString& code, Range range, const StoredVa
     return start;
 }
 
-QStringList CodeBatches::conditions(const QString& code)
+QStringList CodeBatches::conditions(const QString& code, const QString& table, const QString& column)
 {
     QStringList all;
     for (const Range range : {Range::Zero, Range::Below, Range::Above})
         for (const StoredValue& last : {StoredValue(), StoredValue::integer(1)})
             for (const StoredValue& end : {StoredValue(), StoredValue::integer(1)}) {
-                const QString where = startOf(code, range, last, end).where;
+                const QString where = startOf(code, table, column, range, last, end).where;
                 if (!all.contains(where))
                     all << where;
             }
     return all;
+}
+
+QString CodeBatches::everyCode(const QString& code, const QString& table, const QString& column)
+{
+    return QStringLiteral("%1 IN (%2)")
+        .arg(code, codesAfter(table, column, column + QStringLiteral(" IS NOT NULL"), QStringLiteral("w.c IS NOT NULL"),
+                              QStringLiteral("SELECT c FROM w")));
 }
 
 QStringList CodeBatches::windows(const QString& table, const QString& column)
@@ -97,7 +129,7 @@ QStringList CodeBatches::windows(const QString& table, const QString& column)
 bool CodeBatches::next(Recordset& rs)
 {
     while (range_ != Range::Done) {
-        // The window's last code, kBatchScan entries of the index on: a
+        // The window's last code, kBatchRows codes of the index on: a
         // value, so that the next window begins after it whatever the file
         // holds by then. Null when the index ends before.
         StoredValue end;
@@ -108,7 +140,7 @@ bool CodeBatches::next(Recordset& rs)
             if (!at.Eof())
                 end = at.stored(0);
         }
-        const BatchStart start = startOf(code_, range_, last_, end);
+        const BatchStart start = startOf(code_, table_, column_, range_, last_, end);
         Database database;
         rs.Close();
         open_(database, rs, start);

@@ -467,10 +467,8 @@ private:
 // group (a project, a vendor) the last of them belongs to: each batch is a
 // statement and a read snapshot of its own, so that another computer's
 // save waits at most one batch, whatever the office's size. A batch over a
-// code's index also reads at most kBatchScan of its entries (and the rest
-// of its last code's), however few of them are in the report's range.
+// code's index also looks up at most this many of its codes.
 inline constexpr int kBatchRows = 1000;
-inline constexpr int kBatchScan = 32 * kBatchRows;
 
 // Gives up every read snapshot held outside a transaction or a
 // ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
@@ -502,15 +500,17 @@ using OpenFile = std::function<Database()>;
 // with Null counted as 0 (that of ifnull(code, 0)): the codes below 0,
 // then 0 and Null together, then those above, texts and blobs after the
 // numbers as the engine orders them. Each statement reads a window of the
-// codes: up to the code kBatchScan entries of the code's index after the
-// last code read (found by a statement of its own that reads no more of
-// the index), the rest of that code's rows too. It holds at most
+// codes: the next kBatchRows codes of the code's index after the last code
+// read (its last found first, by a statement of its own), each code looked
+// up in the index with the statement's other conditions (a range of
+// months), so that what it reads is its range's rows and one search a
+// code, however many other years' rows the index holds. It holds at most
 // kBatchRows of the window's rows and the rest of its last code's, so that
 // no code is split between batches; the next continues after the last code
 // held, or after the window. A window without a row of the report's range
 // holds nothing: its snapshot is given up, and the next window read. The
 // statement orders its rows by the code (ORDER BY the code, on an index
-// that leads with it).
+// that leads with the code and then the column of its range).
 class CodeBatches {
 public:
     // code: the code's column as the condition names it ("S.KOJICD");
@@ -524,14 +524,20 @@ public:
     // Every form the condition of a batch takes (that of 0 and Null
     // first), and every form of the statement that finds a window's end,
     // for reading their plans.
-    static QStringList conditions(const QString& code);
+    static QStringList conditions(const QString& code, const QString& table, const QString& column);
     static QStringList windows(const QString& table, const QString& column);
+    // The condition of one statement over every code at once, each looked
+    // up as a batch looks its codes up, Null aside: a benchmark's bare side.
+    static QString everyCode(const QString& code, const QString& table, const QString& column);
 
 private:
     enum class Range { Below, Zero, Above, Done };
+    // The index entries after the last code read (where) and its values.
+    static BatchStart after(const QString& column, Range range, const StoredValue& last);
     // The statement giving the window's last code (where) and its values.
     static BatchStart windowOf(const QString& table, const QString& column, Range range, const StoredValue& last);
-    static BatchStart startOf(const QString& code, Range range, const StoredValue& last, const StoredValue& end);
+    static BatchStart startOf(const QString& code, const QString& table, const QString& column, Range range,
+                              const StoredValue& last, const StoredValue& end);
     QString code_, field_, table_, column_;
     OpenFile file_;
     OpenBatch open_;

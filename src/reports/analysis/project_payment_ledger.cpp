@@ -199,11 +199,10 @@ private:
 
 QString projectLedgerSql(const QString& batch)
 {
-    // A batch of projects in the order of their codes, from the index that
-    // leads with the code (the range's months are looked for in its
-    // entries, not in its own index, which would sort every batch); the
-    // reader puts each batch's lines in their order, at a fraction of what
-    // the engine's sorter takes. PAYDAY is the pay day of that order: a
+    // A batch of projects in the order of their codes, each project's
+    // months of the range searched in the index that leads with the code
+    // and then the date; the reader puts each batch's lines in their
+    // order, at a fraction of what the engine's sorter takes. PAYDAY is the pay day of that order: a
     // month-end pay day (0) comes after every real day.
     return QStringLiteral(
                "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
@@ -212,7 +211,7 @@ QString projectLedgerSql(const QString& batch)
                " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = "
                "K.KOJICD"
                " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
-               " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND +S.YMD >= ? AND +S.YMD < ? AND %1"
+               " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ? AND %1"
                " ORDER BY S.KOJICD")
         .arg(batch);
 }

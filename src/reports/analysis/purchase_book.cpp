@@ -60,15 +60,14 @@ PurchaseLine readPurchaseLine(const db::Recordset& rs)
 
 QString purchaseLinesSql(const QString& batch)
 {
-    // A batch of vendors in the order of their codes, from the index that
-    // leads with the vendor (the range's months looked for in its entries,
-    // not in its own index, which would sort every batch). PurchaseLines
-    // puts each batch's lines in their order (by vendor, none counting as
-    // 0, then date, pay day and line number, so that one vendor's lines of
-    // a month keep their slip order), at a fraction of what the engine's
-    // sorter takes.
+    // A batch of vendors in the order of their codes, each vendor's months
+    // of the range searched in the index that leads with the vendor and
+    // then the date. PurchaseLines puts each batch's lines in their order
+    // (by vendor, none counting as 0, then date, pay day and line number,
+    // so that one vendor's lines of a month keep their slip order), at a
+    // fraction of what the engine's sorter takes.
     return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI,"
-                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE +YMD >= ? AND +YMD < ? AND %1 ORDER BY GYOSCD")
+                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ? AND %1 ORDER BY GYOSCD")
         .arg(batch);
 }
 

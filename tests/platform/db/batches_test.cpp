@@ -186,17 +186,20 @@ TEST_F(BatchesTest, CodeBatchesReadEveryRowOnceAndNeverSplitACode)
     EXPECT_EQ(once.size(), got.size());
 }
 
-TEST_F(BatchesTest, CodeBatchesReadAWindowOfTheIndexAtATimeHoweverFewOfItsRowsAreInRange)
+TEST_F(BatchesTest, CodeBatchesLookUpAWindowOfCodesAtATimeHoweverFewOfTheirRowsAreInRange)
 {
-    // Far more index entries than a window, one row in 97 in the report's
-    // range but for a run of codes without any (windows that hold nothing): codes of ten rows each, one code with more
-    // rows than a window (the window that ends in it takes them all), negative codes, Null and texts.
+    // Far more codes than a window looks up, one row in 97 in the report's
+    // range but for a run of codes without any (windows that hold
+    // nothing): codes of ten rows each, one code of 40,000 rows, 2.0 and 2
+    // as one code, negative codes, Null and texts.
     run("CREATE TABLE C (code, n);"
         "CREATE INDEX C_code ON C (code);"
         "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < 150000)"
         " INSERT INTO C SELECT CASE WHEN x % 1009 = 0 THEN NULL WHEN x % 1013 = 0 THEN 'c' || (x % 5)"
-        " WHEN x <= 20000 THEN -(x / 10) WHEN x BETWEEN 60000 AND 100000 THEN 7000 ELSE x / 10 END, x FROM i;");
-    ASSERT_GT(150000, 4 * db::kBatchScan);
+        " WHEN x % 1019 = 0 THEN 2.0 WHEN x <= 20000 THEN -(x / 10) WHEN x BETWEEN 60000 AND 100000 THEN 7000"
+        " ELSE x / 10 END, x FROM i;");
+    const int codes = testing_support::rawValues(path(), "SELECT count(DISTINCT code) FROM C").toInt();
+    ASSERT_GT(codes, 8 * db::kBatchRows);
     const QString inRange = QStringLiteral("n % 97 = 0 AND (n <= 30000 OR n > 110000)");
     const std::vector<qint64> expected = rowids(
         "SELECT rowid FROM C WHERE n % 97 = 0 AND (n <= 30000 OR n > 110000) ORDER BY ifnull(code, 0), rowid");
@@ -209,19 +212,11 @@ TEST_F(BatchesTest, CodeBatchesReadAWindowOfTheIndexAtATimeHoweverFewOfItsRowsAr
         [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
             ++opened;
             database = db::Database::Open(path());
-            // What the window's statement reads of the index: at most
-            // kBatchScan entries, but for the rest of its last code's.
-            if (!start.where.contains(u"IS NULL")) {
-                db::Recordset entries(database,
-                                      QStringLiteral("SELECT count(*), max(code) FROM C WHERE %1").arg(start.where),
-                                      db::ReadOnly, start.values);
-                const qint64 count = entries.value(0).toLongLong();
-                if (count > db::kBatchScan) {
-                    db::Recordset last(database, QStringLiteral("SELECT count(*) FROM C WHERE code = ?"), db::ReadOnly,
-                                       {db::StoredBinding(entries.stored(1))});
-                    EXPECT_LE(count, db::kBatchScan + last.value(0).toLongLong()) << start.where.toStdString();
-                }
-            }
+            // The codes a window's statement looks up: kBatchRows at most.
+            db::Recordset looked(database,
+                                 QStringLiteral("SELECT count(DISTINCT code) FROM C WHERE %1").arg(start.where),
+                                 db::ReadOnly, start.values);
+            EXPECT_LE(looked.value(0).toLongLong(), db::kBatchRows) << start.where.toStdString();
             rs = db::Recordset(database,
                                QStringLiteral("SELECT code, rowid AS id FROM C WHERE %1 AND %2 ORDER BY code")
                                    .arg(start.where, inRange),
@@ -247,9 +242,48 @@ TEST_F(BatchesTest, CodeBatchesReadAWindowOfTheIndexAtATimeHoweverFewOfItsRowsAr
     }
     EXPECT_EQ(got, expected);
     // Every window its own statement; the hook told only of those that held rows.
-    EXPECT_GE(opened, 150000 / db::kBatchScan);
+    EXPECT_GE(opened, codes / db::kBatchRows);
     EXPECT_EQ(hooked, held);
     EXPECT_LT(held, opened);
+}
+
+TEST_F(BatchesTest, CodeBatchesReadNoCodeTwiceWhenASaveEmptiesAWindowBeforeItsStatement)
+{
+    // A window's end found, then (its snapshot past its age) another
+    // computer deletes every row of the window's codes before its
+    // statement runs: the statement reads nothing past the end, so the
+    // next code is read once, by the next window.
+    run("CREATE TABLE C (code, n);"
+        "CREATE INDEX C_code ON C (code);"
+        "WITH RECURSIVE i(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM i WHERE x < 5000)"
+        " INSERT INTO C SELECT x, x FROM i;");
+    std::vector<qint64> deleted;
+    int above = 0;
+    db::CodeBatches batches(
+        QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code"),
+        [this] { return db::Database::Open(path()); },
+        [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
+            // The second window above 0: after the first one's end, up to its own.
+            const bool isAbove = !start.where.contains(u"< 0") && !start.where.contains(u"IS NULL");
+            if (isAbove && ++above == 2) {
+                const qint64 last = start.values.at(0).toLongLong(), end = start.values.at(1).toLongLong();
+                db::Workspace::Default().ReleaseSnapshots();
+                deleted = rowids(
+                    QStringLiteral("SELECT rowid FROM C WHERE code > %1 AND code <= %2").arg(last).arg(end).toUtf8());
+                run(QStringLiteral("DELETE FROM C WHERE code > %1 AND code <= %2").arg(last).arg(end).toUtf8());
+            }
+            database = db::Database::Open(path());
+            rs = db::Recordset(
+                database, QStringLiteral("SELECT code, rowid AS id FROM C WHERE %1 ORDER BY code").arg(start.where),
+                db::ReadOnly, start.values);
+        });
+    std::vector<qint64> got;
+    db::Recordset rs;
+    while (batches.next(rs))
+        for (; !rs.Eof(); rs.MoveNext())
+            got.push_back(rs.value(1).toLongLong());
+    ASSERT_FALSE(deleted.empty());
+    EXPECT_EQ(got, rowids("SELECT rowid FROM C ORDER BY code"));
 }
 
 TEST_F(BatchesTest, KeyBatchesContinueAfterAKeyOfNulls)

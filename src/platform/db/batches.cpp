@@ -58,8 +58,8 @@ BatchStart CodeBatches::after(const QString& column, Range range, const StoredVa
 BatchStart CodeBatches::windowOf(const QString& table, const QString& column, Range range, const StoredValue& last)
 {
     BatchStart w = after(column, range, last);
-    w.where = codesAfter(table, column, w.where, QStringLiteral("w.c IS NOT NULL AND n < %1").arg(kBatchRows),
-                         QStringLiteral("SELECT c FROM w WHERE n = %1").arg(kBatchRows));
+    w.where = codesAfter(table, column, w.where, QStringLiteral("w.c IS NOT NULL AND n < %1").arg(kBatchCodes),
+                         QStringLiteral("SELECT c FROM w WHERE n = %1").arg(kBatchCodes));
     return w;
 }
 
@@ -129,7 +129,7 @@ QStringList CodeBatches::windows(const QString& table, const QString& column)
 bool CodeBatches::next(Recordset& rs)
 {
     while (range_ != Range::Done) {
-        // The window's last code, kBatchRows codes of the index on: a
+        // The window's last code, kBatchCodes codes of the index on: a
         // value, so that the next window begins after it whatever the file
         // holds by then. Null when the index ends before.
         StoredValue end;

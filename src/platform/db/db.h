@@ -466,9 +466,12 @@ private:
 // The rows a batch of a long read holds at most, but for the rest of the
 // group (a project, a vendor) the last of them belongs to: each batch is a
 // statement and a read snapshot of its own, so that another computer's
-// save waits at most one batch, whatever the office's size. A batch over a
-// code's index also looks up at most this many of its codes.
+// save waits at most one batch, whatever the office's size.
 inline constexpr int kBatchRows = 1000;
+// The codes a batch over a code's index looks up at most. Its statement
+// finds them all before its first row, and a window whose rows fill
+// several batches finds them again for each: a tenth of a batch's rows.
+inline constexpr int kBatchCodes = kBatchRows / 10;
 
 // Gives up every read snapshot held outside a transaction or a
 // ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
@@ -500,7 +503,7 @@ using OpenFile = std::function<Database()>;
 // with Null counted as 0 (that of ifnull(code, 0)): the codes below 0,
 // then 0 and Null together, then those above, texts and blobs after the
 // numbers as the engine orders them. Each statement reads a window of the
-// codes: the next kBatchRows codes of the code's index after the last code
+// codes: the next kBatchCodes codes of the code's index after the last code
 // read (its last found first, by a statement of its own), each code looked
 // up in the index with the statement's other conditions (a range of
 // months), so that what it reads is its range's rows and one search a

@@ -199,7 +199,7 @@ TEST_F(BatchesTest, CodeBatchesLookUpAWindowOfCodesAtATimeHoweverFewOfTheirRowsA
         " WHEN x % 1019 = 0 THEN 2.0 WHEN x <= 20000 THEN -(x / 10) WHEN x BETWEEN 60000 AND 100000 THEN 7000"
         " ELSE x / 10 END, x FROM i;");
     const int codes = testing_support::rawValues(path(), "SELECT count(DISTINCT code) FROM C").toInt();
-    ASSERT_GT(codes, 8 * db::kBatchRows);
+    ASSERT_GT(codes, 8 * db::kBatchCodes);
     const QString inRange = QStringLiteral("n % 97 = 0 AND (n <= 30000 OR n > 110000)");
     const std::vector<qint64> expected = rowids(
         "SELECT rowid FROM C WHERE n % 97 = 0 AND (n <= 30000 OR n > 110000) ORDER BY ifnull(code, 0), rowid");
@@ -212,11 +212,11 @@ TEST_F(BatchesTest, CodeBatchesLookUpAWindowOfCodesAtATimeHoweverFewOfTheirRowsA
         [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
             ++opened;
             database = db::Database::Open(path());
-            // The codes a window's statement looks up: kBatchRows at most.
+            // The codes a window's statement looks up: kBatchCodes at most.
             db::Recordset looked(database,
                                  QStringLiteral("SELECT count(DISTINCT code) FROM C WHERE %1").arg(start.where),
                                  db::ReadOnly, start.values);
-            EXPECT_LE(looked.value(0).toLongLong(), db::kBatchRows) << start.where.toStdString();
+            EXPECT_LE(looked.value(0).toLongLong(), db::kBatchCodes) << start.where.toStdString();
             rs = db::Recordset(database,
                                QStringLiteral("SELECT code, rowid AS id FROM C WHERE %1 AND %2 ORDER BY code")
                                    .arg(start.where, inRange),
@@ -242,7 +242,7 @@ TEST_F(BatchesTest, CodeBatchesLookUpAWindowOfCodesAtATimeHoweverFewOfTheirRowsA
     }
     EXPECT_EQ(got, expected);
     // Every window its own statement; the hook told only of those that held rows.
-    EXPECT_GE(opened, codes / db::kBatchRows);
+    EXPECT_GE(opened, codes / db::kBatchCodes);
     EXPECT_EQ(hooked, held);
     EXPECT_LT(held, opened);
 }

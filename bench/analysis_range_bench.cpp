@@ -151,13 +151,15 @@ void layerBook(BookOutput& out)
     shell::Lookups names;
     int vendor = -1;
     QString vendorName;
-    for (const PurchaseLine& l : reports::analysis::readPurchaseLines(kMonth, shell::MonthBound(kMonth))) {
-        if (l.vendor != vendor) {
-            vendor = l.vendor;
-            vendorName = names.GetGyosText(vendor, shell::NameKind::Full);
+    reports::analysis::PurchaseLines lines(kMonth, shell::MonthBound(kMonth));
+    for (std::deque<PurchaseLine> batch; lines.next(batch); batch.clear())
+        for (const PurchaseLine& l : batch) {
+            if (l.vendor != vendor) {
+                vendor = l.vendor;
+                vendorName = names.GetGyosText(vendor, shell::NameKind::Full);
+            }
+            out.add(l, vendorName, names.GetKojiName(l.project, shell::NameKind::Short), accounts.account(l.account));
         }
-        out.add(l, vendorName, names.GetKojiName(l.project, shell::NameKind::Short), accounts.account(l.account));
-    }
     out.finish();
 }
 
@@ -245,7 +247,7 @@ struct PlainBook {
 struct PlainBookStatements {
     BareStatement lines, accounts, vendors, projects;
     explicit PlainBookStatements(sqlite3* h)
-        : lines(h, reports::analysis::purchaseLinesSql()), accounts(h, kAccountNamesSql),
+        : lines(h, reports::analysis::purchaseLinesSql(bench_support::everyVendor())), accounts(h, kAccountNamesSql),
           vendors(h, shell::Lookups::statementFor(u"GYOS_MST")), projects(h, shell::Lookups::statementFor(u"KOJI_MST"))
     {}
 };
@@ -519,7 +521,8 @@ void BM_ProjectPaymentLedger_Layer(benchmark::State& state)
 void BM_ProjectPaymentLedger_Bare(benchmark::State& state)
 {
     Setup& s = setup();
-    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, bench_support::kMajorNamesSql);
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql(bench_support::everyProject())),
+        majors(s.bare, bench_support::kMajorNamesSql);
     paymentLedger(state, "KMEISAI_bare.CSV", [&](print::PageDocument& vp, reports::analysis::DataFile& file) {
         bench_support::BareSnapshot snapshot(s.bare);
         const reports::analysis::MajorAccountNames names = bench_support::readMajorAccountNames(majors);
@@ -766,7 +769,8 @@ void comparePaymentLedgers(BareStatement& lines, BareStatement& majors)
 void BM_ProjectPaymentLedger_BarePlain(benchmark::State& state)
 {
     Setup& s = setup();
-    BareStatement lines(s.bare, reports::analysis::projectLedgerSql()), majors(s.bare, bench_support::kMajorNamesSql);
+    BareStatement lines(s.bare, reports::analysis::projectLedgerSql(bench_support::everyProject())),
+        majors(s.bare, bench_support::kMajorNamesSql);
     static const bool compared = (comparePaymentLedgers(lines, majors), true);
     (void)compared;
     QTemporaryDir out;

@@ -434,7 +434,10 @@ int reportLayer()
 {
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs, reports::analysis::purchaseLinesSql(), db::ReadOnly, {kMonth, kMonthBound});
+    shell::OpenDataQuery(d, rs,
+                         reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(
+                             QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"))),
+                         db::ReadOnly, {kMonth, kMonthBound});
     shell::Lookups names;
     int lines = 0;
     for (; !rs.Eof(); rs.MoveNext(), ++lines) {
@@ -446,7 +449,12 @@ int reportLayer()
 
 struct BareReport {
     explicit BareReport(sqlite3* h)
-        : snapshot(h), outer(h, reports::analysis::purchaseLinesSql().toUtf8().constData()),
+        : snapshot(h),
+          outer(h, reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(QStringLiteral("GYOSCD"),
+                                                                                  QStringLiteral("SEIK_HYO"),
+                                                                                  QStringLiteral("GYOSCD")))
+                       .toUtf8()
+                       .constData()),
           name(h, nameSql().constData()), from(iso(kMonth)), to(kMonthBound.toUtf8())
     {}
     ReadTransaction snapshot;

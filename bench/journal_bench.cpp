@@ -141,8 +141,8 @@ void BM_SummaryJournal_Layer(benchmark::State& state)
     Setup& s = setup();
     qint64 lines = 0;
     for (auto _ : state) {
-        const AccountNames names = AccountNames::read();
-        const SummaryTotals totals = readSummaryTotals(s.monthYear, s.month);
+        AccountNames names;
+        const SummaryTotals totals = readSummaryTotals(s.monthYear, s.month, names);
         text::CsvFile file(s.file("ZAIM_S.TXT"));
         file.open();
         writeSummaryLines(file.writer(), totals, names, s.month.toString(QStringLiteral("yyyy/MM")),
@@ -216,7 +216,7 @@ void BM_DetailJournal_Layer(benchmark::State& state)
     const int date = journalDate(s.month.year() * 10000 + s.month.month() * 100 + 1);
     qint64 lines = 0;
     for (auto _ : state) {
-        const AccountNames names = AccountNames::read();
+        AccountNames names;
         text::CsvFile file(s.file("ZAIM_M.TXT"));
         file.open();
         const std::vector<JournalLine> selected = readJournalLines(s.month, JournalOrder::Detail, names);
@@ -279,10 +279,10 @@ void BM_InspectionFile_Layer(benchmark::State& state)
     Setup& s = setup();
     qint64 lines = 0;
     for (auto _ : state) {
-        const AccountNames names = AccountNames::read();
+        AccountNames names;
         text::CsvFile file(s.file("ZAIM_Z.CSV"));
         file.open();
-        const std::vector<InspectionLine> selected = readInspectionLines(s.busyYear);
+        const std::vector<InspectionLine> selected = readInspectionLines(s.busyYear, names);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
         for (const InspectionLine& l : selected)
@@ -448,12 +448,12 @@ void compareInspectionFiles()
 {
     Setup& s = setup();
     {
-        const AccountNames names = AccountNames::read();
+        AccountNames names;
         text::CsvFile file(s.file("ZAIM_Z_compared.CSV"));
         file.open();
         writeInspectionHeading(file.writer());
         qint64 n = 0;
-        for (const InspectionLine& l : readInspectionLines(s.busyYear))
+        for (const InspectionLine& l : readInspectionLines(s.busyYear, names))
             writeInspectionLine(file.writer(), ++n, l, names);
         file.commit();
         bench_support::endUserAction();

@@ -78,7 +78,7 @@ BENCHMARK(BM_ConstructionLedger_Layer)->Unit(benchmark::kMillisecond)->Apply(ben
 
 void BM_ConstructionLedger_Bare(benchmark::State& state)
 {
-    const reports::ProjectQuery query = reports::projectRowsQuery(kPeriod, kSelection, kOrder);
+    const reports::ProjectQuery query = bench_support::wholeYearQuery(kPeriod, kSelection, kOrder);
     BareStatement st(bare(), query.sql);
     int pages = 0;
     size_t rows = 0;
@@ -202,7 +202,7 @@ int drawPlain(BareStatement& st, const PlainColumns& c, const reports::ProjectQu
 
 void BM_ConstructionLedger_BarePlain(benchmark::State& state)
 {
-    const reports::ProjectQuery query = reports::projectRowsQuery(kPeriod, kSelection, kOrder);
+    const reports::ProjectQuery query = bench_support::wholeYearQuery(kPeriod, kSelection, kOrder);
     BareStatement st(bare(), query.sql);
     const PlainColumns columns(st);
     static const bool compared = [&] {

@@ -1,28 +1,48 @@
-// How long the long reports, and each copy of the database, keep another
-// computer's save waiting, on the generated office of FACTOR times its size
-// (4 unless given). Another connection saves one row after another (a
-// tenth of a second apart), waiting as long as it must; the longest of its
-// waits is the longest hold. 工事別支払明細台帳 and 仕入帳 of a year, each to
-// preview (the document ended), to a PDF file (the program's printer set
-// to a file) and to a print job (its PDF drawn as the print service's job
-// is); KJD0020's copy of the data file and the table backup's page copy.
+// How long the long reports, the exports and each copy of the database keep
+// another computer's save waiting, on the generated office of FACTOR times
+// its size (4 unless given). Another connection saves one row after another
+// (a tenth of a second apart), waiting as long as it must; the longest of
+// its waits is the longest hold. 工事別支払明細台帳, 仕入帳 and the
+// construction ledger of a year, each to preview (the document ended), to
+// a PDF file (the program's printer set to a file) and to a print job (its
+// PDF drawn as the print service's job is), the first two also with their
+// KMEISAI.CSV and SIIRE.CSV; the exports ZAIM_Z.CSV, ZAIM_S.TXT, ZAIM_M.TXT,
+// SIWAKE.TXT and KEISIN.TXT; the readers of the other year-long reports;
+// KJD0020's copy of the data file and the table backup's page copy.
 // Where each hold lies: every read lock the program's connections take on
 // the file is timed (a file layer over the system's own), and so is every
-// statement they run and every page the document begins; the three longest
-// holds are told with the statements that ran in them (the longest named),
-// the longest stretch of it in which none ran, the pages begun meanwhile,
-// and whether it reached past the end of the body (the job, the file);
-// then each report's read statement stepped alone on a bare connection.
+// statement they run and every page the document begins; the longest hold
+// is told with the statements that ran in it (the longest named), the
+// longest stretch of it in which none ran, the pages begun meanwhile, and
+// whether it reached past the end of the body (the job, the file); then
+// each long read's statement stepped alone on a bare connection, over the
+// whole range as one statement, its values left unread.
 //
 //   bench_report_hold_bench [FACTOR | OFFICE.MDB]   (an office generated before, as it is)
 //
 // Not a Google Benchmark: the figures are the longest of single events.
+#include "evaluation/evaluation_table.h"
+#include "export/journal/detail_journal.h"
+#include "export/journal/inspection_file.h"
+#include "export/journal/package_journal.h"
+#include "export/journal/summary_journal.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/print/printer.h"
+#include "platform/text/csv_writer.h"
+#include "reports/analysis/account_totals.h"
+#include "reports/analysis/completed_deposits.h"
+#include "reports/analysis/completed_payments.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
+#include "reports/document/report_values.h"
+#include "reports/ledgers/payment_summary.h"
+#include "reports/ledgers/project_account_ledger.h"
+#include "reports/ledgers/project_ledger.h"
+#include "reports/ledgers/vendor_ledger.h"
+#include "reports/monthly/payment_plan.h"
 #include "shell/database.h"
+#include "shell/period.h"
 #include "shell/preview/preview.h"
 
 #include "support/scaled_office.h"
@@ -182,7 +202,7 @@ void installTrail()
     });
 }
 
-// The three longest holds, where each lies.
+// The longest hold, where it lies.
 void showHolds(Clock::time_point start)
 {
     std::vector<Span> holds = trail.holds;
@@ -190,7 +210,7 @@ void showHolds(Clock::time_point start)
         if (h.to == Clock::time_point{})
             h.to = Clock::now();
     std::sort(holds.begin(), holds.end(), [](const Span& a, const Span& b) { return a.to - a.from > b.to - b.from; });
-    holds.resize(std::min<size_t>(holds.size(), 3));
+    holds.resize(std::min<size_t>(holds.size(), 1));
     for (const Span& h : holds) {
         const Clock::time_point to = h.to;
         const Statement* longest = nullptr;
@@ -269,12 +289,13 @@ Held whileAnotherSaves(const QString& database, const std::function<void()>& wor
     work();
     Held held;
     held.runMs = clock.elapsed();
+    // What the event loop would do next: every read let go (before the
+    // last save, which may be waiting for it).
+    QCoreApplication::processEvents();
     stop = true;
     other.join();
     held.longestMs = longest;
     held.saves = saves;
-    // What the event loop would do next: every read let go.
-    QCoreApplication::processEvents();
     held.start = start;
     return held;
 }
@@ -286,10 +307,10 @@ void show(const char* what, const char* output, const Held& h)
     showHolds(h.start);
 }
 
-using Writer = bool (*)(print::PageDocument&, const reports::analysis::RangeRequest&, reports::analysis::DataFile*,
-                        const QDateTime&);
+using Draw = std::function<bool(print::PageDocument&)>;
 
-void report(const QString& database, const QString& folder, const char* name, Writer write)
+// A report to preview, to a PDF file and to a print job.
+void report(const QString& database, const QString& folder, const char* name, const Draw& draw)
 {
     const QString pdf = QDir(folder).filePath(QStringLiteral("report.pdf"));
     enum Output { Preview, Pdf, Job };
@@ -311,7 +332,7 @@ void report(const QString& database, const QString& folder, const char* name, Wr
             });
         bool sent = true;
         const Held h = whileAnotherSaves(database, [&] {
-            if (!write(vp, kYear, nullptr, kPrinted))
+            if (!draw(vp))
                 bench_support::quit(kProgram, QStringLiteral("%1 found nothing").arg(QString::fromUtf8(name)));
             sent = vp.EndDoc();
         });
@@ -324,17 +345,145 @@ void report(const QString& database, const QString& folder, const char* name, Wr
     }
 }
 
-// The report's read statement stepped alone on a bare connection, its
-// values left unread: what of its hold is the engine's.
-void bareRead(const QString& database, const char* name, const QString& sql)
+using Writer = bool (*)(print::PageDocument&, const reports::analysis::RangeRequest&, reports::analysis::DataFile*,
+                        const QDateTime&);
+
+// A range report with its data file, to preview.
+void reportWithFile(const QString& database, const QString& folder, const char* name, const char* fileName,
+                    Writer write)
+{
+    print::PageDocument vp;
+    shell::ResetPrinter(vp);
+    vp.setPreview(true);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(fileName));
+    const Held h = whileAnotherSaves(database, [&] {
+        reports::analysis::DataFile file(path);
+        if (!write(vp, kYear, &file, kPrinted))
+            bench_support::quit(kProgram, QStringLiteral("%1 found nothing").arg(QString::fromUtf8(name)));
+        file.commit();
+        vp.EndDoc();
+    });
+    show(name, fileName, h);
+    QFile::remove(path);
+}
+
+const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
+const QDate kMonth(2021, 3, 1);
+
+bool constructionLedger(print::PageDocument& vp)
+{
+    const auto rows = reports::readProjectRows(kPeriod, reports::ProjectSelection::All,
+                                               reports::ProjectOrder::WorkType);
+    if (rows.empty())
+        return false;
+    reports::writeProjectLedger(vp, reports::constructionLedger(), kPeriod, rows, kPrinted);
+    return true;
+}
+
+// An export to its file, as its screen writes it.
+void exportFile(const QString& database, const QString& folder, const char* name,
+                const std::function<void(text::CsvFile&)>& write)
+{
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const Held h = whileAnotherSaves(database, [&] {
+        text::CsvFile file(path);
+        file.open();
+        write(file);
+        file.commit();
+    });
+    show(name, "file", h);
+    QFile::remove(path);
+}
+
+void runExports(const QString& database, const QString& folder)
+{
+    using namespace exports::journal;
+    const int date = journalDate(kMonth.year() * 10000 + kMonth.month() * 100 + 1);
+    exportFile(database, folder, "ZAIM_Z.CSV", [](text::CsvFile& file) {
+        AccountNames names;
+        const std::vector<InspectionLine> lines = readInspectionLines(kPeriod.year, names);
+        writeInspectionHeading(file.writer());
+        qint64 n = 0;
+        for (const InspectionLine& l : lines)
+            writeInspectionLine(file.writer(), ++n, l, names);
+    });
+    exportFile(database, folder, "ZAIM_S.TXT", [&](text::CsvFile& file) {
+        AccountNames names;
+        const SummaryTotals totals = readSummaryTotals(kPeriod.year, kMonth, names);
+        writeSummaryLines(file.writer(), totals, names, reports::monthOf(kMonth).key, date);
+    });
+    exportFile(database, folder, "ZAIM_M.TXT", [&](text::CsvFile& file) {
+        AccountNames names;
+        const std::vector<JournalLine> lines = readJournalLines(kMonth, JournalOrder::Detail, names);
+        writeJournal(file.writer(), lines, JournalOrder::Detail, date);
+    });
+    exportFile(database, folder, "SIWAKE.TXT", [&](text::CsvFile& file) {
+        const PackageRun run{readPackageSettings(), 10, date};
+        const PackageAccounts accounts{};
+        qint64 voucher = 1;
+        for (const PackageLine& l : readPackageLines(kMonth))
+            voucher = writePackageEntries(file.writer(), run, accounts, l, voucher);
+    });
+    // The table and its file in one write transaction, the file synced before the commit.
+    const QString keisin = QDir(folder).filePath(QStringLiteral("KEISIN.TXT"));
+    show("KEISIN.TXT", "file",
+         whileAnotherSaves(database, [&] { evaluation::BuildEvaluationTable(kPeriod.year, keisin); }));
+    QFile::remove(keisin);
+}
+
+// The readers of the other year-long reports: each its one statement of sums.
+void readers(const QString& database)
+{
+    using reports::MonthMode;
+    const std::pair<const char*, std::function<size_t()>> all[] = {
+        {"業者別元帳 sums", [] { return reports::readVendorSums(kPeriod, MonthMode::Cumulative).size(); }},
+        {"工事別元帳 sums", [] { return reports::readProjectSums(kPeriod, MonthMode::Cumulative).size(); }},
+        {"支払集計 groups", [] { return reports::readPaymentGroups(kPeriod, reports::SummaryOrder::ByVendor).size(); }},
+        {"科目別集計 sums",
+         [] {
+             return reports::analysis::readMajorAccountSums(reports::analysis::AccountSection::Completed,
+                                                            MonthMode::Cumulative, kPeriod)
+                 .size();
+         }},
+        {"完成工事 costs", [] { return reports::analysis::readCompletedProjects(kPeriod).size(); }},
+        {"完成工事 deposits",
+         [] {
+             return reports::analysis::readCompletedDeposits(reports::analysis::DepositGrouping::ByWorkType, kPeriod)
+                 .size();
+         }},
+        {"支払予定 (a month)",
+         [] { return size_t(reports::monthly::readPaymentPlan(reports::monthOf(kMonth)).lineGroups); }},
+    };
+    for (const auto& [name, read] : all) {
+        size_t rows = 0;
+        const Held h = whileAnotherSaves(database, [&] { rows = read(); });
+        show(name, "read", h);
+        std::printf("    %zu row(s) read\n", rows);
+    }
+}
+
+// A long read's statement over its whole range stepped alone on a bare
+// connection, its values left unread: what of its hold is the engine's.
+void bareRead(const QString& database, const char* name, const QString& sql, const QVariantList& params)
 {
     sqlite3* h = bench_support::openBare(kProgram, database);
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
-    sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr);
-    const QByteArray from = kYear.from().toString(Qt::ISODate).toUtf8(), end = kYear.end().toUtf8();
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, end.constData(), int(end.size()), SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        bench_support::quit(kProgram, QString::fromUtf8(sqlite3_errmsg(h)));
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(st, i + 1, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i + 1, v.toDouble());
+        else {
+            texts.push_back(
+                (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8());
+            sqlite3_bind_text(st, i + 1, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
+        }
+    }
     QElapsedTimer clock;
     clock.start();
     qint64 rows = 0;
@@ -345,6 +494,27 @@ void bareRead(const QString& database, const char* name, const QString& sql)
     std::fflush(stdout);
     sqlite3_finalize(st);
     sqlite3_close(h);
+}
+
+void bareReads(const QString& database)
+{
+    const QVariantList range{kYear.from(), kYear.end()};
+    bareRead(database, "工事別支払明細台帳",
+             reports::analysis::projectLedgerSql(db::CodeBatches::everyCode(
+                 QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD"))),
+             range);
+    bareRead(database, "仕入帳",
+             reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(
+                 QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"))),
+             range);
+    reports::ProjectQuery q = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All,
+                                                        reports::ProjectOrder::WorkType);
+    bareRead(database, "construction ledger", q.sql, q.params << -1);
+    using namespace exports::journal;
+    bareRead(database, "ZAIM_Z.CSV", inspectionSql(), {kPeriod.year});
+    bareRead(database, "ZAIM_S.TXT", summaryLinesSql(), {kMonth, shell::MonthBound(kMonth), kPeriod.year});
+    bareRead(database, "ZAIM_M.TXT", journalSql(JournalOrder::Detail), {kMonth, shell::MonthBound(kMonth)});
+    bareRead(database, "SIWAKE.TXT", packageSql(), {kMonth, shell::MonthBound(kMonth)});
 }
 
 }  // namespace
@@ -369,11 +539,18 @@ int main(int argc, char** argv)
     bench_support::useOffice(database);
     std::printf("the office%s: %s, %lld MB\n", file ? "" : qPrintable(QStringLiteral(" of %1 times").arg(factor)),
                 qPrintable(office), static_cast<long long>(QFileInfo(office).size() >> 20));
-    report(database, dir.path(), "工事別支払明細台帳", &reports::analysis::writeProjectLedger);
-    report(database, dir.path(), "仕入帳", &reports::analysis::writePurchaseBook);
+    const auto range = [](Writer write) {
+        return [write](print::PageDocument& vp) { return write(vp, kYear, nullptr, kPrinted); };
+    };
+    report(database, dir.path(), "工事別支払明細台帳", range(&reports::analysis::writeProjectLedger));
+    report(database, dir.path(), "仕入帳", range(&reports::analysis::writePurchaseBook));
+    report(database, dir.path(), "construction ledger", &constructionLedger);
+    reportWithFile(database, dir.path(), "工事別支払明細台帳", "KMEISAI.CSV", &reports::analysis::writeProjectLedger);
+    reportWithFile(database, dir.path(), "仕入帳", "SIIRE.CSV", &reports::analysis::writePurchaseBook);
+    runExports(database, dir.path());
+    readers(database);
     db::Workspace::Default().ReleaseFile(database);
-    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql());
-    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql());
+    bareReads(database);
 
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("COPY.MDB"));
     show("KJD0020 copy", "file", whileAnotherSaves(database, [&] {

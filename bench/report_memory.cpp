@@ -1,7 +1,10 @@
 // The memory the long reports take on the generated office at each size:
 // the construction ledger, 工事別支払明細台帳 with its KMEISAI.CSV and 仕入帳
 // with its SIIRE.CSV, each to its preview (the page document built) and to
-// a PDF file, each run alone in a process of its own so that its peak
+// a PDF file, and the exports that hand a year or a month to another
+// program (ZAIM_Z.CSV, ZAIM_S.TXT, ZAIM_M.TXT, ZAIM_F.TXT, SIWAKE.TXT,
+// KEISIN.TXT, the last on a copy of the office, as it writes its table),
+// each to its file, each run alone in a process of its own so that its peak
 // resident size (the kernel's high-water mark) is its own. Beside the peak:
 // the wall and CPU time, the pages, the bytes the page document keeps a
 // page, and for a PDF what the heap keeps free after it (the PDF engine's
@@ -14,10 +17,18 @@
 //
 // The offices are generated natively first and kept, as the benchmarks keep
 // them.
+#include "evaluation/evaluation_table.h"
+#include "export/journal/account_names.h"
+#include "export/journal/detail_journal.h"
+#include "export/journal/inspection_file.h"
+#include "export/journal/package_journal.h"
+#include "export/journal/summary_journal.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/text/csv_writer.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/database.h"
 #include "shell/preview/preview.h"
@@ -36,6 +47,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,14 +60,58 @@ constexpr const char* kProgram = "report_memory";
 const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
 const reports::analysis::RangeRequest kMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
 const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
+const QDate kJournalMonth(2021, 3, 1);
 
 struct Report {
     const char* key;
     const char* title;
+    bool exported = false;  // a file alone, no document
 };
-const Report kReports[] = {{"ledger", "construction ledger"},
-                           {"payments", "工事別支払明細台帳 + KMEISAI.CSV"},
-                           {"purchases", "仕入帳 + SIIRE.CSV"}};
+const Report kReports[] = {{"ledger", "construction ledger"},        {"payments", "工事別支払明細台帳 + KMEISAI.CSV"},
+                           {"purchases", "仕入帳 + SIIRE.CSV"},      {"ZAIM_Z", "ZAIM_Z.CSV (a year)", true},
+                           {"ZAIM_S", "ZAIM_S.TXT (a month)", true}, {"ZAIM_M", "ZAIM_M.TXT (a month)", true},
+                           {"ZAIM_F", "ZAIM_F.TXT (a month)", true}, {"SIWAKE", "SIWAKE.TXT (a month)", true},
+                           {"KEISIN", "KEISIN.TXT (a year)", true}};
+
+// One export to its file, as its screen writes it.
+void writeExport(const QString& key, const QString& path)
+{
+    using namespace exports::journal;
+    const int date = journalDate(kJournalMonth.year() * 10000 + kJournalMonth.month() * 100 + 1);
+    if (key == u"KEISIN") {
+        evaluation::BuildEvaluationTable(kPeriod.year, path);
+        return;
+    }
+    text::CsvFile file(path);
+    file.open();
+    if (key == u"ZAIM_Z") {
+        AccountNames names;
+        const std::vector<InspectionLine> lines = readInspectionLines(kPeriod.year, names);
+        writeInspectionHeading(file.writer());
+        qint64 n = 0;
+        for (const InspectionLine& l : lines)
+            writeInspectionLine(file.writer(), ++n, l, names);
+    } else if (key == u"ZAIM_S") {
+        AccountNames names;
+        const SummaryTotals totals = readSummaryTotals(kPeriod.year, kJournalMonth, names);
+        writeSummaryLines(file.writer(), totals, names, reports::monthOf(kJournalMonth).key, date);
+    } else if (key == u"ZAIM_M" || key == u"ZAIM_F") {
+        const JournalOrder order = key == u"ZAIM_M" ? JournalOrder::Detail : JournalOrder::Voucher;
+        AccountNames names;
+        const std::vector<JournalLine> lines = readJournalLines(kJournalMonth, order, names);
+        writeJournal(file.writer(), lines, order, date);
+    } else {
+        const PackageAccounts accounts = readPackageAccounts();
+        PackageRun run;
+        run.settings = readPackageSettings();
+        run.rate = 10;
+        run.journalDate = date;
+        qint64 voucher = 1;
+        for (const PackageLine& l : readPackageLines(kJournalMonth))
+            voucher = writePackageEntries(file.writer(), run, accounts, l, voucher);
+    }
+    file.commit();
+}
 
 // From /proc/self/status, in KiB: VmHWM the peak, VmRSS the present.
 long statusKiB(const char* field)
@@ -81,9 +137,28 @@ double cpuMs()
 int runOne(const QString& report, bool pdf, int factor)
 {
     const QString office = bench_support::scaledOffice(kProgram, factor);
-    bench_support::useOffice(office);
     QTemporaryDir out;
     const auto at = [&](const char* name) { return QDir(out.path()).filePath(QString::fromLatin1(name)); };
+    if (report == u"KEISIN") {
+        // It writes its table: into a copy, never the kept office.
+        if (!QFile::copy(office, at("DATA.MDB")))
+            bench_support::quit(kProgram, QStringLiteral("cannot copy %1").arg(office));
+        QFile::setPermissions(at("DATA.MDB"), QFile::ReadOwner | QFile::WriteOwner);
+        bench_support::useOffice(at("DATA.MDB"));
+    } else {
+        bench_support::useOffice(office);
+    }
+    const bool exported = std::any_of(std::begin(kReports), std::end(kReports),
+                                      [&](const Report& r) { return r.exported && report == QLatin1String(r.key); });
+    if (exported) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = cpuMs();
+        writeExport(report, at("export.txt"));
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6, cpu = cpuMs() - cpu0;
+        std::printf("%.1f %.1f %ld 0 0 0\n", wallMs, cpu, statusKiB("VmHWM"));
+        return 0;
+    }
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuMs();
@@ -150,7 +225,9 @@ int run(int argc, char** argv)
     bool all = true;
     for (const int f : factors)
         for (const Report& r : kReports)
-            for (const char* output : {"preview", "pdf"}) {
+            for (const char* output : {"preview", "pdf", "file"}) {
+                if ((std::strcmp(output, "file") == 0) != r.exported)
+                    continue;
                 QProcess child;
                 child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 child.start(QCoreApplication::applicationFilePath(),

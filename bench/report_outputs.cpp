@@ -1,8 +1,9 @@
 // What the reports of the scale benchmark give on the generated office at
 // each size, written into a folder for comparing two builds byte for byte
-// (cmp, or diff -r): ZAIM_Z.CSV, KMEISAI.CSV and SIIRE.CSV as the program
-// writes them, and every page of the construction ledger, 工事別支払明細台帳
-// and 仕入帳 as the text of its drawing operations (each item with every
+// (cmp, or diff -r): ZAIM_Z.CSV, ZAIM_S.TXT, ZAIM_M.TXT, ZAIM_F.TXT,
+// SIWAKE.TXT, KMEISAI.CSV and SIIRE.CSV as the program writes them, and
+// every page of the six construction ledgers, 工事別支払明細台帳 and 仕入帳
+// as the text of its drawing operations (each item with every
 // field it carries, the page's fonts and paper first). The same runs as the
 // scale benchmark's: the same year, months, print time and options.
 //
@@ -11,12 +12,16 @@
 // FOLDER/<factor>x/ receives the files; an office not yet generated is
 // generated and kept as the benchmarks keep it.
 #include "export/journal/account_names.h"
+#include "export/journal/detail_journal.h"
 #include "export/journal/inspection_file.h"
+#include "export/journal/package_journal.h"
+#include "export/journal/summary_journal.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
+#include "reports/document/report_values.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/database.h"
 #include "shell/preview/preview.h"
@@ -38,6 +43,7 @@ const reports::LedgerPeriod kPeriod{2020, QDate(2021, 3, 1)};
 constexpr int kInspectionYear = 2020;
 const reports::analysis::RangeRequest kMonths{QDate(2020, 4, 1), QDate(2021, 3, 1), std::nullopt};
 const QDateTime kPrinted(QDate(2021, 4, 1), QTime(9, 0));
+const QDate kJournalMonth(2021, 3, 1);
 
 QString number(float v) { return QString::number(double(v), 'g', 9); }
 
@@ -109,12 +115,61 @@ void writeOutputs(int factor, const QString& folder)
         vp.EndDoc();
         writePages(vp, at("construction_ledger.pages"));
     }
+    const std::pair<const char*, const reports::ProjectLedger&> ledgers[] = {
+        {"completed_works_ledger.pages", reports::completedWorksLedger()},
+        {"uncompleted_works_ledger.pages", reports::uncompletedWorksLedger()},
+        {"customer_construction_ledger.pages", reports::customerConstructionLedger()},
+        {"customer_completed_works_ledger.pages", reports::customerCompletedWorksLedger()},
+        {"customer_uncompleted_works_ledger.pages", reports::customerUncompletedWorksLedger()},
+    };
+    for (const auto& [name, ledger] : ledgers) {
+        print::PageDocument vp;
+        startDocument(vp);
+        const auto rows = reports::readProjectRows(kPeriod, ledger.selection, ledger.order);
+        reports::writeProjectLedger(vp, ledger, kPeriod, rows, kPrinted);
+        vp.EndDoc();
+        writePages(vp, at(name));
+    }
     {
         using namespace exports::journal;
-        const AccountNames names = AccountNames::read();
+        const int date = journalDate(kJournalMonth.year() * 10000 + kJournalMonth.month() * 100 + 1);
+        {
+            AccountNames names;
+            text::CsvFile file(at("ZAIM_S.TXT"));
+            file.open();
+            const SummaryTotals totals = readSummaryTotals(kPeriod.year, kJournalMonth, names);
+            writeSummaryLines(file.writer(), totals, names, reports::monthOf(kJournalMonth).key, date);
+            file.commit();
+        }
+        for (const auto& [name, order] :
+             {std::pair{"ZAIM_M.TXT", JournalOrder::Detail}, std::pair{"ZAIM_F.TXT", JournalOrder::Voucher}}) {
+            AccountNames names;
+            text::CsvFile file(at(name));
+            file.open();
+            const std::vector<JournalLine> lines = readJournalLines(kJournalMonth, order, names);
+            writeJournal(file.writer(), lines, order, date);
+            file.commit();
+        }
+        {
+            const PackageAccounts accounts = readPackageAccounts();
+            text::CsvFile file(at("SIWAKE.TXT"));
+            file.open();
+            PackageRun run;
+            run.settings = readPackageSettings();
+            run.rate = 10;
+            run.journalDate = date;
+            qint64 voucher = 1;
+            for (const PackageLine& l : readPackageLines(kJournalMonth))
+                voucher = writePackageEntries(file.writer(), run, accounts, l, voucher);
+            file.commit();
+        }
+    }
+    {
+        using namespace exports::journal;
+        AccountNames names;
         text::CsvFile file(at("ZAIM_Z.CSV"));
         file.open();
-        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear);
+        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear, names);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
         for (const InspectionLine& l : selected)

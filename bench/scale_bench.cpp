@@ -151,8 +151,8 @@ struct Office {
     Office(const QString& file, bool layerCache, bool earlier) : path(file)
     {
         bare = bench_support::openBare(kProgram, path, layerCache);
-        ledgerQuery = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All,
-                                                reports::ProjectOrder::WorkType);
+        ledgerQuery = bench_support::wholeYearQuery(kPeriod, reports::ProjectSelection::All,
+                                                    reports::ProjectOrder::WorkType);
         // On the earlier indexes, the statement as the version before wrote
         // it: its sums grouped by the line's project code.
         if (earlier)
@@ -162,7 +162,8 @@ struct Office {
         ledger = std::make_unique<BareStatement>(bare, ledgerQuery.sql);
         inspection = std::make_unique<BareStatement>(bare, inspectionSql());
         names = std::make_unique<BareStatement>(bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST");
-        payments = std::make_unique<BareStatement>(bare, reports::analysis::projectLedgerSql());
+        payments = std::make_unique<BareStatement>(bare,
+                                                   reports::analysis::projectLedgerSql(bench_support::everyProject()));
         majors = std::make_unique<BareStatement>(bare, bench_support::kMajorNamesSql);
         purchases = std::make_unique<bench_support::PurchaseBookBare>(bare);
     }
@@ -255,10 +256,10 @@ void inspectionLayer(benchmark::State& state, int factor)
     measure(state, nullptr, o.path, [&] {
         db::Database database = shell::OpenDatabase();
         db::ReadSnapshot snapshot(database);
-        const AccountNames names = AccountNames::read();
+        AccountNames names;
         text::CsvFile file(path);
         file.open();
-        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear);
+        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear, names);
         writeInspectionHeading(file.writer());
         qint64 n = 0;
         for (const InspectionLine& l : selected)
@@ -408,8 +409,11 @@ void paymentsScan(benchmark::State& state, int factor, Scan scan)
 void purchasesScan(benchmark::State& state, int factor, bool sorted)
 {
     Office& o = office(factor);
-    const QString sql = reports::analysis::purchaseLinesSql();
-    BareStatement st(o.bare, sorted ? sql + QStringLiteral(" ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO") : sql);
+    const QString sql = reports::analysis::purchaseLinesSql(bench_support::everyVendor());
+    BareStatement st(o.bare,
+                     sorted ? QString(sql).replace(QStringLiteral("ORDER BY GYOSCD"),
+                                                   QStringLiteral("ORDER BY ifnull(GYOSCD, 0), YMD, HARAIBI, GYONO"))
+                            : sql);
     qint64 rows = 0;
     measure(state, o.bare, {}, [&] {
         bench_support::BareSnapshot snapshot(o.bare);
@@ -442,7 +446,12 @@ void purchasesBare(benchmark::State& state, int factor)
         bench_support::BareSnapshot snapshot(o.bare);
         const reports::analysis::PurchaseNames names(book.accountNames());
         const reports::analysis::PurchaseBookReader reader{
-            [&] { return book.lines(kPaymentMonths.from(), kPaymentMonths.end()); },
+            [&, read = false](std::deque<reports::analysis::PurchaseLine>& lines) mutable {
+                if (std::exchange(read, true))
+                    return false;
+                lines = book.lines(kPaymentMonths.from(), kPaymentMonths.end());
+                return true;
+            },
             [&](int vendor) { return book.vendorName(vendor); },
             [&](double project) { return book.projectName(project); }};
         return reports::analysis::drawPurchaseBook(vp, kPaymentMonths, &file, kPrinted, names, reader);

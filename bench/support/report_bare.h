@@ -5,6 +5,7 @@
 
 #include "bare_sqlite.h"
 #include "plain_text.h"
+#include "platform/db/db.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/ledgers/project_ledger.h"
@@ -51,6 +52,28 @@ inline std::vector<reports::ProjectRow> readProjectRows(BareStatement& st)
         rows.push_back(std::move(r));
     }
     return rows;
+}
+
+// The construction ledger's statement over the whole year at once, as
+// the bare sides step it: the reader's first batch without its bound.
+inline reports::ProjectQuery wholeYearQuery(const reports::LedgerPeriod& period, reports::ProjectSelection selection,
+                                            reports::ProjectOrder order)
+{
+    reports::ProjectQuery q = reports::projectRowsQuery(period, selection, order);
+    q.params << -1;  // no limit
+    return q;
+}
+
+// The payment ledger's and the purchase book's statements over the whole
+// range at once, as the bare sides step them: in the order of the code, on
+// the plan of the program's batches (each code looked up with the range).
+inline QString everyProject()
+{
+    return db::CodeBatches::everyCode(QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD"));
+}
+inline QString everyVendor()
+{
+    return db::CodeBatches::everyCode(QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"));
 }
 
 // The columns of projectLedgerSql(), in its order.
@@ -167,8 +190,8 @@ private:
 class PurchaseBookBare {
 public:
     explicit PurchaseBookBare(sqlite3* h)
-        : lines_(h, reports::analysis::purchaseLinesSql()), accounts_(h, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"),
-          vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
+        : lines_(h, reports::analysis::purchaseLinesSql(everyVendor())),
+          accounts_(h, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), vendors_(h, shell::Lookups::statementFor(u"GYOS_MST")),
           projects_(h, shell::Lookups::statementFor(u"KOJI_MST")), vendor_(lines_.column("GYOSCD")),
           ymd_(lines_.column("YMD")), naiyo_(lines_.column("NAIYO")), project_(lines_.column("KOJICD")),
           account_(lines_.column("ZAIMCD")), quantity_(lines_.column("Suryo")), unit_(lines_.column("TANI")),

@@ -40,8 +40,7 @@ const QString& onFileText(const MasterTable& master)
 
 bool OnFile(db::Database& database, const MasterTable& master, const QVariant& code)
 {
-    db::Recordset rs(database, onFileText(master), db::ReadOnly, {code});
-    return !rs.Eof();
+    return database.HasRow(onFileText(master), code);
 }
 
 }  // namespace shell

@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -63,10 +64,14 @@ std::vector<Statement> reportStatements()
     using namespace exports::journal;
     std::vector<Statement> s;
     const auto add = [&](const QString& name, const QString& sql) { s.push_back({name, sql}); };
+    // Every batch of the project-row ledgers, in either order.
     for (const auto selection : {ProjectSelection::All, ProjectSelection::Completed, ProjectSelection::Uncompleted})
-        for (const auto order : {ProjectOrder::WorkType, ProjectOrder::Customer})
-            add(QStringLiteral("project ledger %1/%2").arg(int(selection)).arg(int(order)),
-                projectRowsQuery(kPeriod, selection, order).sql);
+        for (const auto order : {ProjectOrder::WorkType, ProjectOrder::Customer}) {
+            int form = 0;
+            for (const QString& batch : db::KeyBatches::conditions(projectOrderKeys(order)))
+                add(QStringLiteral("project ledger %1/%2 batch %3").arg(int(selection)).arg(int(order)).arg(form++),
+                    projectRowsQuery(kPeriod, selection, order, batch).sql);
+        }
     for (const auto mode : {MonthMode::Monthly, MonthMode::Cumulative}) {
         add(QStringLiteral("vendor ledger %1").arg(int(mode)), vendorSumsQuery(kPeriod, mode).sql);
         add(QStringLiteral("project account ledger %1").arg(int(mode)), projectSumsQuery(kPeriod, mode).sql);
@@ -81,9 +86,21 @@ std::vector<Statement> reportStatements()
     for (const auto listing : {Listing::Accounts, Listing::CostItems})
         for (const auto order : {LineOrder::ByVendor, LineOrder::ByCostItem})
             add(QStringLiteral("line listing %1/%2").arg(int(listing)).arg(int(order)), listedLinesSql(listing, order));
-    add(QStringLiteral("purchase book"), purchaseLinesSql());
+    int form = 0;
+    for (const QString& batch :
+         db::CodeBatches::conditions(QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
+        add(QStringLiteral("purchase book batch %1").arg(form++), purchaseLinesSql(batch));
+    form = 0;
+    for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
+        add(QStringLiteral("purchase book window %1").arg(form++), window);
     add(QStringLiteral("selected vendor totals"), vendorTotalsSql(3));
-    add(QStringLiteral("project payment ledger"), projectLedgerSql());
+    form = 0;
+    for (const QString& batch :
+         db::CodeBatches::conditions(QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
+        add(QStringLiteral("project payment ledger batch %1").arg(form++), projectLedgerSql(batch));
+    form = 0;
+    for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
+        add(QStringLiteral("project payment ledger window %1").arg(form++), window);
     add(QStringLiteral("method summary"), methodSummarySql());
     add(QStringLiteral("month bills"), monthBillsSql());
     add(QStringLiteral("bills payable"), billsPayableSql());
@@ -141,7 +158,6 @@ const QSet<QString>& allowedSorts()
         QStringLiteral("payment plan headers"),
         QStringLiteral("month bills"),
         QStringLiteral("vendor payment list"),
-        QStringLiteral("purchase book"),
         QStringLiteral("detail journal 0"),
         QStringLiteral("detail journal 1"),
         QStringLiteral("package journal"),
@@ -176,13 +192,18 @@ const QSet<QString>& allowedSorts()
     return s;
 }
 
-// Statements whose lines the program puts in order itself: the engine
-// sorts nothing for them, not even rows beside no line table.
-const QSet<QString>& sortedByTheProgram()
+// Statements whose lines the program puts in order itself, and the
+// batches of a long read, whose order an index gives: the engine sorts
+// nothing for them, not even rows beside no line table (a batch that
+// sorted would read the rest of its range every time).
+bool sortedByTheProgram(const QString& name)
 {
-    static const QSet<QString> s{QStringLiteral("project payment ledger"), QStringLiteral("inspection file"),
-                                 QStringLiteral("purchase book")};
-    return s;
+    // The batch of code 0 and Null (the first form) finds the two in two
+    // searches and may sort them: it holds that one code's rows whole.
+    if (name.endsWith(u" batch 0"))
+        return false;
+    return name == u"inspection file" || name.startsWith(u"project payment ledger ")
+           || name.startsWith(u"purchase book ");
 }
 
 // One line of a plan: its node, the node it stands under, its text.
@@ -273,6 +294,13 @@ QStringList faultsOf(const Statement& s, const std::vector<PlanLine>& plan, cons
         return m.hasMatch() ? tableOf(m.captured(2), l.text, s.sql, indexes) : QString();
     };
     QStringList faults;
+    // A batch over a code looks each code up with its range of months.
+    if (s.name.startsWith(u"project payment ledger batch") || s.name.startsWith(u"purchase book batch")) {
+        static const QRegularExpression seek(
+            QStringLiteral("^SEARCH \\w+ USING INDEX \\w+ \\((KOJICD|GYOSCD)=\\? AND YMD>\\? AND YMD<\\?\\)"));
+        if (std::none_of(plan.begin(), plan.end(), [](const PlanLine& l) { return seek.match(l.text).hasMatch(); }))
+            faults << QStringLiteral("no code looked up with its months");
+    }
     for (const PlanLine& line : plan) {
         if (line.text.contains(u"AUTOMATIC"))
             faults << QStringLiteral("an automatic index: ") + line.text;
@@ -281,7 +309,7 @@ QStringList faultsOf(const Statement& s, const std::vector<PlanLine>& plan, cons
             if (guardedTables().contains(table) && !wholeReadsAllowed.contains(table))
                 faults << QStringLiteral("reads %1 whole: ").arg(table) + line.text;
         }
-        if (line.text.startsWith(u"USE TEMP B-TREE") && sortedByTheProgram().contains(s.name))
+        if (line.text.startsWith(u"USE TEMP B-TREE") && sortedByTheProgram(s.name))
             faults << QStringLiteral("sorts what the program orders: ") + line.text;
         // A sort orders the rows of the loops beside it; one of the right
         // part only orders the rows of one left part.

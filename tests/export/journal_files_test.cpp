@@ -14,6 +14,33 @@ using journal_test::JournalTest;
 
 namespace {
 
+// Another computer's save at the moment an export's read is held (the
+// data layer's hook): it goes in before the run ends, and lands wholly
+// after the file, which is the one a run before it wrote; the next run's
+// file shows all of it (each of `shownAfter`).
+void aSaveLandsWhollyAfter(const std::function<RunEnd()>& run, const std::function<QByteArray()>& file,
+                           const QString& database, const QString& save, const QStringList& shownAfter)
+{
+    ASSERT_EQ(run(), RunEnd::Written);
+    const QByteArray before = file();
+    QStringList events;
+    db::SetBatchHook([&] {
+        if (events.isEmpty())
+            events << (testing_support::saveGoesIn(database, save) ? QStringLiteral("saved")
+                                                                   : QStringLiteral("refused"));
+    });
+    const RunEnd end = run();
+    db::SetBatchHook({});
+    events << QStringLiteral("ended");
+    EXPECT_EQ(end, RunEnd::Written);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("saved"), QStringLiteral("ended")}));
+    EXPECT_EQ(file(), before);
+    ASSERT_EQ(run(), RunEnd::Written);
+    const QString after = cp932::decode(file());
+    for (const QString& shown : shownAfter)
+        EXPECT_TRUE(after.contains(shown)) << shown.toStdString() << " in\n" << after.toStdString();
+}
+
 class SummaryJournalFile : public JournalTest {
 protected:
     void SetUp() override
@@ -127,6 +154,19 @@ TEST_F(SummaryJournalFile, AnAccountCodeOutsideTheTableStopsTheRunAndSaysWhere)
     EXPECT_EQ(exportEntries(), QStringList{"ZAIM_S.TXT"});
 }
 
+// The year's projects, their lines and the account names of one moment.
+TEST_F(SummaryJournalFile, ASaveWhileTheMonthIsReadLandsWhollyAfterTheFile)
+{
+    aSaveLandsWhollyAfter([this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); },
+                          [this] { return bytes(QStringLiteral("ZAIM_S.TXT")); }, folder.databasePath(),
+                          QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名' WHERE ZAIMCD = 1;"
+                                         "UPDATE SEIK_HYO SET KINGAKU = 4300 WHERE KOJICD = 2024003;"
+                                         "INSERT INTO KOJI_MST (KOJICD, NENDO, BUCD) VALUES (2024008, 2024, 1);"
+                                         "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, KINGAKU) VALUES"
+                                         " ('2024-05-01', 1, 2024008, 5, 90000)"),
+                          {QStringLiteral("\"改名\""), QStringLiteral("\"4,300\""), QStringLiteral("\"90,000\"")});
+}
+
 class DetailJournalFiles : public JournalTest {
 protected:
     void SetUp() override
@@ -173,6 +213,17 @@ TEST_F(DetailJournalFiles, DetailAndVoucherOrdersByteForByte)
                {line("000000", e), line("000001", a), line("000001", c), line("000001", b), line("000002", d)});
     EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
     EXPECT_EQ(exportEntries(), (QStringList{"ZAIM_F.TXT", "ZAIM_M.TXT"}));
+}
+
+TEST_F(DetailJournalFiles, ASaveWhileTheMonthIsReadLandsWhollyAfterTheFile)
+{
+    aSaveLandsWhollyAfter([this] { return run<KJD0002>(2005, QStringLiteral("2005/04")); },
+                          [this] { return bytes(QStringLiteral("ZAIM_M.TXT")); }, folder.databasePath(),
+                          QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名' WHERE ZAIMCD = 2;"
+                                         "UPDATE SEIK_HYO SET KINGAKU = 4300 WHERE NAIYO = '足場';"
+                                         "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU) VALUES"
+                                         " ('2005-04-01', 40, 2005003, 1, '追加', 90000)"),
+                          {QStringLiteral("\"改名\""), QStringLiteral(",4300,"), QStringLiteral(":追加\"")});
 }
 
 TEST_F(DetailJournalFiles, TheJournalDateIsTheMonthsLastDayAndAnEmptyMonthEmptiesTheFile)
@@ -372,6 +423,17 @@ TEST_F(InspectionFile, AnotherComputerSavesWhileTheFileIsWrittenAndWhenItsBoxSho
     EXPECT_EQ(scalar(QStringLiteral("SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = 3")).toString(),
               QStringLiteral("完了"));
     EXPECT_EQ(bytes(QStringLiteral("ZAIM_Z.CSV")).count('\n'), 1 + 4 + 2000);
+}
+
+TEST_F(InspectionFile, ASaveWhileTheYearIsReadLandsWhollyAfterTheFile)
+{
+    aSaveLandsWhollyAfter([this] { return run<KJD0004>(2024, QString()); },
+                          [this] { return bytes(QStringLiteral("ZAIM_Z.CSV")); }, folder.databasePath(),
+                          QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名' WHERE ZAIMCD = 7;"
+                                         "UPDATE SEIK_HYO SET KINGAKU = 4300 WHERE NAIYO = '搬入';"
+                                         "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU) VALUES"
+                                         " ('2024-08-01', 25, 2024001, 2, '追加', 90000)"),
+                          {QStringLiteral("\"改名\""), QStringLiteral(",4300,"), QStringLiteral("\"追加\"")});
 }
 
 class PackageJournalFile : public JournalTest {

@@ -17,6 +17,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 using namespace masters;
 using namespace masters_test;
 
@@ -727,4 +731,89 @@ TEST_F(WorkTypeScreen, ATableThatCannotBeReadClosesTheWindowRatherThanOfferABlan
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
     QApplication::processEvents();
     EXPECT_FALSE(screen->isVisible());
+}
+
+namespace {
+
+// A bare connection on the test's database, for what the engine itself
+// says of a statement.
+class Bare {
+public:
+    explicit Bare(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Bare() { sqlite3_close_v2(h_); }
+    Bare(const Bare&) = delete;
+    Bare& operator=(const Bare&) = delete;
+    void exec(const QString& sql)
+    {
+        ASSERT_EQ(sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(h_);
+    }
+    // The rowids the statement selects, or deletes, with `code` bound; and
+    // how many rows it stepped through in scans of a whole table.
+    struct Stepped {
+        QList<qint64> rows;
+        qint64 changed = 0;
+        int fullScanSteps = 0;
+    };
+    Stepped run(const QString& sql, qint64 code)
+    {
+        Stepped out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(h_);
+            return out;
+        }
+        sqlite3_bind_int64(st, 1, code);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.rows << sqlite3_column_int64(st, 0);
+        out.fullScanSteps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+        out.changed = sqlite3_changes64(h_);  // a delete's rows
+        sqlite3_finalize(st);
+        std::sort(out.rows.begin(), out.rows.end());
+        return out;
+    }
+
+private:
+    sqlite3* h_ = nullptr;
+};
+
+}  // namespace
+
+// A code's rows are found through the code's index, by the save's check and
+// by its delete, and they are the rows the condition ifnull(code, 0) = ?
+// found: Null comes under 0, a text or a fraction another tool stored under
+// none.
+TEST(GridMasterCodes, EachCodeIsFoundThroughItsIndexWithTheRowsItHadBefore)
+{
+    const testing_support::DataFolder data;
+    Bare bare(data.databasePath());
+    for (const GridMasterConfig& config : {workTypeConfig(), estimateItemConfig(), customerClassConfig(),
+                                           financialAccountConfig(), majorAccountConfig()}) {
+        const CodeTable table = codeTable(config);
+        SCOPED_TRACE(table.table.toStdString());
+        bare.exec(u"DELETE FROM %1"_qs.arg(table.table));
+        // Two Nulls, 0, a fraction, texts and a blob beside the codes 7 and 12.
+        for (const char* stored : {"NULL", "NULL", "0", "7", "7.5", "'7a'", "''", "X'07'", "12"})
+            bare.exec(u"INSERT INTO %1 (%2) VALUES (%3)"_qs.arg(table.table, table.codeField, QLatin1String(stored)));
+        for (const qint64 code : {0, 7, 12, 99}) {
+            SCOPED_TRACE(code);
+            const QString before = u"ifnull(%1, 0) = ?"_qs.arg(table.codeField);
+            const Bare::Stepped was = bare.run(u"SELECT rowid FROM %1 WHERE %2"_qs.arg(table.table, before), code);
+            const Bare::Stepped found = bare.run(u"SELECT rowid FROM %1 WHERE %2"_qs.arg(table.table,
+                                                                                         table.matchOf(code)),
+                                                 table.bound(code).toLongLong());
+            EXPECT_EQ(found.rows, was.rows);
+            EXPECT_EQ(found.fullScanSteps, 0);
+            EXPECT_EQ(was.rows.size(), code == 0 ? 3 : code == 99 ? 0 : 1);
+            bare.exec(u"BEGIN"_qs);
+            const Bare::Stepped deleted = bare.run(u"DELETE FROM %1 WHERE %2"_qs.arg(table.table, table.matchOf(code)),
+                                                   table.bound(code).toLongLong());
+            bare.exec(u"ROLLBACK"_qs);
+            EXPECT_EQ(deleted.fullScanSteps, 0);
+            EXPECT_EQ(deleted.changed, was.rows.size());
+        }
+    }
 }

@@ -66,12 +66,13 @@ VendorDetailSlip LoadVendorDetail(const SlipKey& key)
                              + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                                               " ORDER BY s.GYONO, s.rowid"),
                          db::ReadOnly, SlipParams(key));
+    const LineFieldIndexes at(rs);
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(slip.lines.size());
         l.project = numberOf(rs.value(u"KOJICD"));
         l.projectName = db::NzText(rs.value(u"KOJINAME"));
-        ReadDetailFields(rs, l);
+        ReadDetailFields(rs, at, l);
         l.vendor = intOf(rs.value(u"GYOSCD"));
         l.payDay = intOf(rs.value(u"HARAIBI"));
         slip.lines.push_back(std::move(l));

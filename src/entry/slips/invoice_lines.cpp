@@ -16,6 +16,21 @@ namespace {
 
 const QString kSlipWhere = QStringLiteral(" WHERE YMD >= ? AND YMD < ? AND GYOSCD = ? AND HARAIBI IN (?, ?)");
 
+// A statement over one slip's key, its text made once and handed out as
+// static data: the connection finds it again by its address, never by
+// hashing it (a save and a load ask several a slip).
+struct SlipStatement {
+    QString text, sql;
+    explicit SlipStatement(const QString& head)
+        : text(head + kSlipWhere), sql(QString::fromRawData(text.constData(), text.size()))
+    {}
+};
+const QString& slipLinesSql()
+{
+    static const SlipStatement s(QStringLiteral("SELECT * FROM SEIK_HYO"));
+    return s.sql;
+}
+
 }  // namespace
 
 std::optional<Vendor> ReadVendor(int code)
@@ -42,13 +57,20 @@ std::optional<Vendor> ReadVendor(int code)
 
 QString SlipWhere() { return kSlipWhere; }
 
+const QString& SlipHeadersSql()
+{
+    static const SlipStatement s(QStringLiteral("SELECT * FROM SIHA_HYO"));
+    return s.sql;
+}
+
 int OtherPayDaySpelling(int payDay) { return payDay == shell::codes::MonthEndPayDay ? 0 : payDay; }
 
-db::Params SlipParams(const SlipKey& key)
+db::Params SlipParams(const SlipKey& key) { return SlipParams(monthOf(key.month), key.vendor, key.payDay); }
+
+db::Params SlipParams(const MonthRange& m, int vendor, int payDay)
 {
-    const MonthRange m = monthOf(key.month);
-    const int pay = shell::codes::PayDayKey(key.payDay);
-    return {m.first, m.end, key.vendor, pay, OtherPayDaySpelling(pay)};
+    const int pay = shell::codes::PayDayKey(payDay);
+    return {m.first, m.end, vendor, pay, OtherPayDaySpelling(pay)};
 }
 
 // --- reading lines ---
@@ -60,30 +82,49 @@ const QString kDetailJoins = QStringLiteral(" LEFT JOIN KAZE_MST c ON c.KAZEICD 
                                             " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
                                             " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
 
-LineFields ReadLineFields(const db::Recordset& rs)
+namespace {
+int fieldOf(const db::Recordset& rs, QAnyStringView name)
+{
+    const int i = rs.FieldIndex(name);
+    if (i < 0)
+        throw db::Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
+    return i;
+}
+}  // namespace
+
+LineFieldIndexes::LineFieldIndexes(const db::Recordset& rs)
+    : text(fieldOf(rs, u"NAIYO")), amount(fieldOf(rs, u"KINGAKU")), tax(fieldOf(rs, u"Tax")),
+      taxClass(fieldOf(rs, u"KAZEI")), taxClassName(fieldOf(rs, u"KAZEINM")), account(fieldOf(rs, u"ZAIMCD")),
+      accountName(fieldOf(rs, u"ZAIMNM")), quantity(fieldOf(rs, u"Suryo")), unit(fieldOf(rs, u"TANI")),
+      unitPrice(fieldOf(rs, u"TANKA")), costItem(fieldOf(rs, u"MITUCD")), advance(fieldOf(rs, u"TATEKAE")),
+      budgetClass(fieldOf(rs, u"YOSANCD"))
+{}
+
+LineFields ReadLineFields(db::Recordset& rs, const LineFieldIndexes& at)
 {
     LineFields f;
-    f.text = db::NzText(rs.value(u"NAIYO"));
-    f.keptText = rs.asStored(u"NAIYO");
-    f.amount = numberOf(rs.value(u"KINGAKU"));
-    f.tax = numberOf(rs.value(u"Tax"));
-    f.taxClass = intOf(rs.value(u"KAZEI"));
-    f.taxClassName = db::NzText(rs.value(u"KAZEINM"));
-    f.account = intOf(rs.value(u"ZAIMCD"));
-    f.accountName = db::NzText(rs.value(u"ZAIMNM"));
-    f.quantity = rs.value(u"Suryo");
-    f.unit = db::NzText(rs.value(u"TANI"));
-    f.keptUnit = rs.asStored(u"TANI");
-    f.unitPrice = rs.value(u"TANKA");
-    f.costItem = rs.value(u"MITUCD");
-    f.advance = rs.value(u"TATEKAE");
-    f.budgetClass = rs.value(u"YOSANCD");
+    // Each text read once: the text shown is the one kept as stored.
+    f.keptText = rs.asStored(at.text);
+    f.text = db::NzText(db::StoredValueOf(f.keptText));
+    f.amount = numberOf(rs[at.amount]);
+    f.tax = numberOf(rs[at.tax]);
+    f.taxClass = intOf(rs[at.taxClass]);
+    f.taxClassName = db::NzText(rs[at.taxClassName]);
+    f.account = intOf(rs[at.account]);
+    f.accountName = db::NzText(rs[at.accountName]);
+    f.quantity = rs.value(at.quantity);
+    f.keptUnit = rs.asStored(at.unit);
+    f.unit = db::NzText(db::StoredValueOf(f.keptUnit));
+    f.unitPrice = rs.value(at.unitPrice);
+    f.costItem = rs.value(at.costItem);
+    f.advance = rs.value(at.advance);
+    f.budgetClass = rs.value(at.budgetClass);
     return f;
 }
 
-void ReadDetailFields(const db::Recordset& rs, DetailLine& l)
+void ReadDetailFields(db::Recordset& rs, const LineFieldIndexes& at, DetailLine& l)
 {
-    const LineFields f = ReadLineFields(rs);
+    const LineFields f = ReadLineFields(rs, at);
     l.text = f.text;
     l.keptText = f.keptText;
     l.amount = f.amount;
@@ -109,15 +150,47 @@ struct LineWriter::Impl {
     db::Database database;
     db::Recordset rs;
     int textBytes = 0;
+    // The fields in the order the statement names them (kColumns), each
+    // set by its place: no name is looked up a line.
+    enum Field {
+        Vendor,
+        Month,
+        PayDay,
+        LineNo,
+        Project,
+        Text,
+        Account,
+        Quantity,
+        Unit,
+        UnitPrice,
+        Amount,
+        Tax,
+        CostItem,
+        Advance,
+        BudgetClass,
+        TaxClass,
+        Fields
+    };
+    static constexpr const char* kColumns[Fields] = {"GYOSCD", "YMD",     "HARAIBI", "GYONO", "KOJICD",  "NAIYO",
+                                                     "ZAIMCD", "Suryo",   "TANI",    "TANKA", "KINGAKU", "Tax",
+                                                     "MITUCD", "TATEKAE", "YOSANCD", "KAZEI"};
 };
 
 LineWriter::LineWriter() : d_(std::make_unique<Impl>())
 {
     d_->textBytes = shell::TextLimit(QStringLiteral("SEIK_HYO"), QStringLiteral("NAIYO"));
-    shell::OpenDataQuery(d_->database, d_->rs,
-                         QStringLiteral("SELECT GYOSCD, YMD, HARAIBI, GYONO, KOJICD, NAIYO, ZAIMCD, Suryo, TANI, TANKA,"
-                                        " KINGAKU, Tax, MITUCD, TATEKAE, YOSANCD, KAZEI FROM SEIK_HYO"),
-                         db::AppendOnly);
+    // Made once, and handed out as static data (found again by its address).
+    static const QString text = [] {
+        QStringList columns;
+        for (const char* c : Impl::kColumns)
+            columns << QString::fromLatin1(c);
+        return QStringLiteral("SELECT %1 FROM SEIK_HYO").arg(columns.join(QStringLiteral(", ")));
+    }();
+    static const QString sql = QString::fromRawData(text.constData(), text.size());
+    shell::OpenDataQuery(d_->database, d_->rs, sql, db::AppendOnly);
+    for (int i = 0; i < Impl::Fields; ++i)
+        if (d_->rs.FieldIndex(QLatin1StringView(Impl::kColumns[i])) != i)
+            throw db::Error(QStringLiteral("フィールド '%1' がありません。").arg(QLatin1StringView(Impl::kColumns[i])));
 }
 
 LineWriter::~LineWriter() = default;
@@ -125,24 +198,25 @@ LineWriter::~LineWriter() = default;
 void LineWriter::append(const QDate& month, const LineRecord& l)
 {
     db::Recordset& rs = d_->rs;
+    using F = Impl::Field;
     WriteLine(l.row, [&] {
         rs.AddNew();
-        rs.setValue(u"GYOSCD", l.vendor);
-        rs.setValue(u"YMD", month);
-        rs.setValue(u"HARAIBI", l.payDay);
-        rs.setValue(u"GYONO", l.row + 1);
-        rs.setValue(u"KOJICD", StoredProjectCode(l.project));
-        rs.setValue(u"NAIYO", shell::TextToWrite(l.text, l.keptText, d_->textBytes));
-        rs.setValue(u"ZAIMCD", l.account);
-        rs.setValue(u"Suryo", l.quantity);
-        rs.setValue(u"TANI", l.unit);
-        rs.setValue(u"TANKA", l.unitPrice);
-        rs.setValue(u"KINGAKU", l.amount);
-        rs.setValue(u"Tax", l.tax);
-        rs.setValue(u"MITUCD", l.costItem);
-        rs.setValue(u"TATEKAE", l.advance);
-        rs.setValue(u"YOSANCD", l.budgetClass);
-        rs.setValue(u"KAZEI", l.taxClass);
+        rs.setValue(F::Vendor, l.vendor);
+        rs.setValue(F::Month, month);
+        rs.setValue(F::PayDay, l.payDay);
+        rs.setValue(F::LineNo, l.row + 1);
+        rs.setValue(F::Project, StoredProjectCode(l.project));
+        rs.setValue(F::Text, shell::TextToWrite(l.text, l.keptText, d_->textBytes));
+        rs.setValue(F::Account, l.account);
+        rs.setValue(F::Quantity, l.quantity);
+        rs.setValue(F::Unit, l.unit);
+        rs.setValue(F::UnitPrice, l.unitPrice);
+        rs.setValue(F::Amount, l.amount);
+        rs.setValue(F::Tax, l.tax);
+        rs.setValue(F::CostItem, l.costItem);
+        rs.setValue(F::Advance, l.advance);
+        rs.setValue(F::BudgetClass, l.budgetClass);
+        rs.setValue(F::TaxClass, l.taxClass);
         rs.Update();
     });
 }
@@ -181,15 +255,16 @@ Appended AppendDetailLines(const QDate& month, const std::vector<DetailLine>& li
 
 int DeleteSlipLines(const SlipKey& key)
 {
-    return shell::ExecuteSql(QStringLiteral("DELETE FROM SEIK_HYO") + kSlipWhere, SlipParams(key));
+    static const SlipStatement deleteLines(QStringLiteral("DELETE FROM SEIK_HYO"));
+    return shell::ExecuteSql(deleteLines.sql, SlipParams(key));
 }
 
 shell::RowsPrint SlipPrint(db::Database& database, const SlipKey& key)
 {
     const db::Params params = SlipParams(key);
     shell::RowsPrint print;
-    print.addRows(database, QStringLiteral("SELECT * FROM SEIK_HYO") + kSlipWhere, params, 0);
-    print.addRows(database, QStringLiteral("SELECT * FROM SIHA_HYO") + kSlipWhere, params, 1);
+    print.addRows(database, slipLinesSql(), params, 0);
+    print.addRows(database, SlipHeadersSql(), params, 1);
     return print;
 }
 
@@ -259,7 +334,8 @@ void SetHeaderMethod(const SlipKey& key, int method)
 
 void DeleteHeader(const SlipKey& key)
 {
-    shell::ExecuteSql(QStringLiteral("DELETE FROM SIHA_HYO") + kSlipWhere, SlipParams(key));
+    static const SlipStatement deleteHeader(QStringLiteral("DELETE FROM SIHA_HYO"));
+    shell::ExecuteSql(deleteHeader.sql, SlipParams(key));
 }
 
 int AddMissingPaymentHeaders(const QDate& month)

@@ -53,7 +53,11 @@ std::optional<Vendor> ReadVendor(int code);
 // both spellings of the pay day), to follow "... FROM <table>", and the
 // values it binds.
 QString SlipWhere();
+// SELECT * FROM SIHA_HYO and SlipWhere: a key's headers as stored.
+const QString& SlipHeadersSql();
 db::Params SlipParams(const SlipKey& key);
+// The same for a key of the month `m`, its bounds made once for many keys.
+db::Params SlipParams(const MonthRange& m, int vendor, int payDay);
 // The other spelling of a keyed pay day: 0 beside 99.
 int OtherPayDaySpelling(int payDay);
 
@@ -79,7 +83,13 @@ struct LineFields {
     QVariant advance;      // TATEKAE
     QVariant budgetClass;  // YOSANCD
 };
-LineFields ReadLineFields(const db::Recordset& rs);
+// Where a load's statement holds the fields, found once for its rows.
+struct LineFieldIndexes {
+    explicit LineFieldIndexes(const db::Recordset& rs);
+    int text, amount, tax, taxClass, taxClassName, account, accountName, quantity, unit, unitPrice, costItem, advance,
+        budgetClass;
+};
+LineFields ReadLineFields(db::Recordset& rs, const LineFieldIndexes& at);
 
 // One SEIK_HYO line as a detailed slip holds it.
 struct DetailLine {
@@ -108,7 +118,7 @@ struct DetailLine {
 // the line's codes joined in, and its reader.
 extern const QString kDetailSelect;
 extern const QString kDetailJoins;
-void ReadDetailFields(const db::Recordset& rs, DetailLine& line);
+void ReadDetailFields(db::Recordset& rs, const LineFieldIndexes& at, DetailLine& line);
 
 // A SEIK_HYO row as it is written; the hidden fields of a loaded line keep
 // their Null.

@@ -31,11 +31,10 @@ namespace {
 using Key = std::pair<int, int>;  // vendor, keyed pay day
 
 // The headers of one key, under both spellings of its pay day.
-shell::RowsPrint keyPrint(db::Database& database, const QDate& month, const Key& key)
+shell::RowsPrint keyPrint(db::Database& database, const MonthRange& m, const Key& key)
 {
     shell::RowsPrint print;
-    print.addRows(database, QStringLiteral("SELECT * FROM SIHA_HYO") + SlipWhere(),
-                  SlipParams({month, key.first, key.second}));
+    print.addRows(database, SlipHeadersSql(), SlipParams(m, key.first, key.second));
     return print;
 }
 
@@ -143,7 +142,7 @@ LoadedPayments LoadPayments(const QDate& month)
     rs.Close();
     out.prints.reserve(out.keys.size());
     for (const PayKey& k : out.keys)
-        out.prints.push_back(keyPrint(database, month, {k.vendor, k.payDay}));
+        out.prints.push_back(keyPrint(database, m, {k.vendor, k.payDay}));
     return out;
 }
 
@@ -223,12 +222,13 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
     };
     std::vector<Write> writes;
     QStringList gone;
+    const MonthRange m = monthOf(month);
     for (size_t i = 0; i < loaded.keys.size(); ++i) {
         const Key key{loaded.keys[i].vendor, loaded.keys[i].payDay};
         const auto g = grid.find(key);
         if (g != grid.end() && sameHeader(loaded.rows[i], *g->second))
             continue;
-        const shell::RowsPrint now = keyPrint(database, month, key);
+        const shell::RowsPrint now = keyPrint(database, m, key);
         if (now == loaded.prints[i])
             writes.push_back({key, g == grid.end() ? nullptr : g->second, now.rows()});
         else if (g != grid.end() || now.rows() > 0)
@@ -237,7 +237,7 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
     for (const auto& [key, row] : grid) {
         if (loadedAt.count(key))
             continue;
-        const shell::RowsPrint now = keyPrint(database, month, key);
+        const shell::RowsPrint now = keyPrint(database, m, key);
         if (now.rows() > 0)
             gone << keyName(key);
         else

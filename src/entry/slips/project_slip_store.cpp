@@ -75,12 +75,13 @@ std::vector<DetailLine> LoadProjectLines(const ProjectKey& key, shell::RowsPrint
                              + QStringLiteral(" WHERE s.YMD >= ? AND s.YMD < ? AND s.KOJICD = ?"
                                               " ORDER BY s.GYONO, s.rowid"),
                          db::ReadOnly, projectParams(key));
+    const LineFieldIndexes at(rs);
     for (; !rs.Eof(); rs.MoveNext()) {
         DetailLine l;
         l.row = int(lines.size());
         l.vendor = intOf(rs.value(u"GYOSCD"));
         l.vendorName = db::NzText(rs.value(u"GYOSNM"));
-        ReadDetailFields(rs, l);
+        ReadDetailFields(rs, at, l);
         l.payDay = intOf(rs.value(u"HARAIBI"));
         l.project = numberOf(rs.value(u"KOJICD"));
         lines.push_back(std::move(l));

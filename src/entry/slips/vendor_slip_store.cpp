@@ -28,12 +28,14 @@ LoadedSlip LoadSlip(const SlipKey& key)
                        " WHERE s.YMD >= ? AND s.YMD < ? AND s.GYOSCD = ? AND s.HARAIBI IN (?, ?)"
                        " ORDER BY s.GYONO, s.rowid"),
         db::ReadOnly, SlipParams(key));
+    const LineFieldIndexes at(rs);
+    const int project = rs.FieldIndex(u"KOJICD"), projectName = rs.FieldIndex(u"KOJINM");
     for (; !rs.Eof(); rs.MoveNext()) {
-        const LineFields f = ReadLineFields(rs);
+        const LineFields f = ReadLineFields(rs, at);
         SlipLine line;
         line.row = int(slip.lines.size());
-        line.project = numberOf(rs.value(u"KOJICD"));
-        line.projectName = db::NzText(rs.value(u"KOJINM"));
+        line.project = numberOf(rs[project]);
+        line.projectName = db::NzText(rs[projectName]);
         line.account = f.account;
         line.accountName = f.accountName;
         line.amount = f.amount;

@@ -1,10 +1,10 @@
 #include "export/journal/detail_journal.h"
 
+#include "export/journal/held_read.h"
 #include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/codes.h"
-#include "shell/database.h"
 #include "shell/period.h"
 
 namespace exports::journal {
@@ -20,14 +20,16 @@ QString journalSql(JournalOrder order)
                                             : QStringLiteral(" ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD, s.rowid"));
 }
 
-std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order, const AccountNames& names)
+std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order, AccountNames& names)
 {
     std::vector<JournalLine> lines;
-    if (!month.isValid())
+    if (!month.isValid()) {
+        names = AccountNames::read();
         return lines;
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, journalSql(order), db::ReadOnly, {month, shell::MonthBound(month)});
+    }
+    HeldStatement held{journalSql(order), {month, shell::MonthBound(month)}, {}};
+    holdOneMoment({&held, 1}, &names);
+    db::Recordset& rs = held.rows;
     const QString colon = QStringLiteral(":");
     for (; !rs.Eof(); rs.MoveNext()) {
         JournalLine l;

@@ -45,9 +45,10 @@ struct JournalLine {
 QString journalSql(JournalOrder order);
 
 // The lines of the month beginning `month` (a first day; an invalid date
-// selects nothing). Raises db::Error, or over an account code outside 0 to
-// 99 on a line.
-std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order, const AccountNames& names);
+// selects nothing), each debit named by `names`, read with the lines: one
+// moment of the file, held before any line is converted (holdOneMoment).
+// Raises db::Error, or over an account code outside 0 to 99 on a line.
+std::vector<JournalLine> readJournalLines(const QDate& month, JournalOrder order, AccountNames& names);
 
 // The 12-field record line; `number` is the line or the voucher number.
 void writeJournalLine(text::CsvWriter& out, qint64 number, const QString& dateText, const JournalLine& line);

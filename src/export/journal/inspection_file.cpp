@@ -1,9 +1,9 @@
 #include "export/journal/inspection_file.h"
 
+#include "export/journal/held_read.h"
 #include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
-#include "shell/database.h"
 
 #include <map>
 #include <utility>
@@ -21,7 +21,7 @@ QString inspectionSql()
         " WHERE k.NENDO = ?");
 }
 
-std::vector<InspectionLine> readInspectionLines(int year)
+std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
 {
     std::vector<InspectionLine> read;
     db::StoredOrder<3> order;
@@ -29,9 +29,9 @@ std::vector<InspectionLine> readInspectionLines(int year)
     // with what names them.
     std::map<quint32, std::pair<QVariant, QString>> rejected;
     {
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs, inspectionSql(), db::ReadOnly, {year});
+        HeldStatement lines{inspectionSql(), {year}, {}};
+        holdOneMoment({&lines, 1}, &names);
+        db::Recordset& rs = lines.rows;
         const int account = rs.FieldIndex(u"ZAIMCD"), vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"),
                   rowid = rs.FieldIndex(u"rowid");
         for (; !rs.Eof(); rs.MoveNext()) {

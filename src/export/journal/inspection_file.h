@@ -40,8 +40,10 @@ QString inspectionSql();
 // The selection's lines by their stored account, vendor and date, as the
 // engine orders stored values (db::StoredOrder), ties in the order the
 // lines were stored. Raises db::Error, or over an account code outside 0
-// to 99 on a line (the first such line in that order).
-std::vector<InspectionLine> readInspectionLines(int year);
+// to 99 on a line (the first such line in that order). The lines and the
+// account names, read into `names`, are one moment of the file, held
+// before any is converted (holdOneMoment).
+std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names);
 
 // The heading line of 15 captions.
 void writeInspectionHeading(text::CsvWriter& out);

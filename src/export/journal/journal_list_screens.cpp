@@ -67,7 +67,8 @@ bool journalLinesDocument(ReportRun& run, const char16_t* caption, JournalOrder 
 {
     const Month m = reports::monthOf(run.conditions().month);
     return run.write(run.describe(QString::fromUtf16(caption)), [&](print::PageDocument& vp) {
-        const std::vector<JournalLine> lines = readJournalLines(m.from, order, AccountNames::read());
+        AccountNames names;
+        const std::vector<JournalLine> lines = readJournalLines(m.from, order, names);
         return lines.empty() ? shell::ReportWritten{} : write(vp, lines, m);
     });
 }
@@ -78,8 +79,8 @@ bool summaryList(ReportRun& run)
     const Month m = reports::monthOf(run.conditions().month);
     bool allZero = false;
     const bool drew = run.write(run.describe(QStringLiteral("財務ﾃﾞｰﾀ表示")), [&](print::PageDocument& vp) {
-        const AccountNames names = AccountNames::read();
-        const SummaryTotals totals = readSummaryTotals(year, m.from);
+        AccountNames names;
+        const SummaryTotals totals = readSummaryTotals(year, m.from, names);
         if (totals.projects == 0)
             return shell::ReportWritten{};
         const shell::ReportWritten written = writeSummaryList(vp, totals, names, journalListTitle(year, m.key), m.key,

@@ -22,9 +22,9 @@ RunEnd noData(const char* id)
 
 RunEnd writeSummaryJournal(ExportRun& run)
 {
-    const AccountNames names = AccountNames::read();
+    AccountNames names;
     const reports::Month month = reports::monthOf(run.month());
-    const SummaryTotals totals = readSummaryTotals(run.year(), month.from,
+    const SummaryTotals totals = readSummaryTotals(run.year(), month.from, names,
                                                    [&](qint64 done, qint64 all) { run.progress(done, all); });
     // Nothing to write leaves an earlier file as it was.
     if (totals.projects == 0)
@@ -40,9 +40,9 @@ RunEnd writeSummaryJournal(ExportRun& run)
 
 RunEnd writeJournalFile(ExportRun& run, JournalOrder order, const QString& fileName)
 {
-    const AccountNames names = AccountNames::read();
     text::CsvFile file(run.exportPath(fileName));
     file.open();
+    AccountNames names;
     const std::vector<JournalLine> lines = readJournalLines(reports::monthOf(run.month()).from, order, names);
     if (lines.empty()) {
         // The earlier file is replaced by an empty one.
@@ -68,10 +68,10 @@ RunEnd writeVoucherJournal(ExportRun& run)
 
 RunEnd writeInspectionFile(ExportRun& run)
 {
-    const AccountNames names = AccountNames::read();
     text::CsvFile file(run.exportPath(QStringLiteral("ZAIM_Z.CSV")));
     file.open();
-    const std::vector<InspectionLine> lines = readInspectionLines(run.year());
+    AccountNames names;
+    const std::vector<InspectionLine> lines = readInspectionLines(run.year(), names);
     if (lines.empty()) {
         // A zero-byte file, without even the heading line.
         shell::ShowMessage(QStringLiteral("MSG0070"));

@@ -1,5 +1,6 @@
 #include "export/journal/package_journal.h"
 
+#include "export/journal/held_read.h"
 #include "platform/text/bytetext.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
@@ -95,10 +96,9 @@ std::vector<PackageLine> readPackageLines(const QDate& month)
     std::vector<PackageLine> lines;
     if (!month.isValid())
         return lines;
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, packageSql(), db::ReadOnly, {month, shell::MonthBound(month)});
-    for (; !rs.Eof(); rs.MoveNext()) {
+    HeldStatement held{packageSql(), {month, shell::MonthBound(month)}, {}};
+    holdOneMoment({&held, 1}, nullptr);
+    for (db::Recordset& rs = held.rows; !rs.Eof(); rs.MoveNext()) {
         PackageLine l;
         const QVariant account = rs.value(u"ZAIMCD");
         l.account = accountSlot(account);

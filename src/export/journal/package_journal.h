@@ -65,7 +65,8 @@ struct PackageLine {
 // ties in the order they were stored; bound to the month's first day and
 // its bound (shell::MonthBound).
 QString packageSql();
-// Raises db::Error, or over an account code outside 0 to 99 on a line.
+// The month's lines, held before any is converted (holdOneMoment). Raises
+// db::Error, or over an account code outside 0 to 99 on a line.
 std::vector<PackageLine> readPackageLines(const QDate& month);
 
 struct PackageRun {

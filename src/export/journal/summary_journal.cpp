@@ -1,10 +1,10 @@
 #include "export/journal/summary_journal.h"
 
+#include "export/journal/held_read.h"
 #include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/codes.h"
-#include "shell/database.h"
 #include "shell/period.h"
 
 namespace exports::journal {
@@ -45,24 +45,23 @@ QString summaryLinesSql()
         .arg(shell::codes::OverheadWorkType);
 }
 
-SummaryTotals readSummaryTotals(int year, const QDate& month, const Progress& progress)
+SummaryTotals readSummaryTotals(int year, const QDate& month, AccountNames& names, const Progress& progress)
 {
     SummaryTotals totals;
-    db::Database database;
-    db::Recordset rs;
-    shell::OpenDataQuery(database, rs, QStringLiteral("SELECT KOJICD FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"),
-                         db::ReadOnly, {year});
+    // The year's projects and their lines, of one moment.
+    HeldStatement held[] = {{QStringLiteral("SELECT KOJICD FROM KOJI_MST WHERE NENDO = ? ORDER BY KOJICD"), {year}, {}},
+                            {summaryLinesSql(), {month, shell::MonthBound(month), year}, {}}};
+    holdOneMoment(held, &names);
     std::vector<double> projects;
-    for (; !rs.Eof(); rs.MoveNext())
+    for (db::Recordset& rs = held[0].rows; !rs.Eof(); rs.MoveNext())
         projects.push_back(rs.value(u"KOJICD").toDouble());
-    rs.Close();
     totals.projects = int(projects.size());
     if (projects.empty())
         return totals;
 
     const qint64 all = qint64(projects.size());
     qint64 done = 0;
-    shell::OpenDataQuery(database, rs, summaryLinesSql(), db::ReadOnly, {month, shell::MonthBound(month), year});
+    db::Recordset& rs = held[1].rows;
     for (; !rs.Eof(); rs.MoveNext()) {
         const QVariant project = rs.value(u"KOJICD");
         const double code = project.toDouble();

@@ -48,8 +48,10 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // The totals of business year `year` for the month beginning `month`
 // (a first day). Raises db::Error, or over an account code outside 0 to 99
-// on a line. Progress goes by the year's projects.
-SummaryTotals readSummaryTotals(int year, const QDate& month, const Progress& progress = {});
+// on a line. Progress goes by the year's projects. The projects, their
+// lines and the account names, read into `names`, are one moment of the
+// file, held before any line is added up (holdOneMoment).
+SummaryTotals readSummaryTotals(int year, const QDate& month, AccountNames& names, const Progress& progress = {});
 
 // The selection behind the totals, one row per invoice line: KOJICD,
 // GYOSCD, ZAIMCD, KINGAKU, category; bound to the month's first day, the

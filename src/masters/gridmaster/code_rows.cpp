@@ -47,11 +47,15 @@ void SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const C
     const std::vector<qint64> changed = ChangedCodes(loaded, now);
     if (changed.empty())
         return;
-    const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.table, table.match);
-    const QString erase = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.table, table.match);
+    // Each text once, for a code and for 0, so that each stays prepared.
+    const auto statement = [&](const char* verb, qint64 code) {
+        return QStringLiteral("%1 FROM %2 WHERE %3").arg(QLatin1StringView(verb), table.table, table.matchOf(code));
+    };
+    const QString select[2] = {statement("SELECT *", 1), statement("SELECT *", 0)};
+    const QString erase[2] = {statement("DELETE", 1), statement("DELETE", 0)};
     const auto storedNow = [&](db::Database& database, qint64 code) {
         shell::RowsPrint print;
-        print.addRows(database, select, {table.bound(code)});
+        print.addRows(database, select[code == 0], {table.bound(code)});
         return print;
     };
 
@@ -66,7 +70,7 @@ void SaveChangedCodes(const CodeTable& table, const LoadedCodes& loaded, const C
     {
         db::Recordset rs(database, QStringLiteral("SELECT * FROM %1").arg(table.table), db::AppendOnly);
         for (qint64 code : changed) {
-            database.Execute(erase, {table.bound(code)});
+            database.Execute(erase[code == 0], {table.bound(code)});
             if (const auto r = now.find(code); r != now.end())
                 append(rs, r->second.row);
         }

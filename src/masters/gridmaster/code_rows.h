@@ -26,8 +26,12 @@ struct CodeTable {
     QString table;
     QString codeField;
     // The condition that selects the stored rows of one code, its one
-    // parameter the code's value ("ifnull(BUCD, 0) = ?").
+    // parameter the code's value ("BUCD = ?"), which the code's index serves.
     QString match;
+    // The same for code 0 where a Null code counts as 0 too
+    // ("(BUCD = ? OR BUCD IS NULL)"); empty where match serves 0 as well.
+    QString zeroMatch;
+    const QString& matchOf(qint64 code) const { return code == 0 && !zeroMatch.isEmpty() ? zeroMatch : match; }
     // The code a stored row comes under, by its code field's value; none for
     // a row that no code the screen writes selects.
     std::function<std::optional<qint64>(const QVariant& storedCode)> codeOf;

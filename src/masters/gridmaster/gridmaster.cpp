@@ -176,7 +176,10 @@ CodeTable codeTable(const GridMasterConfig& config)
     CodeTable t;
     t.table = config.table;
     t.codeField = config.codeField;
-    t.match = QStringLiteral("ifnull(%1, 0) = ?").arg(t.codeField);
+    // Through the code's index; a Null code comes under 0, as a code the
+    // grid shows for it.
+    t.match = QStringLiteral("%1 = ?").arg(t.codeField);
+    t.zeroMatch = QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(t.codeField);
     t.codeOf = [](const QVariant& stored) -> std::optional<qint64> {
         if (stored.isNull())
             return 0;

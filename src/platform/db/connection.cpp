@@ -347,11 +347,21 @@ int asStoredType()
     return id;
 }
 
+QVariant makeAsStored(QVariant value, QByteArray bytes)
+{
+    // Made in place: no copy of the value to construct and destroy.
+    QVariant v{QMetaType::fromType<AsStoredValue>()};
+    auto* p = static_cast<AsStoredValue*>(v.data());
+    p->value = std::move(value);
+    p->bytes = std::move(bytes);
+    return v;
+}
+
 QVariant AsStored(const QVariant& stored)
 {
     if (IsAsStored(stored))
         return stored;  // with the bytes it may keep
-    return QVariant::fromValue(AsStoredValue{stored, {}});
+    return makeAsStored(stored, {});
 }
 
 QVariant AsStored(const QVariant& read, const StoredValue& stored)
@@ -359,14 +369,30 @@ QVariant AsStored(const QVariant& read, const StoredValue& stored)
     if (stored.kind() == StoredValue::Kind::Text) {
         const QByteArrayView bytes = stored.bytes();
         if (!bytes.isValidUtf8())
-            return QVariant::fromValue(AsStoredValue{StoredValueOf(read), bytes.toByteArray()});
+            return makeAsStored(StoredValueOf(read), bytes.toByteArray());
     }
     return AsStored(read);
 }
 
 bool IsAsStored(const QVariant& v) { return typeOf(v) == asStoredType(); }
 
-QVariant StoredValueOf(const QVariant& v)
+QVariant StoredBinding(const StoredValue& value)
+{
+    switch (value.kind()) {
+    case StoredValue::Kind::Null: return QVariant();
+    case StoredValue::Kind::Integer: return QVariant(qlonglong(value.integerValue()));
+    case StoredValue::Kind::Real: return QVariant(value.realValue());
+    case StoredValue::Kind::Text: {
+        const QByteArrayView bytes = value.bytes();
+        const QVariant text(QString::fromUtf8(bytes));
+        return bytes.isValidUtf8() ? AsStored(text) : makeAsStored(text, bytes.toByteArray());
+    }
+    case StoredValue::Kind::Blob: return QVariant(value.bytes().toByteArray());
+    }
+    return QVariant();
+}
+
+const QVariant& StoredValueOf(const QVariant& v)
 {
     return IsAsStored(v) ? static_cast<const AsStoredValue*>(v.constData())->value : v;
 }
@@ -436,20 +462,24 @@ QVariant StoredValueOf(const QVariant& v)
         throw Error(QString::fromUtf8(sqlite3_errstr(rc)), rc);
 }
 
-QVariant columnObject(sqlite3_value* v, bool isDate)
+QVariant textOrBlob(bool blob, const char* p, int n, bool isDate)
 {
-    if (sqlite3_value_type(v) == SQLITE_BLOB) {
-        const void* p = sqlite3_value_blob(v);
-        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v)));
-    }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    const int n = sqlite3_value_bytes(v);
+    if (blob)
+        return QVariant(QByteArray(p, n));
     if (isDate && n == 10) {
         const QDate d = QDate::fromString(QLatin1String(p, n), Qt::ISODate);
         if (d.isValid())
             return QVariant(d);
     }
     return QVariant(QString::fromUtf8(p, n));
+}
+
+QVariant columnObject(sqlite3_value* v, bool isDate)
+{
+    if (sqlite3_value_type(v) == SQLITE_BLOB)
+        return textOrBlob(true, static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v), false);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return textOrBlob(false, p, sqlite3_value_bytes(v), isDate);
 }
 
 namespace {

@@ -111,12 +111,49 @@ struct AsStoredValue {
     QByteArray bytes;  // a stored text that is no UTF-8, written back as these bytes; else null
 };
 int asStoredType();
+QVariant makeAsStored(QVariant value, QByteArray bytes);
 // db::AsStored of a field read with its stored form: a text whose bytes are
 // no UTF-8 (another program's code page) goes back as those bytes, not as
 // the text a recordset made of them.
 QVariant AsStored(const QVariant& read, const StoredValue& stored);
 // A text of db::AsStored bound as it stands, without the stored form.
 int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
+
+// Rows of a statement copied as the file stores each value (its storage
+// class and its bytes), so that the statement and its read lock can go
+// before anything is made of them: a tag byte and the value, one row after
+// another, in blocks that go once the reader has passed them.
+class HeldRows {
+public:
+    // The statement's current row, its first `columns` values.
+    void add(sqlite3_stmt* stmt, int columns);
+    size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    // Makes row r the one read; the blocks before it go. Rows are visited
+    // forwards only.
+    void seek(size_t r);
+    // A value of the row sought, as a recordset reads it from the statement
+    // (columnValue), or as stored.
+    QVariant value(int column, bool isDate) const;
+    StoredValue stored(int column) const;
+    // A value of the last row added.
+    StoredValue lastStored(int column) const;
+    void clear();
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    const char* rowAt(size_t r) const;
+    void offsets(const char* row, std::vector<quint32>& at) const;
+    StoredValue storedAt(const char* value) const;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;              // of the last block
+    size_t blockSize_ = 0;         // of the last block
+    size_t firstBlock_ = 0;        // blocks before it are gone
+    std::vector<quint64> starts_;  // block << 32 | offset of each row
+    int columns_ = 0;
+    const char* row_ = nullptr;  // the row sought
+    std::vector<quint32> at_;    // its values' offsets
+};
 
 // A value a recordset keeps to bind again (MoveFirst, RecordCount) or to
 // write (a field assigned before Update): codes, amounts, texts and dates
@@ -496,6 +533,8 @@ int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8);
 int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
 // A text or a blob as columnValue gives it.
 QVariant columnObject(sqlite3_value* v, bool isDate);
+// The same of its bytes: a blob's, or a text's UTF-8.
+QVariant textOrBlob(bool blob, const char* p, int n, bool isDate);
 inline QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate)
 {
     // One column access, then the value's own accessors: each column_* call

@@ -185,6 +185,9 @@ public:
     // returns the number of rows changed. Any failure raises, and a failed
     // statement changes nothing.
     int Execute(const QString& sql, const Params& params = {});
+    // Whether a read-only query with one value bound gives a row: read as
+    // a recordset would, without one (a lookup asked for every line).
+    bool HasRow(const QString& sql, const QVariant& value);
 
     // User tables in the file, and a table's columns in the table's order.
     QStringList TableNames() const;
@@ -274,6 +277,8 @@ public:
 private:
     friend class Recordset;
     friend QString NzText(const Field& f);
+    friend double numberOf(const Field& f);
+    friend int intOf(const Field& f);
     Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
     Recordset* rs_;
     int index_;
@@ -328,6 +333,7 @@ public:
         return value(detail::nameOf(name));
     }
     void setValue(QAnyStringView name, const QVariant& v);
+    void setValue(int index, const QVariant& v);
     // A field of the current row as the file holds it, its storage class
     // and its bytes, for ordering rows as the engine would
     // (stored_order.h): a text read as a date is the text it was read from.
@@ -338,6 +344,22 @@ public:
     // A field of the current row to write back as it stands (AsStored):
     // a text that is no UTF-8 keeps its bytes.
     QVariant asStored(QAnyStringView name) const;
+    QVariant asStored(int index) const;
+
+    // Read-only: copies every row still to come, from the current one on,
+    // as the file stores each value, and lets the statement go; the rows
+    // are then read from the recordset alone, exactly as they would have
+    // been from the statement, and the read snapshot may be given up
+    // before anything is made of them (Workspace::ReleaseSnapshots).
+    void HoldRows();
+    // The same for one batch of a long read: stops once `rows` rows are
+    // held and the next row's field `group` differs from the last held
+    // one's (the engine's comparison: 2 and 2.0 are one), so no group is
+    // split. True when rows were left for another statement to read; the
+    // count of rows is then the statement's, not the batch's.
+    bool HoldRows(int rows, int group);
+    // A field of the last row held, as stored.
+    StoredValue LastHeld(int index) const;
 
     // Editing (modes 2 and 3). Update checks every text against its column's
     // code-page-932 byte limit (TEXT(n)) and refuses, writing nothing, a text
@@ -351,6 +373,8 @@ public:
 private:
     friend class Field;
     friend QString NzText(const Field& f);
+    friend double numberOf(const Field& f);
+    friend int intOf(const Field& f);
     struct Impl;
     // Read-only recordsets come and go once per lookup: their state is kept
     // for the next one instead of being freed.
@@ -437,6 +461,112 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
+};
+
+// The rows a batch of a long read holds at most, but for the rest of the
+// group (a project, a vendor) the last of them belongs to: each batch is a
+// statement and a read snapshot of its own, so that another computer's
+// save waits at most one batch, whatever the office's size.
+inline constexpr int kBatchRows = 1000;
+// The codes a batch over a code's index looks up at most. Its statement
+// finds them all before its first row, and a window whose rows fill
+// several batches finds them again for each: a tenth of a batch's rows.
+inline constexpr int kBatchCodes = kBatchRows / 10;
+
+// Gives up every read snapshot held outside a transaction or a
+// ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
+// between two batches, an export once its one read is held, before it
+// makes anything of the rows.
+void EndBatch();
+// The hook EndBatch calls once the snapshots are given up: for the tests,
+// to save from another process at that moment. None in the program.
+void SetBatchHook(std::function<void()> hook);
+
+// A stored value bound exactly as it is stored: a number as itself, a
+// text by its bytes (also bytes that are no UTF-8), a blob as a blob.
+QVariant StoredBinding(const StoredValue& value);
+
+// Where one batch of a long read begins: a condition (on the key, with a
+// "?" for each value) for the statement's WHERE, and its values, bound
+// after the statement's own.
+struct BatchStart {
+    QString where;
+    Params values;
+};
+// Opens the recordset of one batch on the database (shell::OpenDataQuery).
+using OpenBatch = std::function<void(Database& database, Recordset& rs, const BatchStart& start)>;
+
+// Opens the file a long read's statements read (shell::OpenDatabase).
+using OpenFile = std::function<Database()>;
+
+// A long read over a code (a project's, a vendor's) in the code's order
+// with Null counted as 0 (that of ifnull(code, 0)): the codes below 0,
+// then 0 and Null together, then those above, texts and blobs after the
+// numbers as the engine orders them. Each statement reads a window of the
+// codes: the next kBatchCodes codes of the code's index after the last code
+// read (its last found first, by a statement of its own), each code looked
+// up in the index with the statement's other conditions (a range of
+// months), so that what it reads is its range's rows and one search a
+// code, however many other years' rows the index holds. It holds at most
+// kBatchRows of the window's rows and the rest of its last code's, so that
+// no code is split between batches; the next continues after the last code
+// held, or after the window. A window without a row of the report's range
+// holds nothing: its snapshot is given up, and the next window read. The
+// statement orders its rows by the code (ORDER BY the code, on an index
+// that leads with the code and then the column of its range).
+class CodeBatches {
+public:
+    // code: the code's column as the condition names it ("S.KOJICD");
+    // field: the recordset's field holding it ("KOJICD"); table and column:
+    // the code's own table and column, whose index leads with it
+    // ("SEIK_HYO", "KOJICD").
+    CodeBatches(QString code, QString field, QString table, QString column, OpenFile file, OpenBatch open);
+    // The next batch's rows, held in rs, its read snapshot given up
+    // (EndBatch): false when every row has been read.
+    bool next(Recordset& rs);
+    // Every form the condition of a batch takes (that of 0 and Null
+    // first), and every form of the statement that finds a window's end,
+    // for reading their plans.
+    static QStringList conditions(const QString& code, const QString& table, const QString& column);
+    static QStringList windows(const QString& table, const QString& column);
+    // The condition of one statement over every code at once, each looked
+    // up as a batch looks its codes up, Null aside: a benchmark's bare side.
+    static QString everyCode(const QString& code, const QString& table, const QString& column);
+
+private:
+    enum class Range { Below, Zero, Above, Done };
+    // The index entries after the last code read (where) and its values.
+    static BatchStart after(const QString& column, Range range, const StoredValue& last);
+    // The statement giving the window's last code (where) and its values.
+    static BatchStart windowOf(const QString& table, const QString& column, Range range, const StoredValue& last);
+    static BatchStart startOf(const QString& code, const QString& table, const QString& column, Range range,
+                              const StoredValue& last, const StoredValue& end);
+    QString code_, field_, table_, column_;
+    OpenFile file_;
+    OpenBatch open_;
+    Range range_ = Range::Below;
+    StoredValue last_;  // the last code read, Null when the range starts
+};
+
+// A long read in the order of a key unique to each row: `keys`, the
+// statement's ORDER BY terms, the tiebreak last (k.KOJICD, k.rowid), and
+// `fields`, the recordset's fields holding them. Each batch is at most
+// kBatchRows rows (the statement ends with LIMIT and the values bound
+// last); the next continues after the key of the last.
+class KeyBatches {
+public:
+    KeyBatches(QStringList keys, QStringList fields, OpenBatch open);
+    bool next(Recordset& rs);
+    // Every form the condition of a batch takes, for reading their plans:
+    // the first batch's, after a key of values, after one of Nulls.
+    static QStringList conditions(const QStringList& keys);
+
+private:
+    static BatchStart startOf(const QStringList& keys, const std::vector<StoredValue>& last);
+    QStringList keys_, fields_;
+    OpenBatch open_;
+    std::vector<StoredValue> last_;  // empty before the first batch
+    bool done_ = false;
 };
 
 // How long a transaction waits for other computers' locks before it fails,
@@ -561,8 +691,9 @@ QVariant NzValue(const QVariant& v);
 // is neither measured against its column again nor refused for a character
 // code page 932 lacks (one another tool stored). Null stays Null.
 QVariant AsStored(const QVariant& stored);
-// The value inside AsStored, or v itself.
-QVariant StoredValueOf(const QVariant& v);
+// The value inside AsStored, or v itself: a reference into v, which lasts
+// as long as v.
+const QVariant& StoredValueOf(const QVariant& v);
 bool IsAsStored(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
 // What the reader gives for a whole number or an amount is read in place:
@@ -581,5 +712,9 @@ inline double numberOf(const QVariant& v)
     default: return v.isNull() ? 0.0 : v.toDouble();
     }
 }
+// The same for a field: a number of the current row is read without a
+// QVariant, anything else as from its value.
+int intOf(const Field& f);
+double numberOf(const Field& f);
 
 }  // namespace db

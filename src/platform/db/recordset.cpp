@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -24,11 +25,27 @@ struct Row {
 
 enum class EditState { None, Adding, Editing };
 
+StoredValue storedOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return StoredValue();
+    case SQLITE_INTEGER: return StoredValue::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return StoredValue::real(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(v);
+        return StoredValue::blob(QByteArrayView(static_cast<const char*>(p), sqlite3_value_bytes(v)));
+    }
+    default:
+        return StoredValue::text(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                sqlite3_value_bytes(v)));
+    }
+}
+
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
 // "SELECT <list> FROM <table> [alias] [WHERE ...|ORDER BY ...]": the only
 // shape whose rows can be written back.
-bool parseSingleTable(const QString& sql, QString* list, QString* table, QString* rest)
+bool parseSingleTableText(const QString& sql, QString* list, QString* table, QString* rest)
 {
     static const QRegularExpression re(
         QStringLiteral("^\\s*SELECT\\s+(.+?)\\s+FROM\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"
@@ -52,6 +69,30 @@ bool parseSingleTable(const QString& sql, QString* list, QString* table, QString
     *table = t;
     *rest = m.captured(3) + m.captured(4);
     return true;
+}
+
+// The same, each text parsed once: a save opens its writing recordset on
+// the same few texts again and again, and the expression costs more than
+// the rest of the opening.
+bool parseSingleTable(const QString& sql, QString* list, QString* table, QString* rest)
+{
+    struct Parsed {
+        bool ok;
+        QString list, table, rest;
+    };
+    static QHash<QString, Parsed> parsed;
+    auto it = parsed.constFind(sql);
+    if (it == parsed.constEnd()) {
+        Parsed p;
+        p.ok = parseSingleTableText(sql, &p.list, &p.table, &p.rest);
+        if (parsed.size() >= 256)
+            parsed.clear();
+        it = parsed.insert(sql, std::move(p));
+    }
+    *list = it->list;
+    *table = it->table;
+    *rest = it->rest;
+    return it->ok;
 }
 
 QString stripTail(QString sql)
@@ -150,7 +191,7 @@ struct Recordset::Impl final : Reader {
 
     // Mode 1: the live statement, whose row is the current row, until the
     // reader is detached: then the rows from the current one on are held in
-    // `rest`.
+    // `held`.
     Statement stmt;
     const StatementColumns* readColumns = nullptr;  // the statement's, kept below once it is let go
     std::shared_ptr<const StatementColumns> keptColumns;
@@ -158,7 +199,7 @@ struct Recordset::Impl final : Reader {
     bool empty = true;
     bool streaming = false;  // registered with the connection as a reader
     bool detached = false;
-    std::vector<std::vector<QVariant>> rest;
+    HeldRows held;
     size_t restPos = 0;
     QString detachError;  // why the detached rows ended early
     int detachCode = 0;
@@ -188,8 +229,8 @@ struct Recordset::Impl final : Reader {
     void resetRows()
     {
         detached = false;
-        if (rest.capacity())
-            std::vector<std::vector<QVariant>>().swap(rest);
+        if (!held.empty())
+            held.clear();
         restPos = 0;
         if (!detachError.isNull())
             QString().swap(detachError);
@@ -204,7 +245,11 @@ struct Recordset::Impl final : Reader {
             keptColumns = stmt.sharedColumns();
         stmt.release();
     }
-    void detach() override;
+    void detach() override { hold(-1, -1); }
+    // Holds the rows from the current one on, all of them (limit < 0) or
+    // up to the first row after `limit` rows whose field `group` differs
+    // from the last held: true when that row and more were left.
+    bool hold(int limit, int group);
     void stopStreaming()
     {
         if (streaming)
@@ -248,8 +293,10 @@ struct Recordset::Impl final : Reader {
 {
     if (detached) [[unlikely]] {
         ++restPos;
-        eof = restPos >= rest.size();
-        if (eof && !detachError.isEmpty())
+        eof = restPos >= held.size();
+        if (!eof)
+            held.seek(restPos);
+        else if (!detachError.isEmpty())
             throw Error(detachError, detachCode);
         return;
     }
@@ -309,32 +356,36 @@ namespace {
     empty = eof;
 }
 
-void Recordset::Impl::detach()
+bool Recordset::Impl::hold(int limit, int group)
 {
     stopStreaming();
     if (detached || eof)
-        return;
+        return false;
     const int n = int(readColumns->names.size());
     sqlite3_stmt* s = stmt.get();
     int rc = SQLITE_ROW;
+    bool left = false;
     while (rc == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.push_back(columnValue(s, i, readColumns->isDate[i]));
-        rest.push_back(std::move(row));
+        if (limit >= 0 && int(held.size()) >= limit
+            && compareStored(storedOf(sqlite3_column_value(s, group)), held.lastStored(group)) != 0) {
+            left = true;
+            break;
+        }
+        held.add(s, n);
         rc = sqlite3_step(s);
     }
     // A failed step ends the rows early; the error is raised when the reader
     // reaches that point, never passed over as the end of the rows.
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         detachError = QString::fromUtf8(sqlite3_errmsg(conn->handle()));
         detachCode = sqlite3_extended_errcode(conn->handle());
     }
-    count = stepped + int(rest.size()) - 1;
+    count = left ? -1 : stepped + int(held.size()) - 1;
     letGo();
     detached = true;
     restPos = 0;
+    held.seek(0);
+    return left;
 }
 
 void Recordset::Impl::openEditable()
@@ -392,7 +443,7 @@ namespace {
         if (eof) [[unlikely]]
             throwNoRow();
         if (detached)
-            return rest[restPos][index];
+            return held.value(index, readColumns->isDate[size_t(index)]);
         return columnValue(stmt.get(), index, readColumns->isDate[index]);
     }
     if (edit != EditState::None && toTable[index] >= 0 && assigned[toTable[index]])
@@ -662,7 +713,8 @@ void Recordset::MoveLast()
                 return;
         }
         d.detach();
-        d.restPos = d.rest.size() - 1;
+        d.restPos = d.held.size() - 1;
+        d.held.seek(d.restPos);
         return;
     }
     int p = int(d.rows.size()) - 1;
@@ -747,22 +799,6 @@ QVariant Recordset::value(int index) const
 void Recordset::setValue(QAnyStringView name, const QVariant& v) { (*this)[name] = v; }
 
 namespace {
-StoredValue storedOf(sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: return StoredValue();
-    case SQLITE_INTEGER: return StoredValue::integer(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return StoredValue::real(sqlite3_value_double(v));
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_value_blob(v);
-        return StoredValue::blob(QByteArrayView(static_cast<const char*>(p), sqlite3_value_bytes(v)));
-    }
-    default:
-        return StoredValue::text(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                                sqlite3_value_bytes(v)));
-    }
-}
-
 // A row the recordset holds (read before a write let the statement go, or
 // of an editable recordset): its values as read, or as they will be written.
 StoredValue storedOf(const QVariant& value)
@@ -787,6 +823,8 @@ StoredValue Recordset::stored(int index) const
         throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
     if (d.mode == 1 && !d.eof && !d.detached) [[likely]]
         return storedOf(sqlite3_column_value(d.stmt.get(), index));
+    if (d.mode == 1 && !d.eof)
+        return d.held.stored(index);
     return storedOf(d.current(index));
 }
 
@@ -795,7 +833,50 @@ QVariant Recordset::asStored(QAnyStringView name) const
     const int i = live(d_).fields().indexOf(name);
     if (i < 0) [[unlikely]]
         throwNoField(name);
-    return AsStored(value(name), stored(i));
+    return asStored(i);
+}
+
+QVariant Recordset::asStored(int index) const
+{
+    const Impl& d = live(d_);
+    if (d.mode == 1 && !d.eof && !d.detached && index >= 0 && index < d.fields().names.size()) [[likely]] {
+        // The statement's row: only a text's bytes are looked at.
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), index);
+        QVariant read = value(index);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+            if (!bytes.isValidUtf8())
+                return makeAsStored(std::move(read), bytes.toByteArray());
+        }
+        return makeAsStored(std::move(read), {});
+    }
+    return AsStored(value(index), stored(index));
+}
+
+void Recordset::HoldRows()
+{
+    Impl& d = live(d_);
+    if (d.mode != 1)
+        throw Error(QStringLiteral("読み取り専用のレコードセットだけが行を保持できます。"));
+    d.detach();
+}
+
+bool Recordset::HoldRows(int rows, int group)
+{
+    Impl& d = live(d_);
+    if (d.mode != 1)
+        throw Error(QStringLiteral("読み取り専用のレコードセットだけが行を保持できます。"));
+    if (group < 0 || group >= d.fields().names.size())
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(group));
+    return d.hold(rows, group);
+}
+
+StoredValue Recordset::LastHeld(int index) const
+{
+    const Impl& d = live(d_);
+    if (d.mode != 1 || !d.detached || d.held.empty() || index < 0 || index >= d.fields().names.size())
+        throw Error(QStringLiteral("保持した行はありません。"));
+    return d.held.lastStored(index);
 }
 
 void Recordset::AddNew()
@@ -939,15 +1020,22 @@ namespace {
 
 [[gnu::hot]] Field& Field::operator=(const QVariant& v)
 {
-    Recordset::Impl& d = Recordset::live(rs_->d_);
+    rs_->setValue(index_, v);
+    return *this;
+}
+
+[[gnu::hot]] void Recordset::setValue(int index, const QVariant& v)
+{
+    Impl& d = live(d_);
     if (d.mode == 1 || d.edit == EditState::None) [[unlikely]]
         refuseAssignment(d.mode, QString());
-    const int c = d.toTable[index_];
+    if (index < 0 || size_t(index) >= d.toTable.size()) [[unlikely]]
+        throw Error(QStringLiteral("フィールド %1 はありません。").arg(index));
+    const int c = d.toTable[size_t(index)];
     if (c < 0) [[unlikely]]
-        refuseAssignment(d.mode, d.columns.names[index_]);
-    d.buffer[c].keep(v);
-    d.assigned[c] = 1;
-    return *this;
+        refuseAssignment(d.mode, d.columns.names[index]);
+    d.buffer[size_t(c)].keep(v);
+    d.assigned[size_t(c)] = 1;
 }
 
 namespace {
@@ -993,6 +1081,38 @@ QString trimBlanks(const QString& s)
         }
     }
     return NzText(f.value());
+}
+
+[[gnu::hot]] double numberOf(const Field& f)
+{
+    const Recordset::Impl& d = Recordset::live(f.rs_->d_);
+    if (d.mode == 1 && !d.eof && !d.detached) {
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), f.index_);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return 0.0;
+        case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return sqlite3_value_double(v);
+        default: break;
+        }
+    }
+    return numberOf(f.value());
+}
+
+[[gnu::hot]] int intOf(const Field& f)
+{
+    const Recordset::Impl& d = Recordset::live(f.rs_->d_);
+    if (d.mode == 1 && !d.eof && !d.detached) {
+        sqlite3_value* v = sqlite3_column_value(d.stmt.get(), f.index_);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER:
+            if (const sqlite3_int64 n = sqlite3_value_int64(v); n == sqlite3_int64(int(n)))
+                return int(n);
+            break;
+        default: break;
+        }
+    }
+    return intOf(f.value());
 }
 
 QVariant NzValue(const QVariant& v) { return v.isValid() ? v : QVariant(int(0)); }

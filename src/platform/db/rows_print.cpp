@@ -68,7 +68,17 @@ void RowsPrint::add(const std::string& row)
 
 void RowsPrint::addRows(Database& database, const QString& sql, const Params& params, int part)
 {
-    addRowsByKey(database, sql, params, QString(), [this](const QVariant&) { return this; }, part);
+    Statement st = readStatement(database.connection(), sql, params);
+    sqlite3_stmt* s = st.get();
+    const int n = sqlite3_column_count(s);
+    std::string row;
+    while (st.step() == SQLITE_ROW) {
+        row.clear();
+        put(row, 'P', part);
+        for (int i = 0; i < n; ++i)
+            putValue(row, sqlite3_column_value(s, i));
+        add(row);
+    }
 }
 
 void RowsPrint::addRowsByKey(Database& database, const QString& sql, const Params& params, const QString& keyColumn,

@@ -242,6 +242,23 @@ void Workspace::ReleaseSnapshots(bool pastAgeOnly)
         conn->letGo(pastAgeOnly);
 }
 
+namespace {
+std::function<void()>& batchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void SetBatchHook(std::function<void()> hook) { batchHook() = std::move(hook); }
+
+void EndBatch()
+{
+    Workspace::Default().ReleaseSnapshots();
+    if (const std::function<void()>& hook = batchHook())
+        hook();
+}
+
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
@@ -351,6 +368,18 @@ void checkValues(Statement& st, const Params& params)
 }
 
 }  // namespace
+
+bool Database::HasRow(const QString& sql, const QVariant& value)
+{
+    Connection& c = connection();
+    c.checkTransaction();
+    c.holdSnapshot();
+    Statement st = c.prepare(sql);
+    if (st.writes()) [[unlikely]]
+        throw Error(QStringLiteral("読み取りでない SQL は問い合わせられません: %1").arg(sql));
+    st.bind(&value, 1);
+    return st.step() == SQLITE_ROW;
+}
 
 int Database::Execute(const QString& sql, const Params& params)
 {

@@ -93,17 +93,25 @@ void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
     csv.number(l.amount, kCsvDigits).number(l.tax, kCsvDigits).bare((total < 0 ? t : u' ' + t) + u' ');
 }
 
-// The program's reader of the query: every line read first, then handed
-// out in the ledger's order, each let go as it is handed out.
+// The program's reader of the query: the lines of a batch of projects
+// read and let go of the file (db::CodeBatches), then handed out in the
+// ledger's order, each let go as it is handed out, before the next batch.
 class RecordsetRows final : public PaymentLedgerRows {
 public:
-    explicit RecordsetRows(const RangeRequest& request) : request_(request) {}
+    explicit RecordsetRows(const RangeRequest& request)
+        : batches_(QStringLiteral("S.KOJICD"), QStringLiteral("KOJICD"), QStringLiteral("SEIK_HYO"),
+                   QStringLiteral("KOJICD"), shell::OpenDatabase,
+                   [from = request.from(), end = request.end()](db::Database& database, db::Recordset& rs,
+                                                                const db::BatchStart& start) {
+                       shell::OpenDataQuery(database, rs, projectLedgerSql(start.where), db::ReadOnly,
+                                            db::Params{from, end} + start.values);
+                   })
+    {}
     bool next(PaymentLedgerLine& l, bool forFile) override
     {
-        if (!read_)
-            readAll(forFile);
-        if (lines_.empty())
-            return false;
+        while (lines_.empty())
+            if (!readBatch(forFile))
+                return false;
         // Moved out whole, so that what l held goes with the line.
         l = PaymentLedgerLine(std::move(lines_.front().line));
         header_ = lines_.front().header;
@@ -134,12 +142,15 @@ private:
         }
     };
 
-    void readAll(bool forFile)
+    // The next batch's lines in their order; false when none is left.
+    bool readBatch(bool forFile)
     {
-        read_ = true;
-        db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(database, rs, projectLedgerSql(), db::ReadOnly, {request_.from(), request_.end()});
+        if (!batches_.next(rs))
+            return false;
+        // A batch holds whole projects: their headers are not needed again.
+        headers_.clear();
+        header_ = 0;
         const int project = rs.FieldIndex(u"KOJICD"), ymd = rs.FieldIndex(u"YMD"), payDay = rs.FieldIndex(u"PAYDAY"),
                   vendor = rs.FieldIndex(u"GYOSCD"), storedPayDay = rs.FieldIndex(u"HARAIBI"),
                   lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
@@ -175,10 +186,10 @@ private:
             lines_.push_back({std::move(l), header->second});
         }
         order.arrange(lines_);
+        return true;
     }
 
-    RangeRequest request_;
-    bool read_ = false;
+    db::CodeBatches batches_;
     std::deque<Read> lines_;
     std::vector<Header> headers_;
     quint32 header_ = 0;  // of the line last handed out
@@ -186,19 +197,23 @@ private:
 
 }  // namespace
 
-QString projectLedgerSql()
+QString projectLedgerSql(const QString& batch)
 {
-    // In no order: the reader puts the lines in theirs, at a fraction of
-    // what the engine's sorter takes over a range's lines. PAYDAY is the
-    // pay day of that order: a month-end pay day (0) comes after every real
-    // day.
+    // A batch of projects in the order of their codes, each project's
+    // months of the range searched in the index that leads with the code
+    // and then the date; the reader puts each batch's lines in their
+    // order, at a fraction of what the engine's sorter takes. PAYDAY is the pay day of that order: a
+    // month-end pay day (0) comes after every real day.
     return QStringLiteral(
-        "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
-        " K.Endym, S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END AS PAYDAY, S.GYOSCD, G.GYOSNM,"
-        " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX, S.HARAIBI, S.GYONO, S.rowid"
-        " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = K.KOJICD"
-        " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
-        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ?");
+               "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
+               " K.Endym, S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END AS PAYDAY, S.GYOSCD, G.GYOSNM,"
+               " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX, S.HARAIBI, S.GYONO, S.rowid"
+               " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = "
+               "K.KOJICD"
+               " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
+               " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ? AND %1"
+               " ORDER BY S.KOJICD")
+        .arg(batch);
 }
 
 MajorAccountNames readMajorAccountNames()

@@ -21,13 +21,15 @@ class PageDocument;
 
 namespace reports::analysis {
 
-// The lines of the range that the ledger lists (bound: the range's
-// bounds), in no order; each with its project's fields, PAYDAY (HARAIBI
-// with the month's end, 0, as 99), HARAIBI, GYONO and its rowid. The
-// ledger takes them by ifnull(KOJICD, 0), YMD, PAYDAY, GYOSCD, HARAIBI and
-// GYONO as the engine orders stored values (db::StoredOrder), lines equal
-// in all of them in the order they were stored.
-QString projectLedgerSql();
+// The lines of the range that the ledger lists of a batch of projects
+// (bound: the range's bounds, then the values of `batch`, a condition on
+// S.KOJICD from db::CodeBatches), in the order of the project code alone;
+// each with its project's fields, PAYDAY (HARAIBI with the month's end, 0,
+// as 99), HARAIBI, GYONO and its rowid. The ledger takes a batch's lines by
+// ifnull(KOJICD, 0), YMD, PAYDAY, GYOSCD, HARAIBI and GYONO as the engine
+// orders stored values (db::StoredOrder), lines equal in all of them in the
+// order they were stored.
+QString projectLedgerSql(const QString& batch);
 
 // The names of the major accounts 0 to 9; codes outside and empty codes
 // are passed over.

@@ -58,36 +58,45 @@ PurchaseLine readPurchaseLine(const db::Recordset& rs)
 
 }  // namespace
 
-QString purchaseLinesSql()
+QString purchaseLinesSql(const QString& batch)
 {
-    // In no order: readPurchaseLines puts the lines in theirs (by vendor,
-    // none counting as 0, then date, pay day and line number, so that one
-    // vendor's lines of a month keep their slip order), at a fraction of
-    // what the engine's sorter takes over a range's lines.
+    // A batch of vendors in the order of their codes, each vendor's months
+    // of the range searched in the index that leads with the vendor and
+    // then the date. PurchaseLines puts each batch's lines in their order
+    // (by vendor, none counting as 0, then date, pay day and line number,
+    // so that one vendor's lines of a month keep their slip order), at a
+    // fraction of what the engine's sorter takes.
     return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI,"
-                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ?");
+                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ? AND %1 ORDER BY GYOSCD")
+        .arg(batch);
 }
 
-std::deque<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end)
+PurchaseLines::PurchaseLines(const QDate& from, const QString& end)
+    : batches_(QStringLiteral("GYOSCD"), QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"),
+               shell::OpenDatabase,
+               [from, end](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
+                   shell::OpenDataQuery(database, rs, purchaseLinesSql(start.where), db::ReadOnly,
+                                        db::Params{from, end} + start.values);
+               })
+{}
+
+bool PurchaseLines::next(std::deque<PurchaseLine>& read)
 {
-    std::deque<PurchaseLine> read;
+    db::Recordset rs;
+    if (!batches_.next(rs))
+        return false;
     db::StoredOrder<4> order;
-    {
-        db::Database database;
-        db::Recordset rs;
-        shell::OpenDataQuery(database, rs, purchaseLinesSql(), db::ReadOnly, {from, end});
-        const int vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"), payDay = rs.FieldIndex(u"HARAIBI"),
-                  lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
-        for (; !rs.Eof(); rs.MoveNext()) {
-            db::StoredValue code = rs.stored(vendor);
-            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd),
-                       rs.stored(payDay), rs.stored(lineNo)},
-                      rs.stored(rowid).integerValue());
-            read.push_back(readPurchaseLine(rs));
-        }
+    const int vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"), payDay = rs.FieldIndex(u"HARAIBI"),
+              lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        db::StoredValue code = rs.stored(vendor);
+        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),
+                   rs.stored(lineNo)},
+                  rs.stored(rowid).integerValue());
+        read.push_back(readPurchaseLine(rs));
     }
     order.arrange(read);
-    return read;
+    return true;
 }
 
 PurchaseNames::PurchaseNames()
@@ -143,7 +152,8 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     // Opened once there are lines to name.
     std::optional<shell::Lookups> lookups;
     const auto lookup = [&]() -> shell::Lookups& { return lookups ? *lookups : lookups.emplace(); };
-    const PurchaseBookReader reader{[&] { return readPurchaseLines(request.from(), request.end()); },
+    PurchaseLines lines(request.from(), request.end());
+    const PurchaseBookReader reader{[&](std::deque<PurchaseLine>& batch) { return lines.next(batch); },
                                     [&](int vendor) { return lookup().GetGyosText(vendor, shell::NameKind::Full); },
                                     [&](double project) {
                                         return lookup().GetKojiName(project, shell::NameKind::Short);
@@ -158,10 +168,11 @@ bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, Data
     vp.setTableBorder(print::BorderBelow);
     vp.StartDoc();
 
-    // Each line let go once drawn.
-    std::deque<PurchaseLine> lines = reader.lines();
-    if (lines.empty())
-        return false;
+    // A batch of whole vendors at a time, each line let go once drawn.
+    std::deque<PurchaseLine> lines;
+    while (lines.empty())
+        if (!reader.lines(lines))
+            return false;
     if (file && file->open())
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
 
@@ -169,7 +180,9 @@ bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, Data
     int page = 0;
     bool drew = false;
     const auto sameVendor = [&](int vendor) { return !lines.empty() && lines.front().vendor == vendor; };
-    while (!lines.empty()) {
+    while (!lines.empty() || reader.lines(lines)) {
+        if (lines.empty())
+            continue;
         const int vendor = lines.front().vendor;
         if (!request.selects(vendor)) {
             while (sameVendor(vendor))

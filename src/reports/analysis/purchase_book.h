@@ -4,6 +4,7 @@
 // row closing each vendor. With 出力する the same lines go to SIIRE.CSV.
 #pragma once
 
+#include "platform/db/db.h"
 #include "reports/analysis/range_report.h"
 
 #include <QDateTime>
@@ -42,9 +43,10 @@ struct PurchaseLine {
     int taxClass = 0;  // KAZEI
 };
 
-// The lines of the range (bound: its bounds), in no order, with the keys of
-// theirs.
-QString purchaseLinesSql();
+// The lines of the range of a batch of vendors (bound: the range's bounds,
+// then the values of `batch`, a condition on GYOSCD from db::CodeBatches),
+// in the order of the vendor code alone, with the keys of theirs.
+QString purchaseLinesSql(const QString& batch);
 
 // The names of the accounts 0 to 99, and the label of a tax class; a code
 // outside has the empty text.
@@ -61,8 +63,17 @@ private:
 
 // The range's lines by vendor (none counting as 0), date, pay day and line
 // number as their stored values order, then as they were stored; `end` is
-// the bound after the last month (shell::MonthBound).
-std::deque<PurchaseLine> readPurchaseLines(const QDate& from, const QString& end);
+// the bound after the last month (shell::MonthBound). A batch of whole
+// vendors at a time, each read and let go of the file before the next.
+class PurchaseLines {
+public:
+    PurchaseLines(const QDate& from, const QString& end);
+    // Appends the next batch's lines to `lines`: false when every line has been read.
+    bool next(std::deque<PurchaseLine>& lines);
+
+private:
+    db::CodeBatches batches_;
+};
 
 // A line's table row, and its line of SIIRE.CSV (without the line end).
 QStringList purchaseRow(const PurchaseLine& line, const QString& accountName);
@@ -75,12 +86,13 @@ void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& line, const QStrin
 // was drawn. Database errors raise db::Error.
 bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start);
 
-// The same with the account names given, the lines read by `read` once the
-// document has begun (in their order, as readPurchaseLines gives them) and
+// The same with the account names given, the lines read by `lines` once
+// the document has begun, a batch of whole vendors at a time (in their
+// order, as PurchaseLines gives them; false when none is left), and
 // a vendor's and a project's names from the lookups of the caller: the
 // program's, or any other reader of the same tables.
 struct PurchaseBookReader {
-    std::function<std::deque<PurchaseLine>()> lines;
+    std::function<bool(std::deque<PurchaseLine>&)> lines;
     std::function<QString(int)> vendorName;      // GYOSNAME
     std::function<QString(double)> projectName;  // KOJINM
 };

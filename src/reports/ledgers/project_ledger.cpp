@@ -25,10 +25,28 @@ namespace {
 // first day and its bound again, as texts.
 QString sumsOf(const char* table, const char* paid, const char* inMonth)
 {
-    return QStringLiteral("(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = k.KOJICD AND l.YMD < ?) AS %2, "
-                          "(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = k.KOJICD AND l.YMD >= ? AND l.YMD < ?) "
+    return QStringLiteral("(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = p.KOJICD AND l.YMD < ?) AS %2, "
+                          "(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = p.KOJICD AND l.YMD >= ? AND l.YMD < ?) "
                           "AS %3")
         .arg(QLatin1StringView(table), QLatin1StringView(paid), QLatin1StringView(inMonth));
+}
+
+// The order of the projects, each key as the batch's statement orders by
+// it and as its row holds it; the code and the rowid make it unique.
+struct OrderKeys {
+    QStringList keys, fields;
+};
+const OrderKeys& orderKeys(ProjectOrder order)
+{
+    // The groups follow the code as stored; the name, in every ledger, the
+    // code without the blanks around it.
+    static const OrderKeys workType{{QStringLiteral("k.BUCD"), QStringLiteral("k.KOJICD"), QStringLiteral("k.rowid")},
+                                    {QStringLiteral("BUCD"), QStringLiteral("KOJICD"), QStringLiteral("R")}};
+    static const OrderKeys customer{
+        {QStringLiteral("CASE WHEN trim(ifnull(k.KKYACD, '')) = '' THEN '' ELSE k.KKYACD END COLLATE NOCASE"),
+         QStringLiteral("k.KOJICD"), QStringLiteral("k.rowid")},
+        {QStringLiteral("O"), QStringLiteral("KOJICD"), QStringLiteral("R")}};
+    return order == ProjectOrder::WorkType ? workType : customer;
 }
 
 double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
@@ -134,23 +152,28 @@ bool anyNonZero(const std::vector<double>& sums)
 
 QString LedgerPeriod::end() const { return shell::MonthBound(month); }
 
-ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
+const QStringList& projectOrderKeys(ProjectOrder order) { return orderKeys(order).keys; }
+
+ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order,
+                              const QString& batch)
 {
     const QString monthStart = period.month.toString(Qt::ISODate);
     const QString monthEnd = period.end();
     ProjectQuery q;
-    q.sql
-        = QStringLiteral("SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.Startym, k.KANSEIYM, k.KINGAKU, "
-                         "k.ZIKKOKIN, "
-                         "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(k.KKYACD) LIMIT 1) AS KKYANM, "
-                         "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(k.TANTOCD) LIMIT 1) AS SYAINM, ")
-          + sumsOf("SEIK_HYO", "PAID", "PAIDINMONTH") + QStringLiteral(", ")
-          + sumsOf("NYUK_HYO", "RECEIVED", "RECEIVEDINMONTH")
-          // The groups follow the code as stored; the name, in every
-          // ledger, the code without the blanks around it. The year's
-          // projects come from the year, work type and code index, in
-          // the order of the work-type ledgers.
-          + QStringLiteral(" FROM KOJI_MST k WHERE k.NENDO = ? AND k.BUCD <> %1 ").arg(shell::codes::OverheadWorkType);
+    // A batch of the year's projects in the ledger's order (the year, work
+    // type and code index gives that of the work-type ledgers), then the
+    // names and sums of those alone.
+    q.sql = QStringLiteral("SELECT p.NENDO, p.BUCD, p.KOJICD, p.KOJINM, p.KKYACD, p.Startym, p.KANSEIYM, p.KINGAKU, "
+                           "p.ZIKKOKIN, p.O, p.R, "
+                           "(SELECT KKYANM FROM KKYA_MST WHERE KKYACD = trim(p.KKYACD) LIMIT 1) AS KKYANM, "
+                           "(SELECT SYAINM FROM SYAI_MST WHERE SYAICD = trim(p.TANTOCD) LIMIT 1) AS SYAINM, ")
+            + sumsOf("SEIK_HYO", "PAID", "PAIDINMONTH") + QStringLiteral(", ")
+            + sumsOf("NYUK_HYO", "RECEIVED", "RECEIVEDINMONTH")
+            + QStringLiteral(" FROM (SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.TANTOCD, k.Startym, "
+                             "k.KANSEIYM, k.KINGAKU, k.ZIKKOKIN, %1 AS O, k.rowid AS R "
+                             "FROM KOJI_MST k WHERE k.NENDO = ? AND k.BUCD <> %2 ")
+                  .arg(order == ProjectOrder::WorkType ? QStringLiteral("NULL") : orderKeys(order).keys.front())
+                  .arg(shell::codes::OverheadWorkType);
     q.params = {monthEnd, monthStart, monthEnd, monthEnd, monthStart, monthEnd, period.year};
     // Completion months compare by month: completed by the month is before
     // its bound, whatever time of its last day is stored.
@@ -165,38 +188,43 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
         q.params << monthEnd;
         break;
     }
-    q.sql += order == ProjectOrder::WorkType
-                 ? QStringLiteral("ORDER BY k.BUCD, k.KOJICD")
-                 : QStringLiteral("ORDER BY CASE WHEN trim(ifnull(k.KKYACD, '')) = '' THEN '' "
-                                  "ELSE k.KKYACD END COLLATE NOCASE, k.KOJICD");
+    const OrderKeys& keys = orderKeys(order);
+    q.sql += QStringLiteral("AND %1 ORDER BY %2 LIMIT ?) p ORDER BY %3")
+                 .arg(batch, keys.keys.join(QStringLiteral(", ")),
+                      order == ProjectOrder::WorkType ? QStringLiteral("p.BUCD, p.KOJICD, p.R")
+                                                      : QStringLiteral("p.O COLLATE NOCASE, p.KOJICD, p.R"));
     return q;
 }
 
 std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order)
 {
-    const ProjectQuery q = projectRowsQuery(period, selection, order);
     std::vector<ProjectRow> rows;
-    db::Database database;
+    db::KeyBatches batches(orderKeys(order).keys, orderKeys(order).fields,
+                           [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
+                               const ProjectQuery q = projectRowsQuery(period, selection, order, start.where);
+                               shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params + start.values);
+                           });
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, q.sql, db::ReadOnly, q.params);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        ProjectRow r;
-        r.year = rs.value(u"NENDO").toInt();
-        r.workType = rs.value(u"BUCD").toInt();
-        r.code = rs.value(u"KOJICD").toDouble();
-        r.name = db::NzText(rs.value(u"KOJINM"));
-        r.customerCode = rs.value(u"KKYACD").toString();  // as stored: " C1" is not "C1"
-        r.started = storedDate(rs.value(u"Startym"));
-        r.completed = storedDate(rs.value(u"KANSEIYM"));
-        r.contract = amountOf(rs.value(u"KINGAKU"));
-        r.budget = amountOf(rs.value(u"ZIKKOKIN"));
-        r.customerName = db::NzText(rs.value(u"KKYANM"));
-        r.personName = db::NzText(rs.value(u"SYAINM"));
-        r.paid = amountOf(rs.value(u"PAID"));
-        r.paidInMonth = amountOf(rs.value(u"PAIDINMONTH"));
-        r.received = amountOf(rs.value(u"RECEIVED"));
-        r.receivedInMonth = amountOf(rs.value(u"RECEIVEDINMONTH"));
-        rows.push_back(std::move(r));
+    while (batches.next(rs)) {
+        for (; !rs.Eof(); rs.MoveNext()) {
+            ProjectRow r;
+            r.year = rs.value(u"NENDO").toInt();
+            r.workType = rs.value(u"BUCD").toInt();
+            r.code = rs.value(u"KOJICD").toDouble();
+            r.name = db::NzText(rs.value(u"KOJINM"));
+            r.customerCode = rs.value(u"KKYACD").toString();  // as stored: " C1" is not "C1"
+            r.started = storedDate(rs.value(u"Startym"));
+            r.completed = storedDate(rs.value(u"KANSEIYM"));
+            r.contract = amountOf(rs.value(u"KINGAKU"));
+            r.budget = amountOf(rs.value(u"ZIKKOKIN"));
+            r.customerName = db::NzText(rs.value(u"KKYANM"));
+            r.personName = db::NzText(rs.value(u"SYAINM"));
+            r.paid = amountOf(rs.value(u"PAID"));
+            r.paidInMonth = amountOf(rs.value(u"PAIDINMONTH"));
+            r.received = amountOf(rs.value(u"RECEIVED"));
+            r.receivedInMonth = amountOf(rs.value(u"RECEIVEDINMONTH"));
+            rows.push_back(std::move(r));
+        }
     }
     return rows;
 }

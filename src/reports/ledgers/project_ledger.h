@@ -8,8 +8,9 @@
 //     const auto rows = reports::readProjectRows(period, ledger.selection, ledger.order);
 //     if (!rows.empty()) reports::writeProjectLedger(vp, ledger, period, rows, now);
 //
-// The reader computes every sum in the database in one statement (grouped
-// over the invoice lines and the deposits), never one query per project.
+// The reader computes every sum in the database, a statement for each
+// batch of projects (grouped over the invoice lines and the deposits),
+// never one query per project.
 #pragma once
 
 #include <QDate>
@@ -64,12 +65,19 @@ struct ProjectRow {
 
 // Projects of the year outside the overhead work type, in the order asked.
 std::vector<ProjectRow> readProjectRows(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order);
-// The one statement the reader runs, and its bound values.
+// The statement of one batch of the reader (db::KeyBatches), and its bound
+// values but the batch's own: those of `batch`, the condition on the
+// order's key after the last batch ("1" for the first), and the most rows
+// of a batch, bound last.
 struct ProjectQuery {
     QString sql;
     QVariantList params;
 };
-ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order);
+ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selection, ProjectOrder order,
+                              const QString& batch = QStringLiteral("1"));
+// The key of the order the reader's batches continue from, as the
+// statement orders by it: the code and the rowid make it unique.
+const QStringList& projectOrderKeys(ProjectOrder order);
 
 // One column of a project ledger: its head and format piece, the cell of a
 // project row and, for a summed column, the amount the group and total rows

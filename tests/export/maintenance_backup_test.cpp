@@ -68,27 +68,33 @@ const RegisterChildWork backupWork("backup", [](const QStringList& args) {
     qputenv("TMPDIR", QFile::encodeName(args.value(2)));
     return BackupTables(filesIn(args.value(1))).ok ? 0 : 1;
 });
-const RegisterChildWork backupAllWork("backup-all", [](const QStringList& args) {
-    useDatabase(args.value(0));
-    qputenv("TMPDIR", QFile::encodeName(args.value(2)));
-    return BackupTables(allFilesIn(args.value(1))).ok ? 0 : 1;
-});
-
-// The backup of every table, killed just before the nth rename into its
-// folder (the record's first, then the files in the screen's order, the
-// record's last).
-const RegisterChildWork backupAllKilledAtRenameWork("backup-all-killed-at-rename", [](const QStringList& args) {
+// The backup of the six tables (of every table: a fifth argument "all"),
+// killed just before the nth rename into its folder (the record's first,
+// then the files in the screen's order, the record's last).
+const RegisterChildWork backupKilledAtRenameWork("backup-killed-at-rename", [](const QStringList& args) {
     useDatabase(args.value(0));
     qputenv("TMPDIR", QFile::encodeName(args.value(2)));
     testing_support::FileFaults::killAt(testing_support::FileCall::Rename, args.value(1), args.value(3).toInt(), false);
-    return BackupTables(allFilesIn(args.value(1))).ok ? 0 : 1;
+    return BackupTables(args.value(4) == QLatin1String("all") ? allFilesIn(args.value(1)) : filesIn(args.value(1))).ok
+               ? 0
+               : 1;
 });
+
+// The rename before which a backup of `files` is killed to stop just
+// before `table`'s file takes its name.
+int renameOf(const QList<TableFile>& files, const char* table)
+{
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i].table == QLatin1String(table))
+            return int(i) + 2;
+    return 0;
+}
 
 // Runs the backup child and kills it with SIGKILL as soon as the folder
 // sees an event of `mask` on a name `match` takes. False when the child
 // ended first.
 bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask,
-                 const std::function<bool(const QString&)>& match, const char* work = "backup")
+                 const std::function<bool(const QString&)>& match)
 {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask) < 0) {
@@ -96,7 +102,7 @@ bool killOnEvent(const QStringList& args, const QString& folder, uint32_t mask,
         return false;
     }
     QProcess child;
-    startChild(child, work, args);
+    startChild(child, "backup", args);
     bool killed = false;
     alignas(inotify_event) char buffer[8192];
     for (int waited = 0; !killed && waited < 60000 && child.state() != QProcess::NotRunning;) {
@@ -241,20 +247,19 @@ TEST_F(BackupKill, AKilledBackupLeavesWhatTheNextRunRemovesAndNothingElse)
 // invariants B2, B3 and B4
 TEST_F(BackupKill, ASetMixedByABackupKilledAmongItsRenamesIsRefusedByTheRestore)
 {
-    // Runs until one is killed after its first rename and before its last
-    // (SEIK_HYO.CSV takes its name first, ZAIM_MST.CSV last).
-    bool mixed = false;
-    for (int attempt = 0; attempt < 5 && !mixed; ++attempt) {
-        fill(1);
-        qputenv("TMPDIR", QFile::encodeName(temp));
-        ASSERT_TRUE(BackupTables(filesIn(out)).ok);
-        qunsetenv("TMPDIR");
-        fill(2);
-        mixed = killOnEvent(args(), out, IN_MOVED_TO,
-                            [](const QString& name) { return name == QLatin1String("SEIK_HYO.CSV"); })
-                && !workFiles(out).filter(QStringLiteral("ZAIM_MST.CSV.")).isEmpty();
-    }
-    ASSERT_TRUE(mixed);
+    // Killed after SEIK_HYO.CSV took its name and before ZAIM_MST.CSV
+    // took its own.
+    fill(1);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(filesIn(out)).ok);
+    qunsetenv("TMPDIR");
+    fill(2);
+    ASSERT_EQ(renameOf(filesIn(out), "SEIK_HYO"), 2);
+    QProcess child;
+    runChild(child, "backup-killed-at-rename", {folder.path(), out, temp, QString::number(3)});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(workFiles(out).filter(QStringLiteral("ZAIM_MST.CSV.")).isEmpty())
+        << workFiles(out).join(u' ').toStdString();
     QFile record(QDir(out).filePath(kBackupRecordName));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QList<BackupRun> runs = parseRecord(record.readAll());
@@ -347,25 +352,21 @@ TEST_F(BackupKill, ABackupKilledBeforeItsFirstChangedRenameLeavesASetThatRestore
         }
         return bytes;
     };
-    std::map<QString, QByteArray> earlier;
-    bool before = false;
-    // Only the customer classes change, whose file is renamed late: the
-    // kill at the record lands before it (tried again should it not).
-    for (int attempt = 0; attempt < 5 && !before; ++attempt) {
-        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM KBUN_MST WHERE BUNCD >= 900"));
-        qputenv("TMPDIR", QFile::encodeName(temp));
-        ASSERT_TRUE(BackupTables(all).ok);
-        qunsetenv("TMPDIR");
-        earlier = contents();
-        rawExec(folder.databasePath(),
-                QStringLiteral("INSERT INTO KBUN_MST (BUNCD, BUNNM) VALUES (%1, '新しい分類')").arg(900 + attempt));
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-        before = killOnEvent(
-                     args(), out, IN_MOVED_TO, [](const QString& name) { return name == kBackupRecordName; },
-                     "backup-all")
-                 && contents() == earlier;
-    }
-    ASSERT_TRUE(before);
+    // Only the customer classes change: killed just before their file
+    // takes its name, after the files before it took theirs with the same
+    // bytes.
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    ASSERT_TRUE(BackupTables(all).ok);
+    qunsetenv("TMPDIR");
+    std::map<QString, QByteArray> earlier = contents();
+    rawExec(folder.databasePath(), QStringLiteral("INSERT INTO KBUN_MST (BUNCD, BUNNM) VALUES (900, '新しい分類')"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const int rename = renameOf(all, "KBUN_MST");
+    ASSERT_GT(rename, 2);
+    QProcess child;
+    runChild(child, "backup-killed-at-rename", {folder.path(), out, temp, QString::number(rename), "all"});
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(contents() == earlier);
     QFile record(QDir(out).filePath(kBackupRecordName));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QList<BackupRun> runs = parseRecord(record.readAll());
@@ -420,7 +421,7 @@ TEST_F(BackupKill, ABackupKilledAtAnyRenameAfterItsChangedFileLeavesASetThatRest
         rawExec(folder.databasePath(), QStringLiteral("UPDATE SEIK_HYO SET NAIYO = '後' WHERE GYONO = 7"));
         db::Workspace::Default().ReleaseFile(folder.databasePath());
         QProcess child;
-        runChild(child, "backup-all-killed-at-rename", {folder.path(), out, temp, QString::number(rename)});
+        runChild(child, "backup-killed-at-rename", {folder.path(), out, temp, QString::number(rename), "all"});
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
         QFile record(QDir(out).filePath(kBackupRecordName));
         ASSERT_TRUE(record.open(QIODevice::ReadOnly));

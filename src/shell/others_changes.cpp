@@ -100,6 +100,19 @@ std::vector<size_t> OthersChanges::contestedParts() const
     return out;
 }
 
+QString RowFigures(const std::vector<QString>& captions, const std::vector<QString>& mine,
+                   const std::vector<QString>& theirs)
+{
+    QStringList differing, every;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        const QString field = captions[k] + u' ' + mine[k];
+        every << field;
+        if (!theirs.empty() && theirs[k] != mine[k])
+            differing << field;
+    }
+    return (differing.isEmpty() ? every : differing).join(QStringLiteral("　"));
+}
+
 QString OthersChanges::question() const
 {
     std::vector<const SharedPart*> listed;

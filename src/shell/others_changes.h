@@ -57,6 +57,12 @@ struct SharedPart {
     int group = -1;      // parts that go together (a tax this screen computed from its amount): one number
 };
 
+// A row's figures as the clerk reads them, each "caption value", joined by
+// full-width blanks; beside another row's (`theirs` not empty), only those
+// that differ, all when none does.
+QString RowFigures(const std::vector<QString>& captions, const std::vector<QString>& mine,
+                   const std::vector<QString>& theirs = {});
+
 class OthersChanges {
 public:
     OthersChanges() = default;

@@ -229,24 +229,17 @@ bool goneOnBoth(const Work& w, const Standing& s, size_t i) { return !w.rowOf[i]
 // that differ (all when none does).
 QString figures(const Deposit& d, const Deposit* other)
 {
-    static const QString captions[] = {QStringLiteral("工事№"), QStringLiteral("入金区分"), QStringLiteral("入金額"),
-                                       QStringLiteral("消費税"), QStringLiteral("入金日")};
+    static const std::vector<QString> captions{QStringLiteral("工事№"), QStringLiteral("入金区分"),
+                                               QStringLiteral("入金額"), QStringLiteral("消費税"),
+                                               QStringLiteral("入金日")};
     const auto valuesOf = [](const Deposit& x) {
         const QString received = ParseDateText(x.receivedText).toString(QStringLiteral("yyyy/MM/dd"));
-        return std::array<QString, 5>{NumberText(StoredProjectCode(x.project)), QString::number(x.kind),
-                                      text::Format(x.amount, QStringLiteral("#,##0")),
-                                      text::Format(x.tax, QStringLiteral("#,##0")),
-                                      received.isEmpty() ? QStringLiteral("なし") : received};
+        return std::vector<QString>{NumberText(StoredProjectCode(x.project)), QString::number(x.kind),
+                                    text::Format(x.amount, QStringLiteral("#,##0")),
+                                    text::Format(x.tax, QStringLiteral("#,##0")),
+                                    received.isEmpty() ? QStringLiteral("なし") : received};
     };
-    const std::array<QString, 5> mine = valuesOf(d);
-    QStringList differing, every;
-    for (size_t k = 0; k < mine.size(); ++k) {
-        const QString field = captions[k] + u' ' + mine[k];
-        every << field;
-        if (other && valuesOf(*other)[k] != mine[k])
-            differing << field;
-    }
-    return (differing.isEmpty() ? every : differing).join(QStringLiteral("　"));
+    return shell::RowFigures(captions, valuesOf(d), other ? valuesOf(*other) : std::vector<QString>{});
 }
 
 QString depositName(const StoredDeposit& loaded, const Deposit* row)

@@ -70,25 +70,17 @@ QString keyName(const Key& key) { return QStringLiteral("業者№ %1 支払日 
 // that differ (all when none does).
 QString figures(const PaymentRow& r, const PaymentRow* other)
 {
-    static const QString captions[] = {QStringLiteral("支払手形"), QStringLiteral("手形決済日"),
-                                       QStringLiteral("安全会費"), QStringLiteral("会費Ⅱ"),
-                                       QStringLiteral("立替金"),   QStringLiteral("支払")};
+    static const std::vector<QString> captions{QStringLiteral("支払手形"), QStringLiteral("手形決済日"),
+                                               QStringLiteral("安全会費"), QStringLiteral("会費Ⅱ"),
+                                               QStringLiteral("立替金"),   QStringLiteral("支払")};
     const auto valuesOf = [](const PaymentRow& x) {
         const QString settlement = ParseDateText(x.settlementText).toString(QStringLiteral("yyyy/MM/dd"));
         const auto yen = [](double v) { return text::Format(v, QStringLiteral("#,##0")); };
-        return std::array<QString, 6>{yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
-                                      yen(x.anzen),   yen(x.kaihi2),
-                                      yen(x.tatekae), QString::number(x.method)};
+        return std::vector<QString>{yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
+                                    yen(x.anzen),   yen(x.kaihi2),
+                                    yen(x.tatekae), QString::number(x.method)};
     };
-    const std::array<QString, 6> mine = valuesOf(r);
-    QStringList differing, every;
-    for (size_t k = 0; k < mine.size(); ++k) {
-        const QString field = captions[k] + u' ' + mine[k];
-        every << field;
-        if (other && valuesOf(*other)[k] != mine[k])
-            differing << field;
-    }
-    return (differing.isEmpty() ? every : differing).join(QStringLiteral("　"));
+    return shell::RowFigures(captions, valuesOf(r), other ? valuesOf(*other) : std::vector<QString>{});
 }
 
 }  // namespace

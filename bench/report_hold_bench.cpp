@@ -45,6 +45,7 @@
 #include "shell/period.h"
 #include "shell/preview/preview.h"
 
+#include "support/journal_files.h"
 #include "support/scaled_office.h"
 
 #include <QApplication>
@@ -397,33 +398,12 @@ void exportFile(const QString& database, const QString& folder, const char* name
 
 void runExports(const QString& database, const QString& folder)
 {
-    using namespace exports::journal;
-    const int date = journalDate(kMonth.year() * 10000 + kMonth.month() * 100 + 1);
-    exportFile(database, folder, "ZAIM_Z.CSV", [](text::CsvFile& file) {
-        AccountNames names;
-        const std::vector<InspectionLine> lines = readInspectionLines(kPeriod.year, names);
-        writeInspectionHeading(file.writer());
-        qint64 n = 0;
-        for (const InspectionLine& l : lines)
-            writeInspectionLine(file.writer(), ++n, l, names);
-    });
-    exportFile(database, folder, "ZAIM_S.TXT", [&](text::CsvFile& file) {
-        AccountNames names;
-        const SummaryTotals totals = readSummaryTotals(kPeriod.year, kMonth, names);
-        writeSummaryLines(file.writer(), totals, names, reports::monthOf(kMonth).key, date);
-    });
-    exportFile(database, folder, "ZAIM_M.TXT", [&](text::CsvFile& file) {
-        AccountNames names;
-        const std::vector<JournalLine> lines = readJournalLines(kMonth, JournalOrder::Detail, names);
-        writeJournal(file.writer(), lines, JournalOrder::Detail, date);
-    });
-    exportFile(database, folder, "SIWAKE.TXT", [&](text::CsvFile& file) {
-        const PackageRun run{readPackageSettings(), 10, date};
-        const PackageAccounts accounts{};
-        qint64 voucher = 1;
-        for (const PackageLine& l : readPackageLines(kMonth))
-            voucher = writePackageEntries(file.writer(), run, accounts, l, voucher);
-    });
+    using bench_support::JournalFile;
+    for (const JournalFile f :
+         {JournalFile::Inspection, JournalFile::Summary, JournalFile::Detail, JournalFile::Package})
+        exportFile(database, folder, bench_support::journalFileName(f), [&](text::CsvFile& file) {
+            bench_support::writeJournalFile(file.writer(), f, kPeriod.year, kMonth);
+        });
     // The table and its file in one write transaction, the file synced before the commit.
     const QString keisin = QDir(folder).filePath(QStringLiteral("KEISIN.TXT"));
     show("KEISIN.TXT", "file",

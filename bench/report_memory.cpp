@@ -33,6 +33,7 @@
 #include "shell/database.h"
 #include "shell/preview/preview.h"
 
+#include "support/journal_files.h"
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
 
@@ -76,40 +77,19 @@ const Report kReports[] = {{"ledger", "construction ledger"},        {"payments"
 // One export to its file, as its screen writes it.
 void writeExport(const QString& key, const QString& path)
 {
-    using namespace exports::journal;
-    const int date = journalDate(kJournalMonth.year() * 10000 + kJournalMonth.month() * 100 + 1);
     if (key == u"KEISIN") {
         evaluation::BuildEvaluationTable(kPeriod.year, path);
         return;
     }
+    using bench_support::JournalFile;
+    const JournalFile f = key == u"ZAIM_Z"   ? JournalFile::Inspection
+                          : key == u"ZAIM_S" ? JournalFile::Summary
+                          : key == u"ZAIM_M" ? JournalFile::Detail
+                          : key == u"ZAIM_F" ? JournalFile::Voucher
+                                             : JournalFile::Package;
     text::CsvFile file(path);
     file.open();
-    if (key == u"ZAIM_Z") {
-        AccountNames names;
-        const std::vector<InspectionLine> lines = readInspectionLines(kPeriod.year, names);
-        writeInspectionHeading(file.writer());
-        qint64 n = 0;
-        for (const InspectionLine& l : lines)
-            writeInspectionLine(file.writer(), ++n, l, names);
-    } else if (key == u"ZAIM_S") {
-        AccountNames names;
-        const SummaryTotals totals = readSummaryTotals(kPeriod.year, kJournalMonth, names);
-        writeSummaryLines(file.writer(), totals, names, reports::monthOf(kJournalMonth).key, date);
-    } else if (key == u"ZAIM_M" || key == u"ZAIM_F") {
-        const JournalOrder order = key == u"ZAIM_M" ? JournalOrder::Detail : JournalOrder::Voucher;
-        AccountNames names;
-        const std::vector<JournalLine> lines = readJournalLines(kJournalMonth, order, names);
-        writeJournal(file.writer(), lines, order, date);
-    } else {
-        const PackageAccounts accounts = readPackageAccounts();
-        PackageRun run;
-        run.settings = readPackageSettings();
-        run.rate = 10;
-        run.journalDate = date;
-        qint64 voucher = 1;
-        for (const PackageLine& l : readPackageLines(kJournalMonth))
-            voucher = writePackageEntries(file.writer(), run, accounts, l, voucher);
-    }
+    bench_support::writeJournalFile(file.writer(), f, kPeriod.year, kJournalMonth);
     file.commit();
 }
 

@@ -26,6 +26,7 @@
 #include "shell/database.h"
 #include "shell/preview/preview.h"
 
+#include "support/journal_files.h"
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
 
@@ -130,50 +131,13 @@ void writeOutputs(int factor, const QString& folder)
         vp.EndDoc();
         writePages(vp, at(name));
     }
-    {
-        using namespace exports::journal;
-        const int date = journalDate(kJournalMonth.year() * 10000 + kJournalMonth.month() * 100 + 1);
-        {
-            AccountNames names;
-            text::CsvFile file(at("ZAIM_S.TXT"));
-            file.open();
-            const SummaryTotals totals = readSummaryTotals(kPeriod.year, kJournalMonth, names);
-            writeSummaryLines(file.writer(), totals, names, reports::monthOf(kJournalMonth).key, date);
-            file.commit();
-        }
-        for (const auto& [name, order] :
-             {std::pair{"ZAIM_M.TXT", JournalOrder::Detail}, std::pair{"ZAIM_F.TXT", JournalOrder::Voucher}}) {
-            AccountNames names;
-            text::CsvFile file(at(name));
-            file.open();
-            const std::vector<JournalLine> lines = readJournalLines(kJournalMonth, order, names);
-            writeJournal(file.writer(), lines, order, date);
-            file.commit();
-        }
-        {
-            const PackageAccounts accounts = readPackageAccounts();
-            text::CsvFile file(at("SIWAKE.TXT"));
-            file.open();
-            PackageRun run;
-            run.settings = readPackageSettings();
-            run.rate = 10;
-            run.journalDate = date;
-            qint64 voucher = 1;
-            for (const PackageLine& l : readPackageLines(kJournalMonth))
-                voucher = writePackageEntries(file.writer(), run, accounts, l, voucher);
-            file.commit();
-        }
-    }
-    {
-        using namespace exports::journal;
-        AccountNames names;
-        text::CsvFile file(at("ZAIM_Z.CSV"));
+    using bench_support::JournalFile;
+    for (const JournalFile f : {JournalFile::Summary, JournalFile::Detail, JournalFile::Voucher, JournalFile::Package,
+                                JournalFile::Inspection}) {
+        text::CsvFile file(at(bench_support::journalFileName(f)));
         file.open();
-        const std::vector<InspectionLine> selected = readInspectionLines(kInspectionYear, names);
-        writeInspectionHeading(file.writer());
-        qint64 n = 0;
-        for (const InspectionLine& l : selected)
-            writeInspectionLine(file.writer(), ++n, l, names);
+        bench_support::writeJournalFile(file.writer(), f, f == JournalFile::Inspection ? kInspectionYear : kPeriod.year,
+                                        kJournalMonth);
         file.commit();
     }
     {

@@ -176,6 +176,30 @@ protected:
             }
         EXPECT_EQ(sum, 0);
     }
+    // A report of April's lines, `sql` saved at its first batch's end: the
+    // save goes in before the report ends, every group (kCodes of them)
+    // totals the lines drawn under it, the moved line is drawn in neither
+    // group and the changed amount as saved.
+    void expectASaveBetweenBatches(
+        const QString& sql, bool (*write)(print::PageDocument&, const RangeRequest&, DataFile*, const QDateTime&),
+        const QString& lastHead, const QString& label, int lineFromEnd, int totalFromEnd)
+    {
+        saveAtTheFirstBatch(sql);
+        const RangeRequest april{QDate(2005, 4, 1), QDate(2005, 4, 1), std::nullopt};
+        ASSERT_TRUE(write(vp, april, nullptr, kDrawn));
+        events << u"ended"_qs;
+        vp.EndDoc();
+        EXPECT_EQ(events, (QStringList{u"saved"_qs, u"ended"_qs}));
+        EXPECT_GT(batches, 2);
+        int lines = 0, groups = 0;
+        totalsEqualTheLines(lastHead, label, lineFromEnd, totalFromEnd, lines, groups);
+        EXPECT_EQ(groups, kCodes);
+        EXPECT_EQ(lines, kLines - 1);
+        bool changed = false;
+        for (int page = 0; page < vp.PageCount(); ++page)
+            changed = changed || pageRows(vp, page).join(u'\n').contains(u"7,000,000"_qs);
+        EXPECT_TRUE(changed);
+    }
 
     int batches = 0;
     QStringList events;
@@ -187,44 +211,19 @@ TEST_F(SavesBetweenBatches, APaymentLedgerStillReadingLetsASaveInItsTotalsThoseO
     // Another computer moves a line of the last project, not read yet, to
     // the first, read already, and changes an amount of the one before the
     // last: the moved line is in neither, the amount drawn as saved.
-    saveAtTheFirstBatch(u"UPDATE SEIK_HYO SET KOJICD = 201 WHERE rowid = (SELECT min(rowid) FROM SEIK_HYO"
-                        " WHERE KOJICD = 230); UPDATE SEIK_HYO SET KINGAKU = 7000000 WHERE rowid = (SELECT min(rowid)"
-                        " FROM SEIK_HYO WHERE KOJICD = 229)"_qs);
-    const RangeRequest april{QDate(2005, 4, 1), QDate(2005, 4, 1), std::nullopt};
-    ASSERT_TRUE(writeProjectLedger(vp, april, nullptr, kDrawn));
-    events << u"ended"_qs;
-    vp.EndDoc();
-    EXPECT_EQ(events, (QStringList{u"saved"_qs, u"ended"_qs}));
-    EXPECT_GT(batches, 2);
-    int lines = 0, projects = 0;
-    totalsEqualTheLines(u"総合計"_qs, u"*** 合  計 ***"_qs, 1, 1, lines, projects);
-    EXPECT_EQ(projects, kCodes);
-    EXPECT_EQ(lines, kLines - 1);
-    bool changed = false;
-    for (int page = 0; page < vp.PageCount(); ++page)
-        changed = changed || pageRows(vp, page).join(u'\n').contains(u"7,000,000"_qs);
-    EXPECT_TRUE(changed);
+    expectASaveBetweenBatches(u"UPDATE SEIK_HYO SET KOJICD = 201 WHERE rowid = (SELECT min(rowid) FROM SEIK_HYO"
+                              " WHERE KOJICD = 230); UPDATE SEIK_HYO SET KINGAKU = 7000000 WHERE rowid ="
+                              " (SELECT min(rowid) FROM SEIK_HYO WHERE KOJICD = 229)"_qs,
+                              writeProjectLedger, u"総合計"_qs, u"*** 合  計 ***"_qs, 1, 1);
 }
 
 TEST_F(SavesBetweenBatches, APurchaseBookStillReadingLetsASaveInItsTotalsThoseOfItsLines)
 {
-    saveAtTheFirstBatch(u"UPDATE SEIK_HYO SET GYOSCD = 1 WHERE rowid = (SELECT min(rowid) FROM SEIK_HYO"
-                        " WHERE GYOSCD = 30); UPDATE SEIK_HYO SET KINGAKU = 7000000 WHERE rowid = (SELECT min(rowid)"
-                        " FROM SEIK_HYO WHERE GYOSCD = 29)"_qs);
-    const RangeRequest april{QDate(2005, 4, 1), QDate(2005, 4, 1), std::nullopt};
-    ASSERT_TRUE(writePurchaseBook(vp, april, nullptr, kDrawn));
-    events << u"ended"_qs;
-    vp.EndDoc();
-    EXPECT_EQ(events, (QStringList{u"saved"_qs, u"ended"_qs}));
-    EXPECT_GT(batches, 2);
-    int lines = 0, vendors = 0;
-    totalsEqualTheLines(u"課税区分"_qs, u"【計】"_qs, 3, 2, lines, vendors);
-    EXPECT_EQ(vendors, kCodes);
-    EXPECT_EQ(lines, kLines - 1);
-    bool changed = false;
-    for (int page = 0; page < vp.PageCount(); ++page)
-        changed = changed || pageRows(vp, page).join(u'\n').contains(u"7,000,000"_qs);
-    EXPECT_TRUE(changed);
+    // The same with vendors.
+    expectASaveBetweenBatches(u"UPDATE SEIK_HYO SET GYOSCD = 1 WHERE rowid = (SELECT min(rowid) FROM SEIK_HYO"
+                              " WHERE GYOSCD = 30); UPDATE SEIK_HYO SET KINGAKU = 7000000 WHERE rowid ="
+                              " (SELECT min(rowid) FROM SEIK_HYO WHERE GYOSCD = 29)"_qs,
+                              writePurchaseBook, u"課税区分"_qs, u"【計】"_qs, 3, 2);
 }
 
 TEST_F(SavesBetweenBatches, TheProjectRowsStillReadingLetASaveInEachRowItsOwnSums)

@@ -205,7 +205,7 @@ protected:
                  const QPointer<QWidget> open(w);
                  w->cnbNendo->setValue(2003);
                  t.boxes.queueAnswer(shell::AnswerYes);
-                 w->CmdF7->click();
+                 testing_support::clickByMouse(w->CmdF7);
                  if (open)
                      open->close();
              }},
@@ -221,7 +221,7 @@ protected:
                  w->show();
                  w->ctxBackup->setText(t.backup());
                  t.boxes.queueAnswer(shell::AnswerYes);
-                 w->CmdF7->click();
+                 testing_support::clickByMouse(w->CmdF7);
                  if (open)
                      open->close();
                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -239,7 +239,7 @@ protected:
                  ASSERT_NE(w, nullptr);
                  tickOnly(*w, 11);
                  t.boxes.queueAnswer(shell::AnswerYes);
-                 w->Command2->click();
+                 testing_support::clickByMouse(w->Command2);
                  w->close();
              }},
             {"KJD0020",
@@ -248,7 +248,7 @@ protected:
                  const QPointer<QWidget> open(w);
                  w->show();
                  w->ctxBackup->setText(t.copy());
-                 w->CmdF7->click();
+                 testing_support::clickByMouse(w->CmdF7);
                  if (open)
                      open->close();
                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -459,7 +459,7 @@ TEST_F(FolderGate, AChangeOfDataFolderKeepsThisProgramMarkedOnTheOldFolderUntilI
     });
     watch.start(20);
     boxes.queueAnswer(shell::AnswerYes);
-    w->CmdF7->click();
+    testing_support::clickByMouse(w->CmdF7);
     watch.stop();
     EXPECT_EQ(waited, shell::StepRunningText(shell::ComputerName(), QStringLiteral("データ最適化")));
     EXPECT_EQ(buttons, QStringList{QStringLiteral("中止")});
@@ -471,7 +471,7 @@ TEST_F(FolderGate, AChangeOfDataFolderKeepsThisProgramMarkedOnTheOldFolderUntilI
     // Once the step there has ended: the new folder's mark, the old one let go.
     letGo(stepThere);
     boxes.queueAnswer(shell::AnswerYes);
-    w->CmdF7->click();
+    testing_support::clickByMouse(w->CmdF7);
     EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }));
     EXPECT_EQ(shell::DatabasePath(), next.databasePath());
     EXPECT_EQ(tryStep(folder.path()), QStringLiteral("ready"));
@@ -494,7 +494,7 @@ TEST_F(FolderGate, AStartWhileAStepsResultBoxIsUpGoesOn)
              auto* w = testing_support::openFromMenu<maintenance::KJD0010>(*main, "mnuZuiji_item(0)", "KJD0010");
              ASSERT_NE(w, nullptr);
              w->cnbNendo->setValue(1999);
-             w->CmdF7->click();
+             testing_support::clickByMouse(w->CmdF7);
              w->close();
          }},
         {"ﾃﾞｰﾀ最適化 that fails",
@@ -509,7 +509,7 @@ TEST_F(FolderGate, AStartWhileAStepsResultBoxIsUpGoesOn)
              auto* w = testing_support::openFromMenu<maintenance::KJD0040>(*main, "mnuZuiji_item(3)", "KJD0040");
              ASSERT_NE(w, nullptr);
              tickOnly(*w, 11);
-             w->Command2->click();
+             testing_support::clickByMouse(w->Command2);
              w->close();
          }},
         {"KJD0020 into a missing folder",
@@ -518,7 +518,7 @@ TEST_F(FolderGate, AStartWhileAStepsResultBoxIsUpGoesOn)
              const QPointer<QWidget> open(w);
              w->show();
              w->ctxBackup->setText(folder.file(QStringLiteral("missing/BACKUP.MDB")));
-             w->CmdF7->click();
+             testing_support::clickByMouse(w->CmdF7);
              if (open)
                  open->close();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -529,7 +529,7 @@ TEST_F(FolderGate, AStartWhileAStepsResultBoxIsUpGoesOn)
              const QPointer<QWidget> open(w);
              w->show();
              w->ctxBackup->setText(notADatabase);
-             w->CmdF7->click();
+             testing_support::clickByMouse(w->CmdF7);
              if (open)
                  open->close();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

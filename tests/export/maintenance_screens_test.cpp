@@ -152,7 +152,7 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     for (QPushButton* run : {w->Command1, w->Command2}) {
         boxes.clear();
         w->PfgFile->selectCell(0, KJD0040::LabelCol);
-        run->click();
+        testing_support::clickByMouse(run);
         ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
         EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG0010"), QStringLiteral("CSVファイル名")));
         EXPECT_EQ(w->PfgFile->row(), 11);
@@ -167,11 +167,11 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     // No to either question does nothing.
     boxes.clear();
     boxes.queueAnswer(shell::AnswerNo);
-    w->Command1->click();
+    testing_support::clickByMouse(w->Command1);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG4010"), QStringLiteral("CSVに記入したファイル")));
     EXPECT_TRUE(QDir(sub).entryList(QDir::Files).isEmpty());
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command1->click();
+    testing_support::clickByMouse(w->Command1);
     // The file and the record of the run beside it.
     EXPECT_EQ(QDir(sub).entryList(QDir::Files),
               (QStringList{QStringLiteral("KOUSYU.CSV"), QStringLiteral("TAKUCHO_BACKUP.TXT")}));
@@ -179,11 +179,11 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST;"));
     boxes.clear();
     boxes.queueAnswer(shell::AnswerNo);
-    w->Command2->click();
+    testing_support::clickByMouse(w->Command2);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG4020"), QStringLiteral("CSVに記入したファイル")));
     EXPECT_TRUE(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")).isEmpty());
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command2->click();
+    testing_support::clickByMouse(w->Command2);
     EXPECT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), QStringList{"i:7|t:左官|t:左|i:3"});
 
@@ -191,7 +191,7 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
     folder.writeBytes(QStringLiteral("out/KOUSYU.CSV"), "\"BUCD\",\"BUNM\"\r\n 1 ,\"a\", 2 \r\n");
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command2->click();
+    testing_support::clickByMouse(w->Command2);
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.last().title, QStringLiteral("KOUSYU.CSVの内容エラー"));
     keepBoxShot(boxes.last(), "KJD0040-refused");
@@ -200,13 +200,13 @@ TEST_F(MaintenanceScreens, TheTableBackupScreenTicksNamesAndRunsOnTheFilesTheUse
 
     // 場所指定: a chosen folder gets its separator; cancelling keeps the box.
     widgets::FolderBrowser old = widgets::setFolderBrowser([&](QWidget*, const QString&) { return folder.path(); });
-    w->cmdPath->click();
+    testing_support::clickByMouse(w->cmdPath);
     EXPECT_EQ(w->ctxBackup->text(), shell::withTrailingSeparator(widgets::folderResult(folder.path())));
     widgets::setFolderBrowser([](QWidget*, const QString&) { return QString(); });
-    w->cmdPath->click();
+    testing_support::clickByMouse(w->cmdPath);
     EXPECT_EQ(w->ctxBackup->text(), shell::withTrailingSeparator(widgets::folderResult(folder.path())));
     widgets::setFolderBrowser(old);
-    w->Command3->click();
+    testing_support::clickByMouse(w->Command3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->openedScreen(QStringLiteral("KJD0040")) == nullptr; }));
 }
 
@@ -281,7 +281,7 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     ASSERT_NE(w, nullptr);
     tickOnly(*w, 0);
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command1->click();
+    testing_support::clickByMouse(w->Command1);
     ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
     QFile f(folder.file(QStringLiteral("SEIK_HYO.CSV")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -340,7 +340,7 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileAnotherProgramSaved)
     folder.writeBytes(QStringLiteral("KKYA_MST.CSV"), utf8.readAll());
     boxes.clear();
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command2->click();
+    testing_support::clickByMouse(w->Command2);
     ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("KKYA_MST.CSVの内容エラー"));
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("バイト順マーク"))) << boxes.last().text.toStdString();
@@ -357,12 +357,12 @@ TEST_F(MaintenanceScreens, AFolderTypedWithoutItsSeparatorStillHoldsTheFiles)
     w->ctxBackup->setText(sub);  // no Enter: the button is clicked at once
     tickOnly(*w, 11);
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command1->click();
+    testing_support::clickByMouse(w->Command1);
     EXPECT_TRUE(QFileInfo::exists(QDir(sub).filePath(QStringLiteral("BUME_MST.CSV"))));
     // Text that is no folder is used as it stands: the name follows it.
     w->ctxBackup->setText(folder.file(QStringLiteral("pre_")));
     boxes.queueAnswer(shell::AnswerYes);
-    w->Command1->click();
+    testing_support::clickByMouse(w->Command1);
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("pre_BUME_MST.CSV"))));
 }
 
@@ -576,7 +576,7 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensAreRegisteredOnNoMenuAndAskFirst)
     ASSERT_TRUE(QDir().mkpath(out));
     backup->ctxBackup->setText(out);
     backup->setAttribute(Qt::WA_DeleteOnClose, false);
-    backup->CmdF7->click();
+    testing_support::clickByMouse(backup->CmdF7);
     EXPECT_TRUE(boxes.empty()) << texts().toStdString();
     const QString copy = QDir(out).filePath(QStringLiteral("DATA.MDB"));
     EXPECT_EQ(rawRows(copy, QStringLiteral("PRAGMA quick_check")), QStringList{"t:ok"});
@@ -589,18 +589,18 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensAreRegisteredOnNoMenuAndAskFirst)
     EXPECT_EQ(restore->windowTitle(), QStringLiteral("データ・リストア"));
     keepShot(restore.get(), "KJD0030");
     restore->ctxBackup->setText(folder.file(QStringLiteral("none.MDB")));
-    restore->CmdF7->click();
+    testing_support::clickByMouse(restore->CmdF7);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2030"), QStringLiteral("バックアップ元")));
     EXPECT_TRUE(restore->isVisible());
     rawExec(copy, QStringLiteral("UPDATE CONS_MST SET KAISYANM = '戻した会社'"));
     restore->ctxBackup->setText(copy);
     boxes.queueAnswer(shell::AnswerNo);
-    restore->CmdF7->click();
+    testing_support::clickByMouse(restore->CmdF7);
     EXPECT_EQ(boxes.last().text, shell::GetMessage(QStringLiteral("MSG2020"), copy));
     EXPECT_NE(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
               QStringList{"t:戻した会社"});
     boxes.queueAnswer(shell::AnswerYes);
-    restore->CmdF7->click();
+    testing_support::clickByMouse(restore->CmdF7);
     EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")),
               QStringList{"t:戻した会社"});
     EXPECT_FALSE(restore->isVisible());
@@ -625,7 +625,7 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         w->show();
         w->ctxBackup->setText(path);
         boxes.clear();
-        w->CmdF7->click();
+        testing_support::clickByMouse(w->CmdF7);
     };
     const QString size = QLocale(QLocale::Japanese)
                              .formattedDataSize(QFileInfo(folder.databasePath()).size(), 1,

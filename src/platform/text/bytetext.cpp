@@ -26,8 +26,7 @@ QList<Piece> pieces(const QString& text)
     const QByteArray bytes = cp932::encode(text);
     qsizetype b = 0;
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
-                                                                                                                   : 1;
+        const qsizetype units = cp932::unitsAt(text, i);
         const int n = (b < bytes.size() && isLeadByte(static_cast<unsigned char>(bytes[b]))) ? 2 : 1;
         out.append({i, units, n});
         b += n;

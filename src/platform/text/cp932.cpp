@@ -328,7 +328,7 @@ QStringList unencodableCharacters(const QString& text, qsizetype* first)
     if (first)
         *first = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qsizetype units = unitsAt(text, i);
         const QString c = text.mid(i, units);
         if (!isEncodable(c)) {
             const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
@@ -504,7 +504,7 @@ QStringList decodeFileLines(const QByteArray& bytes, QList<int>* badLines)
             // Qt's decoder passes a lone surrogate of UTF-16 through as it stands.
             ok = !decoder.hasError();
             for (qsizetype i = 0; ok && i < text.size(); ++i) {
-                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                if (unitsAt(text, i) == 2)
                     ++i;
                 else if (text[i].isSurrogate())
                     ok = false;

@@ -21,6 +21,13 @@ bool appendEncoded(QByteArray& out, QStringView text);
 // and clears *ok.
 QString decode(const QByteArray& bytes, bool* ok = nullptr);
 
+// The UTF-16 units of the character that begins at i: 2 for a surrogate
+// pair, else 1 (a lone surrogate is a character of its own).
+inline qsizetype unitsAt(QStringView text, qsizetype i)
+{
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 // True when every character of the text has a code-page-932 form.
 bool isEncodable(const QString& text);
 // The characters of the text that have none, each once as a message names

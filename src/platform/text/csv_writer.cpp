@@ -69,7 +69,7 @@ qint64 countUnencodable(const QString& line)
 {
     qint64 n = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const qsizetype len = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype len = cp932::unitsAt(line, i);
         if (!cp932::isEncodable(line.mid(i, len)))
             ++n;
         i += len - 1;

@@ -156,8 +156,7 @@ QString encodablePart(const QString& text, bool* leftOut)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                                                 : 1;
+        const qsizetype units = cp932::unitsAt(text, i);
         const QStringView c = QStringView(text).mid(i, units);
         if (cp932::isEncodable(c.toString()))
             out += c;

@@ -110,6 +110,11 @@ TEST(Cp932, NamesEachCharacterWithoutAFormOnce)
     EXPECT_EQ(first, 2);
     EXPECT_EQ(cp932::unencodableCharacters(u"工事"_qs, &first), QStringList());
     EXPECT_EQ(first, -1);
+    // A lone high surrogate is a character of its own: the one after it is
+    // not taken into it.
+    const QString lone = u"工"_qs + QChar(0xD83D) + u"事\u2028"_qs;
+    EXPECT_EQ(cp932::unencodableCharacters(lone, &first), (QStringList{u"U+D83D"_qs, u"U+2028"_qs}));
+    EXPECT_EQ(first, 1);
 }
 
 TEST(Cp932, FlagsBytesThatAreNotCodePage932)

@@ -146,8 +146,8 @@ protected:
     {
         return {u"2024/05 の明細"_qs, shell::Meeting::Changed, {{.name = u"明細"_qs, .here = true, .there = true}}};
     }
-    void overwriteOthersChanges(const shell::OthersChanges&) override { setLoadedPrint(slipPrint()); }
-    void takeOthersChanges(const shell::OthersChanges&) override
+    void overwriteOthersChanges() override { setLoadedPrint(slipPrint()); }
+    void takeOthersChanges() override
     {
         ++taken;
         setLoadedPrint(slipPrint());

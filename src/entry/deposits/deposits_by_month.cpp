@@ -102,9 +102,9 @@ shell::OthersChanges KJI0070::othersChanges()
     return met_.changes;
 }
 
-void KJI0070::overwriteOthersChanges(const shell::OthersChanges&) { OverwriteOthersDeposits(met_, loaded_); }
+void KJI0070::overwriteOthersChanges() { OverwriteOthersDeposits(met_, loaded_); }
 
-void KJI0070::takeOthersChanges(const shell::OthersChanges&)
+void KJI0070::takeOthersChanges()
 {
     const std::vector<Deposit> rows = TakeOthersDeposits(met_, loaded_, gridRows());
     refillLines([&] {

@@ -24,8 +24,8 @@ protected:
     void storeLines() override;
     bool takesOthersChanges() const override { return true; }
     shell::OthersChanges othersChanges() override;
-    void overwriteOthersChanges(const shell::OthersChanges& met) override;
-    void takeOthersChanges(const shell::OthersChanges& met) override;
+    void overwriteOthersChanges() override;
+    void takeOthersChanges() override;
     void resetHeader() override;
 
 private:

@@ -7,7 +7,6 @@
 #include "shell/database.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 
@@ -233,7 +232,7 @@ QString figures(const Deposit& d, const Deposit* other)
                                                QStringLiteral("入金額"), QStringLiteral("消費税"),
                                                QStringLiteral("入金日")};
     const auto valuesOf = [](const Deposit& x) {
-        const QString received = ParseDateText(x.receivedText).toString(QStringLiteral("yyyy/MM/dd"));
+        const QString received = DateText(ParseDateText(x.receivedText));
         return std::vector<QString>{NumberText(StoredProjectCode(x.project)), QString::number(x.kind),
                                     text::Format(x.amount, QStringLiteral("#,##0")),
                                     text::Format(x.tax, QStringLiteral("#,##0")),

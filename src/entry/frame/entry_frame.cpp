@@ -433,9 +433,9 @@ bool EntryFrame::saveLines(AfterSave after)
                     return shell::SaveTry::Failed();
                 return shell::SaveTry::Met(std::move(*met));
             },
-            [this](const shell::OthersChanges& met) { overwriteOthersChanges(met); },
-            [this, &took](const shell::OthersChanges& met) {
-                takeOthersChanges(met);
+            [this](const shell::OthersChanges&) { overwriteOthersChanges(); },
+            [this, &took](const shell::OthersChanges&) {
+                takeOthersChanges();
                 took = true;
             });
         if (!stored && !told && !took)

@@ -389,8 +389,8 @@ protected:
     // touched them and refills the grid with refillLines, F7 then saves.
     virtual bool takesOthersChanges() const { return false; }
     virtual shell::OthersChanges othersChanges() { return {}; }
-    virtual void overwriteOthersChanges(const shell::OthersChanges& met) { Q_UNUSED(met); }
-    virtual void takeOthersChanges(const shell::OthersChanges& met) { Q_UNUSED(met); }
+    virtual void overwriteOthersChanges() {}
+    virtual void takeOthersChanges() {}
     // 中止: the header boxes' values, and the focus into the header box the
     // screen goes back to.
     virtual void resetHeader() = 0;

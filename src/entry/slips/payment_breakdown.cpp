@@ -126,9 +126,9 @@ shell::OthersChanges KJI0020::othersChanges()
     return met_.changes;
 }
 
-void KJI0020::overwriteOthersChanges(const shell::OthersChanges&) { OverwriteOthersPayments(met_, loaded_); }
+void KJI0020::overwriteOthersChanges() { OverwriteOthersPayments(met_, loaded_); }
 
-void KJI0020::takeOthersChanges(const shell::OthersChanges&)
+void KJI0020::takeOthersChanges()
 {
     const std::vector<PaymentRow> rows = TakeOthersPayments(month_, met_, loaded_, gridRows());
     refillLines([&] {

@@ -8,7 +8,6 @@
 #include "shell/database.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -74,7 +73,7 @@ QString figures(const PaymentRow& r, const PaymentRow* other)
                                                QStringLiteral("安全会費"), QStringLiteral("会費Ⅱ"),
                                                QStringLiteral("立替金"),   QStringLiteral("支払")};
     const auto valuesOf = [](const PaymentRow& x) {
-        const QString settlement = ParseDateText(x.settlementText).toString(QStringLiteral("yyyy/MM/dd"));
+        const QString settlement = DateText(ParseDateText(x.settlementText));
         const auto yen = [](double v) { return text::Format(v, QStringLiteral("#,##0")); };
         return std::vector<QString>{yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
                                     yen(x.anzen),   yen(x.kaihi2),

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace db {
@@ -365,11 +366,17 @@ bool Recordset::Impl::hold(int limit, int group)
     sqlite3_stmt* s = stmt.get();
     int rc = SQLITE_ROW;
     bool left = false;
+    // The group of the row that reached the limit: every row held after it
+    // is of that group, so it is read once.
+    std::optional<StoredValue> last;
     while (rc == SQLITE_ROW) {
-        if (limit >= 0 && int(held.size()) >= limit
-            && compareStored(storedOf(sqlite3_column_value(s, group)), held.lastStored(group)) != 0) {
-            left = true;
-            break;
+        if (limit >= 0 && int(held.size()) >= limit) {
+            if (!last)
+                last = held.lastStored(group);
+            if (compareStored(storedOf(sqlite3_column_value(s, group)), *last) != 0) {
+                left = true;
+                break;
+            }
         }
         held.add(s, n);
         rc = sqlite3_step(s);

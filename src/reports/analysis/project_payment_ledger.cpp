@@ -150,7 +150,6 @@ private:
             return false;
         // A batch holds whole projects: their headers are not needed again.
         headers_.clear();
-        header_ = 0;
         const int project = rs.FieldIndex(u"KOJICD"), ymd = rs.FieldIndex(u"YMD"), payDay = rs.FieldIndex(u"PAYDAY"),
                   vendor = rs.FieldIndex(u"GYOSCD"), storedPayDay = rs.FieldIndex(u"HARAIBI"),
                   lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");

@@ -170,9 +170,15 @@ bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, Data
 
     // A batch of whole vendors at a time, each line let go once drawn.
     std::deque<PurchaseLine> lines;
-    while (lines.empty())
-        if (!reader.lines(lines))
-            return false;
+    // The next batch once the lines held are drawn: false when none is left.
+    const auto refill = [&] {
+        while (lines.empty())
+            if (!reader.lines(lines))
+                return false;
+        return true;
+    };
+    if (!refill())
+        return false;
     if (file && file->open())
         file->line([](text::CsvWriter& csv) { writeSiireCaptions(csv); });
 
@@ -180,9 +186,7 @@ bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, Data
     int page = 0;
     bool drew = false;
     const auto sameVendor = [&](int vendor) { return !lines.empty() && lines.front().vendor == vendor; };
-    while (!lines.empty() || reader.lines(lines)) {
-        if (lines.empty())
-            continue;
+    while (refill()) {
         const int vendor = lines.front().vendor;
         if (!request.selects(vendor)) {
             while (sameVendor(vendor))

@@ -68,7 +68,8 @@ private:
 class PurchaseLines {
 public:
     PurchaseLines(const QDate& from, const QString& end);
-    // Appends the next batch's lines to `lines`: false when every line has been read.
+    // Fills the empty `lines` with the next batch's lines, in their order:
+    // false when every line has been read.
     bool next(std::deque<PurchaseLine>& lines);
 
 private:

@@ -45,6 +45,7 @@
 #include "shell/period.h"
 #include "shell/preview/preview.h"
 
+#include "support/bare_sqlite.h"
 #include "support/journal_files.h"
 #include "support/scaled_office.h"
 
@@ -447,32 +448,18 @@ void readers(const QString& database)
 void bareRead(const QString& database, const char* name, const QString& sql, const QVariantList& params)
 {
     sqlite3* h = bench_support::openBare(kProgram, database);
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        bench_support::quit(kProgram, QString::fromUtf8(sqlite3_errmsg(h)));
-    std::vector<QByteArray> texts;
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
-        else if (v.typeId() == QMetaType::Double)
-            sqlite3_bind_double(st, i + 1, v.toDouble());
-        else {
-            texts.push_back(
-                (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8());
-            sqlite3_bind_text(st, i + 1, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
-        }
+    {
+        bench_support::BareStatement st(h, sql);
+        st.bind(params);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 rows = 0;
+        while (st.next())
+            ++rows;
+        std::printf("%-22s bare read %7lld ms  (%lld rows)\n", name, static_cast<long long>(clock.elapsed()),
+                    static_cast<long long>(rows));
+        std::fflush(stdout);
     }
-    QElapsedTimer clock;
-    clock.start();
-    qint64 rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        ++rows;
-    std::printf("%-22s bare read %7lld ms  (%lld rows)\n", name, static_cast<long long>(clock.elapsed()),
-                static_cast<long long>(rows));
-    std::fflush(stdout);
-    sqlite3_finalize(st);
     sqlite3_close(h);
 }
 

@@ -82,22 +82,13 @@ const QString kDetailJoins = QStringLiteral(" LEFT JOIN KAZE_MST c ON c.KAZEICD 
                                             " LEFT JOIN ZAIM_MST z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
                                             " LEFT JOIN MITU_MST m ON m.MITUCD = ifnull(s.MITUCD, 0)");
 
-namespace {
-int fieldOf(const db::Recordset& rs, QAnyStringView name)
-{
-    const int i = rs.FieldIndex(name);
-    if (i < 0)
-        throw db::Error(QStringLiteral("フィールド '%1' はありません。").arg(name.toString()));
-    return i;
-}
-}  // namespace
-
 LineFieldIndexes::LineFieldIndexes(const db::Recordset& rs)
-    : text(fieldOf(rs, u"NAIYO")), amount(fieldOf(rs, u"KINGAKU")), tax(fieldOf(rs, u"Tax")),
-      taxClass(fieldOf(rs, u"KAZEI")), taxClassName(fieldOf(rs, u"KAZEINM")), account(fieldOf(rs, u"ZAIMCD")),
-      accountName(fieldOf(rs, u"ZAIMNM")), quantity(fieldOf(rs, u"Suryo")), unit(fieldOf(rs, u"TANI")),
-      unitPrice(fieldOf(rs, u"TANKA")), costItem(fieldOf(rs, u"MITUCD")), advance(fieldOf(rs, u"TATEKAE")),
-      budgetClass(fieldOf(rs, u"YOSANCD"))
+    : text(rs.RequireFieldIndex(u"NAIYO")), amount(rs.RequireFieldIndex(u"KINGAKU")), tax(rs.RequireFieldIndex(u"Tax")),
+      taxClass(rs.RequireFieldIndex(u"KAZEI")), taxClassName(rs.RequireFieldIndex(u"KAZEINM")),
+      account(rs.RequireFieldIndex(u"ZAIMCD")), accountName(rs.RequireFieldIndex(u"ZAIMNM")),
+      quantity(rs.RequireFieldIndex(u"Suryo")), unit(rs.RequireFieldIndex(u"TANI")),
+      unitPrice(rs.RequireFieldIndex(u"TANKA")), costItem(rs.RequireFieldIndex(u"MITUCD")),
+      advance(rs.RequireFieldIndex(u"TATEKAE")), budgetClass(rs.RequireFieldIndex(u"YOSANCD"))
 {}
 
 LineFields ReadLineFields(db::Recordset& rs, const LineFieldIndexes& at)

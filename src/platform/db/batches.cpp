@@ -150,9 +150,7 @@ bool CodeBatches::next(Recordset& rs)
             range_ = Range::Above;
             last_ = StoredValue();
         } else {
-            const int field = rs.FieldIndex(field_);
-            if (field < 0)
-                throw Error(QStringLiteral("フィールド '%1' はありません。").arg(field_));
+            const int field = rs.RequireFieldIndex(field_);
             if (rs.HoldRows(kBatchRows, field)) {
                 last_ = rs.LastHeld(field);
             } else if (end.isNull() || (range_ == Range::Below && compareStored(end, StoredValue::integer(0)) >= 0)) {
@@ -243,12 +241,8 @@ bool KeyBatches::next(Recordset& rs)
         if (rs.RecordCount() >= kBatchRows) {
             done_ = false;
             last_.clear();
-            for (const QString& f : fields_) {
-                const int i = rs.FieldIndex(f);
-                if (i < 0)
-                    throw Error(QStringLiteral("フィールド '%1' はありません。").arg(f));
-                last_.push_back(rs.LastHeld(i));
-            }
+            for (const QString& f : fields_)
+                last_.push_back(rs.LastHeld(rs.RequireFieldIndex(f)));
         }
     }
     return held(database, rs);

@@ -318,6 +318,7 @@ public:
     int FieldCount() const;
     QString FieldName(int index) const;
     int FieldIndex(QAnyStringView name) const;  // -1 when absent
+    int RequireFieldIndex(QAnyStringView name) const;  // absent: an error
     Field operator[](QAnyStringView name);
     Field operator[](int index);
     template <size_t N>

@@ -777,6 +777,14 @@ namespace {
     return Field(this, i);
 }
 
+int Recordset::RequireFieldIndex(QAnyStringView name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0) [[unlikely]]
+        throwNoField(name);
+    return i;
+}
+
 Field Recordset::operator[](int index)
 {
     if (index < 0 || index >= FieldCount())

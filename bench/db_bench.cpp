@@ -51,6 +51,7 @@
 #include "shell/shared.h"
 #include "support/bare_sqlite.h"
 #include "support/median_reporter.h"
+#include "support/report_bare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -434,10 +435,8 @@ int reportLayer()
 {
     db::Database d;
     db::Recordset rs;
-    shell::OpenDataQuery(d, rs,
-                         reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(
-                             QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"))),
-                         db::ReadOnly, {kMonth, kMonthBound});
+    shell::OpenDataQuery(d, rs, reports::analysis::purchaseLinesSql(bench_support::everyVendor()), db::ReadOnly,
+                         {kMonth, kMonthBound});
     shell::Lookups names;
     int lines = 0;
     for (; !rs.Eof(); rs.MoveNext(), ++lines) {
@@ -449,12 +448,7 @@ int reportLayer()
 
 struct BareReport {
     explicit BareReport(sqlite3* h)
-        : snapshot(h),
-          outer(h, reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(QStringLiteral("GYOSCD"),
-                                                                                  QStringLiteral("SEIK_HYO"),
-                                                                                  QStringLiteral("GYOSCD")))
-                       .toUtf8()
-                       .constData()),
+        : snapshot(h), outer(h, reports::analysis::purchaseLinesSql(bench_support::everyVendor()).toUtf8().constData()),
           name(h, nameSql().constData()), from(iso(kMonth)), to(kMonthBound.toUtf8())
     {}
     ReadTransaction snapshot;

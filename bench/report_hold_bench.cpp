@@ -47,6 +47,7 @@
 
 #include "support/bare_sqlite.h"
 #include "support/journal_files.h"
+#include "support/report_bare.h"
 #include "support/scaled_office.h"
 
 #include <QApplication>
@@ -466,14 +467,8 @@ void bareRead(const QString& database, const char* name, const QString& sql, con
 void bareReads(const QString& database)
 {
     const QVariantList range{kYear.from(), kYear.end()};
-    bareRead(database, "工事別支払明細台帳",
-             reports::analysis::projectLedgerSql(db::CodeBatches::everyCode(
-                 QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD"))),
-             range);
-    bareRead(database, "仕入帳",
-             reports::analysis::purchaseLinesSql(db::CodeBatches::everyCode(
-                 QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"))),
-             range);
+    bareRead(database, "工事別支払明細台帳", reports::analysis::projectLedgerSql(bench_support::everyProject()), range);
+    bareRead(database, "仕入帳", reports::analysis::purchaseLinesSql(bench_support::everyVendor()), range);
     reports::ProjectQuery q = reports::projectRowsQuery(kPeriod, reports::ProjectSelection::All,
                                                         reports::ProjectOrder::WorkType);
     bareRead(database, "construction ledger", q.sql, q.params << -1);

@@ -67,14 +67,8 @@ inline reports::ProjectQuery wholeYearQuery(const reports::LedgerPeriod& period,
 // The payment ledger's and the purchase book's statements over the whole
 // range at once, as the bare sides step them: in the order of the code, on
 // the plan of the program's batches (each code looked up with the range).
-inline QString everyProject()
-{
-    return db::CodeBatches::everyCode(QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD"));
-}
-inline QString everyVendor()
-{
-    return db::CodeBatches::everyCode(QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"));
-}
+inline QString everyProject() { return db::CodeBatches::everyCode(reports::analysis::projectLedgerCodes()); }
+inline QString everyVendor() { return db::CodeBatches::everyCode(reports::analysis::purchaseCodes()); }
 
 // The columns of projectLedgerSql(), in its order.
 enum PaymentLedgerColumn : int {

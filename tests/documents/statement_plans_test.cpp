@@ -87,19 +87,17 @@ std::vector<Statement> reportStatements()
         for (const auto order : {LineOrder::ByVendor, LineOrder::ByCostItem})
             add(QStringLiteral("line listing %1/%2").arg(int(listing)).arg(int(order)), listedLinesSql(listing, order));
     int form = 0;
-    for (const QString& batch :
-         db::CodeBatches::conditions(QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
+    for (const QString& batch : db::CodeBatches::conditions(purchaseCodes()))
         add(QStringLiteral("purchase book batch %1").arg(form++), purchaseLinesSql(batch));
     form = 0;
-    for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD")))
+    for (const QString& window : db::CodeBatches::windows(purchaseCodes()))
         add(QStringLiteral("purchase book window %1").arg(form++), window);
     add(QStringLiteral("selected vendor totals"), vendorTotalsSql(3));
     form = 0;
-    for (const QString& batch :
-         db::CodeBatches::conditions(QStringLiteral("S.KOJICD"), QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
+    for (const QString& batch : db::CodeBatches::conditions(projectLedgerCodes()))
         add(QStringLiteral("project payment ledger batch %1").arg(form++), projectLedgerSql(batch));
     form = 0;
-    for (const QString& window : db::CodeBatches::windows(QStringLiteral("SEIK_HYO"), QStringLiteral("KOJICD")))
+    for (const QString& window : db::CodeBatches::windows(projectLedgerCodes()))
         add(QStringLiteral("project payment ledger window %1").arg(form++), window);
     add(QStringLiteral("method summary"), methodSummarySql());
     add(QStringLiteral("month bills"), monthBillsSql());

@@ -22,9 +22,8 @@ bool held(Database& database, const Recordset& rs)
 
 }  // namespace
 
-CodeBatches::CodeBatches(QString code, QString field, QString table, QString column, OpenFile file, OpenBatch open)
-    : code_(std::move(code)), field_(std::move(field)), table_(std::move(table)), column_(std::move(column)),
-      file_(std::move(file)), open_(std::move(open))
+CodeBatches::CodeBatches(CodeIndex index, OpenFile file, OpenBatch open)
+    : index_(std::move(index)), file_(std::move(file)), open_(std::move(open))
 {}
 
 namespace {
@@ -94,32 +93,32 @@ BatchStart CodeBatches::startOf(const QString& code, const QString& table, const
     return start;
 }
 
-QStringList CodeBatches::conditions(const QString& code, const QString& table, const QString& column)
+QStringList CodeBatches::conditions(const CodeIndex& index)
 {
     QStringList all;
     for (const Range range : {Range::Zero, Range::Below, Range::Above})
         for (const StoredValue& last : {StoredValue(), StoredValue::integer(1)})
             for (const StoredValue& end : {StoredValue(), StoredValue::integer(1)}) {
-                const QString where = startOf(code, table, column, range, last, end).where;
+                const QString where = startOf(index.code, index.table, index.column, range, last, end).where;
                 if (!all.contains(where))
                     all << where;
             }
     return all;
 }
 
-QString CodeBatches::everyCode(const QString& code, const QString& table, const QString& column)
+QString CodeBatches::everyCode(const CodeIndex& index)
 {
     return QStringLiteral("%1 IN (%2)")
-        .arg(code, codesAfter(table, column, column + QStringLiteral(" IS NOT NULL"), QStringLiteral("w.c IS NOT NULL"),
-                              QStringLiteral("SELECT c FROM w")));
+        .arg(index.code, codesAfter(index.table, index.column, index.column + QStringLiteral(" IS NOT NULL"),
+                                    QStringLiteral("w.c IS NOT NULL"), QStringLiteral("SELECT c FROM w")));
 }
 
-QStringList CodeBatches::windows(const QString& table, const QString& column)
+QStringList CodeBatches::windows(const CodeIndex& index)
 {
     QStringList all;
     for (const Range range : {Range::Below, Range::Above})
         for (const StoredValue& last : {StoredValue(), StoredValue::integer(1)}) {
-            const QString sql = windowOf(table, column, range, last).where;
+            const QString sql = windowOf(index.table, index.column, range, last).where;
             if (!all.contains(sql))
                 all << sql;
         }
@@ -134,13 +133,13 @@ bool CodeBatches::next(Recordset& rs)
         // holds by then. Null when the index ends before.
         StoredValue end;
         if (range_ != Range::Zero) {
-            const BatchStart w = windowOf(table_, column_, range_, last_);
+            const BatchStart w = windowOf(index_.table, index_.column, range_, last_);
             Database file = file_();
             Recordset at(file, w.where, ReadOnly, w.values);
             if (!at.Eof())
                 end = at.stored(0);
         }
-        const BatchStart start = startOf(code_, table_, column_, range_, last_, end);
+        const BatchStart start = startOf(index_.code, index_.table, index_.column, range_, last_, end);
         Database database;
         rs.Close();
         open_(database, rs, start);
@@ -150,7 +149,7 @@ bool CodeBatches::next(Recordset& rs)
             range_ = Range::Above;
             last_ = StoredValue();
         } else {
-            const int field = rs.RequireFieldIndex(field_);
+            const int field = rs.RequireFieldIndex(index_.field);
             if (rs.HoldRows(kBatchRows, field)) {
                 last_ = rs.LastHeld(field);
             } else if (end.isNull() || (range_ == Range::Below && compareStored(end, StoredValue::integer(0)) >= 0)) {

@@ -515,24 +515,29 @@ using OpenFile = std::function<Database()>;
 // holds nothing: its snapshot is given up, and the next window read. The
 // statement orders its rows by the code (ORDER BY the code, on an index
 // that leads with the code and then the column of its range).
+// The code a long read goes through, named once for the report, its plan's
+// test and its benchmarks: code, its column as the condition names it
+// ("S.KOJICD"); field, the recordset's field holding it ("KOJICD"); table
+// and column, the code's own table and column, whose index leads with it
+// ("SEIK_HYO", "KOJICD").
+struct CodeIndex {
+    QString code, field, table, column;
+};
+
 class CodeBatches {
 public:
-    // code: the code's column as the condition names it ("S.KOJICD");
-    // field: the recordset's field holding it ("KOJICD"); table and column:
-    // the code's own table and column, whose index leads with it
-    // ("SEIK_HYO", "KOJICD").
-    CodeBatches(QString code, QString field, QString table, QString column, OpenFile file, OpenBatch open);
+    CodeBatches(CodeIndex index, OpenFile file, OpenBatch open);
     // The next batch's rows, held in rs, its read snapshot given up
     // (EndBatch): false when every row has been read.
     bool next(Recordset& rs);
     // Every form the condition of a batch takes (that of 0 and Null
     // first), and every form of the statement that finds a window's end,
     // for reading their plans.
-    static QStringList conditions(const QString& code, const QString& table, const QString& column);
-    static QStringList windows(const QString& table, const QString& column);
+    static QStringList conditions(const CodeIndex& index);
+    static QStringList windows(const CodeIndex& index);
     // The condition of one statement over every code at once, each looked
     // up as a batch looks its codes up, Null aside: a benchmark's bare side.
-    static QString everyCode(const QString& code, const QString& table, const QString& column);
+    static QString everyCode(const CodeIndex& index);
 
 private:
     enum class Range { Below, Zero, Above, Done };
@@ -542,7 +547,7 @@ private:
     static BatchStart windowOf(const QString& table, const QString& column, Range range, const StoredValue& last);
     static BatchStart startOf(const QString& code, const QString& table, const QString& column, Range range,
                               const StoredValue& last, const StoredValue& end);
-    QString code_, field_, table_, column_;
+    CodeIndex index_;
     OpenFile file_;
     OpenBatch open_;
     Range range_ = Range::Below;

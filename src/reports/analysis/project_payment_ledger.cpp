@@ -99,8 +99,7 @@ void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 class RecordsetRows final : public PaymentLedgerRows {
 public:
     explicit RecordsetRows(const RangeRequest& request)
-        : batches_(QStringLiteral("S.KOJICD"), QStringLiteral("KOJICD"), QStringLiteral("SEIK_HYO"),
-                   QStringLiteral("KOJICD"), shell::OpenDatabase,
+        : batches_(projectLedgerCodes(), shell::OpenDatabase,
                    [from = request.from(), end = request.end()](db::Database& database, db::Recordset& rs,
                                                                 const db::BatchStart& start) {
                        shell::OpenDataQuery(database, rs, projectLedgerSql(start.where), db::ReadOnly,
@@ -195,6 +194,13 @@ private:
 };
 
 }  // namespace
+
+const db::CodeIndex& projectLedgerCodes()
+{
+    static const db::CodeIndex codes{QStringLiteral("S.KOJICD"), QStringLiteral("KOJICD"), QStringLiteral("SEIK_HYO"),
+                                     QStringLiteral("KOJICD")};
+    return codes;
+}
 
 QString projectLedgerSql(const QString& batch)
 {

@@ -6,6 +6,7 @@
 // With 出力する the same lines go to KMEISAI.CSV.
 #pragma once
 
+#include "platform/db/db.h"
 #include "reports/analysis/range_report.h"
 
 #include <QDateTime>
@@ -30,6 +31,8 @@ namespace reports::analysis {
 // orders stored values (db::StoredOrder), lines equal in all of them in the
 // order they were stored.
 QString projectLedgerSql(const QString& batch);
+// The project code its batches go through.
+const db::CodeIndex& projectLedgerCodes();
 
 // The names of the major accounts 0 to 9; codes outside and empty codes
 // are passed over.

@@ -71,9 +71,15 @@ QString purchaseLinesSql(const QString& batch)
         .arg(batch);
 }
 
+const db::CodeIndex& purchaseCodes()
+{
+    static const db::CodeIndex codes{QStringLiteral("GYOSCD"), QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"),
+                                     QStringLiteral("GYOSCD")};
+    return codes;
+}
+
 PurchaseLines::PurchaseLines(const QDate& from, const QString& end)
-    : batches_(QStringLiteral("GYOSCD"), QStringLiteral("GYOSCD"), QStringLiteral("SEIK_HYO"), QStringLiteral("GYOSCD"),
-               shell::OpenDatabase,
+    : batches_(purchaseCodes(), shell::OpenDatabase,
                [from, end](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
                    shell::OpenDataQuery(database, rs, purchaseLinesSql(start.where), db::ReadOnly,
                                         db::Params{from, end} + start.values);

@@ -47,6 +47,8 @@ struct PurchaseLine {
 // then the values of `batch`, a condition on GYOSCD from db::CodeBatches),
 // in the order of the vendor code alone, with the keys of theirs.
 QString purchaseLinesSql(const QString& batch);
+// The vendor code its batches go through.
+const db::CodeIndex& purchaseCodes();
 
 // The names of the accounts 0 to 99, and the label of a tax class; a code
 // outside has the empty text.

@@ -144,7 +144,7 @@ TEST_F(BatchesTest, CodeBatchesReadEveryRowOnceAndNeverSplitACode)
         free += saveGoesIn();
     });
     db::CodeBatches batches(
-        QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code"),
+        {QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code")},
         [this] { return db::Database::Open(path()); },
         [this](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
             database = db::Database::Open(path());
@@ -207,7 +207,7 @@ TEST_F(BatchesTest, CodeBatchesLookUpAWindowOfCodesAtATimeHoweverFewOfTheirRowsA
     db::SetBatchHook([&] { ++hooked; });
     db::Database d = db::Database::Open(path());
     db::CodeBatches batches(
-        QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code"),
+        {QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code")},
         [this] { return db::Database::Open(path()); },
         [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
             ++opened;
@@ -260,7 +260,7 @@ TEST_F(BatchesTest, CodeBatchesReadNoCodeTwiceWhenASaveEmptiesAWindowBeforeItsSt
     std::vector<qint64> deleted;
     int above = 0;
     db::CodeBatches batches(
-        QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code"),
+        {QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code")},
         [this] { return db::Database::Open(path()); },
         [&](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
             // The second window above 0: after the first one's end, up to its own.

@@ -1,5 +1,7 @@
 #include "shell/stored_record.h"
 
+#include "shell/others_changes.h"
+
 namespace shell {
 
 StoredFields StoredFields::Read(db::Database& database, const QString& table, const QString& where,
@@ -46,10 +48,11 @@ FieldChanges ChangedOnBoth(const StoredFields& now, const StoredFields& loaded, 
 void RequireFieldsUnchanged(const StoredFields& now, const StoredFields& loaded, const FieldChanges& changes,
                             const QString& record)
 {
-    if (!loaded.exists() && now.exists())
-        throw ChangedElsewhere::Added(record);
-    if (loaded.exists() && !now.exists())
-        throw ChangedElsewhere::Deleted(record);
+    switch (MeetingOf(loaded, now)) {
+    case Meeting::Added: throw ChangedElsewhere::Added(record);
+    case Meeting::Deleted: throw ChangedElsewhere::Deleted(record);
+    case Meeting::Changed: break;
+    }
     const FieldChanges both = ChangedOnBoth(now, loaded, changes);
     if (both.empty())
         return;

@@ -53,8 +53,10 @@ QString OthersOpenText(const QList<sys::OpenProgram>& others)
     const QString thisOne = users.isEmpty()
                                 ? QStringLiteral("このコンピューターのほかの匠帳")
                                 : QStringLiteral("このコンピューターのほかの匠帳（%1）").arg(users.join(u'、'));
+    // Another computer has it open, or one this program cannot tell.
+    const bool otherComputers = !elsewhere.isEmpty() || !sameComputer;
     QString text;
-    if (!elsewhere.isEmpty() || !sameComputer) {
+    if (otherComputers) {
         text = elsewhere.isEmpty()
                    ? QStringLiteral("ほかのコンピューター")
                    : QStringLiteral("ほかのコンピューター（%1）").arg(elsewhere.join(QStringLiteral("、")));
@@ -65,7 +67,7 @@ QString OthersOpenText(const QList<sys::OpenProgram>& others)
         text = thisOne + QStringLiteral("が開いています。");
     }
     text += QStringLiteral("そちらで匠帳を終了してから、もう一度実行してください。");
-    if (!elsewhere.isEmpty() || !sameComputer)
+    if (otherComputers)
         text += QStringLiteral("電源を切ったコンピューターやネットワークから外れたコンピューターは、"
                                "数分のあいだ開いたままに見えることがあります。");
     return text;

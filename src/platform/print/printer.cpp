@@ -44,6 +44,8 @@ QPrinter* g_printer = nullptr;
 // dialog (the value of its QCUPSSupport key).
 constexpr int kCupsOptionsKey = 0xfe00;
 
+const QString kPrinterNotFound = QStringLiteral("このプリンタは見つかりません。プリンタの設定を確かめてください。");
+
 void releasePrinter()
 {
     delete g_printer;
@@ -80,7 +82,7 @@ PrintFailure failureOf(const QPrinter& printer)
     }
     f.printer = printer.printerName();
     if (!printerListed(f.printer))
-        f.reason = QStringLiteral("このプリンタは見つかりません。プリンタの設定を確かめてください。");
+        f.reason = kPrinterNotFound;
     else
         f.reason = QStringLiteral("プリンタが印刷を受け付けませんでした。");
     return f;
@@ -140,8 +142,9 @@ bool sendAsJob(const PageDocument& document, const QPrinter& printer, PrintFailu
     const QString name = printer.printerName();
     // A work file of this process: what a killed print leaves goes with the
     // next start's sweep of the temporary folder.
+    const QString target = QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF"));
     QString path;
-    const int fd = workfile::create(QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF")), 0600, &path);
+    const int fd = workfile::create(target, 0600, &path);
     const auto notWritten = [&](const QString& file, int code) {
         const QString folder = QDir::toNativeSeparators(QDir::tempPath());
         *failed = {
@@ -157,7 +160,7 @@ bool sendAsJob(const PageDocument& document, const QPrinter& printer, PrintFailu
         return false;
     };
     if (fd < 0)
-        return notWritten(QDir(QDir::tempPath()).filePath(QStringLiteral("TAKUCHO-PRINT.PDF")), errno);
+        return notWritten(target, errno);
     ::close(fd);
     const struct Removed {
         QString path;
@@ -229,8 +232,7 @@ bool sendToPrinter(const PageDocument& document)
     if (!isFileOutput(printer) && !g_chosenThisRun && printer.printerName() == g_startName) {
         const UserDefault chosen = userDefault();
         if (chosen.missing) {
-            failure() = {chosen.printer,
-                         QStringLiteral("このプリンタは見つかりません。プリンタの設定を確かめてください。"), false};
+            failure() = {chosen.printer, kPrinterNotFound, false};
             return false;
         }
         // Back since the start, which took another.

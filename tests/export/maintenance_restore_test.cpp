@@ -411,6 +411,90 @@ TEST_F(RestoreTest, ABackupAsksFirstWhenItsRestoreWouldRefuseARow)
     }
 }
 
+// Values another tool stored that the restore could not take back as they
+// stand (the sqlite3 shell's import keeps "1,234" in a number column): the
+// backup asks first, naming each row by its key, the field by its caption
+// and the value, and No writes nothing. Yes writes the rest of the set and
+// those values in a form the restore takes, says so once it is done, and
+// the set restores as it said.
+TEST_F(RestoreTest, AValueTheRestoreCouldNotTakeIsAskedAboutAndWrittenInAFormItTakes)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM GYOS_MST; DELETE FROM KBUN_MST;"
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) VALUES "
+                           "('2024-05-01', 1, 99, 1, '1,234'), ('2024-05-01', 1, 99, 2, '１２３'),"
+                           "('2024-05-01', 1, 99, 3, '－１，２３４．５'), ('2024-05-01', 1, 99, 4, '1,23'),"
+                           "('2024-05-01', 1, 99, 5, X'00'), ('2024-05-01', 1, 99, 6, 9e999),"
+                           "('2024-05-01', 1, 99, 7, 500);"
+                           "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, MITUCD) VALUES (1, '𠮷野家', '１２３'),"
+                           " (2, '丸', '７００００'), (3, '角', '１．５');"
+                           "INSERT INTO KBUN_MST VALUES (1, CAST(X'436166E9' AS TEXT));"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QList<TableFile> files = {fileOf(out, "SEIK_HYO"), fileOf(out, "GYOS_MST"), fileOf(out, "BUME_MST"),
+                                    fileOf(out, "KBUN_MST")};
+    const QByteArray earlier = "\"BUCD\",\"BUNM\"\r\n 9 ,\"前\"\r\n";
+    folder.writeBytes(QStringLiteral("out/BUME_MST.CSV"), earlier);
+    const QStringList named = {
+        QStringLiteral("請求伝票（SEIK_HYO.CSV）の 金額（KINGAKU）:\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 1 の行「1,234」→ 1234\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 2 の行「１２３」→ 123\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 3 の行「－１，２３４．５」→ -1234.5\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 4 の行「1,23」→ 0\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 5 の行「X'00'」→ 0\n"
+                       "　ほか 1 行\n"),
+        QStringLiteral("業者マスター（GYOS_MST.CSV）の 業者名(略)（GYOSNM）:\n"
+                       "　GYOSCD 1 の行「𠮷野家」→ 「?野家」\n"),
+        QStringLiteral("業者マスター（GYOS_MST.CSV）の 見積科目（MITUCD）:\n"
+                       "　GYOSCD 1 の行「１２３」→ 123\n"
+                       "　GYOSCD 2 の行「７００００」→ 0\n"
+                       "　GYOSCD 3 の行「１．５」→ 0\n"),
+        QStringLiteral("顧客分類マスター（KBUN_MST.CSV）の 顧客分類（BUNNM）:\n"
+                       "　BUNCD 1 の行「Caf\uFFFD」→ 「Caf?」"),
+    };
+    QStringList asked;
+    BackupResult r = BackupTables(files, [&](const QString& question) {
+        asked << question;
+        return false;
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    for (const QString& said : named)
+        EXPECT_TRUE(asked[0].contains(said)) << asked[0].toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("建築工種マスター"))) << asked[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("BUME_MST.CSV")});
+    QFile kept(QDir(out).filePath(QStringLiteral("BUME_MST.CSV")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+
+    r = BackupTables(files, [](const QString&) { return true; });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.question, asked[0]);
+    for (const QString& said : named)
+        EXPECT_TRUE(r.notice.contains(said)) << r.notice.toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_TRUE(r.notice.contains(QStringLiteral("シフトJISで表せない文字 2 字（2 項目）は「?」として書き出しました。")))
+        << r.notice.toStdString();
+
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM GYOS_MST; DELETE FROM KBUN_MST; DELETE FROM BUME_MST"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const RestoreResult back = RestoreTables(files);
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    ASSERT_TRUE(back.ok) << back.error.toStdString()
+                         << (back.refusals.isEmpty() ? "" : back.refusals[0].text.toStdString());
+    EXPECT_TRUE(back.question.isEmpty()) << back.question.toStdString();
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT GYONO, KINGAKU FROM SEIK_HYO ORDER BY GYONO")),
+              (QStringList{"i:1|r:1234", "i:2|r:123", "i:3|r:-1234.5", "i:4|r:0", "i:5|r:0", "i:6|r:0", "i:7|r:500"}));
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT GYOSCD, GYOSNM, MITUCD FROM GYOS_MST ORDER BY 1")),
+              (QStringList{"i:1|t:?野家|i:123", "i:2|t:丸|i:0", "i:3|t:角|i:0"}));
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNCD, BUNNM FROM KBUN_MST")),
+              QStringList{"i:1|t:Caf?"});
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUCD, BUNM FROM BUME_MST")),
+              QStringList{"i:1|t:建築"});
+}
+
 // Another tool's day with a time of day is the day the program reads: it is
 // written as that day, without a question, and restores as it.
 TEST_F(RestoreTest, ADayStoredWithATimeOfDayIsBackedUpAsThatDay)

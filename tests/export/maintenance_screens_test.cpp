@@ -268,6 +268,46 @@ TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
     EXPECT_EQ(cp932::decode(f.readAll()).count(QStringLiteral("\"鈴木建設\",\"\", 0 ,")), 1);
 }
 
+// Slips the sqlite3 shell imported: an amount with its grouping comma and a
+// text in Latin-1. The backup asks in its own box, naming the rows, the
+// fields by their captions and the values; Yes writes them in the form the
+// restore takes, and the box at the end says so.
+TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeItWritesAValueOtherwiseThanStored)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO; INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                           "VALUES ('2024-05-01', 12, 99, 1, CAST(X'436166E9' AS TEXT), '1,234'),"
+                           " ('2024-05-01', 12, 99, 2, '型枠', 500)"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    tickOnly(*w, 0);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerOk);
+    testing_support::clickByMouse(w->Command1);
+    ASSERT_EQ(boxes.boxes().size(), 3) << texts().toStdString();
+    const shell::MessageBoxSpec question = boxes.boxes()[1];
+    EXPECT_EQ(question.title, QStringLiteral("バックアップ"));
+    EXPECT_EQ(question.buttons(), shell::MsgYesNo);
+    for (const QString& said : {QStringLiteral("請求伝票（SEIK_HYO.CSV）の 支払内容（NAIYO）:\n"
+                                               "　GYOSCD 12、YMD 2024/05/01、GYONO 1 の行「Caf\uFFFD」→ 「Caf?」"),
+                                QStringLiteral("請求伝票（SEIK_HYO.CSV）の 金額（KINGAKU）:\n"
+                                               "　GYOSCD 12、YMD 2024/05/01、GYONO 1 の行「1,234」→ 1234"),
+                                QStringLiteral("このように書き換えて書き出しますか？")})
+        EXPECT_TRUE(question.text.contains(said)) << question.text.toStdString() << "\nwanted: " << said.toStdString();
+    keepBoxShot(question, "KJD0040-backup-changed-question");
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgOk);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("GYONO 1 の行「1,234」→ 1234")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("シフトJISで表せない文字 1 字（1 項目）")))
+        << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-backup-changed-notice");
+    QFile f(folder.file(QStringLiteral("SEIK_HYO.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"2024/05/01\", 12 , 99 , 1 , 0 ,\"Caf?\", 0 , 0 ,\"\", 0 , 1234 ,"));
+}
+
 // A slips file a spreadsheet cut at its last row: the restore asks in its
 // own box, naming both counts, and No keeps the table as it was.
 TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)

@@ -52,10 +52,13 @@ struct BackupResult {
     bool ok = false;
     QString error;     // for the "エラー" box
     QString question;  // what was asked (or, without keepGoing, would have been)
-    QString notice;    // told once a backup is done: empty numbers written as 0
+    QString notice;    // told once a backup is done: the values written otherwise than stored
 };
 // Writes every file or, on a failure before the renames or a No to the
 // question, leaves every earlier file as it was (and no work file behind).
+// A value the restore could not take back as stored is written in a form it
+// takes (a number field's text as the number a clerk would have typed, else
+// 0; a character code page 932 lacks as "?"), and asked about first.
 // Without keepGoing the answer is No.
 BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGoing = {});
 

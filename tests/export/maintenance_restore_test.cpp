@@ -7,6 +7,7 @@
 #include "platform/text/cp932.h"
 #include "platform/text/scratch_mount.h"
 #include "support/child.h"
+#include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace maintenance;
@@ -675,6 +677,145 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
         EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
         EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), c.rows);
     }
+}
+
+// The backup's record saved again by an editor (its line ends, a mark,
+// UTF-16): read as saved, so that a slips file cut since is still asked
+// about, and the next backup keeps its runs. A record that still cannot be
+// read is named in the question, whose No changes nothing and whose Yes
+// restores without the record's checks.
+TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbout)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
+                           "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    // A name of its own in kanji: an editor's UTF-8 is told by it.
+    const QList<TableFile> files = {fileOf(out, "BUME_MST"), fileOf(out, "SEIK_HYO", QStringLiteral("請求伝票.CSV"))};
+    ASSERT_TRUE(BackupTables(files).ok);
+    const QString recordPath = QDir(out).filePath(kBackupRecordName);
+    QFile recordFile(recordPath);
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    const QByteArray written = recordFile.readAll();
+    recordFile.close();
+    const QString text = cp932::decode(written);
+    ASSERT_TRUE(text.contains(QStringLiteral("請求伝票.CSV\r\nrows 30\r\n"))) << text.toStdString();
+    const QList<BackupRun> runs = parseRecord(written);
+    QFile slips(QDir(out).filePath(QStringLiteral("請求伝票.CSV")));
+    ASSERT_TRUE(slips.open(QIODevice::ReadOnly));
+    QByteArray cut = slips.readAll();
+    slips.close();
+    // Three rows fewer.
+    for (int i = 0; i < 3; ++i)
+        cut.truncate(cut.lastIndexOf("\r\n", cut.size() - 3) + 2);
+    folder.writeBytes(QStringLiteral("out/請求伝票.CSV"), cut);
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO WHERE GYONO > 5"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+    const auto restore = [&](bool yes, QStringList* asked) {
+        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
+            *asked << question;
+            return yes;
+        });
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        return r;
+    };
+    const auto encoded = [&](QStringConverter::Encoding e, bool mark, const QString& t) {
+        QStringEncoder encoder(e, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(t));
+    };
+    const QString lf = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const struct {
+        const char* what;
+        QByteArray record;
+    } read[] = {
+        {"LF", cp932::encode(lf)},
+        {"CR", cp932::encode(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")))},
+        {"UTF-8", encoded(QStringConverter::Utf8, false, text)},
+        {"UTF-8 with its mark, LF", encoded(QStringConverter::Utf8, true, lf)},
+        {"UTF-16 LE with its mark", encoded(QStringConverter::Utf16LE, true, text)},
+        {"UTF-16 BE with its mark", encoded(QStringConverter::Utf16BE, true, lf)},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.what);
+        bool whole = false;
+        const QList<BackupRun> parsed = parseRecord(c.record, &whole);
+        EXPECT_TRUE(whole);
+        ASSERT_EQ(parsed.size(), 1);
+        EXPECT_EQ(recordText(parsed), written);
+        folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, c.record);
+        QStringList asked;
+        EXPECT_FALSE(restore(false, &asked).ok);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral(
+            "請求伝票（請求伝票.CSV）: ファイルの行は 27 行ですが、バックアップで書き出したのは 30 行です。")))
+            << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(kBackupRecordName)) << asked[0].toStdString();
+        EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
+    }
+
+    QByteArray notCodePage932 = written;
+    notCodePage932.insert(notCodePage932.indexOf("rows"), '\x80');
+    const struct {
+        const char* what;
+        QByteArray record;
+        int openError;
+        const char* why;
+    } unread[] = {
+        {"UTF-16 without its mark", encoded(QStringConverter::Utf16LE, false, text), 0, "記録の形になっていません"},
+        {"cut in a file's line", written.left(written.lastIndexOf("file ") + 20), 0, "記録の形になっていません"},
+        {"empty", QByteArray(""), 0, "記録の形になっていません"},
+        {"a byte of no code page", notCodePage932, 0, "記録の形になっていません"},
+        {"another user's", written, EACCES, "権限"},
+    };
+    for (const auto& c : unread) {
+        SCOPED_TRACE(c.what);
+        folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, c.record);
+        if (c.openError) {
+            testing_support::FileLocks::arm(recordPath);
+            testing_support::FileLocks::failOpens(c.openError);
+        }
+        const QStringList now = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+        QStringList asked;
+        const RestoreResult no = restore(false, &asked);
+        EXPECT_FALSE(no.ok);
+        EXPECT_TRUE(no.refusals.isEmpty());
+        ASSERT_EQ(asked.size(), 1);
+        for (const QString& said :
+             {QStringLiteral("次のバックアップの記録を読めません。\n\n%1（").arg(QDir::toNativeSeparators(recordPath)),
+              QString::fromUtf8(c.why), QStringLiteral("確かめずに読み込みます"),
+              QStringLiteral("「いいえ」を選ぶと、どの表も元のままです。")})
+            EXPECT_TRUE(asked[0].contains(said)) << asked[0].toStdString() << "\nwanted: " << said.toStdString();
+        EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), now);
+        asked.clear();
+        const RestoreResult yes = restore(true, &asked);
+        testing_support::FileLocks::disarm();
+        EXPECT_TRUE(yes.ok) << yes.error.toStdString();
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 27);
+        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO WHERE GYONO > 5"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+
+    // The next backup of the masters alone keeps the slips' run of a record
+    // saved with LF, in the record's own form.
+    folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, cp932::encode(lf));
+    ASSERT_TRUE(BackupTables({files[0]}).ok);
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    const QByteArray next = recordFile.readAll();
+    bool whole = false;
+    const QList<BackupRun> kept = parseRecord(next, &whole);
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].started, runs[0].started);
+    ASSERT_EQ(kept[0].files.size(), 1);
+    EXPECT_EQ(kept[0].files[0].name, QStringLiteral("請求伝票.CSV"));
+    EXPECT_EQ(kept[0].files[0].rows, 30);
+    EXPECT_TRUE(next.contains(cp932::encode(QStringLiteral("請求伝票.CSV\r\nrows 30\r\nrun finished "))))
+        << next.toStdString();
 }
 
 // A file the restore cannot read is told in Japanese, as the backup's own

@@ -347,6 +347,52 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
 }
 
+// The backup's record saved again as UTF-16 without its mark: the restore
+// names it in its own box and asks whether to go on without its checks; No
+// keeps the table as it was, Yes restores.
+TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItGoesOnWithoutARecordItCannotRead)
+{
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES "
+                                                  "(1, '建築'), (2, '土木')"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    ASSERT_NE(w, nullptr);
+    tickOnly(*w, 11);
+    boxes.queueAnswer(shell::AnswerYes);
+    testing_support::clickByMouse(w->Command1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+    const QString record = folder.file(QStringLiteral("TAKUCHO_BACKUP.TXT"));
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(f.readAll());
+    f.close();
+    folder.writeBytes(QStringLiteral("TAKUCHO_BACKUP.TXT"),
+                      QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 2"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
+
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerNo);
+    testing_support::clickByMouse(w->Command2);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
+    EXPECT_TRUE(boxes.last().text.startsWith(
+        QStringLiteral("次のバックアップの記録を読めません。\n\n%1（バックアップが書き込む記録の形になっていません）")
+            .arg(QDir::toNativeSeparators(record))))
+        << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-restore-record");
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
+    boxes.clear();
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerYes);
+    testing_support::clickByMouse(w->Command2);
+    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("BUME_MST")), 2);
+}
+
 // A customer file a spreadsheet saved back (its codes without their
 // leading zeros): the restore asks first in its own box, and No keeps the
 // table as it was.

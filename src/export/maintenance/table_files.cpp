@@ -2,6 +2,7 @@
 #include "export/maintenance/table_files.h"
 
 #include "export/maintenance/table_backup.h"
+#include "platform/text/csv_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,12 +202,28 @@ QString labelOf(const QString& table)
     return table;
 }
 
-QList<BackupRun> readRecord(const QString& folder)
+QList<BackupRun> readRecord(const QString& folder, QString* unreadable)
 {
     QFile f(QDir(folder).filePath(kBackupRecordName));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return {};
-    return parseRecord(f.readAll());
+    QString why;
+    QList<BackupRun> runs;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = text::systemErrorDetail(f.errorString());
+    } else {
+        const QByteArray bytes = f.readAll();
+        bool whole = false;
+        if (f.error() != QFileDevice::NoError)
+            why = text::systemErrorDetail(f.errorString());
+        else if (runs = parseRecord(bytes, &whole); !whole)
+            why = QStringLiteral("バックアップが書き込む記録の形になっていません");
+    }
+    if (why.isEmpty())
+        return runs;
+    if (unreadable)
+        *unreadable = why;
+    return {};
 }
 
 }  // namespace maintenance

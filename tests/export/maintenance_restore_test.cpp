@@ -768,6 +768,8 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
         {"UTF-16 without its mark", encoded(QStringConverter::Utf16LE, false, text), 0, "記録の形になっていません"},
         {"cut in a file's line", written.left(written.lastIndexOf("file ") + 20), 0, "記録の形になっていません"},
         {"empty", QByteArray(""), 0, "記録の形になっていません"},
+        {"a line of the user's own", written + cp932::encode(u"メモ: 月末に取り直す\r\n"_qs), 0,
+         "記録の形になっていません"},
         {"a byte of no code page", notCodePage932, 0, "記録の形になっていません"},
         {"another user's", written, EACCES, "権限"},
     };

@@ -62,6 +62,16 @@ protected:
         return all;
     }
     void write(const QString& name, const QString& text) const { folder.writeBytes(name, cp932::encode(text)); }
+    // The restore of the files, each question recorded and answered `yes`.
+    RestoreResult restoreAnswering(const QList<TableFile>& files, bool yes, QStringList* asked) const
+    {
+        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
+            *asked << question;
+            return yes;
+        });
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        return r;
+    }
 };
 
 TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
@@ -476,7 +486,8 @@ TEST_F(RestoreTest, AValueTheRestoreCouldNotTakeIsAskedAboutAndWrittenInAFormItT
     EXPECT_EQ(r.question, asked[0]);
     for (const QString& said : named)
         EXPECT_TRUE(r.notice.contains(said)) << r.notice.toStdString() << "\nwanted: " << said.toStdString();
-    EXPECT_TRUE(r.notice.contains(QStringLiteral("シフトJISで表せない文字 2 字（2 項目）は「?」として書き出しました。")))
+    EXPECT_TRUE(
+        r.notice.contains(QStringLiteral("シフトJISで表せない文字 2 字（2 項目）は「?」として書き出しました。")))
         << r.notice.toStdString();
 
     rawExec(folder.databasePath(),
@@ -607,18 +618,9 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList slipsNow = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
     const QStringList masterNow = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
-    const auto restore = [&](bool yes, QStringList* asked) {
-        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
-            *asked << question;
-            return yes;
-        });
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-        return r;
-    };
-
     folder.writeBytes(QStringLiteral("out/SEIK_HYO.CSV"), firstLines(written, 1000));
     QStringList asked;
-    RestoreResult r = restore(false, &asked);
+    RestoreResult r = restoreAnswering(files, false, &asked);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.refusals.isEmpty());
     ASSERT_EQ(asked.size(), 1);
@@ -633,7 +635,7 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), masterNow);
     // Yes takes the file as it stands.
     asked.clear();
-    r = restore(true, &asked);
+    r = restoreAnswering(files, true, &asked);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 999);
@@ -671,7 +673,7 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
         rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO"));
         db::Workspace::Default().ReleaseFile(folder.databasePath());
         asked.clear();
-        r = restore(false, &asked);
+        r = restoreAnswering(files, false, &asked);
         EXPECT_TRUE(r.ok) << r.error.toStdString() << r.question.toStdString()
                           << (r.refusals.isEmpty() ? "" : r.refusals[0].text.toStdString());
         EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
@@ -715,14 +717,6 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO WHERE GYONO > 5"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
-    const auto restore = [&](bool yes, QStringList* asked) {
-        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
-            *asked << question;
-            return yes;
-        });
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-        return r;
-    };
     const auto encoded = [&](QStringConverter::Encoding e, bool mark, const QString& t) {
         QStringEncoder encoder(e, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
         return QByteArray(encoder(t));
@@ -748,7 +742,7 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
         EXPECT_EQ(recordText(parsed), written);
         folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, c.record);
         QStringList asked;
-        EXPECT_FALSE(restore(false, &asked).ok);
+        EXPECT_FALSE(restoreAnswering(files, false, &asked).ok);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked[0].contains(QStringLiteral(
             "請求伝票（請求伝票.CSV）: ファイルの行は 27 行ですが、バックアップで書き出したのは 30 行です。")))
@@ -782,7 +776,7 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
         }
         const QStringList now = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
         QStringList asked;
-        const RestoreResult no = restore(false, &asked);
+        const RestoreResult no = restoreAnswering(files, false, &asked);
         EXPECT_FALSE(no.ok);
         EXPECT_TRUE(no.refusals.isEmpty());
         ASSERT_EQ(asked.size(), 1);
@@ -793,7 +787,7 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
             EXPECT_TRUE(asked[0].contains(said)) << asked[0].toStdString() << "\nwanted: " << said.toStdString();
         EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), now);
         asked.clear();
-        const RestoreResult yes = restore(true, &asked);
+        const RestoreResult yes = restoreAnswering(files, true, &asked);
         testing_support::FileLocks::disarm();
         EXPECT_TRUE(yes.ok) << yes.error.toStdString();
         EXPECT_EQ(asked.size(), 1);

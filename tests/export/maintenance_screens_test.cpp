@@ -82,6 +82,17 @@ protected:
         main->updateMenuState();
         return testing_support::openFromMenu<Screen>(*main, control, code);
     }
+    // The table backup screen opened on the rows `sql` leaves, with only the
+    // table of `row` ticked.
+    KJD0040* backupScreenOn(const QString& sql, int row)
+    {
+        rawExec(folder.databasePath(), sql);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+        if (w)
+            tickOnly(*w, row);
+        return w;
+    }
     QString texts() const
     {
         QStringList out;
@@ -246,13 +257,11 @@ TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeWritingAFileItsRestoreWouldRe
 // caption and the rows by their codes.
 TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
 {
-    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM KKYA_MST; INSERT INTO KKYA_MST (KKYACD, KKYANM, SIMEBI) "
-                                                  "VALUES ('A001', '山田工務店', ''), ('A002', '佐藤商事', 20),"
-                                                  " ('A003', '鈴木建設', '')"));
-    db::Workspace::Default().ReleaseFile(folder.databasePath());
-    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    auto* w = backupScreenOn(QStringLiteral("DELETE FROM KKYA_MST; INSERT INTO KKYA_MST (KKYACD, KKYANM, SIMEBI) "
+                                            "VALUES ('A001', '山田工務店', ''), ('A002', '佐藤商事', 20),"
+                                            " ('A003', '鈴木建設', '')"),
+                             10);
     ASSERT_NE(w, nullptr);
-    tickOnly(*w, 10);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerOk);
     testing_support::clickByMouse(w->Command1);
@@ -274,14 +283,12 @@ TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
 // restore takes, and the box at the end says so.
 TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeItWritesAValueOtherwiseThanStored)
 {
-    rawExec(folder.databasePath(),
-            QStringLiteral("DELETE FROM SEIK_HYO; INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
-                           "VALUES ('2024-05-01', 12, 99, 1, CAST(X'436166E9' AS TEXT), '1,234'),"
-                           " ('2024-05-01', 12, 99, 2, '型枠', 500)"));
-    db::Workspace::Default().ReleaseFile(folder.databasePath());
-    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    auto* w = backupScreenOn(
+        QStringLiteral("DELETE FROM SEIK_HYO; INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                       "VALUES ('2024-05-01', 12, 99, 1, CAST(X'436166E9' AS TEXT), '1,234'),"
+                       " ('2024-05-01', 12, 99, 2, '型枠', 500)"),
+        0);
     ASSERT_NE(w, nullptr);
-    tickOnly(*w, 0);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerOk);
@@ -312,14 +319,12 @@ TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeItWritesAValueOtherwiseThanSt
 // own box, naming both counts, and No keeps the table as it was.
 TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
 {
-    rawExec(folder.databasePath(),
-            QStringLiteral("DELETE FROM SEIK_HYO; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                           "i < 30) INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
-                           "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"));
-    db::Workspace::Default().ReleaseFile(folder.databasePath());
-    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    auto* w = backupScreenOn(
+        QStringLiteral("DELETE FROM SEIK_HYO; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                       "i < 30) INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
+                       "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"),
+        0);
     ASSERT_NE(w, nullptr);
-    tickOnly(*w, 0);
     boxes.queueAnswer(shell::AnswerYes);
     testing_support::clickByMouse(w->Command1);
     ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
@@ -352,12 +357,10 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
 // keeps the table as it was, Yes restores.
 TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItGoesOnWithoutARecordItCannotRead)
 {
-    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES "
-                                                  "(1, '建築'), (2, '土木')"));
-    db::Workspace::Default().ReleaseFile(folder.databasePath());
-    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    auto* w = backupScreenOn(QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES "
+                                            "(1, '建築'), (2, '土木')"),
+                             11);
     ASSERT_NE(w, nullptr);
-    tickOnly(*w, 11);
     boxes.queueAnswer(shell::AnswerYes);
     testing_support::clickByMouse(w->Command1);
     ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();

@@ -40,15 +40,14 @@ QString writtenAs(const ValueChange& change, const QVariant& stored)
 
 }  // namespace
 
-void ChangedValues::add(const QString& table, const QString& fileName, const QString& field,
-                        const ValueChange& change, const QVariant& stored, const std::function<QString()>& rowKey)
+void ChangedValues::add(const QString& table, const QString& fileName, const QString& field, const ValueChange& change,
+                        const QVariant& stored, const std::function<QString()>& rowKey)
 {
     if (change.kind == ValueChange::None)
         return;
     const bool empty = change.kind == ValueChange::EmptyNumber;
-    auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) {
-        return f.table == table && f.field == field && f.empty == empty;
-    });
+    auto it = std::find_if(fields_.begin(), fields_.end(),
+                           [&](const Field& f) { return f.table == table && f.field == field && f.empty == empty; });
     if (it == fields_.end())
         it = fields_.insert(fields_.end(), {table, fileName, field, empty, {}, 0});
     if (change.kind == ValueChange::Marks) {
@@ -67,8 +66,8 @@ QStringList ChangedValues::paragraphs(bool empty) const
     for (const Field& f : fields_) {
         if (f.empty != empty)
             continue;
-        const QString where = QStringLiteral("%1（%2）の %3").arg(labelOf(f.table), f.fileName,
-                                                                 fieldCaption(f.table, f.field));
+        const QString where
+            = QStringLiteral("%1（%2）の %3").arg(labelOf(f.table), f.fileName, fieldCaption(f.table, f.field));
         const QString more = f.count > f.rows.size() ? QStringLiteral("ほか %1 行").arg(f.count - f.rows.size())
                                                      : QString();
         if (empty) {

@@ -38,7 +38,7 @@ private:
     QStringList paragraphs(bool empty) const;
 
     QList<Field> fields_;
-    qint64 marks_ = 0;        // characters written as "?"
+    qint64 marks_ = 0;         // characters written as "?"
     qint64 markedValues_ = 0;  // the values that held them
 };
 

@@ -266,8 +266,8 @@ ValueChange CsvLine::numberText(const db::TableColumn& column, const QVariant& v
             integer(0);
             return {ValueChange::EmptyNumber};
         }
-        if (const std::optional<double> x
-            = typedNumber(*static_cast<const QString*>(v.constData()), column.kind, wholeBits)) {
+        if (const std::optional<double> x = typedNumber(*static_cast<const QString*>(v.constData()), column.kind,
+                                                        wholeBits)) {
             if (column.kind == db::ColumnKind::Integer)
                 integer(qint64(*x));
             else

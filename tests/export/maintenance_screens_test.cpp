@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <optional>
 
 using namespace maintenance;
 using namespace maintenance_test;
@@ -92,6 +93,20 @@ protected:
         if (w)
             tickOnly(*w, row);
         return w;
+    }
+    // 読み込み clicked, はい to its first question and `answer` to the
+    // restore's own: that box, or none when no such box came.
+    std::optional<shell::MessageBoxSpec> restoreQuestion(KJD0040& w, int answer)
+    {
+        boxes.clear();
+        boxes.queueAnswer(shell::AnswerYes);
+        boxes.queueAnswer(answer);
+        testing_support::clickByMouse(w.Command2);
+        EXPECT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+        if (boxes.boxes().size() != 2 || boxes.last().title != QStringLiteral("リストア")
+            || boxes.last().buttons() != shell::MsgYesNo)
+            return std::nullopt;
+        return boxes.last();
     }
     QString texts() const
     {
@@ -338,17 +353,12 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
 
-    boxes.clear();
-    boxes.queueAnswer(shell::AnswerYes);
-    boxes.queueAnswer(shell::AnswerNo);
-    testing_support::clickByMouse(w->Command2);
-    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
-    EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
-    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral(
+    const std::optional<shell::MessageBoxSpec> asked = restoreQuestion(*w, shell::AnswerNo);
+    ASSERT_TRUE(asked) << texts().toStdString();
+    EXPECT_TRUE(asked->text.contains(QStringLiteral(
         "請求伝票（SEIK_HYO.CSV）: ファイルの行は 21 行ですが、バックアップで書き出したのは 30 行です。")))
-        << boxes.last().text.toStdString();
-    keepBoxShot(boxes.last(), "KJD0040-restore-rows");
+        << asked->text.toStdString();
+    keepBoxShot(*asked, "KJD0040-restore-rows");
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
 }
 
@@ -375,24 +385,15 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItGoesOnWithoutARecordItCannotRea
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
 
-    boxes.clear();
-    boxes.queueAnswer(shell::AnswerYes);
-    boxes.queueAnswer(shell::AnswerNo);
-    testing_support::clickByMouse(w->Command2);
-    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
-    EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
-    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
-    EXPECT_TRUE(boxes.last().text.startsWith(
+    const std::optional<shell::MessageBoxSpec> asked = restoreQuestion(*w, shell::AnswerNo);
+    ASSERT_TRUE(asked) << texts().toStdString();
+    EXPECT_TRUE(asked->text.startsWith(
         QStringLiteral("次のバックアップの記録を読めません。\n\n%1（バックアップが書き込む記録の形になっていません）")
             .arg(QDir::toNativeSeparators(record))))
-        << boxes.last().text.toStdString();
-    keepBoxShot(boxes.last(), "KJD0040-restore-record");
+        << asked->text.toStdString();
+    keepBoxShot(*asked, "KJD0040-restore-record");
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
-    boxes.clear();
-    boxes.queueAnswer(shell::AnswerYes);
-    boxes.queueAnswer(shell::AnswerYes);
-    testing_support::clickByMouse(w->Command2);
-    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+    ASSERT_TRUE(restoreQuestion(*w, shell::AnswerYes)) << texts().toStdString();
     EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("BUME_MST")), 2);
 }
 

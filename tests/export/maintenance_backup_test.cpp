@@ -621,8 +621,9 @@ TEST_F(BackupKill, AFailedSyncOfTheFolderAfterARenameIsTold)
         EXPECT_TRUE(r.error.contains(part)) << r.error.toStdString() << "\nwanted: " << part.toStdString();
 }
 
-// A value the file cannot hold, on the 400,000th line of the slips: the box
-// names the row by its key, so that it can be found and mended.
+// A value the restore could not take back, on the 400,000th line of the
+// slips: the question names the row by its key, so that it can be found and
+// mended, and No writes nothing.
 TEST_F(BackupKill, AnUnwritableValueIsNamedByItsRowsKey)
 {
     rawExec(folder.databasePath(),
@@ -635,12 +636,12 @@ TEST_F(BackupKill, AnUnwritableValueIsNamedByItsRowsKey)
     const BackupResult r = BackupTables({fileFor(out, "SEIK_HYO")});
     qunsetenv("TMPDIR");
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("表 SEIK_HYO の GYOSCD 3、YMD 2024/05/01、GYONO 399999 の行"
-                                                "（ファイルの 400000 行目）を書き出せません。")))
-        << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("KINGAKU"))) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("abc"))) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(QStringLiteral("どのファイルも書き換えていません"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_TRUE(r.question.contains(QStringLiteral("請求伝票（SEIK_HYO.CSV）の 金額（KINGAKU）:\n"
+                                                   "　GYOSCD 3、YMD 2024/05/01、GYONO 399999 の行「abc」→ 0\n")))
+        << r.question.toStdString();
+    EXPECT_EQ(r.question.count(QStringLiteral("の行")), 1) << r.question.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fileFor(out, "SEIK_HYO").path));
     EXPECT_EQ(workFiles(out), QStringList());
 }
 

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace maintenance;
 using namespace maintenance_test;
 
@@ -115,6 +117,58 @@ TEST(MaintenanceCsv, AMemoIsQuotedOnlyWhenItMustBeAndComesBackWhole)
     }
     EXPECT_FALSE(records.next(fields, &fault));
     EXPECT_TRUE(fault.reason.isEmpty());
+}
+
+// What the restore could not take back as stored is written in a form it
+// takes: a number field's text as the number a clerk would have typed, on
+// each side of the field's width and of the comma's groups, else 0; a
+// text's characters code page 932 lacks as "?", counted.
+TEST(MaintenanceCsv, AValueTheRestoreCouldNotTakeIsWrittenInAFormItTakes)
+{
+    using K = ValueChange::Kind;
+    const db::TableColumn whole{QStringLiteral("N"), db::ColumnKind::Integer, -1};
+    const db::TableColumn real{QStringLiteral("R"), db::ColumnKind::Real, -1};
+    const db::TableColumn name{QStringLiteral("T"), db::ColumnKind::Text, 20};
+    const db::TableColumn memo{QStringLiteral("M"), db::ColumnKind::Text, -1};
+    const db::TableColumn day{QStringLiteral("D"), db::ColumnKind::Date, -1};
+    const struct {
+        const db::TableColumn& column;
+        int bits;
+        QVariant stored;
+        const char16_t* written;
+        K kind;
+        int marks;
+    } cases[] = {
+        {whole, 16, u"３２７６７"_qs, u" 32767 ", K::Number, 0},
+        {whole, 16, u"３２７６８"_qs, u" 0 ", K::Zero, 0},
+        {whole, 16, u"－３２７６８"_qs, u"-32768 ", K::Number, 0},
+        {whole, 16, u"－３２７６９"_qs, u" 0 ", K::Zero, 0},
+        {whole, 32, u"2,147,483,647"_qs, u" 2147483647 ", K::Number, 0},
+        {whole, 32, u"2,147,483,648"_qs, u" 0 ", K::Zero, 0},
+        {whole, 32, u"１．５"_qs, u" 0 ", K::Zero, 0},
+        {real, 32, u"１．５"_qs, u" 1.5 ", K::Number, 0},
+        {real, 32, u" 1,234 "_qs, u" 1234 ", K::Number, 0},
+        {real, 32, u"12,34"_qs, u" 0 ", K::Zero, 0},
+        {real, 32, u"５万"_qs, u" 0 ", K::Zero, 0},
+        {real, 32, u"  "_qs, u" 0 ", K::EmptyNumber, 0},
+        {real, 32, QByteArray("\x01", 1), u" 0 ", K::Zero, 0},
+        {real, 32, std::numeric_limits<double>::infinity(), u" 0 ", K::Zero, 0},
+        {real, 32, 12.5, u" 12.5 ", K::None, 0},
+        {name, 32, u"Caf\uFFFD"_qs, u"\"Caf?\"", K::Marks, 1},
+        {name, 32, u"𠮷野家𠮷"_qs, u"\"?野家?\"", K::Marks, 2},
+        {name, 32, u"建築"_qs, u"\"建築\"", K::None, 0},
+        {memo, 32, u"a,𠮷"_qs, u"\"a,?\"", K::Marks, 1},
+        {memo, 32, u"𠮷"_qs, u"?", K::Marks, 1},
+        {day, 32, u"令和𠮷"_qs, u"\"令和?\"", K::Marks, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        QByteArray line;
+        const ValueChange change = CsvLine(line).value(c.column, c.stored, c.bits);
+        EXPECT_EQ(line, cp932::encode(QString::fromUtf16(c.written)));
+        EXPECT_EQ(change.kind, c.kind);
+        EXPECT_EQ(change.marks, c.marks);
+    }
 }
 
 TEST(MaintenanceCsv, MalformedRecordsAreFaultsNamingTheirLine)

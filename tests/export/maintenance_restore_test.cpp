@@ -7,6 +7,7 @@
 #include "platform/text/cp932.h"
 #include "platform/text/scratch_mount.h"
 #include "support/child.h"
+#include "support/file_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace maintenance;
@@ -60,6 +62,16 @@ protected:
         return all;
     }
     void write(const QString& name, const QString& text) const { folder.writeBytes(name, cp932::encode(text)); }
+    // The restore of the files, each question recorded and answered `yes`.
+    RestoreResult restoreAnswering(const QList<TableFile>& files, bool yes, QStringList* asked) const
+    {
+        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
+            *asked << question;
+            return yes;
+        });
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        return r;
+    }
 };
 
 TEST_F(RestoreTest, EveryBadFileIsRefusedNamingWhereAndNothingIsRestored)
@@ -411,6 +423,91 @@ TEST_F(RestoreTest, ABackupAsksFirstWhenItsRestoreWouldRefuseARow)
     }
 }
 
+// Values another tool stored that the restore could not take back as they
+// stand (the sqlite3 shell's import keeps "1,234" in a number column): the
+// backup asks first, naming each row by its key, the field by its caption
+// and the value, and No writes nothing. Yes writes the rest of the set and
+// those values in a form the restore takes, says so once it is done, and
+// the set restores as it said.
+TEST_F(RestoreTest, AValueTheRestoreCouldNotTakeIsAskedAboutAndWrittenInAFormItTakes)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM GYOS_MST; DELETE FROM KBUN_MST;"
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) VALUES "
+                           "('2024-05-01', 1, 99, 1, '1,234'), ('2024-05-01', 1, 99, 2, '１２３'),"
+                           "('2024-05-01', 1, 99, 3, '－１，２３４．５'), ('2024-05-01', 1, 99, 4, '1,23'),"
+                           "('2024-05-01', 1, 99, 5, X'00'), ('2024-05-01', 1, 99, 6, 9e999),"
+                           "('2024-05-01', 1, 99, 7, 500);"
+                           "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, MITUCD) VALUES (1, '𠮷野家', '１２３'),"
+                           " (2, '丸', '７００００'), (3, '角', '１．５');"
+                           "INSERT INTO KBUN_MST VALUES (1, CAST(X'436166E9' AS TEXT));"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QList<TableFile> files = {fileOf(out, "SEIK_HYO"), fileOf(out, "GYOS_MST"), fileOf(out, "BUME_MST"),
+                                    fileOf(out, "KBUN_MST")};
+    const QByteArray earlier = "\"BUCD\",\"BUNM\"\r\n 9 ,\"前\"\r\n";
+    folder.writeBytes(QStringLiteral("out/BUME_MST.CSV"), earlier);
+    const QStringList named = {
+        QStringLiteral("請求伝票（SEIK_HYO.CSV）の 金額（KINGAKU）:\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 1 の行「1,234」→ 1234\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 2 の行「１２３」→ 123\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 3 の行「－１，２３４．５」→ -1234.5\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 4 の行「1,23」→ 0\n"
+                       "　GYOSCD 1、YMD 2024/05/01、GYONO 5 の行「X'00'」→ 0\n"
+                       "　ほか 1 行\n"),
+        QStringLiteral("業者マスター（GYOS_MST.CSV）の 業者名(略)（GYOSNM）:\n"
+                       "　GYOSCD 1 の行「𠮷野家」→ 「?野家」\n"),
+        QStringLiteral("業者マスター（GYOS_MST.CSV）の 見積科目（MITUCD）:\n"
+                       "　GYOSCD 1 の行「１２３」→ 123\n"
+                       "　GYOSCD 2 の行「７００００」→ 0\n"
+                       "　GYOSCD 3 の行「１．５」→ 0\n"),
+        QStringLiteral("顧客分類マスター（KBUN_MST.CSV）の 顧客分類（BUNNM）:\n"
+                       "　BUNCD 1 の行「Caf\uFFFD」→ 「Caf?」"),
+    };
+    QStringList asked;
+    BackupResult r = BackupTables(files, [&](const QString& question) {
+        asked << question;
+        return false;
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    for (const QString& said : named)
+        EXPECT_TRUE(asked[0].contains(said)) << asked[0].toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("建築工種マスター"))) << asked[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("BUME_MST.CSV")});
+    QFile kept(QDir(out).filePath(QStringLiteral("BUME_MST.CSV")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+
+    r = BackupTables(files, [](const QString&) { return true; });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.question, asked[0]);
+    for (const QString& said : named)
+        EXPECT_TRUE(r.notice.contains(said)) << r.notice.toStdString() << "\nwanted: " << said.toStdString();
+    EXPECT_TRUE(
+        r.notice.contains(QStringLiteral("シフトJISで表せない文字 2 字（2 項目）は「?」として書き出しました。")))
+        << r.notice.toStdString();
+
+    rawExec(folder.databasePath(),
+            QStringLiteral("DELETE FROM SEIK_HYO; DELETE FROM GYOS_MST; DELETE FROM KBUN_MST; DELETE FROM BUME_MST"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const RestoreResult back = RestoreTables(files);
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    ASSERT_TRUE(back.ok) << back.error.toStdString()
+                         << (back.refusals.isEmpty() ? "" : back.refusals[0].text.toStdString());
+    EXPECT_TRUE(back.question.isEmpty()) << back.question.toStdString();
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT GYONO, KINGAKU FROM SEIK_HYO ORDER BY GYONO")),
+              (QStringList{"i:1|r:1234", "i:2|r:123", "i:3|r:-1234.5", "i:4|r:0", "i:5|r:0", "i:6|r:0", "i:7|r:500"}));
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT GYOSCD, GYOSNM, MITUCD FROM GYOS_MST ORDER BY 1")),
+              (QStringList{"i:1|t:?野家|i:123", "i:2|t:丸|i:0", "i:3|t:角|i:0"}));
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUNCD, BUNNM FROM KBUN_MST")),
+              QStringList{"i:1|t:Caf?"});
+    EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT BUCD, BUNM FROM BUME_MST")),
+              QStringList{"i:1|t:建築"});
+}
+
 // Another tool's day with a time of day is the day the program reads: it is
 // written as that day, without a question, and restores as it.
 TEST_F(RestoreTest, ADayStoredWithATimeOfDayIsBackedUpAsThatDay)
@@ -521,18 +618,9 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList slipsNow = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
     const QStringList masterNow = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
-    const auto restore = [&](bool yes, QStringList* asked) {
-        const RestoreResult r = RestoreTables(files, [&](const QString& question) {
-            *asked << question;
-            return yes;
-        });
-        db::Workspace::Default().ReleaseFile(folder.databasePath());
-        return r;
-    };
-
     folder.writeBytes(QStringLiteral("out/SEIK_HYO.CSV"), firstLines(written, 1000));
     QStringList asked;
-    RestoreResult r = restore(false, &asked);
+    RestoreResult r = restoreAnswering(files, false, &asked);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.refusals.isEmpty());
     ASSERT_EQ(asked.size(), 1);
@@ -547,7 +635,7 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), masterNow);
     // Yes takes the file as it stands.
     asked.clear();
-    r = restore(true, &asked);
+    r = restoreAnswering(files, true, &asked);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 999);
@@ -585,12 +673,145 @@ TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTak
         rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO"));
         db::Workspace::Default().ReleaseFile(folder.databasePath());
         asked.clear();
-        r = restore(false, &asked);
+        r = restoreAnswering(files, false, &asked);
         EXPECT_TRUE(r.ok) << r.error.toStdString() << r.question.toStdString()
                           << (r.refusals.isEmpty() ? "" : r.refusals[0].text.toStdString());
         EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
         EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), c.rows);
     }
+}
+
+// The backup's record saved again by an editor (its line ends, a mark,
+// UTF-16): read as saved, so that a slips file cut since is still asked
+// about, and the next backup keeps its runs. A record that still cannot be
+// read is named in the question, whose No changes nothing and whose Yes
+// restores without the record's checks.
+TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbout)
+{
+    rawExec(folder.databasePath(),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                           "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
+                           "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QString out = folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    // A name of its own in kanji: an editor's UTF-8 is told by it.
+    const QList<TableFile> files = {fileOf(out, "BUME_MST"), fileOf(out, "SEIK_HYO", QStringLiteral("請求伝票.CSV"))};
+    ASSERT_TRUE(BackupTables(files).ok);
+    const QString recordPath = QDir(out).filePath(kBackupRecordName);
+    QFile recordFile(recordPath);
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    const QByteArray written = recordFile.readAll();
+    recordFile.close();
+    const QString text = cp932::decode(written);
+    ASSERT_TRUE(text.contains(QStringLiteral("請求伝票.CSV\r\nrows 30\r\n"))) << text.toStdString();
+    const QList<BackupRun> runs = parseRecord(written);
+    QFile slips(QDir(out).filePath(QStringLiteral("請求伝票.CSV")));
+    ASSERT_TRUE(slips.open(QIODevice::ReadOnly));
+    QByteArray cut = slips.readAll();
+    slips.close();
+    // Three rows fewer.
+    for (int i = 0; i < 3; ++i)
+        cut.truncate(cut.lastIndexOf("\r\n", cut.size() - 3) + 2);
+    folder.writeBytes(QStringLiteral("out/請求伝票.CSV"), cut);
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO WHERE GYONO > 5"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+    const auto encoded = [&](QStringConverter::Encoding e, bool mark, const QString& t) {
+        QStringEncoder encoder(e, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(t));
+    };
+    const QString lf = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const struct {
+        const char* what;
+        QByteArray record;
+    } read[] = {
+        {"LF", cp932::encode(lf)},
+        {"CR", cp932::encode(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")))},
+        {"UTF-8", encoded(QStringConverter::Utf8, false, text)},
+        {"UTF-8 with its mark, LF", encoded(QStringConverter::Utf8, true, lf)},
+        {"UTF-16 LE with its mark", encoded(QStringConverter::Utf16LE, true, text)},
+        {"UTF-16 BE with its mark", encoded(QStringConverter::Utf16BE, true, lf)},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.what);
+        bool whole = false;
+        const QList<BackupRun> parsed = parseRecord(c.record, &whole);
+        EXPECT_TRUE(whole);
+        ASSERT_EQ(parsed.size(), 1);
+        EXPECT_EQ(recordText(parsed), written);
+        folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, c.record);
+        QStringList asked;
+        EXPECT_FALSE(restoreAnswering(files, false, &asked).ok);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral(
+            "請求伝票（請求伝票.CSV）: ファイルの行は 27 行ですが、バックアップで書き出したのは 30 行です。")))
+            << asked[0].toStdString();
+        EXPECT_FALSE(asked[0].contains(kBackupRecordName)) << asked[0].toStdString();
+        EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
+    }
+
+    QByteArray notCodePage932 = written;
+    notCodePage932.insert(notCodePage932.indexOf("rows"), '\x80');
+    const struct {
+        const char* what;
+        QByteArray record;
+        int openError;
+        const char* why;
+    } unread[] = {
+        {"UTF-16 without its mark", encoded(QStringConverter::Utf16LE, false, text), 0, "記録の形になっていません"},
+        {"cut in a file's line", written.left(written.lastIndexOf("file ") + 20), 0, "記録の形になっていません"},
+        {"empty", QByteArray(""), 0, "記録の形になっていません"},
+        {"a line of the user's own", written + cp932::encode(u"メモ: 月末に取り直す\r\n"_qs), 0,
+         "記録の形になっていません"},
+        {"a byte of no code page", notCodePage932, 0, "記録の形になっていません"},
+        {"another user's", written, EACCES, "権限"},
+    };
+    for (const auto& c : unread) {
+        SCOPED_TRACE(c.what);
+        folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, c.record);
+        if (c.openError) {
+            testing_support::FileLocks::arm(recordPath);
+            testing_support::FileLocks::failOpens(c.openError);
+        }
+        const QStringList now = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
+        QStringList asked;
+        const RestoreResult no = restoreAnswering(files, false, &asked);
+        EXPECT_FALSE(no.ok);
+        EXPECT_TRUE(no.refusals.isEmpty());
+        ASSERT_EQ(asked.size(), 1);
+        for (const QString& said :
+             {QStringLiteral("次のバックアップの記録を読めません。\n\n%1（").arg(QDir::toNativeSeparators(recordPath)),
+              QString::fromUtf8(c.why), QStringLiteral("確かめずに読み込みます"),
+              QStringLiteral("「いいえ」を選ぶと、どの表も元のままです。")})
+            EXPECT_TRUE(asked[0].contains(said)) << asked[0].toStdString() << "\nwanted: " << said.toStdString();
+        EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), now);
+        asked.clear();
+        const RestoreResult yes = restoreAnswering(files, true, &asked);
+        testing_support::FileLocks::disarm();
+        EXPECT_TRUE(yes.ok) << yes.error.toStdString();
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), 27);
+        rawExec(folder.databasePath(), QStringLiteral("DELETE FROM SEIK_HYO WHERE GYONO > 5"));
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+    }
+
+    // The next backup of the masters alone keeps the slips' run of a record
+    // saved with LF, in the record's own form.
+    folder.writeBytes(QStringLiteral("out/") + kBackupRecordName, cp932::encode(lf));
+    ASSERT_TRUE(BackupTables({files[0]}).ok);
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    const QByteArray next = recordFile.readAll();
+    bool whole = false;
+    const QList<BackupRun> kept = parseRecord(next, &whole);
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0].started, runs[0].started);
+    ASSERT_EQ(kept[0].files.size(), 1);
+    EXPECT_EQ(kept[0].files[0].name, QStringLiteral("請求伝票.CSV"));
+    EXPECT_EQ(kept[0].files[0].rows, 30);
+    EXPECT_TRUE(next.contains(cp932::encode(QStringLiteral("請求伝票.CSV\r\nrows 30\r\nrun finished "))))
+        << next.toStdString();
 }
 
 // A file the restore cannot read is told in Japanese, as the backup's own

@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <optional>
 
 using namespace maintenance;
 using namespace maintenance_test;
@@ -81,6 +82,31 @@ protected:
     {
         main->updateMenuState();
         return testing_support::openFromMenu<Screen>(*main, control, code);
+    }
+    // The table backup screen opened on the rows `sql` leaves, with only the
+    // table of `row` ticked.
+    KJD0040* backupScreenOn(const QString& sql, int row)
+    {
+        rawExec(folder.databasePath(), sql);
+        db::Workspace::Default().ReleaseFile(folder.databasePath());
+        auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+        if (w)
+            tickOnly(*w, row);
+        return w;
+    }
+    // 読み込み clicked, はい to its first question and `answer` to the
+    // restore's own: that box, or none when no such box came.
+    std::optional<shell::MessageBoxSpec> restoreQuestion(KJD0040& w, int answer)
+    {
+        boxes.clear();
+        boxes.queueAnswer(shell::AnswerYes);
+        boxes.queueAnswer(answer);
+        testing_support::clickByMouse(w.Command2);
+        EXPECT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
+        if (boxes.boxes().size() != 2 || boxes.last().title != QStringLiteral("リストア")
+            || boxes.last().buttons() != shell::MsgYesNo)
+            return std::nullopt;
+        return boxes.last();
     }
     QString texts() const
     {
@@ -246,13 +272,11 @@ TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeWritingAFileItsRestoreWouldRe
 // caption and the rows by their codes.
 TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
 {
-    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM KKYA_MST; INSERT INTO KKYA_MST (KKYACD, KKYANM, SIMEBI) "
-                                                  "VALUES ('A001', '山田工務店', ''), ('A002', '佐藤商事', 20),"
-                                                  " ('A003', '鈴木建設', '')"));
-    db::Workspace::Default().ReleaseFile(folder.databasePath());
-    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    auto* w = backupScreenOn(QStringLiteral("DELETE FROM KKYA_MST; INSERT INTO KKYA_MST (KKYACD, KKYANM, SIMEBI) "
+                                            "VALUES ('A001', '山田工務店', ''), ('A002', '佐藤商事', 20),"
+                                            " ('A003', '鈴木建設', '')"),
+                             10);
     ASSERT_NE(w, nullptr);
-    tickOnly(*w, 10);
     boxes.queueAnswer(shell::AnswerYes);
     boxes.queueAnswer(shell::AnswerOk);
     testing_support::clickByMouse(w->Command1);
@@ -268,18 +292,54 @@ TEST_F(MaintenanceScreens, TheTableBackupSaysOnceWhichEmptyNumbersItWroteAsZero)
     EXPECT_EQ(cp932::decode(f.readAll()).count(QStringLiteral("\"鈴木建設\",\"\", 0 ,")), 1);
 }
 
+// Slips the sqlite3 shell imported: an amount with its grouping comma and a
+// text in Latin-1. The backup asks in its own box, naming the rows, the
+// fields by their captions and the values; Yes writes them in the form the
+// restore takes, and the box at the end says so.
+TEST_F(MaintenanceScreens, TheTableBackupAsksBeforeItWritesAValueOtherwiseThanStored)
+{
+    auto* w = backupScreenOn(
+        QStringLiteral("DELETE FROM SEIK_HYO; INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, NAIYO, KINGAKU) "
+                       "VALUES ('2024-05-01', 12, 99, 1, CAST(X'436166E9' AS TEXT), '1,234'),"
+                       " ('2024-05-01', 12, 99, 2, '型枠', 500)"),
+        0);
+    ASSERT_NE(w, nullptr);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerYes);
+    boxes.queueAnswer(shell::AnswerOk);
+    testing_support::clickByMouse(w->Command1);
+    ASSERT_EQ(boxes.boxes().size(), 3) << texts().toStdString();
+    const shell::MessageBoxSpec question = boxes.boxes()[1];
+    EXPECT_EQ(question.title, QStringLiteral("バックアップ"));
+    EXPECT_EQ(question.buttons(), shell::MsgYesNo);
+    for (const QString& said : {QStringLiteral("請求伝票（SEIK_HYO.CSV）の 支払内容（NAIYO）:\n"
+                                               "　GYOSCD 12、YMD 2024/05/01、GYONO 1 の行「Caf\uFFFD」→ 「Caf?」"),
+                                QStringLiteral("請求伝票（SEIK_HYO.CSV）の 金額（KINGAKU）:\n"
+                                               "　GYOSCD 12、YMD 2024/05/01、GYONO 1 の行「1,234」→ 1234"),
+                                QStringLiteral("このように書き換えて書き出しますか？")})
+        EXPECT_TRUE(question.text.contains(said)) << question.text.toStdString() << "\nwanted: " << said.toStdString();
+    keepBoxShot(question, "KJD0040-backup-changed-question");
+    EXPECT_EQ(boxes.last().buttons(), shell::MsgOk);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("GYONO 1 の行「1,234」→ 1234")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("シフトJISで表せない文字 1 字（1 項目）")))
+        << boxes.last().text.toStdString();
+    keepBoxShot(boxes.last(), "KJD0040-backup-changed-notice");
+    QFile f(folder.file(QStringLiteral("SEIK_HYO.CSV")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\"2024/05/01\", 12 , 99 , 1 , 0 ,\"Caf?\", 0 , 0 ,\"\", 0 , 1234 ,"));
+}
+
 // A slips file a spreadsheet cut at its last row: the restore asks in its
 // own box, naming both counts, and No keeps the table as it was.
 TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
 {
-    rawExec(folder.databasePath(),
-            QStringLiteral("DELETE FROM SEIK_HYO; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                           "i < 30) INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
-                           "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"));
-    db::Workspace::Default().ReleaseFile(folder.databasePath());
-    auto* w = openFromMenu<KJD0040>("mnuZuiji_item(3)", "KJD0040");
+    auto* w = backupScreenOn(
+        QStringLiteral("DELETE FROM SEIK_HYO; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                       "i < 30) INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KINGAKU) "
+                       "SELECT '2024-05-01', 1, 99, i, i * 100 FROM n;"),
+        0);
     ASSERT_NE(w, nullptr);
-    tickOnly(*w, 0);
     boxes.queueAnswer(shell::AnswerYes);
     testing_support::clickByMouse(w->Command1);
     ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
@@ -293,18 +353,48 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO"));
 
-    boxes.clear();
-    boxes.queueAnswer(shell::AnswerYes);
-    boxes.queueAnswer(shell::AnswerNo);
-    testing_support::clickByMouse(w->Command2);
-    ASSERT_EQ(boxes.boxes().size(), 2) << texts().toStdString();
-    EXPECT_EQ(boxes.last().title, QStringLiteral("リストア"));
-    EXPECT_EQ(boxes.last().buttons(), shell::MsgYesNo);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral(
+    const std::optional<shell::MessageBoxSpec> asked = restoreQuestion(*w, shell::AnswerNo);
+    ASSERT_TRUE(asked) << texts().toStdString();
+    EXPECT_TRUE(asked->text.contains(QStringLiteral(
         "請求伝票（SEIK_HYO.CSV）: ファイルの行は 21 行ですが、バックアップで書き出したのは 30 行です。")))
-        << boxes.last().text.toStdString();
-    keepBoxShot(boxes.last(), "KJD0040-restore-rows");
+        << asked->text.toStdString();
+    keepBoxShot(*asked, "KJD0040-restore-rows");
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
+}
+
+// The backup's record saved again as UTF-16 without its mark: the restore
+// names it in its own box and asks whether to go on without its checks; No
+// keeps the table as it was, Yes restores.
+TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItGoesOnWithoutARecordItCannotRead)
+{
+    auto* w = backupScreenOn(QStringLiteral("DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES "
+                                            "(1, '建築'), (2, '土木')"),
+                             11);
+    ASSERT_NE(w, nullptr);
+    boxes.queueAnswer(shell::AnswerYes);
+    testing_support::clickByMouse(w->Command1);
+    ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
+    const QString record = folder.file(QStringLiteral("TAKUCHO_BACKUP.TXT"));
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = cp932::decode(f.readAll());
+    f.close();
+    folder.writeBytes(QStringLiteral("TAKUCHO_BACKUP.TXT"),
+                      QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 2"));
+    db::Workspace::Default().ReleaseFile(folder.databasePath());
+    const QStringList before = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
+
+    const std::optional<shell::MessageBoxSpec> asked = restoreQuestion(*w, shell::AnswerNo);
+    ASSERT_TRUE(asked) << texts().toStdString();
+    EXPECT_TRUE(asked->text.startsWith(
+        QStringLiteral("次のバックアップの記録を読めません。\n\n%1（バックアップが書き込む記録の形になっていません）")
+            .arg(QDir::toNativeSeparators(record))))
+        << asked->text.toStdString();
+    keepBoxShot(*asked, "KJD0040-restore-record");
+    EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
+    ASSERT_TRUE(restoreQuestion(*w, shell::AnswerYes)) << texts().toStdString();
+    EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("BUME_MST")), 2);
 }
 
 // A customer file a spreadsheet saved back (its codes without their

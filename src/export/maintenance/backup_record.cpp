@@ -33,31 +33,48 @@ QByteArray recordText(const QList<BackupRun>& runs)
     return cp932::encode(text);
 }
 
-QList<BackupRun> parseRecord(const QByteArray& bytes)
+QList<BackupRun> parseRecord(const QByteArray& bytes, bool* whole)
 {
     QList<BackupRun> runs;
-    const QString text = cp932::decode(bytes);
-    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    // Saved again by an editor: any line end, UTF-8 or UTF-16 with its mark.
+    QList<int> badLines;
+    const QStringList lines = cp932::decodeFileLines(bytes, &badLines);
+    bool read = badLines.isEmpty();
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
         if (line.startsWith(QLatin1String("run "))) {
             const QStringList parts = line.split(u' ');
-            if (parts.size() != 3 || (parts[1] != QLatin1String("finished") && parts[1] != QLatin1String("unfinished")))
+            const QDateTime started = parts.size() == 3 ? QDateTime::fromString(parts[2], Qt::ISODate) : QDateTime();
+            if (!started.isValid()
+                || (parts[1] != QLatin1String("finished") && parts[1] != QLatin1String("unfinished"))) {
+                read = false;
                 continue;
-            runs.append({parts[1] == QLatin1String("finished"), QDateTime::fromString(parts[2], Qt::ISODate), {}});
+            }
+            runs.append({parts[1] == QLatin1String("finished"), started, {}});
         } else if (line.startsWith(QLatin1String("file ")) && !runs.isEmpty()) {
             // The name is the rest of the line: it may hold blanks.
             const qsizetype a = line.indexOf(u' ', 5), b = a < 0 ? -1 : line.indexOf(u' ', a + 1);
             bool ok = false;
             const qint64 size = a < 0 ? 0 : line.mid(5, a - 5).toLongLong(&ok);
-            if (!ok || b < 0 || b + 1 >= line.size())
+            if (!ok || b < 0 || b + 1 >= line.size()) {
+                read = false;
                 continue;
+            }
             runs.last().files.append({line.mid(b + 1), size, line.mid(a + 1, b - a - 1).toLatin1()});
         } else if (line.startsWith(QLatin1String("rows ")) && !runs.isEmpty() && !runs.last().files.isEmpty()) {
             bool ok = false;
             const qint64 rows = line.mid(5).toLongLong(&ok);
             if (ok && rows >= 0)
                 runs.last().files.last().rows = rows;
+            else
+                read = false;
+        } else {
+            read = false;
         }
     }
+    if (whole)
+        *whole = read && !runs.isEmpty();
     return runs;
 }
 

@@ -5,8 +5,9 @@
 // files new and the others as an earlier run wrote them; the restore tells
 // such a set by the record and refuses it. A finished run's files stay in
 // the record until a later run that writes them again finishes, so that the
-// files a killed run never replaced are still known as that earlier run's. The record is code page 932 with
-// CR LF, one line a run or a file, and after a file the rows it holds:
+// files a killed run never replaced are still known as that earlier run's.
+// The record is code page 932 with CR LF, one line a run or a file, and
+// after a file the rows it holds:
 //   run unfinished 2025-01-31T17:05:09
 //   file 10523 3f786850e387550fdab836ed7e6dc881de23001b SEIK_HYO.CSV
 //   rows 96
@@ -41,8 +42,10 @@ struct BackupRun {
 QByteArray fileSum(const QByteArray& bytes);
 
 QByteArray recordText(const QList<BackupRun>& runs);
-// The runs of a record; a line that does not read is left out.
-QList<BackupRun> parseRecord(const QByteArray& text);
+// The runs of a record, also one an editor saved again (any line end, UTF-8
+// or UTF-16 with its mark). A line that does not read is left out and
+// clears *whole, as a record of no run does.
+QList<BackupRun> parseRecord(const QByteArray& text, bool* whole = nullptr);
 
 // The record once `run` is added: every earlier run stays as it was, a
 // finished one's sums too, until a run that writes its files again finishes.

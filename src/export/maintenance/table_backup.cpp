@@ -2,6 +2,7 @@
 #include "export/maintenance/table_backup.h"
 
 #include "export/maintenance/backup_record.h"
+#include "export/maintenance/changed_values.h"
 #include "export/maintenance/database_snapshot.h"
 #include "export/maintenance/part_file.h"
 #include "export/maintenance/row_check.h"
@@ -55,15 +56,6 @@ QStringList backupFolders(const QList<TableFile>& files)
     return folders;
 }
 
-// The rows of a field that held an empty text where a number belongs,
-// written as 0: told once the backup is done.
-struct ZeroedField {
-    QString table, fileName, field;
-    QStringList rows;  // the first few, by their key
-    qint64 count = 0;
-};
-constexpr int kZeroedRowsNamed = 5;
-
 // A text another tool stored in code page 932's bytes reads as U+FFFD;
 // those bytes are what the file holds, and its restore reads them back as
 // the text they spell. Null when the stored text is no such bytes.
@@ -83,7 +75,7 @@ QByteArray codePage932Bytes(const db::Recordset& rs, int index, const QVariant& 
 // Writes one table of the snapshot into its work file, each block of
 // records checked on its way as the restore will read it. Returns the first
 // fault the restore would refuse the file for, "" when there is none.
-QString writeTable(db::Database& database, const TableFile& f, PartFile& part, QList<ZeroedField>* zeroed)
+QString writeTable(db::Database& database, const TableFile& f, PartFile& part, ChangedValues* changed)
 {
     TableData t;
     t.file = f;
@@ -121,6 +113,9 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part, Q
         return key.join(QStringLiteral("、"));
     };
     const int columns = int(t.info->columns.size());
+    std::vector<int> bits;
+    for (const db::TableColumn& column : t.info->columns)
+        bits.push_back(wholeBits(f.table, column.name));
     qint64 row = 1;
     for (; !rs.Eof(); rs.MoveNext(), ++row) {
         CsvLine csv(out);
@@ -134,15 +129,8 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part, Q
                         continue;
                     }
                 }
-                if (!csv.value(column, v))
-                    continue;
-                auto it = std::find_if(zeroed->begin(), zeroed->end(), [&](const ZeroedField& z) {
-                    return z.table == f.table && z.field == column.name;
-                });
-                if (it == zeroed->end())
-                    it = zeroed->insert(zeroed->end(), {f.table, f.fileName, column.name, {}, 0});
-                if (++it->count <= kZeroedRowsNamed)
-                    it->rows << rowKey();
+                if (const ValueChange change = csv.value(column, v, bits[size_t(c)]); change.kind != ValueChange::None)
+                    changed->add(f.table, f.fileName, column.name, change, v, rowKey);
             }
         } catch (const db::Error& e) {
             throw db::Error(QStringLiteral("表 %1 の %2 の行（ファイルの %3 行目）を書き出せません。\n%4")
@@ -164,31 +152,18 @@ QString writeTable(db::Database& database, const TableFile& f, PartFile& part, Q
     return problem;
 }
 
-// What the backup tells once it is done: the empty numbers it wrote as 0.
-QString zeroedNotice(const QList<ZeroedField>& zeroed)
+// Asked before any earlier file is replaced: the values written otherwise
+// than stored, and the tables the restore would refuse.
+QString backupQuestion(const QString& changed, const QStringList& refused)
 {
-    if (zeroed.isEmpty())
-        return QString();
-    QStringList lines;
-    for (const ZeroedField& z : zeroed) {
-        QString rows = z.rows.join(QStringLiteral("、"));
-        if (z.count > z.rows.size())
-            rows += QStringLiteral(" ほか %1 行").arg(z.count - z.rows.size());
-        lines << QStringLiteral("%1（%2）の %3: %4 の行")
-                     .arg(labelOf(z.table), z.fileName, fieldCaption(z.table, z.field), rows);
-    }
-    return QStringLiteral("バックアップを書き出しました。\n\n"
-                          "次の数値の項目は空（数値が入っていない）だったため、0 として書き出しました。"
-                          "リストアすると 0 になります。\n\n%1")
-        .arg(lines.join(u'\n'));
-}
-
-QString refusedQuestion(const QStringList& refused)
-{
-    return QStringLiteral("次の表は、このまま書き出すとリストアで読み込めません。\n\n%1\n\n"
-                          "このまま書き出しますか？\n"
-                          "「いいえ」を選ぶと、前に書き出したファイルを元のまま残します。")
-        .arg(refused.join(u'\n'));
+    QString text = changed;
+    if (!refused.isEmpty())
+        text += QStringLiteral("次の表は、このまま書き出すとリストアで読み込めません。\n\n%1\n\n")
+                    .arg(refused.join(u'\n'));
+    return text
+           + QStringLiteral("%1書き出しますか？\n"
+                            "「いいえ」を選ぶと、どのファイルも書き出さず、前に書き出したファイルを元のまま残します。")
+                 .arg(refused.isEmpty() ? QStringLiteral("このように書き換えて") : QStringLiteral("このまま"));
 }
 
 // Why a backup file failed, in the user's words.
@@ -356,7 +331,7 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             source = database.Path();
         }
         QStringList refused;
-        QList<ZeroedField> zeroed;
+        ChangedValues changed;
         {
             // One moment of the whole database: the files agree with each
             // other even while another computer saves.
@@ -366,14 +341,14 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             for (const TableFile& f : files) {
                 current = f.fileName;
                 parts.push_back(std::make_unique<PartFile>(f.path));
-                const QString problem = writeTable(database, f, *parts.back(), &zeroed);
+                const QString problem = writeTable(database, f, *parts.back(), &changed);
                 if (!problem.isEmpty())
                     refused << QStringLiteral("%1（%2）の %3").arg(labelOf(f.table), f.fileName, problem);
             }
         }
         current.clear();
-        if (!refused.isEmpty()) {
-            result.question = refusedQuestion(refused);
+        if (const QString asked = changed.asked(); !asked.isEmpty() || !refused.isEmpty()) {
+            result.question = backupQuestion(asked, refused);
             // No: the work files go, every earlier file stays.
             if (!keepGoing || !keepGoing(result.question))
                 return result;
@@ -383,7 +358,7 @@ BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGo
             names << f.fileName;
         renameAll(parts, names, &renamed);
         result.ok = true;
-        result.notice = zeroedNotice(zeroed);
+        result.notice = changed.notice();
     } catch (const text::FileError& e) {
         result.error = e.text() + (renamed > 0 ? QString() : QStringLiteral("\n\nどのファイルも書き換えていません。"));
     } catch (const std::exception& e) {

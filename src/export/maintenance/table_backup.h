@@ -39,8 +39,10 @@ struct TableFile {
 
 // A question before anything is replaced, naming each table, line and
 // field it is about; true goes on. The backup asks once every file is
-// written and before any takes its name, when the restore would refuse some
-// of them; the restore asks before it takes files another program saved.
+// written and before any takes its name, when it wrote a value otherwise
+// than stored or the restore would refuse some of them; the restore asks
+// before it takes files another program saved, or goes on without a
+// record it cannot read.
 using KeepGoing = std::function<bool(const QString& question)>;
 
 // A backup reads each table whole in its file's order; a restore empties
@@ -52,10 +54,13 @@ struct BackupResult {
     bool ok = false;
     QString error;     // for the "エラー" box
     QString question;  // what was asked (or, without keepGoing, would have been)
-    QString notice;    // told once a backup is done: empty numbers written as 0
+    QString notice;    // told once a backup is done: the values written otherwise than stored
 };
 // Writes every file or, on a failure before the renames or a No to the
 // question, leaves every earlier file as it was (and no work file behind).
+// A value the restore could not take back as stored is written in a form it
+// takes (a number field's text as the number a clerk would have typed, else
+// 0; a character code page 932 lacks as "?"), and asked about first.
 // Without keepGoing the answer is No.
 BackupResult BackupTables(const QList<TableFile>& files, const KeepGoing& keepGoing = {});
 
@@ -75,8 +80,9 @@ struct RestoreResult {
 // cannot (a whole number past its 16 or 32 bits) is refused. When every file
 // is sound but one holds a text of a given length or a date without the
 // quotes the backup writes (another program saved it: codes may have lost
-// their leading zeros), keepGoing is asked before anything is replaced;
-// without it the answer is No, and No keeps every table as it was.
+// their leading zeros), or the folder's record is there but cannot be read
+// (its checks cannot be made), keepGoing is asked before anything is
+// replaced; without it the answer is No, and No keeps every table as it was.
 RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keepGoing = {});
 
 }  // namespace maintenance

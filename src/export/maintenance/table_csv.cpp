@@ -4,11 +4,13 @@
 
 #include "platform/db/db.h"
 #include "platform/text/cp932.h"
+#include "platform/widgets/numberformat.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace maintenance {
 
@@ -58,6 +60,57 @@ QDate storedDay(const QString& s)
     if (s.size() < 10 || (s[10] != u' ' && s[10] != u'T'))
         return QDate();
     return QDate::fromString(s.left(10), Qt::ISODate);
+}
+
+// A number field's text as a clerk types a number: full-width digits,
+// signs, points and commas as their half-width forms, a comma only between
+// groups of three ("1,234", "１２３"). None for any other text, and in a
+// whole-number field for a number the field cannot hold.
+std::optional<double> typedNumber(const QString& s, db::ColumnKind kind, int wholeBits)
+{
+    QString t = s;
+    for (QChar& c : t) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFEE0));
+        else if (c.unicode() == 0x3000)
+            c = QChar(u' ');
+    }
+    const std::optional<QString> number = widgets::typedNumber(t);
+    bool ok = false;
+    const double x = number && !number->isEmpty() ? number->toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(x))
+        return std::nullopt;
+    if (kind == db::ColumnKind::Integer) {
+        const double top = wholeBits == 16 ? 32767.0 : 2147483647.0;
+        if (x != std::trunc(x) || x > top || x < -top - 1)
+            return std::nullopt;
+    }
+    return x;
+}
+
+// The characters of the text that have no code-page-932 form.
+int unencodableCount(const QString& s)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < s.size();) {
+        const qsizetype units = cp932::unitsAt(s, i);
+        n += !cp932::isEncodable(s.mid(i, units));
+        i += units;
+    }
+    return n;
+}
+
+QString unencodableError(const QString& what, const QString& s)
+{
+    return QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what, s);
+}
+
+bool plainMemo(const QString& s)
+{
+    for (QChar c : s)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return false;
+    return true;
 }
 
 int breaksIn(QByteArrayView b)
@@ -155,13 +208,14 @@ void CsvLine::date(const QDate& d)
     out_.append(buf, p - buf);
 }
 
-void CsvLine::quoted(const QString& s)
+bool CsvLine::written(const QString& s, bool memo)
 {
+    separate();
+    if (memo && plainMemo(s))
+        return cp932::appendEncoded(out_, s);
     bool ok = true;
-    const QByteArray bytes = cp932::encode(s, &ok);
-    if (!ok)
-        throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
-    quotedBytes(bytes);
+    quotedBytes(cp932::encode(s, &ok));
+    return ok;
 }
 
 void CsvLine::quotedBytes(QByteArrayView bytes)
@@ -186,27 +240,43 @@ void CsvLine::quotedBytes(QByteArrayView bytes)
 
 void CsvLine::text(const QString& s)
 {
-    separate();
-    quoted(s);
+    if (!written(s, false))
+        throw db::Error(unencodableError(what_, s));
 }
 
 void CsvLine::memo(const QString& s)
 {
-    separate();
-    bool plain = true;
-    for (QChar c : s)
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
-            plain = false;
-            break;
+    if (!written(s, true))
+        throw db::Error(unencodableError(what_, s));
+}
+
+ValueChange CsvLine::textValue(const QString& s, bool memo)
+{
+    if (written(s, memo))
+        return {};
+    return {ValueChange::Marks, 0, unencodableCount(s)};
+}
+
+// What a number field holds that is no number.
+ValueChange CsvLine::numberText(const db::TableColumn& column, const QVariant& v, int wholeBits)
+{
+    if (db::typeOf(v) == QMetaType::QString) {
+        // Another tool's empty cell: no number, as Null is none.
+        if (db::NzText(v).isEmpty()) {
+            integer(0);
+            return {ValueChange::EmptyNumber};
         }
-    if (!plain) {
-        quoted(s);
-        return;
+        if (const std::optional<double> x = typedNumber(*static_cast<const QString*>(v.constData()), column.kind,
+                                                        wholeBits)) {
+            if (column.kind == db::ColumnKind::Integer)
+                integer(qint64(*x));
+            else
+                real(*x);
+            return {ValueChange::Number, *x};
+        }
     }
-    bool ok = true;
-    out_.append(cp932::encode(s, &ok));
-    if (!ok)
-        throw db::Error(QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what_, s));
+    integer(0);
+    return {ValueChange::Zero};
 }
 
 void CsvLine::storedBytes(const db::TableColumn& column, QByteArrayView cp932)
@@ -233,7 +303,7 @@ void CsvLine::header(const QString& name)
     text(name);
 }
 
-bool CsvLine::value(const db::TableColumn& column, const QVariant& v)
+ValueChange CsvLine::value(const db::TableColumn& column, const QVariant& v, int wholeBits)
 {
     what_ = column.name;
     const int type = db::typeOf(v);
@@ -241,21 +311,18 @@ bool CsvLine::value(const db::TableColumn& column, const QVariant& v)
     case db::ColumnKind::Integer:
     case db::ColumnKind::Real:
         switch (type) {
-        case QMetaType::UnknownType: integer(0); return false;
+        case QMetaType::UnknownType: integer(0); return {};
         case QMetaType::Double:
-        case QMetaType::Float: real(v.toDouble()); return false;
-        case QMetaType::Int: integer(*static_cast<const int*>(v.constData())); return false;
+        case QMetaType::Float:
+            if (!std::isfinite(v.toDouble()))
+                return numberText(column, v, wholeBits);
+            real(v.toDouble());
+            return {};
+        case QMetaType::Int: integer(*static_cast<const int*>(v.constData())); return {};
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::Bool: integer(v.toLongLong()); return false;
-        default:
-            // Another tool's empty cell: no number, as Null is none.
-            if (type == QMetaType::QString && db::NzText(v).isEmpty()) {
-                integer(0);
-                return true;
-            }
-            throw db::Error(QStringLiteral("%1: 数値の項目に数値でない値があるため書き出せません: %2")
-                                .arg(column.name, v.toString()));
+        case QMetaType::Bool: integer(v.toLongLong()); return {};
+        default: return numberText(column, v, wholeBits);
         }
     case db::ColumnKind::Date:
         if (type == QMetaType::QDate || type == QMetaType::UnknownType) {
@@ -266,21 +333,16 @@ bool CsvLine::value(const db::TableColumn& column, const QVariant& v)
             date(day);
         } else {
             // Not a date the program wrote: kept as it is, for the user to see.
-            text(s);
+            return textValue(s, false);
         }
-        return false;
-    case db::ColumnKind::Text:
-        if (column.maxBytes < 0)
-            memo(db::NzText(v));
-        else
-            text(db::NzText(v));
-        return false;
+        return {};
+    case db::ColumnKind::Text: return textValue(db::NzText(v), column.maxBytes < 0);
     case db::ColumnKind::Other:
         separate();
         out_.append(type == QMetaType::UnknownType ? QByteArrayLiteral("Null") : cp932::encode(v.toString()));
-        return false;
+        return {};
     }
-    return false;
+    return {};
 }
 
 void CsvLine::end()

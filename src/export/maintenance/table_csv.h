@@ -13,7 +13,8 @@
 //                   those bytes
 //   TEXT (memo)     the same, bare unless it holds a comma, a quote or a line break
 // An empty text in a number field (another tool's empty cell) is written as
-// Null is, 0.
+// Null is, 0. A value the restore could not take back as stored is written
+// in a form it takes (ValueChange).
 // A double quote inside a quoted value is written twice, and read back as
 // one. Reading goes record by record: a quoted value may hold commas,
 // doubled quotes and line breaks.
@@ -32,14 +33,31 @@
 
 namespace maintenance {
 
+// What a value became in the file where the restore could not take it back
+// as stored.
+struct ValueChange {
+    enum Kind : quint8 {
+        None,
+        EmptyNumber,  // an empty text in a number field: 0
+        Number,       // a number field's text that reads as a number as a clerk types one: that number
+        Zero,         // any other value of a number field (a text, bytes, an infinite number): 0
+        Marks,        // a text with characters code page 932 lacks: each of them "?"
+    };
+    Kind kind = None;
+    double number = 0;  // Number: what was written
+    int marks = 0;      // Marks: the characters written as "?"
+};
+
 // One data line being written into `out`: values in column order, then end().
-// A value that has no form in the file (a text with a character outside
-// code page 932, a number that is not finite) raises db::Error naming it.
+// A text with a character outside code page 932, or a number that is not
+// finite, given to text(), memo() or real() raises db::Error naming it.
 class CsvLine {
 public:
     explicit CsvLine(QByteArray& out) : out_(out) {}
-    // True when the value was an empty text in a number field, written as 0.
-    bool value(const db::TableColumn& column, const QVariant& v);
+    // The value in its column's form; one the restore could not take back as
+    // stored is written as the change says. `wholeBits` is the width of a
+    // whole-number field (16 or 32).
+    ValueChange value(const db::TableColumn& column, const QVariant& v, int wholeBits = 32);
     // A text stored as code page 932's bytes (not UTF-8), written as they
     // stand, without outer blanks.
     void storedBytes(const db::TableColumn& column, QByteArrayView cp932);
@@ -54,8 +72,12 @@ public:
 private:
     void separate();
     char* begin(char* buf);  // the separator into buf; returns where the value goes
-    void quoted(const QString& s);
+    // A text, quoted unless a memo needs no quotes; false when some
+    // character had no form and was written "?".
+    bool written(const QString& s, bool memo);
     void quotedBytes(QByteArrayView bytes);
+    ValueChange textValue(const QString& s, bool memo);
+    ValueChange numberText(const db::TableColumn& column, const QVariant& v, int wholeBits);
     QByteArray& out_;
     bool first_ = true;
     QString what_;  // the column being written, for an error

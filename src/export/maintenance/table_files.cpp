@@ -2,6 +2,7 @@
 #include "export/maintenance/table_files.h"
 
 #include "export/maintenance/table_backup.h"
+#include "platform/text/csv_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,14 +36,14 @@ constexpr BackupTable kTables[] = {
     {u"郵便番号マスター", "ZIP_MST", "ZIP_MST.CSV", "ZIPCODE"},
 };
 
-// The number fields' captions. A field of the same name and meaning in
-// several tables is captioned once, under no table; a table's own caption
-// comes first.
+// The fields' captions, as the screens show them. A field of the same name
+// and meaning in several tables is captioned once, under no table; a
+// table's own caption comes first.
 constexpr struct {
     const char* table;  // nullptr: any table
     const char* field;
     const char16_t* caption;
-} kNumberCaptions[] = {
+} kCaptions[] = {
     {"GYOS_MST", "GYOSCD", u"業者№"},
     {"GYOS_MST", "SIHAKB", u"支払明細書"},
     {"GYOS_MST", "KAMOKU", u"預金種目"},
@@ -109,6 +110,65 @@ constexpr struct {
     {nullptr, "TEGAWARI", u"手形割合"},
     {nullptr, "NYUKB", u"入金区分"},
     {nullptr, "RITU", u"比率"},
+    // The texts and dates.
+    {"GYOS_MST", "GYOSKANA", u"業者名カナ"},
+    {"GYOS_MST", "GYOSNM", u"業者名(略)"},
+    {"GYOS_MST", "GYOSNAME", u"業者名"},
+    {"GYOS_MST", "BANKNM", u"銀行名"},
+    {"GYOS_MST", "SITENNM", u"支店名"},
+    {"GYOS_MST", "KOUZANO", u"口座番号"},
+    {"GYOS_MST", "KOUZANM", u"口座名義"},
+    {"SYAI_MST", "SYAICD", u"社員№"},
+    {"SYAI_MST", "SYAIKANA", u"社員カナ"},
+    {"SYAI_MST", "BIRTHDAY", u"誕生日"},
+    {"KKYA_MST", "KKYACD", u"顧客№"},
+    {"KKYA_MST", "KKYAKANA", u"顧客名カナ"},
+    {"KKYA_MST", "FAX", u"ＦＡＸ番号"},
+    {"KKYA_MST", "EMAIL", u"Ｅメール"},
+    {"KKYA_MST", "BIKOU", u"備考"},
+    {"KOJI_MST", "KANSEIYM", u"完成月"},
+    {"KOJI_MST", "KOUKI", u"工期"},
+    {"KOJI_MST", "TANTOCD", u"工事担当者"},
+    {"ZAIM_MST", "ZAIMNM", u"財務科目名"},
+    {"MITU_MST", "MITUNM", u"見積科目名"},
+    {"SKUB_MST", "SITANM", u"支払区分名"},
+    {"KBUN_MST", "BUNNM", u"顧客分類"},
+    {"SIKA_MST", "SIKAKUNM", u"技術資格名"},
+    {"KKUB_MST", "KEINM", u"経審区分名"},
+    {"ZIP_MST", "ZIPCODE", u"郵便番号"},
+    {"ZIP_MST", "KEN", u"都道府県"},
+    {"ZIP_MST", "SICYOU", u"市区町村"},
+    {"ZIP_MST", "BANTI", u"町域"},
+    {"SEIK_HYO", "NAIYO", u"支払内容"},
+    {"SIHA_HYO", "YMD", u"処理月"},
+    {"SIHA_HYO", "KESSAIBI", u"手形決済日"},
+    {"CYUM_HYO", "CYUMNO", u"注文№"},
+    {"CYUM_HYO", "NAIYO", u"注文内容"},
+    {"NYUK_HYO", "NYUYMD", u"入金日"},
+    {"KEIS_HYO", "SYAINM", u"担当者名"},
+    {nullptr, "KKYACD", u"顧客"},
+    {nullptr, "TANTOCD", u"担当者"},
+    {nullptr, "EIGYOCD", u"営業担当者"},
+    {nullptr, "SYAINM", u"社員名"},
+    {nullptr, "KKYANM", u"顧客名"},
+    {nullptr, "KKYANM2", u"顧客名２"},
+    {nullptr, "KOJINM", u"工事名（略）"},
+    {nullptr, "KOJINAME", u"工事名"},
+    {nullptr, "BUNM", u"工種"},
+    {nullptr, "RYAKU", u"略名"},
+    {nullptr, "DAINM", u"大科目名"},
+    {nullptr, "BASYONM", u"工事場所名"},
+    {nullptr, "UKENM", u"請区分名"},
+    {nullptr, "POST", u"〒"},
+    {nullptr, "ADDRESS", u"住所"},
+    {nullptr, "ADDR1", u"住所"},
+    {nullptr, "ADDR2", u"住所2"},
+    {nullptr, "TEL", u"電話番号"},
+    {nullptr, "FAX", u"ＦＡＸ"},
+    {nullptr, "TANI", u"単位"},
+    {nullptr, "YMD", u"日付"},
+    {nullptr, "STARTYM", u"着工年月日"},
+    {nullptr, "ENDYM", u"完成予定年月"},
 };
 
 }  // namespace
@@ -118,7 +178,7 @@ std::span<const BackupTable> backupTables() { return kTables; }
 QString fieldCaption(const QString& table, const QString& field)
 {
     for (const bool own : {true, false})
-        for (const auto& c : kNumberCaptions)
+        for (const auto& c : kCaptions)
             if ((own ? c.table && table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 : !c.table)
                 && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
                 return QStringLiteral("%1（%2）").arg(QString::fromUtf16(c.caption), field);
@@ -142,12 +202,28 @@ QString labelOf(const QString& table)
     return table;
 }
 
-QList<BackupRun> readRecord(const QString& folder)
+QList<BackupRun> readRecord(const QString& folder, QString* unreadable)
 {
     QFile f(QDir(folder).filePath(kBackupRecordName));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return {};
-    return parseRecord(f.readAll());
+    QString why;
+    QList<BackupRun> runs;
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = text::systemErrorDetail(f.errorString());
+    } else {
+        const QByteArray bytes = f.readAll();
+        bool whole = false;
+        if (f.error() != QFileDevice::NoError)
+            why = text::systemErrorDetail(f.errorString());
+        else if (runs = parseRecord(bytes, &whole); !whole)
+            why = QStringLiteral("バックアップが書き込む記録の形になっていません");
+    }
+    if (why.isEmpty())
+        return runs;
+    if (unreadable)
+        *unreadable = why;
+    return {};
 }
 
 }  // namespace maintenance

@@ -11,11 +11,12 @@ namespace maintenance {
 
 // The table's label in the grid; a table not in the list, its name.
 QString labelOf(const QString& table);
-// A number field of the tables as the screens caption it ("締日" for
-// KKYA_MST.SIMEBI), followed by its name; a field not captioned, its name.
+// A field of the tables as the screens caption it, followed by its name
+// ("締日（SIMEBI）" for KKYA_MST.SIMEBI); a field not captioned, its name.
 QString fieldCaption(const QString& table, const QString& field);
 
-// The folder's record as it stands; none when it cannot be read.
-QList<BackupRun> readRecord(const QString& folder);
+// The folder's record as it stands; none when there is none. One that is
+// there but cannot be read whole gives none, and *unreadable says why.
+QList<BackupRun> readRecord(const QString& folder, QString* unreadable = nullptr);
 
 }  // namespace maintenance

@@ -194,11 +194,17 @@ void insertRows(db::Database& database, const TableData& t)
         throw db::Error(problem);  // the file was checked: only a changed file gets here
 }
 
-// What is asked before a restore of files another program seems to have
-// saved, or that lost rows since the backup wrote them.
-QString keepGoingQuestion(const QStringList& shorter, const QStringList& bare)
+// What is asked before a restore without the checks of a record it cannot
+// read, or of files another program seems to have saved, or that lost rows
+// since the backup wrote them.
+QString keepGoingQuestion(const QStringList& unreadRecords, const QStringList& shorter, const QStringList& bare)
 {
     QString text;
+    if (!unreadRecords.isEmpty())
+        text += QStringLiteral("次のバックアップの記録を読めません。\n\n%1\n\n"
+                               "記録がないと、途中で止まったバックアップのファイルが混ざっていないか、"
+                               "書き出したときより行が減っていないかを確かめずに読み込みます。\n\n")
+                    .arg(unreadRecords.join(u'\n'));
     if (!shorter.isEmpty())
         text += QStringLiteral("次の表のファイルは、バックアップで書き出したときより行が少なくなっています"
                                "（表計算ソフトで開いて保存すると、シートに入りきらない行がなくなります）。\n\n%1\n\n")
@@ -230,9 +236,14 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
         for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
             workfile::removeLeftovers(it.key());
         QMap<QString, QList<BackupRun>> records;
-        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it)
-            records[it.key()] = readRecord(it.key());
-        QStringList bare, shorter;
+        QStringList unreadRecords, bare, shorter;
+        for (auto it = ticked.cbegin(); it != ticked.cend(); ++it) {
+            QString why;
+            records[it.key()] = readRecord(it.key(), &why);
+            if (!why.isEmpty())
+                unreadRecords << QStringLiteral("%1（%2）")
+                                     .arg(QDir::toNativeSeparators(QDir(it.key()).filePath(kBackupRecordName)), why);
+        }
         for (const TableFile& f : files) {
             TableData t;
             t.file = f;
@@ -267,8 +278,8 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
                 result.refusals.append({QStringLiteral("バックアップの内容エラー"), mixedSetText(it.key(), set)});
         if (!result.refusals.isEmpty())
             return result;
-        if (!bare.isEmpty() || !shorter.isEmpty()) {
-            result.question = keepGoingQuestion(shorter, bare);
+        if (!unreadRecords.isEmpty() || !bare.isEmpty() || !shorter.isEmpty()) {
+            result.question = keepGoingQuestion(unreadRecords, shorter, bare);
             // No: every table stays as it was.
             if (!keepGoing || !keepGoing(result.question))
                 return result;

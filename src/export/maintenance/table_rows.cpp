@@ -35,17 +35,6 @@ constexpr struct {
     {"KEIS_HYO", "KNO,NENDO,BUCD,KEISKB,UKEKB"},
 };
 
-// The bits a whole-number field of the table holds.
-int wholeBits(const QString& table, const QString& field)
-{
-    for (const auto& t : kShortFields)
-        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0)
-            for (const QString& f : QString::fromLatin1(t.fields).split(u','))
-                if (field.compare(f, Qt::CaseInsensitive) == 0)
-                    return 16;
-    return 32;
-}
-
 QString wholeRangeText(int bits)
 {
     return bits == 16 ? QStringLiteral("整数の項目（-32768 ～ 32767）に入らない値です。")
@@ -66,6 +55,16 @@ bool quotedWhenWritten(const db::TableColumn& column)
 }
 
 }  // namespace
+
+int wholeBits(const QString& table, const QString& field)
+{
+    for (const auto& t : kShortFields)
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0)
+            for (const QString& f : QString::fromLatin1(t.fields).split(u','))
+                if (field.compare(f, Qt::CaseInsensitive) == 0)
+                    return 16;
+    return 32;
+}
 
 bool matchHeader(TableData& t, CsvRecords& records, QString* problem)
 {

@@ -31,6 +31,9 @@ struct TableData {
     QString insertSql;
 };
 
+// The bits a whole-number field of the table is held in: 16 or 32.
+int wholeBits(const QString& table, const QString& field);
+
 // Where the header's names go. False with *problem when the file has no
 // header or too many names.
 bool matchHeader(TableData& t, CsvRecords& records, QString* problem);

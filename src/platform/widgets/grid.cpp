@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace widgets {
 
 Grid::Grid(QWidget* parent) : QWidget(parent), columns_(std::make_unique<std::vector<GridColumn>>())
@@ -692,7 +694,7 @@ void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
         // amount. The line end a copied sheet cell brings is no part of it.
         const QString number = pasted.trimmed();
         if (c->maxLength > 0 && typedLength(*c, textWithInsert(editor, number)) > c->maxLength)
-            emit pasteRefused(row(), col());
+            refusePaste(PasteRefusal::OverLimit);
         else
             editor->insert(number);
         return;
@@ -707,7 +709,33 @@ void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
         editor->insert(fittingPart(line, room, c->unit == LengthUnit::Bytes));
     }
     if (leftOut)
-        emit pasteLeftOut(row(), col());
+        refusePaste(PasteRefusal::LeftOut);
+}
+
+namespace {
+
+Grid::PasteHandler& pasteHandler()
+{
+    static Grid::PasteHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+Grid::PasteHandler Grid::setPasteHandler(PasteHandler handler)
+{
+    return std::exchange(pasteHandler(), std::move(handler));
+}
+
+QString Grid::cellName(int row, int col) const
+{
+    return cellName_ ? cellName_(row, col) : cellText(HeaderRow, col);
+}
+
+void Grid::refusePaste(PasteRefusal why)
+{
+    if (const PasteHandler& handler = pasteHandler())
+        handler(this, row(), col(), why);
 }
 
 void Grid::toggleCheck()

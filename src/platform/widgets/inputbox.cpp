@@ -132,11 +132,11 @@ bool ImBox::event(QEvent* event)
 
 QString ImBox::shownCaption() const
 {
-    QString name = caption();
+    QString name = name_.trimmed().isEmpty() ? caption() : name_;
     for (const QWidget* w = parentWidget(); name.trimmed().isEmpty() && w && !w->isWindow(); w = w->parentWidget())
         if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
             name = frame->caption();
-    return name.trimmed().isEmpty() ? name_ : name;
+    return name;
 }
 
 // Which box of each window holds the screen's focus. The window's own

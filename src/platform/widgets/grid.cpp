@@ -7,6 +7,7 @@
 #include "platform/widgets/grid_totals_delegate.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/installed_handler.h"
 #include "platform/widgets/numberformat.h"
 #include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
@@ -21,8 +22,6 @@
 #include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace widgets {
 
@@ -712,20 +711,7 @@ void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
         refusePaste(PasteRefusal::LeftOut);
 }
 
-namespace {
-
-Grid::PasteHandler& pasteHandler()
-{
-    static Grid::PasteHandler handler;
-    return handler;
-}
-
-}  // namespace
-
-Grid::PasteHandler Grid::setPasteHandler(PasteHandler handler)
-{
-    return std::exchange(pasteHandler(), std::move(handler));
-}
+Grid::PasteHandler Grid::setPasteHandler(PasteHandler handler) { return installHandler(std::move(handler)); }
 
 QString Grid::cellName(int row, int col) const
 {
@@ -734,7 +720,7 @@ QString Grid::cellName(int row, int col) const
 
 void Grid::refusePaste(PasteRefusal why)
 {
-    if (const PasteHandler& handler = pasteHandler())
+    if (const PasteHandler& handler = installedHandler<PasteHandler>())
         handler(this, row(), col(), why);
 }
 

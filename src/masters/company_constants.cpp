@@ -109,7 +109,8 @@ std::vector<widgets::ControlSpec> controlTable(KJM0110& s)
                          .caption = QStringLiteral("%1.").arg(QChar(0xFF11 + i)),
                          .twips = {i < 4 ? 295 : 2500, 295 + 320 * (i % 4), 1995, 330},
                          .ime = Hiragana,
-                         .in = "frmStamp"});
+                         .in = "frmStamp",
+                         .name = ConstantFields()[size_t(8 + i)].caption});
     const widgets::ControlSpec below[] = {
         {.member = &s.imnRITU,
          .objectName = "imnRITU",

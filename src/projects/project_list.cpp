@@ -41,8 +41,6 @@ ProjectListScreen::ProjectListScreen(const QString& caption, QWidget* parent)
     pfgKouji->setExitAtMaxLength(true);
     pfgKouji->setExitMode(widgets::ExitMode::RowStepAndColumn);
     shell::ConnectGridError(pfgKouji, shell::GridErrorParam::Source);
-    shell::TellRefusedPastes(pfgKouji,
-                             [this](int, int col) { return columns_[static_cast<size_t>(col)].header.trimmed(); });
     connect(pfgKouji, &widgets::Grid::keyDown, this, &ProjectListScreen::onKeyDown);
     connect(pfgKouji, &widgets::Grid::cellGotFocus, this, &ProjectListScreen::onCellGotFocus);
     connect(pfgKouji, &widgets::Grid::cellClick, this, [this](int row, int col) {
@@ -95,6 +93,7 @@ void ProjectListScreen::addYearBox(int frameLeft, int frameTop, int frameWidth, 
     widgets::placeTwips(cfrYear, frameLeft, frameTop, frameWidth, frameHeight);
     cnbYear = new widgets::ImNumber(this);
     cnbYear->setObjectName(QStringLiteral("cnbYear"));
+    cnbYear->setName(cfrYear->caption());
     cnbYear->setRange(-9999, 9999);
     cnbYear->setFormat(QStringLiteral("####"));
     widgets::placeTwips(cnbYear, boxLeft, boxTop, boxWidth, 375);

@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/dberror.h"
 #include "shell/forms.h"
@@ -40,6 +41,11 @@ void InstallBoxMessages()
     widgets::ImText::setLeftOutHandler([](widgets::ImText* box) {
         ShowMessage(kPasteLeftOut, MsgOk, CaptionName(box->shownCaption()));
     });
+    widgets::Grid::setPasteHandler(
+        [](widgets::Grid* grid, int row, int col, widgets::Grid::PasteRefusal why) {
+            ShowMessage(why == widgets::Grid::PasteRefusal::OverLimit ? kOverLimit : kPasteLeftOut, MsgOk,
+                        CaptionName(grid->cellName(row, col)));
+        });
     widgets::ImMemo::setLeftOutHandler([](widgets::ImMemo* box) {
         ShowMessage(kPasteLeftOut, MsgOk, CaptionName(box->captionName()));
     });

@@ -37,12 +37,17 @@ QString UserName()
 
 QString OthersOpenText(const QList<sys::OpenProgram>& others)
 {
-    // Another login on this computer is no other computer.
+    // Another login on this computer is no other computer. A slot held with
+    // no computer in its record (another program's lock on the file, a
+    // record never written) is counted, never named.
     const QString here = ComputerName();
     QStringList elsewhere, users;
     bool sameComputer = false;
+    int nameless = 0;
     for (const sys::OpenProgram& p : others) {
-        if (p.host == here) {
+        if (p.host.trimmed().isEmpty()) {
+            ++nameless;
+        } else if (p.host == here) {
             sameComputer = true;
             if (!p.user.isEmpty())
                 users << p.user;
@@ -54,18 +59,22 @@ QString OthersOpenText(const QList<sys::OpenProgram>& others)
                                 ? QStringLiteral("このコンピューターのほかの匠帳")
                                 : QStringLiteral("このコンピューターのほかの匠帳（%1）").arg(users.join(u'、'));
     // Another computer has it open, or one this program cannot tell.
-    const bool otherComputers = !elsewhere.isEmpty() || !sameComputer;
+    const bool otherComputers = !elsewhere.isEmpty() || !sameComputer || nameless > 0;
     QString text;
-    if (otherComputers) {
+    if (!elsewhere.isEmpty() || (!sameComputer && nameless == 0)) {
         text = elsewhere.isEmpty()
                    ? QStringLiteral("ほかのコンピューター")
                    : QStringLiteral("ほかのコンピューター（%1）").arg(elsewhere.join(QStringLiteral("、")));
         text += QStringLiteral("で匠帳が開いています。");
         if (sameComputer)
             text += thisOne + QStringLiteral("も開いています。");
-    } else {
+    } else if (sameComputer) {
         text = thisOne + QStringLiteral("が開いています。");
     }
+    if (nameless > 0)
+        text += QStringLiteral("%1名前の読めない匠帳が %2 件開いています。")
+                    .arg(text.isEmpty() ? QString() : QStringLiteral("ほかに"))
+                    .arg(nameless);
     text += QStringLiteral("そちらで匠帳を終了してから、もう一度実行してください。");
     if (otherComputers)
         text += QStringLiteral("電源を切ったコンピューターやネットワークから外れたコンピューターは、"

@@ -65,15 +65,6 @@ QString NumberRefusal(const widgets::Grid* grid, int row, int col)
     return NumberRefusal(grid->cellText(row, col), grid->colMaxLength(col));
 }
 
-void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name)
-{
-    QObject::connect(grid, &widgets::Grid::pasteRefused, grid,
-                     [name](int row, int col) { ShowMessage(kOverLimit, MsgOk, name(row, col)); });
-    QObject::connect(grid, &widgets::Grid::pasteLeftOut, grid, [name = std::move(name)](int row, int col) {
-        ShowMessage(kPasteLeftOut, MsgOk, name(row, col));
-    });
-}
-
 namespace {
 
 bool runWithErrorBox(ProgressWindow* progress, const std::function<void()>& work,

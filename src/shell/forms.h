@@ -62,9 +62,6 @@ inline const QString kPasteLeftOut = QStringLiteral("MSG0150");
 // four digits: what typing "12,345" leaves), kNotANumber for every other.
 QString NumberRefusal(const QString& text, int limit);
 QString NumberRefusal(const widgets::Grid* grid, int row, int col);
-// Tells each paste the grid refuses so, and each that left characters out,
-// name(row, col) naming the column.
-void TellRefusedPastes(widgets::Grid* grid, std::function<QString(int row, int col)> name);
 
 // The error trap of a save: runs the work (shell::RunOnCurrentFile: once
 // more by itself on a file another computer's compaction replaced); when it

@@ -17,10 +17,12 @@
 #include "shell/indexes.h"
 #include "shell/mainwindow.h"
 #include "shell/messages.h"
+#include "support/child.h"
 #include "support/file_faults.h"
 #include "support/menu_open.h"
 #include "support/mouse_click.h"
 #include "support/qt_print.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 
 #include <QApplication>
@@ -297,6 +299,32 @@ TEST_F(FolderGate, EachStepWhileAnotherProgramHasTheFolderOpenChangesNothingAndN
     steps()[0].run(*this);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("SV*")}), QStringList{QStringLiteral("SV2003_0.Mdb")});
     EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("KOJI_MST")), 1);
+}
+
+// Slots another program holds with no record (its locks on the presence
+// file's bytes) are counted in the refusal, never listed as empty names.
+TEST_F(FolderGate, SlotsHeldWithoutANameAreCountedNeverListedEmpty)
+{
+    QProcess other;
+    openElsewhere(other);
+    testing_support::Child locks(testing_support::instanceChild(),
+                                 {QStringLiteral("slots"), folder.databasePath(), QStringLiteral("2"),
+                                  QStringLiteral("62")});
+    ASSERT_EQ(locks.line(), QStringLiteral("held"));
+    const QString refusal = QStringLiteral(
+        "ほかのコンピューター（PC-2（yamada））で匠帳が開いています。ほかに名前の読めない匠帳が 62 件開いています。"
+        "そちらで匠帳を終了してから、もう一度実行してください。"
+        "電源を切ったコンピューターやネットワークから外れたコンピューターは、数分のあいだ開いたままに見えることがあります。");
+    testing_support::RealBoxes real(QStringLiteral("nameless"));
+    real.queueKey(Qt::Key_Return);
+    steps()[3].run(*this);
+    ASSERT_EQ(real.boxes().size(), 1);
+    EXPECT_EQ(real.boxes().front().text, refusal);
+    ASSERT_EQ(real.drawn().size(), 1);
+    EXPECT_TRUE(real.drawn().front().contains(refusal)) << real.drawn().front().toStdString();
+    EXPECT_TRUE(indexes().isEmpty());
+    locks.release();
+    letGo(other);
 }
 
 TEST_F(FolderGate, AProgramKilledThereLeavesItsSlotFreeAndTheStepRuns)

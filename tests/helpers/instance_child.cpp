@@ -19,6 +19,10 @@
 //     a maintenance step: prints "alone", "others: <host>/<user>, ...",
 //     "unmarked" or "unchecked"; holding the gate, it waits for a line,
 //     lets go, prints "let go" and waits for another line.
+//   test_instance_child slots <database> <first> <count>
+//     another program's locks on the presence file, which exists: the lock
+//     bytes of that many slots from the first, no record written; prints
+//     "held" ("busy" when one is another's), then waits for a line.
 //   test_instance_child files
 //     prints the file each open descriptor is on ("<device>:<inode>"),
 //     then "end".
@@ -31,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +108,21 @@ int gate(const QStringList& args)
     return 0;
 }
 
+int holdSlots(const QStringList& args)
+{
+    const int fd = ::open(QFile::encodeName(sys::presenceFile(args.value(1))).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 2;
+    struct flock l = {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = sys::presence_layout::slotByte(args.value(2).toInt());
+    l.l_len = args.value(3).toInt();
+    say(::fcntl(fd, F_SETLK, &l) == 0 ? QStringLiteral("held") : QStringLiteral("busy"));
+    waitForLine();
+    return 0;
+}
+
 int files()
 {
     const QDir fds(QStringLiteral("/proc/self/fd"));
@@ -127,6 +147,8 @@ int main(int argc, char** argv)
         ::umask(022);
         return args[0] == QLatin1String("mark") ? mark(args) : gate(args);
     }
+    if (args[0] == QLatin1String("slots"))
+        return holdSlots(args);
     if (args[0] == QLatin1String("files"))
         return files();
     platform::system::SingleInstanceGuard guard(args[0]);

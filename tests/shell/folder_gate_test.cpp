@@ -16,10 +16,16 @@ const QString kAway = QStringLiteral("電源を切ったコンピューターや
                                      "数分のあいだ開いたままに見えることがあります。");
 
 // Another login on this computer, of the same user or another, is no other
-// computer; a record without its user names the computer alone.
+// computer; a record without its user names the computer alone; a slot held
+// with no computer in its record is counted, never named as an empty name.
 TEST(OthersOpenText, NamesEachComputerWithItsUserAndAnotherCopyHereAsThisComputers)
 {
     const QString here = shell::ComputerName();
+    const auto nameless = [](qsizetype n, QList<sys::OpenProgram> named) {
+        QList<sys::OpenProgram> others(n);
+        others.append(named);
+        return others;
+    };
     const struct {
         const char* name;
         QList<sys::OpenProgram> others;
@@ -42,6 +48,18 @@ TEST(OthersOpenText, NamesEachComputerWithItsUserAndAnotherCopyHereAsThisCompute
          {{here, QStringLiteral("root")}, {QStringLiteral("PC-2"), QStringLiteral("yamada")}},
          QStringLiteral("ほかのコンピューター（PC-2（yamada））で匠帳が開いています。"
                         "このコンピューターのほかの匠帳（root）も開いています。")
+             + kClose + kAway},
+        {"every slot held without a name", nameless(64, {}),
+         QStringLiteral("名前の読めない匠帳が 64 件開いています。") + kClose + kAway},
+        {"a computer and slots without a name",
+         nameless(63, {{QStringLiteral("PC-Z2"), QStringLiteral("zz")}}),
+         QStringLiteral("ほかのコンピューター（PC-Z2（zz））で匠帳が開いています。"
+                        "ほかに名前の読めない匠帳が 63 件開いています。")
+             + kClose + kAway},
+        {"another copy here and a slot with a user but no computer",
+         nameless(0, {{here, QStringLiteral("root")}, {QStringLiteral(" "), QStringLiteral("yamada")}}),
+         QStringLiteral("このコンピューターのほかの匠帳（root）が開いています。"
+                        "ほかに名前の読めない匠帳が 1 件開いています。")
              + kClose + kAway},
     };
     for (const auto& c : cases) {

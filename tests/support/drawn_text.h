@@ -15,12 +15,13 @@ public:
     explicit DrawnText(const QWidget* like) : like_(like) {}
     ~DrawnText() override { delete engine_; }
 
-    // Every text run the widget draws inside the region, in drawing order, joined.
-    static QString of(QWidget* widget, const QRegion& region)
+    // Every text run the widget draws inside the region, in drawing order,
+    // joined; its children's too when asked (a box's label and buttons).
+    static QString of(QWidget* widget, const QRegion& region, QWidget::RenderFlags flags = {})
     {
         DrawnText device(widget);
-        // The cell as painted, under any editor open on it.
-        widget->render(&device, QPoint(), region, {});
+        // By default the cell as painted, under any editor open on it.
+        widget->render(&device, QPoint(), region, flags);
         return device.engine_->texts;
     }
 

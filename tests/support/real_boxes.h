@@ -8,6 +8,7 @@
 #pragma once
 
 #include "shell/messages.h"
+#include "support/drawn_text.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,12 @@ public:
 
     const QList<shell::MessageBoxSpec>& boxes() const { return boxes_; }
     const QList<QStringList>& buttons() const { return buttons_; }  // each box's, left to right
+    const QStringList& drawn() const { return drawn_; }              // each box's texts as it draws them
     void clear()
     {
         boxes_.clear();
         buttons_.clear();
+        drawn_.clear();
     }
 
 private:
@@ -63,6 +66,7 @@ private:
                 return;
             }
             buttons_.append(orderedCaptions(shown));
+            drawn_.append(DrawnText::of(shown, QRegion(shown->rect()), QWidget::DrawChildren));
             shown->grab().save(shot);
             keepShot(shot);
             if (const auto* key = std::get_if<Qt::Key>(&answer)) {
@@ -105,6 +109,7 @@ private:
     QList<Answer> answers_;
     QList<shell::MessageBoxSpec> boxes_;
     QList<QStringList> buttons_;
+    QStringList drawn_;
 };
 
 }  // namespace testing_support

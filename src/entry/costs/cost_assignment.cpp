@@ -140,7 +140,8 @@ CostAssignment::CostAssignment(AssignBy by, QWidget* parent)
         widgets::AddControls(this, {{.member = &month_,
                                      .objectName = "cdtYM",
                                      .format = QStringLiteral("yyyy/mm"),
-                                     .twips = {240, 300, 1500, 375}}});
+                                     .twips = {240, 300, 1500, 375},
+                                     .name = QStringLiteral("処理月")}});
         setHeader({month_});
         setInputOrder({month_});
         setEnterCheck(month_, [this] { return loadMonth(); });

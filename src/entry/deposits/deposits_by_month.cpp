@@ -52,7 +52,8 @@ KJI0070::KJI0070()
     widgets::AddControls(this, {{.member = &month_,
                                  .objectName = "cdtYMD",
                                  .format = QStringLiteral("yyyy/mm"),
-                                 .twips = {240, 300, 1300, 375}}});
+                                 .twips = {240, 300, 1300, 375},
+                                 .name = QStringLiteral("処理月")}});
     widgets::placeTwips(taxIncluded_, 9600, 300, 1800, 375);
     setHeader({month_});
     setInputOrder({month_});

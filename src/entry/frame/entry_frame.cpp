@@ -99,7 +99,6 @@ void EntryFrame::buildGrid()
     grid_->setEnabled(false);
 
     shell::ConnectGridError(grid_, shell::GridErrorParam::Source);
-    shell::TellRefusedPastes(grid_, [this](int row, int col) { return numberName(grid_, row, col); });
     connect(grid_, &widgets::Grid::cellGotFocus, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellClick, this, &EntryFrame::onCellGotFocus);
     connect(grid_, &widgets::Grid::cellLostFocus, this, &EntryFrame::onCellLostFocus);
@@ -186,7 +185,7 @@ void EntryFrame::attachSideGrid(SideGrid side)
     g->setExitMode(widgets::ExitMode::RowStepAndColumn);
     g->setColNumber(side_.col, true);
     shell::ConnectGridError(g, shell::GridErrorParam::Source);
-    shell::TellRefusedPastes(g, [this](int row, int col) { return numberName(side_.grid, row, col); });
+    g->setCellName([this](int row, int col) { return numberName(side_.grid, row, col); });
     connect(g, &widgets::Grid::cellGotFocus, this, [this](int row, int) {
         sideEntered_ = side_.grid->cellText(row, side_.col);
         suppressKeyUp_ = false;

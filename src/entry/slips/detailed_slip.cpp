@@ -120,7 +120,8 @@ DetailedSlipForm::DetailedSlipForm(const EntryLayout& layout, LineCode code) : E
             {.member = &month_,
              .objectName = "cdtYMD",
              .format = QStringLiteral("yyyy/mm"),
-             .twips = {570, 195, 2205, 330}},
+             .twips = {570, 195, 2205, 330},
+             .name = QStringLiteral("処理月")},
             {.member = &code_, .objectName = "cnbGyosCD"},
             {.member = &codeName_, .objectName = "cfrGyosCD"},
             {.member = &sama_, .objectName = "Label1", .format = QStringLiteral("様"), .twips = {7900, 660, 450, 260}},
@@ -272,6 +273,7 @@ std::optional<CellFault> DetailedSlipForm::checkLines() { return CheckDetailLine
 KJI0010::KJI0010() : DetailedSlipForm(DetailedLayout(LineCode::Project), LineCode::Project)
 {
     setObjectName(QStringLiteral("KJI0010"));
+    code_->setName(QStringLiteral("業者№"));
     code_->setFormat(QStringLiteral("####"));
     code_->setRange(-9999, 9999);
     widgets::placeTwips(code_, 570, 600, 2205, 330);
@@ -305,7 +307,8 @@ KJI0010::KJI0010() : DetailedSlipForm(DetailedLayout(LineCode::Project), LineCod
                                     .objectName = "imHaraibi",
                                     .format = QStringLiteral("#0"),
                                     .twips = {11760, 500, 885, 445},
-                                    .max = 99},
+                                    .max = 99,
+                                    .name = QStringLiteral("支払日")},
                                });
     payDayLabel->setAlignment(Qt::AlignCenter);
     payDay_->setAlignment(Qt::AlignCenter);

@@ -243,6 +243,7 @@ KJI0011::KJI0011() : DetailedSlipForm(DetailedLayout(LineCode::Vendor), LineCode
     setObjectName(QStringLiteral("KJI0011"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setUpProjectBox(code_);
+    code_->setName(QStringLiteral("工事№"));
     widgets::placeTwips(code_, 570, 600, 2500, 330);
     widgets::placeTwips(codeName_, 3100, 600, 4995, 330);
     widgets::AddRule(this, 0, 6600, 12960);

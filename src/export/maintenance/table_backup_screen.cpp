@@ -24,6 +24,8 @@ namespace maintenance {
 namespace {
 
 const QString kFilesItem = QStringLiteral("CSVに記入したファイル");
+// What the messages call the file name of a row, the grid's one text column.
+const QString kFileName = QStringLiteral("CSVファイル名");
 
 }  // namespace
 
@@ -31,7 +33,10 @@ KJD0040::KJD0040(QWidget* parent) : QWidget(parent)
 {
     setFont(widgets::screenFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     widgets::AddControls(this, {
-                                   {.member = &ctxBackup, .objectName = "ctxBackup", .twips = {240, 240, 6240, 345}},
+                                   {.member = &ctxBackup,
+                                    .objectName = "ctxBackup",
+                                    .twips = {240, 240, 6240, 345},
+                                    .name = QStringLiteral("CSVファイルの場所")},
                                    {.member = &cmdPath, .objectName = "cmdPath", .format = QStringLiteral("場所指定")},
                                });
     buildGrid();
@@ -86,6 +91,7 @@ void KJD0040::buildGrid()
         PfgFile->setCellText(widgets::Grid::HeaderRow, c.col, QString::fromUtf8(c.caption));
     }
     shell::ConnectGridError(PfgFile);
+    PfgFile->setCellName([](int, int) { return kFileName; });
     connect(PfgFile, &widgets::Grid::keyDown, this, &KJD0040::gridKey);
     connect(PfgFile, &widgets::Grid::cellGotFocus, this, [this](int, int col) {
         if (!PfgFile->cellErrorHold())
@@ -128,7 +134,7 @@ void KJD0040::gridKey(widgets::KeyArgs* key)
     const int col = PfgFile->col();
     if (col == FileCol) {
         if (PfgFile->text().trimmed().isEmpty()) {
-            shell::RefuseCell(PfgFile, QStringLiteral("MSG0010"), QStringLiteral("CSVファイル名"));
+            shell::RefuseCell(PfgFile, QStringLiteral("MSG0010"), kFileName);
             return;
         }
         PfgFile->setColExitRow(FileCol, 1);
@@ -164,7 +170,7 @@ bool KJD0040::everyTickedFileNamed()
         // Read as the folder itself: refused before anything is written.
         PfgFile->setFocus();
         PfgFile->selectCell(row, FileCol);
-        shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QStringLiteral("CSVファイル名"));
+        shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, kFileName);
         PfgFile->setFocus();
         return false;
     }

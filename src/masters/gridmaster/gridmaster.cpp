@@ -323,7 +323,6 @@ GridMaster::GridMaster(GridMasterConfig config, QWidget* parent)
                 [] { shell::ShowMessage(QStringLiteral("MSG0010"), shell::MsgOk, QString()); });
     else
         shell::ConnectGridError(grid_, shell::GridErrorParam::None);
-    shell::TellRefusedPastes(grid_, [this](int, int col) { return config_.columns[static_cast<size_t>(col)].header; });
 
     setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
     setLeavesScreen(1);

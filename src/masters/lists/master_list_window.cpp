@@ -45,6 +45,7 @@ KJM9999::KJM9999(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
         auto* box = new widgets::ImText(ImFrame3D1);
         box->setObjectName(QString::fromLatin1(name));
         box->setPlaceholderText(hint);
+        box->setName(hint);
         widgets::placeTwips(box, 360, top, 3000, 405);
         return box;
     };

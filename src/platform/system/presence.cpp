@@ -179,6 +179,9 @@ QStringList readRecord(int fd, off_t at)
     QByteArray bytes(kRecordBytes, '\0');
     const ssize_t n = ::pread(fd, bytes.data(), size_t(bytes.size()), at);
     bytes.truncate(n > 0 ? qsizetype(n) : 0);
+    // A record never written reads as zero bytes where a later slot's was.
+    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
+        bytes.truncate(end);
     const QList<QByteArray> lines = bytes.split('\n');
     return {QString::fromUtf8(lines.value(0)), QString::fromUtf8(lines.value(1))};
 }

@@ -54,7 +54,7 @@ struct ControlSpec {
     Qt::Alignment align{};  // a label's text or a frame's caption; none: its own
     int back = -1;          // a label bordered and filled with this colour (&HBBGGRR); -1: neither
     bool wrap = false;      // a label's text wrapped at its width
-    QString name{};         // what messages call a box without a caption of its own
+    QString name{};         // what messages call a box its caption or frame does not name whole
 };
 
 // Makes the controls, in the table's order. A screen's table is data of its

@@ -7,6 +7,7 @@
 #include "platform/widgets/grid_totals_delegate.h"
 #include "platform/widgets/grid_view.h"
 #include "platform/widgets/inputbox.h"
+#include "platform/widgets/installed_handler.h"
 #include "platform/widgets/numberformat.h"
 #include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
@@ -692,7 +693,7 @@ void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
         // amount. The line end a copied sheet cell brings is no part of it.
         const QString number = pasted.trimmed();
         if (c->maxLength > 0 && typedLength(*c, textWithInsert(editor, number)) > c->maxLength)
-            emit pasteRefused(row(), col());
+            refusePaste(PasteRefusal::OverLimit);
         else
             editor->insert(number);
         return;
@@ -707,7 +708,20 @@ void Grid::pasteIntoCell(QLineEdit* editor, const QString& pasted)
         editor->insert(fittingPart(line, room, c->unit == LengthUnit::Bytes));
     }
     if (leftOut)
-        emit pasteLeftOut(row(), col());
+        refusePaste(PasteRefusal::LeftOut);
+}
+
+Grid::PasteHandler Grid::setPasteHandler(PasteHandler handler) { return installHandler(std::move(handler)); }
+
+QString Grid::cellName(int row, int col) const
+{
+    return cellName_ ? cellName_(row, col) : cellText(HeaderRow, col);
+}
+
+void Grid::refusePaste(PasteRefusal why)
+{
+    if (const PasteHandler& handler = installedHandler<PasteHandler>())
+        handler(this, row(), col(), why);
 }
 
 void Grid::toggleCheck()

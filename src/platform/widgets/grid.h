@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,8 +95,20 @@ public:
     int colMaxLength(int col) const;
     // A number column: its limit counts digits, the sign and the point, never
     // a comma ("1,234,567" is seven), and a paste that would pass it is
-    // refused whole (pasteRefused), never cut.
+    // refused whole (PasteRefusal::OverLimit), never cut.
     void setColNumber(int col, bool number);
+    // What a paste's refusal calls a cell: the screen's name for it
+    // (setCellName), else its column's caption as shown in the header.
+    using CellName = std::function<QString(int row, int col)>;
+    void setCellName(CellName name) { cellName_ = std::move(name); }
+    QString cellName(int row, int col) const;
+    // What the program shows once a paste into a cell was refused (a number
+    // past the limit) or left out characters with no code-page-932 form, as
+    // typing them would have; the one installed before is returned. Without
+    // one the grid says nothing.
+    enum class PasteRefusal { OverLimit, LeftOut };
+    using PasteHandler = std::function<void(Grid* grid, int row, int col, PasteRefusal why)>;
+    static PasteHandler setPasteHandler(PasteHandler handler);
     void setColFormatString(int col, const QString& format);  // display of plain-number cells
     QString colFormatString(int col) const;
     void setColIMEMode(int col, int mode);
@@ -197,11 +210,6 @@ signals:
     void error(int number, const QString& description, const QString& source);
     // The text of a body cell changed, typed or set.
     void cellTextChanged(int row, int col);
-    // A paste into a number cell was refused: it would pass the limit.
-    void pasteRefused(int row, int col);
-    // A paste into a text cell left out characters with no code-page-932
-    // form, as typing them would have.
-    void pasteLeftOut(int row, int col);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -227,6 +235,7 @@ private:
     void nextTabCell(bool forward);
     void editorTextEdited(const QString& text);
     void pasteIntoCell(QLineEdit* editor, const QString& text);
+    void refusePaste(PasteRefusal why);
     void toggleCheck();
     void syncWidths(int col);
     int widestPixels(int col) const;
@@ -243,6 +252,7 @@ private:
     QPointer<QWidget> editor_;
     QPersistentModelIndex editorIndex_;
     QString textAtEntry_;
+    CellName cellName_;
     int row_ = 0;
     int col_ = 0;
     int exitMode_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/widgets/inputbox.h"
 
 #include "platform/text/cp932.h"
+#include "platform/widgets/installed_handler.h"
 #include "platform/widgets/numberformat.h"
 #include "platform/widgets/paste.h"
 #include "platform/widgets/units.h"
@@ -132,11 +133,11 @@ bool ImBox::event(QEvent* event)
 
 QString ImBox::shownCaption() const
 {
-    QString name = caption();
+    QString name = name_.trimmed().isEmpty() ? caption() : name_;
     for (const QWidget* w = parentWidget(); name.trimmed().isEmpty() && w && !w->isWindow(); w = w->parentWidget())
         if (const auto* frame = qobject_cast<const ImFrame3D*>(w))
             name = frame->caption();
-    return name.trimmed().isEmpty() ? name_ : name;
+    return name;
 }
 
 // Which box of each window holds the screen's focus. The window's own
@@ -278,19 +279,9 @@ ImText::ImText(QWidget* parent) : ImBox(parent) { setValidator(new Cp932Validato
 
 void ImText::setMaxLength(int bytes) { maxBytes_ = bytes; }
 
-namespace {
-
-ImText::LeftOutHandler& leftOutHandler()
-{
-    static ImText::LeftOutHandler handler;
-    return handler;
-}
-
-}  // namespace
-
 ImText::LeftOutHandler ImText::setLeftOutHandler(LeftOutHandler handler)
 {
-    return std::exchange(leftOutHandler(), std::move(handler));
+    return installHandler(std::move(handler));
 }
 
 void ImText::pasteText(const QString& text)
@@ -301,7 +292,7 @@ void ImText::pasteText(const QString& text)
     insert(maxBytes_ <= 0 ? line
                           : fittingPart(line, maxBytes_ - cp932::byteLength(textWithInsert(this, QString())), true));
     if (leftOut)
-        if (const LeftOutHandler& handler = leftOutHandler())
+        if (const LeftOutHandler& handler = installedHandler<LeftOutHandler>())
             handler(this);
 }
 
@@ -349,12 +340,6 @@ bool numberShape(const QString& text)
 {
     static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9,]*(\\.[0-9]*)?$"));
     return shape.match(text).hasMatch();
-}
-
-ImNumber::RefusalHandler& numberRefusalHandler()
-{
-    static ImNumber::RefusalHandler handler;
-    return handler;
 }
 
 }  // namespace
@@ -479,7 +464,7 @@ void ImNumber::pasteText(const QString& text)
         insert(number);
         return;
     }
-    if (const RefusalHandler& handler = numberRefusalHandler())
+    if (const RefusalHandler& handler = installedHandler<RefusalHandler>())
         handler(this, numberShape(after) ? Refusal::OverLimit : Refusal::NotANumber);
 }
 
@@ -573,12 +558,6 @@ void ImDate::clear() { setValue({}); }
 
 namespace {
 
-ImDate::RefusalHandler& refusalHandler()
-{
-    static ImDate::RefusalHandler handler;
-    return handler;
-}
-
 bool isLeavingKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
@@ -589,7 +568,7 @@ bool isLeavingKey(int key)
 
 ImDate::RefusalHandler ImDate::setRefusalHandler(RefusalHandler handler)
 {
-    return std::exchange(refusalHandler(), std::move(handler));
+    return installHandler(std::move(handler));
 }
 
 bool ImDate::holdsInvalidDate() const { return !digitsOf(QLineEdit::text()).isEmpty() && !value().isValid(); }
@@ -600,7 +579,7 @@ bool ImDate::refuseInvalidDate()
     if (refusing_ || !holdsInvalidDate())
         return false;
     refusing_ = true;
-    if (const RefusalHandler handler = refusalHandler())
+    if (const RefusalHandler handler = installedHandler<RefusalHandler>())
         handler(this);
     window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
@@ -652,7 +631,7 @@ bool RefuseInvalidDates(QWidget* window)
 
 ImNumber::RefusalHandler ImNumber::setRefusalHandler(RefusalHandler handler)
 {
-    return std::exchange(numberRefusalHandler(), std::move(handler));
+    return installHandler(std::move(handler));
 }
 
 bool ImNumber::holdsInvalidNumber() const
@@ -671,7 +650,7 @@ bool ImNumber::refuseInvalidNumber()
     // "12,34" where "12,345" was typed: the fifth digit was over the range.
     const QString t = QLineEdit::text();
     const Refusal why = digitsFull(t) && groupCutShort(t) ? Refusal::OverLimit : Refusal::NotANumber;
-    if (const RefusalHandler handler = numberRefusalHandler())
+    if (const RefusalHandler handler = installedHandler<RefusalHandler>())
         handler(this, why);
     window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
@@ -751,19 +730,9 @@ void ImMemo::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-namespace {
-
-ImMemo::LeftOutHandler& memoLeftOutHandler()
-{
-    static ImMemo::LeftOutHandler handler;
-    return handler;
-}
-
-}  // namespace
-
 ImMemo::LeftOutHandler ImMemo::setLeftOutHandler(LeftOutHandler handler)
 {
-    return std::exchange(memoLeftOutHandler(), std::move(handler));
+    return installHandler(std::move(handler));
 }
 
 void ImMemo::pasteText(const QString& pasted)
@@ -785,7 +754,7 @@ void ImMemo::pasteText(const QString& pasted)
     if (fitting > 0)
         insertPlainText(text.left(fitting));
     if (leftOut)
-        if (const LeftOutHandler& handler = memoLeftOutHandler())
+        if (const LeftOutHandler& handler = installedHandler<LeftOutHandler>())
             handler(this);
 }
 

@@ -83,13 +83,15 @@ public:
     bool hasScreenFocus() const { return screenFocus_; }
     void leaveScreenFocus();
 
-    // What names the box on its screen: its caption, else the caption of
-    // the frame it sits in, else its name (setName); "" for none. As shown,
-    // layout blanks and all: a message names the box through the shell's
-    // one rule (shell::CaptionName).
+    // What names the box on its screen: its name (setName), else its
+    // caption, else the caption of the frame it sits in; "" for none. As
+    // shown, layout blanks and all: a message names the box through the
+    // shell's one rule (shell::CaptionName).
     QString shownCaption() const;
-    // The name of a box without a caption of its own, where a frame or label
-    // beside it names it ("業者№", "住所2").
+    // The name of a box that neither its caption nor a frame it sits in says
+    // whole: one where a frame or label beside it names it ("業者№",
+    // "住所2"), one with none the screen names otherwise ("処理月"), one
+    // whose caption is its place among others ("１." of "印章１").
     void setName(const QString& name) { name_ = name; }
 
     // Left by a click holding what it refuses: the refusal is still to come.

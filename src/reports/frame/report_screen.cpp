@@ -184,6 +184,10 @@ void ReportScreen::buildBoxes()
                 box = date;
             }
             box->setObjectName(QString::fromLatin1(b.name));
+            // A box beside a label, in a frame of no caption, goes by the
+            // name the run's check gives it.
+            if (str(f.caption).trimmed().isEmpty())
+                box->setName(str(b.missingParam));
             widgets::placeTwips(box, b.place);
             boxes_.push_back({&b, box});
             const Box entry = boxes_.back();

@@ -112,6 +112,35 @@ TEST_F(Presence, TwoStartsTakeASlotEachAndLeaveTheGateByteAndTheGatesRecordAlone
     EXPECT_EQ(record(4096 + 256), QStringLiteral("PC-B\n鈴木\n"));
 }
 
+// A slot another program holds without a record of its own (a lock on the
+// file's bytes, no copy of this program) is one open without a name: its
+// record reads empty, whether the file ends before it or a later slot's
+// record left its bytes zero.
+TEST_F(Presence, ASlotHeldWithoutARecordIsOneOpenWithoutAName)
+{
+    {
+        sys::MaintenanceGate step(db(), QStringLiteral("旧データ削除"), QStringLiteral("PC-S"));
+        ASSERT_EQ(step.outcome(), Outcome::Alone);
+    }
+    const auto below = copy({QStringLiteral("slots"), db(), QStringLiteral("0"), QStringLiteral("10")});
+    ASSERT_EQ(below->line(), QStringLiteral("held"));
+    const auto named = copy({QStringLiteral("mark"), db(), QStringLiteral("PC-Z2"), QStringLiteral("zz")});
+    ASSERT_EQ(named->line(), QStringLiteral("made"));
+    const auto above = copy({QStringLiteral("slots"), db(), QStringLiteral("11"), QStringLiteral("53")});
+    ASSERT_EQ(above->line(), QStringLiteral("held"));
+    ASSERT_EQ(holders()[11], named->p.processId());
+    ASSERT_EQ(QFileInfo(file()).size(), 4096 + 11 * 256);  // slot 10's record the last
+
+    sys::MaintenanceGate step(db(), QStringLiteral("旧データ削除"), QStringLiteral("PC-S"));
+    EXPECT_EQ(step.outcome(), Outcome::OthersOpen);
+    QStringList seen;
+    for (const sys::OpenProgram& p : step.others())
+        seen << p.host + u'/' + p.user;
+    QStringList expected(63, QStringLiteral("/"));
+    expected.insert(10, QStringLiteral("PC-Z2/zz"));
+    EXPECT_EQ(seen, expected);
+}
+
 // invariant G2: a try always follows a failed one until the tries are
 // spent, however long the other process took to let go.
 TEST_F(Presence, AStepTriesTheGateAgainWhileAnotherHoldsItAndGoesOnOnceItIsLetGo)

@@ -42,11 +42,19 @@ protected:
         grid->selectCell(0, 0);
         QApplication::processEvents();
     }
+    void TearDown() override { Grid::setPasteHandler(std::move(program_)); }
     QString at() const { return QStringLiteral("%1,%2").arg(grid->row()).arg(grid->col()); }
 
     QWidget window;
     ImText* box = new ImText;
     Grid* grid = new Grid;
+    // The cells whose paste was refused, and those it left characters out of, as told.
+    QList<QPoint> refused, leftOut;
+
+private:
+    Grid::PasteHandler program_ = Grid::setPasteHandler([this](Grid*, int row, int col, Grid::PasteRefusal why) {
+        (why == Grid::PasteRefusal::OverLimit ? refused : leftOut) << QPoint(col, row);
+    });
 };
 
 }  // namespace
@@ -203,8 +211,6 @@ TEST_F(EntryGrid, TypingLimitsAndCodePage932)
 // paste goes in whole, or is refused whole and told.
 TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
 {
-    QList<QPoint> refused;
-    QObject::connect(grid, &Grid::pasteRefused, grid, [&](int row, int col) { refused << QPoint(col, row); });
     grid->setColMaxLength(0, 11, LengthUnit::Bytes);
     grid->setColNumber(0, true);
     type(QStringLiteral("12,345,678,9019"));  // the twelfth digit is not taken
@@ -268,8 +274,6 @@ TEST_F(EntryGrid, ANumberColumnCountsNoCommaAndTakesAPasteWholeOrNotAtAll)
 // typing would refuse, told once; a number cell takes the number.
 TEST_F(EntryGrid, APasteIsOneLineAndLeavesOutWhatTypingWould)
 {
-    QList<QPoint> leftOut;
-    QObject::connect(grid, &Grid::pasteLeftOut, grid, [&](int row, int col) { leftOut << QPoint(col, row); });
     grid->setColMaxLength(0, 11, LengthUnit::Bytes);
     grid->setColNumber(0, true);
     grid->setColMaxLength(1, 10, LengthUnit::Bytes);

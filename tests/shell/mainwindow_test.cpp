@@ -387,41 +387,52 @@ TEST_F(StartUpTest, SettingsSavedAsUtf8AreReadAndTheirJapaneseValuesRefusedNamin
     EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("UTF-8")));
 }
 
-// Settings an editor saved as "Unicode" (UTF-16 with its mark, either byte
-// order), LF line ends: the start reads them as they were saved, as it
-// reads Message.ini, and opens the Japanese folder they name without a
-// word, never as a file without DataPath. UTF-16 that does not read is
-// refused naming the file, the key and how to save it.
+// Settings an editor saved as "Unicode" (UTF-16, either byte order, with
+// its mark or without, as iconv -t UTF-16LE writes it), LF line ends: the
+// start reads them as they were saved, as it reads Message.ini, and opens
+// the Japanese folder they name without a word, never the program folder's
+// database as a file without DataPath. UTF-16 that does not read is refused
+// naming the file, the key and how to save it.
 TEST_F(StartUpTest, SettingsSavedAsUtf16AreReadAsSavedInEitherByteOrder)
 {
     const QString folder = data_.path() + u"日本/"_qs;
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(data_.databasePath(), folder + u"DATA.MDB"_qs));
+    // The program folder's own database is what a file read as keyless would open.
+    ASSERT_TRUE(QFileInfo::exists(program_.databasePath()));
     const QString text = QStringLiteral("; 匠帳の設定\n[Dataname]\nDataPath=%1\n").arg(folder);
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
-        program_.writeBytes(QStringLiteral("Takucho.ini"), testing_support::utf16WithMark(text, bigEndian));
+    for (const bool mark : {true, false}) {
+        const auto saved = [mark](const QString& t, bool bigEndian) {
+            return mark ? testing_support::utf16WithMark(t, bigEndian)
+                        : testing_support::utf16WithoutMark(t, bigEndian);
+        };
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (bigEndian ? "UTF-16 BE" : "UTF-16 LE")
+                                            << (mark ? " with its mark" : " without a mark"));
+            program_.writeBytes(QStringLiteral("Takucho.ini"), saved(text, bigEndian));
+            shell::MessageRecorder boxes;
+            shell::Program program = start();
+            ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+            EXPECT_EQ(shell::shared().DataFolderPath, folder);
+            EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
+            EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+            program = shell::Program();
+            db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
+        }
+        // A lone surrogate in the folder's name.
+        SCOPED_TRACE(mark ? "a lone surrogate, with its mark" : "a lone surrogate, without a mark");
+        QByteArray lone = saved(text, false);
+        lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
+        program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
         shell::MessageRecorder boxes;
-        shell::Program program = start();
-        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
-        EXPECT_EQ(shell::shared().DataFolderPath, folder);
-        EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
-        EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
-        program = shell::Program();
-        db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
+        EXPECT_EQ(start().outcome, shell::Program::Failed);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")),
+                                    QStringLiteral("[Dataname] DataPath に UTF-16 として読めない文字があります"),
+                                    QStringLiteral("Shift-JIS で保存し直してください")})
+            EXPECT_TRUE(boxes.last().text.contains(said))
+                << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
     }
-    // A lone surrogate in the folder's name.
-    QByteArray lone = testing_support::utf16WithMark(text, false);
-    lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
-    program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
-    shell::MessageRecorder boxes;
-    EXPECT_EQ(start().outcome, shell::Program::Failed);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")),
-                                QStringLiteral("[Dataname] DataPath に UTF-16 として読めない文字があります"),
-                                QStringLiteral("Shift-JIS で保存し直してください")})
-        EXPECT_TRUE(boxes.last().text.contains(said))
-            << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
 }
 
 TEST_F(StartUpTest, FallingBackFromADataPathThatCouldNotBeReadSaysSo)

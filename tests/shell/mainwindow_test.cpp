@@ -17,7 +17,9 @@
 #include "support/child.h"
 #include "support/file_faults.h"
 #include "support/fixture.h"
+#include "support/faultvfs.h"
 #include "support/mouse_click.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 #include "support/utf16.h"
 
@@ -272,6 +274,84 @@ TEST_F(StartUpTest, DataOptimisationThatFailsSaysWhy)
     ASSERT_EQ(boxes.boxes().size(), 2);
     EXPECT_EQ(boxes.last().title, QStringLiteral("エラー"));
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
+}
+
+// ﾃﾞｰﾀ最適化 on a disk that refuses its work copy's write or sync, or the
+// rename that would put the copy in the database's place: the
+// "最適化中....." window is gone before the box, which says why in the
+// user's words (the copy by its data folder, never WORK.Mdb) and that the
+// database is as it was; it is, byte for byte, and no copy is left.
+TEST_F(StartUpTest, DataOptimisationOnAFailingDiskSaysTheDatabaseIsAsItWas)
+{
+    using testing_support::FaultKind;
+    using testing_support::FaultVfs;
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    FaultVfs::install();
+    pointAtData();
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    QAction* optimise = program.window->menuAction(QStringLiteral("mnuZuiji_item(2)"));
+    const QString path = data_.databasePath();
+    const auto bytes = [&] {
+        db::Workspace::Default().ReleaseFile(path);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The syncs of the data folder's files in a whole run: the engine's of
+    // the copy, then the copy's own before its rename.
+    FileFaults::failNext(FileCall::Sync, data_.path(), EIO, 1000);
+    {
+        shell::MessageRecorder boxes;
+        boxes.queueAnswer(shell::AnswerYes);
+        optimise->trigger();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+    }
+    const int syncs = FileFaults::count();
+    FileFaults::disarm();
+    ASSERT_GT(syncs, 1);
+
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(data_.path()));
+    const QString unchanged = QStringLiteral("データベースは最適化する前のままです（そのまま使えます）。");
+    const struct {
+        const char* what;
+        std::function<void()> arm;
+        QString said;
+    } cases[] = {
+        {"the copy's write", [] { FaultVfs::arm(FaultKind::Write, 1); },
+         QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。")},
+        {"the engine's sync of the copy", [&] { FileFaults::failNext(FileCall::Sync, data_.path(), EIO); },
+         QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。")},
+        {"the copy's own sync", [&] { FileFaults::failNext(FileCall::Sync, data_.path(), EIO, syncs); },
+         QStringLiteral("データ フォルダ「%1」の作業用の写しをディスクに書き込めません（ディスクの読み書きでエラーが起きました）")
+             .arg(folder)},
+        {"the rename", [&] { FileFaults::failNext(FileCall::Rename, data_.path(), EIO); },
+         QStringLiteral("「%1」を置き換えられません（ディスクの読み書きでエラーが起きました）")
+             .arg(QDir::toNativeSeparators(path))},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = bytes();
+        testing_support::RealBoxes real(QStringLiteral("optimise-%1").arg(++shot));
+        real.queueButton(QStringLiteral("はい(&Y)"));
+        real.queueKey(Qt::Key_Return);
+        c.arm();
+        optimise->trigger();
+        EXPECT_TRUE(FaultVfs::fired() || FileFaults::fired());
+        FaultVfs::disarm();
+        FileFaults::disarm();
+        ASSERT_EQ(real.texts().size(), 2);
+        EXPECT_EQ(real.boxes()[1].title, shell::kErrorTitle);
+        const QString said = real.texts()[1];
+        EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(u"\n\n"_qs + unchanged)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("WORK"), Qt::CaseInsensitive)) << said.toStdString();
+        EXPECT_FALSE(real.windowsUnder()[1].contains(QStringLiteral("最適化中.....")))
+            << real.windowsUnder()[1].join(u'|').toStdString();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb"))));
+    }
 }
 
 TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItWas)

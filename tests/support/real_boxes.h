@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -42,10 +43,15 @@ public:
 
     const QList<shell::MessageBoxSpec>& boxes() const { return boxes_; }
     const QList<QStringList>& buttons() const { return buttons_; }  // each box's, left to right
+    const QStringList& texts() const { return texts_; }             // each box's text as it shows it
+    // The captions of the other windows up while each box was.
+    const QList<QStringList>& windowsUnder() const { return windowsUnder_; }
     void clear()
     {
         boxes_.clear();
         buttons_.clear();
+        texts_.clear();
+        windowsUnder_.clear();
     }
 
 private:
@@ -63,6 +69,13 @@ private:
                 return;
             }
             buttons_.append(orderedCaptions(shown));
+            const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            texts_.append(label ? label->text() : QString());
+            QStringList under;
+            for (const QWidget* w : QApplication::topLevelWidgets())
+                if (w != shown && w->isVisible())
+                    under << w->windowTitle();
+            windowsUnder_.append(under);
             shown->grab().save(shot);
             keepShot(shot);
             if (const auto* key = std::get_if<Qt::Key>(&answer)) {
@@ -105,6 +118,8 @@ private:
     QList<Answer> answers_;
     QList<shell::MessageBoxSpec> boxes_;
     QList<QStringList> buttons_;
+    QStringList texts_;
+    QList<QStringList> windowsUnder_;
 };
 
 }  // namespace testing_support

@@ -169,7 +169,7 @@ bool checkFile(db::Database& database, TableData& t, QString* problem, BareValue
     if (int code = 0; !readWhole(t.file.path, &t.bytes, &code)) {
         t.bytes = QByteArray();
         *problem = QStringLiteral("ファイル %1 を読めません（%2）。")
-                       .arg(QDir::toNativeSeparators(t.file.path), text::systemErrorText(code));
+                       .arg(QDir::toNativeSeparators(t.file.path), text::systemErrorText(code, text::FileUse::Reading));
         return false;
     }
     if (!inCodePage932(t, problem))

@@ -212,12 +212,8 @@ TEST_P(RecordMasterTest, ASaveTheDiskRefusesSaysNothingWasStoredAndWhere)
     using testing_support::FaultVfs;
     const ScreenCase& c = GetParam();
     storeRow(QStringLiteral("旧名"));
-    auto s = openScreen();
-    typeEnter(c.typedCode);
-    ASSERT_TRUE(s->recordExists());
+    auto s = openAndType("新名", nullptr);
     widgets::ImText* name = box(s.get(), c.nameBox);
-    QTest::mouseClick(name, Qt::LeftButton);
-    retype(QStringLiteral("新名"));
     const QString full = QStringLiteral(
                              "ディスクがいっぱいのため、保存できませんでした。何も保存していません。\n"
                              "いっぱいになったのは、データ フォルダ「%1」のあるディスクです。")

@@ -246,13 +246,16 @@ int BuildEvaluationTable(int year, const QString& path)
     try {
         return buildInto(year, file);
     } catch (const db::Error& e) {
-        if (!shell::IsDiskFull(e))
-            throw;
+        // Failed before the commit, or at it: the work file goes unnamed.
+        const QString unchanged = QStringLiteral("経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。")
+                                      .arg(QDir::toNativeSeparators(path));
         // The table's rows and their journal are written beside the database.
-        throw db::Error(
-            shell::DiskFullText(QStringLiteral("経審データの作成"), QFileInfo(shell::DatabasePath()).absolutePath(), -1,
-                                QStringLiteral("経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。")
-                                    .arg(QDir::toNativeSeparators(path))));
+        if (shell::IsDiskFull(e))
+            throw db::Error(shell::DiskFullText(QStringLiteral("経審データの作成"),
+                                                QFileInfo(shell::DatabasePath()).absolutePath(), -1, unchanged));
+        if (e.failure() == db::Failure::Io)
+            throw db::Error(QStringLiteral("%1\n\n%2").arg(shell::ErrorText(e), unchanged));
+        throw;
     }
 }
 

@@ -113,17 +113,30 @@ void BeginTrans() { db::Workspace::Default().BeginTrans(); }
 void CommitTrans() { db::Workspace::Default().CommitTrans(); }
 void Rollback() { db::Workspace::Default().Rollback(); }
 
+QString WorkCopyErrorText(const db::CompactResult& r, const QString& work)
+{
+    QString why = ErrorText(r.engineCode, r.error);
+    why.replace(QStringLiteral("「%1」").arg(QDir::toNativeSeparators(work)),
+                QStringLiteral("データ フォルダ「%1」の作業用の写し")
+                    .arg(QDir::toNativeSeparators(QFileInfo(work).absolutePath())));
+    why.replace(QStringLiteral("'%1'").arg(work), QStringLiteral("作業用の写し"));
+    return why;
+}
+
 bool OptimizeDatabase(const QString& folder, QString* error)
 {
     const db::CompactResult r = db::CompactDatabase(folder, shared().DatabaseFileName);
     if (error && !r.ok) {
         // The copy goes beside the database and needs about its size.
         const QString work = db::CompactWorkPath(folder, shared().DatabaseFileName);
-        *error = r.replaced || !IsDiskFull(r.engineCode)
-                     ? ErrorText(r.engineCode, r.error)
-                     : DiskFullText(QStringLiteral("データベースの最適化"), QFileInfo(work).absolutePath(),
-                                    QFileInfo(QDir(folder).filePath(shared().DatabaseFileName)).size(),
-                                    QStringLiteral("データベースは最適化する前のままです（そのまま使えます）。"));
+        const QString unchanged = QStringLiteral("データベースは最適化する前のままです（そのまま使えます）。");
+        if (r.replaced)
+            *error = ErrorText(r.engineCode, r.error);
+        else if (IsDiskFull(r.engineCode))
+            *error = DiskFullText(QStringLiteral("データベースの最適化"), QFileInfo(work).absolutePath(),
+                                  QFileInfo(QDir(folder).filePath(shared().DatabaseFileName)).size(), unchanged);
+        else
+            *error = QStringLiteral("%1\n\n%2").arg(WorkCopyErrorText(r, work), unchanged);
     } else if (error) {
         error->clear();
     }

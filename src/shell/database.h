@@ -89,8 +89,14 @@ private:
 
 // Compacts folder + DatabaseFileName in place (through folder + "WORK.Mdb").
 // Returns false with the error text when it did not work; the database is
-// then as it was. The caller shows the "エラー" box.
+// then as it was, and the text says so unless the new file had taken its
+// name. The caller shows the "エラー" box.
 bool OptimizeDatabase(const QString& folder, QString* error = nullptr);
+
+// Why a compaction or a whole-file restore failed before the new file took
+// the database's place: the error in the user's words, the work copy
+// beside the database (the program's own affair) named by its folder.
+QString WorkCopyErrorText(const db::CompactResult& r, const QString& work);
 
 // The byte limit of a TEXT(n) column of the program's database, for the box
 // or grid cell that stores into it: n, or 0 (no limit) for a column without

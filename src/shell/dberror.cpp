@@ -4,6 +4,7 @@
 #include "shell/shared.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -24,6 +25,9 @@ QString checkDataPath(const QString& settingsAdvice)
 QString explanation(int code, const QString& text)
 {
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
+    if (db::IsWriteFailure(code))
+        return QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。\n"
+                              "ネットワークやディスクの状態を確認してから、もう一度実行してください。");
     switch (db::FailureOf(code)) {
     case db::Failure::FileReplaced:
         // Told only when running the work once more on the new file failed too.
@@ -55,8 +59,11 @@ QString explanation(int code, const QString& text)
         return QStringLiteral("データ ファイルが壊れています。\n"
                               "ほかのユーザーの作業を止めて、バックアップから戻してください。");
     case db::Failure::DiskFull:
-        return QStringLiteral("ディスクがいっぱいのため、保存できませんでした。\n"
-                              "ディスクの空きを作ってから、もう一度実行してください。");
+        // The journal and the pages of a save go beside the database.
+        return QStringLiteral("ディスクがいっぱいのため、保存できませんでした。何も保存していません。\n"
+                              "いっぱいになったのは、データ フォルダ「%1」のあるディスクです。\n"
+                              "そのディスクに空きを作ってから、もう一度実行してください。")
+            .arg(QDir::toNativeSeparators(QFileInfo(DatabasePath()).absolutePath()));
     case db::Failure::Io:
         return QStringLiteral("データ ファイルの読み書きに失敗しました。\n"
                               "ネットワークやディスクの状態を確認してから、もう一度実行してください。");

@@ -353,6 +353,8 @@ void Koji_Main::optimizeDatabase()
     QString error;
     const bool ok = OptimizeDatabase(DataFolder(), &error);
     alone.release();
+    // The box tells how it ended: no window says it is still running.
+    progress.close();
     if (!ok)
         ShowErrorBox(error);
 }

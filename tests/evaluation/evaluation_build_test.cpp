@@ -9,6 +9,7 @@
 #include "support/faultvfs.h"
 #include "support/child.h"
 #include "support/file_faults.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 #include "platform/text/scratch_mount.h"
 #include "platform/text/workfile.h"
@@ -527,6 +528,40 @@ TEST_F(EvaluationBuildFaults, AFailedSyncOfTheFileLeavesTheTableAndTheFileAsThey
     EXPECT_TRUE(boxes.last().text.contains(u"（詳細: ディスクの読み書きでエラーが起きました（エラー番号 %1））"_qs.arg(EIO)))
         << boxes.last().text.toStdString();
     EXPECT_FALSE(boxes.last().text.contains(qt_error_string(EIO))) << boxes.last().text.toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(exportEntries(), entries);
+}
+
+// The disk refuses the database's sync at the table's commit: the box, as
+// it shows, says the write failed and that the table and the file are as
+// they were; they are.
+TEST_F(EvaluationBuildFaults, ACommitTheDiskRefusesSaysTheTableAndTheFileAreAsTheyWere)
+{
+    // A whole build's syncs through the engine: the last is the commit's.
+    FaultVfs::arm(FaultKind::Sync, 1000000);
+    BuildEvaluationTable(2024, keisin());
+    const int syncs = FaultVfs::count(FaultKind::Sync);
+    FaultVfs::disarm();
+    ASSERT_GT(syncs, 1);
+    reset();
+    ASSERT_EQ(state(), before);
+
+    auto w = open(2024);
+    testing_support::RealBoxes real(u"KSW0010-commit"_qs);
+    real.queueButton(u"はい(&Y)"_qs);
+    real.queueKey(Qt::Key_Return);
+    FaultVfs::arm(FaultKind::Sync, syncs);
+    EXPECT_EQ(w->execute(), RunEnd::Failed);
+    EXPECT_TRUE(FaultVfs::fired());
+    FaultVfs::disarm();
+    ASSERT_EQ(real.texts().size(), 2);
+    EXPECT_EQ(real.boxes()[1].title, shell::kErrorTitle);
+    const QString said = real.texts()[1];
+    EXPECT_TRUE(said.startsWith(u"データ ファイルへの書き込みに失敗しました。何も保存していません。"_qs))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(u"\n\n経審データ（KEIS_HYO）もファイル「%1」も、前に作成したときのままです。"_qs.arg(
+        QDir::toNativeSeparators(keisin()))))
+        << said.toStdString();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(exportEntries(), entries);
 }

@@ -236,8 +236,12 @@ TEST_F(ArchiveTest, EveryFailingWriteLeavesNothingDeletedOrTheWholeYearArchived)
             archived += !clean;
             ASSERT_TRUE(r.outcome == ArchiveOutcome::Done || r.outcome == ArchiveOutcome::NotCompacted)
                 << int(r.outcome) << r.error.toStdString();
-            if (r.outcome == ArchiveOutcome::NotCompacted)
+            if (r.outcome == ArchiveOutcome::NotCompacted) {
                 EXPECT_TRUE(r.error.contains(QStringLiteral("退避して削除しました"))) << r.error.toStdString();
+                // The compaction's own failure says what it left.
+                EXPECT_TRUE(r.error.contains(QStringLiteral("データベースは最適化する前のままです")))
+                    << r.error.toStdString();
+            }
             EXPECT_EQ(archives(), QStringList{QStringLiteral("SV2003_0.Mdb")});
             expectArchivedAndDeleted(folder() + QStringLiteral("SV2003_0.Mdb"), before);
             // Back to the start for the next fault.

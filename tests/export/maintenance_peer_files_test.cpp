@@ -96,8 +96,9 @@ protected:
     }
 };
 
-// A spreadsheet's UTF-8 and Unicode saves: refused naming the file and what
-// it was saved in, before anything is replaced. A master of half-width
+// A spreadsheet's UTF-8 and Unicode saves (and Unicode without its mark):
+// refused naming the file and what it was saved in, before anything is
+// replaced. A master of half-width
 // kana the program wrote makes valid UTF-8 of two-byte sequences only, and
 // is still taken.
 TEST_F(PeerFiles, AFileSavedInUtf8OrWithAByteOrderMarkIsRefusedNamingIt)
@@ -111,6 +112,7 @@ TEST_F(PeerFiles, AFileSavedInUtf8OrWithAByteOrderMarkIsRefusedNamingIt)
         // Read as code page 932, its first name would match no field and lose its column.
         {"the same of lines that read as code page 932", peerFile("KBUN_MST_bom.CSV").left(36), "バイト順マーク"},
         {"Unicode text: UTF-16 with tabs", peerFile("KBUN_MST_utf16.txt"), "バイト順マーク"},
+        {"the same without its mark", peerFile("KBUN_MST_utf16.txt").sliced(2), "Unicode（UTF-16）で保存"},
         // 個人 and 法人 read as 蛟倶ｺｺ and 豕穂ｺｺ in code page 932; 官公庁 does not read.
         {"CSV UTF-8 whose lines read as code page 932", peerFile("KBUN_MST_utf8.CSV").left(33), "UTF-8 で保存"},
         {"CSV UTF-8 with a line that does not", peerFile("KBUN_MST_utf8.CSV"), "UTF-8 で保存"},

@@ -18,6 +18,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 using namespace maintenance;
 using namespace maintenance_test;
 using testing_support::FaultAction;
@@ -815,19 +817,42 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
 }
 
 // A file the restore cannot read is told in Japanese, as the backup's own
-// failures are, and nothing is restored.
+// failures are, and nothing is restored: a folder of its name, or a file
+// the user may not read, whose every open the system refuses (EACCES, as
+// it refuses another user's file of mode 0600), told as a read refused.
 TEST_F(RestoreTest, AFileThatCannotBeReadIsToldInTheUsersWords)
 {
-    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("BUME_MST.CSV"))));
+    using testing_support::FileLocks;
+    const QString file = folder.file(QStringLiteral("BUME_MST.CSV"));
+    const struct {
+        const char* what;
+        bool mayNotRead;
+        const char* why;
+    } cases[] = {
+        {"a folder of its name", false, "同じ名前のフォルダがあります"},
+        {"a file the user may not read", true, "読み取りの権限がありません"},
+    };
     const auto before = snapshot();
-    const RestoreResult r = RestoreTables({fileOf(folder.path(), "BUME_MST")});
-    EXPECT_FALSE(r.ok);
-    ASSERT_EQ(r.refusals.size(), 1);
-    EXPECT_EQ(r.refusals[0].title, QStringLiteral("BUME_MST.CSVの内容エラー"));
-    EXPECT_TRUE(
-        r.refusals[0].text.startsWith(QStringLiteral("ファイル %1 を読めません（同じ名前のフォルダがあります）。")
-                                          .arg(QDir::toNativeSeparators(folder.file(u"BUME_MST.CSV"_qs)))))
-        << r.refusals[0].text.toStdString();
-    EXPECT_FALSE(r.refusals[0].text.contains(QStringLiteral("directory"))) << r.refusals[0].text.toStdString();
-    EXPECT_EQ(snapshot(), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mayNotRead) {
+            ASSERT_TRUE(QDir(file).removeRecursively());
+            folder.writeBytes(QStringLiteral("BUME_MST.CSV"), "\"BUCD\",\"BUNM\"\r\n1,\"別\"\r\n");
+            FileLocks::arm(file);
+            FileLocks::failOpens(EACCES);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(file));
+        }
+        const RestoreResult r = RestoreTables({fileOf(folder.path(), "BUME_MST")});
+        FileLocks::disarm();
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.refusals.size(), 1);
+        EXPECT_EQ(r.refusals[0].title, QStringLiteral("BUME_MST.CSVの内容エラー"));
+        EXPECT_TRUE(r.refusals[0].text.startsWith(QStringLiteral("ファイル %1 を読めません（%2）。")
+                                                      .arg(QDir::toNativeSeparators(file), QString::fromUtf8(c.why))))
+            << r.refusals[0].text.toStdString();
+        EXPECT_FALSE(r.refusals[0].text.contains(QStringLiteral("書き込み"))) << r.refusals[0].text.toStdString();
+        EXPECT_FALSE(r.refusals[0].text.contains(QStringLiteral("directory"))) << r.refusals[0].text.toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
 }

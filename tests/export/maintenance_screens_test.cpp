@@ -19,6 +19,7 @@
 #include "support/file_faults.h"
 #include "support/menu_open.h"
 #include "support/mouse_click.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -751,14 +752,18 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
     const QString target = QDir(out).filePath(QStringLiteral("BACKUP.MDB"));
     folder.writeBytes(QStringLiteral("copies/BACKUP.MDB"), "earlier");
     {
-        // The disk refuses the copy's sync.
+        // The disk refuses the copy's sync: the box comes once the
+        // "バックアップ中....." window is gone.
         auto backup = std::make_unique<KJD0020>();
+        testing_support::RealBoxes real(QStringLiteral("KJD0020-sync"));
+        real.queueKey(Qt::Key_Return);
         FileFaults::failNext(FileCall::Sync, out, EIO);
         run(backup.get(), target);
         EXPECT_TRUE(FileFaults::fired());
         FileFaults::disarm();
-        ASSERT_EQ(boxes.boxes().size(), 1) << texts().toStdString();
-        const QString said = boxes.last().text;
+        ASSERT_EQ(real.texts().size(), 1);
+        EXPECT_FALSE(real.windowsUnder()[0].contains(QStringLiteral("バックアップ中.....")));
+        const QString said = real.texts()[0];
         EXPECT_TRUE(said.startsWith(
             QStringLiteral("「%1」にバックアップできませんでした。").arg(QDir::toNativeSeparators(target))))
             << said.toStdString();
@@ -794,6 +799,26 @@ TEST_F(MaintenanceScreens, TheFileCopyScreensNameThePlaceAndWhatStaysAsItWas)
         EXPECT_TRUE(said.contains(QStringLiteral("停電などがあると"))) << said.toStdString();
         expectNoEnglish(said);
         EXPECT_EQ(rawRows(target, QStringLiteral("PRAGMA quick_check")), QStringList{"t:ok"});
+    }
+    {
+        // The restore from a file the user may not read: every open of it
+        // refused (EACCES), as another user's file of mode 0600 is.
+        const QStringList before = rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST"));
+        auto restore = std::make_unique<KJD0030>();
+        testing_support::RealBoxes real(QStringLiteral("KJD0030-unreadable"));
+        real.queueButton(QStringLiteral("はい(&Y)"));
+        real.queueKey(Qt::Key_Return);
+        testing_support::FileLocks::arm(target);
+        testing_support::FileLocks::failOpens(EACCES);
+        run(restore.get(), target);
+        testing_support::FileLocks::disarm();
+        ASSERT_EQ(real.texts().size(), 2);
+        const QString said = real.texts()[1];
+        EXPECT_EQ(said, QStringLiteral("「%1」からリストアできませんでした。\n「%1」を読めません（読み取りの権限がありません）\n\n"
+                                       "データベースは元のままです。")
+                            .arg(QDir::toNativeSeparators(target)));
+        EXPECT_FALSE(real.windowsUnder()[1].contains(QStringLiteral("リストア中.....")));
+        EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("SELECT KAISYANM FROM CONS_MST")), before);
     }
     {
         // The disk refuses the restore's copy beside the database.

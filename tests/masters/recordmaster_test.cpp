@@ -13,6 +13,7 @@
 #include "shell/others_changes.h"
 #include "support/real_boxes.h"
 
+#include <QDir>
 #include <QPushButton>
 
 #include <variant>
@@ -199,6 +200,52 @@ TEST_P(RecordMasterTest, AFailedAppendKeepsTheStoredRowAndTheEdits)
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(count(c.table), 1);
     EXPECT_EQ(storedName(), u"新名"_qs);
+}
+
+// 登録 on a disk that refuses it: full, a write or a sync that fails. The
+// box, as it shows, says that nothing was stored, and of a full disk which
+// folder's disk is full; the stored row and the edits stay.
+TEST_P(RecordMasterTest, ASaveTheDiskRefusesSaysNothingWasStoredAndWhere)
+{
+    using testing_support::FaultAction;
+    using testing_support::FaultKind;
+    using testing_support::FaultVfs;
+    const ScreenCase& c = GetParam();
+    storeRow(QStringLiteral("旧名"));
+    auto s = openAndType("新名", nullptr);
+    widgets::ImText* name = box(s.get(), c.nameBox);
+    const QString full = QStringLiteral(
+                             "ディスクがいっぱいのため、保存できませんでした。何も保存していません。\n"
+                             "いっぱいになったのは、データ フォルダ「%1」のあるディスクです。")
+                             .arg(QDir::toNativeSeparators(QDir::cleanPath(data.path())));
+    const QString failed = QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。\n");
+    const struct {
+        const char* what;
+        FaultKind kind;
+        FaultAction action;
+        bool sticky;
+        QString said;
+    } cases[] = {
+        {"a full disk", FaultKind::Write, FaultAction::Full, true, full},
+        {"a write that fails", FaultKind::Write, FaultAction::Fail, false, failed},
+        {"a sync that fails", FaultKind::Sync, FaultAction::Fail, false, failed},
+    };
+    int shot = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        testing_support::RealBoxes real(QStringLiteral("%1-refused-%2").arg(QString::fromLatin1(c.name)).arg(++shot));
+        real.queueKey(Qt::Key_Return);
+        FaultVfs::arm(k.kind, 1, k.action, k.sticky);
+        key(Qt::Key_F4);
+        EXPECT_TRUE(FaultVfs::fired());
+        FaultVfs::disarm();
+        ASSERT_EQ(real.texts().size(), 1);
+        EXPECT_EQ(real.boxes()[0].title, shell::kErrorTitle);
+        EXPECT_TRUE(real.texts()[0].startsWith(k.said)) << real.texts()[0].toStdString();
+        EXPECT_EQ(storedName(), u"旧名"_qs);
+        EXPECT_TRUE(s->recordOpen());
+        EXPECT_EQ(name->text(), u"新名"_qs);
+    }
 }
 
 TEST_P(RecordMasterTest, AFailedDeleteIsToldAndTheRecordStays)

@@ -157,10 +157,12 @@ TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfASaveLeavesBeforeOrAfter
             resetRows();
             FaultVfs::arm(kind, n);
             QString told;
+            bool writeFailed = false;
             try {
                 testing_support::faultSave(path());
             } catch (const db::Error& e) {
                 told = shell::ErrorText(e);
+                writeFailed = db::IsWriteFailure(e.engineCode());
             }
             const bool fired = FaultVfs::fired();
             FaultVfs::disarm();
@@ -172,6 +174,11 @@ TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfASaveLeavesBeforeOrAfter
             } else {
                 EXPECT_TRUE(saysInJapanese(told)) << told.toStdString();
                 EXPECT_TRUE(rows == before || rows == after) << rows.toStdString();
+            }
+            // A write, sync or deletion that failed stored nothing, as the box says.
+            if (writeFailed) {
+                EXPECT_EQ(rows, before);
+                EXPECT_TRUE(told.contains(QStringLiteral("何も保存していません"))) << told.toStdString();
             }
             if (!fired) {
                 EXPECT_TRUE(told.isEmpty()) << told.toStdString();
@@ -588,7 +595,8 @@ TEST(ErrorText, SaysWhatHappenedAndWhatToDoWithTheEnginesCodeAfterIt)
         {SQLITE_ERROR, "no such table: CONS_MST", "表 CONS_MST がありません"},
         {SQLITE_RANGE, "column index out of range", "サポートに連絡"},
         {SQLITE_FULL, "database or disk is full", "ディスクがいっぱい"},
-        {SQLITE_IOERR_FSYNC, "disk I/O error", "読み書きに失敗"},
+        {SQLITE_IOERR, "disk I/O error", "読み書きに失敗"},
+        {SQLITE_IOERR_FSYNC, "disk I/O error", "書き込みに失敗しました。何も保存していません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.engine);

@@ -17,7 +17,9 @@
 #include "support/child.h"
 #include "support/file_faults.h"
 #include "support/fixture.h"
+#include "support/faultvfs.h"
 #include "support/mouse_click.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 #include "support/utf16.h"
 
@@ -274,6 +276,84 @@ TEST_F(StartUpTest, DataOptimisationThatFailsSaysWhy)
     EXPECT_EQ(shell::ProgressWindow::current(), nullptr);
 }
 
+// ﾃﾞｰﾀ最適化 on a disk that refuses its work copy's write or sync, or the
+// rename that would put the copy in the database's place: the
+// "最適化中....." window is gone before the box, which says why in the
+// user's words (the copy by its data folder, never WORK.Mdb) and that the
+// database is as it was; it is, byte for byte, and no copy is left.
+TEST_F(StartUpTest, DataOptimisationOnAFailingDiskSaysTheDatabaseIsAsItWas)
+{
+    using testing_support::FaultKind;
+    using testing_support::FaultVfs;
+    using testing_support::FileCall;
+    using testing_support::FileFaults;
+    FaultVfs::install();
+    pointAtData();
+    shell::Program program = start();
+    ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+    QAction* optimise = program.window->menuAction(QStringLiteral("mnuZuiji_item(2)"));
+    const QString path = data_.databasePath();
+    const auto bytes = [&] {
+        db::Workspace::Default().ReleaseFile(path);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The syncs of the data folder's files in a whole run: the engine's of
+    // the copy, then the copy's own before its rename.
+    FileFaults::failNext(FileCall::Sync, data_.path(), EIO, 1000);
+    {
+        shell::MessageRecorder boxes;
+        boxes.queueAnswer(shell::AnswerYes);
+        optimise->trigger();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+    }
+    const int syncs = FileFaults::count();
+    FileFaults::disarm();
+    ASSERT_GT(syncs, 1);
+
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(data_.path()));
+    const QString unchanged = QStringLiteral("データベースは最適化する前のままです（そのまま使えます）。");
+    const struct {
+        const char* what;
+        std::function<void()> arm;
+        QString said;
+    } cases[] = {
+        {"the copy's write", [] { FaultVfs::arm(FaultKind::Write, 1); },
+         QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。")},
+        {"the engine's sync of the copy", [&] { FileFaults::failNext(FileCall::Sync, data_.path(), EIO); },
+         QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。")},
+        {"the copy's own sync", [&] { FileFaults::failNext(FileCall::Sync, data_.path(), EIO, syncs); },
+         QStringLiteral("データ フォルダ「%1」の作業用の写しをディスクに書き込めません（ディスクの読み書きでエラーが起きました）")
+             .arg(folder)},
+        {"the rename", [&] { FileFaults::failNext(FileCall::Rename, data_.path(), EIO); },
+         QStringLiteral("「%1」を置き換えられません（ディスクの読み書きでエラーが起きました）")
+             .arg(QDir::toNativeSeparators(path))},
+    };
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = bytes();
+        testing_support::RealBoxes real(QStringLiteral("optimise-%1").arg(++shot));
+        real.queueButton(QStringLiteral("はい(&Y)"));
+        real.queueKey(Qt::Key_Return);
+        c.arm();
+        optimise->trigger();
+        EXPECT_TRUE(FaultVfs::fired() || FileFaults::fired());
+        FaultVfs::disarm();
+        FileFaults::disarm();
+        ASSERT_EQ(real.texts().size(), 2);
+        EXPECT_EQ(real.boxes()[1].title, shell::kErrorTitle);
+        const QString said = real.texts()[1];
+        EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(u"\n\n"_qs + unchanged)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("WORK"), Qt::CaseInsensitive)) << said.toStdString();
+        EXPECT_FALSE(real.windowsUnder()[1].contains(QStringLiteral("最適化中.....")))
+            << real.windowsUnder()[1].join(u'|').toStdString();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_FALSE(QFileInfo::exists(data_.file(QStringLiteral("WORK.Mdb"))));
+    }
+}
+
 TEST_F(StartUpTest, ADamagedLockedOrReadOnlyDataFileIsToldInJapaneseAndLeftAsItWas)
 {
     pointAtData();
@@ -387,41 +467,52 @@ TEST_F(StartUpTest, SettingsSavedAsUtf8AreReadAndTheirJapaneseValuesRefusedNamin
     EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("UTF-8")));
 }
 
-// Settings an editor saved as "Unicode" (UTF-16 with its mark, either byte
-// order), LF line ends: the start reads them as they were saved, as it
-// reads Message.ini, and opens the Japanese folder they name without a
-// word, never as a file without DataPath. UTF-16 that does not read is
-// refused naming the file, the key and how to save it.
+// Settings an editor saved as "Unicode" (UTF-16, either byte order, with
+// its mark or without, as iconv -t UTF-16LE writes it), LF line ends: the
+// start reads them as they were saved, as it reads Message.ini, and opens
+// the Japanese folder they name without a word, never the program folder's
+// database as a file without DataPath. UTF-16 that does not read is refused
+// naming the file, the key and how to save it.
 TEST_F(StartUpTest, SettingsSavedAsUtf16AreReadAsSavedInEitherByteOrder)
 {
     const QString folder = data_.path() + u"日本/"_qs;
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(data_.databasePath(), folder + u"DATA.MDB"_qs));
+    // The program folder's own database is what a file read as keyless would open.
+    ASSERT_TRUE(QFileInfo::exists(program_.databasePath()));
     const QString text = QStringLiteral("; 匠帳の設定\n[Dataname]\nDataPath=%1\n").arg(folder);
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian ? "UTF-16 BE" : "UTF-16 LE");
-        program_.writeBytes(QStringLiteral("Takucho.ini"), testing_support::utf16WithMark(text, bigEndian));
+    for (const bool mark : {true, false}) {
+        const auto saved = [mark](const QString& t, bool bigEndian) {
+            return mark ? testing_support::utf16WithMark(t, bigEndian)
+                        : testing_support::utf16WithoutMark(t, bigEndian);
+        };
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (bigEndian ? "UTF-16 BE" : "UTF-16 LE")
+                                            << (mark ? " with its mark" : " without a mark"));
+            program_.writeBytes(QStringLiteral("Takucho.ini"), saved(text, bigEndian));
+            shell::MessageRecorder boxes;
+            shell::Program program = start();
+            ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
+            EXPECT_EQ(shell::shared().DataFolderPath, folder);
+            EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
+            EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
+            program = shell::Program();
+            db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
+        }
+        // A lone surrogate in the folder's name.
+        SCOPED_TRACE(mark ? "a lone surrogate, with its mark" : "a lone surrogate, without a mark");
+        QByteArray lone = saved(text, false);
+        lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
+        program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
         shell::MessageRecorder boxes;
-        shell::Program program = start();
-        ASSERT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
-        EXPECT_EQ(shell::shared().DataFolderPath, folder);
-        EXPECT_EQ(shell::shared().DatabaseFileName, QStringLiteral("DATA.MDB"));  // no Dataname key
-        EXPECT_TRUE(boxes.empty()) << boxes.last().text.toStdString();
-        program = shell::Program();
-        db::Workspace::Default().ReleaseFile(folder + u"DATA.MDB"_qs);
+        EXPECT_EQ(start().outcome, shell::Program::Failed);
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")),
+                                    QStringLiteral("[Dataname] DataPath に UTF-16 として読めない文字があります"),
+                                    QStringLiteral("Shift-JIS で保存し直してください")})
+            EXPECT_TRUE(boxes.last().text.contains(said))
+                << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
     }
-    // A lone surrogate in the folder's name.
-    QByteArray lone = testing_support::utf16WithMark(text, false);
-    lone.insert(lone.indexOf(QByteArray("\xE5\x65", 2)), QByteArray("\x00\xD8", 2));
-    program_.writeBytes(QStringLiteral("Takucho.ini"), lone);
-    shell::MessageRecorder boxes;
-    EXPECT_EQ(start().outcome, shell::Program::Failed);
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    for (const QString& said : {program_.file(QStringLiteral("Takucho.ini")),
-                                QStringLiteral("[Dataname] DataPath に UTF-16 として読めない文字があります"),
-                                QStringLiteral("Shift-JIS で保存し直してください")})
-        EXPECT_TRUE(boxes.last().text.contains(said))
-            << boxes.last().text.toStdString() << "\nwanted: " << said.toStdString();
 }
 
 TEST_F(StartUpTest, FallingBackFromADataPathThatCouldNotBeReadSaysSo)

@@ -101,7 +101,7 @@ std::string folderItself(int fd)
 // What the call of the kind on a file of the folder `where` gives is to do:
 // 0 pass on, -1 kill after it, -2 kill before it, an errno to fail with.
 // The folder is looked up only while a fault is armed; for a write `where`
-// gives the file's path.
+// gives the file's path, and so for a close.
 template <typename Where>
 int faultFor(testing_support::FileCall call, const Where& where)
 {
@@ -109,7 +109,8 @@ int faultFor(testing_support::FileCall call, const Where& where)
         return 0;
     std::string folder = where();
     std::string name;
-    if (call == testing_support::FileCall::Write && !folder.empty()) {
+    const bool ofFile = call == testing_support::FileCall::Write || call == testing_support::FileCall::Close;
+    if (ofFile && !folder.empty()) {
         name = folder.substr(folder.rfind('/') + 1);
         folder = folderOf(folder);
     }
@@ -182,6 +183,23 @@ ssize_t writeTo(int fd, const void* data, size_t size)
     return faultedCall(
         testing_support::FileCall::Write, [fd] { return pathOfDescriptor(fd); },
         [&] { return ssize_t(::syscall(SYS_write, fd, data, size)); });
+}
+
+// A close that fails (EIO of a write the disk took late) has let the
+// descriptor go all the same.
+int closeFile(int fd)
+{
+    const int fault = faultFor(testing_support::FileCall::Close, [fd] { return pathOfDescriptor(fd); });
+    if (fault == -2)
+        ::kill(::getpid(), SIGKILL);
+    const int rc = int(::syscall(SYS_close, fd));
+    if (fault == -1)
+        ::kill(::getpid(), SIGKILL);
+    if (fault > 0) {
+        errno = fault;
+        return -1;
+    }
+    return rc;
 }
 
 // --- one file's opens and locks ---
@@ -295,6 +313,7 @@ mode_t modeArgument(int flags, va_list ap)
 extern "C" {
 
 ssize_t write(int fd, const void* data, size_t size) { return writeTo(fd, data, size); }
+int close(int fd) { return closeFile(fd); }
 int open(const char* path, int flags, ...)
 {
     va_list ap;
@@ -372,7 +391,12 @@ void FileFaults::failNext(FileCall call, const QString& folder, int error, int n
 
 void FileFaults::failNthWrite(const QString& folder, const QString& namePrefix, int error, int nth)
 {
-    arm(FileCall::Write, folder, error, nth, false, namePrefix);
+    failNthOf(FileCall::Write, folder, namePrefix, error, nth);
+}
+
+void FileFaults::failNthOf(FileCall call, const QString& folder, const QString& namePrefix, int error, int nth)
+{
+    arm(call, folder, error, nth, false, namePrefix);
 }
 
 void FileFaults::killAfterNextSync(const QString& folder) { arm(FileCall::Sync, folder, 0, 1, false); }

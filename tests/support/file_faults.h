@@ -1,7 +1,7 @@
-// The system's file calls failing where the tests ask: the nth write or
-// sync (fsync, fdatasync) of a file in a given folder, sync of the folder
-// itself, rename of a file into it, link to a name in it or fchmod of a
-// file in it returns an errno (EIO, as a failing disk gives; ENOSPC), or
+// The system's file calls failing where the tests ask: the nth write, sync
+// (fsync, fdatasync) or close of a file in a given folder, sync of the
+// folder itself, rename of a file into it, link to a name in it or fchmod of
+// a file in it returns an errno (EIO, as a failing disk gives; ENOSPC), or
 // the process is killed with SIGKILL just before or just after that call.
 // And one file's opens
 // and byte-range locks failing, as a file of another user's or a share
@@ -24,6 +24,7 @@ enum class FileCall {
     Write,       // write() to a file in the folder
     Link,        // of a file to a name in the folder
     Mode,        // fchmod of a file in the folder
+    Close,       // close() of a file in the folder: it is let go all the same, as the kernel does
 };
 
 class FileFaults {
@@ -33,6 +34,8 @@ public:
     // The nth write to a file in `folder` whose name begins with
     // `namePrefix` fails with `error` (writes to other files not counted).
     static void failNthWrite(const QString& folder, const QString& namePrefix, int error, int nth);
+    // The same of the nth write or close (FileCall::Write, FileCall::Close).
+    static void failNthOf(FileCall call, const QString& folder, const QString& namePrefix, int error, int nth);
     // The next sync of a file in `folder` is done, then the process killed.
     static void killAfterNextSync(const QString& folder);
     // The process is killed at the nth call of the kind in `folder`: before

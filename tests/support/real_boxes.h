@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -44,11 +45,16 @@ public:
     const QList<shell::MessageBoxSpec>& boxes() const { return boxes_; }
     const QList<QStringList>& buttons() const { return buttons_; }  // each box's, left to right
     const QStringList& drawn() const { return drawn_; }              // each box's texts as it draws them
+    const QStringList& texts() const { return texts_; }             // each box's text as it shows it
+    // The captions of the other windows up while each box was.
+    const QList<QStringList>& windowsUnder() const { return windowsUnder_; }
     void clear()
     {
         boxes_.clear();
         buttons_.clear();
         drawn_.clear();
+        texts_.clear();
+        windowsUnder_.clear();
     }
 
 private:
@@ -67,6 +73,13 @@ private:
             }
             buttons_.append(orderedCaptions(shown));
             drawn_.append(DrawnText::of(shown, QRegion(shown->rect()), QWidget::DrawChildren));
+            const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            texts_.append(label ? label->text() : QString());
+            QStringList under;
+            for (const QWidget* w : QApplication::topLevelWidgets())
+                if (w != shown && w->isVisible())
+                    under << w->windowTitle();
+            windowsUnder_.append(under);
             shown->grab().save(shot);
             keepShot(shot);
             if (const auto* key = std::get_if<Qt::Key>(&answer)) {
@@ -110,6 +123,8 @@ private:
     QList<shell::MessageBoxSpec> boxes_;
     QList<QStringList> buttons_;
     QStringList drawn_;
+    QStringList texts_;
+    QList<QStringList> windowsUnder_;
 };
 
 }  // namespace testing_support

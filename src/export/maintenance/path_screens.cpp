@@ -142,6 +142,7 @@ bool KJD0020::runWith(const QString& path)
     const bool earlier = QFileInfo(path).isFile();
     const db::CompactResult r = db::CopyDatabase(shell::DatabasePath(), path);
     alone.release();
+    progress.close();
     if (r.ok)
         return true;
     if (r.replaced) {
@@ -181,6 +182,7 @@ bool KJD0030::runWith(const QString& path)
     const db::CompactResult r = db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
                                                     path, programTables());
     alone.release();
+    progress.close();
     if (r.ok)
         return true;
     // The copy goes beside the database (WORK.Mdb), which stays until it is whole.
@@ -191,14 +193,8 @@ bool KJD0030::runWith(const QString& path)
         shell::ShowErrorBox(shell::DiskFullText(QStringLiteral("リストア"), QFileInfo(work).absolutePath(),
                                                 QFileInfo(path).size(), QStringLiteral("データベースは元のままです。")));
     } else {
-        // The work file is the program's own affair: the user knows the folder.
-        QString why = shell::ErrorText(r.engineCode, r.error);
-        why.replace(QStringLiteral("「%1」").arg(QDir::toNativeSeparators(work)),
-                    QStringLiteral("データ フォルダ「%1」の作業用の写し")
-                        .arg(QDir::toNativeSeparators(QFileInfo(work).absolutePath())));
-        why.replace(QStringLiteral("'%1'").arg(work), QStringLiteral("作業用の写し"));
         shell::ShowErrorBox(QStringLiteral("「%1」からリストアできませんでした。\n%2\n\nデータベースは元のままです。")
-                                .arg(QDir::toNativeSeparators(path), why));
+                                .arg(QDir::toNativeSeparators(path), shell::WorkCopyErrorText(r, work)));
     }
     return true;
 }

@@ -96,7 +96,8 @@ bool inCodePage932(const TableData& t, QString* problem)
 {
     const QString file = QDir::toNativeSeparators(t.file.path);
     using cp932::ForeignEncoding;
-    switch (cp932::foreignEncoding(t.bytes)) {
+    const ForeignEncoding found = cp932::foreignEncoding(t.bytes);
+    switch (found) {
     case ForeignEncoding::None: return true;
     case ForeignEncoding::Utf8Mark:
     case ForeignEncoding::Utf16Mark:
@@ -108,9 +109,11 @@ bool inCodePage932(const TableData& t, QString* problem)
                        .arg(file);
         return false;
     case ForeignEncoding::Utf8:
-        *problem = QStringLiteral("ファイル %1 は UTF-8 で保存されています。"
+    case ForeignEncoding::Utf16:
+        *problem = QStringLiteral("ファイル %1 は %2で保存されています。"
                                   "コードページ 932（シフトJIS）で保存し直してください。")
-                       .arg(file);
+                       .arg(file, found == ForeignEncoding::Utf8 ? QStringLiteral("UTF-8 ")
+                                                                 : QStringLiteral("Unicode（UTF-16）"));
         return false;
     }
     return true;
@@ -166,7 +169,7 @@ bool checkFile(db::Database& database, TableData& t, QString* problem, BareValue
     if (int code = 0; !readWhole(t.file.path, &t.bytes, &code)) {
         t.bytes = QByteArray();
         *problem = QStringLiteral("ファイル %1 を読めません（%2）。")
-                       .arg(QDir::toNativeSeparators(t.file.path), text::systemErrorText(code));
+                       .arg(QDir::toNativeSeparators(t.file.path), text::systemErrorText(code, text::FileUse::Reading));
         return false;
     }
     if (!inCodePage932(t, problem))

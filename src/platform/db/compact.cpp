@@ -27,10 +27,17 @@ const QString kWorkName = QStringLiteral("WORK.Mdb");
 
 // A system call's failure on a file, in Japanese ("「/d/DATA.MDB」を読めません
 // （…）"); a full disk carries the engine's code for one.
-Error systemError(const QString& what, const QString& path, int code = errno)
+Error systemError(const QString& what, const QString& path, int code = errno,
+                  text::FileUse use = text::FileUse::Writing)
 {
-    return Error(QStringLiteral("「%1」%2（%3）").arg(QDir::toNativeSeparators(path), what, text::systemErrorText(code)),
-                 code == ENOSPC || code == EDQUOT || code == EFBIG ? SQLITE_FULL : 0);
+    return Error(
+        QStringLiteral("「%1」%2（%3）").arg(QDir::toNativeSeparators(path), what, text::systemErrorText(code, use)),
+        code == ENOSPC || code == EDQUOT || code == EFBIG ? SQLITE_FULL : 0);
+}
+
+Error readError(const QString& path, int code = errno)
+{
+    return systemError(QStringLiteral("を読めません"), path, code, text::FileUse::Reading);
 }
 
 bool statPath(const QString& path, struct stat* st) { return ::stat(QFile::encodeName(path).constData(), st) == 0; }
@@ -327,7 +334,7 @@ Replaced replacedFile(const QString& source, const QString& fileName, const QStr
                 .arg(r.target, doing));
     r.work = QDir(QFileInfo(r.target).absolutePath()).filePath(kWorkName);
     if (!statPath(r.target, &r.st))
-        throw systemError(QStringLiteral("を読めません"), r.target);
+        throw readError(r.target);
     if ((r.st.st_mode & 0222) == 0 || ::access(QFile::encodeName(r.target).constData(), W_OK) != 0)
         throw Error(QStringLiteral("データベース '%1' は読み取り専用のため%2できません。").arg(r.target, doing),
                     SQLITE_READONLY);
@@ -426,6 +433,11 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
         if (statPath(database, &to) && sameFile(from, to))
             throw Error(QStringLiteral("復元元の '%1' はデータベースそのものです。別のファイルを指定してください。")
                             .arg(source));
+        // A file the user may not read is told so, never judged no database.
+        if (const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC); fd >= 0)
+            ::close(fd);
+        else
+            throw readError(source);
         int code = 0;
         if (const QString problem = fileProblem(source, requiredTables, &code); !problem.isEmpty())
             throw Error(
@@ -551,7 +563,7 @@ void AdoptOwnerAndMode(const QString& file, const QString& like)
 {
     struct stat st {};
     if (!statPath(like, &st))
-        throw systemError(QStringLiteral("を読めません"), like);
+        throw readError(like);
     matchAndSync(file, st);
 }
 

@@ -67,6 +67,11 @@ enum class Failure {
     Other,
 };
 Failure FailureOf(int engineCode);
+// Whether an I/O error was the engine's writing (a write, a sync, a
+// truncation or a deletion of the file or its journal): the statement or
+// commit it stopped stored nothing, its transaction rolled back or, at the
+// commit, its journal left to undo it.
+bool IsWriteFailure(int engineCode);
 
 class Error : public std::runtime_error {
 public:

@@ -55,6 +55,18 @@ Failure FailureOf(int engineCode)
     }
 }
 
+bool IsWriteFailure(int engineCode)
+{
+    switch (engineCode) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_DELETE: return true;
+    default: return false;
+    }
+}
+
 // One connection per file, kept open for the whole run so its statement
 // cache stays warm; every database object on the file shares it. Sharing
 // also makes the workspace transaction span every database object, as it

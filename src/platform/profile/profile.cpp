@@ -53,14 +53,14 @@ ProfileFile ProfileFile::fromBytes(const QByteArray& input)
     ProfileFile f;
     f.status_ = Status::Ok;
     // Read by the rule Message.ini is read by: a file an editor saved as
-    // "Unicode" (UTF-16 with its mark) is read as it was saved, as the
-    // system's profile service reads one, never as keyless. A file saved
+    // "Unicode" (UTF-16, with its mark or without) is read as it was saved,
+    // never as keyless, and so never as one without DataPath. A file saved
     // as UTF-8 (an editor's default) reads as other text in code page 932
     // to that service, and its mark would hide the first section: such a
     // file's lines beyond ASCII are bad values, never taken for any text.
     const cp932::ForeignEncoding encoding = cp932::foreignEncoding(input);
     f.utf8_ = encoding == cp932::ForeignEncoding::Utf8Mark || encoding == cp932::ForeignEncoding::Utf8;
-    f.utf16_ = encoding == cp932::ForeignEncoding::Utf16Mark;
+    f.utf16_ = encoding == cp932::ForeignEncoding::Utf16Mark || encoding == cp932::ForeignEncoding::Utf16;
     QList<int> badLines;
     const QStringList lines = cp932::decodeFileLines(input, &badLines);
     if (f.utf8_) {

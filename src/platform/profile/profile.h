@@ -4,7 +4,8 @@
 // double quotes loses them, a line beginning with ";" is a comment, the
 // first of repeated sections or keys wins, and a value is cut to what a
 // buffer of 255 characters holds. Files are code page 932, or UTF-16
-// where an editor saved them so (cp932::decodeFile's rule).
+// (with its mark or without) where an editor saved them so
+// (cp932::decodeFile's rule).
 //
 // Unlike the service, a missing file, section or key is told apart from any
 // value, so no value can ever be taken for "missing".
@@ -52,8 +53,9 @@ public:
     // past it), or is wholly valid UTF-8 with kana or kanji in it. Its lines
     // with bytes beyond ASCII are bad values.
     bool utf8() const { return utf8_; }
-    // The file was saved as UTF-16 (with its mark, either byte order) and
-    // was read so; only a line that does not read as UTF-16 is bad.
+    // The file was saved as UTF-16 (either byte order, with its mark or
+    // without) and was read so; only a line that does not read as UTF-16
+    // is bad.
     bool utf16() const { return utf16_; }
     // Whether a line of the file names the key, in any section or in none,
     // even where value() cannot find it (a section header that did not read).

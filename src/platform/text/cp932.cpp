@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <iconv.h>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
@@ -395,12 +396,32 @@ bool writeFile(const QString& path, const QString& text, QString* error)
     return true;
 }
 
+namespace {
+
+// The byte order of UTF-16 saved without a mark, as foreignEncoding tells it.
+std::optional<QStringConverter::Encoding> marklessUtf16(QByteArrayView bytes)
+{
+    if (!bytes.contains('\0'))
+        return std::nullopt;
+    qsizetype nuls[2] = {0, 0};
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            ++nuls[i % 2];
+    if (nuls[0] == nuls[1] || std::max(nuls[0], nuls[1]) * 4 < bytes.size() / 2)
+        return std::nullopt;
+    return nuls[1] > nuls[0] ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+}
+
+}  // namespace
+
 ForeignEncoding foreignEncoding(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return ForeignEncoding::Utf8Mark;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return ForeignEncoding::Utf16Mark;
+    if (marklessUtf16(bytes))
+        return ForeignEncoding::Utf16;
     bool long3 = false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -460,8 +481,31 @@ Reading readingOf(QByteArrayView bytes)
     case ForeignEncoding::Utf8: return {QStringConverter::Utf8, 0};
     case ForeignEncoding::Utf16Mark:
         return {bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, 2};
+    case ForeignEncoding::Utf16: return {marklessUtf16(bytes), 0};
     }
     return {};
+}
+
+// The bytes in the reading's encoding; false when some did not read. Qt's
+// decoder passes a lone surrogate of UTF-16 through as it stands, and a NUL
+// of any encoding.
+bool decodeIn(const Reading& reading, QByteArrayView bytes, QString& text)
+{
+    bool ok = true;
+    if (!reading.converter) {
+        text = decode(bytes.toByteArray(), &ok);
+    } else {
+        QStringDecoder decoder(*reading.converter, QStringConverter::Flag::Stateless);
+        text = decoder(bytes);
+        ok = !decoder.hasError();
+    }
+    for (qsizetype i = 0; ok && i < text.size(); ++i) {
+        if (unitsAt(text, i) == 2)
+            ++i;
+        else if (text[i].isSurrogate() || text[i].isNull())
+            ok = false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -469,12 +513,10 @@ Reading readingOf(QByteArrayView bytes)
 QString decodeFile(const QByteArray& bytes, bool* ok)
 {
     const Reading reading = readingOf(bytes);
-    if (!reading.converter)
-        return decode(bytes, ok);
-    QStringDecoder decoder(*reading.converter, QStringConverter::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(bytes).sliced(reading.skip));
+    QString text;
+    const bool read = decodeIn(reading, QByteArrayView(bytes).sliced(reading.skip), text);
     if (ok)
-        *ok = !decoder.hasError();
+        *ok = read;
     return text;
 }
 
@@ -495,22 +537,9 @@ QStringList decodeFileLines(const QByteArray& bytes, QList<int>* badLines)
     };
     QStringList lines;
     const auto take = [&](QByteArrayView line) {
-        bool ok = true;
-        if (!reading.converter) {
-            lines.append(decode(line.toByteArray(), &ok));
-        } else {
-            QStringDecoder decoder(*reading.converter, QStringConverter::Flag::Stateless);
-            QString text = decoder(line);
-            // Qt's decoder passes a lone surrogate of UTF-16 through as it stands.
-            ok = !decoder.hasError();
-            for (qsizetype i = 0; ok && i < text.size(); ++i) {
-                if (unitsAt(text, i) == 2)
-                    ++i;
-                else if (text[i].isSurrogate())
-                    ok = false;
-            }
-            lines.append(std::move(text));
-        }
+        QString text;
+        const bool ok = decodeIn(reading, line, text);
+        lines.append(std::move(text));
         if (!ok && badLines)
             badLines->append(int(lines.size() - 1));
     };

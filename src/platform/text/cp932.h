@@ -62,16 +62,22 @@ bool readFile(const QString& path, QString& text, QString* error = nullptr);
 bool writeFile(const QString& path, const QString& text, QString* error = nullptr);
 
 // What a file's bytes say of an encoding other than code page 932: a
-// byte-order mark at its start (UTF-8 EF BB BF, UTF-16 FF FE or FE FF), or
-// bytes that are valid UTF-8 as a whole and hold a sequence of three or
-// four bytes (every kana and kanji is one in UTF-8; half-width kana in code
-// page 932 never make one, so a file of them alone is no UTF-8 file).
-enum class ForeignEncoding { None, Utf8Mark, Utf16Mark, Utf8 };
+// byte-order mark at its start (UTF-8 EF BB BF, UTF-16 FF FE or FE FF);
+// UTF-16 without a mark, in the byte order whose high bytes hold the NULs
+// (code page 932 and UTF-8 text hold none, and an ASCII character's high
+// byte in UTF-16 is NUL: a settings file's lines have every other byte
+// NUL), where NULs stand in at least one unit in four, more of them at one
+// place of the unit than the other; or bytes that are valid UTF-8 as a
+// whole and hold a sequence of three or four bytes (every kana and kanji is
+// one in UTF-8; half-width kana in code page 932 never make one, so a file
+// of them alone is no UTF-8 file).
+enum class ForeignEncoding { None, Utf8Mark, Utf16Mark, Utf8, Utf16 };
 ForeignEncoding foreignEncoding(QByteArrayView bytes);
 
 // The text of a file an editor may have saved in UTF-8 or UTF-16: read in
 // the encoding foreignEncoding finds (past its mark), else as code page 932.
-// *ok is cleared when some bytes did not read in that encoding.
+// *ok is cleared when some bytes did not read in that encoding, or read as
+// a lone surrogate or a NUL, which no text an editor saves holds.
 QString decodeFile(const QByteArray& bytes, bool* ok = nullptr);
 // The same file's lines (split at LF, CR LF or CR; a last line without its
 // end too), each read in that encoding, so that bytes that do not read

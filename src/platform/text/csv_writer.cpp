@@ -111,7 +111,7 @@ QString reasonText(FileError::Reason reason, const QString& path)
 
 }  // namespace
 
-QString systemErrorText(int errorCode)
+QString systemErrorText(int errorCode, FileUse use)
 {
     switch (errorCode) {
     case ENOSPC: return QStringLiteral("ディスクに空きがありません");
@@ -119,7 +119,9 @@ QString systemErrorText(int errorCode)
     case EFBIG: return QStringLiteral("ファイルが大きすぎます");
     case EIO: return QStringLiteral("ディスクの読み書きでエラーが起きました");
     case EACCES:
-    case EPERM: return QStringLiteral("書き込みの権限がありません");
+    case EPERM:
+        return use == FileUse::Reading ? QStringLiteral("読み取りの権限がありません")
+                                       : QStringLiteral("書き込みの権限がありません");
     case EROFS: return QStringLiteral("読み取り専用のディスクです");
     case ENOENT: return QStringLiteral("ファイルかフォルダがありません");
     case ENOTDIR: return QStringLiteral("フォルダがありません");

@@ -49,8 +49,10 @@ QString numberText(double value);
 QString numberText(double value, int significantDigits);
 
 // What a system error code means, in Japanese, for the boxes that show no
-// English: "ディスクに空きがありません" for ENOSPC.
-QString systemErrorText(int errorCode);
+// English: "ディスクに空きがありません" for ENOSPC. A permission refused
+// (EACCES, EPERM) is one to write, or, for a file being read, to read.
+enum class FileUse { Writing, Reading };
+QString systemErrorText(int errorCode, FileUse use = FileUse::Writing);
 // The same of a system's error sentence (a file's errorString), with the
 // number a technician looks up: "ディスクの読み書きでエラーが起きました（エラー番号 5）";
 // a sentence of no system error stays as it is.

@@ -77,9 +77,10 @@ TEST(ProgramPrinter, APrinterRemovedSinceItWasChosenIsNamedAndTheDefaultGetsNoth
     EXPECT_TRUE(service.jobs(other).isEmpty());
 }
 
-// A job's PDF the disk would not take whole (a write refused part way, the
-// temporary folder full): no job is made of it, the failure names the file
-// and why, nothing is left in the folder, and the next print goes through.
+// A job's PDF the disk would not take whole (a write refused part way, its
+// close refused, the temporary folder full): no job is made of it, the
+// failure names the file and why, nothing is left in the folder, and the
+// next print goes through.
 TEST(ProgramPrinter, AJobWhosePdfIsNotWrittenWholeIsNotSentAndSaysWhereAndWhy)
 {
     TAKUCHO_REQUIRE_PRINT_SERVICE();
@@ -106,13 +107,19 @@ TEST(ProgramPrinter, AJobWhosePdfIsNotWrittenWholeIsNotSentAndSaysWhereAndWhy)
     const QString temp = testing_support::testFile(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temp));
     const QByteArray savedTemp = qgetenv("TMPDIR");
+    using testing_support::FileCall;
     const struct {
         const char* what;
         bool fullDisk;
+        FileCall refused;  // else the call refused, the nth of the work file's
+        int nth;
+        int error;
         const char* why;
     } cases[] = {
-        {"the tenth write refused", false, "ディスクに空きがありません"},
-        {"the temporary folder full", true, "ディスクに空きがありません"},
+        {"the tenth write refused", false, FileCall::Write, 10, ENOSPC, "ディスクに空きがありません"},
+        // The work file is made and closed empty, then written and closed.
+        {"its close refused", false, FileCall::Close, 2, EIO, "ディスクの読み書きでエラーが起きました"},
+        {"the temporary folder full", true, FileCall::Write, 0, 0, "ディスクに空きがありません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +129,7 @@ TEST(ProgramPrinter, AJobWhosePdfIsNotWrittenWholeIsNotSentAndSaysWhereAndWhy)
             TAKUCHO_NEED_MOUNT(*small);
             small->fill();
         } else {
-            testing_support::FileFaults::failNthWrite(temp, QStringLiteral("TAKUCHO-PRINT.PDF"), ENOSPC, 10);
+            testing_support::FileFaults::failNthOf(c.refused, temp, QStringLiteral("TAKUCHO-PRINT.PDF"), c.error, c.nth);
         }
         qputenv("TMPDIR", QFile::encodeName(temp));
         const bool sent = print::sendToPrinter(doc);

@@ -182,10 +182,11 @@ TEST(Profile, AUtf8ByteOrderMarkIsReadPastAndItsFileIsNotTakenForCodePage932)
     EXPECT_FALSE(plain.mentionsKey("Dataname"));
 }
 
-// A file an editor saved as "Unicode" (UTF-16 with its mark, either byte
-// order) is read as it was saved, as Message.ini is and as the system's
-// profile service reads one: its keys, and its Japanese values whole, never
-// a file without keys. A lone surrogate spoils only its own line.
+// A file an editor saved as "Unicode" (UTF-16, either byte order, with its
+// mark or without) is read as it was saved, as Message.ini is and as the
+// system's profile service reads one with its mark: its keys, and its
+// Japanese values whole, never a file without keys. A lone surrogate
+// spoils only its own line.
 TEST(Profile, AFileSavedAsUtf16IsReadAsItWasSavedInEitherByteOrder)
 {
     const QString text = u"; 匠帳の設定\r\n[Dataname]\r\nDataPath=C:\\DATA\\工事\\\r\nDataname=DATA.MDB"_qs;
@@ -196,6 +197,8 @@ TEST(Profile, AFileSavedAsUtf16IsReadAsItWasSavedInEitherByteOrder)
     } cases[] = {
         {"UTF-16 LE", testing_support::utf16WithMark(text, false), true},
         {"UTF-16 BE", testing_support::utf16WithMark(text, true), true},
+        {"UTF-16 LE without a mark", testing_support::utf16WithoutMark(text, false), true},
+        {"UTF-16 BE without a mark", testing_support::utf16WithoutMark(text, true), true},
         {"code page 932", cp932::encode(text), false},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
+#include "support/utf16.h"
 
 #include <iconv.h>
 
@@ -252,4 +253,57 @@ TEST(Cp932, WritesOneQuestionMarkForEachCharacterWithoutAForm)
         EXPECT_EQ(cp932::appendEncoded(gathered, c.text), c.ok);
         EXPECT_EQ(gathered, "x," + c.bytes);
     }
+}
+
+// A file an editor saved as "Unicode" is read as UTF-16 in its byte order,
+// past its mark or without one: a text of kanji, with units whose low byte
+// is NUL (一 U+4E00), stays one order. A lone surrogate, or a NUL, reads as
+// no character: only its own line is bad. Code page 932 with a stray NUL
+// stays code page 932, and that line is bad too.
+TEST(Cp932, AFileSavedAsUtf16IsReadInItsByteOrderWithItsMarkOrWithout)
+{
+    const QStringList lines = {u"; 匠帳の設定 一丁"_qs, u"[Dataname]"_qs, u"DataPath=C:\\DATA\\工事\\"_qs,
+                               u"MSG0001=一覧を登録しますか？"_qs};
+    const QString text = lines.join(u"\r\n"_qs);
+    const QChar lone(0xD800);
+    using cp932::ForeignEncoding;
+    for (const bool bigEndian : {false, true}) {
+        for (const bool mark : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (bigEndian ? "big-endian" : "little-endian")
+                                            << (mark ? ", with its mark" : ", without a mark"));
+            const auto bytes = [&](const QString& t) {
+                return mark ? testing_support::utf16WithMark(t, bigEndian)
+                            : testing_support::utf16WithoutMark(t, bigEndian);
+            };
+            EXPECT_EQ(cp932::foreignEncoding(bytes(text)), mark ? ForeignEncoding::Utf16Mark : ForeignEncoding::Utf16);
+            bool ok = false;
+            EXPECT_EQ(cp932::decodeFile(bytes(text), &ok), text);
+            EXPECT_TRUE(ok);
+            QList<int> bad;
+            EXPECT_EQ(cp932::decodeFileLines(bytes(text), &bad), lines);
+            EXPECT_EQ(bad, QList<int>());
+
+            for (const QChar spoiler : {lone, QChar(0)}) {
+                SCOPED_TRACE(spoiler.isNull() ? "a NUL" : "a lone surrogate");
+                QStringList spoiled = lines;
+                spoiled[2].insert(9, spoiler);
+                const QByteArray b = bytes(spoiled.join(u"\r\n"_qs));
+                ok = true;
+                cp932::decodeFile(b, &ok);
+                EXPECT_FALSE(ok);
+                bad.clear();
+                EXPECT_EQ(cp932::decodeFileLines(b, &bad), spoiled);
+                EXPECT_EQ(bad, QList<int>{2});
+            }
+        }
+    }
+
+    const QByteArray stray = cp932::encode(text).replace("C:", QByteArray("C\0", 2));
+    EXPECT_EQ(cp932::foreignEncoding(stray), ForeignEncoding::None);
+    bool ok = true;
+    cp932::decodeFile(stray, &ok);
+    EXPECT_FALSE(ok);
+    QList<int> bad;
+    EXPECT_EQ(cp932::decodeFileLines(stray, &bad).value(0), lines[0]);
+    EXPECT_EQ(bad, QList<int>{2});
 }

@@ -734,6 +734,8 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
         {"UTF-8 with its mark, LF", encoded(QStringConverter::Utf8, true, lf)},
         {"UTF-16 LE with its mark", encoded(QStringConverter::Utf16LE, true, text)},
         {"UTF-16 BE with its mark", encoded(QStringConverter::Utf16BE, true, lf)},
+        {"UTF-16 LE without its mark", encoded(QStringConverter::Utf16LE, false, text)},
+        {"UTF-16 BE without its mark, LF", encoded(QStringConverter::Utf16BE, false, lf)},
     };
     for (const auto& c : read) {
         SCOPED_TRACE(c.what);
@@ -761,7 +763,6 @@ TEST_F(RestoreTest, ARecordAnEditorSavedAgainIsReadAndOneThatCannotBeIsAskedAbou
         int openError;
         const char* why;
     } unread[] = {
-        {"UTF-16 without its mark", encoded(QStringConverter::Utf16LE, false, text), 0, "記録の形になっていません"},
         {"cut in a file's line", written.left(written.lastIndexOf("file ") + 20), 0, "記録の形になっていません"},
         {"empty", QByteArray(""), 0, "記録の形になっていません"},
         {"a line of the user's own", written + cp932::encode(u"メモ: 月末に取り直す\r\n"_qs), 0,

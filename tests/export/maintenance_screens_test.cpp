@@ -363,7 +363,7 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItTakesAFileThatLostRows)
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("SEIK_HYO")), before);
 }
 
-// The backup's record saved again as UTF-16 without its mark: the restore
+// The backup's record given a line of the user's own: the restore
 // names it in its own box and asks whether to go on without its checks; No
 // keeps the table as it was, Yes restores.
 TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItGoesOnWithoutARecordItCannotRead)
@@ -381,7 +381,7 @@ TEST_F(MaintenanceScreens, TheRestoreAsksBeforeItGoesOnWithoutARecordItCannotRea
     const QString text = cp932::decode(f.readAll());
     f.close();
     folder.writeBytes(QStringLiteral("TAKUCHO_BACKUP.TXT"),
-                      QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+                      cp932::encode(text + QStringLiteral("メモ: 月末に取り直す\r\n")));
     rawExec(folder.databasePath(), QStringLiteral("DELETE FROM BUME_MST WHERE BUCD = 2"));
     db::Workspace::Default().ReleaseFile(folder.databasePath());
     const QStringList before = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));

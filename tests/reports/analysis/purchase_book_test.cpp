@@ -5,6 +5,8 @@
 
 #include "reports/analysis/range_fixture.h"
 
+#include "support/raw_read.h"
+
 #include <QRegularExpression>
 
 using namespace reports::analysis;
@@ -167,6 +169,30 @@ TEST_F(PurchaseBookTest, ListedVendorsWithoutLinesGiveNoDocumentAndTheFileItsCap
     EXPECT_EQ(run(s.data(), {u"03"_qs, u"2"_qs}).size(), 1u);
     EXPECT_EQ(cp932::decode(fileBytes(path)).count(u"\r\n"_qs), 2);
     delete s.data();
+}
+
+// A vendor's name and a line's text another tool stored in code page
+// 932's own bytes (建築資材, 足場) show as the texts they spell, on the page
+// and in the PDF.
+TEST_F(PurchaseBookTest, TextsInCodePage932sOwnBytesShowAsTheirTextOnThePageAndInThePdf)
+{
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "UPDATE GYOS_MST SET GYOSNAME = CAST(X'8C9A927A8E918DDE' AS TEXT)"
+                                          " WHERE GYOSCD = 2;"
+                                          "UPDATE SEIK_HYO SET NAIYO = CAST(X'91AB8FEA' AS TEXT) WHERE GYOSCD = 2"),
+              QString());
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1)));
+    ASSERT_EQ(vp.PageCount(), 2);
+    EXPECT_TRUE(pageRows(vp, 1).contains(u"          2:建築資材"_qs)) << pageRows(vp, 1).join(u'\n').toStdString();
+    EXPECT_EQ(body(1), (QStringList{u"2005/04|足場|101.00|0.00|0|0|800"_qs, u"【計】|0|800"_qs}));
+    const QString pdf = folder() + u"KJP0300_codepage932.pdf"_qs;
+    ASSERT_TRUE(vp.writePdf(pdf));
+    QString info;
+    const QString out = pdfText(pdf, &info).join(u'\n');
+    for (const QString& expected : {u"2:建築資材"_qs, u"足場"_qs})
+        EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+    EXPECT_FALSE(out.contains(QChar(0xFFFD)));
+    testing_support::keepShot(pdf);
 }
 
 TEST_F(PurchaseBookTest, OnePdfOnA4Landscape)

@@ -329,14 +329,9 @@ std::optional<QString> codePage932Spelling(QByteArrayView bytes)
 
 bool isCodePage932Text(QByteArrayView bytes) { return codePage932Spelling(bytes).has_value(); }
 
-QString storedBytesText(QByteArrayView bytes)
+QString detail::codePage932TextOr(QByteArrayView bytes, QString utf8)
 {
-    QString text = QString::fromUtf8(bytes);
-    // Every text the program stores reads here: UTF-8 holds no U+FFFD but
-    // one stored as such.
-    if (!text.contains(QChar::ReplacementCharacter)) [[likely]]
-        return text;
-    return codePage932Spelling(bytes).value_or(text);
+    return codePage932Spelling(bytes).value_or(std::move(utf8));
 }
 
 bool isEncodable(const QString& text)

@@ -545,13 +545,15 @@ protected:
                 << name.toStdString() << ": " << l.toStdString();
         return lines;
     }
-    void runPackage(int package)
+    // SIWAKE.TXT's records in the package's layout.
+    QStringList packageRecords(int package)
     {
         auto* w = new KJD0006;
         w->show();
         (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
         w->cdtYM->setText(QStringLiteral("2019/09"));
         EXPECT_EQ(w->execute(), RunEnd::Written);
+        return records(QStringLiteral("SIWAKE.TXT"));
     }
 };
 
@@ -603,17 +605,14 @@ TEST_F(BreaksInStoredTexts, EveryJournalLayoutKeepsOneRecordALine)
     // Layout 1 cuts the vendor to 5 characters, the project to the rest
     // of 10 and the text to 10: each cut field holds them all, a CR LF
     // before the cut counted as its one blank.
-    runPackage(1);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u",\"山田 建材本町 ビル\",\"ｺﾝｸﾘｰﾄ 打設 \",\"\""_qs)) << lines[0].toStdString();
-    runPackage(2);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(2);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u",\"%1 %2\""_qs.arg(text, project))) << lines[0].toStdString();
     // Layout 3: the remark cut to 24 characters, on the amount's entry and the tax's.
-    runPackage(3);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(3);
     ASSERT_EQ(lines.size(), 2);
     const QString remark24 = u"ｺﾝｸﾘｰﾄ 打設 2回 本町 ビル新築工事第二"_qs;
     ASSERT_EQ(remark24.size(), 24);
@@ -652,16 +651,13 @@ TEST_F(StoredTextsTest, TextsInCodePage932sOwnBytesGoIntoEveryJournalLayoutAsThe
               "\"本町\",\"足場\""_qs);
     boxes.clear();
 
-    runPackage(1);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u",\"建築本町\",\"足場\",\"\""_qs)) << lines[0].toStdString();
-    runPackage(2);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(2);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u",\"足場 本町\""_qs)) << lines[0].toStdString();
-    runPackage(3);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(3);
     ASSERT_EQ(lines.size(), 2);
     for (const QString& l : lines)
         EXPECT_TRUE(l.contains(u",\"足場 本町\",0,0,0,0"_qs)) << l.toStdString();

@@ -452,8 +452,8 @@ void purchasesBare(benchmark::State& state, int factor)
                 lines = book.lines(kPaymentMonths.from(), kPaymentMonths.end());
                 return true;
             },
-            [&](int vendor) { return book.vendorName(vendor); },
-            [&](double project) { return book.projectName(project); }};
+            [&](const QVariant& vendor) { return book.vendorName(int(db::numberOf(vendor))); },
+            [&](const QVariant& project) { return book.projectName(db::numberOf(project)); }};
         return reports::analysis::drawPurchaseBook(vp, kPaymentMonths, &file, kPrinted, names, reader);
     });
 }

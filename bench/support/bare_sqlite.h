@@ -176,6 +176,13 @@ public:
             --e;
         return QString::fromUtf8(p + b, e - b);
     }
+    // A code stored as a text (or a blob) as the reports read one
+    // (reports::analysis::codeOf): its text; a null text for a number.
+    QString codeText(int i) const
+    {
+        const int type = sqlite3_column_type(st_, i);
+        return type == SQLITE_TEXT || type == SQLITE_BLOB ? storedText(i) : QString();
+    }
     // A text as it is stored, Null as a null text.
     QString storedText(int i) const
     {

@@ -144,9 +144,11 @@ private:
         while (st_.next()) {
             reports::analysis::PaymentLedgerLine l;
             l.project = st_.number(kKojicd);
+            l.projectText = st_.codeText(kKojicd);
             l.ymd = st_.value(kYmd, true);
             l.payDay = st_.value(kPayDay);
             l.vendor = int(st_.number(kGyoscd));
+            l.vendorText = st_.codeText(kGyoscd);
             l.vendorName = st_.text(kGyosnm);
             l.text = st_.text(kNaiyo);
             l.major = int(st_.number(kDaicd));
@@ -215,9 +217,11 @@ public:
         for (lines_.bind(1, isoDate(from)).bind(2, end); lines_.next();) {
             reports::analysis::PurchaseLine l;
             l.vendor = int(lines_.number(vendor_));
+            l.vendorText = lines_.codeText(vendor_);
             l.month = reports::analysis::monthText(lines_.value(ymd_, true));
             l.text = lines_.text(naiyo_);
             l.project = lines_.number(project_);
+            l.projectText = lines_.codeText(project_);
             l.account = int(lines_.number(account_));
             l.quantity = lines_.number(quantity_);
             l.unit = lines_.text(unit_);

@@ -183,22 +183,34 @@ int Lookups::GetMituDai(int code)
     return rs.Eof() ? 0 : qint16(db::NzValue(rs.value(u"DAICD")).toInt());
 }
 
-QString Lookups::GetKojiName(double code, int kind)
+QString Lookups::kojiName(const QVariant& key, int kind)
 {
     if (kind != NameKind::Full && kind != NameKind::Short)
         return {};
-    return text(Koji, projectKey(code),
-                master::Koji.nameColumn(kind == NameKind::Full ? NameLength::Full : NameLength::Short));
+    return text(Koji, key, master::Koji.nameColumn(kind == NameKind::Full ? NameLength::Full : NameLength::Short));
 }
 
-QString Lookups::GetGyosText(int code, int kind)
+QString Lookups::gyosText(const QVariant& key, int kind)
 {
     switch (kind) {
-    case NameKind::Full: return text(Gyos, code, master::Gyos.nameColumn(NameLength::Full));
-    case NameKind::Short: return text(Gyos, code, master::Gyos.nameColumn());
-    case NameKind::Tel: return text(Gyos, code, kTel);
+    case NameKind::Full: return text(Gyos, key, master::Gyos.nameColumn(NameLength::Full));
+    case NameKind::Short: return text(Gyos, key, master::Gyos.nameColumn());
+    case NameKind::Tel: return text(Gyos, key, kTel);
     default: return {};
     }
+}
+
+QString Lookups::GetKojiName(double code, int kind) { return kojiName(projectKey(code), kind); }
+QString Lookups::GetGyosText(int code, int kind) { return gyosText(code, kind); }
+
+QString Lookups::GetKojiName(const QVariant& code, int kind)
+{
+    return code.typeId() == QMetaType::QString ? kojiName(code, kind) : GetKojiName(db::numberOf(code), kind);
+}
+
+QString Lookups::GetGyosText(const QVariant& code, int kind)
+{
+    return gyosText(code.typeId() == QMetaType::QString ? code : QVariant(int(db::numberOf(code))), kind);
 }
 
 QString Lookups::LookupAddressByZip(const QString& zip)

@@ -53,6 +53,10 @@ public:
     QString GetZaimName(int code);               // ZAIM_MST.ZAIMNM
     QString GetKojiName(double code, int kind);  // kind 1 KOJINAME, 2 KOJINM
     QString GetGyosText(int code, int kind);     // kind 1 GYOSNAME, 2 GYOSNM, 3 TEL
+    // The same of a code as a line stored it: a number as above, a text
+    // another tool stored where a number belongs looked up as it stands.
+    QString GetKojiName(const QVariant& code, int kind);
+    QString GetGyosText(const QVariant& code, int kind);
     QString GetSkubName(int code);               // SKUB_MST.SITANM
     QString GetSikaName(int code);               // SIKA_MST.SIKAKUNM
     QString GetKkubName(int code);               // KKUB_MST.KEINM
@@ -77,6 +81,8 @@ private:
     db::Recordset rows(Query query, const QVariant& key);
     // One column of the first row; empty when there is none.
     QString text(Query query, const QVariant& key, QAnyStringView column);
+    QString kojiName(const QVariant& key, int kind);
+    QString gyosText(const QVariant& key, int kind);
 
     db::Database db_;
 };

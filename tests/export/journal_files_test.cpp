@@ -4,6 +4,7 @@
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
 #include "support/child.h"
+#include "support/raw_read.h"
 
 #include <QTimer>
 
@@ -522,25 +523,15 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
                });
 }
 
-// Another tool's line break or tab inside a stored name or text: every
-// file for the accounting packages keeps one record a line, the break one
-// blank in its place, and a field cut to a number of characters still
-// holds that number of them.
-class BreaksInStoredTexts : public JournalTest {
+// Texts another tool stored, read back from every file for the accounting
+// packages.
+class StoredTextsTest : public JournalTest {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        exec(QStringLiteral(
-            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
-            " KCODE3 = 333;"
-            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料' || char(13, 10) || '費', 501, 601);"
-            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, ADDRESS) VALUES"
-            " (5, '山田' || char(13, 10) || '建材工業所', '東京都' || char(13) || '港区');"
-            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
-            " (3001, 2019, '本町' || char(10) || 'ビル新築工事第二期分', 89);"
-            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
-            " ('2019-09-01', 5, 3001, 1, 'ｺﾝｸﾘｰﾄ' || char(13, 10) || '打設' || char(9) || '2回', 1000, 100, 0)"));
+        exec(QStringLiteral("UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111,"
+                            " KCODE2 = 222, KCODE3 = 333"));
     }
     // The file's records: each ends in CR LF and holds no other break or tab.
     QStringList records(const QString& name) const
@@ -554,13 +545,35 @@ protected:
                 << name.toStdString() << ": " << l.toStdString();
         return lines;
     }
-    void runPackage(int package)
+    // SIWAKE.TXT's records in the package's layout.
+    QStringList packageRecords(int package)
     {
         auto* w = new KJD0006;
         w->show();
         (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
         w->cdtYM->setText(QStringLiteral("2019/09"));
         EXPECT_EQ(w->execute(), RunEnd::Written);
+        return records(QStringLiteral("SIWAKE.TXT"));
+    }
+};
+
+// Another tool's line break or tab inside a stored name or text: every
+// file for the accounting packages keeps one record a line, the break one
+// blank in its place, and a field cut to a number of characters still
+// holds that number of them.
+class BreaksInStoredTexts : public StoredTextsTest {
+protected:
+    void SetUp() override
+    {
+        StoredTextsTest::SetUp();
+        exec(QStringLiteral(
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料' || char(13, 10) || '費', 501, 601);"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, ADDRESS) VALUES"
+            " (5, '山田' || char(13, 10) || '建材工業所', '東京都' || char(13) || '港区');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES"
+            " (3001, 2019, '本町' || char(10) || 'ビル新築工事第二期分', 89);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+            " ('2019-09-01', 5, 3001, 1, 'ｺﾝｸﾘｰﾄ' || char(13, 10) || '打設' || char(9) || '2回', 1000, 100, 0)"));
     }
 };
 
@@ -592,22 +605,63 @@ TEST_F(BreaksInStoredTexts, EveryJournalLayoutKeepsOneRecordALine)
     // Layout 1 cuts the vendor to 5 characters, the project to the rest
     // of 10 and the text to 10: each cut field holds them all, a CR LF
     // before the cut counted as its one blank.
-    runPackage(1);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u",\"山田 建材本町 ビル\",\"ｺﾝｸﾘｰﾄ 打設 \",\"\""_qs)) << lines[0].toStdString();
-    runPackage(2);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(2);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u",\"%1 %2\""_qs.arg(text, project))) << lines[0].toStdString();
     // Layout 3: the remark cut to 24 characters, on the amount's entry and the tax's.
-    runPackage(3);
-    lines = records(QStringLiteral("SIWAKE.TXT"));
+    lines = packageRecords(3);
     ASSERT_EQ(lines.size(), 2);
     const QString remark24 = u"ｺﾝｸﾘｰﾄ 打設 2回 本町 ビル新築工事第二"_qs;
     ASSERT_EQ(remark24.size(), 24);
     for (const QString& l : lines)
         EXPECT_TRUE(l.contains(u",\"%1\",0,0,0,0"_qs.arg(remark24)) && l.endsWith(u",0,0,0,0"_qs)) << l.toStdString();
+}
+
+// Names and a text another tool stored in code page 932's own bytes (材料,
+// 建築, 本町, 足場, no UTF-8): every file for the accounting packages holds
+// the texts they spell, never "?".
+TEST_F(StoredTextsTest, TextsInCodePage932sOwnBytesGoIntoEveryJournalLayoutAsTheirText)
+{
+    ASSERT_EQ(
+        testing_support::rawExecute(
+            folder.databasePath(),
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, CAST(X'8DDE97BF' AS TEXT), 501, 601);"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, CAST(X'8C9A927A' AS TEXT));"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (3001, 2019, CAST(X'967B92AC' AS TEXT), 89);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+            " ('2019-09-01', 5, 3001, 1, CAST(X'91AB8FEA' AS TEXT), 1000, 100, 0)"),
+        QString());
+    EXPECT_EQ(run<KJD0001>(2019, QStringLiteral("2019/09")), RunEnd::Written);
+    QStringList lines = records(QStringLiteral("ZAIM_S.TXT"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(u"\"0000\",\"000001\",\"20190930\",\"材料\","_qs)) << lines[0].toStdString();
+
+    const QString detail = u"\"000001\",\"20190930\",\"0005\",\"建築\",\"0003001.00\",\"01\",\"材料\",\"工事未払金\","
+                           "\"本町:足場\",1000,\"100\",0"_qs;
+    EXPECT_EQ(run<KJD0002>(2019, QStringLiteral("2019/09")), RunEnd::Written);
+    EXPECT_EQ(records(QStringLiteral("ZAIM_M.TXT")), QStringList{detail});
+    EXPECT_EQ(run<KJD0003>(0, QStringLiteral("2019/09")), RunEnd::Written);
+    EXPECT_EQ(records(QStringLiteral("ZAIM_F.TXT")), QStringList{detail});
+    EXPECT_EQ(run<KJD0004>(2019, QString()), RunEnd::Written);
+    EXPECT_EQ(records(QStringLiteral("ZAIM_Z.CSV")).value(1),
+              u"\"000001\",\"01\",\"材料\",\"0005\",\"建築\",\"\",\"20190901\",1000,100,1100,0,0,\"0003001.00\","
+              "\"本町\",\"足場\""_qs);
+    boxes.clear();
+
+    lines = packageRecords(1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(u",\"建築本町\",\"足場\",\"\""_qs)) << lines[0].toStdString();
+    lines = packageRecords(2);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(u",\"足場 本町\""_qs)) << lines[0].toStdString();
+    lines = packageRecords(3);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& l : lines)
+        EXPECT_TRUE(l.contains(u",\"足場 本町\",0,0,0,0"_qs)) << l.toStdString();
+    EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -547,15 +547,16 @@ TEST_F(WorkTypeScreen, AnotherComputersRowsSurvive終了AndACodeBothChangedIsRef
     EXPECT_TRUE(boxes.last().text.startsWith(u"工C 77は、"_qs)) << boxes.last().text.toStdString();
 }
 
-// A name another program stored in code page 932 (no UTF-8 text): its row
-// saves with another cell edited, and with the name itself retyped, as any
-// other row does.
+// A name another program stored in code page 932 (no UTF-8 text) shows as
+// the text it spells; its row saves with another cell edited, and with the
+// name itself retyped, as any other row does.
 TEST_F(WorkTypeScreen, ANameStoredInAnotherEncodingSavesLikeAnyOther)
 {
     seed();
     sql(u"INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (8, CAST(x'8c9a927a' AS TEXT), '建')"_qs);
     open();
     ASSERT_EQ(grid()->cellText(2, 0), u"8"_qs);
+    EXPECT_EQ(grid()->cellText(2, 1), u"建築"_qs);
     grid()->setCellText(2, 2, u"築"_qs);
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
@@ -566,11 +567,13 @@ TEST_F(WorkTypeScreen, ANameStoredInAnotherEncodingSavesLikeAnyOther)
               u"8C9A927A"_qs);
 
     open();
-    grid()->setCellText(2, 1, u"建築"_qs);
+    EXPECT_EQ(grid()->cellText(2, 1), u"建築"_qs);
+    grid()->setCellText(2, 1, u"建築工事"_qs);
     functionKey(1);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT BUNM FROM BUME_MST WHERE BUCD = 8"), u"建築"_qs);
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT BUNM FROM BUME_MST WHERE BUCD = 8"),
+              u"建築工事"_qs);
 }
 
 // A code changed on the screen is its old code deleted and its new code

@@ -92,6 +92,21 @@ TEST_F(MajorAccountScreen, EveryNamedRowIsSavedOrRefused)
     EXPECT_EQ(grid()->cellText(0, 1), u"その他"_qs);
 }
 
+// A row stored with a Null code shows as account 0 and is account 0's row:
+// its name retyped and saved, account 0 holds the one row the screen shows,
+// the Null-coded row gone with it.
+TEST_F(MajorAccountScreen, ANullCodedRowSavedIsAccountZerosOneRow)
+{
+    sql(u"INSERT INTO ZDAI_MST VALUES (NULL, 'x'), (1, '売上')"_qs);
+    open();
+    ASSERT_EQ(grid()->cellText(0, 0), u"0"_qs);
+    grid()->selectCell(0, 1);
+    enter(u"材料費"_qs);
+    functionKey(1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(table(), (QList<QStringList>{{"0", "材料費"}, {"1", "売上"}}));
+}
+
 TEST_F(MajorAccountScreen, EveryColumnIsInSightWithNoScrollBarAcross)
 {
     open();

@@ -376,4 +376,26 @@ TEST_F(VendorMasterTest, NamesStoredByAnEarlierBuildGoBackByteForByte)
               QString::fromLatin1((name.toHex() + ' ' + shortName.toHex()).toUpper()));
 }
 
+// Names another program stored in code page 932's own bytes (建築資材,
+// 建築) show as the text they spell; a telephone number changed and 登録
+// leaves their bytes as they were.
+TEST_F(VendorMasterTest, NamesInCodePage932sOwnBytesShowAsTheirTextAndStayWhenAnotherFieldIsSaved)
+{
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM, TEL) VALUES (5,"
+                                          " CAST(X'8C9A927A8E918DDE' AS TEXT), CAST(X'8C9A927A' AS TEXT), '03')"),
+              QString());
+    auto s = open<KJM0020>();
+    typeEnter(QStringLiteral("5"));
+    EXPECT_EQ(s->txtGyosName->text(), u"建築資材"_qs);
+    EXPECT_EQ(s->txtGyosNM->text(), u"建築"_qs);
+    QTest::mouseClick(s->txtTel, Qt::LeftButton);
+    retype(QStringLiteral("03-1234-5678"));
+    key(Qt::Key_F4);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(testing_support::rawValues(data.databasePath(), "SELECT hex(GYOSNAME) || ' ' || hex(GYOSNM) || ' ' || TEL"
+                                                              " FROM GYOS_MST WHERE GYOSCD = 5"),
+              u"8C9A927A8E918DDE 8C9A927A 03-1234-5678"_qs);
+}
+
 }  // namespace

@@ -97,6 +97,32 @@ TEST_F(LookupsTest, EveryLookupGivesTheTrimmedFieldOrTheEmptyText)
     EXPECT_EQ(GetMituDai(999), 0);
 }
 
+// A code as a line stored it: a number as the number's own lookup takes
+// it, a text another tool stored where a number belongs as it stands,
+// never as the code 0.
+TEST_F(LookupsTest, ACodeAsALineStoredItIsLookedUpAsStored)
+{
+    db::Database::Open(folder.databasePath())
+        .Execute(QStringLiteral("INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES ('T1', '文字号'), (0, '零号');"
+                                "INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSNM) VALUES ('X', 'エックス商会', 'エ'),"
+                                " (0, '零番', '零')"));
+    Lookups lookups;
+    const Case cases[] = {
+        {"project, a number", [&] { return lookups.GetKojiName(QVariant(1000.1 + 0.2), 2); }, QStringLiteral("倉庫")},
+        {"project, a text", [&] { return lookups.GetKojiName(QVariant(u"T1"_qs), 2); }, QStringLiteral("文字号")},
+        {"project, a text not on file", [&] { return lookups.GetKojiName(QVariant(u"T2"_qs), 2); }, QString()},
+        {"project, a text, other kind", [&] { return lookups.GetKojiName(QVariant(u"T1"_qs), 3); }, QString()},
+        {"vendor, a whole number", [&] { return lookups.GetGyosText(QVariant(10), 1); },
+         QStringLiteral("東京建材株式会社")},
+        {"vendor, a double", [&] { return lookups.GetGyosText(QVariant(10.0), 3); }, QStringLiteral("03-1234-5678")},
+        {"vendor, a text", [&] { return lookups.GetGyosText(QVariant(u"X"_qs), 2); }, QStringLiteral("エ")},
+        {"vendor, a text not on file", [&] { return lookups.GetGyosText(QVariant(u"Y"_qs), 1); }, QString()},
+        {"vendor, a text, other kind", [&] { return lookups.GetGyosText(QVariant(u"X"_qs), 4); }, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lookup(), c.expected) << c.what;
+}
+
 TEST_F(LookupsTest, PostalCodeWithOrWithoutTheDashFindsTheSameAddress)
 {
     EXPECT_EQ(LookupAddressByZip(QStringLiteral("1234567")), QStringLiteral("東京都千代田区"));

@@ -56,20 +56,17 @@ QStringList backupFolders(const QList<TableFile>& files)
     return folders;
 }
 
-// A text another tool stored in code page 932's bytes reads as U+FFFD;
-// those bytes are what the file holds, and its restore reads them back as
-// the text they spell. Null when the stored text is no such bytes.
+// A text another tool stored in code page 932's bytes: those bytes are
+// what the file holds, and its restore reads them back as the text they
+// spell. Null when the stored text is no such bytes.
 QByteArray codePage932Bytes(const db::Recordset& rs, int index, const QVariant& v)
 {
-    if (db::typeOf(v) != QMetaType::QString || !static_cast<const QString*>(v.constData())->contains(QChar(0xFFFD)))
+    if (db::typeOf(v) != QMetaType::QString)
         return QByteArray();
     const db::StoredValue stored = rs.stored(index);
-    if (stored.kind() != db::StoredValue::Kind::Text || stored.bytes().isValidUtf8())
+    if (stored.kind() != db::StoredValue::Kind::Text || !cp932::isCodePage932Text(stored.bytes()))
         return QByteArray();
-    QByteArray bytes = stored.bytes().toByteArray();
-    bool ok = true;
-    cp932::decode(bytes, &ok);
-    return ok ? bytes : QByteArray();
+    return stored.bytes().toByteArray();
 }
 
 // Writes one table of the snapshot into its work file, each block of

@@ -384,7 +384,7 @@ QVariant StoredBinding(const StoredValue& value)
     case StoredValue::Kind::Real: return QVariant(value.realValue());
     case StoredValue::Kind::Text: {
         const QByteArrayView bytes = value.bytes();
-        const QVariant text(QString::fromUtf8(bytes));
+        const QVariant text(cp932::storedBytesText(bytes));
         return bytes.isValidUtf8() ? AsStored(text) : makeAsStored(text, bytes.toByteArray());
     }
     case StoredValue::Kind::Blob: return QVariant(value.bytes().toByteArray());
@@ -471,7 +471,7 @@ QVariant textOrBlob(bool blob, const char* p, int n, bool isDate)
         if (d.isValid())
             return QVariant(d);
     }
-    return QVariant(QString::fromUtf8(p, n));
+    return QVariant(cp932::storedBytesText(QByteArrayView(p, n)));
 }
 
 QVariant columnObject(sqlite3_value* v, bool isDate)

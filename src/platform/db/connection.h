@@ -533,7 +533,7 @@ int bindDate(sqlite3_stmt* stmt, int index, const QDate& d, std::string& utf8);
 int bindText(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
 // A text or a blob as columnValue gives it.
 QVariant columnObject(sqlite3_value* v, bool isDate);
-// The same of its bytes: a blob's, or a text's UTF-8.
+// The same of its bytes: a blob's, or a text's (cp932::storedBytesText).
 QVariant textOrBlob(bool blob, const char* p, int n, bool isDate);
 inline QVariant columnValue(sqlite3_stmt* stmt, int index, bool isDate)
 {

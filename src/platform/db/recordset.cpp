@@ -1092,7 +1092,7 @@ QString trimBlanks(const QString& s)
                 ++b;
             while (e > b && p[e - 1] == ' ')
                 --e;
-            return QString::fromUtf8(p + b, e - b);
+            return cp932::storedBytesText(QByteArrayView(p + b, e - b));
         }
     }
     return NzText(f.value());

@@ -311,6 +311,30 @@ QString decode(const QByteArray& bytes, bool* ok)
     return QString::fromUtf8(out);
 }
 
+namespace {
+
+// The text of bytes that are no UTF-8 and read wholly as code page 932;
+// none for any other bytes.
+std::optional<QString> codePage932Spelling(QByteArrayView bytes)
+{
+    if (bytes.isValidUtf8())
+        return std::nullopt;
+    bool ok = true;
+    QString text = decode(bytes.toByteArray(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+bool isCodePage932Text(QByteArrayView bytes) { return codePage932Spelling(bytes).has_value(); }
+
+QString detail::codePage932TextOr(QByteArrayView bytes, QString utf8)
+{
+    return codePage932Spelling(bytes).value_or(std::move(utf8));
+}
+
 bool isEncodable(const QString& text)
 {
     const Table& t = table();

@@ -21,6 +21,27 @@ bool appendEncoded(QByteArray& out, QStringView text);
 // and clears *ok.
 QString decode(const QByteArray& bytes, bool* ok = nullptr);
 
+// A text a database holds, from its stored bytes: UTF-8, as the program
+// stores every text, but for bytes that are no UTF-8 and read wholly as
+// code page 932 (another program stored the text in its own bytes), which
+// give the text they spell; any other bytes read as UTF-8, what does not
+// read becoming U+FFFD.
+// In place: a reader calls it for every text of every line.
+namespace detail {
+// The text the bytes spell in code page 932, else `utf8`, as UTF-8 read them.
+QString codePage932TextOr(QByteArrayView bytes, QString utf8);
+}  // namespace detail
+inline QString storedBytesText(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    // UTF-8 holds no U+FFFD but one stored as such.
+    if (!text.contains(QChar::ReplacementCharacter)) [[likely]]
+        return text;
+    return detail::codePage932TextOr(bytes, std::move(text));
+}
+// Whether stored bytes are such code-page-932 bytes.
+bool isCodePage932Text(QByteArrayView bytes);
+
 // The UTF-16 units of the character that begins at i: 2 for a surrogate
 // pair, else 1 (a lone surrogate is a character of its own).
 inline qsizetype unitsAt(QStringView text, qsizetype i)

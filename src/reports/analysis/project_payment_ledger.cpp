@@ -73,7 +73,8 @@ QString payDayText(const QVariant& payDay)
 QStringList lineRow(const PaymentLedgerLine& l)
 {
     static const text::Pattern month(u"yy/mm");
-    QStringList cells{month(l.ymd) + u'/' + payDayText(l.payDay), QString::number(l.vendor), l.vendorName, l.text};
+    QStringList cells{month(l.ymd) + u'/' + payDayText(l.payDay),
+                      l.vendorText.isNull() ? QString::number(l.vendor) : l.vendorText, l.vendorName, l.text};
     for (const int c : kColumns)
         cells << (c == l.major ? yen(l.amount) : QString());
     return cells << yen(l.amount) << yen(l.tax) << yen(l.amount + l.tax);
@@ -81,10 +82,18 @@ QStringList lineRow(const PaymentLedgerLine& l)
 
 void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 {
-    csv.number(l.project, kCsvDigits).text(l.storedProjectName);
+    if (l.projectText.isNull())
+        csv.number(l.project, kCsvDigits);
+    else
+        csv.text(l.projectText);
+    csv.text(l.storedProjectName);
     static const text::Pattern month(u"yyyy/mm");
     csv.text(month(l.ymd) + u'/' + payDayText(l.payDay));
-    csv.number(l.vendor).text(l.storedVendorName).text(l.text);
+    if (l.vendorText.isNull())
+        csv.number(l.vendor);
+    else
+        csv.text(l.vendorText);
+    csv.text(l.storedVendorName).text(l.text);
     for (const int c : kColumns)
         csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);
     const double total = l.amount + l.tax;
@@ -156,11 +165,11 @@ private:
         std::map<db::StoredValue, quint32, SameCode> headerOfCode;
         for (; !rs.Eof(); rs.MoveNext()) {
             PaymentLedgerLine l;
-            l.project = valueOf(rs.value(project));
+            l.project = codeOf(rs.value(project), &l.projectText);
             // A date column by its type: another tool may have stored a time of day.
             l.ymd = storedDay(rs.value(ymd));
             l.payDay = rs.value(payDay);
-            l.vendor = int(valueOf(rs.value(vendor)));
+            l.vendor = int(codeOf(rs.value(vendor), &l.vendorText));
             l.vendorName = db::NzText(rs.value(u"GYOSNM"));
             l.text = db::NzText(rs.value(u"NAIYO"));
             l.major = int(valueOf(rs.value(u"DAICD")));
@@ -286,8 +295,11 @@ bool drawProjectLedger(print::PageDocument& vp, const RangeRequest& request, Dat
     bool drew = false;
     while (more) {
         const double project = l.project;
-        if (!request.selects(project)) {
-            while (more && l.project == project)
+        const QString projectText = l.projectText;
+        // A project's lines are those of its stored code, a text too.
+        const auto sameProject = [&] { return l.project == project && l.projectText == projectText; };
+        if (!request.selects(project, projectText)) {
+            while (more && sameProject())
                 more = rows.next(l, file != nullptr);
             continue;
         }
@@ -301,7 +313,7 @@ bool drawProjectLedger(print::PageDocument& vp, const RangeRequest& request, Dat
                                  + QStringLiteral("月小計  *"),
                              monthTotals);
         };
-        for (; more && l.project == project; more = rows.next(l, file != nullptr)) {
+        for (; more && sameProject(); more = rows.next(l, file != nullptr)) {
             const QString m = monthText(l.ymd);
             if (m != month) {
                 if (!month.isNull())

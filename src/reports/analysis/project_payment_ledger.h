@@ -52,10 +52,13 @@ bool writeProjectLedger(print::PageDocument& vp, const RangeRequest& request, Da
 
 // One line of projectLedgerSql() as the ledger reads it: Null codes and
 // amounts as 0, the texts trimmed; the names as stored for the data file.
+// A code stored as a text is that text beside the number 0 (codeOf).
 struct PaymentLedgerLine {
     double project = 0;    // KOJICD
+    QString projectText;   // KOJICD stored as a text
     QVariant ymd, payDay;  // YMD, PAYDAY
     int vendor = 0;        // GYOSCD
+    QString vendorText;    // GYOSCD stored as a text
     QString vendorName;    // GYOSNM
     QString text;          // NAIYO
     int major = 0;         // DAICD

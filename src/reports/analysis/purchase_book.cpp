@@ -42,10 +42,10 @@ QString yen(double v)
 PurchaseLine readPurchaseLine(const db::Recordset& rs)
 {
     PurchaseLine l;
-    l.vendor = int(valueOf(rs.value(u"GYOSCD")));
+    l.vendor = int(codeOf(rs.value(u"GYOSCD"), &l.vendorText));
     l.month = monthText(rs.value(u"YMD"));
     l.text = db::NzText(rs.value(u"NAIYO"));
-    l.project = valueOf(rs.value(u"KOJICD"));
+    l.project = codeOf(rs.value(u"KOJICD"), &l.projectText);
     l.account = int(valueOf(rs.value(u"ZAIMCD")));
     l.quantity = valueOf(rs.value(u"Suryo"));
     l.unit = db::NzText(rs.value(u"TANI"));
@@ -132,8 +132,16 @@ QString PurchaseNames::taxClass(int code)
 QStringList purchaseRow(const PurchaseLine& l, const QString& accountName)
 {
     static const text::Pattern project(u"######0.00"), quantity(u"###0.00");
-    return {l.month, l.text,       project(l.project), accountName, quantity(l.quantity),
-            l.unit,  yen(l.price), yen(l.amount),      yen(l.tax),  PurchaseNames::taxClass(l.taxClass)};
+    return {l.month,
+            l.text,
+            l.projectText.isNull() ? project(l.project) : l.projectText,
+            accountName,
+            quantity(l.quantity),
+            l.unit,
+            yen(l.price),
+            yen(l.amount),
+            yen(l.tax),
+            PurchaseNames::taxClass(l.taxClass)};
 }
 
 void writeSiireCaptions(text::CsvWriter& csv)
@@ -146,7 +154,15 @@ void writeSiireCaptions(text::CsvWriter& csv)
 void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName, const QString& projectName,
                     const QString& accountName)
 {
-    csv.number(l.vendor).text(vendorName).text(l.month).text(l.text).number(l.project, kCsvDigits);
+    if (l.vendorText.isNull())
+        csv.number(l.vendor);
+    else
+        csv.text(l.vendorText);
+    csv.text(vendorName).text(l.month).text(l.text);
+    if (l.projectText.isNull())
+        csv.number(l.project, kCsvDigits);
+    else
+        csv.text(l.projectText);
     csv.text(projectName).number(l.account).text(accountName).number(l.quantity, kCsvDigits);
     csv.text(l.unit).number(l.price, kCsvDigits).number(l.amount, kCsvDigits).number(l.tax, kCsvDigits);
     csv.number(l.taxClass).text(PurchaseNames::taxClass(l.taxClass));
@@ -159,11 +175,10 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
     std::optional<shell::Lookups> lookups;
     const auto lookup = [&]() -> shell::Lookups& { return lookups ? *lookups : lookups.emplace(); };
     PurchaseLines lines(request.from(), request.end());
-    const PurchaseBookReader reader{[&](std::deque<PurchaseLine>& batch) { return lines.next(batch); },
-                                    [&](int vendor) { return lookup().GetGyosText(vendor, shell::NameKind::Full); },
-                                    [&](double project) {
-                                        return lookup().GetKojiName(project, shell::NameKind::Short);
-                                    }};
+    const PurchaseBookReader reader{
+        [&](std::deque<PurchaseLine>& batch) { return lines.next(batch); },
+        [&](const QVariant& vendor) { return lookup().GetGyosText(vendor, shell::NameKind::Full); },
+        [&](const QVariant& project) { return lookup().GetKojiName(project, shell::NameKind::Short); }};
     return drawPurchaseBook(vp, request, file, start, names, reader);
 }
 
@@ -191,19 +206,24 @@ bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, Data
     const PageHead head{request.title(kTitle), print::stampText(start), kFormat, kHeader, print::BorderAll};
     int page = 0;
     bool drew = false;
-    const auto sameVendor = [&](int vendor) { return !lines.empty() && lines.front().vendor == vendor; };
+    // A vendor's lines are those of its stored code, a text too.
+    const auto sameVendor = [&](int vendor, const QString& text) {
+        return !lines.empty() && lines.front().vendor == vendor && lines.front().vendorText == text;
+    };
     while (refill()) {
         const int vendor = lines.front().vendor;
-        if (!request.selects(vendor)) {
-            while (sameVendor(vendor))
+        const QString vendorText = lines.front().vendorText;
+        if (!request.selects(vendor, vendorText)) {
+            while (sameVendor(vendor, vendorText))
                 lines.pop_front();
             continue;
         }
-        const QString name = reader.vendorName(vendor);
-        const QString heading = QString(10, u' ') + QString::number(vendor) + u':' + name;
+        const QString name = reader.vendorName(codeValue(vendor, vendorText));
+        const QString heading = QString(10, u' ') + (vendorText.isNull() ? QString::number(vendor) : vendorText) + u':'
+                                + name;
         double amount = 0, tax = 0;
         int onPage = 0;
-        for (; sameVendor(vendor); lines.pop_front()) {
+        for (; sameVendor(vendor, vendorText); lines.pop_front()) {
             const PurchaseLine& l = lines.front();
             const QString account = names.account(l.account);
             if (onPage == 0) {
@@ -214,7 +234,7 @@ bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, Data
             }
             if (file && file->writing())
                 file->line([&](text::CsvWriter& csv) {
-                    writeSiireLine(csv, l, name, reader.projectName(l.project), account);
+                    writeSiireLine(csv, l, name, reader.projectName(codeValue(l.project, l.projectText)), account);
                 });
             amount += l.amount;
             tax += l.tax;

@@ -28,12 +28,15 @@ class CsvWriter;
 
 namespace reports::analysis {
 
-// One line of the book. Null codes and amounts read as 0, a Null text as "".
+// One line of the book. Null codes and amounts read as 0, a Null text as "";
+// a code stored as a text is that text beside the number 0 (codeOf).
 struct PurchaseLine {
     int vendor = 0;       // GYOSCD
+    QString vendorText;   // GYOSCD stored as a text
     QString month;        // "yyyy/mm"
     QString text;         // NAIYO, trimmed
     double project = 0;   // KOJICD
+    QString projectText;  // KOJICD stored as a text
     int account = 0;      // ZAIMCD
     double quantity = 0;  // Suryo
     QString unit;         // TANI, trimmed
@@ -94,10 +97,11 @@ bool writePurchaseBook(print::PageDocument& vp, const RangeRequest& request, Dat
 // order, as PurchaseLines gives them; false when none is left), and
 // a vendor's and a project's names from the lookups of the caller: the
 // program's, or any other reader of the same tables.
+// The names are of a code as codeValue gives it: a number, or a text code.
 struct PurchaseBookReader {
     std::function<bool(std::deque<PurchaseLine>&)> lines;
-    std::function<QString(int)> vendorName;      // GYOSNAME
-    std::function<QString(double)> projectName;  // KOJINM
+    std::function<QString(const QVariant&)> vendorName;   // GYOSNAME
+    std::function<QString(const QVariant&)> projectName;  // KOJINM
 };
 bool drawPurchaseBook(print::PageDocument& vp, const RangeRequest& request, DataFile* file, const QDateTime& start,
                       const PurchaseNames& names, const PurchaseBookReader& reader);

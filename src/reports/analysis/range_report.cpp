@@ -18,6 +18,15 @@ QString RangeRequest::title(const QString& name) const
            + name;
 }
 
+double codeOf(const QVariant& stored, QString* text)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: *text = stored.toString(); return 0;
+    default: return db::numberOf(stored);
+    }
+}
+
 RangeRequest rangeRequest(const ReportConditions& c)
 {
     RangeRequest r{c.month, c.lastMonth, std::nullopt};

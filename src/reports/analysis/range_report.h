@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -32,10 +33,23 @@ struct RangeRequest {
     // selects nothing.
     QDate from() const { return first; }
     QString end() const { return shell::MonthBound(last); }
-    bool selects(double code) const { return !codes || codes->contains(code); }
+    // A text code (codeOf) is in no grid: only 全部 selects it.
+    bool selects(double code, const QString& text) const { return !codes || (text.isNull() && codes->contains(code)); }
     // "2005/04月分 name", or "2005/04月～2005/06月まで name".
     QString title(const QString& name) const;
 };
+
+// A code field of a line (a project's, a vendor's) as the two reports read
+// it: its number, Null as 0; a text another tool stored where a number
+// belongs (or a blob) reads 0 and is put in *text, which stays null for a
+// number. Such a code is a code of its own: a group breaks where it
+// changes, and it is shown and written as it was stored.
+double codeOf(const QVariant& stored, QString* text);
+// The code as a lookup takes it: the text of a text code, else the number.
+inline QVariant codeValue(double number, const QString& text)
+{
+    return text.isNull() ? QVariant(number) : QVariant(text);
+}
 
 // The request of a run: the two month boxes and, under 指定, the grid's
 // codes as numbers (a text that is no number selects nothing).

@@ -449,8 +449,8 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
     }
     // A text another program stored in its own code page (no UTF-8) goes
     // back as its bytes, read with asStored and kept again by AsStored, not
-    // as the replacement characters a recordset reads it as; as a
-    // condition's value it finds itself.
+    // as the text a recordset reads it as; as a condition's value it finds
+    // itself.
     d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, CAST(x'8c9a927a' AS TEXT))");
     {
         Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 99", db::ReadOnly);
@@ -464,6 +464,76 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
     }
     Recordset foreign(d, "SELECT count(*) AS N FROM BUME_MST WHERE BUNM = ?", db::ReadOnly, {name});
     EXPECT_EQ(foreign.value(u"N").toInt(), 1 + int(std::size(paths)));
+}
+
+// A text another program stored in code page 932's own bytes reads as the
+// text it spells on every path a recordset reads a text, while the file
+// keeps its bytes: stored() gives them, asStored() writes them back. Bytes
+// that are no code page 932 either, and UTF-8 (a U+FFFD stored as such
+// too), read as UTF-8 does.
+TEST_F(ValuesTest, ATextInCodePage932sOwnBytesReadsAsTheTextItSpells)
+{
+    struct Case {
+        const char* hex;
+        QString read;  // null: as UTF-8 reads the bytes
+    };
+    const Case cases[] = {
+        {"8C9A927A", QStringLiteral("建築")},
+        {"B1B2DE", QStringLiteral("ｱｲﾞ")},           // half-width kana, one byte each
+        {"208C9A927A20", QStringLiteral(" 建築 ")},  // NzText trims its blanks
+        {"436166E9", QString()},                     // Latin-1, no code page 932
+        {"8C9A92", QString()},                       // cut inside a character
+        {"E38182EFBFBD", QString()},                 // UTF-8 with a U+FFFD, code page 932 too
+        {"E5BBBAE7AF89", QString()},
+    };
+    QByteArray insert = "INSERT INTO BUME_MST (BUCD, BUNM) VALUES ";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        insert += (i ? ", (" : "(") + QByteArray::number(qulonglong(i + 1)) + ", CAST(x'" + cases[i].hex
+                  + "' AS TEXT))";
+    ASSERT_EQ(testing_support::rawExecute(path(), insert), "");
+    Database d = Database::Open(path());
+    const auto expectEach = [&](const char* path, db::Recordset& rs, bool live) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(path) + " " + c.hex);
+            ASSERT_FALSE(rs.Eof());
+            const QString read = c.read.isNull() ? QString::fromUtf8(QByteArray::fromHex(c.hex)) : c.read;
+            EXPECT_EQ(rs.value(u"BUNM").toString(), read);
+            EXPECT_EQ(db::NzText(rs[u"BUNM"]), read.trimmed());
+            if (live) {
+                const int name = rs.FieldIndex(u"BUNM");
+                EXPECT_EQ(rs.stored(name).bytes().toByteArray().toHex().toUpper(), QByteArray(c.hex));
+                EXPECT_EQ(db::StoredValueOf(rs.asStored(name)).toString(), read);
+            }
+            rs.MoveNext();
+        }
+        EXPECT_TRUE(rs.Eof());
+    };
+    const char* select = "SELECT BUCD, BUNM FROM BUME_MST ORDER BY BUCD";
+    {
+        Recordset rs(d, select, db::ReadOnly);
+        expectEach("stepped", rs, true);
+    }
+    {
+        Recordset rs(d, select, db::ReadOnly);
+        rs.HoldRows();
+        expectEach("held", rs, true);
+    }
+    {
+        Recordset rs(d, select, db::Dynaset);
+        expectEach("editable", rs, false);
+    }
+    // Each read goes back as its bytes.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QVariant kept;
+        {
+            Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {int(i + 1)});
+            kept = rs.asStored(u"BUNM");
+        }
+        d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {int(i + 101), kept});
+    }
+    EXPECT_EQ(
+        raw("SELECT group_concat(hex(BUNM), ' ') FROM (SELECT BUNM FROM BUME_MST WHERE BUCD > 100 ORDER BY BUCD)"),
+        raw("SELECT group_concat(hex(BUNM), ' ') FROM (SELECT BUNM FROM BUME_MST WHERE BUCD < 100 ORDER BY BUCD)"));
 }
 
 }  // namespace

@@ -126,6 +126,35 @@ TEST(Cp932, FlagsBytesThatAreNotCodePage932)
     EXPECT_EQ(text.left(1), QStringLiteral("a"));
 }
 
+// A database text's bytes: UTF-8 as it is, a U+FFFD stored as such too;
+// bytes that are no UTF-8 and wholly code page 932 as the text they spell;
+// any others as UTF-8 reads them.
+TEST(Cp932, StoredBytesReadAsUtf8OrAsTheCodePage932TextTheySpell)
+{
+    struct Case {
+        QByteArray bytes;
+        bool codePage932;
+        QString text;
+    };
+    const QChar bad = QChar::ReplacementCharacter;
+    const Case cases[] = {
+        {QByteArray::fromHex("8c9a927a"), true, u"建築"_qs},
+        {QByteArray::fromHex("b1b2"), true, u"ｱｲ"_qs},
+        {QByteArray("abc"), false, u"abc"_qs},
+        {QByteArray(), false, QString()},
+        {u"建築"_qs.toUtf8(), false, u"建築"_qs},
+        // UTF-8 of あ and U+FFFD, whose bytes read as code page 932 too.
+        {QByteArray::fromHex("e38182efbfbd"), false, u"あ"_qs + bad},
+        {QByteArray::fromHex("436166e9"), false, u"Caf"_qs + bad},  // Latin-1
+        {QByteArray::fromHex("8c9a92"), false, QString(3, bad)},    // cut inside a character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(cp932::isCodePage932Text(c.bytes), c.codePage932);
+        EXPECT_EQ(cp932::storedBytesText(c.bytes), c.text);
+    }
+}
+
 TEST(Cp932, FilesRoundTripAndRefuseUnencodableText)
 {
     testing_support::DataFolder folder;

@@ -258,7 +258,7 @@ TEST_F(ProjectLedgerTest, LinesByTheirStoredKeysThenInTheOrderStored)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "同じ一", 1)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "同じ二", 2)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "同じ三", 20)
-                             + csv("101", "一号", "2005/04/10", "0", "文字業者", "文字の業者", 8)
+                             + csv("101", "一号", "2005/04/10", "\"V\"", "文字業者", "文字の業者", 8)
                              + csv("101", "一号", "2005/04/末", "1", "相沢 ", "月末行零", 6)
                              + csv("101", "一号", "2005/04/末", "1", "相沢 ", "月末", 5)
                              + csv("101", "一号", "2005/04/末", "1", "相沢 ", "九十九日", 4)
@@ -266,7 +266,7 @@ TEST_F(ProjectLedgerTest, LinesByTheirStoredKeysThenInTheOrderStored)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "空白付き", 12)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "時刻", 10)
                              + csv("101", "一号", "2005/04/10", "1", "相沢 ", "T付き", 11)
-                             + csv("0", "文字号", "2005/04/10", "1", "相沢 ", "文字の工事", 18);
+                             + csv("\"T1\"", "文字号", "2005/04/10", "1", "相沢 ", "文字の工事", 18);
     EXPECT_EQ(fileBytes(path), cp932::encode(expected)) << cp932::decode(fileBytes(path)).toStdString();
     // One page each: -3, then 0 under the header of its first line (KOJICD 0,
     // not the line without a project), 12.5, 101, and the text code "T1".
@@ -279,6 +279,47 @@ TEST_F(ProjectLedgerTest, LinesByTheirStoredKeysThenInTheOrderStored)
     EXPECT_EQ(body(1).mid(0, 3),
               (QStringList{u"05/04/05|1|相沢|零号の五日|15|15|0|15"_qs, u"05/04/10|1|相沢|工事なし|14|14|0|14"_qs,
                            u"05/04/10|1|相沢|零号の十日|16|16|0|16"_qs}));
+}
+
+// Project codes another tool stored as texts are projects of their own,
+// after every number: each on its pages under its header with its own
+// totals, written to KMEISAI.CSV as stored, as is a vendor's text code; the
+// grid's codes select none of them, not even its 0.
+TEST_F(ProjectLedgerTest, ProjectsStoredAsTextsAreEachAProjectOfItsOwn)
+{
+    sql(u"DELETE FROM SEIK_HYO"_qs);
+    sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES ('T1', '文字一'), ('T2', '文字二')"_qs);
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES ('X', '文字業者')"_qs);
+    line(u"T1"_qs, "2005-04-01", 1, 10, 1, u"一の一"_qs, 10, 500, 50);
+    line(u"T1"_qs, "2005-04-01", 1, 10, 2, u"一の二"_qs, 10, 100, 10);
+    line(u"T2"_qs, "2005-04-01", u"X"_qs, 10, 1, u"二の一"_qs, 30, 600, 60);
+    line(0, "2005-04-01", 1, 10, 1, u"零"_qs, 10, 1, 0);
+    const QStringList written = withFile(u"KMEISAI.CSV"_qs, [&](DataFile* file) {
+        return write(QDate(2005, 4, 1), QDate(2005, 4, 1), std::nullopt, file);
+    });
+    ASSERT_EQ(vp.PageCount(), 3);
+    EXPECT_TRUE(headerLine(1).startsWith(u"    工事:T1           工事名:文字一  "_qs)) << headerLine(1).toStdString();
+    EXPECT_TRUE(headerLine(2).startsWith(u"    工事:T2           工事名:文字二  "_qs)) << headerLine(2).toStdString();
+    EXPECT_EQ(body(1), (QStringList{
+                           u"05/04/10|1|相沢|一の一|500|500|50|550"_qs,
+                           u"05/04/10|1|相沢|一の二|100|100|10|110"_qs,
+                           u"*  4月小計  *|600|0|0|0|0|0|600|60|660"_qs,
+                           u"*** 合  計 ***|600|0|0|0|0|0|600|60|660"_qs,
+                       }));
+    EXPECT_EQ(body(2), (QStringList{
+                           u"05/04/10|X|文字業者|二の一|600|600|60|660"_qs,
+                           u"*  4月小計  *|0|0|600|0|0|0|600|60|660"_qs,
+                           u"*** 合  計 ***|0|0|600|0|0|0|600|60|660"_qs,
+                       }));
+    EXPECT_EQ(written.mid(2),
+              (QStringList{
+                  u"\"T1\",\"文字一\",\"2005/04/10\",1,\"相沢 \",\"一の一\",500,0,0,0,0,0,500,50, 550 "_qs,
+                  u"\"T1\",\"文字一\",\"2005/04/10\",1,\"相沢 \",\"一の二\",100,0,0,0,0,0,100,10, 110 "_qs,
+                  u"\"T2\",\"文字二\",\"2005/04/10\",\"X\",\"文字業者\",\"二の一\",0,0,600,0,0,0,600,60, 660 "_qs,
+              }));
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 4, 1), QList<double>{0}));
+    ASSERT_EQ(vp.PageCount(), 1);
+    EXPECT_EQ(body(0).value(0), u"05/04/10|1|相沢|零|1|1|0|1"_qs);
 }
 
 class ProjectLedgerScreenTest : public ProjectLedgerTest {};

@@ -5,6 +5,8 @@
 
 #include "reports/analysis/range_fixture.h"
 
+#include "support/raw_read.h"
+
 #include <QRegularExpression>
 
 using namespace reports::analysis;
@@ -139,17 +141,51 @@ TEST_F(PurchaseBookTest, LinesByTheirStoredKeysThenInTheOrderStored)
         texts << l.section(u',', 3, 3).remove(u'"');
     }
     EXPECT_EQ(texts.join(u' '), u"C B M K H I L J G E F A D"_qs);
-    EXPECT_EQ(vendors.join(u' '), u"-1 0 0 1 1 1 1 1 1 1 1 2 0"_qs);
+    EXPECT_EQ(vendors.join(u' '), u"-1 0 0 1 1 1 1 1 1 1 1 2 \"1x\""_qs);
     // Each run of one vendor's lines under its head; the text-stored vendor
-    // (a code of no number, shown as 0) after every number.
+    // (a code of no number, shown as stored) after every number.
     QStringList heads;
-    static const QRegularExpression head(u"^ {10}-?\\d+:"_qs);
+    static const QRegularExpression head(u"^ {10}[-\\w]+:"_qs);
     for (int page = 0; page < vp.PageCount(); ++page)
         for (const QString& row : pageRows(vp, page))
             if (head.match(row).hasMatch())
                 heads << row.trimmed();
-    EXPECT_EQ(heads, (QStringList{u"-1:"_qs, u"0:"_qs, u"1:相沢建設株式会社"_qs, u"2:株式会社\"二\"工業"_qs,
-                                  u"0:"_qs}));
+    EXPECT_EQ(heads,
+              (QStringList{u"-1:"_qs, u"0:"_qs, u"1:相沢建設株式会社"_qs, u"2:株式会社\"二\"工業"_qs, u"1x:"_qs}));
+}
+
+// Vendor codes another tool stored as texts are vendors of their own, each
+// under its head as stored with its name looked up by that code, its own
+// 【計】, and written to SIIRE.CSV as stored, as is a project's text code;
+// the grid's codes select none of them, not even its 0.
+TEST_F(PurchaseBookTest, VendorsStoredAsTextsAreEachAVendorOfItsOwn)
+{
+    sql(u"DELETE FROM SEIK_HYO"_qs);
+    sql(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNM, GYOSNAME) VALUES ('X', 'エ', 'エックス商会'), (0, '零', '零番')"_qs);
+    sql(u"INSERT INTO KOJI_MST (KOJICD, KOJINM) VALUES ('T1', '文字号')"_qs);
+    sql(u"INSERT INTO SEIK_HYO (GYOSCD, YMD, HARAIBI, GYONO, NAIYO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
+        " ('X', '2005-04-01', 10, 1, 'エの一', 'T1', 10, 500, 50),"
+        " ('X', '2005-04-01', 10, 2, 'エの二', 101, 10, 100, 10),"
+        " ('Y', '2005-04-01', 10, 1, 'ワイ', 101, 10, 600, 60), (0, '2005-04-01', 10, 1, '零の', 101, 10, 1, 0)"_qs);
+    const QStringList written = withFile(u"SIIRE.CSV"_qs, [&](DataFile* file) {
+        return write(QDate(2005, 4, 1), QDate(2005, 4, 1), std::nullopt, file);
+    });
+    ASSERT_EQ(vp.PageCount(), 3);
+    EXPECT_TRUE(pageRows(vp, 1).contains(u"          X:エックス商会"_qs)) << pageRows(vp, 1).join(u'\n').toStdString();
+    EXPECT_EQ(body(1), (QStringList{u"2005/04|エの一|T1|材料|0.00|0|500|50|課税"_qs,
+                                    u"2005/04|エの二|101.00|材料|0.00|0|100|10|課税"_qs, u"【計】|600|60"_qs}));
+    EXPECT_TRUE(pageRows(vp, 2).contains(u"          Y:"_qs)) << pageRows(vp, 2).join(u'\n').toStdString();
+    EXPECT_EQ(body(2), (QStringList{u"2005/04|ワイ|101.00|材料|0.00|0|600|60|課税"_qs, u"【計】|600|60"_qs}));
+    EXPECT_EQ(
+        written.mid(2),
+        (QStringList{
+            u"\"X\",\"エックス商会\",\"2005/04\",\"エの一\",\"T1\",\"文字号\",10,\"材料\",0,\"\",0,500,50,0,\"課税\""_qs,
+            u"\"X\",\"エックス商会\",\"2005/04\",\"エの二\",101,\"一号\",10,\"材料\",0,\"\",0,100,10,0,\"課税\""_qs,
+            u"\"Y\",\"\",\"2005/04\",\"ワイ\",101,\"一号\",10,\"材料\",0,\"\",0,600,60,0,\"課税\""_qs,
+        }));
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 4, 1), QList<double>{0}));
+    ASSERT_EQ(vp.PageCount(), 1);
+    EXPECT_TRUE(pageRows(vp, 0).contains(u"          0:零番"_qs));
 }
 
 TEST_F(PurchaseBookTest, ListedVendorsWithoutLinesGiveNoDocumentAndTheFileItsCaptionsAlone)
@@ -167,6 +203,30 @@ TEST_F(PurchaseBookTest, ListedVendorsWithoutLinesGiveNoDocumentAndTheFileItsCap
     EXPECT_EQ(run(s.data(), {u"03"_qs, u"2"_qs}).size(), 1u);
     EXPECT_EQ(cp932::decode(fileBytes(path)).count(u"\r\n"_qs), 2);
     delete s.data();
+}
+
+// A vendor's name and a line's text another tool stored in code page
+// 932's own bytes (建築資材, 足場) show as the texts they spell, on the page
+// and in the PDF.
+TEST_F(PurchaseBookTest, TextsInCodePage932sOwnBytesShowAsTheirTextOnThePageAndInThePdf)
+{
+    ASSERT_EQ(testing_support::rawExecute(data.databasePath(),
+                                          "UPDATE GYOS_MST SET GYOSNAME = CAST(X'8C9A927A8E918DDE' AS TEXT)"
+                                          " WHERE GYOSCD = 2;"
+                                          "UPDATE SEIK_HYO SET NAIYO = CAST(X'91AB8FEA' AS TEXT) WHERE GYOSCD = 2"),
+              QString());
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1)));
+    ASSERT_EQ(vp.PageCount(), 2);
+    EXPECT_TRUE(pageRows(vp, 1).contains(u"          2:建築資材"_qs)) << pageRows(vp, 1).join(u'\n').toStdString();
+    EXPECT_EQ(body(1), (QStringList{u"2005/04|足場|101.00|0.00|0|0|800"_qs, u"【計】|0|800"_qs}));
+    const QString pdf = folder() + u"KJP0300_codepage932.pdf"_qs;
+    ASSERT_TRUE(vp.writePdf(pdf));
+    QString info;
+    const QString out = pdfText(pdf, &info).join(u'\n');
+    for (const QString& expected : {u"2:建築資材"_qs, u"足場"_qs})
+        EXPECT_TRUE(out.contains(expected)) << expected.toStdString() << "\n" << out.toStdString();
+    EXPECT_FALSE(out.contains(QChar(0xFFFD)));
+    testing_support::keepShot(pdf);
 }
 
 TEST_F(PurchaseBookTest, OnePdfOnA4Landscape)

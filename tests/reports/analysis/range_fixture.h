@@ -4,6 +4,7 @@
 #pragma once
 
 #include "reports/analysis/analysis_fixture.h"
+#include "reports/analysis/analysis_report.h"
 #include "reports/screen_controls.h"
 
 #include "masters/gridmaster_test_support.h"
@@ -14,6 +15,8 @@
 
 #include <QFile>
 #include <QPointer>
+
+#include <functional>
 
 namespace analysis_test {
 
@@ -49,6 +52,23 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    // A data file's records as a user reads them, each without its CR LF.
+    static QStringList fileLines(const QString& path)
+    {
+        QStringList lines = cp932::decode(fileBytes(path)).split(u"\r\n"_qs);
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    // `write` with the data file `name` beside it: the file's records.
+    QStringList withFile(const QString& name, const std::function<bool(reports::analysis::DataFile*)>& write)
+    {
+        const QString path = folder() + name;
+        reports::analysis::DataFile file(path);
+        EXPECT_TRUE(write(&file));
+        file.commit();
+        return fileLines(path);
     }
     static QStringList pdfText(const QString& pdf, QString* info)
     {

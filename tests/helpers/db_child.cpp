@@ -16,6 +16,10 @@
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
 //   test_db_child try <db> <sql>    the same without waiting for a lock at all: exit 0 when it
 //                                  went in, 1 when it met another's lock
+//   test_db_child wal <db> <sql> [checkpoint]   another program's writer in WAL mode: the file
+//                                  switched to WAL, the statements committed (with checkpoint, the
+//                                  log then written back into the file, and kept), "ready", then it
+//                                  waits to be killed, its log left beside the file
 //   test_db_child upgrade <db> <indexes sql> [<kind> <n>]   another copy's index step at its start:
 //                                  prints "ready" once it holds the file, waits for a line on stdin,
 //                                  then prints "upgraded", "up to date" or "left as it was"
@@ -109,6 +113,25 @@ int upgrade(const char* path, const char* sql)
     return 0;
 }
 
+int walWriter(const char* path, const char* sql, bool checkpoint)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    const std::string all = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + sql + ";COMMIT;"
+                            + (checkpoint ? "PRAGMA wal_checkpoint(FULL);" : "");
+    char* err = nullptr;
+    if (sqlite3_exec(h, all.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err ? err : "?");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
 void armFrom(int argc, char** argv, int at)
 {
     if (argc <= at + 1)
@@ -151,6 +174,8 @@ int main(int argc, char** argv)
         return exec(argv[2], argv[3], 5000);
     if (what == "try" && argc >= 4)
         return exec(argv[2], argv[3], 0);
+    if (what == "wal" && argc >= 4)
+        return walWriter(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "checkpoint") == 0);
     if (what == "leftovers")
         return leftovers(argv[2]);
     if (what == "upgrade" && argc >= 4) {

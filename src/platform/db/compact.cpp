@@ -103,13 +103,22 @@ class LockedSource {
 public:
     explicit LockedSource(const QString& path)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail(h_);
-        sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, BusyTimeoutMs());
-        run("PRAGMA locking_mode = EXCLUSIVE");
-        run("BEGIN EXCLUSIVE");
-        run("COMMIT");
+        try {
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                fail(h_);
+            sqlite3_extended_result_codes(h_, 1);
+            sqlite3_busy_timeout(h_, BusyTimeoutMs());
+            run("PRAGMA locking_mode = EXCLUSIVE");
+            leaveWal(path);
+            run("BEGIN EXCLUSIVE");
+            run("COMMIT");
+        } catch (...) {
+            // In this locking mode the connection keeps every lock it got
+            // until it is closed: a refused start must not keep the file
+            // from everyone for the rest of the run.
+            sqlite3_close_v2(h_);
+            throw;
+        }
     }
     ~LockedSource() { sqlite3_close_v2(h_); }
 
@@ -120,6 +129,26 @@ private:
     {
         if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             fail(h_);
+    }
+    // A file another program switched to WAL gets its log written back and
+    // the rollback journal, its -wal gone, while it is held and before a new
+    // file takes its name: the engine reads a -wal beside a name into
+    // whatever file has that name, and removes it only when the last
+    // connection closes on a file that has not been renamed over.
+    void leaveWal(const QString& path)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h_, "PRAGMA journal_mode = DELETE", -1, &st, nullptr) != SQLITE_OK)
+            fail(h_);
+        const int rc = sqlite3_step(st);
+        const bool left = rc == SQLITE_ROW
+                          && qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW)
+            fail(h_);
+        if (!left)
+            throw Error(
+                QStringLiteral("データベース '%1' の -wal ファイルの内容をデータベースに書き戻せません。").arg(path));
     }
     sqlite3* h_ = nullptr;
 };
@@ -357,11 +386,12 @@ void swapIn(const Replaced& r, const QString& doing, bool* replaced)
         throw nameNotSynced(r.target, QStringLiteral("データベースが%1の前の内容に戻る").arg(doing));
 }
 
-// The write-ahead log and its index that a source another program switched
-// to WAL leaves beside the name once the new file, which keeps the rollback
-// journal, has it: removed while the new file is held locked and reads in
-// rollback mode, when no connection can be using them. One that is in use
-// (another program has the new file already) stays.
+// What a file another program switched to WAL leaves beside the name once
+// the new file, which keeps the rollback journal, has it: the index a killed
+// writer left (its log is gone with LockedSource). Removed while the new
+// file is held locked and reads in rollback mode, when no connection can be
+// using them. One that is in use (another program has the new file already)
+// stays.
 void removeOldWal(const QString& target)
 {
     const QString wal = target + QStringLiteral("-wal"), shm = target + QStringLiteral("-shm");

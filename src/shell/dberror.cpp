@@ -24,7 +24,9 @@ QString checkDataPath(const QString& settingsAdvice)
 QString explanation(int code, const QString& text)
 {
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
-    switch (db::FailureOf(code)) {
+    // The engine reports a read the system failed as damage too: the file's
+    // own check says which it was.
+    switch (db::CheckedFailure(code, DatabasePath())) {
     case db::Failure::FileReplaced:
         // Told only when running the work once more on the new file failed too.
         return QStringLiteral("データ ファイルが、ほかのコンピューターのデータ最適化で置き換えられました。\n"
@@ -54,6 +56,11 @@ QString explanation(int code, const QString& text)
     case db::Failure::Corrupt:
         return QStringLiteral("データ ファイルが壊れています。\n"
                               "ほかのユーザーの作業を止めて、バックアップから戻してください。");
+    case db::Failure::ReadFailed:
+        return QStringLiteral(
+            "データ ファイルを読み取れませんでした（データ フォルダのディスクかネットワークの一時的な不調です）。\n"
+            "ファイルを調べましたが、壊れてはいません。この処理では何も変えていません。\n"
+            "もう一度実行してください。");
     case db::Failure::DiskFull:
         return QStringLiteral("ディスクがいっぱいのため、保存できませんでした。\n"
                               "ディスクの空きを作ってから、もう一度実行してください。");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -42,10 +43,12 @@ public:
 
     const QList<shell::MessageBoxSpec>& boxes() const { return boxes_; }
     const QList<QStringList>& buttons() const { return buttons_; }  // each box's, left to right
+    const QStringList& shownTexts() const { return shownTexts_; }   // each box's text as it stood on the box
     void clear()
     {
         boxes_.clear();
         buttons_.clear();
+        shownTexts_.clear();
     }
 
 private:
@@ -63,6 +66,8 @@ private:
                 return;
             }
             buttons_.append(orderedCaptions(shown));
+            const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            shownTexts_.append(label ? label->text() : shown->text());
             shown->grab().save(shot);
             keepShot(shot);
             if (const auto* key = std::get_if<Qt::Key>(&answer)) {
@@ -105,6 +110,7 @@ private:
     QList<Answer> answers_;
     QList<shell::MessageBoxSpec> boxes_;
     QList<QStringList> buttons_;
+    QStringList shownTexts_;
 };
 
 }  // namespace testing_support

@@ -7,6 +7,10 @@
 //                                  (or <ms> milliseconds), end
 //   test_db_child hold <db> write <ms> <sql>   the same, the write lock held over the statements
 //                                  (another computer's save under way), committed at the end
+//   test_db_child hold <db> wal|wal-written <ms> <sql>   another program's writer in WAL mode: the
+//                                  file switched to WAL and the statements committed (wal-written:
+//                                  the log then written back into the file, and kept), then as
+//                                  hold; killed, it leaves its log beside the file
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
 //   test_db_child save <db> tell   the same, printing "written" once its rows are in and
 //                                  "waiting" when its commit is refused the lock
@@ -16,10 +20,6 @@
 //   test_db_child exec <db> <sql>                 another copy's save: the statements in one transaction
 //   test_db_child try <db> <sql>    the same without waiting for a lock at all: exit 0 when it
 //                                  went in, 1 when it met another's lock
-//   test_db_child wal <db> <sql> [checkpoint]   another program's writer in WAL mode: the file
-//                                  switched to WAL, the statements committed (with checkpoint, the
-//                                  log then written back into the file, and kept), "ready", then it
-//                                  waits to be killed, its log left beside the file
 //   test_db_child upgrade <db> <indexes sql> [<kind> <n>]   another copy's index step at its start:
 //                                  prints "ready" once it holds the file, waits for a line on stdin,
 //                                  then prints "upgraded", "up to date" or "left as it was"
@@ -59,9 +59,12 @@ int hold(const char* path, const char* how, int ms, const char* statements)
     if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
     const bool write = std::strcmp(how, "write") == 0;
+    const bool wal = std::strncmp(how, "wal", 3) == 0;
     // A read: another computer's report, reading inside one transaction.
     const std::string begin
-        = write ? std::string("BEGIN IMMEDIATE;")
+        = wal ? std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + (statements ? statements : "")
+                    + ";COMMIT;" + (std::strcmp(how, "wal-written") == 0 ? "PRAGMA wal_checkpoint(FULL);" : "")
+        : write ? std::string("BEGIN IMMEDIATE;")
                       + (statements ? statements : "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other')") + ";"
         : std::strcmp(how, "read") == 0 ? "BEGIN; SELECT count(*) FROM sqlite_schema;"
                                         : "BEGIN EXCLUSIVE;";
@@ -113,25 +116,6 @@ int upgrade(const char* path, const char* sql)
     return 0;
 }
 
-int walWriter(const char* path, const char* sql, bool checkpoint)
-{
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return 2;
-    const std::string all = std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + sql + ";COMMIT;"
-                            + (checkpoint ? "PRAGMA wal_checkpoint(FULL);" : "");
-    char* err = nullptr;
-    if (sqlite3_exec(h, all.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err ? err : "?");
-        return 1;
-    }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    return 0;
-}
-
 void armFrom(int argc, char** argv, int at)
 {
     if (argc <= at + 1)
@@ -174,8 +158,6 @@ int main(int argc, char** argv)
         return exec(argv[2], argv[3], 5000);
     if (what == "try" && argc >= 4)
         return exec(argv[2], argv[3], 0);
-    if (what == "wal" && argc >= 4)
-        return walWriter(argv[2], argv[3], argc >= 5 && std::strcmp(argv[4], "checkpoint") == 0);
     if (what == "leftovers")
         return leftovers(argv[2]);
     if (what == "upgrade" && argc >= 4) {

@@ -656,10 +656,8 @@ TEST_F(DbTest, ReplacingAFileAKilledWalWriterLeftLeavesTheNewFileAlone)
             QFile::remove(file);
         ASSERT_TRUE(QFile::copy(base, path()));
         {
-            QStringList args{"wal", path(), "INSERT INTO BUME_MST (BUCD) VALUES (99)"};
-            if (c.writtenBack)
-                args << "checkpoint";
-            testing_support::Child writer(args);
+            testing_support::Child writer({"hold", path(), c.writtenBack ? "wal-written" : "wal", "-1",
+                                           "INSERT INTO BUME_MST (BUCD) VALUES (99)"});
             ASSERT_TRUE(writer.ready());
             writer.p.kill();
             ASSERT_TRUE(writer.p.waitForFinished(30000));

@@ -28,7 +28,9 @@ QString explanation(int code, const QString& text)
     if (db::IsWriteFailure(code))
         return QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。\n"
                               "ネットワークやディスクの状態を確認してから、もう一度実行してください。");
-    switch (db::FailureOf(code)) {
+    // The engine reports a read the system failed as damage too: the file's
+    // own check says which it was.
+    switch (db::CheckedFailure(code, DatabasePath())) {
     case db::Failure::FileReplaced:
         // Told only when running the work once more on the new file failed too.
         return QStringLiteral("データ ファイルが、ほかのコンピューターのデータ最適化で置き換えられました。\n"
@@ -58,6 +60,11 @@ QString explanation(int code, const QString& text)
     case db::Failure::Corrupt:
         return QStringLiteral("データ ファイルが壊れています。\n"
                               "ほかのユーザーの作業を止めて、バックアップから戻してください。");
+    case db::Failure::ReadFailed:
+        return QStringLiteral(
+            "データ ファイルを読み取れませんでした（データ フォルダのディスクかネットワークの一時的な不調です）。\n"
+            "ファイルを調べましたが、壊れてはいません。この処理では何も変えていません。\n"
+            "もう一度実行してください。");
     case db::Failure::DiskFull:
         // The journal and the pages of a save go beside the database.
         return QStringLiteral("ディスクがいっぱいのため、保存できませんでした。何も保存していません。\n"

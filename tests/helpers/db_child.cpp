@@ -7,6 +7,10 @@
 //                                  (or <ms> milliseconds), end
 //   test_db_child hold <db> write <ms> <sql>   the same, the write lock held over the statements
 //                                  (another computer's save under way), committed at the end
+//   test_db_child hold <db> wal|wal-written <ms> <sql>   another program's writer in WAL mode: the
+//                                  file switched to WAL and the statements committed (wal-written:
+//                                  the log then written back into the file, and kept), then as
+//                                  hold; killed, it leaves its log beside the file
 //   test_db_child save <db> [<kind> <n> [<end>]]   the test save (see support/faultsave.h)
 //   test_db_child save <db> tell   the same, printing "written" once its rows are in and
 //                                  "waiting" when its commit is refused the lock
@@ -55,9 +59,12 @@ int hold(const char* path, const char* how, int ms, const char* statements)
     if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
     const bool write = std::strcmp(how, "write") == 0;
+    const bool wal = std::strncmp(how, "wal", 3) == 0;
     // A read: another computer's report, reading inside one transaction.
     const std::string begin
-        = write ? std::string("BEGIN IMMEDIATE;")
+        = wal ? std::string("PRAGMA journal_mode = WAL; BEGIN IMMEDIATE;") + (statements ? statements : "")
+                    + ";COMMIT;" + (std::strcmp(how, "wal-written") == 0 ? "PRAGMA wal_checkpoint(FULL);" : "")
+        : write ? std::string("BEGIN IMMEDIATE;")
                       + (statements ? statements : "INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, 'other')") + ";"
         : std::strcmp(how, "read") == 0 ? "BEGIN; SELECT count(*) FROM sqlite_schema;"
                                         : "BEGIN EXCLUSIVE;";

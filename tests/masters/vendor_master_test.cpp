@@ -8,6 +8,7 @@
 #include "recordmaster_fixture.h"
 #include "shell/lookups.h"
 #include "support/raw_read.h"
+#include "support/real_boxes.h"
 #include "support/test_folder.h"
 
 #include <QLabel>
@@ -399,3 +400,56 @@ TEST_F(VendorMasterTest, NamesInCodePage932sOwnBytesShowAsTheirTextAndStayWhenAn
 }
 
 }  // namespace
+
+// One read of the data file that fails while a vendor loads (EIO, which the
+// engine reports as damage) is told as a read that failed, with nothing
+// changed; the next Enter loads the vendor. Only a file its check finds
+// damaged is told so, with the restore advice.
+TEST_F(VendorMasterTest, AFailedReadAtALoadIsToldAsAReadAndOnlyADamagedFileAsDamaged)
+{
+    const struct {
+        const char* name;
+        bool damaged;
+        const char* told;
+    } cases[] = {
+        {"one failed read", false,
+         "データ ファイルを読み取れませんでした（データ フォルダのディスクかネットワークの一時的な不調です）。\n"
+         "ファイルを調べましたが、壊れてはいません。この処理では何も変えていません。\n"
+         "もう一度実行してください。\n\n（詳細: データベースのエラー番号 11）"},
+        {"a damaged file", true,
+         "データ ファイルが壊れています。\n"
+         "ほかのユーザーの作業を止めて、バックアップから戻してください。\n\n（詳細: データベースのエラー番号 11）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM GYOS_MST"));
+        storeVendor(123, QStringLiteral("東京建設"));
+        const QString path = data.databasePath();
+        if (c.damaged) {
+            // The page of the vendor's row overwritten, read from the disk.
+            db::Workspace::Default().ReleaseFile(path);
+            ASSERT_TRUE(testing_support::damageTable(path, "GYOS_MST"));
+        }
+        auto s = open<KJM0020>();
+        type(QStringLiteral("123"));
+        QApplication::processEvents();  // the screen's reads let the file go
+        db::Workspace::Default().ReleaseSnapshots();
+        if (!c.damaged)
+            testing_support::FaultVfs::arm(testing_support::FaultKind::Read, 1);
+        testing_support::RealBoxes real(QString::fromLatin1(c.damaged ? "damaged" : "read-failed"));
+        real.queueKey(Qt::Key_Return);
+        enter();
+        ASSERT_EQ(real.texts().size(), 1);
+        EXPECT_EQ(real.texts()[0], QString::fromUtf8(c.told));
+        EXPECT_FALSE(s->recordOpen());
+        EXPECT_EQ(focus(), s->cnbGyosCD);
+        testing_support::FaultVfs::disarm();
+        if (c.damaged)
+            continue;
+        enter();
+        EXPECT_TRUE(real.texts().size() == 1 && boxes.empty()) << shown().join(u'|').toStdString();
+        EXPECT_TRUE(s->recordExists());
+        EXPECT_EQ(s->txtGyosName->text(), u"東京建設"_qs);
+        EXPECT_EQ(testing_support::rawValues(path, "PRAGMA integrity_check"), "ok");
+    }
+}

@@ -38,7 +38,7 @@ struct State {
     FaultAction action = FaultAction::Fail;
     bool sticky = false;
     bool fired = false;
-    int counts[3] = {0, 0, 0};
+    int counts[4] = {0, 0, 0, 0};
     std::vector<HeldWrite> held;  // in the order written
     bool tellWait = false;
     int holdExclusiveMs = 0;
@@ -121,6 +121,8 @@ sqlite3_int64 heldSize(sqlite3_file* f)
 
 int fRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off)
 {
+    if (hit(FaultKind::Read))
+        return SQLITE_IOERR_CORRUPTFS;
     const int rc = real(f)->pMethods->xRead(real(f), p, n, off);
     if (state().held.empty() || (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ))
         return rc;
@@ -313,6 +315,7 @@ const char* faultKindName(FaultKind kind)
     case FaultKind::Write: return "write";
     case FaultKind::Sync: return "sync";
     case FaultKind::FileOp: return "file operation";
+    case FaultKind::Read: return "read";
     }
     return "?";
 }

@@ -1,7 +1,9 @@
 // An SQLite VFS for tests that passes every call to the system's own VFS and
-// makes the Nth write, sync or file operation (open, delete, truncate) fail
-// with an I/O error or as on a full disk, or kills the process with SIGKILL
-// just before it, or cuts the power there. Installed as the default VFS, so
+// makes the Nth write, sync, file operation (open, delete, truncate) or read
+// fail with an I/O error or as on a full disk, or kills the process with
+// SIGKILL just before it, or cuts the power there. A read fails as the
+// system's VFS fails one that meets EIO (SQLITE_IOERR_CORRUPTFS), which the
+// engine reports as a damaged file. Installed as the default VFS, so
 // every connection opened afterwards goes through it; while it is not armed
 // it only counts (and counts the sleeps of the engine's lock waits).
 #pragma once
@@ -10,7 +12,7 @@
 
 namespace testing_support {
 
-enum class FaultKind { Write, Sync, FileOp };
+enum class FaultKind { Write, Sync, FileOp, Read };
 enum class FaultAction {
     Fail,  // an I/O error
     Full,  // a write fails as on a full disk (SQLITE_FULL); other calls as Fail

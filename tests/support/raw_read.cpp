@@ -44,4 +44,13 @@ QString rawExecute(const QString& databasePath, const QByteArray& sql)
     return out;
 }
 
+bool damageTable(const QString& databasePath, const QByteArray& table)
+{
+    const int page = rawValues(databasePath, "SELECT rootpage FROM sqlite_schema WHERE name = '" + table + "'").toInt();
+    const int size = rawValues(databasePath, "PRAGMA page_size").toInt();
+    QFile file(databasePath);
+    return page > 0 && size > 0 && file.open(QIODevice::ReadWrite) && file.seek(qint64(page - 1) * size)
+           && file.write(QByteArray(size, '\xff')) == size;
+}
+
 }  // namespace testing_support

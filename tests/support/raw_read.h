@@ -15,4 +15,9 @@ QString rawValues(const QString& databasePath, const QByteArray& sql);
 // given; the engine's error, or empty.
 QString rawExecute(const QString& databasePath, const QByteArray& sql);
 
+// Overwrites the first page of the table's rows (its root) on disk, as a
+// failing disk leaves it: the file is damaged there. False when it could
+// not be written.
+bool damageTable(const QString& databasePath, const QByteArray& table);
+
 }  // namespace testing_support

@@ -45,7 +45,7 @@ public:
     const QList<shell::MessageBoxSpec>& boxes() const { return boxes_; }
     const QList<QStringList>& buttons() const { return buttons_; }  // each box's, left to right
     const QStringList& drawn() const { return drawn_; }              // each box's texts as it draws them
-    const QStringList& texts() const { return texts_; }             // each box's text as it shows it
+    const QStringList& texts() const { return texts_; }             // each box's text as it stood on the box
     // The captions of the other windows up while each box was.
     const QList<QStringList>& windowsUnder() const { return windowsUnder_; }
     void clear()
@@ -74,7 +74,7 @@ private:
             buttons_.append(orderedCaptions(shown));
             drawn_.append(DrawnText::of(shown, QRegion(shown->rect()), QWidget::DrawChildren));
             const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            texts_.append(label ? label->text() : QString());
+            texts_.append(label ? label->text() : shown->text());
             QStringList under;
             for (const QWidget* w : QApplication::topLevelWidgets())
                 if (w != shown && w->isVisible())

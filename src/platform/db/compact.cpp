@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace db {
 
@@ -110,13 +111,22 @@ class LockedSource {
 public:
     explicit LockedSource(const QString& path)
     {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail(h_);
-        sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, BusyTimeoutMs());
-        run("PRAGMA locking_mode = EXCLUSIVE");
-        run("BEGIN EXCLUSIVE");
-        run("COMMIT");
+        try {
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                fail(h_);
+            sqlite3_extended_result_codes(h_, 1);
+            sqlite3_busy_timeout(h_, BusyTimeoutMs());
+            run("PRAGMA locking_mode = EXCLUSIVE");
+            leaveWal(path);
+            run("BEGIN EXCLUSIVE");
+            run("COMMIT");
+        } catch (...) {
+            // In this locking mode the connection keeps every lock it got
+            // until it is closed: a refused start must not keep the file
+            // from everyone for the rest of the run.
+            sqlite3_close_v2(h_);
+            throw;
+        }
     }
     ~LockedSource() { sqlite3_close_v2(h_); }
 
@@ -127,6 +137,26 @@ private:
     {
         if (sqlite3_exec(h_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             fail(h_);
+    }
+    // A file another program switched to WAL gets its log written back and
+    // the rollback journal, its -wal gone, while it is held and before a new
+    // file takes its name: the engine reads a -wal beside a name into
+    // whatever file has that name, and removes it only when the last
+    // connection closes on a file that has not been renamed over.
+    void leaveWal(const QString& path)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h_, "PRAGMA journal_mode = DELETE", -1, &st, nullptr) != SQLITE_OK)
+            fail(h_);
+        const int rc = sqlite3_step(st);
+        const bool left = rc == SQLITE_ROW
+                          && qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW)
+            fail(h_);
+        if (!left)
+            throw Error(
+                QStringLiteral("データベース '%1' の -wal ファイルの内容をデータベースに書き戻せません。").arg(path));
     }
     sqlite3* h_ = nullptr;
 };
@@ -152,14 +182,118 @@ private:
     sqlite3* h_ = nullptr;
 };
 
-// What is wrong with a database file: the engine's quick check, and a
-// table of `required` that it lacks; empty when nothing is.
-QString fileProblem(const QString& path, const QStringList& required, int* code)
+// The file layer a check reads through: the default one, noting a read that
+// failed. The engine reports a read the system failed (EIO) as damage, the
+// same code as a damaged page; a check tells the two apart by this. One
+// check at a time: the layer is set over the default of the moment.
+class ReadWatch {
+public:
+    ReadWatch() : hold_(watch().mutex)
+    {
+        Watch& w = watch();
+        sqlite3_vfs* root = sqlite3_vfs_find(nullptr);
+        if (w.root != root) {
+            // No connection uses it meanwhile: each check closes its own.
+            if (w.registered)
+                sqlite3_vfs_unregister(&w.vfs);
+            w.root = root;
+            w.vfs = *root;
+            w.vfs.pNext = nullptr;
+            w.vfs.zName = kName;
+            w.vfs.szOsFile = int(sizeof(File)) + root->szOsFile;
+            w.vfs.xOpen = open;
+            w.registered = sqlite3_vfs_register(&w.vfs, 0) == SQLITE_OK;
+        }
+        w.failed = false;
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    // The layer to open with; the default itself when it could not be set.
+    const char* vfs() const { return watch().registered ? kName : nullptr; }
+    bool readFailed() const { return watch().failed; }
+
+private:
+    static constexpr const char* kName = "takucho-read-watch";
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    struct Watch {
+        std::mutex mutex;
+        sqlite3_vfs vfs{};
+        sqlite3_vfs* root = nullptr;
+        bool registered = false;
+        bool failed = false;
+    };
+    static Watch& watch()
+    {
+        static Watch w;
+        return w;
+    }
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int read(sqlite3_file* f, void* p, int n, sqlite3_int64 off)
+    {
+        const int rc = real(f)->pMethods->xRead(real(f), p, n, off);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            watch().failed = true;
+        return rc;
+    }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        static const sqlite3_io_methods methods = {
+            3,
+            [](sqlite3_file* f) { return real(f)->pMethods ? real(f)->pMethods->xClose(real(f)) : SQLITE_OK; },
+            read,
+            [](sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
+                return real(f)->pMethods->xWrite(real(f), p, n, off);
+            },
+            [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
+            [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+            [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+            [](sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); },
+            [](sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); },
+            [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+            [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
+            [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+            [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+            [](sqlite3_file* f, int pg, int sz, int extend, void volatile** p) {
+                return real(f)->pMethods->iVersion >= 2 ? real(f)->pMethods->xShmMap(real(f), pg, sz, extend, p)
+                                                        : SQLITE_IOERR_SHMMAP;
+            },
+            [](sqlite3_file* f, int off, int n, int flags) {
+                return real(f)->pMethods->xShmLock(real(f), off, n, flags);
+            },
+            [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
+            [](sqlite3_file* f, int del) {
+                return real(f)->pMethods->iVersion >= 2 ? real(f)->pMethods->xShmUnmap(real(f), del) : SQLITE_OK;
+            },
+            // Every page through read: a mapping would pass the watch by.
+            [](sqlite3_file*, sqlite3_int64, int, void** p) {
+                *p = nullptr;
+                return SQLITE_OK;
+            },
+            [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; },
+        };
+        auto* f = reinterpret_cast<File*>(file);
+        f->base.pMethods = nullptr;
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        sqlite3_vfs* root = watch().root;
+        const int rc = root->xOpen(root, name, f->real, flags, outFlags);
+        if (f->real->pMethods)
+            f->base.pMethods = &methods;
+        return rc;
+    }
+    std::lock_guard<std::mutex> hold_;
+};
+
+// The check itself, through the file layer `vfs`.
+QString checkedProblem(const QString& path, const QStringList& required, int* code, const char* vfs)
 {
     *code = 0;
     sqlite3* h = nullptr;
     QString problem;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, vfs) != SQLITE_OK) {
         problem = QString::fromUtf8(sqlite3_errmsg(h));
         *code = sqlite3_extended_errcode(h);
         sqlite3_close_v2(h);
@@ -209,12 +343,28 @@ QString fileProblem(const QString& path, const QStringList& required, int* code)
     return problem;
 }
 
+// What is wrong with a database file: the engine's quick check, and a
+// table of `required` that it lacks; empty when nothing is. A read that
+// failed is told as one (SQLITE_IOERR_READ), never as damage.
+QString fileProblem(const QString& path, const QStringList& required, int* code)
+{
+    const ReadWatch watch;
+    QString problem = checkedProblem(path, required, code, watch.vfs());
+    if (!problem.isEmpty() && watch.readFailed()) {
+        problem = QStringLiteral("読み取りに失敗しました");
+        *code = SQLITE_IOERR_READ;
+    }
+    return problem;
+}
+
 void checkCopy(const QString& path, const QStringList& required = {})
 {
     int code = 0;
     const QString problem = fileProblem(path, required, &code);
     if (!problem.isEmpty())
-        throw Error(QStringLiteral("書き込んだコピーが壊れています: %1").arg(problem), code);
+        throw Error(FailureOf(code) == Failure::Io ? QStringLiteral("書き込んだコピーを読み取れません: %1").arg(problem)
+                                                   : QStringLiteral("書き込んだコピーが壊れています: %1").arg(problem),
+                    code);
 }
 
 // Gives the copy the database's owner, group and mode and puts it on disk;
@@ -364,11 +514,12 @@ void swapIn(const Replaced& r, const QString& doing, bool* replaced)
         throw nameNotSynced(r.target, QStringLiteral("データベースが%1の前の内容に戻る").arg(doing));
 }
 
-// The write-ahead log and its index that a source another program switched
-// to WAL leaves beside the name once the new file, which keeps the rollback
-// journal, has it: removed while the new file is held locked and reads in
-// rollback mode, when no connection can be using them. One that is in use
-// (another program has the new file already) stays.
+// What a file another program switched to WAL leaves beside the name once
+// the new file, which keeps the rollback journal, has it: the index a killed
+// writer left (its log is gone with LockedSource). Removed while the new
+// file is held locked and reads in rollback mode, when no connection can be
+// using them. One that is in use (another program has the new file already)
+// stays.
 void removeOldWal(const QString& target)
 {
     const QString wal = target + QStringLiteral("-wal"), shm = target + QStringLiteral("-shm");
@@ -440,9 +591,13 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
             throw readError(source);
         int code = 0;
         if (const QString problem = fileProblem(source, requiredTables, &code); !problem.isEmpty())
-            throw Error(
-                QStringLiteral("'%1' はこのプログラムのデータベースとして使えません（%2）。何も変えていません。")
-                    .arg(source, problem));
+            throw Error(FailureOf(code) == Failure::Io
+                            ? QStringLiteral("'%1' を読み取れませんでした（ディスクかネットワークの不調）。"
+                                             "何も変えていません。もう一度実行してください。")
+                                  .arg(source)
+                            : QStringLiteral("'%1' はこのプログラムのデータベースとして使えません（%2）。"
+                                             "何も変えていません。")
+                                  .arg(source, problem));
         r = replacedFile(database, fileName, doing);
         if (struct stat w{}; statPath(r.work, &w) && sameFile(w, from))
             throw Error(
@@ -557,6 +712,20 @@ void CheckDatabaseFile(const QString& path)
     int code = 0;
     if (const QString problem = fileProblem(path, {}, &code); !problem.isEmpty())
         throw Error(QStringLiteral("'%1' を確かめられません: %2").arg(path, problem), code);
+}
+
+Failure CheckedFailure(int engineCode, const QString& path)
+{
+    const Failure reported = FailureOf(engineCode);
+    if (reported != Failure::Corrupt)
+        return reported;
+    try {
+        CheckDatabaseFile(path);
+        return Failure::ReadFailed;
+    } catch (const Error& e) {
+        const Failure found = e.failure();
+        return found == Failure::Corrupt || found == Failure::NotADatabase ? Failure::Corrupt : Failure::Io;
+    }
 }
 
 void AdoptOwnerAndMode(const QString& file, const QString& like)

@@ -56,6 +56,9 @@ enum class Failure {
     ReadOnly,      // the file or its folder refuses writing
     NotADatabase,  // empty, or not a database
     Corrupt,
+    // The engine reported damage, but the file's check found it sound: a
+    // read of the disk or the network failed (CheckedFailure).
+    ReadFailed,
     DiskFull,
     Io,  // reading or writing the file failed
     CantOpen,
@@ -652,8 +655,15 @@ CompactResult CopyDatabase(const QString& source, const QString& target);
 // The copy is for reading at once: it is not synced. Raises db::Error.
 void SnapshotCopy(const QString& source, const QString& target);
 // Raises db::Error unless the file opens as a database and passes the
-// engine's quick check.
+// engine's quick check; a read of the check that failed is raised as one
+// (Failure::Io), never as damage.
 void CheckDatabaseFile(const QString& path);
+// What a failure the engine reported as damage (Failure::Corrupt) was, the
+// file at path checked as CheckDatabaseFile checks it: Corrupt when the
+// check finds the file damaged; ReadFailed when it finds it sound; Io when
+// the check could not read it either. The engine reports a read the system
+// failed (EIO) as damage too. Any other code's failure as FailureOf says.
+Failure CheckedFailure(int engineCode, const QString& path);
 // Gives file the owner, group and mode of `like` and puts it on disk;
 // raises db::Error, naming both, when they cannot be kept.
 void AdoptOwnerAndMode(const QString& file, const QString& like);

@@ -1,5 +1,6 @@
 // The database binding on a fresh copy of the shipped database.
 #include "platform/db/db.h"
+#include "support/child.h"
 #include "support/fixture.h"
 #include "support/raw_read.h"
 
@@ -621,6 +622,96 @@ TEST_F(DbTest, CompactionOfADatabaseInWalModeLeavesNoWalOrShmBesideIt)
     EXPECT_EQ(beside(), QStringList());
     EXPECT_EQ(raw("PRAGMA journal_mode"), "delete");
     EXPECT_EQ(codes(), "1,2,3,4,5");
+}
+
+// Another program switched DATA.MDB to WAL and was killed, its -wal still
+// holding frames, written back into the file or not. A whole-file restore
+// leaves the chosen file alone, a compaction the database as it stood (the
+// frames' rows in it) alone: nothing of the old -wal or -shm stays beside
+// it, and no later open reads the old frames into it.
+TEST_F(DbTest, ReplacingAFileAKilledWalWriterLeftLeavesTheNewFileAlone)
+{
+    const QString wal = path() + "-wal", shm = path() + "-shm";
+    const QString base = folder.file("BASE.MDB"), chosen = folder.file("CHOSEN.MDB");
+    db::Workspace::Default().ReleaseFile(path());
+    ASSERT_TRUE(QFile::copy(path(), base));
+    ASSERT_EQ(testing_support::rawExecute(base, "INSERT INTO BUME_MST (BUCD) VALUES (7)"), QString());
+    ASSERT_TRUE(QFile::copy(base, chosen));
+    ASSERT_EQ(testing_support::rawExecute(base, "DELETE FROM BUME_MST WHERE BUCD = 7"), QString());
+
+    const struct {
+        const char* name;
+        bool restore, writtenBack;
+        const char* codes;
+    } cases[] = {
+        {"restore, log not written back", true, false, "1,2,3,7"},
+        {"restore, log written back", true, true, "1,2,3,7"},
+        {"compaction, log not written back", false, false, "1,2,3,99"},
+        {"compaction, log written back", false, true, "1,2,3,99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Workspace::Default().ReleaseFile(path());
+        for (const QString& file : {path(), wal, shm})
+            QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(base, path()));
+        {
+            testing_support::Child writer({"hold", path(), c.writtenBack ? "wal-written" : "wal", "-1",
+                                           "INSERT INTO BUME_MST (BUCD) VALUES (99)"});
+            ASSERT_TRUE(writer.ready());
+            writer.p.kill();
+            ASSERT_TRUE(writer.p.waitForFinished(30000));
+        }
+        ASSERT_GT(QFileInfo(wal).size(), 0);
+        ASSERT_TRUE(QFileInfo::exists(shm));
+
+        const db::CompactResult r = c.restore ? db::RestoreDatabase(folder.path(), "DATA.MDB", chosen, {"BUME_MST"})
+                                              : db::CompactDatabase(folder.path(), "DATA.MDB");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(wal));
+        EXPECT_FALSE(QFileInfo::exists(shm));
+        EXPECT_EQ(raw("PRAGMA journal_mode"), "delete");
+        EXPECT_EQ(codes(), c.codes);
+        EXPECT_EQ(raw("PRAGMA integrity_check"), "ok");
+        // The program's own open and save read and write the new file alone.
+        Database::Open(path()).Execute("INSERT INTO BUME_MST (BUCD) VALUES (5)");
+        db::Workspace::Default().ReleaseFile(path());
+        EXPECT_EQ(codes(), QString(c.codes).replace(",7", ",5,7").replace(",99", ",5,99"));
+        EXPECT_FALSE(QFileInfo::exists(wal));
+        EXPECT_FALSE(QFileInfo::exists(shm));
+    }
+}
+
+// A compaction or restore refused because another program reads the file
+// changes nothing and keeps no lock of its own: this program's next save and
+// the other program's go in.
+TEST_F(DbTest, AReplacementRefusedByAReaderKeepsNoLock)
+{
+    const QString chosen = folder.file("CHOSEN.MDB");
+    db::Workspace::Default().ReleaseFile(path());
+    ASSERT_TRUE(QFile::copy(path(), chosen));
+    const int wait = db::BusyTimeoutMs();
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "compaction");
+        db::Workspace::Default().ReleaseFile(path());
+        const QByteArray original = contents(path());
+        {
+            testing_support::Child reader({"hold", path(), "read"});
+            ASSERT_TRUE(reader.ready());
+            db::SetBusyTimeoutMs(100);
+            const db::CompactResult r = restore ? db::RestoreDatabase(folder.path(), "DATA.MDB", chosen, {"BUME_MST"})
+                                                : db::CompactDatabase(folder.path(), "DATA.MDB");
+            db::SetBusyTimeoutMs(wait);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(db::FailureOf(r.engineCode), db::Failure::Busy) << r.error.toStdString();
+            EXPECT_EQ(contents(path()), original);
+            reader.release();
+        }
+        EXPECT_TRUE(testing_support::saveGoesIn(path(), "INSERT INTO BUME_MST (BUCD) VALUES (6)"));
+        Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 6");
+        EXPECT_EQ(codes(), "1,2,3");
+        db::Workspace::Default().ReleaseFile(path());
+    }
 }
 
 TEST_F(DbTest, FailedCompactionLeavesTheDatabaseAsItWas)

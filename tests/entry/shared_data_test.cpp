@@ -696,7 +696,7 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(u"2024/05 の入金は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 入金額 2,000　消費税 200\n"
+        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1,000\n　　この画面: 入金額 2,000　消費税 200\n"
                                   "　　保存されている値: 入金額 1,500　消費税 100\n"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"550"_qs) || text.contains(u"350"_qs)) << text.toStdString();
@@ -719,6 +719,85 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
         EXPECT_FALSE(s->dataLoaded());
         EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|550", "3|101|350", "4|102|80"}));
+    }
+}
+
+// A deposit changed here in 入金額 and there in another figure, or in 入金額
+// too: the box names what この画面の内容で保存 writes, this screen's 入金額
+// and the tax computed with it, and the save writes those alone: the
+// other's 入金日 stays.
+TEST_F(ByRow, SavingOverADepositWritesOnlyTheFiguresThisScreenChanged)
+{
+    const struct {
+        const char* name;
+        const char* there;
+        const char* stored;  // 入金額 as stored there, as the box shows it
+        const char* after;   // KINGAKU, Tax, NYUYMD
+    } cases[] = {
+        {"another figure there", "UPDATE NYUK_HYO SET NYUYMD = '2024-05-20' WHERE GYONO = 1", "1,000",
+         "2000|200|2024-05-20"},
+        {"the same figure there too", "UPDATE NYUK_HYO SET KINGAKU = 1500, NYUYMD = '2024-05-20' WHERE GYONO = 1",
+         "1,500", "2000|200|2024-05-20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(u"DELETE FROM NYUK_HYO"_qs);
+        sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+            " ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-10'), ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
+        entry::EntryFrame* s = openMonth("KJI0070");
+        ASSERT_TRUE(s);
+        typeAt(0, 4, "2000");
+        otherComputerWrites(c.there);
+        testing_support::RealBoxes real(u"KJI0070-figures"_qs);
+        real.queue(shell::kSaveMine);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1,000\n　　この画面: 入金額 2,000　消費税 200\n"
+                                  "　　保存されている値: 入金額 "_qs
+                                  + QString::fromUtf8(c.stored) + u"　消費税 100\n\n"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(s->dataLoaded());
+        EXPECT_EQ(joinedRows(query(u"SELECT CAST(KINGAKU AS INTEGER), CAST(Tax AS INTEGER), NYUYMD FROM NYUK_HYO"
+                                   " ORDER BY GYONO"_qs)),
+                  (QStringList{QString::fromUtf8(c.after), u"500|50|NULL"_qs}));
+    }
+}
+
+// The same for a payment header: this screen changes 安全会費, the other
+// 立替金, or 安全会費 and 立替金; the save over it writes this screen's
+// 安全会費 alone, the other's 立替金 (333) stays.
+TEST_F(ByRow, SavingOverAHeaderWritesOnlyTheFiguresThisScreenChanged)
+{
+    const struct {
+        const char* name;
+        const char* there;
+        const char* stored;  // 安全会費 as stored there
+    } cases[] = {
+        {"another figure there", "UPDATE SIHA_HYO SET TATEKAE = 333 WHERE GYOSCD = 1", "0"},
+        {"the same figure there too", "UPDATE SIHA_HYO SET ANZEN = 30, TATEKAE = 333 WHERE GYOSCD = 1", "30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(u"DELETE FROM SIHA_HYO"_qs);
+        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
+            " ('2024-05-01', 1, 25, 100, 0, 0, 0, '2024-08-31', 2), ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)"_qs);
+        entry::EntryFrame* s = openMonth("KJI0020");
+        ASSERT_TRUE(s);
+        typeAt(0, 5, "50");
+        otherComputerWrites(c.there);
+        testing_support::RealBoxes real(u"KJI0020-figures"_qs);
+        real.queue(shell::kSaveMine);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.contains(u"・業者№ 1 支払日 25\n　　この画面: 安全会費 50\n　　保存されている値: 安全会費 "_qs
+                                  + QString::fromUtf8(c.stored) + u"\n\n"_qs))
+            << text.toStdString();
+        EXPECT_FALSE(s->dataLoaded());
+        EXPECT_EQ(joinedRows(query(u"SELECT GYOSCD, HARAIBI, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER),"
+                                   " CAST(TATEKAE AS INTEGER), KESSAIBI, HOUHOU FROM SIHA_HYO ORDER BY GYOSCD"_qs)),
+                  (QStringList{u"1|25|100|50|333|2024-08-31|2"_qs, u"2|99|0|0|0|NULL|1"_qs}));
     }
 }
 
@@ -749,7 +828,7 @@ TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.contains(
-            u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
+            u"・1 行目 工事№ 101 入金額 1,000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
             "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"入金額 300"_qs)) << text.toStdString();
@@ -816,7 +895,7 @@ TEST_F(ByRow, AlikeDepositsAreCountedAsManyAsThereAre)
     boxes.queueAnswer(shell::AnswerCancel);
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.last().text.contains(u"入金額 1000"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"入金額 1,000"_qs)) << boxes.last().text.toStdString();
     boxes.clear();
     EXPECT_EQ(deposits(), (QStringList{"1|101|1000"}));
 }

@@ -137,7 +137,8 @@ struct DepositsMet {
 DepositsMet MeetOthersDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
                                const std::vector<Deposit>& rows);
 // この画面の内容で保存: each deposit changed on both taken as read then, so
-// that the next save writes the screen's row over it (asked again should it
+// that the next save writes the figures this screen changed over it, the
+// others keeping what the other computer stored (asked again should it
 // change once more); one deleted there is stored anew from its row.
 void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded);
 // ほかの変更を読み込む: the month as read then with the screen's work put back

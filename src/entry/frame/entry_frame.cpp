@@ -428,10 +428,8 @@ bool EntryFrame::saveLines(AfterSave after)
                 told = !std::holds_alternative<shell::ChangedElsewhere>(outcome);
                 if (told)
                     return tellOutcome(outcome) ? shell::SaveTry::Stored() : shell::SaveTry::Failed();
-                std::optional<shell::OthersChanges> met;
-                if (!shell::RunWithErrorBox([&] { met = othersChanges(); }))
-                    return shell::SaveTry::Failed();
-                return shell::SaveTry::Met(std::move(*met));
+                return shell::ReadAgain(std::get<shell::ChangedElsewhere>(outcome),
+                                        [this] { return std::optional(othersChanges()); });
             },
             [this](const shell::OthersChanges&) { overwriteOthersChanges(); },
             [this, &took](const shell::OthersChanges&) {

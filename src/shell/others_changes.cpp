@@ -72,9 +72,11 @@ QString partList(const std::vector<const SharedPart*>& parts, bool grouped = fal
         lines << QStringLiteral("　　保存されている値: %1").arg(shownValue(e.part->stored));
         if (!e.with.empty())
             lines << QStringLiteral("　　%1とともに変わる項目:").arg(e.part->name);
-        for (const SharedPart* w : e.with)
-            lines << QStringLiteral("　　　%1　この画面: %2　保存されている値: %3")
-                         .arg(w->name, shownValue(w->mine), shownValue(w->stored));
+        for (const SharedPart* w : e.with) {
+            lines << QStringLiteral("　　・%1").arg(w->name);
+            lines << QStringLiteral("　　　　この画面: %1").arg(shownValue(w->mine));
+            lines << QStringLiteral("　　　　保存されている値: %1").arg(shownValue(w->stored));
+        }
     }
     if (!rest.isEmpty())
         lines << QStringLiteral("このほか: %1").arg(rest.join(u'、'));
@@ -364,9 +366,15 @@ NamedLines OthersLine(const QString& loaded, const QString& stored, const QStrin
     qsizetype end = 0;
     while (end < was.size() - at && end < now.size() - at && was[was.size() - 1 - end] == now[now.size() - 1 - end])
         ++end;
-    const bool onlyDeleted = now.size() - end == at;
+    // How many lines that is, so that none a save over it replaces goes unseen.
+    const qsizetype lines = now.size() - end - at;
+    if (lines == 0) {
+        const qsizetype deleted = was.size() - end - at;
+        return {lineNamed(here, at), deleted > 1 ? QStringLiteral("%1 行目から %2 行: （削除されています）").arg(at + 1).arg(deleted)
+                                                 : QStringLiteral("%1 行目: （削除されています）").arg(at + 1)};
+    }
     return {lineNamed(here, at),
-            onlyDeleted ? QStringLiteral("%1 行目: （削除されています）").arg(at + 1) : lineNamed(now, at)};
+            lineNamed(now, at) + (lines > 1 ? QStringLiteral("（ここから %1 行）").arg(lines) : QString())};
 }
 
 }  // namespace shell

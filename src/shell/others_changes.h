@@ -160,10 +160,11 @@ bool DeleteOverOthersChanges(const QString& what, const std::function<DeleteTry(
 
 // A long text (the letter) as the box names it: where the text stored now
 // differs from the one this screen loaded (another computer's change), the
-// first such line with its number ("3 行目: 追伸"; "（削除されています）"
-// where lines were only deleted there), and this screen's text of that line
-// ("3 行目: （なし）" past its end). A text stored otherwise in its line
-// breaks alone is named where this screen's and the stored one part.
+// first such line with its number and how many lines the change spans
+// ("3 行目: 追伸（ここから 2 行）"; "（削除されています）" where lines were
+// only deleted there), and this screen's text of that line ("3 行目:
+// （なし）" past its end). A text stored otherwise in its line breaks alone
+// is named where this screen's and the stored one part.
 struct NamedLines {
     QString mine;
     QString stored;

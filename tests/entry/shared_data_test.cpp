@@ -714,6 +714,7 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
             continue;
         }
         EXPECT_EQ(column(4).mid(0, 4), (QStringList{"1500", "550", "350", "80"}));
+        EXPECT_EQ(s->grid()->row(), 0);  // the row the box named
         functionKey(7);
         EXPECT_EQ(real.boxes().size(), 1);
         EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
@@ -976,6 +977,7 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         }
         EXPECT_EQ(column(3).mid(0, 3), (QStringList{"900", "200", "0"}));
         EXPECT_EQ(column(5).mid(0, 3), (QStringList{"0", "0", "30"}));
+        EXPECT_EQ(s->grid()->row(), 0);  // the header the box named
         functionKey(7);
         EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
         EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|900|0", "2|200|0", "3|0|30"}));

@@ -335,7 +335,7 @@ TEST_F(LetterText, TheBoxNamesTheLineTheOtherComputerChanged)
         {"the same line", u"拝啓\n新しい本文\n敬具"_qs, u"拝啓\r\n別の本文\r\n敬具"_qs,
          u"・証明願いの文章\n　　この画面: 2 行目: 新しい本文\n　　保存されている値: 2 行目: 別の本文\n"_qs},
         {"lines only deleted there", u"拝啓\n本文\n敬具\n追記"_qs, u"拝啓"_qs,
-         u"・証明願いの文章\n　　この画面: 2 行目: 本文\n　　保存されている値: 2 行目: （削除されています）\n"_qs},
+         u"・証明願いの文章\n　　この画面: 2 行目: 本文\n　　保存されている値: 2 行目から 2 行: （削除されています）\n"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -350,8 +350,8 @@ TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerC
         // The computed two beneath 契約金, not as changed by the other computer.
         EXPECT_TRUE(text.contains(u"両方で変更された項目:\n・契約金\n　　この画面: 500,000,000\n"
                                   "　　保存されている値: 480,000,000\n　　契約金とともに変わる項目:\n"
-                                  "　　　消費税　この画面: 40,000,000　保存されている値: 0\n"
-                                  "　　　実行予算　この画面: 400,000,000　保存されている値: 0\n\n"_qs))
+                                  "　　・消費税\n　　　　この画面: 40,000,000\n　　　　保存されている値: 0\n"
+                                  "　　・実行予算\n　　　　この画面: 400,000,000\n　　　　保存されている値: 0\n\n"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"_qs)) << text.toStdString();
         const QVariantMap p = project(2023370);

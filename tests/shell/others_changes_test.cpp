@@ -102,10 +102,10 @@ TEST(OthersChanges, APartThatGoesWithAnotherIsNamedBeneathIt)
     EXPECT_TRUE(text.contains(u"両方で変更された項目:\n・工事名\n　　この画面: 本町邸\n　　保存されている値: 駅前\n"
                               "・契約金\n　　この画面: 500\n　　保存されている値: 480\n"
                               "　　契約金とともに変わる項目:\n"
-                              "　　　消費税　この画面: 50　保存されている値: 0\n"
-                              "　　　実行予算　この画面: 400　保存されている値: 300\n\n"_qs))
+                              "　　・消費税\n　　　　この画面: 50\n　　　　保存されている値: 0\n"
+                              "　　・実行予算\n　　　　この画面: 400\n　　　　保存されている値: 300\n\n"_qs))
         << text.toStdString();
-    EXPECT_FALSE(text.contains(u"・消費税"_qs) || text.contains(u"着工年月日"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"\n・消費税"_qs) || text.contains(u"着工年月日"_qs)) << text.toStdString();
     // Past the five, by caption with what goes with it.
     std::vector<SharedPart> many(6, parts[0]);
     many.push_back(parts[1]);
@@ -312,9 +312,11 @@ TEST(OthersChanges, ALongTextIsNamedByTheLineTheOtherComputerChanged)
         {"a line only deleted there", u"拝啓\r\n敬具"_qs, u"拝啓\n本文\n敬具\n追記"_qs, u"2 行目: 本文"_qs,
          u"2 行目: （削除されています）"_qs},
         {"the last lines deleted there", u"拝啓"_qs, u"拝啓\n本文\n敬具\n追記"_qs, u"2 行目: 本文"_qs,
-         u"2 行目: （削除されています）"_qs},
+         u"2 行目から 2 行: （削除されています）"_qs},
         {"a line inserted there", u"拝啓\r\n時下\r\n本文\r\n敬具"_qs, u"拝啓\n本文\n敬具\n追記"_qs,
          u"2 行目: 本文"_qs, u"2 行目: 時下"_qs},
+        {"lines replaced there", u"前略\r\n時下\r\n本文\r\n敬具"_qs, u"拝啓\n本文\n敬具\n追記"_qs,
+         u"1 行目: 拝啓"_qs, u"1 行目: 前略（ここから 2 行）"_qs},
         {"an empty line there", u"拝啓\r\n\r\n敬具"_qs, u"拝啓\n本文\n敬具"_qs, u"2 行目: 本文"_qs,
          u"2 行目: （空行）"_qs},
         {"only its line breaks there", u"拝啓\n本文\n敬具"_qs, u"拝啓\n本文\n敬具\n追記"_qs, u"4 行目: 追記"_qs,

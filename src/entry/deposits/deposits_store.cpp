@@ -447,7 +447,7 @@ void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>&
 }
 
 std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded,
-                                        const std::vector<Deposit>& rows)
+                                        const std::vector<Deposit>& rows, int* named)
 {
     const Work w = workOf(loaded, rows);
     const std::vector<StoredDeposit>& now = met.now;
@@ -464,10 +464,20 @@ std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<Stor
         else
             removed[size_t(met.nowOf[i])] = true;
     }
+    // The first part the box named (parts go in the loaded order) that still
+    // has a row of the file.
+    int firstNamed = -1;
+    for (size_t i = 0; i < loaded.size() && i < met.partOf.size() && firstNamed < 0; ++i)
+        if (met.partOf[i] >= 0 && met.changes.contested(size_t(met.partOf[i])) && met.nowOf[i] >= 0)
+            firstNamed = met.nowOf[i];
     std::vector<Deposit> out;
+    if (named)
+        *named = -1;
     for (size_t j = 0; j < now.size(); ++j) {
         if (removed[j])
             continue;
+        if (named && int(j) == firstNamed)
+            *named = int(out.size());
         Deposit d = shownAs[j] ? *shownAs[j] : now[j].shown;
         d.stored = int(j);
         out.push_back(std::move(d));

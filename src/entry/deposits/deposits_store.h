@@ -146,9 +146,10 @@ void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>&
 // still stored as loaded, its removals left out of the rows (still to be
 // deleted by the next save), its added rows at the end. A deposit changed
 // here and elsewhere shows as stored, one deleted there is gone. `loaded`
-// becomes the month as read then.
+// becomes the month as read then. `named` gets the row of the first deposit
+// the box named that still shows (-1: none).
 std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded,
-                                        const std::vector<Deposit>& rows);
+                                        const std::vector<Deposit>& rows, int* named = nullptr);
 // Replaces every deposit of the project (of every month) by the project
 // rows among `rows`, numbered 1, 2, 3 ... in grid order.
 void SaveProjectDeposits(double project, const std::vector<Deposit>& rows);

@@ -343,7 +343,7 @@ void EntryFrame::beginEditing(int row, int col)
     focusCell(std::clamp(row, 0, std::max(0, grid_->items() - 1)), col);
 }
 
-void EntryFrame::refillLines(const std::function<int()>& fill)
+void EntryFrame::refillLines(const std::function<int()>& fill, int row)
 {
     int count = 0;
     {
@@ -353,7 +353,7 @@ void EntryFrame::refillLines(const std::function<int()>& fill)
         count = fill();
     }
     numberRows();
-    beginEditing(count);
+    beginEditing(row >= 0 ? row : count);
     edited_ = true;
 }
 

@@ -369,7 +369,7 @@ void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded)
 }
 
 std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
-                                           std::vector<PaymentRow> rows)
+                                           std::vector<PaymentRow> rows, int* named)
 {
     ResolvePayDays(rows);
     const std::map<Key, const PaymentRow*> grid = savedRows(rows);
@@ -409,10 +409,21 @@ std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet
         r.tatekae = g->second->tatekae;
         r.method = g->second->method;
     }
+    // The first part the box named that still has a header of the file.
+    int firstNamed = -1;
+    for (size_t p = 0; p < met.parts.size() && firstNamed < 0; ++p)
+        if (met.changes.contested(p) && met.parts[p].now >= 0)
+            firstNamed = met.parts[p].now;
     std::vector<PaymentRow> out;
-    for (size_t j = 0; j < shown.size(); ++j)
-        if (!removed[j])
-            out.push_back(std::move(shown[j]));
+    if (named)
+        *named = -1;
+    for (size_t j = 0; j < shown.size(); ++j) {
+        if (removed[j])
+            continue;
+        if (named && int(j) == firstNamed)
+            *named = int(out.size());
+        out.push_back(std::move(shown[j]));
+    }
     for (PaymentRow& a : added)
         out.push_back(std::move(a));
     for (size_t r = 0; r < out.size(); ++r)

@@ -117,7 +117,9 @@ void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded);
 // still stored as loaded, its removed keys left out (still to be deleted by
 // the next save), its added keys at the end. A key written here and
 // elsewhere shows as stored. `loaded` becomes the month as read then.
+// `named` gets the row of the first key the box named that still shows
+// (-1: none).
 std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
-                                           std::vector<PaymentRow> rows);
+                                           std::vector<PaymentRow> rows, int* named = nullptr);
 
 }  // namespace entry::slips

@@ -156,15 +156,18 @@ QString RowFigures(const std::vector<QString>& captions, const std::vector<QStri
     return every.join(QStringLiteral("　"));
 }
 
-RowSides RowFigures(const std::vector<QString>& captions, const std::vector<QString>& mine,
-                    const std::vector<QString>& stored, const std::vector<QString>& base)
+RowSides RowFigures(const std::vector<QString>& captions, const std::optional<std::vector<QString>>& mine,
+                    const std::optional<std::vector<QString>>& stored, const std::vector<QString>& base)
 {
+    if (!mine || !stored)
+        return {mine ? RowFigures(captions, *mine) : QStringLiteral("（この画面で削除）"),
+                stored ? RowFigures(captions, *stored) : QStringLiteral("（削除されています）")};
     std::vector<size_t> changed, differing;
-    for (size_t k = 0; k < mine.size(); ++k) {
-        if (!base.empty() && base[k] == mine[k])
+    for (size_t k = 0; k < mine->size(); ++k) {
+        if (!base.empty() && base[k] == (*mine)[k])
             continue;
         changed.push_back(k);
-        if (stored[k] != mine[k])
+        if ((*stored)[k] != (*mine)[k])
             differing.push_back(k);
     }
     const std::vector<size_t>& named = !differing.empty() ? differing : changed;
@@ -176,8 +179,8 @@ RowSides RowFigures(const std::vector<QString>& captions, const std::vector<QStr
         }
         return RowFigures(c, v);
     };
-    return named.empty() ? RowSides{RowFigures(captions, mine), RowFigures(captions, stored)}
-                         : RowSides{side(mine), side(stored)};
+    return named.empty() ? RowSides{RowFigures(captions, *mine), RowFigures(captions, *stored)}
+                         : RowSides{side(*mine), side(*stored)};
 }
 
 QString OthersChanges::question() const

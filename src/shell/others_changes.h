@@ -66,12 +66,25 @@ QString RowFigures(const std::vector<QString>& captions, const std::vector<QStri
 // figures this screen changed since `base` (the row as it loaded it; every
 // figure without one), those the row stored now holds otherwise, all of
 // those changed when none does: what この画面の内容で保存 writes over it.
+// A row removed on one side (no figures) is named so, the other side by all
+// its figures.
 struct RowSides {
     QString mine;
     QString stored;
 };
-RowSides RowFigures(const std::vector<QString>& captions, const std::vector<QString>& mine,
-                    const std::vector<QString>& stored, const std::vector<QString>& base = {});
+RowSides RowFigures(const std::vector<QString>& captions, const std::optional<std::vector<QString>>& mine,
+                    const std::optional<std::vector<QString>>& stored, const std::vector<QString>& base = {});
+// The same of a screen's rows, `figures` giving a row's figures in `captions`'
+// order; a null row is one removed on that side, a null base a row new here.
+template <class Row, class Figures>
+RowSides RowFigures(const std::vector<QString>& captions, const Row* mine, const Row* stored, const Row* base,
+                    Figures figures)
+{
+    const auto of = [&](const Row* row) {
+        return row ? std::optional<std::vector<QString>>(figures(*row)) : std::nullopt;
+    };
+    return RowFigures(captions, of(mine), of(stored), base ? figures(*base) : std::vector<QString>{});
+}
 
 class OthersChanges {
 public:

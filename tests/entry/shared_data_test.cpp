@@ -723,82 +723,69 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
     }
 }
 
-// A deposit changed here in 入金額 and there in another figure, or in 入金額
-// too: the box names what この画面の内容で保存 writes, this screen's 入金額
-// and the tax computed with it, and the save writes those alone: the
-// other's 入金日 stays.
-TEST_F(ByRow, SavingOverADepositWritesOnlyTheFiguresThisScreenChanged)
+// A month row changed here in one figure and there in another, or in that
+// one too: the box names what この画面の内容で保存 writes, this screen's
+// figure (a deposit's with the tax computed with it), and the save writes
+// those alone; the other's figure stays (a deposit's 入金日, a payment
+// header's 立替金 333).
+TEST_F(ByRow, SavingOverAMonthRowWritesOnlyTheFiguresThisScreenChanged)
 {
+    const char* deposits = "DELETE FROM NYUK_HYO;"
+                           "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+                           " ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-10'),"
+                           " ('2024-05-01', 2, 102, 2, 500, 50, NULL)";
+    const char* depositsNow = "SELECT CAST(KINGAKU AS INTEGER), CAST(Tax AS INTEGER), NYUYMD FROM NYUK_HYO"
+                              " ORDER BY GYONO";
+    const char* deposit = "・1 行目 工事№ 101 入金額 1,000\n　　この画面: 入金額 2,000　消費税 200\n"
+                          "　　保存されている値: 入金額 ";
+    const char* headers = "DELETE FROM SIHA_HYO;"
+                          "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI,"
+                          " HOUHOU) VALUES ('2024-05-01', 1, 25, 100, 0, 0, 0, '2024-08-31', 2),"
+                          " ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)";
+    const char* headersNow = "SELECT GYOSCD, HARAIBI, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER),"
+                             " CAST(TATEKAE AS INTEGER), KESSAIBI, HOUHOU FROM SIHA_HYO ORDER BY GYOSCD";
+    const char* header = "・業者№ 1 支払日 25\n　　この画面: 安全会費 50\n　　保存されている値: 安全会費 ";
     const struct {
         const char* name;
+        const char* code;
+        const char* rows;
+        int col;
+        const char* typed;
         const char* there;
-        const char* stored;  // 入金額 as stored there, as the box shows it
-        const char* after;   // KINGAKU, Tax, NYUYMD
+        const char* named;  // the row as the box names it, to 保存されている値
+        const char* stored;  // what follows it
+        const char* now;
+        QStringList after;
     } cases[] = {
-        {"another figure there", "UPDATE NYUK_HYO SET NYUYMD = '2024-05-20' WHERE GYONO = 1", "1,000",
-         "2000|200|2024-05-20"},
-        {"the same figure there too", "UPDATE NYUK_HYO SET KINGAKU = 1500, NYUYMD = '2024-05-20' WHERE GYONO = 1",
-         "1,500", "2000|200|2024-05-20"},
+        {"a deposit, another figure there", "KJI0070", deposits, 4, "2000",
+         "UPDATE NYUK_HYO SET NYUYMD = '2024-05-20' WHERE GYONO = 1", deposit, "1,000　消費税 100\n\n", depositsNow,
+         {u"2000|200|2024-05-20"_qs, u"500|50|NULL"_qs}},
+        {"a deposit, the same figure there too", "KJI0070", deposits, 4, "2000",
+         "UPDATE NYUK_HYO SET KINGAKU = 1500, NYUYMD = '2024-05-20' WHERE GYONO = 1", deposit,
+         "1,500　消費税 100\n\n", depositsNow, {u"2000|200|2024-05-20"_qs, u"500|50|NULL"_qs}},
+        {"a payment header, another figure there", "KJI0020", headers, 5, "50",
+         "UPDATE SIHA_HYO SET TATEKAE = 333 WHERE GYOSCD = 1", header, "0\n\n", headersNow,
+         {u"1|25|100|50|333|2024-08-31|2"_qs, u"2|99|0|0|0|NULL|1"_qs}},
+        {"a payment header, the same figure there too", "KJI0020", headers, 5, "50",
+         "UPDATE SIHA_HYO SET ANZEN = 30, TATEKAE = 333 WHERE GYOSCD = 1", header, "30\n\n", headersNow,
+         {u"1|25|100|50|333|2024-08-31|2"_qs, u"2|99|0|0|0|NULL|1"_qs}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sql(u"DELETE FROM NYUK_HYO"_qs);
-        sql(u"INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
-            " ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-10'), ('2024-05-01', 2, 102, 2, 500, 50, NULL)"_qs);
-        entry::EntryFrame* s = openMonth("KJI0070");
+        for (const QString& statement : QString::fromUtf8(c.rows).split(u';'))
+            sql(statement);
+        entry::EntryFrame* s = openMonth(c.code);
         ASSERT_TRUE(s);
-        typeAt(0, 4, "2000");
+        typeAt(0, c.col, c.typed);
         otherComputerWrites(c.there);
-        testing_support::RealBoxes real(u"KJI0070-figures"_qs);
+        testing_support::RealBoxes real(QString::fromUtf8(c.code) + u"-figures"_qs);
         real.queue(shell::kSaveMine);
         functionKey(7);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
-        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1,000\n　　この画面: 入金額 2,000　消費税 200\n"
-                                  "　　保存されている値: 入金額 "_qs
-                                  + QString::fromUtf8(c.stored) + u"　消費税 100\n\n"_qs))
-            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.named) + QString::fromUtf8(c.stored))) << text.toStdString();
         EXPECT_FALSE(s->dataLoaded());
-        EXPECT_EQ(joinedRows(query(u"SELECT CAST(KINGAKU AS INTEGER), CAST(Tax AS INTEGER), NYUYMD FROM NYUK_HYO"
-                                   " ORDER BY GYONO"_qs)),
-                  (QStringList{QString::fromUtf8(c.after), u"500|50|NULL"_qs}));
-    }
-}
-
-// The same for a payment header: this screen changes 安全会費, the other
-// 立替金, or 安全会費 and 立替金; the save over it writes this screen's
-// 安全会費 alone, the other's 立替金 (333) stays.
-TEST_F(ByRow, SavingOverAHeaderWritesOnlyTheFiguresThisScreenChanged)
-{
-    const struct {
-        const char* name;
-        const char* there;
-        const char* stored;  // 安全会費 as stored there
-    } cases[] = {
-        {"another figure there", "UPDATE SIHA_HYO SET TATEKAE = 333 WHERE GYOSCD = 1", "0"},
-        {"the same figure there too", "UPDATE SIHA_HYO SET ANZEN = 30, TATEKAE = 333 WHERE GYOSCD = 1", "30"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        sql(u"DELETE FROM SIHA_HYO"_qs);
-        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI, HOUHOU) VALUES"
-            " ('2024-05-01', 1, 25, 100, 0, 0, 0, '2024-08-31', 2), ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)"_qs);
-        entry::EntryFrame* s = openMonth("KJI0020");
-        ASSERT_TRUE(s);
-        typeAt(0, 5, "50");
-        otherComputerWrites(c.there);
-        testing_support::RealBoxes real(u"KJI0020-figures"_qs);
-        real.queue(shell::kSaveMine);
-        functionKey(7);
-        ASSERT_EQ(real.boxes().size(), 1);
-        const QString text = real.boxes()[0].text;
-        EXPECT_TRUE(text.contains(u"・業者№ 1 支払日 25\n　　この画面: 安全会費 50\n　　保存されている値: 安全会費 "_qs
-                                  + QString::fromUtf8(c.stored) + u"\n\n"_qs))
-            << text.toStdString();
-        EXPECT_FALSE(s->dataLoaded());
-        EXPECT_EQ(joinedRows(query(u"SELECT GYOSCD, HARAIBI, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER),"
-                                   " CAST(TATEKAE AS INTEGER), KESSAIBI, HOUHOU FROM SIHA_HYO ORDER BY GYOSCD"_qs)),
-                  (QStringList{u"1|25|100|50|333|2024-08-31|2"_qs, u"2|99|0|0|0|NULL|1"_qs}));
+        EXPECT_EQ(joinedRows(query(QString::fromUtf8(c.now))), c.after);
     }
 }
 

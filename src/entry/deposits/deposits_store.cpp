@@ -408,19 +408,13 @@ DepositsMet MeetOthersDeposits(const QDate& month, const std::vector<StoredDepos
         met.partOf[i] = int(parts.size());
         met.nowOf[i] = j;
         // Of a row changed on both, the figures this screen changed: what a save over it writes.
-        const shell::RowSides both
-            = mine && stored ? shell::RowFigures(figureCaptions(), figuresOf(*mine), figuresOf(*stored),
-                                                 figuresOf(loaded[i].shown))
-                             : shell::RowSides{};
+        const shell::RowSides sides
+            = shell::RowFigures(figureCaptions(), mine, stored, &loaded[i].shown, figuresOf);
         parts.push_back({.name = depositName(loaded[i], mine),
                          .here = true,
                          .there = standing[i].same < 0,
-                         .mine = !mine     ? QStringLiteral("（この画面で削除）")
-                                 : stored ? both.mine
-                                          : shell::RowFigures(figureCaptions(), figuresOf(*mine)),
-                         .stored = !stored ? QStringLiteral("（削除されています）")
-                                   : mine  ? both.stored
-                                           : shell::RowFigures(figureCaptions(), figuresOf(*stored))});
+                         .mine = sides.mine,
+                         .stored = sides.stored});
     }
     met.changes = shell::OthersChanges(monthName(month), shell::Meeting::Changed, std::move(parts));
     return met;

@@ -303,20 +303,9 @@ PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded,
         const PaymentRow* stored = n == nowAt.end() ? nullptr : &met.now.rows[n->second];
         met.parts.push_back({PayKey{key.first, key.second}, loadedIndex, n == nowAt.end() ? -1 : int(n->second)});
         // Of a header changed on both, the figures this screen changed: what a save over it writes.
-        const shell::RowSides both
-            = mine && stored ? shell::RowFigures(figureCaptions(), figuresOf(*mine), figuresOf(*stored),
-                                                 loadedIndex >= 0 ? figuresOf(loaded.rows[size_t(loadedIndex)])
-                                                                  : std::vector<QString>{})
-                             : shell::RowSides{};
-        parts.push_back({.name = keyName(key),
-                         .here = true,
-                         .there = there,
-                         .mine = !mine     ? QStringLiteral("（この画面で削除）")
-                                 : stored ? both.mine
-                                          : shell::RowFigures(figureCaptions(), figuresOf(*mine)),
-                         .stored = !stored ? QStringLiteral("（削除されています）")
-                                   : mine  ? both.stored
-                                           : shell::RowFigures(figureCaptions(), figuresOf(*stored))});
+        const shell::RowSides sides = shell::RowFigures(
+            figureCaptions(), mine, stored, loadedIndex >= 0 ? &loaded.rows[size_t(loadedIndex)] : nullptr, figuresOf);
+        parts.push_back({.name = keyName(key), .here = true, .there = there, .mine = sides.mine, .stored = sides.stored});
     };
     for (size_t i = 0; i < loaded.keys.size(); ++i) {
         const Key key{loaded.keys[i].vendor, loaded.keys[i].payDay};
